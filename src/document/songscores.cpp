@@ -1,5 +1,8 @@
 // The song's default score arrangement and its chord-text operations.
 #include "document/songscores.h"
+
+#include "document/lyricstaff.h"
+#include "document/pagehead.h"
 #include "layout/barranges.h"
 #include "layout/lineinfos.h"
 #include "layout/scoredata.h"
@@ -872,7 +875,8 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
 }
 
 // A text of a MIDI file as UTF-8: bytes that are no UTF-8 are read in the
-// code page; spaces at either end dropped.
+// code page, HTML character references become their characters; spaces at
+// either end dropped.
 std::string FileTextAsUtf8(const std::string &bytes)
 {
     bool utf8 = true;
@@ -884,7 +888,7 @@ std::string FileTextAsUtf8(const std::string &bytes)
             utf8 = (static_cast<unsigned char>(bytes[i + k]) >> 6) == 2;
         i += std::max<size_t>(n, 1);
     }
-    std::string text = utf8 ? bytes : CodePageToUtf8(bytes);
+    std::string text = WithHtmlEntitiesDecoded(utf8 ? bytes : CodePageToUtf8(bytes));
     std::erase(text, '\0');
     while (text.ends_with("\xC2\xA0"))
         text.resize(text.size() - 2);
@@ -1020,6 +1024,8 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         TakeFileTitles(song, *score->PrintSection);
     song.MasterTempo = song.TempoAt(0);
     score->PrintSection->InsertTempo(song.MasterTempo);
+    if (kind == TScoreKind::Arrangement && song.FromMidiFile)
+        FinishFileHead(song, *score->PrintSection);
     if (kind == TScoreKind::WorkingScore)
         song.WorkScore = std::move(created);
 
@@ -1030,6 +1036,7 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         break;
     case TScoreKind::Arrangement:
         AddArrangementTracks(song, *score, defaults, endBar, kept);
+        PlaceLyricsUnderMelody(song, *score->PrintSection->PrintTrackList);
         NameArrangementStaves(song, *score);
         break;
     case TScoreKind::WorkingScore:

@@ -25,12 +25,6 @@ namespace {
 
 constexpr uint32_t TextLineMarkedColour = 0xFF0000;
 
-std::string LyricWithoutJoins(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
-    return text;
-}
-
 std::string LyricWithBlank(std::string text)
 {
     if (text.empty() || text.back() != ' ')
@@ -68,31 +62,62 @@ bool AccordionTextRaised(char first, const THarmonicaLayout *layout)
     return !layout || layout->CapitelLetterDown ? small : !small;
 }
 
-// Whether a karaoke list starts its words with a blank, as lyrics read from
-// files do: there a syllable without one goes on with the word before.
-bool KaraokeWordsStartWithBlank(const TStrCounterColl &list)
+// How a karaoke list marks its words: lyrics read from files start a word
+// with a blank ("Walk", "ing", " down") or end one with a blank ("Walk",
+// "ing ", "down "); whichever the list does more often. None: every
+// syllable stands alone unless marked.
+enum class TKaraokeWords { Unmarked, LeadingBlank, TrailingBlank };
+
+bool StartsKaraokeWord(const std::string &text) { return !text.empty() && (text[0] == ' ' || text[0] == '/' || text[0] == '\\'); }
+
+bool EndsKaraokeWord(const std::string &text)
 {
+    return !text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n');
+}
+
+TKaraokeWords KaraokeWordMarks(const TStrCounterColl &list)
+{
+    int leading = 0, trailing = 0;
     for (int i = 0; i < list.Count(); ++i) {
         const std::string &t = list.Entry(i)->Text;
-        if (t.size() > 1 && t[0] == ' ' && t.find_first_not_of(' ') != std::string::npos)
-            return true;
+        if (t.size() < 2 || t.find_first_not_of(" \r\n") == std::string::npos)
+            continue;
+        leading += StartsKaraokeWord(t) ? 1 : 0;
+        trailing += EndsKaraokeWord(t) ? 1 : 0;
     }
-    return false;
+    if (leading == 0 && trailing == 0)
+        return TKaraokeWords::Unmarked;
+    return leading >= trailing ? TKaraokeWords::LeadingBlank : TKaraokeWords::TrailingBlank;
+}
+
+// A syllable that ends with its own hyphen ("Walk-") goes on in the next;
+// the hyphen is drawn between them instead.
+bool EndsWithHyphen(const std::string &text) { return text.size() > 1 && text.back() == '-' && text[text.size() - 2] != ' '; }
+
+std::string LyricWithoutJoins(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+    if (EndsWithHyphen(text))
+        text.pop_back();
+    return text;
 }
 
 // Whether the karaoke syllable at index goes on in the next one, so that a
-// hyphen stands between them: it is marked "_", or in a list whose words
-// start with a blank, the next syllable starts without one. Line breaks and
-// "-" texts join nothing.
-bool KaraokeSyllableJoinsNext(const TStrCounterColl &list, int index, bool blankWords)
+// hyphen stands between them: it is marked "_" or ends with "-", or, by the
+// list's word marks, it and the next are one word. Line breaks and "-"
+// texts join nothing; a syllable never joins across a line break.
+bool KaraokeSyllableJoinsNext(const TStrCounterColl &list, int index, TKaraokeWords words)
 {
     const std::string &text = list.Entry(index)->Text;
-    if (text.find('_') != std::string::npos)
+    if (text.find('_') != std::string::npos || EndsWithHyphen(text))
         return true;
-    if (!blankWords || index + 1 >= list.Count() || IsSingleBreakChar(text) || text == "-" || text == " -")
+    if (words == TKaraokeWords::Unmarked || index + 1 >= list.Count() || IsSingleBreakChar(text) || text == "-" ||
+        text == " -")
         return false;
     const std::string &next = list.Entry(index + 1)->Text;
-    return !next.empty() && next[0] != ' ' && !IsSingleBreakChar(next) && next != "-";
+    if (next.empty() || IsSingleBreakChar(next) || next == "-" || StartsKaraokeWord(next))
+        return false;
+    return !EndsKaraokeWord(text);
 }
 
 } // namespace
@@ -170,7 +195,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             yo = call.Bottom - h - call.StaffTop;
     }
     int32_t lastX = 0;
-    const bool blankWords = !chords && KaraokeWordsStartWithBlank(list);
+    const TKaraokeWords words = chords ? TKaraokeWords::Unmarked : KaraokeWordMarks(list);
     // A line of one bar paints it as its first: the word going on at the
     // line end still takes its hyphen.
     const bool lastOfLine = call.Position == bpLast || (bars && bars->Count() > 0 && bars->Bar(bars->Count() - 1) == &bar);
@@ -257,15 +282,18 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             bool joins = false;
             if (i > 0 && hyphens) {
                 const TStrCounter &p = *list.Entry(i - 1);
-                if (p.Tick >= lineFirstTick && KaraokeSyllableJoinsNext(list, i - 1, blankWords) && bars) {
+                if (p.Tick >= lineFirstTick && KaraokeSyllableJoinsNext(list, i - 1, words) && bars) {
                     pe = call.XOffset + int32_t(std::nearbyint(bars->TickToX(p.Tick) * z)) +
                          measure.TextWidth(LyricWithBlank(LyricWithoutJoins(p.TextBeforeCode()))) / 2;
                     joins = true;
                 }
             }
-            const bool continues = hyphens && KaraokeSyllableJoinsNext(list, i, blankWords);
+            const bool continues = hyphens && KaraokeSyllableJoinsNext(list, i, words);
             if (hyphens)
                 t = LyricWithoutJoins(t);
+            // A karaoke line or verse mark before a syllable is read, not printed.
+            if (hyphens && t.size() > 1 && (t[0] == '/' || t[0] == '\\'))
+                t[0] = ' ';
             const int32_t th = measure.TextHeight(t);
             if (raised)
                 e.yDelta = -int32_t(std::nearbyint((th + section->PressH * z) * call.Track->HarmChordBassDelta / 100.0));

@@ -36,18 +36,31 @@ struct TPageTextFrame {
         Canvas.SetBkMode(bkTransparent);
     }
     // A title line in the font, made smaller where it would be wider than
-    // the room between the margins.
+    // the room between the margins (less what the line keeps for others).
     void FittedText(int32_t x, int32_t y, uint16_t align, const std::string &text, const std::string &face,
-                    int32_t size, uint8_t style)
+                    int32_t size, uint8_t style, int32_t taken = 0)
     {
         if (text.empty())
             return;
         Font(face, size, style);
-        const int32_t room = Px(Right() - Place.LeftMargin);
-        const int32_t width = Canvas.TextWidth(text);
-        if (room > 0 && width > room)
-            Font(face, std::max<int32_t>(1, int32_t(int64_t(size) * room / width)), style);
+        const int32_t room = Px(Right() - Place.LeftMargin) - taken;
+        // Text does not narrow in proportion to its size: measured again.
+        for (int32_t fitted = size, tries = 0; room > 0 && fitted > 1 && tries < 4; ++tries) {
+            const int32_t width = Canvas.TextWidth(text);
+            if (width <= room)
+                break;
+            fitted = std::max<int32_t>(1, std::min<int32_t>(fitted - 1, int32_t(int64_t(fitted) * room / width)));
+            Font(face, fitted, style);
+        }
         Text(x, y, align, text);
+    }
+    // The width a text takes in the font, in pixels.
+    int32_t WidthOf(const std::string &text, const std::string &face, int32_t size, uint8_t style)
+    {
+        if (text.empty())
+            return 0;
+        Font(face, size, style);
+        return Canvas.TextWidth(text);
     }
     void Text(int32_t x, int32_t y, uint16_t align, const std::string &text)
     {
@@ -163,15 +176,23 @@ void TPageTextFrame::Head()
             // numbers and texts: the lower line's descenders above its top.
             const int32_t y1 = std::min(Score.TM + s.FirstHH - s.SpaceBottom + 60,
                                         Score.TM + s.FirstHH - second - PageTextNearest(s.KHigh * 0.4));
-            Font(s.KFontName, s.KHigh, s.KStyle);
-            Text(Right(), y1, AlignRightBase, s.TeR1);
-            Text(Right(), y1 + second, AlignRightBase, s.TeR2);
+            // Each line stays between the margins: a right line beside a
+            // left one keeps clear of it, and a line too long is made smaller.
+            const std::string chordFace = "Vanto5a Chords";
+            const int32_t chordSize = PageTextNearest(s.KHigh * 1.4);
+            const auto leftWidth = [&](const std::string &text, bool chordFont) {
+                const int32_t width = chordFont ? WidthOf(text, chordFace, chordSize, s.KStyle)
+                                                : WidthOf(text, s.KFontName, s.KHigh, s.KStyle);
+                return std::min(width, Px(Right() - Place.LeftMargin)) + (width > 0 ? Px(s.KHigh) : 0);
+            };
+            const int32_t taken1 = leftWidth(s.TeL1, s.TeL1WOXF), taken2 = leftWidth(s.TeL2, s.TeL2WOXF);
+            FittedText(Right(), y1, AlignRightBase, s.TeR1, s.KFontName, s.KHigh, s.KStyle, taken1);
+            FittedText(Right(), y1 + second, AlignRightBase, s.TeR2, s.KFontName, s.KHigh, s.KStyle, taken2);
             auto left = [&](const std::string &text, int32_t y, bool chordFont) {
                 if (chordFont)
-                    Font("Vanto5a Chords", PageTextNearest(s.KHigh * 1.4), s.KStyle);
-                Text(Place.LeftMargin, y, AlignLeftBase, text);
-                if (chordFont)
-                    Font(s.KFontName, s.KHigh, s.KStyle);
+                    FittedText(Place.LeftMargin, y, AlignLeftBase, text, chordFace, chordSize, s.KStyle);
+                else
+                    FittedText(Place.LeftMargin, y, AlignLeftBase, text, s.KFontName, s.KHigh, s.KStyle);
             };
             left(s.TeL1, y1, s.TeL1WOXF);
             left(s.TeL2, y1 + second, s.TeL2WOXF);

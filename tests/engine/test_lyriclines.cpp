@@ -232,9 +232,11 @@ TKaraokeInk KaraokeInkOf(const TRecording_Canvas &canvas)
 
 } // namespace
 
-// Two syllables of one word are joined by a hyphen: one marked "_", or in a
-// list whose words start with a blank (lyrics read from a file), one followed
-// by a syllable without a leading blank. The texts stay as they are.
+// Two syllables of one word are joined by a hyphen: one marked "_" or ending
+// with "-", or, by how the list marks its words (lyrics read from a file),
+// one followed by a syllable without a leading blank where words start with
+// one, one without a trailing blank where words end with one. The texts stay
+// as they are.
 TEST(LyricLines, SyllablesOfOneWordAreJoinedByAHyphen)
 {
     struct Case {
@@ -252,6 +254,11 @@ TEST(LyricLines, SyllablesOfOneWordAreJoinedByAHyphen)
          {{" Hap", "py"}, {" birth", "day"}}},
         {"syllables that touch", {" Walk", "ing", " down"}, 2, {}},
         {"a line break ends the word", {" Walk", "\n", "ing"}, 2, {}},
+        // Words that end with a blank: a syllable without one goes on.
+        {"words with a trailing blank", {"Hel", "", "lo ", "", "my ", "", " friend "}, 2, {{"Hel", "lo "}}},
+        {"a syllable with its own hyphen", {"Walk-", "", "ing ", "", "down "}, 2, {{"Walk", "ing "}}},
+        // Karaoke marks start a word and are not printed.
+        {"line and verse marks", {"\\Walk", "", "ing", "", " down", "", "/the"}, 2, {{" Walk", "ing"}}},
         // The last syllable of line 1 goes on at the start of line 2: the
         // hyphen follows it on line 1, none comes before the next.
         {"a word over a line end", {" a", " b", " c", " Walk", "ing", " down"}, 1, {{" Walk", ""}}},

@@ -173,7 +173,7 @@ TEST(SmfText, EveryKindOfTextIsDecodedAlike)
     const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e", held = "Gr\xFC\xDF" "e";
     TrackBuilder conductor, track;
     conductor.Text(0, 0x02, utf8).Text(0, 0x06, utf8).Text(0, 0x07, utf8).Text(0, 0x01, utf8)
-        .Text(0, 0x05, utf8 + std::string(1, '\0')).End();
+        .Text(48, 0x05, utf8 + std::string(1, '\0')).End();   // apart from the text event, which it would double
     track.Text(0, 0x03, utf8).Text(0, 0x04, utf8).Ev(0, {0x90, 60, 90}).Ev(96, {0x80, 60, 0}).End();
     const Imported r(SmfBuilder().Header(1, 2, 96).Track(conductor).Track(track).bytes);
     const TTapeSong &song = *r.song;

@@ -367,7 +367,8 @@ TEST(SmfImport, KaraokeFileWithoutLyricsTakesItsTextEvents)
     Import r(SmfBuilder().Header(0, 1, 96).Track(t).bytes, options);
     // The information texts stay the song's text events.
     EXPECT_EQ(DumpSong(*r.song).substr(DumpSong(*r.song).find("lyric")),
-              "lyric 0 \" Hel\"\nlyric 96 \"lo you\"\nmeta 0 01 \"@KMIDI KARAOKE FILE\"\nmeta 0 01 \"%-info\"\n");
+              "lyric 0 \"\\x0D\"\nlyric 0 \" Hel\"\nlyric 96 \"lo you\"\nmeta 0 01 \"@KMIDI KARAOKE FILE\"\n"
+              "meta 0 01 \"%-info\"\n");   // the line mark is a line break
 }
 
 TEST(SmfImport, KaraokeFileWithLyricsKeepsItsTextEventsAsTexts)
@@ -380,6 +381,81 @@ TEST(SmfImport, KaraokeFileWithLyricsKeepsItsTextEventsAsTexts)
     Import r(SmfBuilder().Header(0, 1, 96).Track(t).bytes, options);
     const std::string dump = DumpSong(*r.song);
     EXPECT_EQ(dump.substr(dump.find("lyric")), "lyric 0 \"Hel\"\nlyric 96 \"lo\"\ntext 0 \"Verse\"\n");
+}
+
+// The lyric and chord lists after importing one track of texts (text events
+// "t:TEXT", lyric events "l:TEXT"), 48 ticks apart; capitals "T:" and "L:"
+// at the tick of the event before.
+std::string ImportedTexts(const std::vector<std::string> &events)
+{
+    TrackBuilder t;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const char kind = events[i][0];
+        t.Text(i == 0 || kind == 'T' || kind == 'L' ? 0 : 48, kind == 't' || kind == 'T' ? 0x01 : 0x05,
+               events[i].substr(2));
+    }
+    ImportNote(t, 0, 0, 60).End();
+    Import r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
+    std::string out;
+    for (const TStrCounter *e : r.song->KaraokeList)
+        out += "lyric " + std::to_string(e->Tick) + " " + (e->Text == "\r" ? "<line>" : e->Text == "\n" ? "<verse>" : e->Text) + "\n";
+    for (const TStrCounter *e : r.song->ChordList)
+        out += "text " + std::to_string(e->Tick) + " " + e->Text + "\n";
+    return out;
+}
+
+TEST(SmfImport, SyllablesAreLyricsAndKaraokeMarksAreLineBreaks)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> events;
+        const char *texts;
+    } cases[] = {
+        {"syllables in text events of a file that does not say it is karaoke, a one-letter word among them",
+         {"t:\\Walk", "t:ing", "t: a", "t: long", "t:/the", "t: road", "t: a", "t: lone", "t: and", "t: on"},
+         "lyric 0 <verse>\nlyric 0  Walk\nlyric 48 ing\nlyric 96  a\nlyric 144  long\nlyric 192 <line>\n"
+         "lyric 192  the\nlyric 240  road\nlyric 288  a\nlyric 336  lone\nlyric 384  and\nlyric 432  on\n"},
+        {"chord names in text events stay chord names",
+         {"t:C", "t:G", "t:Am", "t:F", "t:C", "t:G", "t:F", "t:C", "t:a"},
+         "text 0 C\ntext 48 G\ntext 96 Am\ntext 144 F\ntext 192 C\ntext 240 G\ntext 288 F\ntext 336 C\n"
+         "text 384 a\n"},
+        {"a few texts stay texts", {"t:Intro", "t:Verse", "t:a"}, "text 0 Intro\ntext 48 Verse\ntext 96 a\n"},
+        {"remarks stay texts",
+         {"t:Intro", "t:Verse one, softly", "t:Chorus with all voices", "t:Verse two, louder", "t:Bridge in D",
+          "t:Chorus again", "t:Solo for the guitar", "t:Chorus, last time", "t:Ending slowing down"},
+         "text 0 Intro\ntext 48 Verse one, softly\ntext 96 Chorus with all voices\ntext 144 Verse two, louder\n"
+         "text 192 Bridge in D\ntext 240 Chorus again\ntext 288 Solo for the guitar\ntext 336 Chorus, last time\n"
+         "text 384 Ending slowing down\n"},
+        {"lyric events with their marks; text events doubling them go",
+         {"l:/Hel", "T:/Hel", "l:lo", "T:lo", "l:\\a", "T:\\a", "l:/", "t:Fine"},
+         "lyric 0 <line>\nlyric 0  Hel\nlyric 48 lo\nlyric 96 <verse>\nlyric 96  a\nlyric 144 <line>\n"
+         "text 192 Fine\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ImportedTexts(c.events), c.texts);
+    }
+}
+
+TEST(SmfImport, AFileWithoutAKeySignatureGetsTheKeyOfItsNotes)
+{
+    // Eight bars of D major; the drums' keys do not count.
+    const auto file = [](bool signature) {
+        static const uint8_t Scale[] = {62, 64, 66, 67, 69, 71, 73, 74};
+        TrackBuilder t, drums;
+        if (signature)
+            t.Meta(0, 0x59, {0, 0});   // C major, as written
+        for (int i = 0; i < 64; ++i)
+            t.Ev(0, {0x90, Scale[(i * 3) % 8], 90}).Ev(48, {0x80, Scale[(i * 3) % 8], 0});
+        for (int i = 0; i < 64; ++i)
+            drums.Ev(0, {0x99, uint8_t(35 + i % 12), 90}).Ev(48, {0x89, uint8_t(35 + i % 12), 0});
+        return SmfBuilder().Header(1, 2, 96).Track(t.End()).Track(drums.End()).bytes;
+    };
+    Import found(file(false));
+    ASSERT_TRUE(found.result.Ok());
+    EXPECT_EQ(found.song->TuneList.KeyAtBar(1), 3);   // D
+    Import kept(file(true));
+    EXPECT_EQ(kept.song->TuneList.KeyAtBar(1), 0);
 }
 
 TEST(SmfImport, InformationLyricsAtTheStartAreRemovedOnlyWhenAsked)

@@ -340,15 +340,15 @@ std::vector<Pattern> Patterns()
         p.push_back({"pattern-illegal-bytes-middle.mid", Format0(middle), TSmfIssue::IllegalByte});
         p.push_back({"pattern-illegal-bytes-end.mid", Format0(end), TSmfIssue::IllegalByte});
     }
-    {   // Running status after a meta event goes on; after a system exclusive
-        // message it does not, and its data bytes are skipped.
+    {   // Running status goes on after a meta event and, as players read it,
+        // after a system exclusive message.
         TrackBuilder meta, sysex;
         meta.Ev(0, {0x90, 60, 90}).Text(48, 0x06, "Verse").Ev(0, {62, 91}).Text(48, 0x01, "x").Ev(0, {60, 0})
             .Ev(48, {62, 0});
         sysex.Ev(0, {0x90, 60, 90}).Sysex(48, {0x7E, 0x7F, 0x09, 0x01, 0xF7}).Ev(0, {62, 91}).Ev(0, {0x90, 64, 92})
-            .Ev(48, {60, 0}).Ev(0, {64, 0});
+            .Ev(48, {60, 0}).Ev(0, {64, 0}).Ev(0, {62, 0});
         p.push_back({"pattern-running-status-after-meta.mid", Format0(meta), TSmfIssue::NotFound});
-        p.push_back({"pattern-running-status-after-sysex.mid", Format0(sysex), TSmfIssue::DataWithoutStatus});
+        p.push_back({"pattern-running-status-after-sysex.mid", Format0(sysex), TSmfIssue::RunningStatusAfterSysex});
     }
     return p;
 }

@@ -114,30 +114,42 @@ TEST(SmfReader, Format1GivesOneTrackPerChunkAndHidesTheTempoTrack)
     EXPECT_TRUE(r.Has(TSmfIssue::ChannelsJoined)) << r.Messages();
 }
 
-TEST(SmfReader, RunningStatusContinuesAfterAMetaEventButNotAfterASystemMessage)
+TEST(SmfReader, RunningStatusContinuesAfterMetaAndSystemExclusiveEvents)
 {
+    // A scale whose note-offs after a system exclusive message go on in
+    // running status, as players read it: no note is lost.
     TrackBuilder t;
     t.Ev(0, {0x90, 60, 100})
         .Ev(0, {62, 100})
         .Text(0, 0x06, "Marker")
         .Ev(48, {64, 100})   // running status after a meta event
         .Sysex(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7})
-        .Ev(48, {60, 0})     // data without a status after a system exclusive message:
-        .Ev(0, {62, 0})      // skipped up to the next status byte
-        .Ev(0, {0x80, 64, 0})
-        .Ev(0, {0x80, 62, 0})
-        .Ev(0, {0x80, 60, 0})
+        .Ev(48, {60, 0})     // running status after a system exclusive message
+        .Ev(0, {62, 0})
+        .Sysex(0, {0x43, 0x10, 0x4C, 0xF7})
+        .Ev(0, {64, 0})
         .End();
     Read r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
     ASSERT_TRUE(r.result.Ok()) << r.Messages();
-    EXPECT_TRUE(r.Has(TSmfIssue::DataWithoutStatus)) << r.Messages();
+    EXPECT_FALSE(r.Has(TSmfIssue::DataWithoutStatus)) << r.Messages();
+    EXPECT_TRUE(r.Has(TSmfIssue::RunningStatusAfterSysex)) << r.Messages();
     EXPECT_EQ(DumpTracks(*r.song),
               "T2 ch0 cond0 vol100 prg0 \"\"\n"
               " P 0-383 bars1 from0\n"
               "  N 0:90.62.100 0:90.60.100 48:90.64.100 96:80.64.0 96:80.62.0 96:80.60.0\n");
-    ASSERT_EQ(r.song->SysExColl.Count(), 1);
+    ASSERT_EQ(r.song->SysExColl.Count(), 2);
     EXPECT_EQ(r.song->SysExColl.Item(0)->Tick, 48);
     EXPECT_EQ(r.song->MetaEvents.Count(), 1);
+
+    // Data bytes after a system byte that cannot start an event still have
+    // no status: they are skipped up to the next status byte.
+    TrackBuilder u;
+    u.Ev(0, {0x90, 60, 100}).Raw({0, 0xF6}).Ev(48, {62, 100}).Ev(0, {0x80, 60, 0}).End();
+    Read skipped(SmfBuilder().Header(0, 1, 96).Track(u).bytes);
+    ASSERT_TRUE(skipped.result.Ok()) << skipped.Messages();
+    EXPECT_TRUE(skipped.Has(TSmfIssue::DataWithoutStatus)) << skipped.Messages();
+    EXPECT_FALSE(skipped.Has(TSmfIssue::RunningStatusAfterSysex)) << skipped.Messages();
+    EXPECT_EQ(skipped.song->Track(2)->Parts->Part(0)->Notes->Count(), 2);
 }
 
 TEST(SmfReader, EveryMetaEventGoesWhereItBelongs)
@@ -368,6 +380,12 @@ std::vector<QuirkCase> QuirkCases()
     cases.push_back({"header length beyond the end of the file",
                      SmfBuilder().Header(1, 2, 96).Track(withEnd).Track(second, 100000).bytes, track2 + track3,
                      TSmfIssue::ChunkBeyondFile});
+    for (const int64_t length : {0, 4, 10, 300}) {
+        SmfBuilder file;
+        file.Chunk("MThd", {0, 1, 0, 2, 0, 96}, length).Track(withEnd).Track(second);
+        cases.push_back({"a header chunk of a wrong length followed by a track chunk after six bytes", file.bytes,
+                         track2 + track3, TSmfIssue::HeaderLength});
+    }
     cases.push_back({"a further header chunk is skipped",
                      SmfBuilder().Header(1, 2, 96).Track(withEnd).Header(0, 1, 1000).Track(second).bytes,
                      track2 + track3, TSmfIssue::SkippedChunk});
@@ -613,7 +631,9 @@ TEST(SmfReader, TheDivisionSetsTheResolutionAndTheTickFactor)
         int32_t songTick;
     } cases[] = {{96, 96, 25, 25}, {24, 96, 25, 100}, {120, 480, 25, 100}, {1000, 1920, 25, 48}, {480, 480, 7, 7},
                  // Time codes: a second is two quarters of 1920 ticks.
-                 {0xE728, 1920, 1000, 3840}, {0xE850, 1920, 1920, 3840}, {0xE302, 1920, 5994, 384000}};
+                 {0xE728, 1920, 1000, 3840}, {0xE850, 1920, 1920, 3840}, {0xE302, 1920, 5994, 384000},
+                 // Unusual frame rates count frames x ticks per second too: 20, 100 and 128 frames.
+                 {0xEC28, 1920, 800, 3840}, {0x9C0A, 1920, 1000, 3840}, {0x8001, 1920, 64, 1920}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.division);
         TrackBuilder t;
@@ -634,7 +654,7 @@ TEST(SmfReader, ATimeCodeFileIsReadAt120BeatsPerMinuteWithoutItsTempoEvents)
     EXPECT_TRUE(r.Has(TSmfIssue::TimeCodeDivision));
     const std::string dump = DumpSong(*r.song);
     EXPECT_EQ(dump.substr(dump.find("tempo")), "tempo 0=120\ntime bar1@0=4/4\nkeys bar1@0=0\n");
-    for (uint16_t division : {uint16_t(0xE700), uint16_t(0x8028), uint16_t(0xEC28)}) {
+    for (uint16_t division : {uint16_t(0xE700), uint16_t(0x8000)}) {   // no ticks per frame
         SCOPED_TRACE(division);
         Read bad(SmfBuilder().Header(0, 1, division).Track(t).bytes);
         EXPECT_TRUE(bad.result.Refused);

@@ -204,10 +204,10 @@ TEST_F(RealScores, TheFileGivesTheTitleCopyrightAndStaffNames)
          "Copyright \u00A9 1996  Bernd Krueger.", true},
         {"clair_de_lune.mid", "Suite bergamasque",
          "Copyright \u00A9 1998 von Bernd Kr\u00FCger. http://www.piano-midi.de", false},
-        // Without a copyright notice the layout's own text stays.
-        {"chamber_septet.mid", "Sonata da camera", "Words and Music by", true},
-        {"concerto_for_orchestra_1", "concerto_for_orchestra_1", "Words and Music by", true},
-        {"popsong.kar", "Night Road", "Words and Music by", true},
+        // Without a copyright notice the layout's label waits for no value: it goes.
+        {"chamber_septet.mid", "Sonata da camera", "", true},
+        {"concerto_for_orchestra_1", "concerto_for_orchestra_1", "", true},
+        {"popsong.kar", "Night Road", "", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.File);

@@ -1,10 +1,12 @@
 #include "document/midifiles/smfimport.h"
 
+#include "document/keyfinder.h"
 #include "document/song.h"
 #include "document/songscores.h"
 #include "foundation/errors.h"
 #include "foundation/stream.h"
 #include "layout/scoredata.h"
+#include "notation/chords.h"
 #include "song/document/startglobals.h"
 #include "song/instruments/instrlib.h"
 
@@ -209,10 +211,13 @@ void TSmfImport::FinishSong()
                 AddLog(CheckTrackLogLine(t));
     }
     AssignInstruments();
-    if (KaraokeFile() && song_.KaraokeList.Empty()) {
+    if (song_.KaraokeList.Empty() && (KaraokeFile() || TextEventsAreLyrics(song_.ChordList, song_.ppQTickerRes))) {
         KaraokeFromTextEvents();
         song_.ChordList.ClearItems();
+    } else if (!song_.KaraokeList.Empty()) {
+        DropTextsDoublingLyrics();
     }
+    TakeLyricMarks();
     if (importOptions_.DeleteInfoLyrics && !song_.KaraokeList.Empty())
         DeleteInfoLyrics();
     if (result_.Format == 0 && !song_.SysExColl.Empty()) {
@@ -220,7 +225,22 @@ void TSmfImport::FinishSong()
         song_.SysExColl.ClearItems();
     }
     LimexInstruments();
+    if (!KeySignatureRead())
+        KeysFromNotes();
     BuildWorkScore();
+}
+
+// A file without a key signature gets the keys its notes are in.
+void TSmfImport::KeysFromNotes()
+{
+    const std::vector<TFoundKey> keys = FindKeys(song_, PitchedNotesOf(song_));
+    if (keys.empty() || (keys.size() == 1 && keys.front().Key == 0))
+        return;
+    song_.TuneList.SetFirstKey(keys.front().Key);
+    for (size_t i = 1; i < keys.size(); ++i)
+        song_.TuneList.SetKeyAtBar(keys[i].Bar, song_.TaktArtList.BarToTick(keys[i].Bar), keys[i].Key);
+    AddLog("No key signature in the file: " + std::to_string(keys.size()) + (keys.size() == 1 ? " key" : " keys") +
+           " found from the notes.");
 }
 
 // Every track with a part, and every track up to the last one a channel or
@@ -258,21 +278,92 @@ void TSmfImport::NameTrackAfterInstrument(int trackNr)
     track.TrackName = track.InstrDef->InstrName.empty() ? track.InstrDef->FamilyName : track.InstrDef->InstrName;
 }
 
-// A karaoke file without lyric events carries its syllables as text events:
-// "/" (or "\") marks a new line, "@" and "%" texts are file information.
+bool TextEventsAreLyrics(const TStrCounterColl &texts, int32_t quarter)
+{
+    // Syllables come many, short, at many ticks, a bar apart at most on
+    // average, and mostly name no chord; section names, remarks and a chord
+    // track's names are left as they are.
+    constexpr int FewestSyllables = 8;
+    constexpr size_t LongestAverage = 10;
+    int syllables = 0, chordNames = 0, ticks = 0;
+    size_t letters = 0;
+    int32_t firstTick = -1, lastTick = -1;
+    for (int i = 0; i < texts.Count(); ++i) {
+        const TStrCounter &entry = *texts.Entry(i);
+        if (entry.Tick == 0 || IsInfoLyric(entry.Text))
+            continue;
+        ++syllables;
+        letters += entry.Text.size();
+        chordNames += IsChordSymbolText(entry.Text) ? 1 : 0;
+        ticks += entry.Tick != lastTick ? 1 : 0;
+        if (firstTick < 0)
+            firstTick = entry.Tick;
+        lastTick = entry.Tick;
+    }
+    if (ticks < FewestSyllables || chordNames * 2 >= syllables || letters > LongestAverage * size_t(syllables))
+        return false;
+    const int64_t bars = (int64_t(lastTick) - firstTick) / (4 * int64_t(std::max<int32_t>(quarter, 1))) + 1;
+    return syllables >= bars;
+}
+
+// A karaoke file without lyric events carries its syllables as text events;
+// "@" and "%" texts are file information.
 void TSmfImport::KaraokeFromTextEvents()
 {
     for (int i = 0; i < song_.ChordList.Count(); ++i) {
         const TStrCounter &entry = *song_.ChordList.Entry(i);
-        std::string text = entry.Text;
-        if (Contains(text, "@") || Contains(text, "%-") || Contains(text, "%+"))
+        if (Contains(entry.Text, "@") || Contains(entry.Text, "%-") || Contains(entry.Text, "%+"))
             continue;
-        size_t mark = text.find('/');
-        if (mark == std::string::npos)
-            mark = text.find('\\');
-        if (mark != std::string::npos)
-            text[mark] = ' ';
-        song_.KaraokeList.AddText(entry.Tick, 0, text, false);
+        song_.KaraokeList.AddText(entry.Tick, 0, entry.Text, false);
+    }
+}
+
+// A karaoke file may give its syllables twice, as lyric and as text events:
+// a text at a syllable's tick saying the same is no chord name.
+void TSmfImport::DropTextsDoublingLyrics()
+{
+    const auto bare = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '/' || c == '\\' || c == '\r' || c == '\n'; });
+        return text;
+    };
+    TStrCounterColl &texts = song_.ChordList;
+    for (int i = texts.Count() - 1; i >= 0; --i) {
+        const TStrCounter &entry = *texts.Entry(i);
+        const std::string said = bare(entry.Text);
+        const TStrCounter *lyric = nullptr;
+        int at = -1;
+        if (said.empty() || song_.KaraokeList.FindFirstAtOrAfter(entry.Tick, lyric, at) < 0)
+            continue;
+        for (; at < song_.KaraokeList.Count() && song_.KaraokeList.Entry(at)->Tick == entry.Tick; ++at)
+            if (bare(song_.KaraokeList.Entry(at)->Text) == said) {
+                texts.DeleteItem(i);
+                break;
+            }
+    }
+}
+
+// The karaoke marks before a syllable, "/" a new line and "\\" a new verse,
+// become line breaks of the lyrics; the syllable starts a word. A mark
+// within a syllable is a blank.
+void TSmfImport::TakeLyricMarks()
+{
+    TStrCounterColl &lyrics = song_.KaraokeList;
+    for (int i = 0; i < lyrics.Count(); ++i) {
+        TStrCounter &entry = *lyrics.Entry(i);
+        std::string &text = entry.Text;
+        if (text.empty() || IsInfoLyric(text))
+            continue;
+        std::replace_if(text.begin() + 1, text.end(), [](char c) { return c == '/' || c == '\\'; }, ' ');
+        if (text[0] != '/' && text[0] != '\\')
+            continue;
+        const std::string mark = text[0] == '/' ? "\r" : "\n";
+        if (text.size() == 1) {
+            text = mark;
+            continue;
+        }
+        text[0] = ' ';
+        lyrics.Insert(i, TStrCounter::CreateText(entry.Tick, mark, 0, 0, false));
+        ++i;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 class TInstrLib;
+class TStrCounterColl;
 class TTapeSong;
 
 struct TSmfImportOptions {
@@ -40,6 +41,9 @@ std::string CheckTrackLogLine(int trackNr);
 
 // True for a lyric of copyright or file information.
 bool IsInfoLyric(const std::string &text);
+// Whether the texts of a file's text events are the syllables of its lyrics
+// (a karaoke file that does not say it is one); quarter: ticks per quarter.
+bool TextEventsAreLyrics(const TStrCounterColl &texts, int32_t quarter);
 
 class TSmfImport : public TSmfReader {
 public:
@@ -77,8 +81,11 @@ private:
     void AssignInstruments();
     void NameTrackAfterInstrument(int trackNr);
     void KaraokeFromTextEvents();
+    void DropTextsDoublingLyrics();
+    void TakeLyricMarks();
     void DeleteInfoLyrics();
     void LimexInstruments();
+    void KeysFromNotes();
     void BuildWorkScore();
 
     TSmfImportOptions importOptions_;

@@ -75,8 +75,9 @@ EventCount CountEvents(std::span<const uint8_t> bytes)
                 if (b == 0xF0 || b == 0xF7) {
                     file.ReadVarLen(length, complete);
                     file.Skip(length);
+                } else {
+                    running = 0;
                 }
-                running = 0;
                 continue;
             }
             if (b & 0x80) {
@@ -115,8 +116,6 @@ std::vector<uint8_t> NoteChannels(std::span<const uint8_t> chunk)
                 break;
             in.ReadVarLen(value, complete);
             in.Skip(value);
-            if (b != 0xFF)
-                running = 0;
             continue;
         }
         if (b > 0xF0)
@@ -180,6 +179,7 @@ void TSmfReader::Reset()
     smfFormat_ = 0;
     firstTimeSig_ = true;
     limexSetup_ = false;
+    keySignatureRead_ = false;
     timeCode_ = false;
     tooManyReported_ = false;
     currentPart_ = nullptr;
@@ -324,6 +324,14 @@ bool TSmfReader::ReadChunk(TSmfByteReader &file)
         return false;
     }
     size_t size = length;
+    if (Is(id, "MThd") && length != 6 && file.Left() >= 6 + 8 && std::memcmp(file.Here() + 6, "MTrk", 4) == 0) {
+        // A wrong length: the six bytes every header holds, then a track chunk.
+        Message(TSmfIssue::HeaderLength, "The header chunk gives a length of " + std::to_string(length) +
+                                             " bytes, but a track chunk follows after 6: the header is read from "
+                                             "those 6 bytes.");
+        length = 6;
+        size = 6;
+    }
     if (length > file.Left()) {
         size = file.Left();
         if (Is(id, "MTrk") || Is(id, "MThd") || Is(id, "CASM")) {
@@ -402,7 +410,7 @@ void TSmfReader::ReadHeader(std::span<const uint8_t> data)
         // song runs at 120 beats per minute, a quarter every half second.
         const int fps = -int(int8_t(division >> 8));
         const int perFrame = division & 0xFF;
-        if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || perFrame == 0) {
+        if (perFrame == 0) {
             result_.Refused = true;
             Message(TSmfIssue::ZeroDivision, "The MIDI header gives a time code of " + std::to_string(fps) +
                                                  " frames per second and " + std::to_string(perFrame) +
@@ -410,9 +418,13 @@ void TSmfReader::ReadHeader(std::span<const uint8_t> data)
             return;
         }
         timeCode_ = true;
+        // 29 stands for the 29.97 frames of drop-frame time code; any other
+        // rate counts whole frames, a usual one or not.
+        const bool usual = fps == 24 || fps == 25 || fps == 29 || fps == 30;
         fileTicksPerQuarter = (fps == 29 ? 29.97 : double(fps)) * perFrame / 2.0;
         Message(TSmfIssue::TimeCodeDivision,
-                "The file counts time in frames (" + std::to_string(fps) + " per second, " + std::to_string(perFrame) +
+                "The file counts time in frames (" + std::to_string(fps) + " per second" +
+                    (usual ? "" : ", an unusual rate") + ", " + std::to_string(perFrame) +
                     " ticks each): it is read at 120 beats per minute and its tempo events are ignored.");
     } else {
         switch (division) {
@@ -493,6 +505,8 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
     skipsReported_ = 0;
     skipsLeft_ = 0;
     uint8_t running = 0;
+    bool afterSysex = false;   // a system exclusive message came since the last status byte
+    bool sysexRunningReported = false;
     bool endOfTrack = false;
     bool beyondHeader = false;
     // After skipping to a status byte, the event there is read without a
@@ -553,12 +567,23 @@ void TSmfReader::ReadTrackChunk(TSmfByteReader &file, size_t declaredEnd, bool c
             status = b;
             present = true;
             if (b < 0xF0)
-                running = b;
+                running = b, afterSysex = false;
+            else if (b == 0xF0 || b == 0xF7)
+                afterSysex = running != 0;
             else if (b != 0xFF)
-                running = 0;   // no running status across a system message
+                running = 0;   // no running status across a system byte that cannot start an event
         } else if (running) {
             status = running;
             present = false;
+            // Players keep the running status across a system exclusive
+            // message, though the file format ends it there.
+            if (afterSysex && !sysexRunningReported) {
+                sysexRunningReported = true;
+                Message(TSmfIssue::RunningStatusAfterSysex,
+                        "The running status of " + where + " continues after a system exclusive message (byte " +
+                            Hex(fileBase_ + eventStart) + "); its events are read as players read them.");
+            }
+            afterSysex = false;
         } else {
             // A data byte that no status byte explains: it and every byte up
             // to the next status byte are skipped.
@@ -1310,6 +1335,7 @@ void TSmfReader::KeySignature(const uint8_t *data, uint32_t length)
         Message(TSmfIssue::BadEventData, "A key signature at tick " + std::to_string(tick_) + " is empty; ignored.");
         return;
     }
+    keySignatureRead_ = true;
     const uint8_t key = AccidentalsToKey(int8_t(data[0]));
     if (int64_t(tick_) < 4 * int64_t(song_.ppQTickerRes)) {
         song_.TuneList.SetFirstKey(key);

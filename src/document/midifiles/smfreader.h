@@ -55,7 +55,8 @@ enum class TSmfIssue {
     TrackCount,          // fewer (or more) track chunks than the header declares
     NotReadable,         // the file's content does not fit a song: reading refused
     HeaderTooShort,      // header data shorter than 6 bytes: reading refused
-    ZeroDivision,        // division 0 (or a time code without frames): reading refused
+    HeaderLength,        // a header length other than 6 with a track chunk after 6 bytes: read from those 6
+    ZeroDivision,        // division 0 (or a time code without ticks per frame): reading refused
     TimeCodeDivision,    // time in frames: read at 120 beats per minute
     SkippedChunk,        // a chunk of another kind, skipped by its length
     ChunkBeyondFile,     // a chunk's length reaches past the end of the file
@@ -68,6 +69,7 @@ enum class TSmfIssue {
     BadTimeSignature,    // denominator 0 or beyond sixteenths, ignored
     BadEventData,        // a meta event too short for its kind, ignored
     DataWithoutStatus,   // data bytes that no status byte explains, skipped to the next status byte
+    RunningStatusAfterSysex, // running status that continues after a system exclusive message, kept
     IllegalByte,         // a system byte that cannot start an event (F1-F6, F8-FE), skipped with its data
     NotesAdjusted,       // notes the song cannot hold as the file has them (same key overlapping)
     TickOutOfRange,      // events beyond the song's last bar: the rest of the track chunk left out
@@ -145,6 +147,8 @@ public:
     int NextTrack() const { return nextTrack_; }
     bool KaraokeFile() const { return options_.KaraokeFile; }
     bool LimexSetup() const { return limexSetup_; }
+    // Whether the file holds a key signature event.
+    bool KeySignatureRead() const { return keySignatureRead_; }
 
 protected:
     // The style-section chunk "CASM": its data, whole. Its channel tables
@@ -283,6 +287,7 @@ private:
     int smfFormat_ = 0;
     bool firstTimeSig_ = true;
     bool limexSetup_ = false;
+    bool keySignatureRead_ = false;
     bool timeCode_ = false;   // the division counts frames: tempo events do not apply
     bool tooManyReported_ = false;
 

@@ -12,8 +12,8 @@ Rules:
 - Chunks other than MThd and MTrk are skipped by their length; a RIFF RMID
   wrapper is opened. Times are file ticks from the start of each track chunk.
 - Running status: a channel status byte (80-EF) stays in force for data
-  bytes that follow; a meta event (FF) keeps it; a system message (F0-FE
-  but FF) ends it.
+  bytes that follow; a meta event (FF) and a system exclusive message (F0,
+  F7) keep it, as players do; any other system byte (F1-FE) ends it.
 - F0 and F7 carry a variable length and that many bytes. FF carries a type,
   a variable length and the data. FF 2F ends the track chunk; so does the
   chunk's end.
@@ -83,7 +83,7 @@ def read_track(data, pos, end, number, notes, metas):
             status = b
             if b < 0xF0:
                 running = b
-            elif b != 0xFF:
+            elif b not in (0xFF, 0xF0, 0xF7):
                 running = 0
         elif running:
             status = running

@@ -1,0 +1,100 @@
+#include "document/lyricstaff.h"
+
+#include "document/song.h"
+#include "layout/printtrack.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int LyricDrumChannel = 9;
+
+bool IsSyllable(const std::string &text)
+{
+    return text.find_first_not_of(" -\t\r\n_") != std::string::npos;
+}
+
+bool IsDrumStaff(const TTapeSong &song, const TPrintTrackObject &staff)
+{
+    const TTrackHeader *track = song.Track(staff.TrackNr);
+    return staff.KeyType == 8 || !track || track->MidiChannel == LyricDrumChannel;
+}
+
+// The song ticks of the staff's note-ons, sorted, each once.
+std::vector<int32_t> OnsetTicks(const TTapeSong &song, const TPrintTrackObject &staff)
+{
+    std::vector<int32_t> ticks;
+    const TTrackHeader *track = song.Track(staff.TrackNr);
+    for (int p = 0; track && p < track->Parts->Count(); ++p) {
+        const TPart &part = *track->Parts->Part(p);
+        for (const TMidiCounter *c : *part.Notes)
+            for (int i = 0; i < c->Msgs.Count(); ++i)
+                if (c->Msgs.Msg(i)->EffectiveStatus() == 0x90) {
+                    ticks.push_back(int32_t(int64_t(c->Tick) + part.PartStart));
+                    break;
+                }
+    }
+    std::sort(ticks.begin(), ticks.end());
+    ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+    return ticks;
+}
+
+struct LyricFit {
+    int Met = 0;        // syllables on an onset
+    int Unsung = 0;     // onsets within the lyrics' span without a syllable
+};
+
+LyricFit FitOf(const std::vector<int32_t> &syllables, const std::vector<int32_t> &onsets, int32_t tolerance)
+{
+    LyricFit fit;
+    const auto near = [&](const std::vector<int32_t> &in, int32_t tick) {
+        const auto at = std::lower_bound(in.begin(), in.end(), tick - tolerance);
+        return at != in.end() && *at <= tick + tolerance;
+    };
+    for (const int32_t tick : syllables)
+        fit.Met += near(onsets, tick) ? 1 : 0;
+    for (const int32_t tick : onsets)
+        if (tick >= syllables.front() - tolerance && tick <= syllables.back() + tolerance && !near(syllables, tick))
+            ++fit.Unsung;
+    return fit;
+}
+
+}   // namespace
+
+void PlaceLyricsUnderMelody(const TTapeSong &song, TPrintTrackList &tracks)
+{
+    int shown = -1;
+    for (int i = 0; i < tracks.Count() && shown < 0; ++i)
+        if (tracks.Track(i)->Lyrics)
+            shown = i;
+    std::vector<int32_t> syllables;
+    for (const TStrCounter *entry : song.KaraokeList)
+        if (IsSyllable(entry->Text))
+            syllables.push_back(entry->Tick);
+    if (shown < 0 || syllables.empty())
+        return;
+    std::sort(syllables.begin(), syllables.end());
+    syllables.erase(std::unique(syllables.begin(), syllables.end()), syllables.end());
+
+    const int32_t tolerance = std::max<int32_t>(1, song.ppQTickerRes / 4);
+    int best = -1;
+    LyricFit bestFit;
+    for (int i = 0; i < tracks.Count(); ++i) {
+        const TPrintTrackObject &staff = *tracks.Track(i);
+        if (IsDrumStaff(song, staff))
+            continue;
+        const LyricFit fit = FitOf(syllables, OnsetTicks(song, staff), tolerance);
+        if (best < 0 || fit.Met > bestFit.Met || (fit.Met == bestFit.Met && fit.Unsung < bestFit.Unsung)) {
+            best = i;
+            bestFit = fit;
+        }
+    }
+    if (best < 0)
+        return;
+    const bool sung = bestFit.Met * 2 >= int(syllables.size());
+    if (!sung && !IsDrumStaff(song, *tracks.Track(shown)))
+        return;
+    tracks.Track(shown)->Lyrics = false;
+    tracks.Track(best)->Lyrics = true;
+}

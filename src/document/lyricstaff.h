@@ -1,0 +1,13 @@
+#pragma once
+// The staff a song's karaoke lyrics are printed under: the melody they are
+// sung to, found by how well its note onsets meet the syllables.
+class TTapeSong;
+class TPrintTrackList;
+
+// Moves the karaoke line of the print tracks (the staff whose Lyrics flag is
+// on) to the staff whose onsets meet the syllables best: most syllables on
+// an onset within a sixteenth, with the fewest onsets left without one. A
+// drum staff never takes it; without a staff that meets at least half the
+// syllables the line stays where it is, unless that is a drum staff. Nothing
+// changes where no staff shows the line or the song has no syllables.
+void PlaceLyricsUnderMelody(const TTapeSong &song, TPrintTrackList &tracks);

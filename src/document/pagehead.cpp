@@ -1,0 +1,136 @@
+#include "document/pagehead.h"
+
+#include "document/song.h"
+#include "layout/printsection.h"
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+std::string LowerTrimmed(const std::string &text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    std::string t = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    for (char &c : t)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+}
+
+void AppendUtf8(std::string &out, uint32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// The named references a copyright or title line carries.
+struct NamedEntity {
+    const char *Name;
+    uint32_t Code;
+};
+constexpr std::array<NamedEntity, 14> HeadEntities{{{"amp", '&'},
+                                                    {"lt", '<'},
+                                                    {"gt", '>'},
+                                                    {"quot", '"'},
+                                                    {"apos", '\''},
+                                                    {"nbsp", 0xA0},
+                                                    {"copy", 0xA9},
+                                                    {"reg", 0xAE},
+                                                    {"trade", 0x2122},
+                                                    {"ndash", 0x2013},
+                                                    {"mdash", 0x2014},
+                                                    {"hellip", 0x2026},
+                                                    {"laquo", 0xAB},
+                                                    {"raquo", 0xBB}}};
+
+// The character of the reference "&...;" whose name (without "&" and ";")
+// is given; 0 for none.
+uint32_t EntityCode(const std::string &name)
+{
+    if (name.size() >= 2 && name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        const std::string digits = name.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 7)
+            return 0;
+        for (char c : digits)
+            if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+                return 0;
+        const unsigned long code = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+        return code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) ? uint32_t(code) : 0;
+    }
+    for (const NamedEntity &e : HeadEntities)
+        if (name == e.Name)
+            return e.Code;
+    return 0;
+}
+
+}   // namespace
+
+bool IsBareHeadLabel(const std::string &text)
+{
+    const std::string t = LowerTrimmed(text);
+    if (t.empty())
+        return false;
+    return t.back() == ':' || t.ends_with(" by") || t.ends_with(" von") || t == "by" || t == "von";
+}
+
+std::string MetronomeMarkText(int32_t tempo) { return "[ = " + std::to_string(tempo); }
+
+void FinishFileHead(const TTapeSong &song, TPrintSectionData &section)
+{
+    for (std::string *line : {&section.TeL1, &section.TeL2, &section.TeR1, &section.TeR2})
+        if (IsBareHeadLabel(*line))
+            line->clear();
+    // The tempo the file starts with: an entry within the first quarter.
+    int32_t tempo = 0, at = 0;
+    if (song.GlobalCtrlColl.FindNextTempo(0, tempo, at) != 1 || at >= song.ppQTickerRes || tempo <= 0)
+        return;
+    const std::string value = std::to_string(tempo);
+    for (const std::string *line : {&section.TeL1, &section.TeL2, &section.TeR1, &section.TeR2})
+        if (line->find(value) != std::string::npos)
+            return;
+    if (section.TeL2.empty()) {
+        section.TeL2 = MetronomeMarkText(tempo);
+        section.TeL2WOXF = true;
+    } else if (section.TeL1.empty()) {
+        section.TeL1 = MetronomeMarkText(tempo);
+        section.TeL1WOXF = true;
+    }
+}
+
+std::string WithHtmlEntitiesDecoded(const std::string &utf8)
+{
+    constexpr size_t LongestName = 10;
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '&') {
+            const size_t end = utf8.find(';', i + 1);
+            if (end != std::string::npos && end - i - 1 <= LongestName) {
+                if (const uint32_t code = EntityCode(utf8.substr(i + 1, end - i - 1))) {
+                    AppendUtf8(out, code);
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out += utf8[i];
+    }
+    return out;
+}
