@@ -4,13 +4,20 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QTest>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 namespace {
+
+void PressKey(QWidget *view, int key, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(view, &press);
+}
 
 void BM_HexEditorDigitIn64KiB(benchmark::State &state)
 {
@@ -25,9 +32,9 @@ void BM_HexEditorDigitIn64KiB(benchmark::State &state)
     QImage charImage(form.CharMemo->size(), QImage::Format_ARGB32_Premultiplied);
     char digit = '0';
     for (auto _ : state) {
-        QTest::keyClick(form.HexMemo, digit);
+        PressKey(form.HexMemo, Qt::Key_0 + (digit - '0'), QString(QChar(digit)));
         digit = digit == '9' ? '0' : char(digit + 1);
-        QTest::keyClick(form.HexMemo, Qt::Key_Left);
+        PressKey(form.HexMemo, Qt::Key_Left);
         form.HexMemo->render(&hexImage);
         form.CharMemo->render(&charImage);
         benchmark::DoNotOptimize(hexImage.constBits());
