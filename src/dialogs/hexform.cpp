@@ -1,5 +1,6 @@
 #include "dialogs/hexform.h"
 
+#include "controls/controlstyle.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/errors.h"
@@ -423,6 +424,19 @@ void THexForm::Rebuild()
     HexMemo->Rebuild();
     CharMemo->Rebuild();
     emit Changed();
+}
+
+void THexForm::ScaleWith(double scale)
+{
+    if (scale <= 1.0)
+        return;
+    ScaleForm(this, scale);
+    for (THexView *view : {HexMemo, CharMemo}) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSizeF(fixed.pointSizeF() * scale);
+        view->setFont(fixed);
+    }
+    Rebuild();
 }
 
 void THexForm::Clear()

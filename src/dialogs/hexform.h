@@ -117,6 +117,8 @@ public:
 
     // Both views after a change of the buffer or of its caret.
     void Rebuild();
+    // The form and its fixed-pitch text grown by the factor of its owner's font.
+    void ScaleWith(double scale);
 
     THexView *HexMemo;
     THexView *CharMemo;

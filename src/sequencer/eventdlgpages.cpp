@@ -2,6 +2,7 @@
 // libraries: program change, controller, system exclusive message and meta event.
 #include "sequencer/eventdlg.h"
 
+#include "controls/controlstyle.h"
 #include "controls/messagedlg.h"
 #include "controls/scrollcomponent.h"
 #include "dialogs/devicewahl.h"
@@ -67,12 +68,14 @@ TOutDevice *TEventDlg::PageDevice() const
 
 THexForm &TEventDlg::HexEditorOn(QWidget *page, int x, int y)
 {
+    const double scale = FontScale(font());
     if (!HexEditor) {
         HexEditor = new THexForm(page);
         HexEditor->setObjectName(QStringLiteral("HexEditor"));
+        HexEditor->ScaleWith(scale);
     }
     HexEditor->setParent(page);
-    HexEditor->move(x, y);
+    HexEditor->move(ScaledPixels(x, scale), ScaledPixels(y, scale));
     HexEditor->show();
     return *HexEditor;
 }

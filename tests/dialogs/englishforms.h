@@ -3,6 +3,7 @@
 // 8-point form font (scale 1) and the light palette, all restored afterwards.
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "desktoppalettes.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,3 +48,10 @@ private:
     std::unique_ptr<TConfigFile> savedSettings_;
     std::unique_ptr<TConfigFile> savedLanguage_;
 };
+
+// One line per visible control of the form: class, caption or text, place and size.
+std::string FormLayoutText(QWidget &form);
+// With SONAVIA_SAVE_GRABS naming a folder: the form made by make() saved as
+// name.png at the form font, and at twice the font in the light and the dark
+// palette (name_light.png, name_dark.png).
+void SaveFormGrabs(const QString &name, const std::function<std::unique_ptr<QWidget>()> &make);

@@ -165,4 +165,11 @@ TEST_F(ChooserTest, RowsMatchTheGoldenRecording)
     for (int row = 0; row < 3; ++row)
         chooser.DeviceListBox->PaintRow(canvas, row, row * chooser.DeviceListBox->RowHeight(), 300);
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/device_chooser.txt"));
+    EXPECT_TRUE(MatchesGoldenText(FormLayoutText(chooser), SONAVIA_TEST_DATA "/device_chooser_form.txt"));
+    SaveFormGrabs(QStringLiteral("device_chooser"), [this] {
+        auto shown = std::make_unique<TDeviceWahl>(*lib, ports);
+        shown->ChosenDevice = lib->FindOutDevice("Expander");
+        shown->Sysexname->setText("Reverb Hall");
+        return shown;
+    });
 }

@@ -5,6 +5,8 @@
 
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
+#include "englishforms.h"
+#include "support/golden.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -206,4 +208,23 @@ TEST(HexFormTest, LongMessagesLoadWholeUpToTheLimit)
         EXPECT_NE(std::string(error.what()).find("65537"), std::string::npos) << error.what();
     }
     EXPECT_EQ(form.Buffer().Bytes(), long300);
+}
+
+TEST(HexFormTest, LooksAsRecorded)
+{
+    THexForm form;
+    form.LoadBytes(Counting(12));
+    form.Buffer().SetCaret(6, 1);
+    form.Rebuild();
+    std::string text;
+    for (int32_t line = 0; line < form.Buffer().LineCount(); ++line)
+        text += FromQString(form.HexMemo->LineText(line)) + "| " + FromQString(form.CharMemo->LineText(line)) + "\n";
+    EXPECT_TRUE(MatchesGoldenText(text, SONAVIA_TEST_DATA "/hex_editor.txt"));
+    SaveFormGrabs(QStringLiteral("hex_editor"), [] {
+        auto shown = std::make_unique<THexForm>();
+        shown->LoadText("\xF0\x41Sonavia\x10\x42\xF7");
+        shown->Buffer().SetCaret(3, 1);
+        shown->Rebuild();
+        return shown;
+    });
 }

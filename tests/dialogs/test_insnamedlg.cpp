@@ -7,6 +7,7 @@
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "englishforms.h"
+#include "support/golden.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -114,4 +115,28 @@ TEST_F(NameDlgTest, EnterTakesEscapeCancels)
         QTimer::singleShot(0, [&dialog, key = key] { QTest::keyClick(dialog.NameEdit, key); });
         EXPECT_EQ(dialog.exec(), result);
     }
+}
+
+TEST_F(NameDlgTest, LooksAsRecorded)
+{
+    std::string text;
+    for (int kind : {0, 1}) {
+        TInsNameDlg dialog;
+        dialog.ShowCopyChoice = kind == 0;
+        dialog.SymbolKind = kind;
+        dialog.SetMode(kind == 0 ? TInsNameDlg::nmNewFamily : TInsNameDlg::nmNewDrumSet);
+        dialog.ActGroup->SetItems({"Piano", "Strings"});
+        dialog.show();
+        text += FormLayoutText(dialog);
+    }
+    EXPECT_TRUE(MatchesGoldenText(text, SONAVIA_TEST_DATA "/name_dialog.txt"));
+    SaveFormGrabs(QStringLiteral("name_dialog"), [] {
+        auto dialog = std::make_unique<TInsNameDlg>();
+        dialog->ShowCopyChoice = true;
+        dialog->SymbolIndex = 2;
+        dialog->SetMode(TInsNameDlg::nmNewFamily);
+        dialog->NameEdit->setText("Pads");
+        dialog->ActGroup->SetItems({"Piano", "Strings"});
+        return dialog;
+    });
 }

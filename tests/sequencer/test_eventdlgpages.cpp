@@ -4,6 +4,12 @@
 // exclusive bytes.
 #include "tapefixture.h"
 
+#include "controls/basiccontrol.h"
+#include "desktoppalettes.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "support/golden.h"
+
 #include "controls/scrollcomponent.h"
 #include "dialogs/devicewahl.h"
 #include "dialogs/hexform.h"
@@ -94,6 +100,16 @@ class EventPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        savedFont_ = QApplication::font();
+        savedPalette_ = QApplication::palette();
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSize(8);
+        QApplication::setFont(font);
+        QApplication::setPalette(LightDesktopPalette());
+        savedLanguage_ = std::move(LanguageFile);
+        LanguageFile = std::make_unique<TConfigFile>(std::string(SONAVIA_PROGRAM_DIR) + "/s_vanto_gb.cfd",
+                                                     LanguageFileVersion);
+        LanguageFile->Load();
         savedLib_ = std::move(InstrLib);
         InstrLib = FixtureLibrary();
         savedMetas_ = std::move(MetaLibrary);
@@ -110,6 +126,9 @@ protected:
     {
         InstrLib = std::move(savedLib_);
         MetaLibrary = std::move(savedMetas_);
+        LanguageFile = std::move(savedLanguage_);
+        QApplication::setFont(savedFont_);
+        QApplication::setPalette(savedPalette_);
     }
     TOutDevice *Device(const char *name) { return InstrLib->FindOutDevice(name); }
 
@@ -118,6 +137,9 @@ protected:
     int32_t tick = 0;
 
 private:
+    QFont savedFont_;
+    QPalette savedPalette_;
+    std::unique_ptr<TConfigFile> savedLanguage_;
     std::unique_ptr<TInstrLib> savedLib_;
     std::unique_ptr<TMetaLibrary> savedMetas_;
 };
@@ -131,6 +153,34 @@ int RunShown(TEventDlg &dialog, const std::function<void()> &actions)
             QTimer::singleShot(0, [&dialog] { dialog.done(3); });
     });
     return dialog.exec();
+}
+
+// One line per visible control of the dialog: class, caption or text, place and size.
+std::string PageLayoutText(TEventDlg &dialog)
+{
+    std::string text = FromQString(dialog.windowTitle()) + " size " + std::to_string(dialog.width()) + "x" +
+                       std::to_string(dialog.height()) + "\n";
+    for (QWidget *w : dialog.findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&dialog) || w->objectName().startsWith(QLatin1String("qt_")) ||
+            qobject_cast<QStackedWidget *>(w) || w->parentWidget() == dialog.Pages)
+            continue;
+        const QPoint at = w->mapTo(&dialog, QPoint(0, 0));
+        std::string what = w->metaObject()->className();
+        if (!w->objectName().isEmpty())
+            what += " " + FromQString(w->objectName());
+        if (auto *label = qobject_cast<QLabel *>(w))
+            what += " '" + FromQString(label->text()) + "'";
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            what += " '" + FromQString(edit->text()) + "'";
+        if (auto *control = dynamic_cast<TC2_BasicControl *>(w))
+            what += " '" + control->Caption() + "'";
+        if (auto *scroller = qobject_cast<TScrollComponent *>(w))
+            what += " " + std::to_string(scroller->MinValue()) + ".." + std::to_string(scroller->MaxValue()) + " = " +
+                    std::to_string(scroller->GetValue());
+        text += what + " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " size " +
+                std::to_string(w->width()) + "x" + std::to_string(w->height()) + "\n";
+    }
+    return text;
 }
 
 void DoubleClick(QListWidget *list, int row)
@@ -508,4 +558,51 @@ TEST_F(EventPagesTest, MetaEventTemplates)
     QTest::mouseClick(dialog.MetaListBox->viewport(), Qt::LeftButton, {},
                       dialog.MetaListBox->visualItemRect(dialog.MetaListBox->item(0)).center());
     EXPECT_EQ(dialog.GetMetaType(), 6);
+}
+
+TEST_F(EventPagesTest, EveryPageLooksAsRecorded)
+{
+    TMetaStrCounter meta(0);
+    meta.MetaType = 127;
+    meta.SetData(std::vector<uint8_t>{0x41, 0x42}.data(), 2);
+    const std::vector<std::pair<const char *, std::function<void(TEventDlg &)>>> pages = {
+        {"note", [&](TEventDlg &d) { d.SetupNote(*map, 0, 100000, tick, 96, 60, 100, 64); }},
+        {"program", [&](TEventDlg &d) { d.SetupProgramChange(*map, 0, 100000, tick, song.get(), 1, "Fixture Synth", 16, nullptr, nullptr); }},
+        {"pitchbend", [&](TEventDlg &d) { d.SetupPitchBend(*map, 0, 100000, tick, 512); }},
+        {"chord", [&](TEventDlg &d) { d.SetupChord(*map, 0, 100000, tick, "Am@x02210"); }},
+        {"lyric", [&](TEventDlg &d) { d.SetupLyric(*map, 0, 100000, tick, "love"); }},
+        {"marker", [&](TEventDlg &d) { d.SetupMarker(*map, 0, 100000, tick, "Chorus"); }},
+        {"tempo", [&](TEventDlg &d) { d.SetupTempo(*map, 0, 100000, tick, 300); }},
+        {"meta", [&](TEventDlg &d) { d.SetupMetaEvent(*map, tick, 100000, song.get(), meta); }},
+        {"controller", [&](TEventDlg &d) { d.SetupController(*map, 0, 100000, tick, song.get(), 1, false, 2, 64); }},
+        {"key", [&](TEventDlg &d) { d.SetupKeySignature(*map, 0, 100000, tick, 3); }},
+        {"sysex", [&](TEventDlg &d) { d.SetupSysex(*map, 0, 100000, song.get(), 1, tick, nullptr); }},
+        {"pressure", [&](TEventDlg &d) { d.SetupPressure(*map, 0, 100000, tick, 0xA0, 60, 30); }},
+    };
+    std::string text;
+    for (const auto &[name, setup] : pages) {
+        TEventDlg dialog;
+        setup(dialog);
+        dialog.show();
+        text += std::string("== ") + name + "\n" + PageLayoutText(dialog);
+        if (!qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS"))
+            continue;
+        const QString folder = qEnvironmentVariable("SONAVIA_SAVE_GRABS") + "/event_" + name;
+        dialog.grab().save(folder + ".png");
+        for (bool dark : {false, true}) {
+            QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+            QFont font(QStringLiteral("Liberation Sans"));
+            font.setPointSize(16);   // twice the form font: the form at 200 %
+            QApplication::setFont(font);
+            TEventDlg big;
+            setup(big);
+            big.show();
+            big.grab().save(folder + (dark ? "_dark.png" : "_light.png"));
+            QFont small(QStringLiteral("Liberation Sans"));
+            small.setPointSize(8);
+            QApplication::setFont(small);
+            QApplication::setPalette(LightDesktopPalette());
+        }
+    }
+    EXPECT_TRUE(MatchesGoldenText(text, SONAVIA_TEST_DATA "/event_dialog_pages.txt"));
 }
