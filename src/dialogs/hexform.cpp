@@ -354,7 +354,9 @@ void THexView::keyPressEvent(QKeyEvent *event)
         break;
     default: {
         const QString typed = event->text();
-        if (typed.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // Escape stays the owner's: it cancels the dialog.
+        if (typed.isEmpty() || event->key() == Qt::Key_Escape ||
+            (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             event->ignore();
             return;
         }

@@ -1,6 +1,7 @@
 #include "englishforms.h"
 
 #include "controls/basiccontrol.h"
+#include "controls/bitbttn.h"
 #include "foundation/codepage.h"
 
 #include <QLabel>
@@ -24,6 +25,8 @@ std::string FormLayoutText(QWidget &form)
             what += " '" + FromQString(label->text()) + "'";
         if (auto *edit = qobject_cast<QLineEdit *>(w))
             what += " '" + FromQString(edit->text()) + "'";
+        if (auto *button = qobject_cast<TC2_BitBttn *>(w))
+            what += " '" + button->Caption() + "'" + (button->isEnabled() ? "" : " disabled");
         if (auto *control = dynamic_cast<TC2_BasicControl *>(w))
             what += " '" + control->Caption() + "'" + (control->isEnabled() ? "" : " disabled");
         text += what + " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " size " +

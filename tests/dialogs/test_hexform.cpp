@@ -100,6 +100,7 @@ TEST(HexFormTest, KeySequencesOnTheViews)
         {"a character outside the code page is refused", false, sysex, 1, 0, {"\xD0\xB6"}, sysex, 1, 0},
         {"Right and Left by a byte in the character view", false, Counting(7), 4,
          0, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}, Counting(7), 5, 0},
+        {"Escape is left to the owner", false, sysex, 1, 0, {Qt::Key_Escape}, sysex, 1, 0},
         {"Insert and Delete in the character view", false, sysex, 0, 0, {Qt::Key_Insert, Qt::Key_End,
          Qt::Key_Delete}, {0x20, 0xF0, 0xF7}, 3, 0},
     };

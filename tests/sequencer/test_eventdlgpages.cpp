@@ -5,6 +5,7 @@
 #include "tapefixture.h"
 
 #include "controls/basiccontrol.h"
+#include "controls/bitbttn.h"
 #include "desktoppalettes.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -172,6 +173,8 @@ std::string PageLayoutText(TEventDlg &dialog)
             what += " '" + FromQString(label->text()) + "'";
         if (auto *edit = qobject_cast<QLineEdit *>(w))
             what += " '" + FromQString(edit->text()) + "'";
+        if (auto *button = qobject_cast<TC2_BitBttn *>(w))
+            what += " '" + button->Caption() + "'" + (button->isEnabled() ? "" : " disabled");
         if (auto *control = dynamic_cast<TC2_BasicControl *>(w))
             what += " '" + control->Caption() + "'";
         if (auto *scroller = qobject_cast<TScrollComponent *>(w))
