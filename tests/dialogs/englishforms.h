@@ -7,6 +7,8 @@
 #include "desktoppalettes.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QPalette>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,9 @@
 #include "dialogs/insnamedlg.h"
 
 #include "controls/combobox.h"
+#include "controls/groupbox.h"
 #include "controls/radiobttn.h"
+#include "controls/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "englishforms.h"

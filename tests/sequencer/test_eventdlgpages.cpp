@@ -12,6 +12,7 @@
 #include "support/golden.h"
 
 #include "controls/scrollcomponent.h"
+#include "controls/textbttn.h"
 #include "dialogs/devicewahl.h"
 #include "dialogs/hexform.h"
 #include "document/song.h"
