@@ -9,6 +9,9 @@
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 
+#include <algorithm>
+#include <vector>
+
 void TTapeView::HearChange(const TSongChange &change)
 {
     if (change.Bits & rbNothing)
@@ -19,7 +22,10 @@ void TTapeView::HearChange(const TSongChange &change)
         switch (step.Kind) {
         case TRefreshKind::TapeLineView: break;
         case TRefreshKind::TapeAfterPartChange:
-            arrangement_->UpdatePartSelection();
+            // A change of notes alone leaves the parts and their selection;
+            // the rows of its tracks are painted again below.
+            if (change.Parts.empty())
+                arrangement_->UpdatePartSelection();
             if (noteEditor_)
                 noteEditor_->SyncToSongPosition(1);
             break;
@@ -27,7 +33,16 @@ void TTapeView::HearChange(const TSongChange &change)
         }
     // Notes changed: the part view and the note editor's grids and lanes show
     // them again; the note editor keeps its marks.
-    if ((change.Bits & (rbParts | rbLines)) || !change.Parts.empty()) {
+    if (!change.Parts.empty()) {
+        // Only notes changed: the rows of their tracks are painted again.
+        std::vector<int32_t> tracks;
+        for (const TChangedPartBars &part : change.Parts)
+            if (std::find(tracks.begin(), tracks.end(), part.Track) == tracks.end())
+                tracks.push_back(part.Track);
+        arrangement_->RefreshPartNotes(tracks);
+        if (noteEditor_)
+            noteEditor_->RefreshViews(0, 1);
+    } else if (change.Bits & (rbParts | rbLines)) {
         arrangement_->RefreshParts();
         if (noteEditor_)
             noteEditor_->RefreshViews(0, 1);
