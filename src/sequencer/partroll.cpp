@@ -213,7 +213,8 @@ void TPartRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
     // Parts of the used tracks that reach into the visible ticks.
     const int32_t firstTick = StartTick;
     const int64_t lastTick = int64_t(StartTick) + int64_t(std::ceil(w * TicksPerPixel));
-    const int firstTrack = std::max(1, TopRow + area.Top / h);
+    // A part's box reaches one pixel into the row below its own.
+    const int firstTrack = std::max(1, TopRow + std::max(0, area.Top - 1) / h);
     const int lastTrack = std::min(TTapeSong::TrackCount, TopRow + area.Bottom / h);
     SetControlFont(canvas, font(), colours.FaceText);
     canvas.SetBkMode(bkTransparent);

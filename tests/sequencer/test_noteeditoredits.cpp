@@ -495,7 +495,12 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
         std::function<std::string()> Other;
     };
     const auto visible = [this](TFirstGridWindow &grid) { return VisibleNotes(grid, 1); };
-    const auto partView = [this] { return KgRecorded(*view_->Arrangement().PartView); };
+    // What a window paints afresh, and what it shows from its kept picture.
+    const auto seen = [](TFirstWindow &w) {
+        const QImage image = Grab(w, 1.0);
+        return KgRecorded(w) + std::string(reinterpret_cast<const char *>(image.constBits()), size_t(image.sizeInBytes()));
+    };
+    const auto partView = [this, seen] { return seen(*view_->Arrangement().PartView); };
     // The score panel's line editor (a child of the panel's holder).
     const auto lineEditor = [this]() -> TLineEditor * {
         for (QObject *child : view_->LowerPanel()->Widget()->children())
@@ -623,7 +628,7 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
              Press(*view_->Arrangement().PartView, partAt());
              Release(*view_->Arrangement().PartView, partAt());
          },
-         movePart, [&] { return KgRecorded(editorGrid()); }},
+         movePart, [&] { return seen(editorGrid()); }},
         {"a part moved in the part view, in the score panel",
          [&] {
              openScore();

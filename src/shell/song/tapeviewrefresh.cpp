@@ -22,10 +22,7 @@ void TTapeView::HearChange(const TSongChange &change)
         switch (step.Kind) {
         case TRefreshKind::TapeLineView: break;
         case TRefreshKind::TapeAfterPartChange:
-            // A change of notes alone leaves the parts and their selection;
-            // the rows of its tracks are painted again below.
-            if (change.Parts.empty())
-                arrangement_->UpdatePartSelection();
+            arrangement_->UpdatePartSelection();
             if (noteEditor_)
                 noteEditor_->SyncToSongPosition(1);
             break;
@@ -41,7 +38,7 @@ void TTapeView::HearChange(const TSongChange &change)
                 tracks.push_back(part.Track);
         arrangement_->RefreshPartNotes(tracks);
         if (noteEditor_)
-            noteEditor_->RefreshViews(0, 1);
+            noteEditor_->RefreshPartNotes(change.Parts);
     } else if (change.Bits & (rbParts | rbLines)) {
         arrangement_->RefreshParts();
         if (noteEditor_)
