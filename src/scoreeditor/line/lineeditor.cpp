@@ -299,8 +299,9 @@ void TLineEditor::HearChange(const TSongChange &change)
     if (active_ && !change.Parts.empty() && std::all_of(change.Parts.begin(), change.Parts.end(), onLine)) {
         line_->NotesChanged(change.Parts);
         Rebuild();
-    } else
+    } else {
         RefreshLine();
+    }
 }
 
 void TLineEditor::UpdateRows()
