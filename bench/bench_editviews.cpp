@@ -188,7 +188,9 @@ struct TAllViews {
         if (!Notes->GridForm())
             throw std::runtime_error("the note editor did not open");
         NotesHear = Song->Changes.Subscribe([this](const TSongChange &change) {
-            if ((change.Bits & (rbParts | rbLines)) || !change.Parts.empty())
+            if (!change.Parts.empty())
+                Notes->RefreshPartNotes(change.Parts);
+            else if (change.Bits & (rbParts | rbLines))
                 Notes->RefreshViews(0, true);
         });
     }

@@ -3,15 +3,27 @@
 #include "engine/scorebase.h"
 
 #include "document/song.h"
+#include "document/songchange.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <optional>
+
+struct TScoreLine::TTakeOver {
+    int32_t FirstBar = 0;
+    TBarBuilder::TLineRecord Record;
+    // Set by NotesChanged: the parts changed since the fill.
+    std::optional<std::vector<TBarBuilder::TPartChange>> Changes;
+};
 
 TScoreLine::TScoreLine(std::shared_ptr<TRenderContext> context, uint8_t viewMode)
     : context_(std::move(context)), engine_(std::make_unique<TScoreBase>())
@@ -30,6 +42,7 @@ TScoreLine::~TScoreLine()
 void TScoreLine::Bind(TTapeSong *song, TScoreData *score, int32_t arrangementNr, TWOX_Canvas &measure)
 {
     line_.reset();
+    takeOver_.reset();
     song_ = song;
     score_ = score && score->PrintSection && score->PrintSection->PrintTrackList ? score : nullptr;
     if (!Bound())
@@ -67,7 +80,9 @@ int32_t TScoreLine::ScoreBarCount() const
 
 int TScoreLine::Fill(int32_t firstBar, int32_t lastBar, int32_t width, double zoom, int32_t top)
 {
-    line_.reset();
+    // The line filled before gives its unchanged staff bars to the new one.
+    const std::unique_ptr<TPageLineObject> before = std::move(line_);
+    const std::unique_ptr<TTakeOver> taken = std::move(takeOver_);
     if (!Bound())
         return 0;
     TScoreBase &e = *engine_;
@@ -84,12 +99,68 @@ int TScoreLine::Fill(int32_t firstBar, int32_t lastBar, int32_t width, double zo
         const int32_t last = lastBar > 0 ? std::min(lastBar, e.ScoreBarCount) : e.ScoreBarCount;
         // A new line starts from nothing carried: its first bar looks its notes up afresh.
         e.Builder.SetCarried({});
+        e.Builder.ForgetBarAfterLine();
+        auto takeOver = std::make_unique<TTakeOver>();
+        takeOver->FirstBar = firstBar;
+        // The builder stops recording and lets go of the line before however the build ends.
+        struct TTaking {
+            TBarBuilder &Builder;
+            ~TTaking()
+            {
+                Builder.RecordStaffBars(false);
+                Builder.TakeStaffBarsFrom(nullptr);
+                Builder.ForgetBarAfterLine();
+            }
+        } taking{e.Builder};
+        e.Builder.RecordStaffBars(true, &takeOver->Record);
+        if (before && taken && taken->Changes && taken->FirstBar == firstBar)
+            e.Builder.TakeStaffBarsFrom(before.get(), &taken->Record, &*taken->Changes);
         count = e.FillLine(e.Canvas, firstBar, last, *line_, nullptr, -1, lastBar <= 0, lastBar > 0);
+        takeOver_ = std::move(takeOver);
     }
     if (count <= 0)
         line_->Bars = e.NewBarInfos();
     ArrangeStaves(top);
     return count;
+}
+
+void TScoreLine::NotesChanged(const std::vector<TChangedPartBars> &parts)
+{
+    if (!Bound())
+        return;
+    TBarBuilder &builder = engine_->Builder;
+    const TTaktArtListe &bars = song_->TaktArtList;
+    std::vector<TBarBuilder::TPartChange> changes;
+    std::vector<int32_t> tracks;
+    for (const TChangedPartBars &changed : parts) {
+        const TPart *part = song_->GetPart(changed.Track, changed.PartIndex);
+        if (!part) {
+            takeOver_.reset();   // not the song the report speaks of: nothing is taken over
+            builder.ForgetPartIndexes();
+            return;
+        }
+        const int32_t from = bars.BarToTick(changed.FromBar);
+        const int32_t to = bars.BarToTick(changed.ToBar + 1);
+        builder.UpdatePartIndex(part->Notes.get(), from - part->PartStart, to - part->PartStart);
+        changes.push_back({part, changed.FromBar, changed.ToBar});
+        if (std::find(tracks.begin(), tracks.end(), changed.Track) == tracks.end())
+            tracks.push_back(changed.Track);
+    }
+    // A key estimated from a staff's notes spells all its bars: where the
+    // change moved it, none of the staff's bars is taken over.
+    std::vector<int32_t> moved;
+    builder.RefreshKeyEstimates(&tracks, &moved);
+    for (const int32_t track : moved)
+        if (const TTrackHeader *header = song_->Track(track); header && header->Parts)
+            for (int p = 0; p < header->Parts->Count(); ++p)
+                changes.push_back({header->Parts->Part(p), INT32_MIN, INT32_MAX});
+    if (!takeOver_)
+        return;
+    // Changes since the fill add up until the next one.
+    if (takeOver_->Changes)
+        takeOver_->Changes->insert(takeOver_->Changes->end(), changes.begin(), changes.end());
+    else
+        takeOver_->Changes = std::move(changes);
 }
 
 void TScoreLine::ArrangeStaves(int32_t top)

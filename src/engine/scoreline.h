@@ -11,6 +11,7 @@
 // unless stated; the zoom is pixels per line unit.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TPageLineObject;
 class TBarInfoObject;
@@ -19,6 +20,7 @@ class TScoreBase;
 class TScoreData;
 class TTapeSong;
 class TWOX_Canvas;
+struct TChangedPartBars;
 
 class TScoreLine {
 public:
@@ -44,6 +46,11 @@ public:
     // the gap between systems. A width of 100 units or less gives no bars.
     // Returns the bar count.
     int Fill(int32_t firstBar, int32_t lastBar, int32_t width, double zoom, int32_t top);
+    // The notes of the parts given changed in their song bars, and no other
+    // notes did: the bars read them afresh, and the next Fill from the same
+    // first bar takes over the staff bars no change reaches from the line
+    // filled before.
+    void NotesChanged(const std::vector<TChangedPartBars> &parts);
     // Staves arranged again (offsets changed) without filling the bars anew.
     void ArrangeStaves(int32_t top);
     TPageLineObject *Line() const { return line_.get(); }
@@ -72,6 +79,9 @@ private:
     std::shared_ptr<TRenderContext> context_;
     std::unique_ptr<TScoreBase> engine_;
     std::unique_ptr<TPageLineObject> line_;
+    // What the last fill built (to take its bars over) and the changes since.
+    struct TTakeOver;
+    std::unique_ptr<TTakeOver> takeOver_;
     TTapeSong *song_ = nullptr;
     TScoreData *score_ = nullptr;
     double zoom_ = 1.0;

@@ -232,6 +232,14 @@ void TEditorForm::RefreshViews(int source, bool keepMarks)
         ctrl_->RefreshLanes();
 }
 
+void TEditorForm::RefreshPartNotes(const std::vector<TChangedPartBars> &parts)
+{
+    if (grid_)
+        grid_->RefreshPartNotes(parts);
+    if (ctrl_)
+        ctrl_->RefreshLanes();
+}
+
 void TEditorForm::RepaintRuler()
 {
     if (grid_)

@@ -38,6 +38,8 @@ public:
     void MarkNoteAt(int32_t tick, int key);
     // Source 9 spares the grids, 11 the controller form.
     void RefreshViews(int source, bool keepMarks);
+    // Only notes of the parts changed, in their song bars; marks are kept.
+    void RefreshPartNotes(const std::vector<TChangedPartBars> &parts);
     void RepaintRuler();
     // A key the host passes on. The Delete key is not acted on here: the
     // editor's windows take it themselves from the press (keyPressEvent), and

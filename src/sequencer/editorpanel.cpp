@@ -61,6 +61,7 @@ public:
     }
     void HotKeyCommand(int command) override { editor_->KeyUp(command); }
     void RefreshViews(int source, int keepMarks) override { editor_->RefreshViews(source, keepMarks != 0); }
+    void RefreshPartNotes(const std::vector<TChangedPartBars> &parts) override { editor_->RefreshPartNotes(parts); }
     void RepaintGrid() override
     {
         editor_->UpdateTrackButtons();

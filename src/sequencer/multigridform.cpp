@@ -6,6 +6,7 @@
 #include "controls/scrolllistbox.h"
 #include "controls/tabcontrol.h"
 #include "document/song.h"
+#include "document/songchange.h"
 #include "foundation/colors.h"
 #include "sequencer/drumgrid.h"
 #include "sequencer/keygrid.h"
@@ -655,6 +656,20 @@ void TMultiGridForm::RefreshGrids(bool keepMarks)
     if (!keepMarks && song_)
         grid.UnmarkAll(false);
     grid.NotesChanged();
+}
+
+void TMultiGridForm::RefreshPartNotes(const std::vector<TChangedPartBars> &parts)
+{
+    TFirstGridWindow &grid = VisibleGrid();
+    const bool own = song_ && !parts.empty() && std::all_of(parts.begin(), parts.end(), [&](const TChangedPartBars &p) {
+        return grid.Part && p.Track == grid.TrackNr && song_->GetPart(p.Track, p.PartIndex) == grid.Part;
+    });
+    if (!own) {
+        grid.NotesChanged();
+        return;
+    }
+    for (const TChangedPartBars &p : parts)
+        grid.NotesChangedBetween(song_->TaktArtList.BarToTick(p.FromBar), song_->TaktArtList.BarToTick(p.ToBar + 1));
 }
 
 void TMultiGridForm::KeyDown(int key) { VisibleGrid().KeyPressed(key); }

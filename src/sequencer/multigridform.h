@@ -25,6 +25,7 @@ class TC2_TextBttn;
 class TC2_WOXTabControl;
 class TMidiCmdInterpreter;
 class TDrumGrid;
+struct TChangedPartBars;
 class TFirstGridWindow;
 class TKeyRoll;
 class TMultiGrid;
@@ -102,6 +103,9 @@ public:
     // Summed wheel steps (positive away from the user) at a point of the form.
     void MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers modifiers);
     void RefreshGrids(bool keepMarks);
+    // Only notes of the parts changed, in their song bars: where all are
+    // the grid's own part, the grid paints those bars again, else all of it.
+    void RefreshPartNotes(const std::vector<TChangedPartBars> &parts);
     void KeyDown(int key);
 
     // ---- Tools (the column left of the keyboard) ----

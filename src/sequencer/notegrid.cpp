@@ -220,6 +220,14 @@ void TFirstGridWindow::NotesChanged()
     InvalidatePicture();
 }
 
+void TFirstGridWindow::NotesChangedBetween(int64_t from, int64_t to)
+{
+    spanCache_.Clear();
+    // A note's face reaches a few pixels beyond its ticks.
+    constexpr int32_t margin = 8;
+    InvalidateArea({ColumnOf(from) - margin, 0, ColumnOf(to) + margin, height()});
+}
+
 void TFirstGridWindow::MarksChanged()
 {
     InvalidatePicture();

@@ -107,6 +107,9 @@ public:
     void SetInsertVelocity(int32_t velocity) { InsertVelocity = velocity; }
     // The part's notes changed (an edit, undo or redo): spans and picture follow.
     void NotesChanged();
+    // Only notes from absolute tick from to before tick to changed: the
+    // spans follow and those columns are painted again.
+    void NotesChangedBetween(int64_t from, int64_t to);
     // The selection list changed elsewhere: the picture follows.
     void MarksChanged();
     // Stops a key held with the pointer (part switch, cancel, hide).

@@ -5,6 +5,8 @@
 #include "document/song.h"
 #include "foundation/globals.h"
 #include "sequencer/arrangementhost.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
 #include "song/instruments/instrlib.h"
 
 #include <QKeyEvent>
@@ -89,6 +91,22 @@ void TPartRoll::RefreshParts()
         CurrentTrack = -1;
     }
     InvalidatePicture();
+}
+
+void TPartRoll::RefreshPartNotes(const std::vector<int32_t> &tracks)
+{
+    for (const int32_t track : tracks) {
+        const TTrackHeader *header = Song ? Song->Track(track) : nullptr;
+        if (!header || !header->Parts) {
+            RefreshParts();
+            return;
+        }
+        for (int i = 0; i < header->Parts->Count(); ++i)
+            spans_.erase(header->Parts->Part(i));
+        const int32_t y = (track - TopRow) * RowHeight;
+        if (y < height() && y + RowHeight + 1 > 0)
+            InvalidateArea({0, y, width(), y + RowHeight + 1});
+    }
 }
 
 void TPartRoll::RedrawParts(const std::vector<std::pair<int, TPart *>> &parts)
@@ -195,7 +213,8 @@ void TPartRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
     // Parts of the used tracks that reach into the visible ticks.
     const int32_t firstTick = StartTick;
     const int64_t lastTick = int64_t(StartTick) + int64_t(std::ceil(w * TicksPerPixel));
-    const int firstTrack = std::max(1, TopRow + area.Top / h);
+    // A part's box reaches one pixel into the row below its own.
+    const int firstTrack = std::max(1, TopRow + std::max(0, area.Top - 1) / h);
     const int lastTrack = std::min(TTapeSong::TrackCount, TopRow + area.Bottom / h);
     SetControlFont(canvas, font(), colours.FaceText);
     canvas.SetBkMode(bkTransparent);

@@ -9,6 +9,7 @@
 #include "sequencer/trackroll.h"
 
 #include <unordered_map>
+#include <vector>
 
 class TArrangementHost;
 class TInstrLib;
@@ -38,6 +39,8 @@ public:
     uint8_t ShownController = 7;
     // The song's parts changed: their contents are gathered again and painted.
     void RefreshParts();
+    // Only the notes of the tracks' parts changed: their rows are painted again.
+    void RefreshPartNotes(const std::vector<int32_t> &tracks);
     // Paints the parts of the selection again (after a selection change).
     void RedrawParts(const std::vector<std::pair<int, TPart *>> &parts);
     // Deselects every part (and with alsoTracks every track), repainting them.

@@ -501,6 +501,11 @@ void TSequenzerForm::RefreshParts()
     PartView->RefreshParts();
 }
 
+void TSequenzerForm::RefreshPartNotes(const std::vector<int32_t> &tracks)
+{
+    PartView->RefreshPartNotes(tracks);
+}
+
 void TSequenzerForm::UpdatePartSelection()
 {
     if (Song) {

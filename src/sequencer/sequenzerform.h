@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -69,6 +70,8 @@ public:
     void ShowEventListButtons(bool open);
     void RefreshRulerAndVolume();
     void RefreshParts();
+    // Only the notes of the tracks' parts changed.
+    void RefreshPartNotes(const std::vector<int32_t> &tracks);
     void UpdatePartSelection();
     int32_t FirstVisibleBar() const;
     // The caption bar shows whether the arrangement is the active panel.

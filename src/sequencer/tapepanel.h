@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 class TMidiCmdInterpreter;
 class TPart;
 class TTapeForm;
 class TTapeSong;
+struct TChangedPartBars;
 
 class TTapePanel {
 public:
@@ -81,6 +83,8 @@ public:
     virtual void RepaintControllerLanes() {}
     // The note editor's views, but those of the source code.
     virtual void RefreshViews(int, int) {}
+    // Only notes of the parts changed, in their song bars; marks are kept.
+    virtual void RefreshPartNotes(const std::vector<TChangedPartBars> &) { RefreshViews(0, 1); }
     // The note editor's grid shows the tracks' mute, solo and boost again.
     virtual void RepaintGrid() {}
     virtual void SyncToSongPosition(int) {}

@@ -22,6 +22,8 @@
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
+#include "sequencer/trackroll.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "scoreeditor/line/lineeditor.h"
 #include "shell/song/tapescorepanel.h"
 #include "song/document/part.h"
@@ -460,6 +462,24 @@ void ClickFirstNote(TMultiGridForm &form, TTapeSong &song,
     }
 }
 
+// The centres of the note heads a staff of the line shows, left to right.
+std::vector<QPoint> LineNoteHeads(TLineEditor &line, int staff)
+{
+    TRecording_Canvas recording;
+    line.PaintView(recording, 1);
+    std::vector<QPoint> points;
+    for (const TRecordedOperation &op : recording.Operations()) {
+        if (op.Item.Kind != pkNote || !op.Item.Object || op.Item.Staff != staff ||
+            op.Box.Top < TLineEditor::RulerHeight || op.Box.Right - op.Box.Left < 3)
+            continue;
+        const QPoint centre((op.Box.Left + op.Box.Right) / 2, (op.Box.Top + op.Box.Bottom) / 2);
+        if (line.ObjectAt(centre) && line.ObjectAt(centre)->Object == op.Item.Object)
+            points.push_back(centre);
+    }
+    std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+    return points;
+}
+
 }  // namespace
 
 TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRedo)
@@ -475,7 +495,12 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
         std::function<std::string()> Other;
     };
     const auto visible = [this](TFirstGridWindow &grid) { return VisibleNotes(grid, 1); };
-    const auto partView = [this] { return KgRecorded(*view_->Arrangement().PartView); };
+    // What a window paints afresh, and what it shows from its kept picture.
+    const auto seen = [](TFirstWindow &w) {
+        const QImage image = Grab(w, 1.0);
+        return KgRecorded(w) + std::string(reinterpret_cast<const char *>(image.constBits()), size_t(image.sizeInBytes()));
+    };
+    const auto partView = [this, seen] { return seen(*view_->Arrangement().PartView); };
     // The score panel's line editor (a child of the panel's holder).
     const auto lineEditor = [this]() -> TLineEditor * {
         for (QObject *child : view_->LowerPanel()->Widget()->children())
@@ -520,6 +545,54 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
         Move(parts, to);
         Release(parts, to);
     };
+    // A track with parts whose row is followed by an unused one: its name
+    // is dragged there in the track column, with both rows in view.
+    const auto lastUsedTrack = [this] {
+        for (int t = TTapeSong::TrackCount - 1; t >= 1; --t)
+            if (song_->Track(t)->Parts->Count() > 0 && song_->Track(t + 1)->IsUnused() &&
+                song_->Track(t + 1)->Parts->Count() == 0)
+                return t;
+        return -1;
+    };
+    const auto showLastUsedTrack = [this, lastUsedTrack] {
+        ASSERT_GT(lastUsedTrack(), 1);
+        view_->Arrangement().SetTopTrack(lastUsedTrack() - 1);
+    };
+    const auto moveTrackDown = [this, lastUsedTrack] {
+        TTrackRoll &column = *view_->Arrangement().TrackColumn;
+        const int track = lastUsedTrack();
+        const auto rowAt = [&column](int t) { return (t - column.TopRow) * column.RowHeight + column.RowHeight / 2; };
+        ASSERT_GE(rowAt(track), 0);
+        ASSERT_LT(rowAt(track + 1), column.height());
+        // Six pixels make the press a drag; the moves after it carry the track.
+        Press(column, {40, rowAt(track)});
+        Move(column, {40, rowAt(track) + 6});
+        Move(column, {40, rowAt(track + 1)});
+        Move(column, {40, rowAt(track + 1) + 1});
+        Release(column, {40, rowAt(track + 1) + 1});
+        ASSERT_TRUE(song_->Track(track)->IsUnused());
+    };
+    // The melody's first note head in the score panel's line, its staff on top.
+    QPoint scoreNote;
+    const auto showScoreNote = [this, lineEditor, &scoreNote] {
+        TLineEditor *line = lineEditor();
+        ASSERT_NE(line, nullptr);
+        const std::vector<TLineStaffRow> &rows = line->Rows();
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [this](const TLineStaffRow &r) { return r.Track == melodyTrack_; });
+        ASSERT_NE(row, rows.end());
+        const int staff = int(row - rows.begin());
+        line->SetFirstStaff(staff);
+        line->SetWorkMode(swm_SelectMode);
+        QCoreApplication::processEvents();
+        const std::vector<QPoint> heads = LineNoteHeads(*line, staff);
+        ASSERT_FALSE(heads.empty());
+        scoreNote = heads.front();
+        // Marked by a click: a press on it then drags it.
+        Press(*line, scoreNote);
+        Release(*line, scoreNote);
+        ASSERT_EQ(line->Selection().Count(), 1);
+    };
     const Case cases[] = {
         {"a note deleted in the piano roll, in the part view", [&] { openAt(melody_, melodyTrack_); },
          [&] { PressDelete(); }, partView},
@@ -555,7 +628,7 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
              Press(*view_->Arrangement().PartView, partAt());
              Release(*view_->Arrangement().PartView, partAt());
          },
-         movePart, [&] { return KgRecorded(editorGrid()); }},
+         movePart, [&] { return seen(editorGrid()); }},
         {"a part moved in the part view, in the score panel",
          [&] {
              openScore();
@@ -563,6 +636,22 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
              Release(*view_->Arrangement().PartView, partAt());
          },
          movePart, scoreLine},
+        {"a track moved in the track column, in the part view", showLastUsedTrack, moveTrackDown, partView},
+        {"a note dragged an octave up in the score panel, in the part view",
+         [&] {
+             openScore();
+             showScoreNote();
+         },
+         [&] {
+             TLineEditor &line = *lineEditor();
+             // Seven steps up: the part view draws six neighbouring keys on one height.
+             const QPoint to = scoreNote - QPoint(0, int(std::lround(70 * line.Zoom())));
+             Press(line, scoreNote);
+             for (int k = 1; k <= 3; ++k)
+                 Move(line, scoreNote + (to - scoreNote) * k / 3);
+             Release(line, to);
+         },
+         partView},
     };
     // What the user sees: the views after the event loop has delivered the
     // moves, resizes and paints a command left pending.

@@ -295,10 +295,12 @@ void TLineEditor::HearChange(const TSongChange &change)
     const auto onLine = [this](const TChangedPartBars &part) {
         return std::any_of(rows_.begin(), rows_.end(), [&](const TLineStaffRow &row) { return row.Track == part.Track; });
     };
-    if (active_ && !change.Parts.empty() && std::all_of(change.Parts.begin(), change.Parts.end(), onLine))
+    if (active_ && !change.Parts.empty() && std::all_of(change.Parts.begin(), change.Parts.end(), onLine)) {
+        line_->NotesChanged(change.Parts);
         Rebuild();
-    else
+    } else {
         RefreshLine();
+    }
 }
 
 void TLineEditor::UpdateRows()

@@ -9,6 +9,9 @@
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 
+#include <algorithm>
+#include <vector>
+
 void TTapeView::HearChange(const TSongChange &change)
 {
     if (change.Bits & rbNothing)
@@ -27,7 +30,16 @@ void TTapeView::HearChange(const TSongChange &change)
         }
     // Notes changed: the part view and the note editor's grids and lanes show
     // them again; the note editor keeps its marks.
-    if ((change.Bits & (rbParts | rbLines)) || !change.Parts.empty()) {
+    if (!change.Parts.empty()) {
+        // Only notes changed: the rows of their tracks are painted again.
+        std::vector<int32_t> tracks;
+        for (const TChangedPartBars &part : change.Parts)
+            if (std::find(tracks.begin(), tracks.end(), part.Track) == tracks.end())
+                tracks.push_back(part.Track);
+        arrangement_->RefreshPartNotes(tracks);
+        if (noteEditor_)
+            noteEditor_->RefreshPartNotes(change.Parts);
+    } else if (change.Bits & (rbParts | rbLines)) {
         arrangement_->RefreshParts();
         if (noteEditor_)
             noteEditor_->RefreshViews(0, 1);
