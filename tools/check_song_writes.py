@@ -20,7 +20,8 @@ FORBIDDEN = [
     (re.compile(r"\b(make_unique|make_shared)\s*<\s*TUndo\w*"), "builds an undo record"),
     (re.compile(r"\bnew\s+TUndo\w*"), "builds an undo record"),
     (re.compile(r"\bUndoStore\s*\.\s*(Push|PopUndo|PopRedo)\s*\("), "writes the undo store"),
-    (re.compile(r"\bModified\s*=\s*true\b"), "marks the song modified by hand"),
+    # An instrument library is saved on its own; its flag is not the song's.
+    (re.compile(r"(?<!Lib->)(?<!Lib\.)\bModified\s*=\s*true\b"), "marks the song modified by hand"),
 ]
 
 COMMENT = re.compile(r"//.*?$|/\*.*?\*/", re.S | re.M)

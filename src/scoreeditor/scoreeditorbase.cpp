@@ -21,9 +21,6 @@
 #include "platform/canvas/surfaces.h"
 #include "render/pitchsteps.h"
 #include "render/scorelines.h"
-#include "scoreeditor/input/insertinput.h"
-#include "scoreeditor/input/selectdraginput.h"
-#include "scoreeditor/input/textinput.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"
 #include "song/document/undostore.h"
@@ -65,29 +62,6 @@ private:
 
 }  // namespace
 
-TScoreEditorBase::TScoreEditorBase(QWidget *parent, TScoreEditorHost &host) : QWidget(parent), host_(host)
-{
-    const TTickerResolution ticks(96);
-    FNoteLength = ticks.Quarter;
-    FGrid = ticks.Eighth;
-    // The engine measures text on a reference surface at its resolution.
-    measureImage_ = QImage(8, 8, QImage::Format_RGB32);
-    const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
-    measureImage_.setDotsPerMeterX(dotsPerMeter);
-    measureImage_.setDotsPerMeterY(dotsPerMeter);
-    measure_ = std::make_unique<TBitmap_Canvas>(&measureImage_);
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-}
-
-TScoreEditorBase::~TScoreEditorBase()
-{
-    FSelection.ReleaseNoteLinks();
-    FSelectionCopy.ReleaseNoteLinks();
-    geometry_ = nullptr;
-    pageGeometry_.reset();
-    pages_.reset();
-}
 
 // ---- The engine ----
 

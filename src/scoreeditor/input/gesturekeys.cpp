@@ -6,8 +6,38 @@
 #include "scoreeditor/input/textinput.h"
 #include "scoreeditor/scoreeditorbase.h"
 
+#include "engine/scorepages.h"
+#include "foundation/tickresolution.h"
+#include "notation/macro.h"
+#include "platform/canvas/surfaces.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
+
+// The editor base is made and ended here, beside the input controllers it owns.
+TScoreEditorBase::TScoreEditorBase(QWidget *parent, TScoreEditorHost &host) : QWidget(parent), host_(host)
+{
+    const TTickerResolution ticks(96);
+    FNoteLength = ticks.Quarter;
+    FGrid = ticks.Eighth;
+    // The engine measures text on a reference surface at its resolution.
+    measureImage_ = QImage(8, 8, QImage::Format_RGB32);
+    const int dotsPerMeter = int(LayoutDpi / 0.0254 + 0.5);
+    measureImage_.setDotsPerMeterX(dotsPerMeter);
+    measureImage_.setDotsPerMeterY(dotsPerMeter);
+    measure_ = std::make_unique<TBitmap_Canvas>(&measureImage_);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+TScoreEditorBase::~TScoreEditorBase()
+{
+    FSelection.ReleaseNoteLinks();
+    FSelectionCopy.ReleaseNoteLinks();
+    geometry_ = nullptr;
+    pageGeometry_.reset();
+    pages_.reset();
+}
 
 void TScoreEditorBase::BindInput(TInputView &view)
 {
