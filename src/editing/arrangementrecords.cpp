@@ -128,56 +128,9 @@ bool TakeArrangementOut(TTapeSong &song, TUndoArrangementObject &record)
 
 using namespace arrangementrecords;
 
-namespace arrangementrecords {
-
-uint64_t ShownInMainScore(const TTapeSong &song)
-{
-    uint64_t shown = 0;
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        if (song.Track(t)->ShowInMainScore)
-            shown |= uint64_t(1) << (t - 1);
-    return shown;
-}
-
-void SetShownInMainScore(TTapeSong &song, uint64_t shown)
-{
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        song.Track(t)->ShowInMainScore = (shown >> (t - 1)) & 1;
-}
-
-}   // namespace arrangementrecords
-
-std::unique_ptr<TUndoBasisObject> SyncWorkingStaves(TTapeSong &song)
-{
-    TScoreData *work = song.WorkScore.get();
-    if (!work || !work->PrintSection || !work->PrintTracksOutOfStep(song.Tracks))
-        return nullptr;
-    auto record = std::make_unique<TUndoArrangementObject>(-1);
-    record->Change = TUndoArrangementObject::WorkingStaves;
-    record->Work = TScoreData::CreateCopy(*work);
-    record->ShownInMainScore = ShownInMainScore(song);
-    work->UpdatePrintTracks(song.Tracks, true);
-    return record;
-}
-
 TApplied ApplyArrangementRecord(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     auto *saved = dynamic_cast<TUndoArrangementObject *>(&record);
-    if (saved && saved->Change == TUndoArrangementObject::WorkingStaves) {
-        if (!saved->Work || !song.WorkScore)
-            return {rbNothing};
-        // The staves, their lines and the bars are exchanged; the score itself
-        // stays, so views that hold it keep a valid one.
-        TScoreData &work = *song.WorkScore;
-        std::swap(work.PrintSection, saved->Work->PrintSection);
-        std::swap(work.LineList, saved->Work->LineList);
-        std::swap(work.FieldList, saved->Work->FieldList);
-        const uint64_t shown = ShownInMainScore(song);
-        SetShownInMainScore(song, saved->ShownInMainScore);
-        saved->ShownInMainScore = shown;
-        MarkSongModified(song);
-        return {rbRelayout};
-    }
     if (saved && saved->Change == TUndoArrangementObject::Renamed) {
         if (saved->Arrangement < 0 || saved->Arrangement >= song.ArrangeList.Count())
             return {rbNothing};
@@ -204,7 +157,7 @@ size_t ArrangementRecordBytes(const TUndoBasisObject &record)
                    saved->Slots.capacity() * sizeof(TUndoArrangementObject::TAttrSlot);
     for (const auto &slot : saved->Slots)
         bytes += slot.Other ? sizeof(TAttributeList) + size_t(slot.Other->Count()) * AttributeEstimate : 0;
-    return bytes + (saved->Saved || saved->Work ? ArrangementEstimate : 0);
+    return bytes + (saved->Saved ? ArrangementEstimate : 0);
 }
 
 std::unique_ptr<TUndoBasisObject> DoDeleteArrangement(TTapeSong &song, int32_t index)

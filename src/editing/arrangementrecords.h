@@ -17,7 +17,6 @@
 
 class TAttributeList;
 class TRegisterObject;
-class TScoreData;
 class TTapeSong;
 
 class TUndoArrangementObject : public TUndoNotenObject {
@@ -35,13 +34,9 @@ public:
     std::vector<TAttrSlot> Slots;
     // Deleted: undo puts the saved arrangement back, redo takes it out.
     // Added: the other way round. Renamed: each application exchanges Name
-    // with the arrangement's (no arrangement is held). WorkingStaves: each
-    // application exchanges the print section, lines and bars of Work with
-    // the song's working score's, and ShownInMainScore with the tracks' flags.
-    enum TChange : uint8_t { Deleted, Added, Renamed, WorkingStaves } Change = Deleted;
+    // with the arrangement's (no arrangement is held).
+    enum TChange : uint8_t { Deleted, Added, Renamed } Change = Deleted;
     std::string Name;
-    std::unique_ptr<TScoreData> Work;
-    uint64_t ShownInMainScore = 0;   // bit t - 1: track t
 };
 
 // Kind 11 SubKind 0 without items: undo puts the saved arrangement back,
@@ -61,12 +56,6 @@ std::unique_ptr<TUndoBasisObject> DoDeleteArrangement(TTapeSong &song, int32_t i
 // the arrangement and those attributes out, redo puts them back.
 std::unique_ptr<TUndoBasisObject> DoAddArrangement(TTapeSong &song, std::unique_ptr<TRegisterObject> arrangement,
                                                    int32_t copyFrom, int32_t textId);
-// The working score's staves brought in step with the tracks in use (a staff
-// for each used track shown in the main score, none for an unused one, bars
-// up to the last part): the record that exchanges the score as it was; null
-// when the song has no working score or its staves are in step.
-std::unique_ptr<TUndoBasisObject> SyncWorkingStaves(TTapeSong &song);
-
 // The arrangement's name changed (text 13259); null for an index outside the
 // list or the same name.
 std::unique_ptr<TUndoBasisObject> DoRenameArrangement(TTapeSong &song, int32_t index, const std::string &name);

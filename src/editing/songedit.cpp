@@ -1,7 +1,6 @@
 #include "editing/songedit.h"
 
 #include "document/song.h"
-#include "editing/arrangementrecords.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
 #include "editing/undowindow.h"
@@ -119,8 +118,6 @@ bool TSongEdit::Commit()
         record_.reset();
         return false;
     }
-    // The working score gains or loses staves in the same step as the tracks.
-    AddAlways(SyncWorkingStaves(song_));
     TSongChange change = ChangeOfRecord(song_, *record_, TSongChangeCause::Edit);
     if (extraBits_)
         change.Bits = CombineRefresh(change.Bits, extraBits_);

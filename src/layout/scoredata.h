@@ -91,9 +91,6 @@ public:
     // unused tracks' print tracks removed, and the bar ranges matched to the
     // parts of the printed tracks. True when anything changed.
     bool UpdatePrintTracks(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, bool adjustBars);
-    // Whether UpdatePrintTracks would add or remove a staff: a track shown in
-    // the main score without one, or a staff of an unused track.
-    bool PrintTracksOutOfStep(const std::array<std::unique_ptr<TTrackHeader>, 64> &tracks) const;
     int32_t PrintTrackNumber(int index) const;
     int PrintTrackIndexOf(int32_t trackNumber) const;
     // PrintTrackIndexOf of every track, looked up once for a command over many notes.

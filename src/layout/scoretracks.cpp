@@ -41,23 +41,6 @@ std::unique_ptr<TPrintTrackObject> PrintTrackFor(const TTrackHeader &track)
 
 }  // namespace
 
-bool TScoreData::PrintTracksOutOfStep(const std::array<std::unique_ptr<TTrackHeader>, 64> &tracks) const
-{
-    const TPrintTrackList &printTracks = *PrintSection->PrintTrackList;
-    for (size_t n = 1; n < tracks.size(); ++n) {   // tracks 2..64
-        const TTrackHeader *track = tracks[n].get();
-        if (track && track->ShowInMainScore && !printTracks.FindTrack(int32_t(n + 1)))
-            return true;
-    }
-    for (int i = 0; i < printTracks.Count(); ++i) {
-        const int32_t number = printTracks.Track(i)->TrackNr;
-        const TTrackHeader *track = number >= 1 && number <= 64 ? tracks[size_t(number - 1)].get() : nullptr;
-        if (track && track->IsUnused())
-            return true;
-    }
-    return false;
-}
-
 bool TScoreData::UpdatePrintTracks(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, bool adjustBars)
 {
     if (!adjustBars)

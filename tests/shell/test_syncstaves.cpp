@@ -1,7 +1,6 @@
 // The score's staves follow the song's tracks: a track that comes into use
 // through an edit gets a staff in the working score, and undo takes it away;
-// a track that falls out of use loses its staff, and undo gives the saved song
-// back byte for byte; an arrangement keeps the staves it has.
+// an arrangement keeps the staves it has.
 #include "shellfixture.h"
 
 #include "document/song.h"
@@ -9,8 +8,6 @@
 #include "editing/noteoperations.h"
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
-#include "editing/structureoperations.h"
-#include "editing/undowindow.h"
 #include "editing/trackoperations.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -120,45 +117,4 @@ TEST_F(ShellTest, AWorkingScoreGainsAStaffForATrackThatComesIntoUseAndUndoTakesI
         EXPECT_EQ(score.PrintSection->PrintTrackList->Count(), printTracks);
         EXPECT_EQ(line.StaffCount(), staves);
     }
-}
-
-TEST_F(ShellTest, AWorkingScoreLosesTheStaffOfADeletedTrackAndUndoGivesTheSavedSongBack)
-{
-    Start();
-    const std::string midi = FromQString(Home("fugue.mid"));
-    QFile::copy(ToQString(ScoresData("bach_846.mid")), ToQString(midi));
-    const TOpenResult opening = session_->OpenFile(midi);
-    TTapeSong *song = opening.Song;
-    ASSERT_TRUE(song) << opening.Error;
-    window_->show();
-    window_->ShowSong(*song);
-    auto *songWindow = dynamic_cast<TSongForm *>(window_->SongWindow());
-    ASSERT_NE(songWindow, nullptr);
-    // No score view is open: the edit itself keeps the working score in step.
-    TScoreData &work = *song->GetScoreData(-1);
-    const TPrintTrackObject *first = work.PrintSection->PrintTrackList->Track(0);
-    ASSERT_NE(first, nullptr);
-    const int track = first->TrackNr;
-    const int printTracks = work.PrintSection->PrintTrackList->Count();
-    const std::string before = SongTextBytes(*song);
-
-    {
-        TSongEdit edit(*song, 13270);
-        ASSERT_TRUE(DoDeleteTrack(edit.Record(), *song, track));
-        edit.Commit();
-    }
-    EXPECT_EQ(work.PrintSection->PrintTrackList->FindTrack(track), nullptr);
-    EXPECT_EQ(work.PrintSection->PrintTrackList->Count(), printTracks - 1);
-    const std::string after = SongTextBytes(*song);
-
-    ASSERT_TRUE(song->UndoStore.CanUndo());
-    ASSERT_EQ(songWindow->UndoSong(), song);
-    ASSERT_TRUE(UndoRedo(*songWindow, true));
-    EXPECT_FALSE(song->Track(track)->IsUnused());
-    EXPECT_NE(work.PrintSection->PrintTrackList->FindTrack(track), nullptr);
-    EXPECT_TRUE(song->Track(track)->ShowInMainScore);
-    EXPECT_TRUE(SongTextBytes(*song) == before);
-    songWindow->UndoRedo(false);
-    EXPECT_EQ(work.PrintSection->PrintTrackList->FindTrack(track), nullptr);
-    EXPECT_TRUE(SongTextBytes(*song) == after);
 }

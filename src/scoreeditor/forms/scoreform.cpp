@@ -286,8 +286,11 @@ void TScoreForm::SyncStaves()
 {
     if (!song_)
         return;
-    // The edit that brought a track into or out of use synced the working
-    // score's staves; the snap grid follows the staves shown.
+    const bool working = editorForm_->UseWorkingScore();
+    TScoreData *score = working ? song_->GetScoreData(-1) : CurrentScoreData();
+    if (!score || !score->PrintSection)
+        return;
+    score->UpdatePrintTracks(song_->Tracks, working);
     editorForm_->ApplySnapGrid();
 }
 
