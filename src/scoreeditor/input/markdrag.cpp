@@ -16,7 +16,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/input/selectdraginput.h"
+#include "scoreeditor/gestures/selectdraginput.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/part.h"

@@ -12,7 +12,7 @@
 // is cached; the play cursor, the hover mark, the bar cursor and the insert
 // preview are overlay items drawn over it.
 #include "document/songchange.h"
-#include "scoreeditor/input/inputview.h"
+#include "scoreeditor/inputview.h"
 #include "scoreeditor/scoreeditorbase.h"
 
 #include <QImage>

@@ -13,9 +13,9 @@
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "platform/canvas/recordingcanvas.h"
-#include "scoreeditor/input/insertinput.h"
-#include "scoreeditor/input/selectdraginput.h"
-#include "scoreeditor/input/textinput.h"
+#include "scoreeditor/gestures/insertinput.h"
+#include "scoreeditor/gestures/selectdraginput.h"
+#include "scoreeditor/gestures/textinput.h"
 #include "sequencer/editorbase.h"
 #include "song/maps/timesigmap.h"
 

@@ -9,7 +9,7 @@
 #include "editing/pageobjects.h"
 #include "layout/freedraw.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/input/selectdraginput.h"
+#include "scoreeditor/gestures/selectdraginput.h"
 #include "scoreeditor/scoreeditorhost.h"
 
 #include <QGuiApplication>

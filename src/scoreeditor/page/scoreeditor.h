@@ -5,7 +5,7 @@
 // first page first and the rest while the program is idle; the editor keeps
 // pictures of the pages near the view at the zoom and paints only the pages
 // in the view, then its overlay items.
-#include "scoreeditor/input/inputview.h"
+#include "scoreeditor/inputview.h"
 #include "scoreeditor/insertfeedback.h"
 #include "scoreeditor/page/pagepictures.h"
 #include "scoreeditor/page/pagestrip.h"

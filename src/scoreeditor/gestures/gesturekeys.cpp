@@ -1,9 +1,9 @@
 // What both score editors do with a gesture beyond the mouse: Escape and a
 // loss of focus abandon it, Ctrl copies a drag of marked objects, Shift and
 // Ctrl re-pitch a note being placed; the in-place text edit over the score.
-#include "scoreeditor/input/insertinput.h"
-#include "scoreeditor/input/selectdraginput.h"
-#include "scoreeditor/input/textinput.h"
+#include "scoreeditor/gestures/insertinput.h"
+#include "scoreeditor/gestures/selectdraginput.h"
+#include "scoreeditor/gestures/textinput.h"
 #include "scoreeditor/scoreeditorbase.h"
 
 #include "engine/scorepages.h"

@@ -1,4 +1,4 @@
-#include "scoreeditor/input/selectdraginput.h"
+#include "scoreeditor/gestures/selectdraginput.h"
 
 #include "document/markedlist.h"
 #include "document/song.h"
@@ -11,7 +11,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/input/inputview.h"
+#include "scoreeditor/inputview.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "song/document/part.h"
 #include "song/document/track.h"

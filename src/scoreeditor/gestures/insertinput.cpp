@@ -1,8 +1,8 @@
-#include "scoreeditor/input/insertinput.h"
+#include "scoreeditor/gestures/insertinput.h"
 
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
-#include "scoreeditor/input/inputview.h"
+#include "scoreeditor/inputview.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "song/events/graficcounter.h"
 
