@@ -11,9 +11,11 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "shell/main/placement.h"
+#include "shell/main/runprogram.h"
 #include "shell/song/songwindow.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -208,4 +210,28 @@ TEST_F(ShellTest, WithoutCaptionsTheToolbarIs42HighAndStartAndCloseStayAtTheRigh
     window_->resize(900, 500);
     QTRY_COMPARE(window_->MainPanel()->width(), 900);
     EXPECT_GT(window_->Button("StartBttn")->x(), window_->findChild<QLabel *>("TimePosLabel")->geometry().right());
+}
+
+TEST_F(ShellTest, AboutNamesTheProgramItsVersionLicenceAndLibrariesAndTheTitleNamesItOnce)
+{
+    Start();
+    SetLanguage('e');
+    std::vector<std::string> shown;
+    {
+        TBoxAnswers answers({1});
+        window_->Action("ProgrammInfo")->trigger();
+        shown = answers.Shown();
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string &about = shown[0];
+    for (const std::string &part : {std::string("Sonavia"), "Version " + ProgramVersion(),
+                                    std::string("Licence: GNU General Public License"),
+                                    "Qt " + std::string(qVersion()), std::string("FluidSynth"),
+                                    std::string("Bravura")})
+        EXPECT_NE(about.find(part), std::string::npos) << part << " in " << about;
+
+    // The platform appends no display name to a title that already names the program.
+    NameApplication();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia");
 }
