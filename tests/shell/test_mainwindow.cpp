@@ -10,17 +10,21 @@
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "document/files/templates.h"
+#include "shell/dialogs/ctrltabdlg.h"
 #include "shell/main/placement.h"
 #include "shell/main/runprogram.h"
 #include "shell/song/songwindow.h"
 
 #include <QAction>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -234,4 +238,48 @@ TEST_F(ShellTest, AboutNamesTheProgramItsVersionLicenceAndLibrariesAndTheTitleNa
     NameApplication();
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia");
+}
+
+TEST_F(ShellTest, ADamagedSettingsFileIsNamedInABoxInTheInterfacesLanguageAndKeptAsItIs)
+{
+    Start(false);
+    const std::string settings = AppDataFolder + "Vanto7.cfd";
+    End();
+    const std::string damage("\x03\xE6\x03\x00\x00garbage", 12);
+    {
+        QFile file(ToQString(settings));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damage.data(), qint64(damage.size()));
+    }
+    Start();
+    EXPECT_EQ(session_->SettingsNotice(), settings);
+    SetLanguage('e');
+    bool ready = false;
+    window_->OnReady = [&] { ready = true; };
+    std::vector<std::string> shown;
+    {
+        TBoxAnswers answers({1});
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, 5000));
+        shown = answers.Shown();
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown[0].starts_with("The settings file cannot be read")) << shown[0];
+    EXPECT_NE(shown[0].find("Vanto7.cfd"), std::string::npos) << shown[0];
+    ASSERT_TRUE(CloseWindow());
+    End();
+    EXPECT_EQ(ReadFileBytes(settings), damage);
+}
+
+TEST_F(ShellTest, TheRecoveryQuestionAndANewSongsTitleFollowTheLanguage)
+{
+    Start(false);
+    for (const auto &[letter, question, title] :
+         {std::tuple{'e', "The program did not end properly. Reconstruct the files?", "Title"},
+          std::tuple{'d', "Programm wurde nicht korrekt beendet, Dateien rekonstruieren?", "Titel"}}) {
+        SetLanguage(letter);
+        TCtrlTabDlg dialog;
+        EXPECT_EQ(FromQString(dialog.InfoLabel->text()), question);
+        EXPECT_EQ(TLayout("", "Noname.lot", SettingsFile.get(), nullptr).Title, title);
+    }
 }

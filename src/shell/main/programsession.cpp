@@ -93,6 +93,8 @@ TProgramSession::TProgramSession(TOptions options)
     notePlayerScope_ = std::make_unique<TNotePlayerScope>(*notePlayer_);
     InitializeGlobals();
     OpenSettingsWithLocaleLanguage();
+    if (SettingsFile->Unreadable())
+        settingsNotice_ = SettingsFile->Path();
     LoadSettingsAndHistory();
     current = this;
     // The text font of the score texts and the defaults stored for later reads.
