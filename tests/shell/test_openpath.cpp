@@ -149,3 +149,23 @@ TEST_F(OpenPath, ADirectCallAsksThroughItsOptionsAndARefusalOpensNothing)
     EXPECT_EQ(missing.Failure, TOpenFailure::NotAFile);
     EXPECT_FALSE(missing.Error.empty());
 }
+
+TEST_F(OpenPath, AnImportedFileIsOneRecentEntryByItsAbsolutePathWhateverTheWorkingFolder)
+{
+    const std::string midi = CopyToHome(ScoresData("chamber_septet.mid"), "Music/septet.mid");
+    const QString savedFolder = QDir::currentPath();
+    QDir::setCurrent(Home("Music"));   // the bare name would be a file here
+    Start();
+    window_->show();
+    QTRY_VERIFY(window_->Ready());
+    {
+        TModalDriver driver({ChooseFile(midi), ImportMidi()});
+        window_->Action("LadenMenu")->trigger();
+    }
+    QDir::setCurrent(savedFolder);
+    ASSERT_NE(window_->SongWindow(), nullptr);
+    std::vector<std::string> entries;
+    for (int i = 0; i < FileHistory->Count(); ++i)
+        entries.push_back(FileHistory->FileNameAt(i));
+    EXPECT_EQ(entries, std::vector<std::string>{midi});
+}
