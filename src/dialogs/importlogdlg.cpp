@@ -48,13 +48,9 @@ TImportLogDlg::TImportLogDlg(QWidget *owner, const std::string &path, const std:
     FileBox = LogGroupBox(this, QRect(8, 6, 524, 52));
     NameLabel = new QLabel(FileBox);
     NameLabel->setGeometry(12, 24, 110, 17);
-    NameOut = new QLabel(FileBox);
+    NameOut = new TFileNameField(FileBox);
     NameOut->setGeometry(124, 23, 388, 19);
-    NameOut->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    NameOut->setIndent(4);
-    NameOut->setTextFormat(Qt::PlainText);
-    NameOut->setText(ToQString(ShortSmfFileName(path)));
-    NameOut->setToolTip(ToQString(path));
+    NameOut->SetFileName(ToQString(path));
 
     LogBox = LogGroupBox(this, QRect(8, 64, 524, 220));
     WorkListBox = new QListWidget(LogBox);

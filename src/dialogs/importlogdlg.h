@@ -8,6 +8,7 @@
 #include <vector>
 
 class QLabel;
+class TFileNameField;
 class QListWidget;
 class TC2_BitBttn;
 class TC2_WOXGroupBox;
@@ -20,7 +21,8 @@ public:
     ~TImportLogDlg() override;
 
     TC2_WOXGroupBox *FileBox;
-    QLabel *NameLabel, *NameOut;
+    QLabel *NameLabel;
+    TFileNameField *NameOut;
     TC2_WOXGroupBox *LogBox;
     QListWidget *WorkListBox;
     TC2_BitBttn *OkBtn;

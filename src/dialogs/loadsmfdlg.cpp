@@ -118,6 +118,33 @@ void SetUpImportLogList(QListWidget &list, const QFont &formFont)
     list.setFont(logFont);
 }
 
+TFileNameField::TFileNameField(QWidget *parent) : QLabel(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setIndent(4);
+    setTextFormat(Qt::PlainText);
+}
+
+void TFileNameField::SetFileName(const QString &name)
+{
+    name_ = name;
+    setToolTip(name);
+    Fit();
+}
+
+void TFileNameField::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    Fit();
+}
+
+void TFileNameField::Fit()
+{
+    const int room = contentsRect().width() - 2 * indent();
+    setText(fontMetrics().elidedText(name_, Qt::ElideLeft, std::max(room, 0)));
+}
+
 std::string ShortSmfFileName(const std::string &fileName)
 {
     if (fileName.size() < ShownNameLength)
@@ -133,7 +160,8 @@ TLoadSMFDlg::TLoadSMFDlg(QWidget *owner) : QDialog(owner)
 
     GroupBox1 = MakeGroupBox(this, QRect(8, 6, 524, 100));
     Label1 = MakeLabel(GroupBox1, 12, 24, 110);
-    NameOut = MakePanel(GroupBox1, 124, 23, 388, Qt::AlignLeft);
+    NameOut = new TFileNameField(GroupBox1);
+    NameOut->setGeometry(124, 23, 388, 19);
     Label2 = MakeLabel(GroupBox1, 12, 48, 110);
     FormatOut = MakePanel(GroupBox1, 124, 47, 80, Qt::AlignRight);
     Label3 = MakeLabel(GroupBox1, 300, 48, 110);
@@ -247,7 +275,7 @@ void TLoadSMFDlg::Prepare(const std::string &folder, const std::string &fileName
     if (!ProbeMidiFile(FilePath(), format, size, tracks, division))
         return;
     smfFormat_ = format;
-    NameOut->setText(ToQString(ShortSmfFileName(fileName)));
+    NameOut->SetFileName(ToQString(fileName));
     FormatOut->setText(QString::number(format));
     SizeOut->setText(ToQString(RightAligned(size, 8)));
     NTrackOut->setText(ToQString(RightAligned(tracks, 3)));

@@ -10,12 +10,12 @@
 #include "document/midifiles/smfimport.h"
 
 #include <QDialog>
+#include <QLabel>
 
 #include <cstdint>
 #include <string>
 
 class QFont;
-class QLabel;
 class QListWidget;
 class QProgressBar;
 class TC2_BitBttn;
@@ -45,6 +45,21 @@ std::string ShortSmfFileName(const std::string &fileName);
 // form's text.
 void SetUpImportLogList(QListWidget &list, const QFont &formFont);
 
+// A sunken field showing a file name whole where it has room; a name too long
+// for it loses its front, and the tool tip holds it whole.
+class TFileNameField : public QLabel {
+public:
+    explicit TFileNameField(QWidget *parent);
+    void SetFileName(const QString &name);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Fit();
+    QString name_;
+};
+
 class TLoadSMFDlg : public QDialog {
     Q_OBJECT
 public:
@@ -65,7 +80,8 @@ public:
     std::string FilePath() const;
 
     TC2_WOXGroupBox *GroupBox1;
-    QLabel *Label1, *NameOut;
+    QLabel *Label1;
+    TFileNameField *NameOut;
     QLabel *Label2, *FormatOut;
     QLabel *Label3, *NTrackOut;
     QLabel *Label4, *SizeOut;

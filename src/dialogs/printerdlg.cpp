@@ -158,6 +158,7 @@ void TWOXPrinterDlg::FormCreate()
     setWindowTitle(PrinterDlgText(12950));
     MainPanel->setTitle(QString());
     StatusText->setText(PrinterDlgText(12952) + QStringLiteral(":"));
+    ComboBox->setAccessibleName(PrinterDlgText(12951));
     TypText->setText(PrinterDlgText(12953, "E..l:"));
     StandortText->setText(PrinterDlgText(12954, "E..:"));
     EigenschaftenBtn->SetCaption(Translate(12955, "E.."));

@@ -116,9 +116,14 @@ TPlatformPrinter &PlatformPrinter()
 std::string PrinterStatusText(const TPrinterStatus &status)
 {
     if (status.Status != 0 && status.Status != 128)
-        return "no Status";
-    std::string text = status.Status == 0 ? "Status: Ready" : "Status: Offline";
-    if (status.Jobs >= 0)
-        text += " / " + std::to_string(status.Jobs) + " Jobs in Queue";
+        return Translate(14162, "No status");
+    std::string text = status.Status == 0 ? Translate(14160, "Ready") : Translate(14161, "Offline");
+    if (status.Jobs >= 0) {
+        std::string jobs = Translate(14163, "%1 jobs in queue");
+        const size_t at = jobs.find("%1");
+        if (at != std::string::npos)
+            jobs.replace(at, 2, std::to_string(status.Jobs));
+        text += " / " + jobs;
+    }
     return text;
 }

@@ -58,6 +58,6 @@ private:
 
 TPlatformPrinter &PlatformPrinter();
 
-// The status line of the print dialog: "Status: Ready / n Jobs in Queue",
-// "Status: Offline / ...", or "no Status".
+// The status line beside the print dialog's "Status:" label: "Ready / n jobs
+// in queue", "Offline / ...", or "No status".
 std::string PrinterStatusText(const TPrinterStatus &status);

@@ -70,8 +70,8 @@ void InitializeGlobals();
 // the data folder cannot be created.
 void EnsureDataFolders();
 // Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998) once; a
-// damaged one gives an empty store (never saved over the file), reported on
-// stderr, and false.
+// damaged one gives an empty store (never saved over the file, marked
+// Unreadable for the program to report), the error on stderr, and false.
 bool OpenSettingsFile();
 // Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998), loads the
 // language and reads the file history. A damaged settings file keeps what could

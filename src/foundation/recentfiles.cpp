@@ -82,9 +82,11 @@ int FileHistoryLineKind(std::string_view line, std::string &value)
 
 void TFileList::LoadHistory()
 {
-    std::string path = DataFolder + std::string(FileHistoryName);
+    // The history is the user's data, beside the settings; an older one in
+    // the documents folder is read when there is none there yet.
+    std::string path = AppDataFolder + std::string(FileHistoryName);
     if (!FileExistsB(path)) {
-        path = AppDataFolder + std::string(FileHistoryName);
+        path = DataFolder + std::string(FileHistoryName);
         if (!FileExistsB(path))
             return;
     }
@@ -131,8 +133,8 @@ void TFileList::LoadHistory()
 
 void TFileList::SaveHistory() const
 {
-    // An empty history is no reason to make the data folder.
-    if (Count() == 0 && !QFileInfo::exists(ToQString(DataFolder + std::string(FileHistoryName))))
+    // An empty history is no reason to write a file.
+    if (Count() == 0 && !QFileInfo::exists(ToQString(AppDataFolder + std::string(FileHistoryName))))
         return;
     std::string text;
     for (int i = 0; i < Count(); ++i) {
@@ -142,7 +144,7 @@ void TFileList::SaveHistory() const
         text += "  FileName=" + item.FileName + "\r\n";
         text += "[/Items]\r\n";
     }
-    TFileStream stream(DataFolder + std::string(FileHistoryName), TFileStream::Create);
+    TFileStream stream(AppDataFolder + std::string(FileHistoryName), TFileStream::Create);
     stream.Write(text.data(), text.size());
     stream.Commit();
 }

@@ -31,12 +31,12 @@ class TFileList : public TWoxList {
 public:
     TFileItem *Entry(int index) const { return ItemAs<TFileItem>(index); }
 
-    // Appends the entries of DataFolder + FileHistory.ini, or of AppDataFolder
-    // + FileHistory.ini when the first does not exist; nothing when neither
-    // does. A file name met again is dropped; entries after the hundredth are
+    // Appends the entries of AppDataFolder + FileHistory.ini, or of DataFolder
+    // + FileHistory.ini (where older versions kept it) when the first does not
+    // exist; nothing when neither does. A file name met again is dropped; entries after the hundredth are
     // kept unchecked with FileBeyondLimitText, missing files get FileMissingText.
     void LoadHistory();
-    // Writes every entry to DataFolder + FileHistory.ini, replacing the file
+    // Writes every entry to AppDataFolder + FileHistory.ini, replacing the file
     // only when the whole file was written; a failure throws EWriteError.
     void SaveHistory() const;
     // Moves or adds a file to the top with today's date (exact name comparison).

@@ -4,6 +4,7 @@
 // looks.
 #include "dialogs/deleteinsertbarsdlg.h"
 
+#include "controls/basiccontrol.h"
 #include "controls/bitbttn.h"
 #include "controls/checkbox.h"
 #include "controls/combobox.h"
@@ -32,6 +33,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
 
 namespace {
 
@@ -125,6 +129,47 @@ TEST_F(BarsDlgTest, EveryModeShowsItsCaptionLabelsAndGroups)
         for (TC2_WOXGroupBox *box : {dlg.SequenzerOptionBox, dlg.ScoreOptionBox, dlg.InsertOptionBox})
             if (box->isVisibleTo(&dlg))
                 EXPECT_LT(box->geometry().bottom(), dlg.OkBtn->geometry().top()) << c.Mode;
+    }
+}
+
+// The accelerator letter of a caption ("&&" is a plain ampersand), or 0.
+char AcceleratorOf(const std::string &caption)
+{
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&')
+            return char(std::tolower(static_cast<unsigned char>(caption[i + 1])));
+        ++i;
+    }
+    return 0;
+}
+
+TEST_F(BarsDlgTest, NoTwoShownControlsShareAnAccelerator)
+{
+    for (const char *language : {"s_vanto_gb.cfd", "s_vanto_d.cfd"})
+    for (int mode : {1, 2, 3, 4, 5, 6, 8, 9, 13, 16, 17, 18, 21, 22, 24, 25}) {
+        LanguageFile = std::make_unique<TConfigFile>(BarsProgramFolder + language, LanguageFileVersion);
+        LanguageFile->Load();
+        TDeleteInsertBarsDlg dlg;
+        dlg.Setup(*song, song->TaktArtList.BarToTick(3), mode, -1, nullptr, -1, -1);
+        std::map<char, std::string> owners;
+        for (QWidget *w : dlg.findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(&dlg))
+                continue;
+            std::string caption;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                caption = FromQString(label->text());
+            else if (auto *button = qobject_cast<TC2_BitBttn *>(w))
+                caption = button->Caption();
+            else if (auto *control = qobject_cast<TC2_BasicControl *>(w))
+                caption = control->Caption();
+            const char key = AcceleratorOf(caption);
+            if (key == 0)
+                continue;
+            const auto [at, fresh] = owners.emplace(key, caption);
+            EXPECT_TRUE(fresh) << language << " mode " << mode << ": '" << caption << "' and '" << at->second << "'";
+        }
     }
 }
 

@@ -136,12 +136,27 @@ TEST(LoadSmfDlgNames, LongFileNamesShowTheirEnd)
     EXPECT_EQ(ShortSmfFileName("0123456789abcdefghijklmnopqrst"), "...56789abcdefghijklmnopqrst");   // 30
 }
 
+TEST_F(LoadSmfDlgTest, TheFileNameLosesItsFrontOnlyWhereTheFieldHasNoRoom)
+{
+    const std::string name = Write(std::string(120, 'x') + " the end.mid", Format1File(1, 1));
+    TLoadSMFDlg dlg;
+    dlg.Prepare(Folder(), name, song.get());
+    const QString shown = dlg.NameOut->text();
+    EXPECT_TRUE(shown.startsWith(QChar(0x2026)) && shown.endsWith(" the end.mid")) << Text(dlg.NameOut);
+    EXPECT_LE(dlg.NameOut->fontMetrics().horizontalAdvance(shown), dlg.NameOut->contentsRect().width());
+    EXPECT_EQ(dlg.NameOut->toolTip(), ToQString(name));
+    // A wider field shows more of it, up to the whole name.
+    dlg.show();
+    dlg.NameOut->resize(4000, dlg.NameOut->height());
+    EXPECT_EQ(Text(dlg.NameOut), name);
+}
+
 TEST_F(LoadSmfDlgTest, PrepareShowsTheHeaderValues)
 {
     const std::string name = Write("a song with a long name.kar", Format1File(3, 1));
     TLoadSMFDlg dlg;
     dlg.Prepare(Folder(), name, song.get());
-    EXPECT_EQ(Text(dlg.NameOut), "...song with a long name.kar");   // 27 characters
+    EXPECT_EQ(Text(dlg.NameOut), name);   // whole where the field has room
     EXPECT_EQ(Text(dlg.FormatOut), "1");
     EXPECT_EQ(Text(dlg.NTrackOut), "  3");
     EXPECT_EQ(Text(dlg.SizeOut), "      " + std::to_string(Format1File(3, 1).size()));   // 8 wide

@@ -100,7 +100,9 @@ TEST_F(PrinterDlgTest, ThePrinterListEndsWithTheFilePrinter)
     EXPECT_EQ(printer.Names().back(), TranslateE(12967));
     dlg.ComboBox->PickItem(printer.Count() - 1);
     EXPECT_EQ(printer.Index(), printer.Count() - 1);
-    EXPECT_EQ(FromQString(dlg.StatusLabel->text()), "Status: Ready / 0 Jobs in Queue");
+    EXPECT_EQ(FromQString(dlg.StatusLabel->text()), "Ready / 0 jobs in queue");
+    EXPECT_EQ(FromQString(dlg.StatusText->text()), "Status:");
+    EXPECT_EQ(FromQString(dlg.ComboBox->accessibleName()), "Printer");
     EXPECT_EQ(FromQString(dlg.PrinterLabel->text()), "PDF");
     EXPECT_EQ(dlg.StandortLabel->text(), dir.filePath("out.pdf"));
     EXPECT_EQ(dlg.PrinterName(), TranslateE(12967));
@@ -111,8 +113,8 @@ TEST_F(PrinterDlgTest, ThePrinterListEndsWithTheFilePrinter)
         int Status, Jobs;
         const char *Text;
     };
-    for (const Case &c : {Case{0, 3, "Status: Ready / 3 Jobs in Queue"}, Case{128, 0, "Status: Offline / 0 Jobs in Queue"},
-                          Case{5, 1, "no Status"}, Case{0, -1, "Status: Ready"}})
+    for (const Case &c : {Case{0, 3, "Ready / 3 jobs in queue"}, Case{128, 0, "Offline / 0 jobs in queue"},
+                          Case{5, 1, "No status"}, Case{0, -1, "Ready"}})
         EXPECT_EQ(PrinterStatusText({"q", "", "", c.Status, c.Jobs}), c.Text);
 }
 

@@ -102,7 +102,8 @@ TEST_F(StartupTest, SettingsAndHistoryAreWrittenAtTheEndAndReadAtTheNextStart)
     FinalizeGlobals();
     EXPECT_TRUE(SettingsFile == nullptr && FileHistory == nullptr);
     EXPECT_TRUE(QFileInfo(Path(".local/share/sonavia/Vanto7.cfd")).isFile());
-    EXPECT_TRUE(QFileInfo(Path("Documents/sonavia/FileHistory.ini")).isFile());
+    EXPECT_TRUE(QFileInfo(Path(".local/share/sonavia/FileHistory.ini")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(Path("Documents")));   // only songs go there
 
     FoundationStartup();
     EXPECT_EQ(SettingsFile->GetInteger(4711, 0), 42);

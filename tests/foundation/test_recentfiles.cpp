@@ -99,7 +99,7 @@ TEST_F(History, EntriesAfterTheHundredthStayUncheckedAndAreWrittenBack)
     std::string text;
     for (int i = 0; i < 150; ++i)
         text += Block("d" + std::to_string(i), Song("song" + std::to_string(i) + ".tsn", i % 2 == 0));
-    Write(DataFolder, text);
+    Write(AppDataFolder, text);
 
     TFileList list;
     list.LoadHistory();
@@ -119,7 +119,7 @@ TEST_F(History, EntriesAfterTheHundredthStayUncheckedAndAreWrittenBack)
         }
     }
     list.SaveHistory();
-    EXPECT_EQ(Read(DataFolder), text);
+    EXPECT_EQ(Read(AppDataFolder), text);
 
     list.RefreshStatus();
     EXPECT_EQ(list.Entry(100)->Status, fhsExists);
@@ -132,7 +132,7 @@ TEST_F(History, ALaterBlockOfTheSameFileIsDroppedButCounted)
     std::string text = Block("first", "/a.tsn") + Block("second", "/a.tsn");
     for (int i = 0; i < 99; ++i)
         text += Block("x", "/n" + std::to_string(i) + ".tsn");
-    Write(DataFolder, text);
+    Write(AppDataFolder, text);
     TFileList list;
     list.LoadHistory();
     ASSERT_EQ(list.Count(), 100);
@@ -143,7 +143,7 @@ TEST_F(History, ALaterBlockOfTheSameFileIsDroppedButCounted)
 
 TEST_F(History, UnclosedBlocks)
 {
-    Write(DataFolder,
+    Write(AppDataFolder,
           "junk line\n[Items]\n  FileName=/a.tsn\n[Items]\n  LastOpenDate=late\n[/Items]\n"
           "[/Items]\n[Items]\n  FileName=/dropped.tsn\n");
     TFileList list;
@@ -153,17 +153,17 @@ TEST_F(History, UnclosedBlocks)
     EXPECT_EQ(list.Entry(0)->LastOpenDate, "late");
 }
 
-TEST_F(History, TheConfigurationFolderIsTheFallbackButWritingGoesToTheDataFolder)
+TEST_F(History, TheDocumentsFolderIsTheFallbackButWritingGoesToTheUsersDataFolder)
 {
-    Write(AppDataFolder, Block("d", "/fallback.tsn"));
+    Write(DataFolder, Block("d", "/fallback.tsn"));
     TFileList list;
     list.LoadHistory();
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.LastFileName(), "/fallback.tsn");
     list.SaveHistory();
-    EXPECT_EQ(Read(DataFolder), Block("d", "/fallback.tsn"));
+    EXPECT_EQ(Read(AppDataFolder), Block("d", "/fallback.tsn"));
 
-    Write(DataFolder, Block("d", "/main.tsn"));
+    Write(AppDataFolder, Block("d", "/main.tsn"));
     TFileList again;
     again.LoadHistory();
     EXPECT_EQ(again.LastFileName(), "/main.tsn");
@@ -180,7 +180,7 @@ TEST_F(History, NoFileGivesAnEmptyList)
 TEST_F(History, AddToTopMovesAnExistingPathAndKeepsLetterCase)
 {
     const std::string existing = Song("there.tsn", true);
-    Write(DataFolder, Block("old", "/x/A.tsn") + Block("old", existing) + Block("old", "/x/b.tsn"));
+    Write(AppDataFolder, Block("old", "/x/A.tsn") + Block("old", existing) + Block("old", "/x/b.tsn"));
     TFileList list;
     list.LoadHistory();
     list.AddToTop(existing);
@@ -200,10 +200,10 @@ TEST_F(History, AddToTopMovesAnExistingPathAndKeepsLetterCase)
 
 TEST_F(History, AFailedSaveKeepsTheOldFile)
 {
-    Write(DataFolder, Block("d", "/kept.tsn"));
+    Write(AppDataFolder, Block("d", "/kept.tsn"));
     TFileList list;
     list.AddToTop("/new.tsn");
-    DataFolder = dir.filePath("no/such/folder/").toStdString();
+    AppDataFolder = dir.filePath("no/such/folder/").toStdString();
     EXPECT_ANY_THROW(list.SaveHistory());
-    EXPECT_EQ(Read(dir.filePath("data").toStdString() + "/"), Block("d", "/kept.tsn"));
+    EXPECT_EQ(Read(dir.filePath("config").toStdString() + "/"), Block("d", "/kept.tsn"));
 }

@@ -13,6 +13,28 @@ foreach(file bin/sonavia share/sonavia/s_vanto_d.cfd share/sonavia/s_vanto_gb.cf
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+# The desktop's own validators, where they are installed, accept the files.
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net ${PREFIX}/share/metainfo/sonavia.metainfo.xml
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate: ${output}")
+  endif()
+endif()
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+  execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${PREFIX}/share/applications/sonavia.desktop
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR output MATCHES "error")
+    message(FATAL_ERROR "desktop-file-validate: ${output}")
+  endif()
+endif()
+# The MIME package adds only the program's own types; audio/midi is the desktop's.
+file(READ ${PREFIX}/share/mime/packages/sonavia.xml mime)
+if(mime MATCHES "type=\"audio/")
+  message(FATAL_ERROR "the MIME package redefines a shared audio type")
+endif()
 execute_process(COMMAND ${PREFIX}/bin/sonavia --version OUTPUT_VARIABLE version RESULT_VARIABLE result)
 if(NOT result EQUAL 0 OR NOT version MATCHES "^sonavia ")
   message(FATAL_ERROR "the installed program does not answer --version: ${result} ${version}")

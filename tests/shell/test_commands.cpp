@@ -140,6 +140,11 @@ TEST_F(ShellTest, AFirstStartWritesTheLibraryWithTheBuiltInSynthesizerCurrent)
     ASSERT_NE(session_->Library(), nullptr);
     const std::string path = session_->Library()->LibName;
     EXPECT_TRUE(QFileInfo::exists(ToQString(path))) << path;
+    // Settings and the instrument library are the program's data, under the
+    // XDG data folder rather than among the songs.
+    EXPECT_EQ(ToQString(path), Home(".local/share/sonavia/FirstLibrary.lbr"));
+    EXPECT_EQ(ToQString(SettingsFile->Path()), Home(".local/share/sonavia/Vanto7.cfd"));
+    EXPECT_FALSE(QFileInfo::exists(Home("Documents/sonavia/FirstLibrary.lbr")));
     const TOutDevice *current = session_->Library()->CurrentOutDevice();
     ASSERT_NE(current, nullptr);
     TMidiPortCaps caps;

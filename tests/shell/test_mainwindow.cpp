@@ -10,15 +10,21 @@
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "document/files/templates.h"
+#include "shell/dialogs/ctrltabdlg.h"
 #include "shell/main/placement.h"
+#include "shell/main/runprogram.h"
 #include "shell/song/songwindow.h"
 
 #include <QAction>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -208,4 +214,72 @@ TEST_F(ShellTest, WithoutCaptionsTheToolbarIs42HighAndStartAndCloseStayAtTheRigh
     window_->resize(900, 500);
     QTRY_COMPARE(window_->MainPanel()->width(), 900);
     EXPECT_GT(window_->Button("StartBttn")->x(), window_->findChild<QLabel *>("TimePosLabel")->geometry().right());
+}
+
+TEST_F(ShellTest, AboutNamesTheProgramItsVersionLicenceAndLibrariesAndTheTitleNamesItOnce)
+{
+    Start();
+    SetLanguage('e');
+    std::vector<std::string> shown;
+    {
+        TBoxAnswers answers({1});
+        window_->Action("ProgrammInfo")->trigger();
+        shown = answers.Shown();
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string &about = shown[0];
+    for (const std::string &part : {std::string("Sonavia"), "Version " + ProgramVersion(),
+                                    std::string("Licence: GNU General Public License"),
+                                    "Qt " + std::string(qVersion()), std::string("FluidSynth"),
+                                    std::string("Bravura")})
+        EXPECT_NE(about.find(part), std::string::npos) << part << " in " << about;
+
+    // The platform appends no display name to a title that already names the program.
+    NameApplication();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia");
+}
+
+TEST_F(ShellTest, ADamagedSettingsFileIsNamedInABoxInTheInterfacesLanguageAndKeptAsItIs)
+{
+    Start(false);
+    const std::string settings = AppDataFolder + "Vanto7.cfd";
+    End();
+    const std::string damage("\x03\xE6\x03\x00\x00garbage", 12);
+    {
+        QFile file(ToQString(settings));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damage.data(), qint64(damage.size()));
+    }
+    Start();
+    EXPECT_EQ(session_->SettingsNotice(), settings);
+    SetLanguage('e');
+    bool ready = false;
+    window_->OnReady = [&] { ready = true; };
+    std::vector<std::string> shown;
+    {
+        TBoxAnswers answers({1});
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, 5000));
+        shown = answers.Shown();
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown[0].starts_with("The settings file cannot be read")) << shown[0];
+    EXPECT_NE(shown[0].find("Vanto7.cfd"), std::string::npos) << shown[0];
+    ASSERT_TRUE(CloseWindow());
+    End();
+    EXPECT_EQ(ReadFileBytes(settings), damage);
+}
+
+TEST_F(ShellTest, TheRecoveryQuestionAndANewSongsTitleFollowTheLanguage)
+{
+    Start(false);
+    for (const auto &[letter, question, title] :
+         {std::tuple{'e', "The program did not end properly. Reconstruct the files?", "Title"},
+          std::tuple{'d', "Programm wurde nicht korrekt beendet, Dateien rekonstruieren?", "Titel"}}) {
+        SetLanguage(letter);
+        TCtrlTabDlg dialog;
+        EXPECT_EQ(FromQString(dialog.InfoLabel->text()), question);
+        EXPECT_EQ(TLayout("", "Noname.lot", SettingsFile.get(), nullptr).Title, title);
+    }
 }

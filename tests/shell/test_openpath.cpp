@@ -8,11 +8,17 @@
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
+#include "foundation/globals.h"
 #include "foundation/recentfiles.h"
+#include "foundation/settingsids.h"
+#include "foundation/translate.h"
+#include "foundation/configfile.h"
 #include "shell/song/songwindow.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTest>
 
@@ -148,4 +154,53 @@ TEST_F(OpenPath, ADirectCallAsksThroughItsOptionsAndARefusalOpensNothing)
     EXPECT_EQ(missing.Song, nullptr);
     EXPECT_EQ(missing.Failure, TOpenFailure::NotAFile);
     EXPECT_FALSE(missing.Error.empty());
+}
+
+TEST_F(OpenPath, AnImportedFileIsOneRecentEntryByItsAbsolutePathWhateverTheWorkingFolder)
+{
+    const std::string midi = CopyToHome(ScoresData("chamber_septet.mid"), "Music/septet.mid");
+    const QString savedFolder = QDir::currentPath();
+    QDir::setCurrent(Home("Music"));   // the bare name would be a file here
+    Start();
+    window_->show();
+    QTRY_VERIFY(window_->Ready());
+    {
+        TModalDriver driver({ChooseFile(midi), ImportMidi()});
+        window_->Action("LadenMenu")->trigger();
+    }
+    QDir::setCurrent(savedFolder);
+    ASSERT_NE(window_->SongWindow(), nullptr);
+    std::vector<std::string> entries;
+    for (int i = 0; i < FileHistory->Count(); ++i)
+        entries.push_back(FileHistory->FileNameAt(i));
+    EXPECT_EQ(entries, std::vector<std::string>{midi});
+}
+
+TEST_F(OpenPath, TheOpenDialogOffersEverySupportedFileFirstAndOpensAKaraokeFileFromIt)
+{
+    const std::string karaoke = CopyToHome(ScoresData("popsong.kar"), "Music/pop.kar");
+    Start();
+    SettingsFile->SetString(sidLanguageLetter, "e");
+    LoadLanguage();
+    window_->show();
+    QTRY_VERIFY(window_->Ready());
+    QStringList filters;
+    {
+        TModalDriver driver({[&](QWidget &dialog) {
+                                 filters = static_cast<QFileDialog &>(dialog).nameFilters();
+                                 ChooseFile(karaoke)(dialog);
+                             },
+                             ImportMidi()});
+        window_->Action("LadenMenu")->trigger();
+        EXPECT_EQ(driver.Met(), (std::vector<std::string>{"QFileDialog", "TLoadSMFDlg"}));
+    }
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters[0].startsWith("All supported files (")) << filters[0].toStdString();
+    for (const char *pattern : {"*.tsn", "*.tsnv", "*.mid", "*.midi", "*.kar", "*.rmi", "*.xml", "*.musicxml"})
+        EXPECT_TRUE(filters[0].split(QRegularExpression("[ ()]")).contains(pattern)) << pattern;
+    EXPECT_TRUE(filters[1].startsWith("Sonavia song (")) << filters[1].toStdString();
+    for (const QString &filter : filters)
+        EXPECT_FALSE(filter.contains("Vanto")) << filter.toStdString();
+    ASSERT_NE(window_->SongWindow(), nullptr);
+    EXPECT_EQ(ShownSong().SongName, "pop.kar");
 }

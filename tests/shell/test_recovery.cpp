@@ -8,6 +8,7 @@
 #include "modaldriver.h"
 #include "boxkeys.h"
 
+#include "controls/controlstyle.h"
 #include "controls/speedbttn.h"
 #include "controls/textbttn.h"
 #include "document/files/openanyfile.h"
@@ -34,6 +35,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <sstream>
 
@@ -455,6 +457,31 @@ TEST_F(Recovery, TheListDrawsTheDateAndThePathOfEachEntryOnEveryDesktop)
                              QStringLiteral("/recovery_%1_%2.png").arg(name).arg(int(ratio)));
             }
         }
+    }
+    QApplication::setFont(savedFont);
+    QApplication::setPalette(savedPalette);
+}
+
+TEST_F(Recovery, TheListsPathsStartAfterTheWidestDateAndTheSelectedRowTakesTheHighlight)
+{
+    Start(false);
+    const QFont savedFont = QApplication::font();
+    const QPalette savedPalette = QApplication::palette();
+    QApplication::setPalette(DarkDesktopPalette());
+    for (const int points : {9, 14, 20}) {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        TCtrlTabDlg dialog;
+        const std::string date = "28.12.2026 23:59:58";
+        dialog.SetSongList({date + "%/home/user/one.tsn", "1.1.26 1:02:03%/two.tsn"});
+        TRecording_Canvas canvas;
+        dialog.SongListBox->DrawItem(canvas, 0, TRect{0, 0, 530, TRecoveryListBox::ItemHeight}, true);
+        // The date as drawn ends before the path begins.
+        EXPECT_GT(dialog.SongListBox->PathColumn(canvas), 4 + canvas.TextWidth(date)) << points;
+        char brush[32];
+        std::snprintf(brush, sizeof brush, "brush=solid,$%06X", unsigned(ControlColors(dialog.SongListBox).Highlight));
+        EXPECT_NE(canvas.Text().find(brush), std::string::npos) << canvas.Text();
     }
     QApplication::setFont(savedFont);
     QApplication::setPalette(savedPalette);

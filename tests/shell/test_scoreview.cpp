@@ -203,3 +203,19 @@ TEST_F(ScoreView, TheOrchestralScoreIsDrivenComesBackAsItWasAndIsSeenInBothLangu
         }
     QApplication::setPalette(light);
 }
+
+TEST_F(ScoreView, InsertingOrDeletingBarsIsOffWhileNoBarIsMarked)
+{
+    OpenConcerto();
+    ASSERT_EQ(Window().View()->Kind(), 3);
+    int32_t first = 0, last = 0, staff = 0;
+    int mode = 0;
+    Form().GetSelectedBars(first, last, staff, mode);
+    ASSERT_LT(first, 0);
+    EXPECT_FALSE(window_->Action("InsertEmptyBarsMenu")->isEnabled());
+    EXPECT_FALSE(window_->Action("DeleteBarsMenu")->isEnabled());
+    // The tape view's arrangement takes them for the whole song.
+    QTest::mouseClick(window_->Button("ShowTapeBttn"), Qt::LeftButton);
+    ASSERT_NE(Window().View()->Kind(), 3);
+    EXPECT_TRUE(window_->Action("InsertEmptyBarsMenu")->isEnabled());
+}

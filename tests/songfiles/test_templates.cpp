@@ -2,7 +2,10 @@
 // applying a template does to a new song's maps, tracks and first score.
 #include "document/files/templates.h"
 #include "document/song.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
 #include "foundation/tickresolution.h"
+#include "foundation/translate.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "notation/midimapini.h"
@@ -97,13 +100,24 @@ TEST_F(Templates, ResetGivesOnePianoTrackOnTheCurrentDevice)
     EXPECT_EQ(layout.FileName, "Quartet.tsnv");
     EXPECT_EQ(layout.Tempo, 120);
     EXPECT_EQ(layout.TrackCount, 1);
-    EXPECT_EQ(layout.Title, "Titel");
+    EXPECT_EQ(layout.Title, "Title");
     EXPECT_EQ(layout.Resolution, 96);
     ASSERT_EQ(layout.Tracks.Count(), 1);
     const TLayoutTrackObject &track = *layout.Tracks.Track(0);
     EXPECT_EQ(track.Name, "Instrument 1");
     EXPECT_EQ(*track.Instrument, TInstrDef("Out", "Piano", "acoustic Grand Piano"));
     EXPECT_EQ(track.MidiChannel, 0);
+}
+
+TEST_F(Templates, ANewLayoutsTitleIsInTheLanguageInUse)
+{
+    std::unique_ptr<TConfigFile> saved = std::move(LanguageFile);
+    for (const auto &[file, title] : {std::pair{"s_vanto_gb.cfd", "Title"}, std::pair{"s_vanto_d.cfd", "Titel"}}) {
+        LanguageFile = std::make_unique<TConfigFile>(std::string(SONAVIA_PROGRAM_DIR) + "/" + file, LanguageFileVersion);
+        LanguageFile->Load();
+        EXPECT_EQ(TLayout("/songs", "Noname.lot", nullptr, library.get()).Title, title) << file;
+    }
+    LanguageFile = std::move(saved);
 }
 
 TEST_F(Templates, TemplateTracksFillSongTracksFrom7On)

@@ -7,6 +7,7 @@
 #include "foundation/generalfuncs.h"
 #include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
+#include "foundation/translate.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "notation/harmonicalibrary.h"
@@ -159,6 +160,7 @@ TLayout::TLayout(const std::string &folder, const std::string &fileName, TConfig
     NextHeader = Integer(settings, sidNextHeader);
     Portrait = Boolean(settings, sidPortrait);
     PageType = Integer(settings, sidPaperFormat);
+    Title = Translate(14177, "Title");
     Reset(folder.empty() ? fileName : folder + "/" + fileName);
 }
 

@@ -55,7 +55,7 @@ public:
 
     std::string Folder;
     std::string FileName;
-    std::string Title = "Titel";
+    std::string Title;   // "Title" in the language in use
     uint8_t Numerator = 4;
     uint8_t Denominator = 4;
     int32_t Subdivision = 0;   // Aufteilung of the first time-signature field

@@ -14,14 +14,9 @@
 #include <QLabel>
 #include <QPaintEvent>
 
+#include <algorithm>
+
 QPointer<TCtrlTabDlg> CtrlTabDlg;
-
-namespace {
-
-constexpr uint32_t SelectedBrush = 9739680;   // red 160, green 157, blue 148
-constexpr uint32_t White = 0xFFFFFF;
-
-} // namespace
 
 TRecoveryListBox::TRecoveryListBox(QWidget *parent) : TWOXScrollListBox(parent)
 {
@@ -35,10 +30,10 @@ void TRecoveryListBox::DrawItem(TWOX_Canvas &canvas, int index, const TRect &rec
     if (index < 0 || index >= count())
         return;
     const TControlColors colours = ControlColors(this);
-    const uint32_t back = selected ? SelectedBrush : colours.Base;
+    const uint32_t back = selected ? colours.Highlight : colours.Base;
     canvas.SetBrush(bsSolid, back);
     canvas.FillRect(rect);
-    SetControlFont(canvas, ControlFont(font()), ReadableOn(selected ? White : colours.Text, back));
+    SetControlFont(canvas, ControlFont(font()), ReadableOn(selected ? colours.HighlightedText : colours.Text, back));
     canvas.SetBrush(bsClear, back);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taBaseline);
@@ -47,7 +42,18 @@ void TRecoveryListBox::DrawItem(TWOX_Canvas &canvas, int index, const TRect &rec
     const int32_t baseline = rect.Bottom - 4;
     canvas.TextOut(rect.Left + 4, baseline, entry.substr(0, mark));
     if (mark != std::string::npos)
-        canvas.TextOut(rect.Left + 120, baseline, entry.substr(mark + 1));
+        canvas.TextOut(rect.Left + PathColumn(canvas), baseline, entry.substr(mark + 1));
+}
+
+int32_t TRecoveryListBox::PathColumn(TWOX_Canvas &canvas) const
+{
+    // The paths start after the widest date of the list, at 120 at least.
+    int32_t widest = 0;
+    for (int row = 0; row < count(); ++row) {
+        const std::string entry = FromQString(item(row)->text());
+        widest = std::max(widest, canvas.TextWidth(std::string_view(entry).substr(0, entry.find('%'))));
+    }
+    return std::max<int32_t>(120, 4 + widest + 12);
 }
 
 void TRecoveryListBox::paintEvent(QPaintEvent *event)
@@ -77,7 +83,7 @@ TCtrlTabDlg::TCtrlTabDlg(QWidget *owner) : QDialog(owner)
     InfoLabel = new QLabel(this);
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
     InfoLabel->setGeometry(12, 10, 536, 20);
-    InfoLabel->setText(ToQString("Programm wurde nicht korrekt beendet, Dateien rekonstruieren?"));
+    InfoLabel->setText(ToQString(Translate(14176, "The program did not end properly. Reconstruct the files?")));
     SongListBox = new TRecoveryListBox(this);
     SongListBox->setGeometry(12, 36, 536, 170);
     InfoLabel->setBuddy(SongListBox);

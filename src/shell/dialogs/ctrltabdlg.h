@@ -23,9 +23,11 @@ class TRecoveryListBox : public TWOXScrollListBox {
 public:
     static constexpr int ItemHeight = 16;
     explicit TRecoveryListBox(QWidget *parent = nullptr);
-    // An entry "date%path": the date at left + 4, the path at left + 120, on
-    // the baseline bottom - 4; a selected row on the selection colour.
+    // An entry "date%path": the date at left + 4, the path after the widest
+    // date, on the baseline bottom - 4; a selected row in the palette's highlight.
     void DrawItem(TWOX_Canvas &canvas, int index, const TRect &rect, bool selected);
+    // Where the paths start: after the widest date of the list in the canvas's font.
+    int32_t PathColumn(TWOX_Canvas &canvas) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -340,6 +340,8 @@ void TVanto::AfterFirstPaint()
 {
     // The slow part of the start: the synthesizer and the audio output.
     session_.OpenMidiPorts();
+    if (!session_.SettingsNotice().empty())
+        ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(14175) + "#" + session_.SettingsNotice(), 0);
     if (!session_.LibraryNotice().empty())
         ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12983) + "#" + Utf8ToCodePage(session_.LibraryNotice()),
                        0);

@@ -79,7 +79,9 @@ void TVanto::ShowSong(TTapeSong &song, int index, bool bandSplit)
         window->AttachSong(SongTitle(song), bandSplit);
     }
     SetCaption(window->GetTitle());
-    if (QFileInfo(ToQString(song.SongName)).isFile())
+    // An imported song is named by its file's bare name; the open path has
+    // already listed the file by its absolute path.
+    if (const QFileInfo file(ToQString(song.SongName)); file.isAbsolute() && file.isFile())
         AddRecentFile(song.SongName);
     ShowTempo(song.TempoAt(0), false);
     SetMainState(1);

@@ -490,9 +490,26 @@ void TVanto::Zoom(bool in)
         in ? songWindow_->ZoomIn() : songWindow_->ZoomOut();
 }
 
+namespace {
+
+// Name and version, then the licence and the libraries the program uses.
+std::string AboutText()
+{
+    std::string version = Translate(14170, "Version %1");
+    if (const size_t at = version.find("%1"); at != std::string::npos)
+        version.replace(at, 2, ProgramVersion());
+    const std::string libraries = "Qt " + std::string(qVersion()) + ", FluidSynth, RtMidi, ALSA, libjpeg-turbo";
+    return Translate(1000, "Sonavia") + " - " + version + "#" +
+           Translate(14171, "Licence: GNU General Public License, version 3 or later") + "\n" +
+           Translate(14172, "Libraries:") + " " + libraries + "\n" +
+           Translate(14173, "Music fonts made from Bravura (SIL Open Font License 1.1)");
+}
+
+} // namespace
+
 void TVanto::ShowAboutBox()
 {
-    ShowMessageBox(this, TranslateE(1042), Translate(1000, "Sonavia") + " " + ProgramVersion(), 0);
+    ShowMessageBox(this, TranslateE(1042), AboutText(), 0);
 }
 
 void TVanto::FocusMainPanel()

@@ -203,6 +203,22 @@ void TVanto::ShowFileDialogFor(const std::function<void()> &open)
         songWindow_->ShowArrangementTools(true);
 }
 
+namespace {
+
+// The open dialog's filter: every kind it opens first, then each kind alone.
+std::string OpenDialogFilter()
+{
+    const std::string songs = "*.tsn", templates = "*.tsnv", midi = "*.mid;*.midi;*.kar;*.rmi",
+                      musicXml = "*.xml;*.musicxml";
+    return Translate(14180, "All supported files") + "|" + songs + ";" + templates + ";" + midi + ";" + musicXml +
+           "|" + Translate(14181, "Sonavia song") + "|" + songs + "|" + Translate(14182, "Sonavia song template") +
+           "|" + templates + "|" + Translate(14183, "MIDI file") + "|" + midi + "|" +
+           Translate(14184, "MusicXML file") + "|" + musicXml + "|" + Translate(14185, "Sonavia instrument library") +
+           "|*.lbr|" + Translate(14186, "Keyboard style") + "|*.stl;*.sty";
+}
+
+} // namespace
+
 void TVanto::LadenMenuClick()
 {
     ShowFileDialogFor([this] {
@@ -210,11 +226,8 @@ void TVanto::LadenMenuClick()
         int32_t filter = 1;
         // Setting 1057: the folder of the last file chosen, shared with the track files.
         const std::string folder = SettingFolder(sidTrackFileFolder, DataFolder);
-        if (!ShowFileDialog(this, "tsn",
-                            "Vanto-Song|*.TSN|MID-Song|*.MID|Vanto-Library|*.LBR|Vanto-Style|*.STL;*.STY|"
-                            "MusicXML-Song|*.XML",
-                            folder == "..." ? DataFolder : folder, TranslateE(12900), file, filter, true, false,
-                            false, true))
+        if (!ShowFileDialog(this, "tsn", OpenDialogFilter(), folder == "..." ? DataFolder : folder,
+                            TranslateE(12900), file, filter, true, false, false, true))
             return;
         if (!QFileInfo(ToQString(file)).isFile()) {
             ShowOpenError(file, Utf8ToCodePage("no such file"));
@@ -224,9 +237,12 @@ void TVanto::LadenMenuClick()
         switch (FileTypeOfExtension(file)) {
         case ftBandSong:
         case ftSong:
+        case ftTemplate:
         case ftLibrary:
         case ftMidi:
-        case ftMusicXml: OpenFile(file); break;
+        case ftKaraoke:
+        case ftMusicXml:
+        case ftNone: OpenFile(file); break;   // .rmi, .musicxml: the open path knows them by content
         case ftStyle:
             // A keyboard style is a MIDI file: it opens as one, so that it
             // reaches the player and the export.

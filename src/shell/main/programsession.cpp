@@ -93,6 +93,8 @@ TProgramSession::TProgramSession(TOptions options)
     notePlayerScope_ = std::make_unique<TNotePlayerScope>(*notePlayer_);
     InitializeGlobals();
     OpenSettingsWithLocaleLanguage();
+    if (SettingsFile->Unreadable())
+        settingsNotice_ = SettingsFile->Path();
     LoadSettingsAndHistory();
     current = this;
     // The text font of the score texts and the defaults stored for later reads.
@@ -217,8 +219,8 @@ void TProgramSession::LoadLibrary()
     const TPortList ports = EnginePorts();
     const int32_t portCount = MidiOutPortCount();
     auto defaultLibrary = [&] {
-        return portCount < 1 ? CreateGMInstrLib(DataFolder, FirstLibraryName)
-                             : CreateDefaultInstrLib(DataFolder, FirstLibraryName, portCount, ports);
+        return portCount < 1 ? CreateGMInstrLib(AppDataFolder, FirstLibraryName)
+                             : CreateDefaultInstrLib(AppDataFolder, FirstLibraryName, portCount, ports);
     };
     std::unique_ptr<TInstrLib> library;
     firstStart_ = stored == FirstStartMark;
@@ -267,7 +269,7 @@ void TProgramSession::SaveLibrary()
     if (!InstrLib)
         return;
     if (InstrLib->LibName.empty())
-        InstrLib->LibName = DataFolder + FirstLibraryName;
+        InstrLib->LibName = AppDataFolder + FirstLibraryName;
     QDir().mkpath(QFileInfo(ToQString(InstrLib->LibName)).path());
     SaveInstrLib(InstrLib->LibName, TextLibraryVersion, *InstrLib);
 }

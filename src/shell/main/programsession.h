@@ -129,6 +129,9 @@ public:
     TInstrLib *Library() const;
     bool FirstStartRan() const { return firstStart_; }
     const std::string &LibraryNotice() const { return libraryNotice_; }
+    // The path of a settings file that could not be read (the program runs on
+    // the defaults and keeps the file); empty otherwise.
+    const std::string &SettingsNotice() const { return settingsNotice_; }
     // The message of a stored library newer than the program (the default
     // library is used instead); empty otherwise.
     const TLibraryLoadNotice &NewerLibraryNotice() const { return newerLibraryNotice_; }
@@ -205,6 +208,7 @@ private:
     std::atomic<bool> portsOpened_{false};
     bool firstStart_ = false;
     std::string libraryNotice_;
+    std::string settingsNotice_;
     TLibraryLoadNotice newerLibraryNotice_;
     bool notationLoaded_ = false;
     std::vector<std::string> notationNotices_;

@@ -76,6 +76,15 @@ bool HaveDisplay()
 
 } // namespace
 
+void NameApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("sonavia"));
+    QApplication::setApplicationVersion(QString::fromLatin1(SONAVIA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("sonavia"));
+    // No display name: the platform would append it to every window title,
+    // and the main window's title already begins with the program's name.
+}
+
 std::string ProgramVersion()
 {
     return SONAVIA_VERSION;
@@ -110,9 +119,7 @@ int RunProgram(int argc, char **argv, const TRunHooks &hooks)
     std::unique_ptr<TSonaviaApplication> ownApp;
     if (!QCoreApplication::instance())
         ownApp = std::make_unique<TSonaviaApplication>(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("sonavia"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sonavia"));
-    QApplication::setDesktopFileName(QStringLiteral("sonavia"));
+    NameApplication();
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         std::fputs("sonavia: the display cannot be opened\n", stderr);
         return 1;

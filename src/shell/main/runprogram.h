@@ -17,6 +17,9 @@ struct TRunHooks {
 // display or when the start failed; 2 for an unknown option.
 int RunProgram(int argc, char **argv, const TRunHooks &hooks = {});
 
+// The application's name, version and desktop file for the platform.
+void NameApplication();
+
 // The version text of --version.
 std::string ProgramVersionText();
 // The program's version number ("0.1").

@@ -399,6 +399,7 @@ void TSongForm::UpdateMenusForPanel(int kind)
         SetBarMenuMode(GetBarSelectionState(hasBars, several) ? 1 : 3);
         if (!hasBars)
             host_.EnableCommand("InsertMenu", false);
+        EnableScoreBarCommands(hasBars);
         UpdateBarStyleMenu();
         break;
     }
@@ -442,6 +443,13 @@ void TSongForm::SetBarMenuMode(int mode)
     }
 }
 
+void TSongForm::EnableScoreBarCommands(bool hasBars)
+{
+    // Inserting or deleting bars of a score needs marked bars to act on.
+    for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu"})
+        host_.EnableCommand(name, hasBars);
+}
+
 bool TSongForm::GetBarSelectionState(bool &hasBars, bool &severalStaves) const
 {
     hasBars = severalStaves = false;
@@ -469,6 +477,8 @@ void TSongForm::UpdateEditMenus()
     }
     if (hasBars)
         host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::ScoreBars) || several);
+    if (panel == apScorePanel || panel == apScoreView)
+        EnableScoreBarCommands(hasBars);
     for (const char *name : GeneratorItems)
         host_.EnableCommand(name, hasBars);
     host_.EnableCommand("CASMEditor", false);

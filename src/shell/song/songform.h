@@ -85,6 +85,8 @@ public:
     void UpdateMenusForPanel(int kind);
     void SetBarMenuMode(int mode);
     bool GetBarSelectionState(bool &hasBars, bool &severalStaves) const;
+    // The score's insert and delete bar commands follow whether bars are marked.
+    void EnableScoreBarCommands(bool hasBars);
     void UpdateBarStyleMenu();
     void UpdateEditMenus();
     void EnableBeatMenus(bool enabled);
