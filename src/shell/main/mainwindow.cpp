@@ -500,7 +500,7 @@ std::string AboutText()
         version.replace(at, 2, ProgramVersion());
     const std::string libraries = "Qt " + std::string(qVersion()) + ", FluidSynth, RtMidi, ALSA, libjpeg-turbo";
     return Translate(1000, "Sonavia") + " - " + version + "#" +
-           Translate(14171, "Licence: GNU General Public License, version 3 or later") + "\n" +
+           Translate(14171, "Licence: proprietary, all rights reserved") + "\n" +
            Translate(14172, "Libraries:") + " " + libraries + "\n" +
            Translate(14173, "Music fonts made from Bravura (SIL Open Font License 1.1)");
 }
