@@ -65,6 +65,8 @@ TLibraryRowDelegate *GripTextRows(QListWidget *list)
 
 } // namespace
 
+std::function<int(TGitiDlg &)> TGitiDlg::RunModal;
+
 TGitiDlg::TGitiDlg(QWidget *owner) : QDialog(owner)
 {
     BuildControls();
@@ -230,6 +232,17 @@ const TGitiObject *TGitiDlg::SelectedGrip() const
     return (*cell)[size_t(row)].get();
 }
 
+int TGitiDlg::Execute()
+{
+    return RunModal ? RunModal(*this) : exec();
+}
+
+std::string TGitiDlg::GripText() const
+{
+    const TGitiObject *grip = SelectedGrip();
+    return grip ? grip->Name + "\\" + grip->GripCode() : std::string();
+}
+
 std::string TGitiDlg::GetGripName() const
 {
     const TGitiObject *grip = SelectedGrip();
@@ -295,4 +308,10 @@ void TGitiDlg::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+std::string PickGuitarGrip(QWidget *owner)
+{
+    TGitiDlg picker(owner);
+    return picker.Execute() == QDialog::Accepted ? picker.GripText() : std::string();
 }

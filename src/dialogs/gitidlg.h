@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ public:
 
     explicit TGitiDlg(QWidget *owner = nullptr);
     ~TGitiDlg() override;
+
+    // Shows the dialog modally (through RunModal when set); the modal result.
+    int Execute();
+    // Stands in for the modal loop wherever the picker is shown (tests).
+    static std::function<int(TGitiDlg &)> RunModal;
+    // The grip's name, a backslash and its code; empty without a grip.
+    std::string GripText() const;
 
     // The selected grip's name and code (frame kind, fret byte, entries);
     // empty without a library or a grip.
@@ -77,3 +85,6 @@ private:
     bool loaded_ = false;
     std::vector<int> kinds_;
 };
+
+// The picker shown modally: after OK the grip text (GripText), else empty.
+std::string PickGuitarGrip(QWidget *owner);

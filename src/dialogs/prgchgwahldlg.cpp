@@ -56,7 +56,9 @@ void SelectRow(QListWidget &list, int row)
 
 } // namespace
 
-TPrgChgWahlDlg::TPrgChgWahlDlg(QWidget *owner, TInstrLib *library) : QDialog(owner), library_(library)
+std::function<int(TPrgChgWahlDlg &)> TPrgChgWahlDlg::RunModal;
+
+TPrgChgWahlDlg::TPrgChgWahlDlg(QWidget *owner, const TInstrLib *library) : QDialog(owner), library_(library)
 {
     BuildControls();
     FormCreate();
@@ -254,6 +256,16 @@ void TPrgChgWahlDlg::GetSelection(TInstrResolution &record) const
     record.Family = Family;
     record.Instrument = Entry;
     record.Wave = nullptr;
+}
+
+int TPrgChgWahlDlg::Execute()
+{
+    return RunModal ? RunModal(*this) : exec();
+}
+
+bool TPrgChgWahlDlg::Taken() const
+{
+    return result() == QDialog::Accepted && Device && Family && (Family->FamType == ftDrums || Entry);
 }
 
 bool TPrgChgWahlDlg::GetSelectedNames(TInstrDef &names) const
@@ -486,7 +498,7 @@ void TPrgChgWahlDlg::done(int result)
 {
     if (keyHeld_)
         KeyOff();
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted || !Device || !Family || (Family->FamType != ftDrums && !Entry))
         RestoreThruInstrument();
     QDialog::done(result);
 }
@@ -502,4 +514,16 @@ void TPrgChgWahlDlg::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool PickInstrumentNames(QWidget *owner, const TInstrLib *library, TInstrDef &names, int &kind,
+                         const std::string &trackName, int trackNr, uint8_t channel)
+{
+    TPrgChgWahlDlg picker(owner, library);
+    picker.InitSelection(trackName, &names, channel, trackNr);
+    picker.Execute();
+    if (!picker.Taken() || !picker.GetSelectedNames(names))
+        return false;
+    kind = picker.Family->FamType == ftDrums ? 2 : 1;
+    return true;
 }

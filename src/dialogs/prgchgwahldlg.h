@@ -8,14 +8,16 @@
 // the caller's reference as it was.
 //
 // A device click moves the MIDI-thru instrument to the new device so the
-// keyboard of the thru input plays it; when the dialog closes without OK the
-// thru instrument it found is given back, and a key held on the keyboard ends.
+// keyboard of the thru input plays it; when the dialog closes without a taken
+// result the thru instrument it found is given back, and a key held on the
+// keyboard ends.
 #include "song/instruments/instrlib.h"
 #include "song/instruments/midisetup.h"
 
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +38,7 @@ public:
     static constexpr int DeviceRowHeight = 70;
 
     // library: the instrument library listed (nullptr: none, empty lists).
-    TPrgChgWahlDlg(QWidget *owner, TInstrLib *library);
+    TPrgChgWahlDlg(QWidget *owner, const TInstrLib *library);
     ~TPrgChgWahlDlg() override;
 
     void InitSelection(const std::string &name, const TInstrDef *reference, uint8_t channel, int trackNr);
@@ -49,6 +51,13 @@ public:
     // The selection as names; false (names untouched) without device, family
     // or, in a melodic family, entry.
     bool GetSelectedNames(TInstrDef &names) const;
+
+    // Shows the dialog modally (through RunModal when set); the modal result.
+    int Execute();
+    // Stands in for the modal loop wherever the picker is shown (tests).
+    static std::function<int(TPrgChgWahlDlg &)> RunModal;
+    // OK with a device, a family and (melodic) an entry.
+    bool Taken() const;
 
     // The library's device index of each device row.
     const std::vector<int> &DeviceRows() const { return deviceRows_; }
@@ -101,10 +110,17 @@ private:
     void KeyOff();
     bool HardwarePort(const TOutDevice &device) const;
 
-    TInstrLib *library_;
+    const TInstrLib *library_;
     std::vector<int> deviceRows_;
     std::string nameText_, trackText_, metronomeText_, portText_;
     // The thru instrument as the dialog found it, kept once a device click moves it.
     std::unique_ptr<TThruInstr> thruFound_;
     bool keyHeld_ = false;
 };
+
+// The picker for a track's instrument set up with the names, the track's
+// name, number and channel; on a taken result the names become the chosen
+// ones and kind the family's (1 melodic, 2 drums). False, names untouched,
+// otherwise.
+bool PickInstrumentNames(QWidget *owner, const TInstrLib *library, TInstrDef &names, int &kind,
+                         const std::string &trackName, int trackNr, uint8_t channel);
