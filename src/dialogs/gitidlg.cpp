@@ -80,11 +80,11 @@ void TGitiDlg::BuildControls()
     setObjectName(QStringLiteral("GitiDlg"));
     setFixedSize(632, 288);
     Grundton = GripPickerLabel(this, 8, 8, 80);
-    Akkordtyp = GripPickerLabel(this, 96, 8, 96);
-    Akkord = GripPickerLabel(this, 200, 8, 200);
+    Akkordtyp = GripPickerLabel(this, 96, 8, 116);
+    Akkord = GripPickerLabel(this, 220, 8, 200);
     TonartBox = GripPickerList(this, "TonartBox", 8, 26, 80, 200);
-    FamilienBox = GripPickerList(this, "FamilienBox", 96, 26, 96, 212);
-    AkkordBox = GripPickerList(this, "AkkordBox", 200, 26, 424, 212);
+    FamilienBox = GripPickerList(this, "FamilienBox", 96, 26, 116, 212);
+    AkkordBox = GripPickerList(this, "AkkordBox", 220, 26, 404, 212);
     TonartBox->setItemDelegate(GripTextRows(TonartBox));
     FamilienBox->setItemDelegate(GripTextRows(FamilienBox));
     // Five fixed columns of cells 88 pixels high, keys and wheel moving through them.
@@ -153,7 +153,11 @@ void TGitiDlg::FormCreate()
     CancelBtn->SetCaption(TranslateE(7101));
     HelpBtn->SetCaption(TranslateE(7106));
     QPalette formPalette = palette();
+    // The form keeps its own light colour: its texts stay dark in a dark palette too.
     formPalette.setColor(QPalette::Window, ColorFromWin(FormColour));
+    formPalette.setColor(QPalette::Base, ColorFromWin(FormColour));
+    formPalette.setColor(QPalette::WindowText, Qt::black);
+    formPalette.setColor(QPalette::Text, Qt::black);
     setPalette(formPalette);
     setAutoFillBackground(true);
     {

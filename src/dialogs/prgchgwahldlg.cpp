@@ -151,7 +151,11 @@ void TPrgChgWahlDlg::FormCreate()
     CancelBtn->SetCaption(TranslateE(7101));
     HelpBtn->SetCaption(TranslateE(7106));
     QPalette formPalette = palette();
+    // The form keeps its own light colour: its texts stay dark in a dark palette too.
     formPalette.setColor(QPalette::Window, ColorFromWin(FormColour));
+    formPalette.setColor(QPalette::Base, ColorFromWin(FormColour));
+    formPalette.setColor(QPalette::WindowText, Qt::black);
+    formPalette.setColor(QPalette::Text, Qt::black);
     setPalette(formPalette);
     setAutoFillBackground(true);
 

@@ -4,6 +4,7 @@
 // in the settings, and the grid cells as recordings.
 #include "dialogs/gitidlg.h"
 
+#include "desktoppalettes.h"
 #include "foundation/codepage.h"
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
@@ -15,7 +16,10 @@
 #include "support/golden.h"
 
 #include <QComboBox>
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,4 +228,30 @@ TEST_F(GitiDlgTest, GridCellsAsRecorded)
         dialog.PaintGripCell(canvas, i, TRect{0, 0, width, TGitiDlg::GripRowHeight}, i == 1);
     }
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/grip_cells.txt"));
+}
+
+// With SONAVIA_SAVE_GRABS set: the dialog in the light and the dark palette
+// at ratios 1 and 2, to look at.
+TEST_F(GitiDlgTest, PicturesToLookAt)
+{
+    if (!qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS"))
+        return;
+    const QPalette saved = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+        TGitiDlg dialog;
+        Choose(dialog, 9, 8);
+        dialog.show();
+        for (int ratio : {1, 2}) {
+            QImage image(dialog.size() * ratio, QImage::Format_ARGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            dialog.render(&painter);
+            painter.end();
+            image.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") + "/grip_picker_" + (dark ? "dark" : "light") +
+                       "_x" + QString::number(ratio) + ".png");
+        }
+    }
+    QApplication::setPalette(saved);
 }

@@ -9,6 +9,11 @@
 #include "controls/testpiano.h"
 #include "controls/textbttn.h"
 #include "document/song.h"
+#include "dialogs/libraryrows.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "song/instruments/devices.h"
+#include "desktoppalettes.h"
+#include "support/golden.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -18,7 +23,10 @@
 #include "song/instruments/instrument.h"
 #include "support/recordingplayer.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -306,4 +314,50 @@ TEST_F(PrgChgWahlDlgTest, AProgramIsFoundByBankAmongTheTracksKind)
         EXPECT_EQ(dialog.Channel, 6);
         EXPECT_EQ(Current(dialog.InstrumentListBox), c.shown) << c.bank;
     }
+}
+
+// The rows of the library lists as the painters draw them, and (with
+// SONAVIA_SAVE_GRABS set) the dialog in the light and the dark palette at
+// ratios 1 and 2, to look at.
+TEST_F(PrgChgWahlDlgTest, LibraryRowsAsRecorded)
+{
+    TOutDevice &synth = *Device("Synth");
+    synth.DevSzPName = "Synth port with a rather long name";
+    TRecording_Canvas canvas;
+    const TRect row{0, 0, 180, 20}, deviceRow{0, 0, 190, TPrgChgWahlDlg::DeviceRowHeight};
+    canvas.Note("device rows");
+    DrawDeviceRow(canvas, deviceRow, true, &synth, true, "Port");
+    DrawDeviceRow(canvas, deviceRow, false, nullptr, false, "Port");
+    canvas.Note("families of a kind");
+    DrawFamilyOfKindItem(canvas, row, false, 0, &synth, ftDrums);
+    DrawFamilyOfKindItem(canvas, row, true, 5, &synth, ftDrums);   // past the kits: the ground alone
+    canvas.Note("family list");
+    DrawFamilyListItem(canvas, row, false, 0, synth.Families);
+    canvas.Note("controller and sysex entries");
+    DrawDeviceFamilyEntryItem(canvas, row, false, 0, &synth, ftControllers);
+    DrawDeviceFamilyEntryItem(canvas, row, true, 99, &synth, ftControllers);
+    DrawDeviceFamilyEntryItem(canvas, row, false, 0, &synth, ftSysex);
+    canvas.Note("entry text");
+    DrawFamilyEntryText(canvas, row, 2, synth.FindFamily("Piano", ftMelodic), 0xFFFFFF, 0x0000FF);
+    DrawFamilyEntryText(canvas, row, 999, synth.FindFamily("Piano", ftMelodic), 0xFFFFFF, 0x0000FF);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/library_rows.txt"));
+
+    if (!qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS"))
+        return;
+    const QPalette saved = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+        auto dialog = Open(TInstrDef("Synth", "Bass", "Fretless Bass"), 2);
+        for (int ratio : {1, 2}) {
+            QImage image(dialog->size() * ratio, QImage::Format_ARGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            dialog->render(&painter);
+            painter.end();
+            image.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") + "/instrument_picker_" +
+                       (dark ? "dark" : "light") + "_x" + QString::number(ratio) + ".png");
+        }
+    }
+    QApplication::setPalette(saved);
 }
