@@ -6,7 +6,11 @@
 // installed nothing sounds.
 #include <cstdint>
 
+class TInstrFamily;
 class TInstrLib;
+class TInstrument;
+class TOutDevice;
+class TThruInstr;
 class TTrackHeader;
 
 class TNotePlayer {
@@ -27,6 +31,18 @@ public:
     // MIDI thru plays the track's instrument on its channel; no track: thru
     // plays on channel 16.
     virtual void ThruFollows(const TTrackHeader *track, const TInstrLib &library) = 0;
+
+    // What the instrument picker sounds, on a device's port and a channel of
+    // no track. The family's instrument (a drum family's own program when
+    // instrument is null) selected on the channel.
+    virtual void SelectInstrument(TOutDevice &device, TInstrFamily *family, TInstrument *instrument,
+                                  uint8_t channel) = 0;
+    // A note that the engine ends after the duration.
+    virtual void PlayOnChannel(int32_t port, uint8_t channel, uint8_t key, uint8_t velocity, uint8_t secondByte,
+                               uint16_t durationMs) = 0;
+    virtual void SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2) = 0;
+    // MIDI thru goes to the thru instrument as it is now.
+    virtual void ApplyThru(const TInstrLib &library, const TThruInstr &thru) = 0;
 };
 
 // The installed player; null when none is.

@@ -5,6 +5,7 @@
 
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
+#include "dialogs/prgchgwahldlg.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/settingsids.h"
@@ -288,6 +289,9 @@ void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
             shown->MidiChannel = library_->AdjustChannel(*shown->InstrDef, shown->MidiChannel);
     }
     TTrackDialog dialog(this, library_);
+    dialog.PickInstrument = [this](TInstrDef &names, int &kind, const std::string &name, int number, int channel) {
+        return PickInstrumentNames(this, library_, names, kind, name, number, uint8_t(channel));
+    };
     dialog.Setup(*shown, track);
     if ((RunTrackDialog ? RunTrackDialog(dialog) : dialog.exec()) != QDialog::Accepted)
         return;

@@ -13,6 +13,7 @@
 #include "controls/messagedlg.h"
 #include "controls/textbttn.h"
 #include "controls/toolbttn.h"
+#include "dialogs/gitidlg.h"
 #include "engine/rendercontext.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
@@ -294,11 +295,29 @@ TEST_F(ScoreToolsTest, GraphicBoxBeginsThePageObjectInserts)
         EXPECT_EQ(e.EditLayer(), 2) << c.Button;
     }
     EXPECT_EQ(e.ScreenSubSelectMode(), ssm_Global);
-    // The guitar grip waits for the grip dialog: its button is disabled.
-    EXPECT_FALSE(form.Tools->MultiToolBttn2->BttnEnabled(4));
+    // The guitar grip: the grip picker on the shipped library; a cancel
+    // (or no grip) changes nothing, a picked grip is the text to insert.
+    ASSERT_TRUE(form.Tools->MultiToolBttn2->BttnEnabled(4));
+    ASSERT_NE(SettingsFile, nullptr);
+    SettingsFile->SetString(sidGripLibraryFile, SONAVIA_SHIPPED_DATA "/GitLib.glb");
+    std::string picked;
+    TGitiDlg::RunModal = [&picked](TGitiDlg &picker) {
+        picker.TonartBox->setCurrentRow(9);
+        picker.FamilienBox->setCurrentRow(8);
+        picked = picker.GripText();
+        return picked.empty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
     Press(form.Tools->MultiToolBttn2, 4);
+    TGitiDlg::RunModal = nullptr;
+    EXPECT_EQ(picked.substr(0, 3), "Am\\");
+    EXPECT_EQ(e.ScreenWorkMode(), swm_InsertMode);
+    EXPECT_EQ(e.ScreenSubInsertMode(), sum_GlobalChordSymbole);
+    EXPECT_EQ(e.InsertText(), picked);
+    Press(form.Tools->MultiToolBttn2, 6);
+    TGitiDlg::RunModal = [](TGitiDlg &) { return int(QDialog::Rejected); };
+    Press(form.Tools->MultiToolBttn2, 4);
+    TGitiDlg::RunModal = nullptr;
     EXPECT_EQ(e.ScreenWorkMode(), swm_SelectMode);
-    EXPECT_EQ(form.Tools->MultiToolBttn2->GetCheckedBttn(), 6);
 }
 
 // The line editor's ways through the same handlers: the staff column, the

@@ -9,6 +9,7 @@
 #include "sequencer/tapepanel.h"
 #include "editing/tapeundo.h"
 #include "song/instruments/instrlibfiles.h"
+#include "song/instruments/instrument.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -105,6 +106,13 @@ const uint8_t PanelNumbers[] = {tpEventList, tpGlobalCtrl, tpNoteEditor, tpBand,
 THostLog::THostLog(TTapeSong &song) : Song(song), library_(CreateGMInstrLib("", "test.lbr")) {}
 
 THostLog::~THostLog() = default;
+
+void THostLog::SetTrackInstrument(int track, const TInstrResolution &choice)
+{
+    Calls.push_back("Instrument " + std::to_string(track) + " " + (choice.Device ? choice.Device->DevName : "-") +
+                    "/" + (choice.Family ? choice.Family->FamName : "-") + "/" +
+                    (choice.Instrument ? choice.Instrument->Name : "-"));
+}
 
 void THostLog::UndoRedo(bool undo)
 {

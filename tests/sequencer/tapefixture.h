@@ -32,6 +32,7 @@ public:
     void UpdateEditMenus() override { Calls.push_back("EditMenus"); }
     void SetStepRecording(int mode) override { Calls.push_back("StepRecording " + std::to_string(mode)); }
     void SendTempo(int32_t tempo) override { Calls.push_back("Tempo " + std::to_string(tempo)); }
+    void SetTrackInstrument(int track, const TInstrResolution &choice) override;
 
     TTapeSong &Song;
     bool IsPlaying = false;

@@ -10,6 +10,7 @@
 #include "controls/scrollcomponent.h"
 #include "controls/speedbttn.h"
 #include "controls/textbttn.h"
+#include "dialogs/prgchgwahldlg.h"
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -22,9 +23,12 @@
 #include "sequencer/tapeviewstate.h"
 #include "sequencer/trackdialog.h"
 #include "song/instruments/instrdef.h"
+#include "song/instruments/instrument.h"
+#include "song/instruments/midisetup.h"
 #include "song/partkinds.h"
 
 #include <QLabel>
+#include <QListWidget>
 
 #include <functional>
 #include <QLineEdit>
@@ -731,4 +735,73 @@ TEST_F(ArrangementTest, TrackDialogWritesTheInstrumentIntoTheFirstPart)
     host_->UndoRedo(false);
     EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
     host_->UndoRedo(true);
+}
+
+// The track dialog's instrument button opens the instrument picker: the
+// instrument picked there is the track's after OK, in one step.
+TEST_F(ArrangementTest, TheTrackDialogsInstrumentButtonOpensThePicker)
+{
+    form_->SetTopTrack(1);
+    TTrackRoll &column = *form_->TrackColumn;
+    const std::string before = SongText(*song_);
+    const int steps = song_->UndoStore.UndoList().Count();
+    std::string picked;
+    TPrgChgWahlDlg::RunModal = [&picked](TPrgChgWahlDlg &picker) {
+        picker.InstrumentButtonClick();
+        picker.FamilyListBox->setCurrentRow(4);
+        picker.InstrumentListBox->setCurrentRow(2);
+        picked = picker.Family->FamName + "/" + picker.Entry->Name;
+        picker.accept();
+        return int(QDialog::Accepted);
+    };
+    std::string shown;
+    form_->RunTrackDialog = [&shown](TTrackDialog &dialog) {
+        EXPECT_TRUE(dialog.BitBtn1->isEnabled());
+        dialog.show();
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        shown = FromQString(dialog.FamilyPanel->text()).substr(2) + "/" +
+                FromQString(dialog.InstrumentPanel->text()).substr(2);
+        return int(QDialog::Accepted);
+    };
+    DoubleClick(column, Row(3, 40));
+    Release(column, Row(3, 40));
+    TPrgChgWahlDlg::RunModal = nullptr;
+    ASSERT_FALSE(picked.empty());
+    EXPECT_EQ(shown, picked);
+    const TInstrDef &reference = *song_->Track(3)->InstrDef;
+    EXPECT_EQ(reference.FamilyName + "/" + reference.InstrName, picked);
+    EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    host_->UndoRedo(true);
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+}
+
+// The track column's instrument zone: a taken choice goes to the song window;
+// a cancel after a device click gives the thru instrument back and changes nothing.
+TEST_F(ArrangementTest, TheInstrumentZoneHandsATakenChoiceToTheSongWindow)
+{
+    std::unique_ptr<TThruInstr> savedThru = std::move(ThruInstrument);
+    ThruInstrument = std::make_unique<TThruInstr>();
+    ThruInstrument->Instr = TInstrDef("General Midi", "Organ", "Church Organ");
+    for (const bool take : {false, true}) {
+        host_->Calls.clear();
+        TPrgChgWahlDlg::RunModal = [take](TPrgChgWahlDlg &picker) {
+            picker.DeviceListBox->setCurrentRow(0);
+            picker.FamilyListBox->setCurrentRow(1);
+            picker.InstrumentListBox->setCurrentRow(3);
+            picker.done(take ? QDialog::Accepted : QDialog::Rejected);
+            return picker.result();
+        };
+        view_->TrackCommand(9, 2, true);
+        TPrgChgWahlDlg::RunModal = nullptr;
+        std::vector<std::string> instrumentCalls;
+        for (const std::string &call : host_->Calls)
+            if (call.rfind("Instrument ", 0) == 0)
+                instrumentCalls.push_back(call);
+        EXPECT_EQ(instrumentCalls.size(), take ? 1u : 0u);
+        if (take)
+            EXPECT_EQ(instrumentCalls.front().substr(0, 26), "Instrument 2 General Midi/");
+        else
+            EXPECT_EQ(ThruInstrument->Instr, TInstrDef("General Midi", "Organ", "Church Organ"));
+    }
+    ThruInstrument = std::move(savedThru);
 }

@@ -229,7 +229,7 @@ TEST_F(ShellTest, AboutNamesTheProgramItsVersionLicenceAndLibrariesAndTheTitleNa
     ASSERT_EQ(shown.size(), 1u);
     const std::string &about = shown[0];
     for (const std::string &part : {std::string("Sonavia"), "Version " + ProgramVersion(),
-                                    std::string("Licence: GNU General Public License"),
+                                    std::string("Licence: proprietary"),
                                     "Qt " + std::string(qVersion()), std::string("FluidSynth"),
                                     std::string("Bravura")})
         EXPECT_NE(about.find(part), std::string::npos) << part << " in " << about;

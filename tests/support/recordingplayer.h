@@ -7,13 +7,14 @@
 
 class TRecordingPlayer final : public TNotePlayer {
 public:
-    enum class TKind { Message, Note, Volume, Thru };
+    enum class TKind { Message, Note, Volume, Thru, Patch, ChannelNote, Short, ThruSet };
     struct TSounded {
         TKind Kind;
         const TTrackHeader *Track;
         int32_t Port;
         uint8_t Status, Key, Velocity;   // a message: its status and data bytes
         uint16_t DurationMs;
+        const void *Patch = nullptr;   // a patch: the instrument, else the family
     };
 
     void SendOnPort(TTrackHeader &track, const TInstrLib &, int32_t port, uint8_t status, uint8_t data1,
@@ -33,6 +34,25 @@ public:
     void ThruFollows(const TTrackHeader *track, const TInstrLib &) override
     {
         Sounded.push_back({TKind::Thru, track, -1, 0, 0, 0, 0});
+    }
+
+    void SelectInstrument(TOutDevice &, TInstrFamily *family, TInstrument *instrument, uint8_t channel) override
+    {
+        Sounded.push_back({TKind::Patch, nullptr, -1, channel, 0, 0, 0,
+                           instrument ? static_cast<const void *>(instrument) : family});
+    }
+    void PlayOnChannel(int32_t port, uint8_t channel, uint8_t key, uint8_t velocity, uint8_t,
+                       uint16_t durationMs) override
+    {
+        Sounded.push_back({TKind::ChannelNote, nullptr, port, uint8_t(0x90 + channel), key, velocity, durationMs});
+    }
+    void SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2) override
+    {
+        Sounded.push_back({TKind::Short, nullptr, port, status, data1, data2, 0});
+    }
+    void ApplyThru(const TInstrLib &, const TThruInstr &) override
+    {
+        Sounded.push_back({TKind::ThruSet, nullptr, -1, 0, 0, 0, 0});
     }
 
     // The notes played (PlayNote), in order.

@@ -209,8 +209,6 @@ void TScoreToolBoxes::MakeStrips()
     // kinds show their pictures and hints and wait.
     MultiToolBttn1->setEnabled(false);
     Bttns_Text->setEnabled(false);
-    // The guitar grip waits for the grip dialog.
-    MultiToolBttn2->SetBttnEnabled(4, false);
 
     connect(NotenModeToolBttn, &TC2_MultiToolBttn::OnBttnChecked, this,
             &TScoreToolBoxes::NotenModeToolBttnBttnChecked);

@@ -8,6 +8,7 @@
 #include "controls/menutoolbox.h"
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
+#include "dialogs/gitidlg.h"
 #include "controls/textbttn.h"
 #include "controls/toolbttn.h"
 #include "foundation/codepage.h"
@@ -472,8 +473,13 @@ void TScoreToolBoxes::Bttn_GrafikBttnChecked(int button)
         if (const std::string file = pickPicture(1444, "EMF", 1); !file.empty())
             editor->BeginInsertPianoPicture(file);
         break;
+    case 4:
+        // Nothing picked changes nothing.
+        if (const std::string grip = PickGuitarGrip(owner_.ToolForm()); !grip.empty())
+            editor->BeginInsertGrip(grip);
+        break;
     case 6: editor->BeginSelectFreeObjects(); break;
-    default: break;   // the grip waits for the grip dialog
+    default: break;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "mididevices/deviceops.h"
 #include "mididevices/tracksending.h"
+#include "platform/midi/midiapi.h"
 #include "song/document/track.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/midisetup.h"
@@ -35,4 +36,26 @@ void TEngineNotePlayer::ThruFollows(const TTrackHeader *track, const TInstrLib &
         ThruInstrument->Channel = 16;
         MidiSetThruInstrument(library, *ThruInstrument);
     }
+}
+
+void TEngineNotePlayer::SelectInstrument(TOutDevice &device, TInstrFamily *family, TInstrument *instrument,
+                                         uint8_t channel)
+{
+    SendInstrument(device, family, instrument, channel);
+}
+
+void TEngineNotePlayer::PlayOnChannel(int32_t port, uint8_t channel, uint8_t key, uint8_t velocity,
+                                      uint8_t secondByte, uint16_t durationMs)
+{
+    MidiPlayNote(port, channel, key, velocity, secondByte, durationMs);
+}
+
+void TEngineNotePlayer::SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2)
+{
+    MidiSendShort(port, status, data1, data2);
+}
+
+void TEngineNotePlayer::ApplyThru(const TInstrLib &library, const TThruInstr &thru)
+{
+    MidiSetThruInstrument(library, thru);
 }

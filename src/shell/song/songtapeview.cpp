@@ -15,11 +15,37 @@
 #include "sequencer/editorform.h"
 #include "sequencer/tapepanel.h"
 #include "song/instruments/instrlib.h"
+#include "song/instruments/instrument.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
 
 namespace {
+
+// The names, kind, program and bank of a picked instrument; a drum kit's
+// program and bank are its own, and the bank counts only on a device that
+// sends bank selects.
+TInstrumentChoice InstrumentChoiceOf(const TInstrResolution &picked)
+{
+    TInstrumentChoice choice;
+    if (!picked.Device || !picked.Family)
+        return choice;
+    choice.Device = picked.Device->DevName;
+    choice.Family = picked.Family->FamName;
+    choice.FamilyType = picked.Family->FamType;
+    if (picked.Family->FamType == ftDrums) {
+        const int32_t program = picked.Family->GetDrumProgram(), bank = picked.Family->GetDrumBank();
+        choice.Program = program <= 127 ? program : -1;
+        choice.Bank = program <= 127 ? bank : -1;
+    } else if (picked.Instrument) {
+        choice.Instrument = picked.Instrument->Name;
+        choice.Program = picked.Instrument->PatchNr;
+        choice.Bank = picked.Instrument->BankNr;
+    }
+    if (!picked.Device->OptionIs(TOutDevice::ofSendBank))
+        choice.Bank = -1;
+    return choice;
+}
 
 class TSongTapeView : public TSongView, public TTapeViewHost {
 public:
@@ -144,6 +170,10 @@ public:
     void EnableFadeOutMenu(bool enabled) override { window_.Host().EnableCommand("GlobalesFadeOut", enabled); }
     void FocusMainPanel() override { window_.Host().FocusMainPanel(); }
     void SetStepRecording(int mode) override { window_.SetStepMode(uint8_t(mode)); }
+    void SetTrackInstrument(int track, const TInstrResolution &choice) override
+    {
+        window_.SetTrackInstrument(track, InstrumentChoiceOf(choice));
+    }
 
 private:
     TSongForm &window_;

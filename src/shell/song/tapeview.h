@@ -25,6 +25,7 @@ class TSequenzerForm;
 class TTapePanel;
 class TTapeSong;
 class TUndoBasisObject;
+struct TInstrResolution;
 struct TRefreshStep;
 
 // What the tape view asks of its song window.
@@ -54,6 +55,9 @@ public:
     virtual void SetStepRecording(int) {}
     // The song's tempo at the tick sent to the engine.
     virtual void SendTempo(int32_t) {}
+    // The track takes the chosen instrument as one undo step (device,
+    // family and, melodic, an entry given).
+    virtual void SetTrackInstrument(int, const TInstrResolution &) {}
 };
 
 class TTapeView : public QWidget, public TTapeForm {
@@ -129,6 +133,8 @@ public:
     void SetTrackVolume(TUndoBasisObject &record, int track, uint8_t volume, uint8_t controller) override;
     void DoTempoListEdit(int mode, std::vector<TTempoItem> &items) override;
     void TrackCommand(uint8_t command, int track, bool refresh) override;
+    // The track column's instrument zone: true when a choice was taken.
+    bool PickTrackInstrument(int track);
     void UndoRedo(bool undo) override;
     const TInstrLib *Library() const override { return host_.Library(); }
     void SetStepRecording(int mode) override { host_.SetStepRecording(mode); }

@@ -3,6 +3,8 @@
 #include "shell/song/tapeview.h"
 
 #include "controls/messagedlg.h"
+#include "controls/widgethelpers.h"
+#include "dialogs/prgchgwahldlg.h"
 #include "document/recordtake.h"
 #include "document/song.h"
 #include "editing/songedit.h"
@@ -169,9 +171,10 @@ void TTapeView::TrackCommand(uint8_t command, int track, bool refresh)
     }
     case tcChannelChanged: common = refresh; break;
     case tcInstrument:
-        // The instrument picker comes with its own window.
-        ShowMessageBoxById(this, 12150, 12217, 0);
-        return;
+        if (!PickTrackInstrument(track))
+            return;
+        common = refresh;
+        break;
     case tcVolumeChanged:
         RefreshSequencerAndList();
         common = refresh;
@@ -397,6 +400,26 @@ void TTapeView::SetCurrentTrack(int track)
         globalCtrl_->RepaintMixerStrip(track, false);
     if (scorePanel_)
         scorePanel_->RefreshLineView();
+}
+
+// The instrument picker at the cursor; a taken choice goes to the song window
+// as one step. The picker gives the thru instrument back when nothing is taken.
+bool TTapeView::PickTrackInstrument(int track)
+{
+    const TTrackHeader *header = song_.Track(track);
+    if (!header)
+        return false;
+    TPrgChgWahlDlg picker(this, host_.Library());
+    PlaceFormAtCursor(picker);
+    picker.InitSelection(header->TrackName, header->InstrDef.get(), header->MidiChannel, track);
+    picker.Execute();
+    if (!picker.Taken() || !picker.Entry)
+        return false;
+    TInstrResolution choice;
+    picker.GetSelection(choice);
+    host_.SetTrackInstrument(track, choice);
+    ReopenCurrentPart();
+    return true;
 }
 
 void TTapeView::ReopenCurrentPart()
