@@ -4,6 +4,7 @@
 #include "controls/controlstyle.h"
 #include "controls/messagedlg.h"
 #include "controls/scrollcomponent.h"
+#include "dialogs/gitidlg.h"
 #include "controls/textbttn.h"
 #include "controls/tunegroup.h"
 #include "dialogs/hexform.h"
@@ -450,7 +451,7 @@ void TEventDlg::DrawGrip()
 void TEventDlg::ChordChangeButtonClick()
 {
     std::string code;
-    if (!PickGrip || !PickGrip(*this, code))
+    if (PickGrip ? !PickGrip(*this, code) : (code = PickGuitarGrip(this)).empty())
         return;
     GripCode = code;
     DrawGrip();

@@ -55,10 +55,10 @@ public:
         TInstrFamily *Family = nullptr;
         TInstrument *Entry = nullptr;
     };
-    // The instrument picker the program-change page opens; false when the user
-    // took nothing. The program session installs it.
+    // Stand in for the instrument picker of the program-change page and the
+    // chord-grip picker of the chord page (tests); unset, the pickers open.
+    // False when the user took nothing.
     static inline std::function<bool(TEventDlg &dialog, TPickedInstrument &picked)> PickInstrument;
-    // The chord-grip picker of the chord page: false, or the grip code taken.
     static inline std::function<bool(TEventDlg &dialog, std::string &gripCode)> PickGrip;
     // The MIDI ports the device chooser names; none when not installed.
     static inline std::function<TPortList()> ChooserPorts;

@@ -7,6 +7,7 @@
 #include "controls/scrollcomponent.h"
 #include "dialogs/devicewahl.h"
 #include "dialogs/hexform.h"
+#include "dialogs/prgchgwahldlg.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
@@ -122,9 +123,20 @@ void TEventDlg::SetupProgramChange(TTaktArtListe &map, int32_t minTick, int32_t 
 
 void TEventDlg::PrgChnBttnClick()
 {
-    TPickedInstrument picked;
-    if (!Song || !PickInstrument || !PickInstrument(*this, picked))
+    if (!Song)
         return;
+    TPickedInstrument picked;
+    if (PickInstrument) {
+        if (!PickInstrument(*this, picked))
+            return;
+    } else {
+        TPrgChgWahlDlg picker(this, InstrLib.get());
+        picker.InitFromProgram(*Song, TrackNr, uint8_t(Program), uint16_t(Bank));
+        picker.Execute();
+        if (!picker.Taken())
+            return;
+        picked = {picker.Device, picker.Family, picker.Entry};
+    }
     TakePickedInstrument(picked);
 }
 
