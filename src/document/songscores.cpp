@@ -322,9 +322,60 @@ bool StaffIsTrebleOnly(const TTrackHeader &track)
                                 "trompete", "horn"});
 }
 
-// Two tracks of one keyboard, the right hand's over the left's (piano or
-// organ programs, named for the hands), print as one system part: their
-// bar lines run through both staves and a bracket holds them.
+// The words of a track name, in lower case: letters and digits, "." and "/"
+// kept inside a word ("r.h.").
+std::vector<std::string> TrackNameWords(const TTrackHeader &track)
+{
+    std::vector<std::string> words(1);
+    for (const char c : track.TrackName) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || u >= 0x80 || ((c == '.' || c == '/') && !words.back().empty()))
+            words.back() += char(std::tolower(u));
+        else if (!words.back().empty())
+            words.emplace_back();
+    }
+    if (words.back().empty())
+        words.pop_back();
+    for (std::string &word : words)
+        while (!word.empty() && (word.back() == '.' || word.back() == '/'))
+            word.pop_back();
+    return words;
+}
+
+} // namespace
+
+int KeyboardHandOf(const TTrackHeader &track, bool accordion)
+{
+    const std::vector<std::string> words = TrackNameWords(track);
+    auto has = [&](std::initializer_list<const char *> list) {
+        return std::any_of(words.begin(), words.end(), [&](const std::string &w) {
+            return std::any_of(list.begin(), list.end(), [&](const char *k) { return w == k; });
+        });
+    };
+    // "Manual I" and "Manual II", the first the upper.
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == "manual") {
+            if (words[i + 1] == "1" || words[i + 1] == "i")
+                return 1;
+            if (words[i + 1] == "2" || words[i + 1] == "ii")
+                return 2;
+        }
+    if (TrackNameHas(track, {"right", "rechts", "upper"}) ||
+        has({"rechte", "up", "oben", "rh", "r.h", "treble", "diskant"}) ||
+        (accordion && has({"melody", "melodie", "melodia"})))
+        return 1;
+    if (TrackNameHas(track, {"left", "links", "lower"}) || has({"linke", "down", "unten", "lh", "l.h"}) ||
+        ((accordion || has({"piano", "klavier", "keyboard", "organ", "orgel"})) && has({"bass"})))
+        return 2;
+    return 0;
+}
+
+namespace {
+
+// Two tracks of one keyboard, the upper hand's over the lower's (keyboard,
+// organ or accordion programs, named for the hands or manuals), print as
+// one system part: their bar lines run through both staves and a brace
+// holds them.
 void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
 {
     TPrintTrackList &list = *score.PrintSection->PrintTrackList;
@@ -332,12 +383,17 @@ void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
         const TTrackHeader &track = *song.Track(p.TrackNr);
         return track.MidiChannel != DrumChannel && track.SetupByte <= 23 && p.KeyType != 1 && p.KeyType != 8;
     };
+    auto accordion = [&](const TPrintTrackObject &p) {
+        const uint8_t program = song.Track(p.TrackNr)->SetupByte;
+        return program == 21 || program == 23;
+    };
     for (int i = 0; i + 1 < list.Count(); ++i) {
         TPrintTrackObject &upper = *list.Track(i), &lower = *list.Track(i + 1);
         if (!keyboard(upper) || !keyboard(lower) || upper.FromLast || lower.ToNext)
             continue;
-        if (!TrackNameHas(*song.Track(upper.TrackNr), {"right", "rechts", "upper"}) ||
-            !TrackNameHas(*song.Track(lower.TrackNr), {"left", "links", "lower"}))
+        const bool squeezebox = accordion(upper) && accordion(lower);
+        if (KeyboardHandOf(*song.Track(upper.TrackNr), squeezebox) != 1 ||
+            KeyboardHandOf(*song.Track(lower.TrackNr), squeezebox) != 2)
             continue;
         upper.ToNext = true;
         lower.FromLast = true;
