@@ -761,6 +761,9 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
         }
     }
     std::stable_sort(notes.begin(), notes.end(), [](const TNote &a, const TNote &b) { return a.On < b.On; });
+    int64_t longest = 0;
+    for (const TNote &n : notes)
+        longest = std::max<int64_t>(longest, int64_t(n.Off) - n.On);
     const int32_t bar = std::max(1, map.BarToTick(2) - map.BarToTick(1));
     for (const int up : {1, -1}) {
         const auto beyond = [&](const TNote &n) {
@@ -820,7 +823,7 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
             map.TickToBar(notes[first].On, runBar, runBarStart);
             const int32_t runBarEnd = map.BarToTick(std::min(runBar + 1, TTaktArtListe::BarLimit - 1));
             bool clear = true;
-            for (size_t n = 0; n < first && clear; ++n)
+            for (size_t n = first; n-- > 0 && clear && int64_t(notes[n].On) + longest > runBarEnd;)
                 clear = notes[n].Off <= runBarEnd;
             for (size_t n = after; n < notes.size() && notes[n].On < end && clear; ++n)
                 clear = fits(notes[n]);
