@@ -325,9 +325,60 @@ bool StaffIsTrebleOnly(const TTrackHeader &track)
                                 "trompete", "horn"});
 }
 
-// Two tracks of one keyboard, the right hand's over the left's (piano or
-// organ programs, named for the hands), print as one system part: their
-// bar lines run through both staves and a bracket holds them.
+// The words of a track name, in lower case: letters and digits, "." and "/"
+// kept inside a word ("r.h.").
+std::vector<std::string> TrackNameWords(const TTrackHeader &track)
+{
+    std::vector<std::string> words(1);
+    for (const char c : track.TrackName) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || u >= 0x80 || ((c == '.' || c == '/') && !words.back().empty()))
+            words.back() += char(std::tolower(u));
+        else if (!words.back().empty())
+            words.emplace_back();
+    }
+    if (words.back().empty())
+        words.pop_back();
+    for (std::string &word : words)
+        while (!word.empty() && (word.back() == '.' || word.back() == '/'))
+            word.pop_back();
+    return words;
+}
+
+} // namespace
+
+int KeyboardHandOf(const TTrackHeader &track, bool accordion)
+{
+    const std::vector<std::string> words = TrackNameWords(track);
+    auto has = [&](std::initializer_list<const char *> list) {
+        return std::any_of(words.begin(), words.end(), [&](const std::string &w) {
+            return std::any_of(list.begin(), list.end(), [&](const char *k) { return w == k; });
+        });
+    };
+    // "Manual I" and "Manual II", the first the upper.
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == "manual") {
+            if (words[i + 1] == "1" || words[i + 1] == "i")
+                return 1;
+            if (words[i + 1] == "2" || words[i + 1] == "ii")
+                return 2;
+        }
+    if (TrackNameHas(track, {"right", "rechts", "upper"}) ||
+        has({"rechte", "up", "oben", "rh", "r.h", "treble", "diskant"}) ||
+        (accordion && has({"melody", "melodie", "melodia"})))
+        return 1;
+    if (TrackNameHas(track, {"left", "links", "lower"}) || has({"linke", "down", "unten", "lh", "l.h"}) ||
+        ((accordion || has({"piano", "klavier", "keyboard", "organ", "orgel"})) && has({"bass"})))
+        return 2;
+    return 0;
+}
+
+namespace {
+
+// Two tracks of one keyboard, the upper hand's over the lower's (keyboard,
+// organ or accordion programs, named for the hands or manuals), print as
+// one system part: their bar lines run through both staves and a brace
+// holds them.
 void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
 {
     TPrintTrackList &list = *score.PrintSection->PrintTrackList;
@@ -335,12 +386,17 @@ void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
         const TTrackHeader &track = *song.Track(p.TrackNr);
         return track.MidiChannel != DrumChannel && track.SetupByte <= 23 && p.KeyType != 1 && p.KeyType != 8;
     };
+    auto accordion = [&](const TPrintTrackObject &p) {
+        const uint8_t program = song.Track(p.TrackNr)->SetupByte;
+        return program == 21 || program == 23;
+    };
     for (int i = 0; i + 1 < list.Count(); ++i) {
         TPrintTrackObject &upper = *list.Track(i), &lower = *list.Track(i + 1);
         if (!keyboard(upper) || !keyboard(lower) || upper.FromLast || lower.ToNext)
             continue;
-        if (!TrackNameHas(*song.Track(upper.TrackNr), {"right", "rechts", "upper"}) ||
-            !TrackNameHas(*song.Track(lower.TrackNr), {"left", "links", "lower"}))
+        const bool squeezebox = accordion(upper) && accordion(lower);
+        if (KeyboardHandOf(*song.Track(upper.TrackNr), squeezebox) != 1 ||
+            KeyboardHandOf(*song.Track(lower.TrackNr), squeezebox) != 2)
             continue;
         upper.ToNext = true;
         lower.FromLast = true;
@@ -623,9 +679,10 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
 
 namespace {
 
-// AddStretchClefChanges with the staff notes of the track's parts.
-void AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, const TPartStaffNotes &partNotes,
-                            TPrintTrackObject &printTrack)
+// AddStretchClefChanges with the staff notes of the track's parts; the clef
+// of each bar (0 treble, 2 bass), empty where the staff keeps its clef.
+std::vector<uint8_t> AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track,
+                                            const TPartStaffNotes &partNotes, TPrintTrackObject &printTrack)
 {
     // A stretch keeps its clef for this many bars at least.
     constexpr size_t MinBars = 4;
@@ -633,7 +690,7 @@ void AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, const TP
     constexpr int64_t ChangeCost = 96;
     if ((track.KeyTyp != 0 && track.KeyTyp != 2) || StaffIsTrebleOnly(track) || StaffIsGuitarLike(track) ||
         StaffIsViola(track) || !printTrack.TrackGraficList)
-        return;
+        return {};
     // What the notes starting in each bar cost on the treble [0] and the
     // bass staff [1]: the square of the semitones by which each lies outside
     // the staff (one note far off reads worse than several just off).
@@ -666,7 +723,7 @@ void AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, const TP
     }
     const size_t bars = cost.size();
     if (bars < 2 * MinBars)
-        return;
+        return {};
     // The cheapest clef per bar: states (clef, bars in it up to MinBars), a
     // change allowed once a stretch holds MinBars bars; every stretch, the
     // last too, holds MinBars bars or more.
@@ -715,13 +772,148 @@ void AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, const TP
         printTrack.TrackGraficList->AddSymbol(map.BarToTick(int32_t(b + 1)), 0, type, type == 0 ? 157 : 158, 0, 0,
                                               xDelta, 0, nullptr);
     }
+    for (uint8_t &clef : clefs)
+        clef = clef == 0 ? 0 : 2;
+    return clefs;
+}
+
+
+// The keys of the bottom and top lines of a one-clef staff type (sounding
+// pitch); false for the staves without one clef of their own.
+bool StaffLineKeys(uint8_t type, int &lowest, int &highest)
+{
+    switch (type) {
+    case 0: lowest = 64, highest = 77; return true;
+    case 2: lowest = 43, highest = 57; return true;
+    case 3: lowest = 52, highest = 65; return true;
+    case 6: lowest = 53, highest = 67; return true;
+    default: return false;
+    }
+}
+
+// Octave lines over the short excursions of a one-clef staff: a run of notes
+// of which some lie beyond three ledger lines above (below) the staff, and
+// all fit within three ledger lines an octave lower (higher), is written an
+// octave from where it sounds under an 8va (8vb) line. barClefs holds the
+// clef of each bar, empty where the staff keeps its type throughout.
+void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPartStaffNotes &partNotes,
+                    const std::vector<uint8_t> &barClefs, TPrintTrackObject &printTrack)
+{
+    // Three ledger lines lie within this many semitones of the outer line.
+    constexpr int Ledgers = 13;
+    int lowest = 0, highest = 0;
+    if (!printTrack.TrackGraficList || track.MidiChannel == DrumChannel || !StaffLineKeys(track.KeyTyp, lowest, highest))
+        return;
+    struct TNote {
+        int32_t On, Off;
+        int Key;
+        int Lowest, Highest;   // the lines of the clef in force
+    };
+    const TTaktArtListe &map = song.TaktArtList;
+    std::vector<TNote> notes;
+    for (int i = 0; i < track.Parts->Count() && size_t(i) < partNotes.size(); ++i) {
+        const int64_t start = track.Parts->Part(i)->PartStart;
+        for (const TStaffNote &n : partNotes[size_t(i)]) {
+            const int32_t on = int32_t(std::clamp<int64_t>(start + n.On, 0, INT32_MAX));
+            const int32_t off = int32_t(std::clamp<int64_t>(start + std::max(n.On + 1, n.Off), 0, INT32_MAX));
+            TNote note{on, off, n.Key, lowest, highest};
+            int32_t bar = 1, barStart = 0;
+            map.TickToBar(on, bar, barStart);
+            if (bar >= 1 && size_t(bar) <= barClefs.size())
+                StaffLineKeys(barClefs[size_t(bar - 1)], note.Lowest, note.Highest);
+            notes.push_back(note);
+        }
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const TNote &a, const TNote &b) { return a.On < b.On; });
+    int64_t longest = 0;
+    for (const TNote &n : notes)
+        longest = std::max<int64_t>(longest, int64_t(n.Off) - n.On);
+    const int32_t bar = std::max(1, map.BarToTick(2) - map.BarToTick(1));
+    for (const int up : {1, -1}) {
+        const auto beyond = [&](const TNote &n) {
+            return up > 0 ? n.Key > n.Highest + Ledgers : n.Key < n.Lowest - Ledgers;
+        };
+        const auto fits = [&](const TNote &n) {
+            const int written = n.Key - 12 * up;
+            return written >= n.Lowest - Ledgers && written <= n.Highest + Ledgers;
+        };
+        size_t i = 0;
+        while (i < notes.size()) {
+            if (!beyond(notes[i]) || !fits(notes[i])) {
+                ++i;
+                continue;
+            }
+            // The run from the first note beyond the staff: it ends before a
+            // note that does not fit, a clef change, or after a bar without
+            // a note beyond.
+            size_t first = i, last = i;
+            int32_t end = notes[i].Off;
+            size_t k = i + 1;
+            for (; k < notes.size() && fits(notes[k]) && notes[k].Lowest == notes[i].Lowest &&
+                   notes[k].On - notes[last].On <= bar;
+                 ++k)
+                if (beyond(notes[k]))
+                    last = k;
+            // Notes struck with the run's ends, and the notes next to it
+            // that lie off the staff on its side, belong to it.
+            const auto offSide = [&](const TNote &n) {
+                return fits(n) && (up > 0 ? n.Key > n.Highest + 2 : n.Key < n.Lowest - 2);
+            };
+            while (first > 0 && fits(notes[first - 1]) &&
+                   (notes[first - 1].On == notes[first].On || offSide(notes[first - 1])) &&
+                   notes[first - 1].Lowest == notes[first].Lowest)
+                --first;
+            size_t after = last + 1;
+            while (after < notes.size() && fits(notes[after]) &&
+                   (notes[after].On == notes[after - 1].On || offSide(notes[after])) &&
+                   notes[after].Lowest == notes[last].Lowest)
+                ++after;
+            // A chord is taken whole or not at all.
+            while (first > 0 && notes[first - 1].On == notes[first].On)
+                ++first;
+            while (after > first && after < notes.size() && notes[after].On == notes[after - 1].On)
+                --after;
+            if (after <= first || std::none_of(notes.begin() + std::ptrdiff_t(first),
+                                               notes.begin() + std::ptrdiff_t(after), beyond)) {
+                i = last + 1;
+                continue;
+            }
+            for (size_t n = first; n < after; ++n)
+                end = std::max(end, notes[n].Off);
+            // A note struck before the run ends that does not fit, or one
+            // held from before it into a later bar (its tied piece would be
+            // written an octave away from its head), keeps the line off.
+            int32_t runBar = 1, runBarStart = 0;
+            map.TickToBar(notes[first].On, runBar, runBarStart);
+            const int32_t runBarEnd = map.BarToTick(std::min(runBar + 1, TTaktArtListe::BarLimit - 1));
+            bool clear = true;
+            for (size_t n = first; n-- > 0 && clear && int64_t(notes[n].On) + longest > runBarEnd;)
+                clear = notes[n].Off <= runBarEnd;
+            for (size_t n = after; n < notes.size() && notes[n].On < end && clear; ++n)
+                clear = fits(notes[n]);
+            if (clear) {
+                int extreme = notes[first].Key;
+                for (size_t n = first; n < after; ++n)
+                    extreme = up > 0 ? std::max(extreme, notes[n].Key) : std::min(extreme, notes[n].Key);
+                // Ten units a staff step from the middle line at 30; the line
+                // stands clear of the outermost written note.
+                const int middle = (notes[first].Lowest + notes[first].Highest) / 2;
+                const int steps = (extreme - 12 * up - middle) * 7 / 12;
+                const int32_t y = up > 0 ? std::min(-50, 30 - 10 * steps - 40) : std::max(110, 30 - 10 * steps + 40);
+                printTrack.TrackGraficList->AddSymbol(notes[first].On, y, 0, up > 0 ? 186 : 187,
+                                                      std::max(1, end - 1 - notes[first].On), 0, 0, 0, nullptr);
+            }
+            i = std::max(after, i + 1);
+        }
+    }
 }
 
 } // namespace
 
 void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTrackObject &printTrack)
 {
-    AddClefChangesForNotes(song, track, StaffNotesOfParts(track), printTrack);
+    const TPartStaffNotes partNotes = StaffNotesOfParts(track);
+    AddOctaveLines(song, track, partNotes, AddClefChangesForNotes(song, track, partNotes, printTrack), printTrack);
 }
 
 namespace {
@@ -866,7 +1058,7 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
         TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText,
                                              defaults.ySec, yNext, false, defaults);
         if (!drum)
-            AddClefChangesForNotes(song, track, partNotes, p);
+            AddOctaveLines(song, track, partNotes, AddClefChangesForNotes(song, track, partNotes, p), p);
         if (!drum && AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept, StaffIsGuitarLike(track)))
             p.Voices = 1;
         endBar = std::max(endBar, LastMusicBar(song, track));

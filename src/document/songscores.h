@@ -69,6 +69,10 @@ private:
 // of the notes a split gives voices.
 bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, int32_t &yFirst,
                         TKeptNoteAttributes *kept = nullptr);
+// Which hand of a keyboard a track's name says it plays: 1 the upper staff
+// (right hand, upper manual, an accordion's melody), 2 the lower one (left
+// hand, lower manual, an accordion's bass), 0 neither.
+int KeyboardHandOf(const TTrackHeader &track, bool accordion);
 // Clef changes where the notes of a one-clef staff (treble or bass) move for
 // a stretch of bars: each stretch of four bars or more in the clef with the
 // fewest ledger lines, written as clef symbols at its first bar (the

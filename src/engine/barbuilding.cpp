@@ -1414,7 +1414,11 @@ void TBarBuilder::SpellBarChords(TBarNotes &bar, const TPrintTrackObject &track,
     context.Layout = track.HarmonicaLayout.get();
     context.AlternateScore = track.AlternateScoreFlag() != 0;
     TKeyAccidentals &working = WorkKeys(staffIndex);
+    // Notes under an octave line are written an octave from where they sound.
+    const bool octaveLines = OctaveLineWithin(track, bar.BarStart, bar.BarEnd);
     const auto spell = [&] {
+        if (chord.Count > 0 && octaveLines)
+            context.AbsTrans = track.AbsTrans + OctaveLineShiftAt(track, chord.Items[0]->Tick);
         if (chord.Count > 0)
             SpellChord(std::span<TNoteItem *const>(chord.Items.data(), chord.Count),
                        std::span<uint8_t>(chord.Flags.data(), chord.Count), working, context);

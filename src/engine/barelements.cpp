@@ -45,6 +45,47 @@ const TBarInfoObject *BarElemNextOnLine(const TPageLineObject *line, const TBarI
     return i >= 0 && i + 1 < line->Bars->Count() ? line->Bars->Bar(i + 1) : nullptr;
 }
 
+// How far the notes of a staff's upper part reach above its top line (units,
+// upward positive) between two x positions of its line (units) about the
+// start of the bar at the index: their heads with the ledger lines and
+// accidentals, in that bar and the one before.
+int64_t BarElemNotesAbove(const TPageLineTrackObject &staff, TBarInfoColl &bars, int index, int64_t fromX,
+                          int64_t toX)
+{
+    const TPrintTrackObject &track = *staff.PrintTrack;
+    int64_t above = 0;
+    for (int b = std::max(0, index - 1); b <= index && b < bars.Count(); ++b) {
+        TBarInfoObject &bar = *bars.Bar(b);
+        for (int voice = 1; voice <= 4; ++voice) {
+            const auto &list = staff.BarNotes(voice);
+            const TBarNotes *notes = size_t(b) < list.size() ? dynamic_cast<const TBarNotes *>(list[size_t(b)].get())
+                                                             : nullptr;
+            if (!notes || notes->Count() == 0)
+                continue;
+            const uint8_t clef = track.KeyType == 1 ? 0 : StaffClefAt(track, notes->BarStart);
+            const int64_t reference = ClefRowOf(clef).RefY - 20;
+            // The bar before from its end, this bar from its start, as far as the range.
+            const bool before = b < index;
+            for (int k = 0; k < notes->Count(); ++k) {
+                const TNoteItem &item = *notes->NoteItem(before ? notes->Count() - 1 - k : k);
+                if (item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest) || item.Key == 0)
+                    continue;
+                // The head from 15 units before its x to 20 after, a ledger
+                // line 5 beyond, an accidental 22 more before it.
+                const int64_t x = int64_t(bar.TickToX(item.Tick, false)) + item.HeadXShift;
+                if (before ? x + 25 < fromX : x - 42 > toX)
+                    break;
+                const int64_t top = 10 * int64_t(item.Step) - reference;
+                const int64_t ledger = top > 10 ? 5 : 0;
+                const int64_t left = x - 15 - ledger - (item.Accidental != 0 ? 22 : 0), right = x + 20 + ledger;
+                if (right >= fromX && left <= toX)
+                    above = std::max(above, top + 12);
+            }
+        }
+    }
+    return above;
+}
+
 }  // namespace
 
 int TScoreBase::FirstSymbolAtOrAfter(const TGraficCollection &list, int64_t tick)
@@ -288,7 +329,18 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
                 canvas.SetFontDefaultCharset(face, TruncUnits(high * z), noteColour, section ? section->TNrStyle : 0);
                 canvas.SetBkMode(bkTransparent);
                 canvas.SetTextAlign(taCenter | taBaseline);
-                canvas.TextOut(X, T - TruncUnits(20 * z), std::to_string(BarNumberShift ? n - 1 : n));
+                const std::string number = std::to_string(BarNumberShift ? n - 1 : n);
+                // Standing clear above the notes beside it.
+                int32_t y = T - TruncUnits(20 * z);
+                const int index = CurrentLine && CurrentLine->Bars ? CurrentLine->Bars->IndexOf(&bar) : -1;
+                if (index >= 0) {
+                    const int64_t reach = int64_t(high) * int64_t(number.size()) / 4 + 2;
+                    const int64_t above = BarElemNotesAbove(staff, *CurrentLine->Bars, index, int64_t(bar.X) - reach,
+                                                            int64_t(bar.X) + reach);
+                    if (double(above) * s + 8 * z > 20 * z)
+                        y = T - TruncUnits(double(above) * s + 8 * z);
+                }
+                canvas.TextOut(X, y, number);
                 canvas.SetTextAlign(taLeft | taTop);
             }
         }

@@ -82,6 +82,9 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
         }
     }
     endingOpen = endingOpen && endingClose;
+    // The staff's own octave lines, those that move its notes, run on.
+    if (call.Position == bpFirst && showNoteSymb == 0 && &list == track.TrackGraficList.get())
+        PaintContinuedOctaveLines(canvas, v, list);
 
     const TPrintSectionData *section = v.Section;
     for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
@@ -362,5 +365,26 @@ void TScoreBase::PaintBandSheetMark(TWOX_Canvas &canvas, const TBarElementValues
         canvas.SetPen(1, psSolid, uint32_t(paintColors_[1]));
         canvas.MoveTo(v.X, y);
         canvas.LineTo(v.E - v.CourtesyWidth, y);
+    }
+}
+
+void TScoreBase::PaintContinuedOctaveLines(TWOX_Canvas &canvas, const TBarElementValues &v,
+                                           const TGraficCollection &list)
+{
+    TBarInfoObject &bar = *v.Call->Bar;
+    const int32_t start = bar.StartTick;
+    for (int i = 0; i < list.Count() && list.Entry(i)->Tick < start; ++i) {
+        const TGraficCharCounter &e = *list.Entry(i);
+        const int64_t end = int64_t(e.Tick) + e.LengthT;
+        if ((e.Char != 186 && e.Char != 187) || end < start)
+            continue;
+        // A line running on from the previous line starts again at the line's first note.
+        auto continued = TGraficCharCounter::CreateCopy(e);
+        continued->Tick = start;
+        continued->LengthT = int32_t(end - start);
+        continued->xDelta = 0;
+        const TPaintingItem item(canvas, PaintedAt(pkSymbol, &e, e.Tick));
+        const int32_t x = v.LineX + TruncUnits(bar.TickToX(start, SpacingMode == 1) * Zoom);
+        PaintSpanSymbol(canvas, v.LineX, x, v.T, 0, bar, *continued, v.S);
     }
 }

@@ -510,11 +510,13 @@ void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, in
     const TPrintTrackObject &track = *staff.PrintTrack;
     const int inStaff = (voice - 1) % 4;
     const auto &bars = staff.BarNotes(voice);
-    const int32_t reference = ClefRowOf(clef).RefY - 20;
     for (size_t b = 0; b < bars.size(); ++b) {
         const TBarNotes *notes = dynamic_cast<const TBarNotes *>(bars[b].get());
         if (!notes)
             continue;
+        // The notes stand by the clef in force at their bar.
+        const uint8_t barClef = track.KeyType == 1 ? clef : StaffClefAt(track, notes->BarStart);
+        const int32_t reference = ClefRowOf(barClef).RefY - 20;
         int code = 9;
         if (track.Voices) {
             bool alone = true;
@@ -547,7 +549,7 @@ void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, in
             if (value == NoValueCode || HeadClassOf(value) == THeadClass::Whole)
                 continue;
             if (direction == 0)
-                direction = StemDirectionFor(highest, lowest, clef, base, code + base, false);
+                direction = StemDirectionFor(highest, lowest, barClef, base, code + base, false);
             // A beam may carry the tip a little further.
             if (IsStemUp(direction))
                 ink.Take(std::min(top - stemLength - 10, staffTop + 40), bottom);
@@ -618,7 +620,10 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
         if (track.TrackGraficList)
             for (int i = 0; i < track.TrackGraficList->Count(); ++i) {
                 const TGraficCharCounter &symbol = *track.TrackGraficList->Entry(i);
-                if (symbol.Tick >= from && symbol.Tick < to)
+                // An octave line from an earlier line runs on into this one.
+                const bool runsOn = (symbol.Char == 186 || symbol.Char == 187) && symbol.Tick < from &&
+                                    int64_t(symbol.Tick) + symbol.LengthT >= from;
+                if ((symbol.Tick >= from && symbol.Tick < to) || runsOn)
                     ink.Take(int64_t(symbol.GetYPos()) - 30, int64_t(symbol.GetYPos()) + 30);
             }
         const double scale = track.SmallNote ? 0.7 : 1.0;

@@ -21,6 +21,7 @@
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
 #include "document/song.h"
+#include "document/songscores.h"
 
 #include <cctype>
 #include <initializer_list>
@@ -98,7 +99,7 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
 
 uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, int staffIndex, int *other)
 {
-    // A keyboard track (piano or organ program) named for the hand it plays.
+    // A keyboard track (keyboard, organ or accordion program) named for the hand it plays.
     auto keyboard = [&](const TPageLineTrackObject *staff, bool upper) {
         if (!staff || !staff->Visible || !staff->PrintTrack || !song)
             return false;
@@ -109,15 +110,8 @@ uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, in
         const TTrackHeader *header = const_cast<TTapeSong *>(song)->Track(track.TrackNr);
         if (!header || header->MidiChannel == 9 || header->SetupByte > 23)
             return false;
-        std::string name = header->TrackName;
-        for (char &c : name)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        static constexpr const char *upperWords[] = {"right", "rechts", "upper"};
-        static constexpr const char *lowerWords[] = {"left", "links", "lower"};
-        for (const char *word : upper ? upperWords : lowerWords)
-            if (name.find(word) != std::string::npos)
-                return true;
-        return false;
+        const bool accordion = header->SetupByte == 21 || header->SetupByte == 23;
+        return KeyboardHandOf(*header, accordion) == (upper ? 1 : 2);
     };
     if (staffIndex < 0 || staffIndex >= line.StaffCount())
         return 0;

@@ -358,6 +358,8 @@ protected:
     // The number a bar shows: the score bar, or counted on from the last
     // restart of the numbering at or before the bar.
     int32_t ShownBarNumber(int32_t scoreBar, const TBarInfoObject &bar) const;
+    // The octave lines that run on into the line's first bar from an earlier line.
+    void PaintContinuedOctaveLines(TWOX_Canvas &canvas, const TBarElementValues &v, const TGraficCollection &list);
     // The symbols of a list with absolute ticks in the bar (arrangement or
     // print track): glyphs, bar-line signs, endings and editing marks.
     void PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues &v, TGraficCollection &list,

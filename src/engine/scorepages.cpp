@@ -192,8 +192,8 @@ bool TScorePages::FillNext()
             dropped_.push_back(std::move(stale));
         stale_.clear();
         staleNumbers_.clear();
-        if (pages_.empty())
-            pages_.emplace_back();   // an empty score still gives its paper
+        // The whole score known, its last page may share the page before's lines.
+        Paginate();
         return false;
     }
     const int32_t room = std::min(PageRoom(true), PageRoom(false));
@@ -240,7 +240,9 @@ void TScorePages::TakeOverStale()
     staleNumbers_.clear();
     nextBar_ = lines_.back().FirstBar + lines_.back().BarCount;
     complete_ = staleComplete_ && nextBar_ > e.ScoreBarCount;
-    if (!complete_)
+    if (complete_)
+        Paginate();
+    else
         e.Builder.SetCarried(staleCarried_);   // the filling goes on after the stale lines
 }
 
@@ -361,7 +363,7 @@ void TScorePages::Place(int index)
     const int32_t gap = int32_t(std::lround(std::max<int32_t>(0, section.yToNextSys) * noteSize_));
     // A line taller than the room stands alone on its page; a page break
     // starts a page.
-    if (!newPage_ && (y_ + line.Height > bottom_ || line.PageBreak))
+    if (!newPage_ && (y_ + line.Height > bottom_ || line.PageBreak || index == balanceFrom_))
         newPage_ = true;
     if (newPage_) {
         const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
@@ -376,17 +378,51 @@ void TScorePages::Place(int index)
 
 void TScorePages::Paginate()
 {
-    pages_.clear();
-    y_ = bottom_ = 0;
-    newPage_ = true;
-    // A first page left empty (a cover) holds no lines; the first page with
-    // lines keeps the first page's head, every later one the next pages' head.
-    if (score_.PrintSection->FirstEmpty)
-        pages_.push_back(TPage{0, {}});
-    for (int i = 0; i < int(lines_.size()); ++i)
-        Place(i);
-    if (complete_ && pages_.empty())
-        pages_.emplace_back();
+    balanceFrom_ = -1;
+    for (int pass = 0; pass < 2; ++pass) {
+        pages_.clear();
+        y_ = bottom_ = 0;
+        newPage_ = true;
+        // A first page left empty (a cover) holds no lines; the first page with
+        // lines keeps the first page's head, every later one the next pages' head.
+        if (score_.PrintSection->FirstEmpty)
+            pages_.push_back(TPage{0, {}});
+        for (int i = 0; i < int(lines_.size()); ++i)
+            Place(i);
+        if (complete_ && pages_.empty())
+            pages_.emplace_back();
+        if (pass > 0 || !complete_ || (balanceFrom_ = BalancedLastPageStart()) < 0)
+            break;
+    }
+}
+
+int TScorePages::BalancedLastPageStart() const
+{
+    if (pages_.size() < 2)
+        return -1;
+    const TPage &last = pages_.back(), &before = pages_[pages_.size() - 2];
+    const int lineCount = int(lines_.size());
+    if (last.Tops.size() != 1 || before.Tops.size() < 2 || last.FirstLine != lineCount - 1 ||
+        before.FirstLine + int(before.Tops.size()) != last.FirstLine || lines_[size_t(last.FirstLine)].PageBreak)
+        return -1;
+    // Only a short last line, half the bars of the line before or fewer.
+    if (2 * lines_[size_t(last.FirstLine)].BarCount > lines_[size_t(last.FirstLine - 1)].BarCount)
+        return -1;
+    const TPrintSectionData &section = *score_.PrintSection;
+    const int32_t gap = int32_t(std::lround(std::max<int32_t>(0, section.yToNextSys) * noteSize_));
+    // Half of the two pages' lines go to the last page, fewer where they
+    // would not fit on it or a page break stands among them.
+    for (int start = before.FirstLine + (int(before.Tops.size()) + 2) / 2; start < last.FirstLine; ++start) {
+        int32_t y = PageTop(false);
+        bool fits = true;
+        for (int i = start; i < lineCount && fits; ++i) {
+            fits = y + lines_[size_t(i)].Height <= PageBottom() && (i == start || !lines_[size_t(i)].PageBreak);
+            y += lines_[size_t(i)].Height + gap;
+        }
+        if (fits)
+            return start;
+    }
+    return -1;
 }
 
 bool TScorePages::SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const
@@ -765,18 +801,29 @@ bool PagesStaffHasNotes(const TPageLineTrackObject &staff)
 std::unique_ptr<TLineInfoObject> TScorePages::HideEmptyStaves(const TPageLineObject &line) const
 {
     const TPrintTrackList &tracks = *score_.PrintSection->PrintTrackList;
+    std::vector<bool> notes(size_t(tracks.Count()), false);
+    for (int t = 0; t < tracks.Count(); ++t)
+        for (int s = 0; s < line.StaffCount() && !notes[size_t(t)]; ++s)
+            if (line.Staff(s)->PrintTrack == tracks.Track(t))
+                notes[size_t(t)] = PagesStaffHasNotes(*line.Staff(s));
+    // Staves joined into one system part (the two hands of a keyboard)
+    // show together or not at all.
+    for (int t = 0; t < tracks.Count();) {
+        int end = t;
+        while (end + 1 < tracks.Count() && tracks.Track(end)->ToNext && tracks.Track(end + 1)->FromLast)
+            ++end;
+        const bool any = std::any_of(notes.begin() + t, notes.begin() + end + 1, [](bool n) { return n; });
+        std::fill(notes.begin() + t, notes.begin() + end + 1, any);
+        t = end + 1;
+    }
     auto info = std::make_unique<TLineInfoObject>();
     int hidden = 0;
     for (int t = 0; t < tracks.Count(); ++t) {
         TPrintTrackObject *track = tracks.Track(t);
         auto single = std::make_unique<TSingleLineInfoObject>(track->TrackNr);
         single->SetStaffHeight(track->TrackH);
-        bool notes = false;
-        for (int s = 0; s < line.StaffCount() && !notes; ++s)
-            if (line.Staff(s)->PrintTrack == track)
-                notes = PagesStaffHasNotes(*line.Staff(s));
-        single->Visible = notes;
-        hidden += notes ? 0 : 1;
+        single->Visible = notes[size_t(t)];
+        hidden += notes[size_t(t)] ? 0 : 1;
         info->Singles->Add(std::move(single));
     }
     if (hidden == 0 || hidden == tracks.Count())

@@ -247,6 +247,9 @@ private:
     int32_t PageTop(bool firstHead) const;
     int32_t PageBottom() const;
     int32_t PageRoom(bool firstHead) const;                  // page units
+    // Where the last page of a whole score should start so that a last page
+    // holding one short line shares the lines of the page before; -1 as placed.
+    int BalancedLastPageStart() const;
     const TLine &LineOf(int page, int line) const;
     void PaintPage(TWOX_Canvas &canvas, int page);
     // The free drawing objects the arrangement keeps for the page, drawn over
@@ -291,6 +294,9 @@ private:
     bool complete_ = false;
     int32_t y_ = 0, bottom_ = 0;
     bool newPage_ = true;
+    // The line that starts the last page of a whole score, balanced with the
+    // page before; -1 none.
+    int balanceFrom_ = -1;
     int refilled_ = 0;
     int64_t filled_ = 0;
     bool takeOverBars_ = true;

@@ -11,6 +11,7 @@
 #include "song/events/attributekinds.h"
 #include "song/events/attributes.h"
 #include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
 #include "song/maps/keysigmap.h"
 
 #include <algorithm>
@@ -59,6 +60,30 @@ uint8_t StaffClefAt(const TPrintTrackObject &track, int32_t tick)
     bool onLower = false;
     const uint8_t clef = track.ClefAtTick(false, false, false, tick, type, clefTick, onLower);
     return StaffTypeIsOneClef(clef) ? clef : type;
+}
+
+int32_t OctaveLineShiftAt(const TPrintTrackObject &track, int32_t tick)
+{
+    const uint8_t type = track.KeyType;
+    if (type == 8 || type == 11 || type == 12 || !track.TrackGraficList)
+        return 0;
+    int32_t steps = 0;
+    bool onLower = false;
+    track.ClefAtTick(true, false, false, tick, type, steps, onLower);
+    return steps < 0 ? -12 : steps > 0 ? 12 : 0;
+}
+
+bool OctaveLineWithin(const TPrintTrackObject &track, int32_t from, int32_t to)
+{
+    if (!track.TrackGraficList)
+        return false;
+    const TGraficCollection &list = *track.TrackGraficList;
+    for (int i = 0; i < list.Count() && list.Entry(i)->Tick <= to; ++i) {
+        const TGraficCharCounter &e = *list.Entry(i);
+        if ((e.Char == 186 || e.Char == 187) && int64_t(e.Tick) + e.LengthT >= from)
+            return true;
+    }
+    return false;
 }
 
 const TRenderContext &TScoreSetup::RenderContext() const

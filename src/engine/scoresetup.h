@@ -59,6 +59,12 @@ THeaderClefs HeaderClefsAt(const TPrintTrackObject &track, int32_t tick);
 // clef of one staff. Grand, drum, tablature, accordion and two-part staves
 // keep their type.
 uint8_t StaffClefAt(const TPrintTrackObject &track, int32_t tick);
+// Semitones from sounding to written that the staff's octave lines add at
+// the tick: -12 under an 8va line, +12 under an 8vb line, 0 elsewhere and on
+// staves whose notes are mapped.
+int32_t OctaveLineShiftAt(const TPrintTrackObject &track, int32_t tick);
+// Whether an octave line of the staff covers a tick of [from, to].
+bool OctaveLineWithin(const TPrintTrackObject &track, int32_t from, int32_t to);
 
 struct TScoreSetup {
     TScoreSetup() = default;

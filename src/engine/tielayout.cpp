@@ -130,7 +130,8 @@ void TNoteLayout::CarrySlursIn(const TTrackStart *start, TPageLineTrackObject &s
         // Its start note lies on an earlier line: where the slur runs through
         // a whole line, it keeps the height and side that note has alone.
         const uint8_t key = slur.Note->Data1;
-        const int32_t written = mapped ? key : std::clamp(int32_t(key) + track.AbsTrans, 0, 127);
+        const int32_t written =
+            mapped ? key : std::clamp(int32_t(key) + track.AbsTrans + OctaveLineShiftAt(track, lineStart), 0, 127);
         const TNotenAttribut *look = slur.Note->Attributes->GetNotenAttribut(setup_.ArrangementNr);
         const int32_t step =
             mapped ? written

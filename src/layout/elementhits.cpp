@@ -68,7 +68,8 @@ void NoteHitRect(TBarInfoObject &bar, const TNoteItem &item, TRect &rect, double
         track ? track->ClefAtTick(true, lower, false, item.Tick, defaultClef, shift, onLower) : defaultClef;
     int32_t k = 0;
     if (ClefBase(clef, lower, staff.ySec, k)) {
-        const int32_t w = (clef == 8 || clef == 12) ? item.Step : item.Step + shift;
+        // The step is written where the note stands, octave lines included.
+        const int32_t w = item.Step;
         top += R(k - 10.0 * w);
     }
     InitRect(rect, left, top, left + T(35), top + T(20));

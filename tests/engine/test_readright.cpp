@@ -635,7 +635,8 @@ TEST(ReadRight, DrumHeadsComeFromTheNoteMap)
 // A one-clef staff whose notes move for a stretch of bars changes its clef
 // for the stretch (at the stretch's first bar, or in the header of a line
 // starting there); the notes then need no ledger lines. A short excursion
-// keeps the clef.
+// keeps the clef, and where it lies beyond three ledger lines it is written
+// an octave nearer under an octave line.
 TEST(ReadRight, AStaffChangesItsClefWhereItsRangeMovesForAStretch)
 {
     const std::string high = "C5 q, E5 q, G4 q, C5 q, ", low = "C3 q, G2 q, E3 q, A2 q, ";
@@ -655,7 +656,7 @@ TEST(ReadRight, AStaffChangesItsClefWhereItsRangeMovesForAStretch)
         {"Piano left", 0, bars(high, 8) + bars(low, 8), "TTTTTTTTBBBBBBBB", 0},
         {"Piano left", 0, bars(low, 5) + bars(high, 6) + bars(low, 5), "BBBBBTTTTTTBBBBB", 0},
         {"Cello", 42, bars(low, 8) + bars(high, 8), "BBBBBBBBTTTTTTTT", 0},
-        {"Cello", 42, bars(low, 6) + bars(high, 2) + bars(low, 6), "BBBBBBBBBBBBBB", 8},
+        {"Cello", 42, bars(low, 6) + bars(high, 2) + bars(low, 6), "BBBBBBBBBBBBBB", 6},
     };
     for (int32_t ppq : {96, 480}) {
         for (const auto &c : cases) {

@@ -15,6 +15,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
+#include "song/events/graficcollection.h"
 #include "support/fixedmetrics.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,34 @@ TEST(StaffDistances, TheInkOfNeighbouringStavesNeverOverlaps)
             EXPECT_EQ(tracks.Track(0)->ActiveOffsets, stored);
             EXPECT_EQ(tracks.Track(0)->TrackH, storedHeight);
         }
+    }
+}
+
+// A staff measures its notes by the clef in force in their bar: a bass
+// staff changed to the treble clef holds its low notes far under its lines,
+// and the staff under it moves down for them.
+TEST(StaffDistances, TheInkOfAStaffFollowsTheClefInForce)
+{
+    for (const bool treble : {false, true}) {
+        SCOPED_TRACE(treble ? "treble stretch" : "bass clef");
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2 staff=2: C3 q, D3 q, C3 q, B2 q\n"
+                                                "track 3 staff=2: E3 h, C4 h\n",
+                                                96);
+        TScoreData &score = *fixture.Score;
+        TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
+        if (treble)
+            tracks.Track(0)->TrackGraficList->AddSymbol(0, 0, 0, 157, 0, 0, 0, 0, nullptr);
+        TFixedMetricsRecording measure;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        const TPageLineObject &line = pages.Line(1, 0);
+        ASSERT_EQ(line.StaffCount(), 2);
+        // B2 in the treble clef: ten steps under the bottom line, 70 under the top one.
+        const TPageLineTrackObject &upper = *line.Staff(0);
+        if (treble)
+            EXPECT_GE(upper.InkBelow, 70 + 100 + 10);
+        else
+            EXPECT_LT(upper.InkBelow, 70 + 100);
+        EXPECT_GE(line.Staff(1)->yOffset - upper.yOffset, upper.InkBelow + TPageLineObject::InkGap);
     }
 }
 

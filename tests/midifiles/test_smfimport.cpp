@@ -319,11 +319,25 @@ TEST_F(SmfImportWithLibrary, TracksTakeInstrumentsFromProgramsAndTheirNames)
     EXPECT_EQ(drums.TrackName, "Kit");
     EXPECT_EQ(drums.TrackType, 1);
     EXPECT_EQ(*other.InstrDef, TInstrDef("Out", "Piano", "acoustic Grand Piano"));   // no instrument for 77
-    EXPECT_EQ(other.TrackName, "acoustic Grand Piano");
+    EXPECT_EQ(other.TrackName, "Shakuhachi");   // named after its program
     EXPECT_EQ(other.TrackType, 2);
 }
 
 // Names are one line: a line break in the file's name becomes a space.
+// Without an instrument library an unnamed track is named after its program.
+TEST(SmfImport, AnUnnamedTrackIsNamedAfterItsProgram)
+{
+    TrackBuilder t;
+    t.Ev(0, {0xC0, 6}).Ev(0, {0xC1, 0});
+    ImportNote(t, 0, 0, 60);
+    ImportNote(t, 0, 1, 64);
+    t.End();
+    Import r(SmfBuilder().Header(0, 1, 96).Track(t).bytes);
+    ASSERT_TRUE(r.result.Ok());
+    EXPECT_EQ(r.song->Track(2)->TrackName, "Harpsichord");
+    EXPECT_EQ(r.song->Track(3)->TrackName, "acoustic Grand Piano");
+}
+
 TEST_F(SmfImportWithLibrary, TrackNamesFromTheFileAreKept)
 {
     const std::pair<std::string, std::string> names[] = {{"Melody", "Melody"}, {"Mel\r\nody\n", "Mel  ody "}};

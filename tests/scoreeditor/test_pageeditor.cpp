@@ -336,19 +336,21 @@ TEST(PageEditor, AnEditRelaysOutAndRepaintsOnlyItsPages)
     // A note on a staff of a line on that page, in its part.
     const TPageLineObject &line = e.Pages()->Line(page, 1);
     const TScorePages::TLineBox box = e.Pages()->LineBox(page, 1);
+    // Its second bar, or its only one.
+    const int barIndex = std::min(1, line.Bars->Count() - 1);
     TScoreHit hit;
     for (int s = 0; s < line.StaffCount() && !hit.Found(); ++s) {
         const TPageLineTrackObject &staff = *line.Staff(s);
         if (!staff.Visible || !staff.PrintTrack)
             continue;
         const double ns = e.Pages()->NoteSize();
-        if (e.LocateStaffAt(page, box.Left + int32_t((line.Bars->Bar(1)->X + 10) * ns),
+        if (e.LocateStaffAt(page, box.Left + int32_t((line.Bars->Bar(barIndex)->X + 10) * ns),
                             box.Top + int32_t((staff.yOffset + 40) * ns)) &&
             e.Hit().PartStart >= 0)
             hit = e.Hit();
     }
     ASSERT_TRUE(hit.Found());
-    const int32_t tick = line.Bars->Bar(1)->StartTick;
+    const int32_t tick = line.Bars->Bar(barIndex)->StartTick;
     ASSERT_TRUE(e.InsertNote(hit, tick, 40, e.NoteLength()));
     const std::vector<int> changed = e.ChangedPages();
     EXPECT_FALSE(changed.empty());

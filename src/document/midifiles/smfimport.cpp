@@ -7,6 +7,7 @@
 #include "foundation/stream.h"
 #include "layout/scoredata.h"
 #include "notation/chords.h"
+#include "platform/resources/gmtables.h"
 #include "song/document/startglobals.h"
 #include "song/instruments/instrlib.h"
 
@@ -273,6 +274,14 @@ void TSmfImport::NameTrackAfterInstrument(int trackNr)
             track.InstrDef->InstrName = track.InstrDef->FamilyName;
         }
         track.TrackType = 1;
+        return;
+    }
+    // Without a device that names the program's instrument, its General MIDI name.
+    const TOutDevice *device = library_ ? library_->CurrentOutDevice() : nullptr;
+    const auto programs = GMPrograms();
+    TInstrDef probe;
+    if ((!device || !device->InstrDefForProgram(track.SetupByte, probe)) && track.SetupByte < programs.size()) {
+        track.TrackName = programs[track.SetupByte];
         return;
     }
     track.TrackName = track.InstrDef->InstrName.empty() ? track.InstrDef->FamilyName : track.InstrDef->InstrName;

@@ -1,0 +1,106 @@
+// The two hands of one keyboard: found by their track names, joined into
+// one system part, and shown together on every line.
+#include "songfixture.h"
+
+#include "engine/scorepages.h"
+
+#include "document/song.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "song/document/track.h"
+#include "support/fixedmetrics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct THandsFixture {
+    TSongFixture Fixture;
+    TScoreData *Score = nullptr;
+};
+
+// Tracks 2 and 3 with the names and program, the lower one silent for its
+// first four bars, laid out as the song's own arrangement.
+THandsFixture BuildHands(const char *upper, const char *lower, uint8_t program, uint8_t lowerProgram)
+{
+    THandsFixture h{BuildSongFixture("time 4/4\n"
+                                     "track 2: C5 w, D5 w, E5 w, F5 w, G5 w, F5 w, E5 w, D5 w\n"
+                                     "track 3 from=5: C3 w, G2 w, C3 w, G2 w\n",
+                                     96)};
+    TTrackHeader &a = *h.Fixture.Song->Track(2), &b = *h.Fixture.Song->Track(3);
+    a.TrackName = upper;
+    b.TrackName = lower;
+    a.SetupByte = program;
+    b.SetupByte = lowerProgram;
+    h.Fixture.Song->EnsureScoreData();
+    h.Score = h.Fixture.Song->GetScoreData(0);
+    return h;
+}
+
+}  // namespace
+
+// Tracks named for the hands, the manuals of a harpsichord or an accordion's
+// melody and bass, the upper over the lower, are one keyboard's staves.
+TEST(KeyboardHands, TracksNamedForTheHandsOfOneKeyboardAreJoined)
+{
+    const struct {
+        const char *Upper, *Lower;
+        uint8_t Program, LowerProgram;
+        bool Joined;
+    } cases[] = {
+        {"Piano right", "Piano left", 0, 0, true},
+        {"Up", "Down", 0, 0, true},
+        {"Piano RH", "Piano L.H.", 1, 1, true},
+        {"Harpsichord Manual I", "Harpsichord Manual II", 6, 6, true},
+        {"Accordion melody", "Accordion bass", 21, 21, true},
+        {"Piano treble", "Piano bass", 0, 0, true},
+        {"Melody", "Bass", 0, 0, false},               // two lines of a song, no keyboard's
+        {"Piano left", "Piano right", 0, 0, false},    // the lower hand above
+        {"Guitar right", "Guitar left", 25, 25, false},
+        {"Setup", "Download", 0, 0, false},            // words inside words
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Upper) + " / " + c.Lower);
+        THandsFixture h = BuildHands(c.Upper, c.Lower, c.Program, c.LowerProgram);
+        const TPrintTrackList &list = *h.Score->PrintSection->PrintTrackList;
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.Track(0)->ToNext, c.Joined);
+        EXPECT_EQ(list.Track(1)->FromLast, c.Joined);
+    }
+}
+
+// A line hides a silent staff, but never one hand of a keyboard while the
+// other plays.
+TEST(KeyboardHands, ASilentHandIsShownBesideTheOther)
+{
+    const struct {
+        const char *Upper, *Lower;
+        uint8_t Program, LowerProgram;
+        const char *Shown;   // per line of two bars: the staves shown, 2 or 1
+    } cases[] = {
+        {"Piano right", "Piano left", 0, 0, "2222"},
+        {"Flute", "Cello", 73, 42, "1122"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Upper);
+        THandsFixture h = BuildHands(c.Upper, c.Lower, c.Program, c.LowerProgram);
+        h.Score->PrintSection->FreeLDiv = false;
+        h.Score->PrintSection->BarsPLine = 2;
+        TFixedMetricsRecording measure;
+        TScorePages pages(*h.Fixture.Song, *h.Score, 96, measure);
+        std::string shown;
+        for (int page = 1; page <= pages.PageCount(); ++page)
+            for (int l = 0; l < pages.LineCount(page); ++l) {
+                const TPageLineObject &line = pages.Line(page, l);
+                int visible = 0;
+                for (int s = 0; s < line.StaffCount(); ++s)
+                    visible += line.Staff(s)->Visible ? 1 : 0;
+                shown += char('0' + visible);
+            }
+        EXPECT_EQ(shown, c.Shown);
+    }
+}

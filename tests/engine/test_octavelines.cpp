@@ -1,0 +1,161 @@
+// Octave lines: a short excursion far off the staff is written an octave
+// nearer under an 8va or 8vb line that the score draws, on every line it
+// runs through.
+#include "songfixture.h"
+#include "paintfixture.h"
+
+#include "engine/scorepages.h"
+#include "engine/scoresetup.h"
+
+#include "document/song.h"
+#include "layout/noteitem.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "song/document/track.h"
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
+#include "support/fixedmetrics.h"
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Repeated(const std::string &bar, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += bar;
+    return out;
+}
+
+// The octave lines of a print track as "8vb 5-6": the kind and the bars
+// of their first and last ticks.
+std::string OctaveLinesOf(const TPrintTrackObject &track, const TTaktArtListe &map)
+{
+    std::string out;
+    const TGraficCollection &list = *track.TrackGraficList;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TGraficCharCounter &e = *list.Entry(i);
+        if (e.Char != 186 && e.Char != 187)
+            continue;
+        int32_t first = 0, last = 0, start = 0;
+        map.TickToBar(e.Tick, first, start);
+        map.TickToBar(e.Tick + e.LengthT, last, start);
+        out += std::string(out.empty() ? "" : " ") + (e.Char == 186 ? "8va " : "8vb ") + std::to_string(first) +
+               "-" + std::to_string(last);
+    }
+    return out;
+}
+
+// The written step of every shown note by its song tick and key.
+std::map<std::pair<int32_t, int>, int> WrittenSteps(TScorePages &pages)
+{
+    std::map<std::pair<int32_t, int>, int> steps;
+    for (int page = 1; page <= pages.PageCount(); ++page)
+        for (int l = 0; l < pages.LineCount(page); ++l)
+            for (const auto &bar : pages.Line(page, l).Staff(0)->BarNotes(1))
+                for (int i = 0; bar && i < bar->Count(); ++i) {
+                    const TNoteItem &item = *bar->NoteItem(i);
+                    if (!item.HasFlag(nfHidden) && item.Key != 0)
+                        steps[{item.Tick, item.Key}] = item.Step;
+                }
+    return steps;
+}
+
+}  // namespace
+
+// A one-clef staff keeps its clef for a short excursion beyond three ledger
+// lines and writes it an octave nearer under an octave line; where a note
+// struck with it would land beyond three ledger lines on the other side,
+// the excursion keeps its ledger lines.
+TEST(OctaveLines, AShortExcursionFarOffTheStaffGetsAnOctaveLine)
+{
+    const std::string bass = "C3 q, G2 q, E3 q, A2 q, ", deep = "C1 q, G0 q, E1 q, A0 q, ";
+    const std::string melody = "C5 q, E5 q, D5 q, E5 q, ", high = "C7 q, E7 q, D7 q, E7 q, ";
+    const struct {
+        const char *Name;
+        uint8_t Program;
+        std::string Notes;
+        const char *Lines;
+        int Apart;     // semitones from bars 5 and 6 to bars 1 and 2
+        int Written;   // staff steps written from bars 5 and 6 to bars 1 and 2
+    } cases[] = {
+        {"Piano left", 0, Repeated(bass, 4) + Repeated(deep, 2) + Repeated(bass, 4), "8vb 5-6", 24, 7},
+        {"Flute", 73, Repeated(melody, 4) + Repeated(high, 2) + Repeated(melody, 2), "8va 5-6", -24, -7},
+        {"Cello", 42, Repeated(bass, 4) + Repeated("C1/C4 q, G0/D4 q, E1/E4 q, A0/F4 q, ", 2) + Repeated(bass, 4), "",
+         24, 14},
+    };
+    std::string recordings;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " " + c.Lines);
+        std::string notes = c.Notes;
+        notes.resize(notes.size() - 2);
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", 96);
+        TTrackHeader &header = *fixture.Song->Track(2);
+        header.TrackName = c.Name;
+        header.SetupByte = c.Program;
+        fixture.Song->EnsureScoreData();
+        TScoreData &score = *fixture.Song->GetScoreData(0);
+        const TPrintTrackObject &track = *score.PrintSection->PrintTrackList->Track(0);
+        const TTaktArtListe &map = fixture.Song->TaktArtList;
+        EXPECT_EQ(OctaveLinesOf(track, map), c.Lines);
+        for (int bar = 1; bar <= 10; ++bar)
+            EXPECT_EQ(StaffClefAt(track, map.BarToTick(bar)), track.KeyType) << "bar " << bar;
+
+        TFixedMetricsRecording measure, canvas;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        const auto steps = WrittenSteps(pages);
+        const int32_t bar = map.BarToTick(2);
+        int compared = 0;
+        for (const auto &[at, step] : steps) {
+            const auto &[tick, key] = at;
+            if (tick < 4 * bar || tick >= 6 * bar)
+                continue;
+            const auto before = steps.find({tick - 4 * bar, key + c.Apart});
+            if (before == steps.end())
+                continue;   // a chord's note without a partner
+            ++compared;
+            EXPECT_EQ(before->second - step, c.Written) << "tick " << tick << " key " << key;
+        }
+        EXPECT_EQ(compared, 8);
+        if (c.Written == 7) {
+            pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+            recordings += canvas.Text();
+        }
+    }
+    EXPECT_TRUE(MatchesGoldenText(recordings, SONAVIA_TEST_DATA "/octavelines_lefthand.txt"));
+}
+
+// An octave line that runs on past a line's end starts again at the next
+// line's first note; the notes under it stand an octave from where they sound.
+TEST(OctaveLines, AnOctaveLineRunsOnIntoTheNextLine)
+{
+    TPaintOptions options;
+    options.BarsPerLine = 2;
+    options.Prepare = [](TScoreData &score) {
+        TPrintTrackObject &track = *score.PrintSection->PrintTrackList->Track(0);
+        track.TrackGraficList->AddSymbol(96 * 4, -50, 0, 186, 96 * 8 - 1, 0, 0, 0, nullptr);
+    };
+    auto score = BuildPaintedScore("time 4/4\ntrack 2: " + Repeated("C7 w, ", 3) + "C7 w", 96, options);
+    const TNoteItem *plain = FindPaintedNote(*score, 0, 96);
+    const TNoteItem *under = FindPaintedNote(*score, 96 * 4, 96);
+    const TNoteItem *next = FindPaintedNote(*score, 96 * 8, 96);
+    ASSERT_TRUE(plain && under && next);
+    EXPECT_EQ(plain->Step - under->Step, 7);
+    EXPECT_EQ(plain->Step - next->Step, 7);
+
+    TFixedMetricsRecording canvas;
+    score->Paint(canvas);
+    const std::string text = canvas.Text();
+    size_t labels = 0;
+    for (size_t at = text.find("codes=3B "); at != std::string::npos; at = text.find("codes=3B ", at + 1))
+        ++labels;
+    EXPECT_EQ(labels, 2u) << text;
+}
