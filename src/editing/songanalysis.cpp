@@ -715,6 +715,8 @@ bool RecordChordGrips(TSongEdit &edit, bool showH, std::string &file)
     bool useUkulele = false;
     if (SettingsFile) {
         guitar = SettingsFile->GetString(1443, guitar);
+        if (guitar.empty())
+            guitar = defaultGuitar;
         ukulele = SettingsFile->GetString(1447, ukulele);
         useUkulele = SettingsFile->GetInteger(1451, 0) == 1;
     }

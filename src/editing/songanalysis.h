@@ -4,6 +4,8 @@
 // its halves; and the figures the MIDI analyser reports of a song. The
 // recognition reads a const song; RecordSongAnalysis writes its result as
 // one edit. GUI thread only.
+#include "song/events/counters.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,7 +15,6 @@
 #include <vector>
 
 class TSongEdit;
-class TStrCounter;
 class TTapeSong;
 
 // ---- Recognition ----
