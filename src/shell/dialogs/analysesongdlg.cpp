@@ -29,25 +29,25 @@ TAnalyseSongDlg::TAnalyseSongDlg(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("AnalyseSongDlg"));
     ApplyDialogColours(*this);
-    baseHeight_ = 170;
+    baseHeight_ = 184;
 
     Label1 = new QLabel(this);
-    Label1->setGeometry(12, 10, 376, 40);
+    Label1->setGeometry(12, 8, 376, 56);
     Label1->setWordWrap(true);
     TonartCheckBox = new TC2_CheckBox(this);
     TonartCheckBox->setObjectName(QStringLiteral("TonartCheckBox"));
-    TonartCheckBox->setGeometry(12, 56, 376, 20);
+    TonartCheckBox->setGeometry(12, 70, 376, 20);
     TonartCheckBox->SetChecked(true);
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setGeometry(12, 84, 376, 18);
+    ProgressBar->setGeometry(12, 98, 376, 18);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
 
     const auto button = [this](const char *name, int x) {
         auto *b = new TC2_TextBttn(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(x, 124, 90, 28);
+        b->setGeometry(x, 138, 90, 28);
         return b;
     };
     OptionenButton = button("OptionenButton", 12);

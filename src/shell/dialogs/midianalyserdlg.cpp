@@ -20,6 +20,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,6 +81,8 @@ TLineParts SplitLine(const std::string &line)
 class TDataLineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Where the values start: 100, or after the widest label.
+    int ValueX = 100;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool selected = option.state & QStyle::State_Selected;
@@ -94,10 +97,11 @@ public:
             return;
         }
         painter->drawText(left + 8, base, parts.Label);
-        painter->drawText(left + 100, base, parts.Value);
+        painter->drawText(left + ValueX, base, parts.Value);
         if (!parts.Marked.isEmpty()) {
             painter->setPen(selected ? QColor(255, 170, 170) : QColor(Qt::red));
-            painter->drawText(left + 180, base, parts.Marked);
+            const int markX = std::max(ValueX + 80, ValueX + option.fontMetrics.horizontalAdvance(parts.Value) + 8);
+            painter->drawText(left + markX, base, parts.Marked);
         }
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
@@ -331,6 +335,10 @@ void TMIDIAnalyserDlg::ShowGeneralData()
     PageTitel->setText(ToQString(TranslateE(CategoryTexts[0] + 1)));
     FitLists();
     EventListBox->clear();
+    int widest = 0;
+    for (const std::string &line : lines_)
+        widest = std::max(widest, EventListBox->fontMetrics().horizontalAdvance(SplitLine(line).Label));
+    static_cast<TDataLineDelegate *>(EventListBox->itemDelegate())->ValueX = std::max(100, 8 + widest + 12);
     for (const std::string &line : lines_) {
         auto *item = new QListWidgetItem(EventListBox);
         const TLineParts parts = SplitLine(line);
