@@ -74,7 +74,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "GlobalesTranspose", "LayoutDelete", "Layoutkopieren", "Change_ppQ_Menu", "MIDIThru", "MTCReceive", "MTCSend", "MTCStop",
         "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
-        "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib"};
+        "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "Songanalyser", "Guitarchords",
+        "ScanforBrindoChords", "MIDIAnalyserMenu"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

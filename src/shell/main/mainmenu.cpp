@@ -99,10 +99,10 @@ constexpr TItemDef Items[] = {
     {"ToolsMenu", "-", 0, nullptr, None, "", Plain},
     {"ToolsMenu", "CASMEditor", 1140, nullptr, Dots, "", Plain},
     {"ToolsMenu", "CASMPlayer", 1141, nullptr, Dots, "", Hidden},
-    {"ToolsMenu", "ScanforBrindoChords", 1138, nullptr, Dots, "", Hidden},
+    {"ToolsMenu", "ScanforBrindoChords", 1138, nullptr, Dots, "", Plain},
     {"ToolsMenu", "-", 0, nullptr, None, "", Plain},
-    {"ToolsMenu", "MIDIAnalyserMenu", 1142, nullptr, Dots, "", Hidden},
-    {"ToolsMenu", "Change_ppQ_Menu", 1143, nullptr, Dots, "", Hidden},
+    {"ToolsMenu", "MIDIAnalyserMenu", 1142, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "Change_ppQ_Menu", 1143, nullptr, Dots, "", Plain},
     {"ToolsMenu", "StretchMenu", 12984, nullptr, Dots, "", Hidden},
 
     {nullptr, "NotationsMenu", 1145, nullptr, None, "", Plain},
@@ -198,6 +198,8 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         // Edit: the bar commands on bars of the whole song.
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
         "InsertBeatsMenu", "DeleteBeatsMenu", "Change_ppQ_Menu",
+        // Tools: the analysers and the chord tools.
+        "Songanalyser", "Guitarchords", "ScanforBrindoChords", "MIDIAnalyserMenu",
         // View
         "SequenzerMenu", "NotationsblattMenu", "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft",
         "ViewMainMenuShowMargin", "Zoom1", "Zoom2",

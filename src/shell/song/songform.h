@@ -189,6 +189,11 @@ public:
     void DeleteArrangement();
     // The song's tick resolution; the views are made again for it.
     void ChangeResolutionCommand();
+    // The Tools menu's analysers and chord tools (songtoolcommands.cpp).
+    void RunSongAnalyser();
+    void AddGuitarChords();
+    void ScanBrindoChords();
+    void RunMidiAnalyser();
 
     // ---- Undo and redo (songundo.cpp) ----
     // Undo (true) or redo of the newest record of the undo song; nothing while playing.

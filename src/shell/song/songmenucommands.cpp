@@ -64,6 +64,14 @@ bool TSongForm::SongCommand(const std::string &name)
         ChangeResolutionCommand();
     else if (name == "ArrangelschenMenu" || name == "LayoutDelete")
         DeleteArrangement();
+    else if (name == "Songanalyser")
+        RunSongAnalyser();
+    else if (name == "Guitarchords")
+        AddGuitarChords();
+    else if (name == "ScanforBrindoChords")
+        ScanBrindoChords();
+    else if (name == "MIDIAnalyserMenu")
+        RunMidiAnalyser();
     else
         return false;
     return true;

@@ -1,0 +1,168 @@
+// The song window's Tools commands: the song analyser, guitar chords, the
+// chord scan from a note track and the MIDI analyser. Each change is one
+// edit of the song; the views rebuild from its change report.
+#include "shell/song/songform.h"
+
+#include "controls/messagedlg.h"
+#include "controls/widgethelpers.h"
+#include "document/song.h"
+#include "editing/songanalysis.h"
+#include "editing/scorelayoutoperations.h"
+#include "editing/songedit.h"
+#include "editing/trackoperations.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/textfuncs.h"
+#include "foundation/translate.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
+#include "notation/midimapini.h"
+#include "notation/notemap.h"
+#include "shell/dialogs/analysesongdlg.h"
+#include "shell/dialogs/gitiscandlg.h"
+#include "shell/dialogs/midianalyserdlg.h"
+#include "shell/song/songview.h"
+
+#include <QCursor>
+
+namespace {
+
+enum : int32_t {
+    sidShowH = 1727,
+    txInfoCaption = 12150,
+    txNoChords = 12187,
+    txScanCaption = 12166,
+    txNoBarsSelected = 12193,
+    txGripsUndo = 13221,
+    txScanUndo = 13324,
+    txNoGripLibrary = 13730,
+    txNoBrindoMap = 13731,
+    txNoChordTrack = 13732,
+    txGripsShownUndo = 13400,
+};
+
+// The chord track of the scan: the first track on the second MIDI channel that has parts.
+int ScanChordTrack(const TTapeSong &song)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (const TTrackHeader *track = song.Track(t); track && track->MidiChannel == 1 && track->Parts->Count() > 0)
+            return t;
+    return 0;
+}
+
+bool ShowH()
+{
+    return !SettingsFile || SettingsFile->GetBoolean(sidShowH, true);
+}
+
+} // namespace
+
+void TSongForm::RunSongAnalyser()
+{
+    TAnalyseSongDlg dialog(this);
+    dialog.move(QCursor::pos());
+    dialog.SetSong(Song());
+    const bool ok = dialog.exec() == 1;
+    if (!dialog.Analysis())
+        return;
+    TSongEdit edit(Song(), txGripsUndo);
+    RecordSongAnalysis(edit, std::move(*dialog.Analysis()), dialog.SetKey());
+    if (ok) {
+        int arrangement = 0;
+        if (TSongView *view = View(); view && ScoreView())
+            view->ShownScore(arrangement);
+        SwitchChordsOnForFirstStaff(edit, std::max(0, arrangement));
+    }
+    edit.Commit();
+}
+
+void TSongForm::AddGuitarChords()
+{
+    if (Song().ChordList.Count() == 0) {
+        ShowMessageBoxById(this, txInfoCaption, txNoChords, 0);
+        return;
+    }
+    TGitiScanDlg dialog(this);
+    dialog.move(QCursor::pos());
+    if (dialog.exec() != 1)
+        return;
+    TSongEdit edit(Song(), txGripsUndo);
+    std::string file;
+    if (!RecordChordGrips(edit, ShowH(), file)) {
+        ShowMessageBox(this, TranslateE(txInfoCaption), ReplaceXxx(TranslateE(txNoGripLibrary), file), 0);
+        return;
+    }
+    // The grips shown: the tape view's current track in its score, else
+    // the first staff of the shown score that shows chords without grips.
+    int arrangement = -1, track = -1;
+    if (TSongView *view = View()) {
+        TScoreData *score = view->ShownScore(arrangement);
+        if (TapeView()) {
+            arrangement = -1;
+            track = view->PlayInfo().CurrentTrack;
+            score = Song().GetScoreData(-1);
+        }
+        const TPrintTrackList *staves =
+            score && score->PrintSection ? score->PrintSection->PrintTrackList.get() : nullptr;
+        for (int i = 0; staves && i < staves->Count(); ++i) {
+            const TPrintTrackObject &staff = *staves->Track(i);
+            if (staff.GitCH || (track == -1 ? !staff.Chords : staff.TrackNr != track))
+                continue;
+            edit.Add(DoSetPrintSectionState(Song(), 3, arrangement, i, {}, 3, 0));
+            break;
+        }
+    }
+    edit.Commit();
+}
+
+void TSongForm::ScanBrindoChords()
+{
+    TSongView *view = View();
+    if (!view)
+        return;
+    int arrangement = -1;
+    TScoreData *score = nullptr;
+    if (ScoreView()) {
+        score = view->ShownScore(arrangement);
+        if (arrangement < 0 || arrangement >= Song().ArrangeList.Count())
+            return;
+    } else if (TapeView() && view->ActivePanel() == apScorePanel) {
+        arrangement = -1;
+        score = Song().GetScoreData(-1);
+    } else {
+        return;
+    }
+    const TPrintTrackList *staves = score && score->PrintSection ? score->PrintSection->PrintTrackList.get() : nullptr;
+    if (!staves || staves->Count() == 0)
+        return;
+    const TScoreBarRange bars = view->ScoreBars();
+    if (bars.First < 0 || bars.FirstStaff < 0 || bars.FirstStaff >= staves->Count()) {
+        ShowMessageBoxById(this, txScanCaption, txNoBarsSelected, 0);
+        return;
+    }
+    // Without the map or the chord track the old names would only go: nothing changes.
+    const TNotenMapList *maps = NoteMapLibrary.get();
+    if (!maps || !maps->FindBrindoMap()) {
+        ShowMessageBoxById(this, txScanCaption, txNoBrindoMap, 0);
+        return;
+    }
+    const int chordTrack = ScanChordTrack(Song());
+    if (chordTrack == 0) {
+        ShowMessageBoxById(this, txScanCaption, txNoChordTrack, 0);
+        return;
+    }
+    const int staffTrack = staves->Track(bars.FirstStaff)->TrackNr;
+    const int32_t last = std::max(bars.First, bars.Last);
+    TSongEdit edit(Song(), txScanUndo);
+    RemoveLyricsInBars(edit.Record(), Song(), staffTrack, last, bars.First, 1);
+    DoNotesToLyrics(edit.Record(), Song(), arrangement, last, bars.First, chordTrack, staffTrack, maps);
+    edit.Commit();
+}
+
+void TSongForm::RunMidiAnalyser()
+{
+    TMIDIAnalyserDlg dialog(this);
+    dialog.SetSong(Song());
+    dialog.exec();
+}
