@@ -784,7 +784,13 @@ void CountTextEntry(const std::string &text, bool isChord, TTextFigures &figures
 TTextFigures CountSongTexts(const TTapeSong &song)
 {
     TTextFigures figures;
-    figures.Lyrics = song.KaraokeList.Count();
+    // A line or verse break of the lyrics is no syllable.
+    figures.Lyrics = 0;
+    for (int i = 0; i < song.KaraokeList.Count(); ++i) {
+        const std::string &text = song.KaraokeList.Entry(i)->Text;
+        if (text != "\r" && text != "\n")
+            ++figures.Lyrics;
+    }
     figures.Chords = song.ChordList.Count();
     for (int i = 0; i < song.KaraokeList.Count(); ++i)
         CountTextEntry(song.KaraokeList.Entry(i)->GetText(), false, figures);
