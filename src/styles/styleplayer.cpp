@@ -217,8 +217,9 @@ void TStylePlayer::Run()
         if (wakeCount_.load() != seen || quit_.load())
             continue;
         if (next && clock_.Runs()) {
-            if (!wake_.WaitUntil(*next - StyleSpinAhead))
-                while (clock_.Now() < *next && wakeCount_.load(std::memory_order_relaxed) == seen)
+            const TStyleSequencer::TTimePoint due = next.value_or(TStyleSequencer::TTimePoint{});
+            if (!wake_.WaitUntil(due - StyleSpinAhead))
+                while (clock_.Now() < due && wakeCount_.load(std::memory_order_relaxed) == seen)
                     StyleSpinPause();
         } else {
             wake_.Wait();
