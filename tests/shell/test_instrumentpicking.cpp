@@ -2,7 +2,7 @@
 // session, the track column's instrument zone, the picker's previews and
 // keyboard on the engine's memory port, the choice as one undo step that
 // undo takes back to the saved bytes.
-#include "shellfixture.h"
+#include "memoryportfixture.h"
 
 #include "controls/testpiano.h"
 #include "dialogs/prgchgwahldlg.h"
@@ -28,32 +28,7 @@
 
 namespace {
 
-class InstrumentPicking : public ShellTest {
-protected:
-    void StartOnClock()
-    {
-        TSessionOptions options;
-        options.Engine.UseAlsa = false;
-        options.Engine.SynthAudio = false;
-        options.Engine.MemoryPort = true;
-        options.Engine.Clock = &clock_;
-        session_ = std::make_unique<TProgramSession>(options);
-        window_ = std::make_unique<TVanto>(*session_);
-        session_->Library()->CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
-        TMidiPortSet out{};
-        MidiPortSetInclude(out, MidiEngine()->MemoryPortNumber());
-        ASSERT_TRUE(MidiOpenPorts(out, {}, -1));
-    }
-    std::vector<std::vector<uint8_t>> Sent()
-    {
-        clock_.Advance(std::chrono::milliseconds(0));
-        std::vector<std::vector<uint8_t>> sent;
-        for (const TMidiLogEntry &entry : MidiEngine()->MemoryPort()->Entries())
-            sent.push_back(entry.Bytes);
-        return sent;
-    }
-    TManualMidiClock clock_;
-};
+using InstrumentPicking = MemoryPortShellTest;
 
 TEST_F(InstrumentPicking, TheInstrumentZonePreviewsOnThePortAndTakesTheChoiceAsOneStep)
 {

@@ -3,7 +3,7 @@
 // key at velocity 110 on the track's device, its note-off 150 ms later by
 // the engine, the key a semitone up at a release of Shift; the entered note
 // is one undo step.
-#include "shellfixture.h"
+#include "memoryportfixture.h"
 
 #include "document/song.h"
 #include "editing/undoapply.h"
@@ -31,22 +31,8 @@
 
 namespace {
 
-class ScoreAudition : public ShellTest {
+class ScoreAudition : public MemoryPortShellTest {
 protected:
-    void StartOnClock()
-    {
-        TSessionOptions options;
-        options.Engine.UseAlsa = false;
-        options.Engine.SynthAudio = false;
-        options.Engine.MemoryPort = true;
-        options.Engine.Clock = &clock_;
-        session_ = std::make_unique<TProgramSession>(options);
-        window_ = std::make_unique<TVanto>(*session_);
-        session_->Library()->CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
-        TMidiPortSet out{};
-        MidiPortSetInclude(out, MidiEngine()->MemoryPortNumber());
-        ASSERT_TRUE(MidiOpenPorts(out, {}, -1));
-    }
     TScoreEditorForm &ShowScore(const std::string &file)
     {
         const TOpenResult opening = session_->OpenFile(MakeSongFile(file, "audition.tsn"));
@@ -70,7 +56,6 @@ protected:
                 notes.push_back(entry);
         return notes;
     }
-    TManualMidiClock clock_;
     TTapeSong *song_ = nullptr;
 };
 

@@ -2,7 +2,7 @@
 // installs: on the engine's memory port, on the track's channel, for as long
 // as the session lives. A play state switched in the tape view reaches the
 // song window (and so playback) without an undo step.
-#include "shellfixture.h"
+#include "memoryportfixture.h"
 
 #include "document/song.h"
 #include "editing/noteplayer.h"
@@ -26,32 +26,7 @@
 
 namespace {
 
-class SessionPlayer : public ShellTest {
-protected:
-    void StartOnClock()
-    {
-        TSessionOptions options;
-        options.Engine.UseAlsa = false;
-        options.Engine.SynthAudio = false;
-        options.Engine.MemoryPort = true;
-        options.Engine.Clock = &clock_;
-        session_ = std::make_unique<TProgramSession>(options);
-        window_ = std::make_unique<TVanto>(*session_);
-        session_->Library()->CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
-        TMidiPortSet out{};
-        MidiPortSetInclude(out, MidiEngine()->MemoryPortNumber());
-        ASSERT_TRUE(MidiOpenPorts(out, {}, -1));
-    }
-    std::vector<std::vector<uint8_t>> Sent()
-    {
-        clock_.Advance(std::chrono::milliseconds(0));
-        std::vector<std::vector<uint8_t>> sent;
-        for (const TMidiLogEntry &entry : MidiEngine()->MemoryPort()->Entries())
-            sent.push_back(entry.Bytes);
-        return sent;
-    }
-    TManualMidiClock clock_;
-};
+using SessionPlayer = MemoryPortShellTest;
 
 TEST_F(SessionPlayer, TheSessionInstallsItsPlayerWhileItLives)
 {
