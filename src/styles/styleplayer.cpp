@@ -187,7 +187,9 @@ void TStylePlayer::Publish()
 
 void TStylePlayer::Run()
 {
-    std::optional<TStyleSequencer::TTimePoint> next;
+    // When the next event is due; none while nothing is due.
+    bool due = false;
+    TStyleSequencer::TTimePoint dueAt{};
     while (!quit_.load()) {
         wake_.Drain();
         const uint64_t seen = wakeCount_.load();
@@ -200,13 +202,15 @@ void TStylePlayer::Run()
                 command.Time = at;
                 Apply(command);
             }
-            next = sequencer_->RunUntil(now);
+            const std::optional<TStyleSequencer::TTimePoint> next = sequencer_->RunUntil(now);
+            due = next.has_value();
+            dueAt = due ? *next : TStyleSequencer::TTimePoint{};
         } catch (const std::exception &error) {
             // A stream that passed the reader never gets here.
             std::fprintf(stderr, "sonavia: style player: %s\n", error.what());
             sequencer_->Stop();
             reports_->Post(new TStylePlayerEvent(TStylePlayerEvent::Stopped));
-            next.reset();
+            due = false;
         }
         Publish();
         idleAt_.store(seen);
@@ -216,10 +220,9 @@ void TStylePlayer::Run()
         }
         if (wakeCount_.load() != seen || quit_.load())
             continue;
-        if (next && clock_.Runs()) {
-            const TStyleSequencer::TTimePoint due = next.value_or(TStyleSequencer::TTimePoint{});
-            if (!wake_.WaitUntil(due - StyleSpinAhead))
-                while (clock_.Now() < due && wakeCount_.load(std::memory_order_relaxed) == seen)
+        if (due && clock_.Runs()) {
+            if (!wake_.WaitUntil(dueAt - StyleSpinAhead))
+                while (clock_.Now() < dueAt && wakeCount_.load(std::memory_order_relaxed) == seen)
                     StyleSpinPause();
         } else {
             wake_.Wait();
