@@ -351,6 +351,7 @@ TEST_F(ScoreMenus, TextEntriesEditedInTheEventDialog)
         std::string Text;     // the entry's text after OK
         bool Recorded;
         int32_t Kept = 0;     // ticks of the move the bound takes back
+        int Grip = 0;         // 1 the chord page's Change takes grip 320003, 2 its Delete drops the grip
     } cases[] = {
         {mkChordText, "C7@x32310", "C7", bar3, "", 0, "C7@x32310", false},
         {mkLyric, "la@2", "la", part->PartStart + 96, "", 0, "la@2", false},
@@ -362,6 +363,8 @@ TEST_F(ScoreMenus, TextEntriesEditedInTheEventDialog)
         {mkLyric, "la@2", "la", part->PartStart + 96, "lu", 24, "lu@2", true},
         // Past the song's end the bound is the entry itself: it cannot move on.
         {mkKaraoke, "Hey", "Hey", far, "", 12, "Hey", false, 12},
+        {mkChordText, "C7@x32310", "C7", bar3, "", 0, "C7@320003", true, 0, 1},
+        {mkChordText, "C7@x32310", "C7", bar3, "", 0, "C7", true, 0, 2},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(cmdtest::FirstDifference(editortest::SongText(*song), saved), "");
@@ -377,6 +380,16 @@ TEST_F(ScoreMenus, TextEntriesEditedInTheEventDialog)
                 dialog.EditTextChord->setText(ToQString(c.Typed));
             if (c.MoveBy)
                 dialog.TickerEditTop->setText(QString::number(dialog.TickerEditTop->text().toInt() + c.MoveBy));
+            if (c.Grip == 1) {
+                TEventDlg::PickGrip = [](TEventDlg &, std::string &code) {
+                    code = "320003";
+                    return true;
+                };
+                QTest::mouseClick(dialog.ChordChangeButton, Qt::LeftButton);
+                TEventDlg::PickGrip = nullptr;
+            } else if (c.Grip == 2) {
+                QTest::mouseClick(dialog.ChordDeleteButton, Qt::LeftButton);
+            }
             dialog.ApplyPositionEdits();
             return true;
         };
