@@ -5,6 +5,7 @@
 #include "foundation/colors.h"
 #include "foundation/errors.h"
 #include "foundation/generalfuncs.h"
+#include "foundation/midibytes.h"
 #include "platform/canvas/surfaces.h"
 
 #include <QFontDatabase>
@@ -20,17 +21,6 @@ namespace {
 constexpr uint8_t EndMarker = '>';
 constexpr uint32_t HexFormColour = 0xD8DEE0;   // RGB 224, 222, 216
 constexpr int HexViewMargin = 2;
-
-int HexKeyDigit(char digit)
-{
-    if (digit >= '0' && digit <= '9')
-        return digit - '0';
-    if (digit >= 'A' && digit <= 'F')
-        return digit - 'A' + 10;
-    if (digit >= 'a' && digit <= 'f')
-        return digit - 'a' + 10;
-    return -1;
-}
 
 void AppendHex(std::string &text, uint8_t byte)
 {
@@ -101,13 +91,7 @@ void THexBuffer::CloseWithF7()
 
 std::string THexBuffer::HexText() const
 {
-    std::string text;
-    text.reserve(bytes_.size() * 3);
-    for (uint8_t byte : bytes_) {
-        AppendHex(text, byte);
-        text += ' ';
-    }
-    return text;
+    return BytesToHexText(std::string_view(reinterpret_cast<const char *>(bytes_.data()), bytes_.size()));
 }
 
 void THexBuffer::SetCaret(int32_t byte, int digit)
@@ -156,7 +140,7 @@ void THexBuffer::LineDown()
 
 bool THexBuffer::TypeDigit(char digit)
 {
-    const int value = HexKeyDigit(digit);
+    const int value = HexDigitValue(digit);
     if (value < 0)
         return false;
     if (OnEndMarker()) {

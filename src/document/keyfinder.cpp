@@ -119,7 +119,7 @@ int32_t RecogniseKey(const std::array<int32_t, 12> &weights)
     return -1;
 }
 
-std::vector<TFoundKey> FindKeys(const TTapeSong &song, const std::vector<TKeyNote> &notes)
+std::vector<TKeyChange> FindKeys(const TTapeSong &song, const std::vector<TKeyNote> &notes)
 {
     if (notes.empty())
         return {};
@@ -141,7 +141,7 @@ std::vector<TFoundKey> FindKeys(const TTapeSong &song, const std::vector<TKeyNot
         current = keyOf(bar, StretchBars);
     if (current < 0)
         current = 0;
-    std::vector<TFoundKey> keys{{1, uint8_t(current)}};
+    std::vector<TKeyChange> keys{{1, uint8_t(current)}};
     for (int32_t bar = 1 + StretchStep; bar + StretchStep <= lastBar; bar += StretchStep) {
         const int32_t key = keyOf(bar, StretchBars);
         if (key < 0 || key == current || keyOf(bar + StretchStep, StretchBars) != key)

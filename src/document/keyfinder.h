@@ -34,14 +34,14 @@ std::array<int32_t, 12> WeighKeyNotes(const std::vector<TKeyNote> &notes, int32_
 // The key the weights name; -1 for none.
 int32_t RecogniseKey(const std::array<int32_t, 12> &weights);
 
-struct TFoundKey {
+struct TKeyChange {
     int32_t Bar = 1;
     uint8_t Key = 0;
 };
 
 // The keys of the notes (drums left out by the caller), bar by bar of the
 // song's time map: the first at bar 1, then each change. Empty without notes.
-std::vector<TFoundKey> FindKeys(const TTapeSong &song, const std::vector<TKeyNote> &notes);
+std::vector<TKeyChange> FindKeys(const TTapeSong &song, const std::vector<TKeyNote> &notes);
 
 // The notes of the song's tracks but those on the drum channel.
 std::vector<TKeyNote> PitchedNotesOf(const TTapeSong &song);

@@ -784,16 +784,14 @@ void CountTextEntry(const std::string &text, bool isChord, TTextFigures &figures
 TTextFigures CountSongTexts(const TTapeSong &song)
 {
     TTextFigures figures;
-    // A line or verse break of the lyrics is no syllable.
-    figures.Lyrics = 0;
     for (int i = 0; i < song.KaraokeList.Count(); ++i) {
-        const std::string &text = song.KaraokeList.Entry(i)->Text;
-        if (text != "\r" && text != "\n")
+        const TStrCounter &entry = *song.KaraokeList.Entry(i);
+        // A line or verse break of the lyrics is no syllable.
+        if (entry.Text != "\r" && entry.Text != "\n")
             ++figures.Lyrics;
+        CountTextEntry(entry.GetText(), false, figures);
     }
     figures.Chords = song.ChordList.Count();
-    for (int i = 0; i < song.KaraokeList.Count(); ++i)
-        CountTextEntry(song.KaraokeList.Entry(i)->GetText(), false, figures);
     for (int i = 0; i < song.ChordList.Count(); ++i)
         CountTextEntry(song.ChordList.Entry(i)->TextBeforeCode(), true, figures);
     return figures;

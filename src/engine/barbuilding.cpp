@@ -1284,8 +1284,8 @@ bool TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
                                                                           key) != carry.TiedOut.end();
         // A note that only rings on over the one the voice strikes at the bar
         // line, ending by the voice's note after that, is not held over.
-        const bool rung = RungOverBarLine(partNotes, partStart, track, voice, S, start, end);
-        if (!rung && setup_.RenderContext().Values.TieCrossesBarLine(end - S, nextOnset) && leftTied) {
+        if (leftTied && setup_.RenderContext().Values.TieCrossesBarLine(end - S, nextOnset) &&
+            !RungOverBarLine(partNotes, partStart, track, voice, S, start, end)) {
             bar.AddPiece(key, S, section, head, on, uint16_t(nfTiedFromPrevious | nfCarriedOver), 0, start);
         } else if (TBarNotes *before = VoiceBar(staff, voice.List, barIndex - 1)) {
             before->ClearTieMark(start, key);
@@ -1318,13 +1318,16 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
             continue;
         // Ringing on over the note the voice strikes at the bar line only:
         // it ends there.
-        const bool struck =
-            RungOverBarLine(partNotes, partStart, track, voice, E, note.Start + partStart, note.End + partStart);
+        const auto struck = [&] {
+            return RungOverBarLine(partNotes, partStart, track, voice, E, note.Start + partStart,
+                                   note.End + partStart);
+        };
         TNoteItem *open = nullptr;
         if (!bar.FindOpenItem(E, key, false, open)) {
             // Closed at the bar end with the notes it started with, it still
             // sounds on: the tie leaves by the same rule by which it arrives.
-            if (on && !struck && setup_.RenderContext().Values.TieCrossesBarLine(note.End + partStart - E, nextOnset))
+            if (on && setup_.RenderContext().Values.TieCrossesBarLine(note.End + partStart - E, nextOnset) &&
+                !struck())
                 for (int i = 0; i < bar.Count(); ++i) {
                     TNoteItem &piece = *bar.NoteItem(i);
                     if (piece.Source == on && piece.Key == key && piece.EndTick == E - 1 && !piece.HasFlag(nfHidden))
@@ -1332,7 +1335,7 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
                 }
             continue;
         }
-        bar.CloseNote(key, struck ? E : note.End + partStart, true, track.SingleNote, section, nfNoteStart, false,
+        bar.CloseNote(key, struck() ? E : note.End + partStart, true, track.SingleNote, section, nfNoteStart, false,
                       nextOnset);
     }
 }

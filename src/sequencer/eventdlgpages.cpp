@@ -391,15 +391,13 @@ void TEventDlg::SysexSaveBtnClick()
         return;
     HexEditor->CloseWithF7();
     // The chooser refused names the device already holds.
-    if (!chooser.ChosenDevice->AddSysex(chooser.SysexName(), HexEditor->GetHexText()))
+    const TSysex *added = chooser.ChosenDevice->AddSysex(chooser.SysexName(), HexEditor->GetHexText());
+    if (!added)
         return;
     InstrLib->Modified = true;
     if (chooser.ChosenDevice->DevName == device->DevName) {
-        const TInstrItem *added = chooser.ChosenDevice->FindItemByName(ftSysex, chooser.SysexName());
-        if (const auto *sysex = dynamic_cast<const TSysex *>(added)) {
-            sysexRows_.push_back(sysex);
-            SysexListBox->addItem(ToQString(SysexRowText(*sysex)));
-        }
+        sysexRows_.push_back(added);
+        SysexListBox->addItem(ToQString(SysexRowText(*added)));
     }
 }
 

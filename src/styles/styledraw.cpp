@@ -64,11 +64,11 @@ void DrawStyleInstrumentRow(TWOX_Canvas &canvas, const TControlColors &colours, 
     }
     const int32_t oldMode = canvas.SetBkMode(bkTransparent);
     const uint16_t oldAlign = canvas.SetTextAlign(taRight);
-    canvas.TextOut(x + columns.Volume, y, std::to_string(instr.Volume));
+    const std::string volume = std::to_string(instr.Volume);
+    canvas.TextOut(x + columns.Volume, y, volume);
     canvas.TextOut(x + columns.Channel, y, std::to_string(instr.Channel + 1));
     canvas.SetTextAlign(taLeft);
     // The name ends before the volume right of it; names in files are padded with blanks.
-    const std::string volume = std::to_string(instr.Volume);
     const int32_t nameRoom = columns.Volume - canvas.TextWidth(volume) - StyleRowGap - columns.Name;
     std::string_view name = instr.Name;
     while (!name.empty() && name.back() == ' ')

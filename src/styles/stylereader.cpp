@@ -251,6 +251,11 @@ double StyleTempoOf(uint32_t microsPerQuarter)
     return bpm > 240 || bpm < 20 ? 120 : bpm;
 }
 
+uint32_t StyleMetaValue(const TKeyboardStyle &file, const TStyleEvent &event)
+{
+    return BigEndian(file.Bytes.data() + event.DataAt, event.DataLength);
+}
+
 TStyleEvent ReadStyleEvent(const TKeyboardStyle &file, size_t &pos, uint8_t &runningStatus)
 {
     const std::vector<uint8_t> &bytes = file.Bytes;

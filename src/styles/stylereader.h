@@ -87,6 +87,9 @@ struct TKeyboardStyle {
 // Reads the event at pos (advanced behind it) within the track; EReadError
 // on damage, which a file ReadStyleFile returned never has.
 TStyleEvent ReadStyleEvent(const TKeyboardStyle &file, size_t &pos, uint8_t &runningStatus);
+// A meta event's data read as one big-endian number (the tempo's
+// microseconds per quarter).
+uint32_t StyleMetaValue(const TKeyboardStyle &file, const TStyleEvent &event);
 
 // The whole style: file header, track scan and channel tables. Throws
 // EReadError naming the byte and what is wrong: no MThd, a division of 0,

@@ -10,14 +10,6 @@ namespace {
 // end playback.
 constexpr int MaxEmptySections = 64;
 
-uint32_t MetaValue(const std::vector<uint8_t> &bytes, const TStyleEvent &event)
-{
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < event.DataLength && i < 4; ++i)
-        value = value << 8 | bytes[event.DataAt + i];
-    return value;
-}
-
 } // namespace
 
 TStyleSequencer::TStyleSequencer(std::shared_ptr<const TKeyboardStyle> file, TStyleVoiceSink &voices,
@@ -164,7 +156,7 @@ void TStyleSequencer::Handle(const TStyleEvent &event, TTimePoint at, bool send)
     switch (event.MetaType) {
     case 0x06:
     case 0x2F: SectionChange(at); break;
-    case 0x51: SetTempoAt(StyleTempoOf(MetaValue(file_->Bytes, event)), double(tick_), at); break;
+    case 0x51: SetTempoAt(StyleTempoOf(StyleMetaValue(*file_, event)), double(tick_), at); break;
     case 0x58: {
         const uint8_t *data = file_->Bytes.data() + event.DataAt;
         barLength_ = StyleBarLength(file_->Division, data[0], data[1]);

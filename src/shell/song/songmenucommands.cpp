@@ -198,12 +198,11 @@ void TSongForm::ChangeResolutionCommand()
     TChange_ppQ_Dlg dialog(this);
     dialog.SetSong(Song());
     const int32_t before = Song().ppQTickerRes;
-    // The dialog rescales the song itself; the views follow only a real change,
-    // which also emptied the undo store.
+    // The dialog rescales the song itself, whose change report refreshes the
+    // undo captions (the store was emptied) and the play snapshot; the view is
+    // built anew only after a real change.
     if (!RunAtCursor(dialog) || Song().ppQTickerRes == before)
         return;
-    UpdateUndoCaptions();
     if (view_)
         SwitchView(view_->Kind(), true);
-    emit SongChanged(&Song());
 }
