@@ -1447,6 +1447,40 @@ void ApplyScoreTrackSettings(const TScoreData &workScore, TTapeSong &song, bool 
     }
 }
 
+TScoreTrackFieldsKept::TScoreTrackFieldsKept(TTapeSong &song) : song_(song)
+{
+    kept_.reserve(song.Tracks.size());
+    for (const auto &t : song.Tracks)
+        kept_.push_back({t->ShowInMainScore, t->ChordsOn, t->LyricsOn, t->FromLastLine, t->ToNextLine, t->SmallNoten,
+                         t->ShowSingleNoten, t->KeyTyp, t->SplitKey, t->ShowNoteType, t->Transpose, t->yFirst,
+                         t->yNext, t->ySec, t->yText, t->yChord, t->MapNr});
+}
+
+TScoreTrackFieldsKept::~TScoreTrackFieldsKept()
+{
+    for (size_t i = 0; i < kept_.size() && i < song_.Tracks.size(); ++i) {
+        TTrackHeader &t = *song_.Tracks[i];
+        const TFields &f = kept_[i];
+        t.ShowInMainScore = f.ShowInMainScore;
+        t.ChordsOn = f.ChordsOn;
+        t.LyricsOn = f.LyricsOn;
+        t.FromLastLine = f.FromLastLine;
+        t.ToNextLine = f.ToNextLine;
+        t.SmallNoten = f.SmallNoten;
+        t.ShowSingleNoten = f.ShowSingleNoten;
+        t.KeyTyp = f.KeyTyp;
+        t.SplitKey = f.SplitKey;
+        t.ShowNoteType = f.ShowNoteType;
+        t.Transpose = f.Transpose;
+        t.yFirst = f.yFirst;
+        t.yNext = f.yNext;
+        t.ySec = f.ySec;
+        t.yText = f.yText;
+        t.yChord = f.yChord;
+        t.MapNr = f.MapNr;
+    }
+}
+
 void DetectBrindoSong(TTapeSong &song)
 {
     for (int i = 0; i < song.MetaEvents.Count(); ++i) {

@@ -23,16 +23,15 @@ namespace {
 
 const std::string ScoresData = SONAVIA_TEST_DATA "/../../scores/data";
 
-// The text form, then each track as it is in memory: writing the text form
-// takes the working score's settings into the tracks, a save must change
-// nothing beyond that.
+// Each track as it is in memory, taken before anything writes the song, then
+// the text form: writing the text form takes the working score's settings into
+// what it writes, never into the tracks.
 std::string SongState(TTapeSong &song)
 {
-    std::string state = TextDump(song);
     std::vector<std::string> lines;
     for (const auto &track : song.Tracks)
         track->WriteText(lines, "");
-    return state + JoinLines(lines);
+    return JoinLines(lines) + TextDump(song);
 }
 
 std::vector<std::string> ScoreSongs()

@@ -190,6 +190,9 @@ void WriteTextPiece(TTapeSong &song, int piece, std::vector<std::string> &lines)
 
 void WriteText(TTapeSong &song, std::vector<std::string> &lines)
 {
+    // The tracks are written with the working score's settings; the song
+    // keeps its own.
+    const TScoreTrackFieldsKept kept(song);
     for (int piece = 0; piece < pcCount; ++piece)
         WriteTextPiece(song, piece, lines);
 }
@@ -708,6 +711,7 @@ bool SongTextReadsBack(TTapeSong &song, const std::vector<std::string> &lines, c
     const TTickerResolution resolution = TickerResolution;
     const auto restore = [&] { TickerResolution = resolution; };
     try {
+        const TScoreTrackFieldsKept kept(song);
         TTapeSong back(target);
         ReadSongTextLines(back, lines, target);
         const TTickerResolution backResolution = TickerResolution;
