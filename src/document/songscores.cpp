@@ -373,6 +373,36 @@ int KeyboardHandOf(const TTrackHeader &track, bool accordion)
     return 0;
 }
 
+int InstrumentFamilyOf(const TTrackHeader &track)
+{
+    const std::vector<std::string> words = TrackNameWords(track);
+    auto has = [&](std::initializer_list<const char *> list) {
+        return std::any_of(words.begin(), words.end(), [&](const std::string &w) {
+            return std::any_of(list.begin(), list.end(), [&](const char *k) { return w == k; });
+        });
+    };
+    // Woodwinds first: an English horn is no horn, a bass clarinet no bass.
+    if (TrackNameHas(track, {"piccolo", "flute", "fl\xf6te", "floete", "flauto", "fl\xfbte", "oboe", "hautbois",
+                             "english horn", "englischhorn", "cor anglais", "clarinet", "klarinette", "clarinetto",
+                             "clarinette", "bassoon", "fagott", "basson", "recorder", "saxophon", "sax"}) ||
+        has({"fl", "ob", "cl", "kl", "fg", "bsn", "picc"}))
+        return 4;
+    if (TrackNameHas(track, {"horn", "corno", "trumpet", "trompete", "tromba", "trompette", "cornet", "flugelhorn",
+                             "fl\xfcgelhorn", "trombone", "posaune", "tuba", "euphonium", "brass"}) ||
+        has({"hn", "hr", "tpt", "trp", "tbn", "pos", "cor"}))
+        return 3;
+    if (TrackNameHas(track, {"violin", "violine", "violino", "violon", "geige", "viola", "bratsche", "cello",
+                             "contrabass", "kontrabass", "double bass", "contrebasse", "string", "streicher",
+                             "pizzicato"}) ||
+        has({"vln", "vl", "vn", "vla", "va", "vc", "vlc", "cb", "kb"}))
+        return 1;
+    if (TrackNameHas(track, {"choir", "chorus", "voice", "stimme", "aahs", "oohs", "soprano", "sopran", "mezzo",
+                             "contralto"}) ||
+        has({"chor"}))
+        return 2;
+    return 0;
+}
+
 namespace {
 
 // Two tracks of one keyboard, the upper hand's over the lower's (keyboard,

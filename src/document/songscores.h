@@ -73,6 +73,10 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
 // (right hand, upper manual, an accordion's melody), 2 the lower one (left
 // hand, lower manual, an accordion's bass), 0 neither.
 int KeyboardHandOf(const TTrackHeader &track, bool accordion);
+// The instrument family a track's name says it belongs to, for the bracket
+// of a large score: 1 strings, 2 voices, 3 brass, 4 woodwinds, 0 none. The
+// name decides (it is stored; an unnamed track is named after its program).
+int InstrumentFamilyOf(const TTrackHeader &track);
 // Clef changes where the notes of a one-clef staff (treble or bass) move for
 // a stretch of bars: each stretch of four bars or more in the clef with the
 // fewest ledger lines, written as clef symbols at its first bar (the

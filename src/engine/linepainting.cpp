@@ -7,6 +7,7 @@
 #include "engine/scorebase.h"
 
 #include "document/song.h"
+#include "document/songscores.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -15,9 +16,11 @@
 #include "render/clefkeys.h"
 #include "render/scorefonts.h"
 #include "render/scorelines.h"
+#include "song/document/track.h"
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,7 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
                           100, geometry, slur.StartTick, slur.EndTick);
     };
 
+    PaintSystemStart(canvas, line, xOffset, yOffset, band);
     for (int m = 0; m < line.StaffCount(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
         if (!staff.Visible || !staff.PrintTrack || size_t(m) >= drawing.Staves.size())
@@ -257,11 +261,74 @@ bool TScoreBase::BarNumberShown(uint8_t numTyp, int barIndex, bool previous)
     }
 }
 
+namespace {
+
+// The instrument family a staff is bracketed with in a system of several
+// staves (document/songscores.h); 0 for a drum staff and a staff joined to
+// its neighbour.
+int BracketFamily(const TTapeSong *song, const TPrintTrackObject &track)
+{
+    if (!song || track.FromLast || track.ToNext)
+        return 0;
+    const TTrackHeader *header = const_cast<TTapeSong *>(song)->Track(track.TrackNr);
+    if (!header || header->MidiChannel == 9)
+        return 0;
+    return InstrumentFamilyOf(*header);
+}
+
+} // namespace
+
+void TScoreBase::PaintSystemStart(TWOX_Canvas &canvas, TPageLineObject &line, int32_t xOffset, int32_t yOffset,
+                                  const TPaintBand *band)
+{
+    if (ViewMode != vmPageEditor && ViewMode != vmLineEditor)
+        return;
+    struct TShown {
+        int Family;
+        TStaffGeometry Geometry;
+    };
+    std::vector<TShown> shown;
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        const TPageLineTrackObject &staff = *line.Staff(m);
+        if (!staff.Visible || !staff.PrintTrack)
+            continue;
+        const TPrintTrackObject &track = *staff.PrintTrack;
+        const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
+        const bool brace = ViewMode == vmPageEditor && KeyboardBracePart(Song, line, m) != 0;
+        shown.push_back({brace ? 0 : BracketFamily(Song, track), StaffGeometryOf(staff, yOffset, Zoom, g)});
+    }
+    if (shown.size() < 2)
+        return;
+    const int32_t top = shown.front().Geometry.BarTop, bottom = shown.back().Geometry.BarBottom;
+    if (band && (bottom + band->Margin < band->Top || top - band->Margin > band->Bottom))
+        return;
+    paintColors_[0] = paintColors_[1] = paintColors_[2] = Colors[1];
+    DrawBarLine(canvas, xOffset - RoundUnits(2 * Zoom), top - RoundUnits(Zoom), bottom + RoundUnits(Zoom),
+                uint32_t(paintColors_[2]), RoundUnits(PaintStyle().LineWidths.Thin * Zoom));
+    if (shown.size() < 3)
+        return;
+    for (size_t i = 0; i < shown.size();) {
+        size_t end = i + 1;
+        while (end < shown.size() && shown[i].Family != 0 && shown[end].Family == shown[i].Family)
+            ++end;
+        if (end - i >= 2)
+            PaintBracketSpan(canvas, shown[i].Geometry.BarTop, shown[end - 1].Geometry.BarBottom, xOffset, true,
+                             true);
+        i = end;
+    }
+}
+
 void TScoreBase::PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,
                               int32_t xOffset, int shownStaves)
 {
     if ((ViewMode != vmPageEditor && ViewMode != vmLineEditor) || shownStaves < 2 || !(track.FromLast || track.ToNext))
         return;
+    PaintBracketSpan(canvas, top, bottom, xOffset, !track.FromLast, !track.ToNext);
+}
+
+void TScoreBase::PaintBracketSpan(TWOX_Canvas &canvas, int32_t top, int32_t bottom, int32_t xOffset, bool hookTop,
+                                  bool hookBottom)
+{
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const uint32_t colour = uint32_t(paintColors_[1]);
     canvas.SetFontSetting(PaintStyle().Fonts.Main);
@@ -270,11 +337,11 @@ void TScoreBase::PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &trac
     canvas.SetTextAlign(taBaseline);
     auto z = [&](double v) { return RoundUnits(v * Zoom); };
     int32_t barTop = top, barBottom = bottom;
-    if (section && section->EndRound && !track.FromLast) {
+    if (section && section->EndRound && hookTop) {
         canvas.TextOut(xOffset - z(17), top - z(2), "!");
         barTop = top - z(6);
     }
-    if (section && section->EndRound && !track.ToNext) {
+    if (section && section->EndRound && hookBottom) {
         canvas.TextOut(xOffset - z(17), bottom + z(20), "\"");
         barBottom = bottom + z(8);
     }

@@ -291,6 +291,14 @@ protected:
     static bool BarNumberShown(uint8_t numTyp, int barIndex, bool previous);
     void PaintBracket(TWOX_Canvas &canvas, const TPrintTrackObject &track, int32_t top, int32_t bottom,
                       int32_t xOffset, int shownStaves);
+    // The bracket from top to bottom, its ends hooked where asked (with the
+    // print section's round ends).
+    void PaintBracketSpan(TWOX_Canvas &canvas, int32_t top, int32_t bottom, int32_t xOffset, bool hookTop,
+                          bool hookBottom);
+    // A system of several staves: one bar line joining them at its start and
+    // a bracket over each run of staves of one instrument family.
+    void PaintSystemStart(TWOX_Canvas &canvas, TPageLineObject &line, int32_t xOffset, int32_t yOffset,
+                          const TPaintBand *band);
     // A layout item of the kind at the paint cursor (its staff and bar), for
     // the surfaces that keep what they draw; tick -1: the bar's start.
     TPaintedItem PaintedAt(uint8_t kind, const void *object, int32_t tick = -1) const;

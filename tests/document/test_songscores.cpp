@@ -811,3 +811,26 @@ TEST(SongScores, TheHandsOfOneKeyboardAreGrouped)
         EXPECT_FALSE(PrintTracks(score).Track(1)->ToNext);
     }
 }
+
+// The family a large score brackets a staff with comes from the stored track
+// name: woodwinds before brass and strings, so an English horn or a bass
+// clarinet is no horn or bass; a keyboard, a harp or a plain bass none.
+TEST(SongScores, InstrumentFamilyOfATrackByItsName)
+{
+    const struct {
+        const char *Name;
+        int Family;
+    } cases[] = {
+        {"Violin 1", 1},       {"Vln. 2", 1},           {"Viola", 1},         {"Violoncello", 1},
+        {"Contrabass", 1},     {"String Ensemble 1", 1}, {"Cb.", 1},           {"Flute", 4},
+        {"Fl.", 4},            {"English Horn", 4},     {"Bb Bass Clarinet", 4}, {"Tenor Sax", 4},
+        {"Fagott", 4},         {"Horn in F", 3},        {"C Trumpet", 3},     {"Tbn.", 3},
+        {"Tuba", 3},           {"Choir Aahs", 2},       {"Soprano", 2},       {"Piano right", 0},
+        {"Harp", 0},           {"Bass", 0},             {"Timpani", 0},       {"", 0},
+    };
+    TTrackHeader track(2);
+    for (const auto &c : cases) {
+        track.TrackName = c.Name;
+        EXPECT_EQ(InstrumentFamilyOf(track), c.Family) << c.Name;
+    }
+}
