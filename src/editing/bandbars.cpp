@@ -2,6 +2,7 @@
 
 #include "document/bandscore.h"
 #include "document/song.h"
+#include "editing/bandstate.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
 #include "foundation/errors.h"
@@ -213,7 +214,10 @@ using namespace bandbars;
 TApplied ApplyBandUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     bool applied = false;
-    if (auto *item = dynamic_cast<TUndoBandObject *>(&record)) {
+    if (auto *state = dynamic_cast<TUndoBandStateObject *>(&record)) {
+        SwapBandState(song, *state);
+        applied = true;
+    } else if (auto *item = dynamic_cast<TUndoBandObject *>(&record)) {
         applied = ApplyBandItem(song, *item, undo);
     } else {
         ApplyAllOrNothing(record.Items.Count(), undo, [&](int index, bool dir) {
