@@ -8,6 +8,8 @@
 #include "document/song.h"
 #include "editing/bandbars.h"
 #include "song/document/banddata.h"
+#include "song/document/part.h"
+#include "song/partkinds.h"
 #include "song/events/textcolls.h"
 #include "styles/bandgenerator.h"
 #include "styles/stylefiles.h"
@@ -226,5 +228,76 @@ inline std::vector<std::string> PartLayout(const TTapeSong &song, int track)
     }
     return layout;
 }
+
+// One part of a song generated alone: the song gives the time map, the
+// chord list, band structure and band song are set up by the case.
+class PartRun {
+public:
+    explicit PartRun(int32_t ppq = 96, int numerator = 4)
+    {
+        int lost = 0;
+        if (ppq != 96)
+            song.ChangeResolution(ppq, lost);
+        if (numerator != 4)
+            song.TaktArtList.ResetFrom(0, numerator, 4);
+    }
+    TPart &NewPart(int32_t firstBar, int32_t bars, uint8_t kind)
+    {
+        const int32_t start = song.TaktArtList.BarToTick(firstBar + 1);
+        part = std::make_unique<TPart>("p", start, song.TaktArtList.BarToTick(firstBar + bars + 1) - 1, NormalPart, 1,
+                                       bars, firstBar);
+        part->GridByte = kind;
+        return *part;
+    }
+    void Drums(const TStyleObject &style, int instrument = 0)
+    {
+        TGenSource source{song.TaktArtList, chords, structure, band.get(), song.ppQTickerRes, random};
+        GenerateDrumPart(source, style, *part, part->StartTaktNr, part->StartTaktNr + part->TaktNum, true, instrument,
+                         GeneratorKindOf(part->GridByte));
+    }
+    void Harmony(const TStyleObject &style, int instrument)
+    {
+        TGenSource source{song.TaktArtList, chords, structure, band.get(), song.ppQTickerRes, random};
+        TGenInfo info = CreateGenInfo(*style.Instruments[size_t(instrument)]);
+        GenerateHarmonyPart(source, style, *part, info, part->StartTaktNr, part->StartTaktNr + part->TaktNum,
+                            instrument, GeneratorKindOf(part->GridByte));
+    }
+    // "tick key/velocity" of every note-on, with the note's length.
+    std::vector<std::string> Notes() const
+    {
+        std::vector<std::string> notes;
+        for (const TMidiCounter *counter : *part->Notes)
+            for (int i = 0; i < counter->Msgs.Count(); ++i) {
+                const TMidiMsg &msg = *counter->Msgs.Msg(i);
+                if (msg.EffectiveStatus() != 0x90)
+                    continue;
+                const TMidiMsg *off = nullptr;
+                int32_t offTick = 0;
+                part->Notes->FindNextMsg(0x80, msg.Data1, counter->Tick + 1, off, offTick);
+                notes.push_back(std::to_string(counter->Tick) + " " + std::to_string(msg.Data1) + "/" +
+                                std::to_string(msg.Data2) + " len " + std::to_string(offTick - counter->Tick));
+            }
+        return notes;
+    }
+    // The velocities of the note-ons at each tick, in tick order.
+    std::vector<int> Velocities() const
+    {
+        std::vector<int> velocities;
+        for (const TMidiCounter *counter : *part->Notes)
+            for (int i = 0; i < counter->Msgs.Count(); ++i)
+                if (counter->Msgs.Msg(i)->EffectiveStatus() == 0x90) {
+                    velocities.push_back(counter->Msgs.Msg(i)->Data2);
+                    break;
+                }
+        return velocities;
+    }
+
+    TTapeSong song{"part"};
+    TStrCounterColl chords;
+    TBandStructCollection structure;
+    std::unique_ptr<TBandSong> band;
+    TGenRandom random{5};
+    std::unique_ptr<TPart> part;
+};
 
 } // namespace bandfixture
