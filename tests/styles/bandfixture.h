@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,16 +106,20 @@ inline std::unique_ptr<TStyleObject> FixtureStyleInMemory(uint8_t timeCode = 4)
     return style;
 }
 
-// The fixture style saved with the style file writer and read back.
+// The fixture style saved with the style file writer and read back (once
+// per time code; each call gives a copy).
 inline std::unique_ptr<TStyleObject> FixtureStyle(uint8_t timeCode = 4)
 {
-    QTemporaryDir folder;
-    const std::string path = folder.path().toStdString() + "/fixture.sty";
-    auto written = FixtureStyleInMemory(timeCode);
-    SaveStyleFile(path, *written);
-    std::unique_ptr<TStyleObject> style;
-    EXPECT_TRUE(LoadStyleFile(path, style, Rhythms));
-    return style;
+    static std::map<uint8_t, std::unique_ptr<TStyleObject>> read;
+    std::unique_ptr<TStyleObject> &style = read[timeCode];
+    if (!style) {
+        QTemporaryDir folder;
+        const std::string path = folder.path().toStdString() + "/fixture.sty";
+        auto written = FixtureStyleInMemory(timeCode);
+        SaveStyleFile(path, *written);
+        EXPECT_TRUE(LoadStyleFile(path, style, Rhythms));
+    }
+    return TStyleObject::CreateCopy(*style);
 }
 
 // One band bar: marks by letter (I intro, S section start, [ repeat begin,

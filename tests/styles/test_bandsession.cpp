@@ -15,6 +15,12 @@
 #include "shell/main/programsession.h"
 #include "shell/song/songform.h"
 #include "shell/song/tapeview.h"
+#include "platform/midi/memoryport.h"
+#include "platform/midi/midiapi.h"
+#include "platform/midi/midiclock.h"
+#include "platform/midi/midiengine.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrlib.h"
 #include "support/songtext.h"
 
 #include <QCoreApplication>
@@ -26,7 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <chrono>
 #include <map>
+#include <optional>
 
 using namespace bandfixture;
 
@@ -91,8 +99,24 @@ protected:
         options.Engine.UseAlsa = false;
         options.Engine.SynthAudio = false;
         options.Engine.SoundFontPath.clear();
+        options.Engine.MemoryPort = true;
+        options.Engine.Clock = &clock_;
         session_ = std::make_unique<TProgramSession>(options);
         window_ = std::make_unique<TVanto>(*session_);
+        session_->Library()->CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
+        TMidiPortSet out{};
+        MidiPortSetInclude(out, MidiEngine()->MemoryPortNumber());
+        ASSERT_TRUE(MidiOpenPorts(out, {}, -1));
+    }
+    // Moves the clock on by ms, stopping at each time the engine has something to do.
+    void Run(int64_t ms)
+    {
+        const auto end = clock_.Now() + std::chrono::milliseconds(ms);
+        while (clock_.Now() < end) {
+            const std::optional<TMidiClock::TTimePoint> due = MidiEngine()->NextDue();
+            const auto now = clock_.Now();
+            clock_.Advance((due && *due > now && *due < end ? *due : end) - now);
+        }
     }
     void TearDown() override
     {
@@ -107,6 +131,7 @@ protected:
     std::map<std::string, QByteArray> saved_;
     std::unique_ptr<TProgramSession> session_;
     std::unique_ptr<TVanto> window_;
+    TManualMidiClock clock_;
 };
 
 std::string State(TTapeSong &song)
@@ -168,6 +193,36 @@ TEST_F(BandSession, AnOpenedBandSongIsGeneratedShownAndUndoneAsOneStep)
         EXPECT_EQ(dynamic_cast<TDrumGrid *>(&editor->GridForm()->VisibleGrid()) != nullptr, drums);
         EXPECT_FALSE(editor->GridForm()->VisibleGrid().Spans().All().empty());
     }
+
+    // Played through to its end on the memory port: every data byte within
+    // 0..127 and every note ended.
+    window_->PlayWaitTimerTimer();
+    window_->PlayBttnClick();
+    window_->TimerTimer();
+    clock_.Advance(std::chrono::milliseconds(0));
+    const int32_t songMs = 2000 * (song->TaktArtList.BarAtTick(song->LastTick()) + 1);
+    Run(songMs);
+    std::map<std::pair<int, int>, int> sounding;
+    size_t notes = 0;
+    for (const TMidiLogEntry &entry : MidiEngine()->MemoryPort()->Entries()) {
+        const std::vector<uint8_t> &b = entry.Bytes;
+        if (b.empty() || b[0] == 0xF0)
+            continue;
+        for (size_t i = 1; i < b.size(); ++i)
+            EXPECT_LE(b[i], 127) << "status " << int(b[0]);
+        const int kind = b[0] & 0xF0;
+        if (b.size() == 3 && kind == 0x90 && b[2] > 0) {
+            ++sounding[{b[0] & 0x0F, b[1]}];
+            ++notes;
+        } else if (b.size() == 3 && (kind == 0x80 || kind == 0x90)) {
+            --sounding[{b[0] & 0x0F, b[1]}];
+        }
+    }
+    EXPECT_GT(notes, 100u);
+    for (const auto &[key, count] : sounding)
+        EXPECT_EQ(count, 0) << "channel " << key.first << " key " << key.second;
+    window_->StopBttnClick();
+    clock_.Advance(std::chrono::milliseconds(0));
 
     ASSERT_TRUE(UndoRedo(*form, true));
     EXPECT_EQ(State(*song), opened);
