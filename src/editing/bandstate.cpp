@@ -1,6 +1,8 @@
 #include "editing/bandstate.h"
 
 #include "document/song.h"
+#include "editing/trackoperations.h"
+#include "editing/undorecords.h"
 
 #include <algorithm>
 
@@ -79,5 +81,20 @@ std::unique_ptr<TUndoBandStateObject> DoSetBandState(TTapeSong &song, int32_t te
         return nullptr;
     auto record = std::make_unique<TUndoBandStateObject>(textId, std::move(state));
     SwapBandState(song, *record);
+    return record;
+}
+
+std::unique_ptr<TUndoBasisObject> DoReplaceTrack(TTapeSong &song, int32_t trackNr,
+                                                 std::unique_ptr<TTrackHeader> track, int32_t textId)
+{
+    if (!song.Track(trackNr) || !track)
+        return nullptr;
+    track->TrackNr = uint8_t(trackNr);
+    auto record = std::make_unique<TUndoTrackSwapObject>(textId, 6);
+    record->AddTrack(trackNr, track->TrackName, -1, track->TrackType, track->KeyTyp, track->Condition,
+                     track->HdrVolume, track->MidiChannel, track->InstrDef.get(), track->ShowInMainScore);
+    record->TrackNr = trackNr;
+    record->Other = std::move(track);
+    SwapWholeTrack(song, *record);
     return record;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The song state an accompaniment generation sets beside its tracks and
-// chord list: the band structure, the section numbers and first marks of
+// The song state an accompaniment generation sets beside its chord list: the band structure, the section numbers and first marks of
 // the band bars, the loop range of the play block and the beat style. A
 // Kind 13 record holds the other state whole and exchanges it with the
-// song's at every application. GUI thread only.
+// song's at every application; the generated tracks are swapped whole
+// too. GUI thread only.
 #include "song/document/banddata.h"
 #include "song/document/undostore.h"
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 class TTapeSong;
+class TTrackHeader;
 
 // The band state of a song, as taken from it or as a generation leaves it.
 struct TBandState {
@@ -41,3 +42,8 @@ void SwapBandState(TTapeSong &song, TUndoBandStateObject &record);
 // A record that puts the state into the song (applied already); null when
 // the song holds that state.
 std::unique_ptr<TUndoBandStateObject> DoSetBandState(TTapeSong &song, int32_t textId, TBandState state);
+
+// The track replaced whole by the header given (applied); the record keeps
+// the other track and swaps at every application. Null outside 1..64.
+std::unique_ptr<TUndoBasisObject> DoReplaceTrack(TTapeSong &song, int32_t trackNr,
+                                                 std::unique_ptr<TTrackHeader> track, int32_t textId);

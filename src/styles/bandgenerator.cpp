@@ -4,7 +4,6 @@
 #include "editing/bandstate.h"
 #include "editing/globaloperations.h"
 #include "editing/songedit.h"
-#include "editing/undorecords.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
@@ -526,17 +525,8 @@ void TBandWalk::Generate(TGenRandom &random)
 std::unique_ptr<TSongEdit> TBandWalk::Commit()
 {
     auto edit = std::make_unique<TSongEdit>(song_, BandGenerateText);
-    for (TAccompTrack &track : tracks_) {
-        const TTrackHeader &header = *track.Header;
-        auto record = std::make_unique<TUndoTrackSwapObject>(BandGenerateText, 6);
-        record->AddTrack(track.TrackNr, header.TrackName, -1, header.TrackType, header.KeyTyp, header.Condition,
-                         header.HdrVolume, header.MidiChannel, header.InstrDef.get(), header.ShowInMainScore);
-        record->TrackNr = track.TrackNr;
-        record->Other = std::move(track.Header);
-        std::swap(song_.Tracks[size_t(track.TrackNr - 1)], record->Other);
-        song_.Tracks[size_t(track.TrackNr - 1)]->TrackNr = uint8_t(track.TrackNr);
-        edit->AddAlways(std::move(record));
-    }
+    for (TAccompTrack &track : tracks_)
+        edit->AddAlways(DoReplaceTrack(song_, track.TrackNr, std::move(track.Header), BandGenerateText));
     std::vector<std::unique_ptr<TStrCounter>> chords;
     while (chords_.Count() > 0)
         chords.push_back(chords_.Extract(0));
