@@ -238,6 +238,8 @@ size_t BandRecordBytes(const TUndoBasisObject &record)
     if (auto *band = dynamic_cast<const TUndoBandObject *>(&record))
         bytes += sizeof(TUndoBandObject) - sizeof(TUndoBasisObject) + band->ChordText.capacity() +
                  (band->BandBarCopy ? sizeof(TBandBar) : 0);
+    else if (auto *state = dynamic_cast<const TUndoBandStateObject *>(&record))
+        bytes += BandStateBytes(*state);
     for (int i = 0; i < record.Items.Count(); ++i) {
         const TWoxObject *item = record.Items.Item(i);
         if (auto *nested = dynamic_cast<const TUndoBasisObject *>(item))

@@ -68,6 +68,14 @@ TUndoBandStateObject::TUndoBandStateObject(int32_t textId, TBandState state)
 
 TUndoBandStateObject::~TUndoBandStateObject() = default;
 
+size_t BandStateBytes(const TUndoBandStateObject &record)
+{
+    const TBandState &state = record.State;
+    return sizeof(TUndoBandStateObject) - sizeof(TUndoBasisObject) +
+           size_t(state.Structure.Count()) * sizeof(TBandStructItem) + state.SectionNumbers.capacity() +
+           state.StartMarks.capacity();
+}
+
 void SwapBandState(TTapeSong &song, TUndoBandStateObject &record)
 {
     TBandState now = TakeBandState(song);

@@ -7,6 +7,7 @@
 #include "song/document/banddata.h"
 #include "song/document/undostore.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     ~TUndoBandStateObject() override;
     TBandState State;
 };
+
+// The heap bytes the record's state holds beyond the record itself.
+size_t BandStateBytes(const TUndoBandStateObject &record);
 
 // Exchanges the record's state with the song's. Band bars beyond the
 // record's lists keep their bytes.
