@@ -201,8 +201,13 @@ TEST_F(BandGeneratorTest, StyleBarsFollowTheTimeCodeAndPartsTheSongsBars)
     // A 3/4 style on a 3/4 song: every part position is three quarters long.
     style = FixtureStyle(3);
     song->TaktArtList.ResetFrom(0, 3, 4);
-    MakeBandSong(*song, {{"S", {"C"}}, {"", {"F"}}, {"", {"G"}}, {"F", {"C"}}}, 1);
+    // A fourth chord in a band bar has no beat in a 3/4 bar: it is left out.
+    MakeBandSong(*song, {{"S", {"C", "D", "E", "A"}}, {"", {"F"}}, {"", {"G"}}, {"F", {"C"}}}, 1);
     ASSERT_EQ(Generate(bandA), bfNone);
+    std::string chords;
+    for (const TStrCounter *entry : song->ChordList)
+        chords += std::to_string(entry->Tick) + ":" + entry->Text + " ";
+    EXPECT_EQ(chords, "0:C 96:D 192:E 288:F 576:G 864:C ");
     const TPart &part = *song->Track(2)->Parts->Part(0);
     EXPECT_EQ(part.PartStart, 0);
     EXPECT_EQ(part.PartEnd, 4 * 288 - 1);
