@@ -53,7 +53,7 @@ struct TBarGeometry {
     int32_t Length = 0;
 };
 
-TBarGeometry SongBar(TTaktArtListe &bars, int32_t bar)
+TBarGeometry SongBar(const TTaktArtListe &bars, int32_t bar)
 {
     TBarGeometry geometry;
     geometry.Start = bars.BarToTick(bar);

@@ -75,7 +75,7 @@ TGenChord ParseSlotChord(const std::string &text, uint8_t scaleCode);
 // chord list and band structure of the run (built aside from the song's),
 // and the band song whose slots enable instruments.
 struct TGenSource {
-    TTaktArtListe &Bars;
+    const TTaktArtListe &Bars;
     const TStrCounterColl &Chords;
     const TBandStructCollection &Structure;
     const TBandSong *Band = nullptr;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
 
 using namespace bandfixture;
 
