@@ -2,6 +2,7 @@
 
 #include "document/bandscore.h"
 #include "document/song.h"
+#include "editing/bandstate.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
 #include "foundation/errors.h"
@@ -213,7 +214,10 @@ using namespace bandbars;
 TApplied ApplyBandUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     bool applied = false;
-    if (auto *item = dynamic_cast<TUndoBandObject *>(&record)) {
+    if (auto *state = dynamic_cast<TUndoBandStateObject *>(&record)) {
+        SwapBandState(song, *state);
+        applied = true;
+    } else if (auto *item = dynamic_cast<TUndoBandObject *>(&record)) {
         applied = ApplyBandItem(song, *item, undo);
     } else {
         ApplyAllOrNothing(record.Items.Count(), undo, [&](int index, bool dir) {
@@ -234,6 +238,8 @@ size_t BandRecordBytes(const TUndoBasisObject &record)
     if (auto *band = dynamic_cast<const TUndoBandObject *>(&record))
         bytes += sizeof(TUndoBandObject) - sizeof(TUndoBasisObject) + band->ChordText.capacity() +
                  (band->BandBarCopy ? sizeof(TBandBar) : 0);
+    else if (auto *state = dynamic_cast<const TUndoBandStateObject *>(&record))
+        bytes += BandStateBytes(*state);
     for (int i = 0; i < record.Items.Count(); ++i) {
         const TWoxObject *item = record.Items.Item(i);
         if (auto *nested = dynamic_cast<const TUndoBasisObject *>(item))

@@ -1,0 +1,122 @@
+// The band generator on a long band song: 64 band bars in four sections of
+// sixteen, the first with a four-bar repeat, laid out A-B-A (about 200 song
+// bars) with a style of five instruments whose patterns fill every beat.
+// BandGeneration builds and commits one generation (goal: under 100 ms);
+// BandUndo and BandRedo take that step back and forth through the song
+// window (goal: each within a frame, 16 ms).
+#include "benchapp.h"
+#include "document/song.h"
+#include "editing/bandbars.h"
+#include "editing/undowindow.h"
+#include "styles/bandgenerator.h"
+#include "styles/ownstyle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace benchband {
+
+const TChordRhythmTexts BandRhythms = {"w-", "h-", "b-", "c-", "d-"};
+
+void AddBenchPattern(TStyleInstr &instrument, uint8_t section, uint8_t detail)
+{
+    auto pattern = std::make_unique<TPattern>(instrument.GeneratorType == 1 ? 1 : 2, section, detail, 0, 10,
+                                              BandRhythms);
+    for (int32_t eighth = 0; eighth < 8; ++eighth) {
+        const uint8_t key = instrument.GeneratorType == 1 ? uint8_t(36 + eighth % 3) : uint8_t(eighth % 2 ? 67 : 60);
+        const uint16_t flags = instrument.GeneratorType == 4 ? uint16_t(1u << 10) : 0;
+        pattern->Notes.AddMsg(eighth * 48, 0x90, key, 90, flags, nullptr);
+        pattern->Notes.AddMsg(eighth * 48 + 40, 0x80, key, 0, 0, nullptr);
+    }
+    pattern->Controllers.AddMsg(0, 0xB0, 11, 100, 0, nullptr);
+    instrument.Patterns.push_back(std::move(pattern));
+}
+
+std::unique_ptr<TStyleObject> BenchStyle()
+{
+    auto style = std::make_unique<TStyleObject>("Bench", uint8_t(4), uint8_t(1), BandRhythms);
+    style->Instruments[3]->GeneratorType = 3;
+    for (size_t i = 0; i < style->Instruments.size(); ++i) {
+        TStyleInstr &instrument = *style->Instruments[i];
+        instrument.Active = true;
+        instrument.Patterns.clear();
+        if (instrument.GeneratorType == 1) {
+            for (uint8_t section = 0; section <= 2; ++section)
+                for (uint8_t detail : {0, 1, 2, 3, 4, 6, 7, 10, 11})
+                    AddBenchPattern(instrument, section, detail);
+            continue;
+        }
+        for (uint8_t code = 0; code < 50; ++code)
+            if (code % 20 <= 9)
+                for (uint8_t rhythm = 0; rhythm < 6; ++rhythm)
+                    AddBenchPattern(instrument, code, rhythm);
+    }
+    return style;
+}
+
+std::unique_ptr<TTapeSong> BenchBandSong()
+{
+    auto song = std::make_unique<TTapeSong>("band bench");
+    song->BandSong = std::make_unique<TBandSong>(0);
+    DoBandBarsInsertDelete(*song, 1, song->BandSong->BarCount() + 1, 64 - song->BandSong->BarCount());
+    const char *chords[] = {"C", "Am", "Dm7", "G7", "F", "G/B", "Em", "A7"};
+    for (int32_t bar = 0; bar < 64; ++bar) {
+        DoBandChordEdit(*song, bar, 1, chords[bar % 8], 31);
+        DoBandChordEdit(*song, bar, 3, chords[(bar + 3) % 8], 31);
+        if (bar % 16 == 0)
+            DoBandBarFlag(*song, 1, bar, 2);
+    }
+    DoBandBarFlag(*song, 1, 4, 1);
+    DoBandBarFlag2(*song, 1, 7, 1);
+    DoBandBarFlag2(*song, 1, 63, 0);
+    return song;
+}
+
+void GenerateOnce(TTapeSong &song, const TStyleObject &style, TGenRandom &random)
+{
+    if (GenerateBand(song, style, bandABA, random) != bfNone)
+        throw std::runtime_error("the bench band song did not generate");
+}
+
+void BM_BandGeneration(benchmark::State &state)
+{
+    auto song = BenchBandSong();
+    auto style = BenchStyle();
+    TGenRandom random(1);
+    TBenchUndoWindow window(*song);
+    for (auto _ : state) {
+        GenerateOnce(*song, *style, random);
+        state.PauseTiming();
+        UndoRedo(window, true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BandGeneration)->Unit(benchmark::kMillisecond);
+
+void BM_BandUndoRedo(benchmark::State &state)
+{
+    auto song = BenchBandSong();
+    auto style = BenchStyle();
+    TGenRandom random(1);
+    TBenchUndoWindow window(*song);
+    GenerateOnce(*song, *style, random);
+    const bool undoTimed = state.range(0) == 0;
+    for (auto _ : state) {
+        if (!undoTimed)
+            state.PauseTiming();
+        UndoRedo(window, true);
+        if (!undoTimed)
+            state.ResumeTiming();
+        else
+            state.PauseTiming();
+        UndoRedo(window, false);
+        if (undoTimed)
+            state.ResumeTiming();
+    }
+}
+// Argument 0 times the undo, 1 the redo.
+BENCHMARK(BM_BandUndoRedo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace benchband
