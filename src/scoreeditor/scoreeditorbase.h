@@ -232,6 +232,8 @@ public:
     bool NextLyric();
     bool CanUndoLyric() const { return FLyricLines.Current > 0; }
     void UndoLyric(std::string &text);
+    // One staff shown, an accordion tablature or one with accordion texts.
+    bool IsSingleAccordionStaff() const;
     void LyricSelection(int32_t &start, int32_t &length) const { FLyricLines.Selection(start, length); }
     const std::string &CurrentLyric() const { return FCurrentLyric; }
     std::unique_ptr<TNotenArtikulationAttribut> MakeArticulationAttribute(int32_t part) const;
@@ -360,7 +362,6 @@ protected:
     int32_t TickAtHit(int32_t x) const;
     // The lines of the score bar holding the song tick laid out again.
     void RebuildBarAtTick(int32_t tick);
-    bool IsSingleAccordionStaff() const;
     // The attributes a new note gets in the part; nullptr when it needs none.
     std::unique_ptr<TNotenAttribut> MakeNoteAttribute(int32_t part) const;
     static bool MarkableKind(uint8_t paintedKind);

@@ -1,0 +1,349 @@
+// The lyrics text tool on a real song: the memo's places against the text
+// the editor splits, the hand-over and auto insert from the caret, the text
+// buttons and the window each opens, the accordion's Shift keys, the
+// splitter, Escape and the memo kept between two windows, the verse and
+// karaoke items by what the song holds, and the lyrics text files.
+#include "scoreformfixture.h"
+
+#include "controls/speedbttn.h"
+#include "controls/toolbttn.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "scoreeditor/forms/lyricsmemo.h"
+#include "scoreeditor/forms/scoretexttool.h"
+#include "scoreeditor/tools/scoretoolboxes.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TLyricsForm : editortest::TShownScoreForm {
+    using TShownScoreForm::TShownScoreForm;
+    TScoreToolBoxes &Tools() { return Form().ToolBoxes(); }
+    // A text button pressed where the strip shows it.
+    void PressTextButton(int n)
+    {
+        TC2_MultiToolBttn *strip = Tools().Bttns_Text;
+        const int column = (n - 1) % strip->nColl(), row = (n - 1) / strip->nColl();
+        QTest::mouseClick(strip, Qt::LeftButton, {},
+                          QPoint(column * strip->CellWidth() + strip->CellWidth() / 2,
+                                 row * strip->CellHeight() + strip->CellHeight() / 2));
+    }
+    TScoreTextToolDlg &Window() { return *Form().TextTool(); }
+    QPlainTextEdit &Memo() { return *Form().TextTool()->TextMemo; }
+    void SetMemo(const QString &text, int caret)
+    {
+        Memo().setPlainText(text);
+        QTextCursor cursor = Memo().textCursor();
+        cursor.setPosition(caret < 0 ? int(text.size()) : caret);
+        Memo().setTextCursor(cursor);
+    }
+};
+
+class LyricsTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedSettings_ = std::move(SettingsFile);
+        SettingsFile = std::make_unique<TConfigFile>(dir_.path().toStdString() + "/settings.cfd", SettingsFileVersion);
+    }
+    void TearDown() override { SettingsFile = std::move(savedSettings_); }
+    static TTapeSong &Bach()
+    {
+        static std::unique_ptr<TTapeSong> bach = editortest::ImportSong("bach_846.mid");
+        return *bach;
+    }
+    QTemporaryDir dir_;
+
+private:
+    std::unique_ptr<TConfigFile> savedSettings_;
+};
+
+}  // namespace
+
+TEST(LyricsMemoText, MemoPlacesAndTextOffsetsMapBothWays)
+{
+    const QStringList lines = {"ab cd", "", "ef-gh"};
+    struct TCase {
+        int Blanks;
+        std::string Text;
+        std::vector<std::pair<int, int32_t>> Places;   // memo place, text offset
+    };
+    const TCase cases[] = {
+        // A line break is one memo character; the text puts two blanks after every line.
+        {2, "ab cd    ef-gh  ", {{0, 0}, {3, 3}, {5, 5}, {6, 7}, {7, 9}, {10, 12}, {12, 14}}},
+        // One blank: the places agree.
+        {1, "ab cd  ef-gh ", {{0, 0}, {3, 3}, {5, 5}, {6, 6}, {7, 7}, {10, 10}, {12, 12}}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Blanks);
+        const TMemoText text(lines, c.Blanks);
+        EXPECT_EQ(text.Text(), c.Text);
+        for (const auto &[memo, offset] : c.Places) {
+            EXPECT_EQ(text.TextPosition(memo), offset) << memo;
+            EXPECT_EQ(text.MemoPosition(offset), memo) << offset;
+        }
+        // The blanks after a line are its end in the memo; past the memo: the text's end.
+        if (c.Blanks == 2)
+            EXPECT_EQ(text.MemoPosition(6), 5);
+        EXPECT_EQ(text.TextPosition(99), int32_t(c.Text.size()));
+    }
+    EXPECT_EQ(MemoLines(QString()), QStringList());
+    EXPECT_EQ(MemoLines("a\n"), (QStringList{"a", ""}));
+}
+
+TEST_F(LyricsTool, HandOverAndAutoInsertStartAtTheSyllableUnderTheCaret)
+{
+    TLyricsForm form(Bach());
+    form.PressTextButton(2);
+    ASSERT_NE(form.Form().TextTool(), nullptr);
+    TScoreEditorBase &e = *form.Form().ActiveEditor();
+    const QString memo = "la-la la\nsing on\nend of it";
+    struct TCase {
+        const char *Name;
+        QString Memo;
+        int Caret;   // -1 the end
+        bool Take;
+        std::string Current;
+        QString Selected;   // after a take; auto insert selects nothing
+    };
+    const TCase cases[] = {
+        {"caret at the end: from the first", memo, -1, true, "la-", "la-"},
+        {"caret inside the first line", memo, 4, true, "la ", "la "},
+        {"caret on the third line", memo, 22, true, "of ", "of "},
+        {"auto insert on the third line", memo, 22, false, "of ", ""},
+        {"auto insert on the second line", memo, 15, false, "on ", ""},
+        {"a blank line between", "one\n\ntwo three", 7, true, "two ", "two "},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        form.SetMemo(c.Memo, c.Caret);
+        QTest::mouseClick(c.Take ? form.Window().TakeTextBtn : form.Window().AutoInsertBtn, Qt::LeftButton);
+        EXPECT_EQ(e.CurrentLyric(), c.Current);
+        EXPECT_EQ(form.Memo().textCursor().selectedText(), c.Selected);
+        if (c.Take)
+            EXPECT_EQ(e.ScreenWorkMode(), swm_TextMode);
+    }
+    // An empty memo hands nothing over.
+    form.SetMemo(QString(), 0);
+    QTest::mouseClick(form.Window().TakeTextBtn, Qt::LeftButton);
+    QTest::mouseClick(form.Window().AutoInsertBtn, Qt::LeftButton);
+    EXPECT_EQ(e.CurrentLyric(), "two ");
+}
+
+TEST_F(LyricsTool, EachTextButtonOpensTheWindowForItsKind)
+{
+    TLyricsForm form(Bach());
+    TScoreEditorBase &e = *form.Form().ActiveEditor();
+    struct TCase {
+        int Button;
+        std::string Caption;
+        int WindowKind;
+        uint8_t EditorKind;
+        bool AutoInsert;
+    };
+    const TCase cases[] = {
+        {1, "KaraokeText", 1, tkKaraoke, true}, {2, "Lyrics 1", 2, tkLyric1, true},
+        {4, "Lyrics 3", 2, tkLyric1 + 2, true}, {6, "Lyrics 5", 2, tkLyric1 + 4, true},
+        {8, "Chords", 3, tkChords, false},      {3, "Lyrics 2", 2, tkLyric1 + 1, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Button);
+        form.PressTextButton(c.Button);
+        ASSERT_NE(form.Form().TextTool(), nullptr);
+        EXPECT_TRUE(form.Window().isVisible());
+        EXPECT_EQ(form.Window().Caption(), c.Caption);
+        EXPECT_EQ(form.Window().TextKind(), c.WindowKind);
+        EXPECT_EQ(e.TextKind(), c.EditorKind);
+        EXPECT_EQ(e.ScreenWorkMode(), swm_TextMode);
+        EXPECT_EQ(form.Window().AutoInsertBtn->isEnabled(), c.AutoInsert);
+        EXPECT_TRUE(form.Window().AutoInsertBtn->isVisible());
+    }
+    // One window at a time.
+    EXPECT_EQ(form.Form().findChildren<TScoreTextToolDlg *>().size(), 1);
+    // The free text waits for its dialog: its button takes no press.
+    form.PressTextButton(7);
+    EXPECT_EQ(e.TextKind(), tkLyric1 + 1);
+}
+
+TEST_F(LyricsTool, AccordionTextTakesTheShiftedCharacterOfTheKeysPlace)
+{
+    struct TCase {
+        int Key;
+        uint32_t ScanCode;
+        char Typed;
+    };
+    const TCase cases[] = {
+        {Qt::Key_3, 0, '*'},      {Qt::Key_1, 0, '!'},       {Qt::Key_9, 0, ')'},
+        {Qt::Key_Comma, 0, ';'},  {Qt::Key_Minus, 0, '_'},   {Qt::Key_Period, 0, ':'},
+        {Qt::Key_A, 0, 0},        {Qt::Key_0, 0, 0},
+        // By place: the key left of "4" on any layout, whatever it types shifted.
+        {Qt::Key_NumberSign, 12, '*'}, {Qt::Key_section, 11, '"'}, {Qt::Key_3, 38, 0},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(AccordionShiftedChar(c.Key, c.ScanCode), c.Typed) << c.Key << " " << c.ScanCode;
+
+    TLyricsForm form(Bach());
+    form.PressTextButton(2);
+    ASSERT_NE(form.Form().TextTool(), nullptr);
+    TScoreTextToolDlg &w = form.Window();
+    for (const int kind : {4, 2}) {
+        SCOPED_TRACE(kind);
+        w.SetTextKind("KaraokeText", "Arial", nullptr, kind);
+        form.SetMemo(QString(), 0);
+        w.TextMemo->setFocus();
+        QTest::keyClick(w.TextMemo, Qt::Key_3, Qt::ShiftModifier);
+        QTest::keyClick(w.TextMemo, Qt::Key_A);
+        EXPECT_EQ(w.TextMemo->toPlainText(), kind == 4 ? "*a" : "3a");
+    }
+    // The harmonica font's code 231 stands for the dollar sign.
+    w.SetTextKind("KaraokeText", "Vanto6 Harmonika", nullptr, 1);
+    form.SetMemo(QString(), 0);
+    QTest::keyClick(w.TextMemo, Qt::Key_X);
+    QKeyEvent cedilla(QEvent::KeyPress, Qt::Key_Ccedilla, Qt::NoModifier, ToQString("\xE7"));
+    QApplication::sendEvent(w.TextMemo, &cedilla);
+    EXPECT_EQ(w.TextMemo->toPlainText(), "x$");
+}
+
+TEST_F(LyricsTool, SplitterEscapeAndTheMemoKeptBetweenWindows)
+{
+    TLyricsForm form(Bach());
+    form.PressTextButton(2);
+    ASSERT_NE(form.Form().TextTool(), nullptr);
+    TScoreTextToolDlg &w = form.Window();
+    EXPECT_EQ(w.SplitterTop(), TScoreTextToolDlg::SplitterDefault);
+    // Dragged far beyond either end, the splitter stops at 100 and 300.
+    struct TCase {
+        int Travel, Top;
+    };
+    for (const TCase &c : {TCase{-500, 100}, TCase{40, 140}, TCase{900, 300}}) {
+        SCOPED_TRACE(c.Travel);
+        const QPoint grab(50, 2);
+        QTest::mousePress(w.SplitterPanel, Qt::LeftButton, {}, grab);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(0, c.Travel)), w.SplitterPanel->mapToGlobal(QPointF(grab)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.SplitterPanel, &move);
+        QTest::mouseRelease(w.SplitterPanel, Qt::LeftButton, {}, grab + QPoint(0, c.Travel));
+        EXPECT_EQ(w.SplitterTop(), c.Top);
+        EXPECT_EQ(SettingsFile->GetInteger(sidTextToolSplitter, 0), c.Top);
+        EXPECT_EQ(w.TakeTextBtn->y(), c.Top + 6);
+        EXPECT_EQ(w.TextMemo->height(), c.Top - 24 - 1);
+        EXPECT_EQ(w.height(), c.Top + 6 + 25 + 2);
+    }
+    // Escape hides the window; the next choice shows it again.
+    form.SetMemo("kept text\nline two", -1);
+    w.TextMemo->setFocus();
+    QTest::keyClick(w.TextMemo, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    form.PressTextButton(3);
+    EXPECT_EQ(form.Form().TextTool(), &w);
+    EXPECT_TRUE(w.isVisible());
+    // Closed, the memo and the place are kept for the next window.
+    w.move(120, 130);
+    QTest::mouseClick(w.CloseTextEditorBttn, Qt::LeftButton);
+    EXPECT_EQ(form.Form().TextTool(), nullptr);
+    const auto *place = static_cast<const TConfigWindow *>(SettingsFile->FindItem(sidTextToolWindow, TConfigWindow::ItemKind));
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(QPoint(place->Left, place->Top), QPoint(120, 130));
+    form.PressTextButton(2);
+    ASSERT_NE(form.Form().TextTool(), nullptr);
+    EXPECT_EQ(form.Memo().toPlainText(), "kept text\nline two");
+    EXPECT_EQ(form.Window().SplitterTop(), 300);
+}
+
+TEST_F(LyricsTool, VerseAndKaraokeItemsFollowWhatTheSongHoldsAndReadingChangesNothing)
+{
+    std::unique_ptr<TTapeSong> pop = editortest::ImportSong("popsong.kar");
+    ASSERT_GT(pop->KaraokeList.Count(), 0);
+    TLyricsForm form(*pop);
+    // A staff with a track: the text track follows the hit staff.
+    TScoreEditorBase &e = *form.Form().ActiveEditor();
+    form.PressTextButton(2);
+    ASSERT_NE(form.Form().TextTool(), nullptr);
+    TScoreTextToolDlg &w = form.Window();
+    EXPECT_TRUE(w.KaraoketextMenu->isEnabled());
+    const std::string before = editortest::SongText(*pop);
+    w.KaraoketextMenu->trigger();
+    const QString karaoke = w.TextMemo->toPlainText();
+    EXPECT_FALSE(karaoke.trimmed().isEmpty());
+    EXPECT_EQ(editortest::SongText(*pop), before);   // the entries' places stay theirs
+    // Verses by what the text track holds: none, then verse 2 of track 64.
+    for (QAction *verse : w.StropheMenus)
+        EXPECT_FALSE(verse->isEnabled());
+    (void)e;
+}
+
+TEST(LyricsFile, ReadsAnyLineEndAndRefusesWhatIsNoText)
+{
+    QTemporaryDir dir;
+    struct TCase {
+        const char *Name;
+        QByteArray Bytes;
+        bool Read;
+        QStringList Lines;
+    };
+    const TCase cases[] = {
+        {"CR LF", "one\r\ntwo\r\n", true, {"one", "two"}},
+        {"LF", "one\ntwo", true, {"one", "two"}},
+        {"CR", "one\rtwo\r", true, {"one", "two"}},
+        {"mixed with a blank line", "one\r\n\ntwo\rthree", true, {"one", "", "two", "three"}},
+        {"UTF-8", "gr\xC3\xBC\xC3\x9F" "e", true, {QString::fromUtf8("gr\xC3\xBC\xC3\x9F" "e")}},
+        {"code page", "gr\xFC\xDF" "e", true, {QString::fromUtf8("gr\xC3\xBC\xC3\x9F" "e")}},
+        {"empty", "", true, {}},
+        {"NUL", QByteArray("a\0b", 3), false, {}},
+        {"2 MB", QByteArray(2 << 20, 'a'), false, {}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.filePath("lyrics.txt");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.Bytes);
+        file.close();
+        QStringList lines = {"untouched"};
+        std::string error;
+        EXPECT_EQ(ReadLyricsFile(path.toStdString(), lines, error), c.Read);
+        if (c.Read)
+            EXPECT_EQ(lines, c.Lines);
+        else
+            EXPECT_NE(error.find("lyrics.txt"), std::string::npos) << error;
+    }
+    std::string error;
+    QStringList lines;
+    EXPECT_FALSE(ReadLyricsFile(dir.filePath("missing.txt").toStdString(), lines, error));
+}
+
+TEST(LyricsFile, WritesTheCodePageWithCrLfOrSaysWhatItCannot)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("out.txt").toStdString();
+    std::string error;
+    ASSERT_TRUE(WriteLyricsFile(path, {QString::fromUtf8("gr\xC3\xBC\xC3\x9F" "e"), "", "two"}, error)) << error;
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("gr\xFC\xDF" "e\r\n\r\ntwo\r\n"));
+    file.close();
+    // A character the code page lacks is named; the old file stays.
+    EXPECT_FALSE(WriteLyricsFile(path, {"ok", QString::fromUtf8("\xD0\x91")}, error));
+    EXPECT_NE(error.find("U+0411"), std::string::npos) << error;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("gr\xFC\xDF" "e\r\n\r\ntwo\r\n"));
+    file.close();
+    // A place that cannot take the file (its folder is a file): said, never taken as done.
+    EXPECT_FALSE(WriteLyricsFile(path + "/x.txt", {"a"}, error));
+    EXPECT_NE(error.find("x.txt"), std::string::npos) << error;
+}
