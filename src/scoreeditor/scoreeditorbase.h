@@ -36,6 +36,7 @@ struct TStaffFlags;
 class TUndoBasisObject;
 class TMarkedObjBase;
 struct TPaintedItem;
+class TNoteItem;
 class TNotenArtikulationAttribut;
 class TNotenAttribut;
 class TRecording_Canvas;
@@ -276,7 +277,9 @@ public:
         (void)track, (void)tick, (void)key;
         return false;
     }
-    // What lies wholly inside the frame marked too.
+    // Every object the frame touches marked too, as a click marks it, each
+    // once: notes by their heads with their tied pieces, symbols, lyrics,
+    // chord, karaoke and staff texts by their ink (scorefind.cpp).
     void MarkInFrame(const TRecording_Canvas &painted, int page, QRect frame, std::vector<TMarkPlace> &marks);
     // Bars from..to (score bars from 1) of the hit's staff, or of the system, selected.
     void SelectScoreBars(const TScoreHit &from, int32_t toBar, bool system);
@@ -368,8 +371,11 @@ protected:
     // The painted object marked (its sub-select mode set): the mark's place,
     // or Page 0 when the song holds no such object.
     TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRecording_Canvas &painted);
-    // The same where the item's drawing is known: its box on the page.
-    TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRect &drawn);
+    // The same where the item's drawing is known: its box on the page; a
+    // note with the other items of the same note (its tied pieces, the note
+    // again in another voice or staff).
+    TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRect &drawn,
+                                 const std::vector<TNoteItem *> *tieItems = nullptr);
     // The staff's display flags changed in the step (the staff at the print
     // track index of the arrangement edited); true when they changed.
     bool AddStaffFlags(TUndoBasisObject &step, int printTrack, const std::function<void(TStaffFlags &)> &change);

@@ -306,6 +306,7 @@ private:
     // The steps of the syllables placed, oldest first, while they are the
     // newest steps of the song.
     std::vector<const TUndoBasisObject *> placements_;
+    bool placementsOnTop_ = false;   // the newest of them is the song's newest step
     TSongChangeSubscription songChanges_;
     std::vector<std::string> ownLyricsBuffer_;   // without a host that keeps one
 };

@@ -176,6 +176,7 @@ void TScoreEditorForm::OpenTextTool(int left, int top)
         if (!lines.isEmpty())
             textTool_->TextMemo->setPlainText(lines.join(QLatin1Char('\n')));
         placements_.clear();
+        placementsOnTop_ = false;
         songChanges_ = {};
         if (TTapeSong *song = owner_.Song())
             songChanges_ = song->Changes.Subscribe([this](const TSongChange &) { FollowLyricPlacements(); });
@@ -370,26 +371,32 @@ void TScoreEditorForm::SelectLyricInMemo()
 void TScoreEditorForm::LyricPlaced()
 {
     TTapeSong *song = owner_.Song();
-    if (song && song->UndoStore.UndoList().Count() > 0)
+    if (song && song->UndoStore.UndoList().Count() > 0) {
         placements_.push_back(static_cast<const TUndoBasisObject *>(song->UndoStore.UndoList().Item(0)));
+        placementsOnTop_ = true;
+    }
     EnableLyricsUndo();
     SelectLyricInMemo();
 }
 
 void TScoreEditorForm::FollowLyricPlacements()
 {
-    // Only the placements the undo list still holds newest first stay; any
-    // other edit on top of them leaves none to take back.
+    // The placements stay while the undo list holds them newest first, from
+    // its top or under one step: a placement's own step is reported before
+    // the editor says it placed a syllable. Only on top can they be taken back.
     TTapeSong *song = owner_.Song();
     const TWoxList *undo = song ? &song->UndoStore.UndoList() : nullptr;
-    size_t kept = 0;
-    while (undo && kept < placements_.size() && int(kept) < undo->Count() &&
-           undo->Item(int(kept)) == placements_[placements_.size() - 1 - kept])
-        ++kept;
-    if (kept == 0)
+    const auto chainFrom = [&](int top) {
+        if (!undo || int(placements_.size()) + top > undo->Count())
+            return false;
+        for (size_t k = 0; k < placements_.size(); ++k)
+            if (undo->Item(top + int(k)) != placements_[placements_.size() - 1 - k])
+                return false;
+        return true;
+    };
+    placementsOnTop_ = !placements_.empty() && chainFrom(0);
+    if (!placementsOnTop_ && !chainFrom(1))
         placements_.clear();
-    else
-        placements_.erase(placements_.begin(), placements_.end() - ptrdiff_t(kept));
     EnableLyricsUndo();
 }
 
@@ -397,18 +404,19 @@ void TScoreEditorForm::EnableLyricsUndo()
 {
     TScoreEditorBase *editor = ActiveEditor();
     if (textTool_)
-        textTool_->UndoLyricsBtn->setEnabled(editor && editor->CanUndoLyric() && !placements_.empty());
+        textTool_->UndoLyricsBtn->setEnabled(editor && editor->CanUndoLyric() && placementsOnTop_);
 }
 
 void TScoreEditorForm::UndoLyricsBtnClick()
 {
     TScoreEditorBase *editor = ActiveEditor();
-    if (!editor || placements_.empty() || !editor->CanUndoLyric())
+    if (!editor || !placementsOnTop_ || !editor->CanUndoLyric())
         return;
     std::string syllable;
     editor->UndoLyric(syllable);
     if (!syllable.empty()) {
         placements_.pop_back();
+        placementsOnTop_ = !placements_.empty();
         if (owner_.Host())
             owner_.Host()->UndoLastStep();
         SelectLyricInMemo();
