@@ -5,6 +5,9 @@
 // karaoke items by what the song holds, and the lyrics text files.
 #include "scoreformfixture.h"
 
+#include "desktoppalettes.h"
+
+#include "controls/combobox.h"
 #include "controls/speedbttn.h"
 #include "controls/toolbttn.h"
 #include "document/song.h"
@@ -12,11 +15,14 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
+#include "foundation/translate.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "scoreeditor/forms/lyricsmemo.h"
 #include "scoreeditor/forms/scoretexttool.h"
 #include "scoreeditor/tools/scoretoolboxes.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
+#include "support/golden.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,8 +66,16 @@ protected:
     {
         savedSettings_ = std::move(SettingsFile);
         SettingsFile = std::make_unique<TConfigFile>(dir_.path().toStdString() + "/settings.cfd", SettingsFileVersion);
+        savedLanguage_ = std::move(LanguageFile);
+        LanguageFile = std::make_unique<TConfigFile>(std::string(SONAVIA_PROGRAM_DIR) + "/s_vanto_gb.cfd",
+                                                     LanguageFileVersion);
+        LanguageFile->Load();
     }
-    void TearDown() override { SettingsFile = std::move(savedSettings_); }
+    void TearDown() override
+    {
+        SettingsFile = std::move(savedSettings_);
+        LanguageFile = std::move(savedLanguage_);
+    }
     static TTapeSong &Bach()
     {
         static std::unique_ptr<TTapeSong> bach = editortest::ImportSong("bach_846.mid");
@@ -70,7 +84,7 @@ protected:
     QTemporaryDir dir_;
 
 private:
-    std::unique_ptr<TConfigFile> savedSettings_;
+    std::unique_ptr<TConfigFile> savedSettings_, savedLanguage_;
 };
 
 }  // namespace
@@ -346,4 +360,47 @@ TEST(LyricsFile, WritesTheCodePageWithCrLfOrSaysWhatItCannot)
     // A place that cannot take the file (its folder is a file): said, never taken as done.
     EXPECT_FALSE(WriteLyricsFile(path + "/x.txt", {"a"}, error));
     EXPECT_NE(error.find("x.txt"), std::string::npos) << error;
+}
+
+TEST_F(LyricsTool, TheWindowAsRecordedAndAsSeen)
+{
+    TLyricsForm form(Bach());
+    form.PressTextButton(2);
+    ASSERT_NE(form.Form().TextTool(), nullptr);
+    TScoreTextToolDlg &w = form.Window();
+    form.SetMemo("Hel-lo world,\nsing a-long", 0);
+    QTest::mouseClick(w.TakeTextBtn, Qt::LeftButton);
+    TRecording_Canvas canvas;
+    canvas.Note("size " + std::to_string(w.width()) + "x" + std::to_string(w.height()) + " caption '" + w.Caption() +
+                "' memo at " + std::to_string(w.TextMemo->x()) + "," + std::to_string(w.TextMemo->y()) + " size " +
+                std::to_string(w.TextMemo->width()) + "x" + std::to_string(w.TextMemo->height()));
+    for (const TC2_SpeedBttn *b : w.findChildren<TC2_SpeedBttn *>())
+        canvas.Note(b->objectName().toStdString() + " '" + b->Caption() + "' at " + std::to_string(b->x()) + "," +
+                    std::to_string(b->y()) + " size " + std::to_string(b->width()) + "x" +
+                    std::to_string(b->height()) + (b->isEnabled() ? "" : " disabled") +
+                    (b->toolTip().isEmpty() ? "" : " hint '" + FromQString(b->toolTip()) + "'"));
+    canvas.Note("font box at " + std::to_string(w.FontComboBox->x()) + " items " +
+                std::to_string(w.FontComboBox->Items().size()) + " item " + std::to_string(w.FontComboBox->ItemIndex()));
+    for (const QAction *item : w.FontPopupMenu->actions())
+        canvas.Note("menu '" + FromQString(item->text()) + "'" + (item->isEnabled() ? "" : " disabled"));
+    w.Paint(canvas);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/lyrics_window.txt"));
+    if (editortest::WritingPictures())
+        for (const bool dark : {false, true}) {
+            // A desktop dark from the start: the windows are made in its palette.
+            QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+            TLyricsForm shown(Bach());
+            shown.PressTextButton(2);
+            ASSERT_NE(shown.Form().TextTool(), nullptr);
+            shown.SetMemo("Hel-lo world,\nsing a-long", 0);
+            QTest::mouseClick(shown.Window().TakeTextBtn, Qt::LeftButton);
+            for (const int ratio : {1, 2}) {
+                QImage picture(shown.Window().size() * ratio, QImage::Format_RGB32);
+                picture.setDevicePixelRatio(ratio);
+                shown.Window().render(&picture);
+                editortest::WritePicture(picture, "lyrics_window_" + std::string(dark ? "dark" : "light") + "_" +
+                                                      std::to_string(ratio));
+            }
+            QApplication::setPalette(LightDesktopPalette());
+        }
 }

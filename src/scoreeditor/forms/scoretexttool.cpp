@@ -21,7 +21,7 @@ namespace {
 
 constexpr int MemoTop = 24;
 constexpr int ButtonHeight = 25;
-constexpr int WideButtonShift = 97;   // the auto-insert button stands beside the font box
+constexpr int WideButtonShift = 119;   // the auto-insert button stands beside the font box
 
 // The small pictures of the icon buttons, in the text colour of the palette.
 QByteArray TextToolGlyph(const char *path, const QColor &colour)
@@ -86,7 +86,7 @@ TScoreTextToolDlg::TScoreTextToolDlg(QWidget *owner) : TToolFormBaseDlg(owner)
     TakeTextBtn = button("TakeTextBtn", 2, 96, ttaTake);
     UndoLyricsBtn = button("UndoLyricsBtn", 97, 88, ttaUndoLyric);
     UndoLyricsBtn->setEnabled(false);
-    AutoInsertBtn = button("AutoInsertBtn", 184, 98, ttaAutoInsert);
+    AutoInsertBtn = button("AutoInsertBtn", 184, 120, ttaAutoInsert);
     FontComboBox = new TC2_ComboBox(this);
     FontComboBox->setObjectName(QStringLiteral("FontComboBox"));
     FontComboBox->setGeometry(184 + WideButtonShift, 212, 113, ButtonHeight);
