@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <unordered_set>
 
 namespace {
 
@@ -41,29 +42,31 @@ void TScoreEditorBase::MarkInFrame(const TRecording_Canvas &painted, int page, Q
 {
     frame = frame.normalized();
     const TRect area{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
-    const auto noteKey = [this](const TPaintedItem &item) {
+    // The track of each staff bar, looked up once.
+    std::map<std::pair<int32_t, int32_t>, int32_t> tracks;
+    const auto noteKey = [this, &tracks](const TPaintedItem &item) {
         const auto *note = static_cast<const TNoteItem *>(item.Object);
-        int32_t track = -1;
-        if (const TBarPlace place = PlaceOfScoreBar(item.Bar); place.Page && Geometry()) {
-            const TPageLineObject &line = Geometry()->Line(place.Page, place.Line);
-            if (item.Staff >= 0 && item.Staff < line.StaffCount() && line.Staff(item.Staff)->PrintTrack)
-                track = line.Staff(item.Staff)->PrintTrack->TrackNr;
-        }
+        const auto [at, added] = tracks.try_emplace({item.Bar, item.Staff}, -1);
+        if (added)
+            if (const TBarPlace place = PlaceOfScoreBar(item.Bar); place.Page && Geometry()) {
+                const TPageLineObject &line = Geometry()->Line(place.Page, place.Line);
+                if (item.Staff >= 0 && item.Staff < line.StaffCount() && line.Staff(item.Staff)->PrintTrack)
+                    at->second = line.Staff(item.Staff)->PrintTrack->TrackNr;
+            }
+        const int32_t track = at->second;
         return note->Source ? TDrawnNoteKey{note->Source, track, 0, 0}
                             : TDrawnNoteKey{nullptr, track, note->SourceTick, int(note->Key)};
     };
     // The objects marked already, with every piece of their notes.
-    std::vector<const void *> taken;
+    std::unordered_set<const void *> taken;
     for (int i = 0; i < FSelection.Count(); ++i) {
         const TMarkedObjBase &item = *FSelection.Marked(i);
-        taken.push_back(MarkedObject(item));
+        taken.insert(MarkedObject(item));
         if (item.Kind == mkNote)
             for (const TNoteItem *piece : static_cast<const TMarkedNotenObj &>(item).LinkedNotes)
-                taken.push_back(piece);
+                taken.insert(piece);
     }
-    const auto isTaken = [&taken](const void *object) {
-        return std::find(taken.begin(), taken.end(), object) != taken.end();
-    };
+    const auto isTaken = [&taken](const void *object) { return taken.count(object) > 0; };
     // Every piece drawn for each note, in the order drawn.
     std::map<TDrawnNoteKey, std::vector<TNoteItem *>> pieces;
     for (const TRecordedOperation &op : painted.Operations())
@@ -75,14 +78,13 @@ void TScoreEditorBase::MarkInFrame(const TRecording_Canvas &painted, int page, Q
         }
     // What the frame touches, each object once, in the order drawn.
     std::vector<const TRecordedOperation *> found;
-    std::vector<const void *> seen;
+    std::unordered_set<const void *> seen;
     for (const TRecordedOperation &op : painted.Operations()) {
-        if (!MarkableKind(op.Item.Kind) || !op.Item.Object ||
-            std::find(seen.begin(), seen.end(), op.Item.Object) != seen.end())
+        if (!MarkableKind(op.Item.Kind) || !op.Item.Object || seen.count(op.Item.Object))
             continue;
         if ((op.Item.Kind == pkNote && !NoteHeadInk(op.Box)) || !FrameTouches(op.Box, area))
             continue;
-        seen.push_back(op.Item.Object);
+        seen.insert(op.Item.Object);
         found.push_back(&op);
     }
     for (const TRecordedOperation *op : found) {
@@ -99,12 +101,12 @@ void TScoreEditorBase::MarkInFrame(const TRecording_Canvas &painted, int page, Q
                     others.push_back(piece);
             mark = MarkPaintedObject(op->Item, page, painted.WhereDrawn(op->Item.Object), &others);
             if (mark.Page)
-                taken.insert(taken.end(), all.begin(), all.end());
+                taken.insert(all.begin(), all.end());
         } else {
             mark = MarkPaintedObject(op->Item, page, painted);
         }
         if (mark.Page) {
-            taken.push_back(op->Item.Object);
+            taken.insert(op->Item.Object);
             marks.push_back(mark);
         }
     }
