@@ -3,6 +3,7 @@
 // buttons and the window each opens, the accordion's Shift keys, the
 // splitter, Escape and the memo kept between two windows, the verse and
 // karaoke items by what the song holds, and the lyrics text files.
+#include "mousefixture.h"
 #include "scoreformfixture.h"
 
 #include "desktoppalettes.h"
@@ -10,7 +11,9 @@
 #include "controls/combobox.h"
 #include "controls/speedbttn.h"
 #include "controls/toolbttn.h"
+#include "document/markedlist.h"
 #include "document/song.h"
+#include "editing/undoapply.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -19,9 +22,12 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "scoreeditor/forms/lyricsmemo.h"
 #include "scoreeditor/forms/scoretexttool.h"
+#include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/tools/scoretoolboxes.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
+#include "song/document/undostore.h"
+#include "song/events/textcolls.h"
 #include "support/golden.h"
 
 #include <QApplication>
@@ -403,4 +409,54 @@ TEST_F(LyricsTool, TheWindowAsRecordedAndAsSeen)
             }
             QApplication::setPalette(LightDesktopPalette());
         }
+}
+
+TEST_F(LyricsTool, ChordsPlacedFromTheMemoAndTheirSpellingChangedByButtonNineAreOneStepEach)
+{
+    std::unique_ptr<TTapeSong> song = editortest::ImportSong("bach_846.mid");
+    TLyricsForm form(*song);
+    TScoreEditor &e = form.Editor();
+    e.SetZoom(0.5);
+    form.PressTextButton(8);
+    ASSERT_NE(form.Form().TextTool(), nullptr);
+    form.SetMemo("C# F#", 0);
+    QTest::mouseClick(form.Window().TakeTextBtn, Qt::LeftButton);
+    ASSERT_EQ(e.CurrentLyric(), "C# ");
+    const std::string saved = editortest::SongText(*song);
+    const int chords = song->ChordList.Count();
+    const QPoint at = mousetest::ShowSpot(e, {1, 1, 0, 1, 0.3, 2});
+    QTest::mousePress(&e, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(&e, Qt::LeftButton, {}, at);
+    ASSERT_EQ(song->UndoStore.UndoList().Count(), 1);
+    ASSERT_EQ(song->ChordList.Count(), chords + 1);
+    const void *placedChord = nullptr;
+    for (int i = 0; i < song->ChordList.Count(); ++i)
+        if (song->ChordList.Entry(i)->GetText().rfind("C#", 0) == 0)
+            placedChord = song->ChordList.Entry(i);
+    ASSERT_NE(placedChord, nullptr);
+    const std::string placed = editortest::SongText(*song);
+    EXPECT_EQ(e.CurrentLyric(), "F# ");
+    // The chord marked by a click on its ink, then spelled the other way.
+    e.SetWorkMode(swm_SelectMode);
+    TRecording_Canvas page(TScoreEditorBase::LayoutDpi);
+    e.Pages()->PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return page; }, [](int) {});
+    QRect chord;
+    for (const TRecordedOperation &op : page.Operations())
+        if (op.Item.Kind == pkChordSymbol && op.Item.Object == placedChord && op.Box.Right > op.Box.Left)
+            chord = chord.united(QRect(QPoint(op.Box.Left, op.Box.Top), QPoint(op.Box.Right - 1, op.Box.Bottom - 1)));
+    ASSERT_FALSE(chord.isNull());
+    QTest::mouseClick(&e, Qt::LeftButton, {}, mousetest::Show(e, 1, chord.center()));
+    ASSERT_EQ(e.Selection().Count(), 1);
+    ASSERT_EQ(e.Selection().Marked(0)->Kind, mkChordText);
+    form.PressTextButton(9);
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 2);
+    EXPECT_NE(editortest::SongText(*song), placed);
+    EXPECT_EQ(form.Tools().Fields.MultiToolKind, rtkChordSpelling);
+    EXPECT_EQ(form.Tools().Bttns_Text->GetCheckedBttn(), 8);
+    // Each undone alone: the placed chord, then the saved song.
+    for (const std::string *expected : {&placed, &saved}) {
+        TUndoBasisObject &step = *song->UndoStore.PopUndo();
+        ApplyUndoRecord(step, *song, *song, true, {});
+        EXPECT_EQ(editortest::SongText(*song), *expected);
+    }
 }
