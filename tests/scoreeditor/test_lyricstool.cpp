@@ -13,6 +13,8 @@
 #include "controls/toolbttn.h"
 #include "document/markedlist.h"
 #include "document/song.h"
+#include "editing/songedit.h"
+#include "editing/textoperations.h"
 #include "editing/undoapply.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
@@ -301,10 +303,30 @@ TEST_F(LyricsTool, VerseAndKaraokeItemsFollowWhatTheSongHoldsAndReadingChangesNo
     const QString karaoke = w.TextMemo->toPlainText();
     EXPECT_FALSE(karaoke.trimmed().isEmpty());
     EXPECT_EQ(editortest::SongText(*pop), before);   // the entries' places stay theirs
-    // Verses by what the text track holds: none, then verse 2 of track 64.
-    for (QAction *verse : w.StropheMenus)
-        EXPECT_FALSE(verse->isEnabled());
-    (void)e;
+    // Verses by what the text track holds: the first staff's track.
+    const QPoint staff = mousetest::PagePoint(form.Editor(), {1, 0, 0, 1, 0.5, 4});
+    ASSERT_TRUE(e.LocateStaffAt(1, staff.x(), staff.y()));
+    form.Form().SetTextTrack();
+    const int32_t track = form.Form().TextTrack();
+    ASSERT_GE(track, 1);
+    TTrackHeader &header = *pop->Track(track);
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(w.StropheMenus[size_t(n - 1)]->isEnabled(), header.Parts->HasLyricVerse(n)) << n;
+    ASSERT_FALSE(header.Parts->HasLyricVerse(3));
+    ASSERT_GT(header.Parts->Count(), 0);
+    // A third verse put in: its item follows, and reading it changes nothing.
+    {
+        auto entry = TStrCounter::CreateText(0, "third ", 0, 0, false);
+        entry->SuffixCode = 3;
+        TSongEdit edit(*pop, 13223);
+        edit.AddAlways(DoPartTextEdit(*pop, 1, track, nullptr, *entry, 0));
+        edit.Commit();
+    }
+    EXPECT_TRUE(w.StropheMenus[2]->isEnabled());
+    const std::string withVerse = editortest::SongText(*pop);
+    w.StropheMenus[2]->trigger();
+    EXPECT_EQ(w.TextMemo->toPlainText(), "third ");
+    EXPECT_EQ(editortest::SongText(*pop), withVerse);
 }
 
 TEST(LyricsFile, ReadsAnyLineEndAndRefusesWhatIsNoText)

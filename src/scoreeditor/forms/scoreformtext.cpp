@@ -179,7 +179,10 @@ void TScoreEditorForm::OpenTextTool(int left, int top)
         placementsOnTop_ = false;
         songChanges_ = {};
         if (TTapeSong *song = owner_.Song())
-            songChanges_ = song->Changes.Subscribe([this](const TSongChange &) { FollowLyricPlacements(); });
+            songChanges_ = song->Changes.Subscribe([this](const TSongChange &) {
+                FollowLyricPlacements();
+                UpdateVerseMenus();
+            });
     }
     TScoreData *score = ShownScoreData();
     textTool_->SetPrintSection(score ? score->PrintSection.get() : nullptr);
