@@ -9,6 +9,7 @@
 #include "desktoppalettes.h"
 
 #include "controls/combobox.h"
+#include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
 #include "controls/toolbttn.h"
 #include "document/markedlist.h"
@@ -40,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -304,10 +306,14 @@ TEST_F(LyricsTool, VerseAndKaraokeItemsFollowWhatTheSongHoldsAndReadingChangesNo
     EXPECT_FALSE(karaoke.trimmed().isEmpty());
     EXPECT_EQ(editortest::SongText(*pop), before);   // the entries' places stay theirs
     // Verses by what the text track holds: the first staff's track.
-    const QPoint staff = mousetest::PagePoint(form.Editor(), {1, 0, 0, 1, 0.5, 4});
-    ASSERT_TRUE(e.LocateStaffAt(1, staff.x(), staff.y()));
-    form.Form().SetTextTrack();
+    // The pointer over the first staff makes its track the text track.
+    const QPoint staff = mousetest::ShowSpot(form.Editor(), {1, 0, 0, 1, 0.5, 4});
+    QMouseEvent over(QEvent::MouseMove, QPointF(staff), form.Editor().mapToGlobal(QPointF(staff)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&form.Editor(), &over);
+    ASSERT_TRUE(e.Hit().Found());
     const int32_t track = form.Form().TextTrack();
+    EXPECT_EQ(track, e.Hit().Track);
     ASSERT_GE(track, 1);
     TTrackHeader &header = *pop->Track(track);
     for (int n = 1; n <= 5; ++n)
@@ -481,4 +487,36 @@ TEST_F(LyricsTool, ChordsPlacedFromTheMemoAndTheirSpellingChangedByButtonNineAre
         ApplyUndoRecord(step, *song, *song, true, {});
         EXPECT_EQ(editortest::SongText(*song), *expected);
     }
+}
+
+TEST_F(LyricsTool, LyricLinesAndChordSpellingRefuseTheLineEditorsWorkingScore)
+{
+    editortest::UseMusicFonts();
+    editortest::TFormWindowHost host(Bach());
+    TScoreForm shown(nullptr, &host, 6);
+    shown.resize(1000, 700);
+    shown.show();
+    shown.SetSong(&Bach(), false, true);
+    TScoreEditorForm &form = *shown.EditorForm();
+    ASSERT_NE(form.LineEditor(), nullptr);
+    ASSERT_TRUE(form.UseWorkingScore());
+    TC2_MultiToolBttn *strip = form.ToolBoxes().Bttns_Text;
+    for (const int button : {2, 6, 9}) {
+        SCOPED_TRACE(button);
+        std::string text;
+        QTimer::singleShot(0, [&text] {
+            ASSERT_TRUE(WOXMessageDlg);
+            text = FromQString(WOXMessageDlg->Text1->text()) + FromQString(WOXMessageDlg->Text2->text());
+            WOXMessageDlg->OKBtn->click();
+        });
+        const int column = (button - 1) % strip->nColl(), row = (button - 1) / strip->nColl();
+        QTest::mouseClick(strip, Qt::LeftButton, {},
+                          QPoint(column * strip->CellWidth() + strip->CellWidth() / 2,
+                                 row * strip->CellHeight() + strip->CellHeight() / 2));
+        EXPECT_EQ(text, Translate(12244, ".E."));
+        EXPECT_EQ(form.TextTool(), nullptr);
+    }
+    // The karaoke text and the chords go on.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->CellWidth() / 2, strip->CellHeight() / 2));
+    EXPECT_NE(form.TextTool(), nullptr);
 }
