@@ -81,6 +81,8 @@ constexpr SettingDef Rows[] = {
     Int(sidWideDrumGridResolution, 3, "not stated; as the plain drum grid's"),
     Int(sidWideKeyGridResolution, 3, "not stated; as the plain key grid's"),
     Bool(sidShowMargins, true),
+    Int(sidTextToolSplitter, 198),
+    Window(sidTextToolWindow, {-1, -1, 0, 0, 0}, "no place: the window opens at the pointer"),
     Int(sidSymbolShiftStep, 10),
     Int(sidSymbolStep, 5),
     Int(sidFreeObjectShiftStep, 20),

@@ -60,6 +60,8 @@ enum SettingId : int32_t {
     sidWideKeyGridResolution = 1290,  // the key grid's resolution in style-maker mode
 
     sidShowMargins = 1309,        // page margins shown in the score view
+    sidTextToolSplitter = 1314,   // top of the lyrics text tool window's splitter (100..300)
+    sidTextToolWindow = 1350,     // place of the lyrics text tool window when it closed
     // Keyboard steps of the score editors (layout units).
     sidSymbolShiftStep = 1370,    // symbols and texts with Shift; chord and karaoke offsets
     sidSymbolStep = 1371,         // symbols and texts

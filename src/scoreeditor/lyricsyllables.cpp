@@ -46,12 +46,11 @@ std::string TMemoList::CurrentText() const
 
 const TTextItem *TMemoList::Next()
 {
-    if (Current < 0)
+    if (Current < 0 || Current >= Count())
         return nullptr;
-    if (++Current >= Count()) {
-        Current = -1;
+    // Past the last syllable the list keeps its end: Previous gives the last again.
+    if (++Current >= Count())
         return nullptr;
-    }
     return &items_[size_t(Current)];
 }
 

@@ -18,7 +18,8 @@ public:
     void SeekToPosition(int32_t position);
     std::string CurrentText() const;
     // The next or previous syllable; nullptr at either end, where the list
-    // then has no current syllable.
+    // then has no current syllable (before the first: -1; past the last:
+    // Count(), from where the last can be taken back).
     const TTextItem *Next();
     const TTextItem *Previous();
     // The current syllable's place in the text; start -1 without one.

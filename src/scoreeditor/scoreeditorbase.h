@@ -36,6 +36,7 @@ struct TStaffFlags;
 class TUndoBasisObject;
 class TMarkedObjBase;
 struct TPaintedItem;
+class TNoteItem;
 class TNotenArtikulationAttribut;
 class TNotenAttribut;
 class TRecording_Canvas;
@@ -232,6 +233,8 @@ public:
     bool NextLyric();
     bool CanUndoLyric() const { return FLyricLines.Current > 0; }
     void UndoLyric(std::string &text);
+    // One staff shown, an accordion tablature or one with accordion texts.
+    bool IsSingleAccordionStaff() const;
     void LyricSelection(int32_t &start, int32_t &length) const { FLyricLines.Selection(start, length); }
     const std::string &CurrentLyric() const { return FCurrentLyric; }
     std::unique_ptr<TNotenArtikulationAttribut> MakeArticulationAttribute(int32_t part) const;
@@ -274,7 +277,9 @@ public:
         (void)track, (void)tick, (void)key;
         return false;
     }
-    // What lies wholly inside the frame marked too.
+    // Every object the frame touches marked too, as a click marks it, each
+    // once: notes by their heads with their tied pieces, symbols, lyrics,
+    // chord, karaoke and staff texts by their ink (scorefind.cpp).
     void MarkInFrame(const TRecording_Canvas &painted, int page, QRect frame, std::vector<TMarkPlace> &marks);
     // Bars from..to (score bars from 1) of the hit's staff, or of the system, selected.
     void SelectScoreBars(const TScoreHit &from, int32_t toBar, bool system);
@@ -360,15 +365,17 @@ protected:
     int32_t TickAtHit(int32_t x) const;
     // The lines of the score bar holding the song tick laid out again.
     void RebuildBarAtTick(int32_t tick);
-    bool IsSingleAccordionStaff() const;
     // The attributes a new note gets in the part; nullptr when it needs none.
     std::unique_ptr<TNotenAttribut> MakeNoteAttribute(int32_t part) const;
     static bool MarkableKind(uint8_t paintedKind);
     // The painted object marked (its sub-select mode set): the mark's place,
     // or Page 0 when the song holds no such object.
     TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRecording_Canvas &painted);
-    // The same where the item's drawing is known: its box on the page.
-    TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRect &drawn);
+    // The same where the item's drawing is known: its box on the page; a
+    // note with the other items of the same note (its tied pieces, the note
+    // again in another voice or staff).
+    TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRect &drawn,
+                                 const std::vector<TNoteItem *> *tieItems = nullptr);
     // The staff's display flags changed in the step (the staff at the print
     // track index of the arrangement edited); true when they changed.
     bool AddStaffFlags(TUndoBasisObject &step, int printTrack, const std::function<void(TStaffFlags &)> &change);

@@ -50,4 +50,7 @@ public:
     // and dragged notes sound on their track's device; none: silent.
     virtual const TInstrLib *AuditionLibrary() const { return nullptr; }
     virtual void ShowPopup(const TScorePopupRequest &request) { (void)request; }
+    // The text tool placed the current syllable as one step; the editor
+    // holds the next one.
+    virtual void LyricPlaced() {}
 };

@@ -193,11 +193,21 @@ TEST(LyricSyllables, StepsThroughTheSyllables)
     EXPECT_EQ(e.CurrentLyric(), "a-");   // position 2 ends "a-" and starts "b"
     EXPECT_TRUE(e.NextLyric());
     EXPECT_FALSE(e.NextLyric());   // past the last
+    EXPECT_EQ(e.CurrentLyric(), "");
+    // The end is kept: the last syllable placed can be taken back.
+    EXPECT_TRUE(e.CanUndoLyric());
+    e.UndoLyric(text);
+    EXPECT_EQ(text, "b");
     TMemoList list;
     list.SplitText("a-b");
     list.Current = 1;
     EXPECT_EQ(list.Next(), nullptr);
-    EXPECT_EQ(list.Previous(), nullptr);
+    EXPECT_EQ(list.Next(), nullptr);   // stays at the end
+    list.Selection(start, length);
+    EXPECT_EQ(start, -1);
+    const TTextItem *back = list.Previous();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Text, "b");
 }
 
 }  // namespace

@@ -809,6 +809,7 @@ TEST(LineEditorMouse, SelectionByClickCtrlShiftAndBand)
         {"a click inside keeps the range", space3, space3, {}, 0, 3},
         {"a band around two note heads", notes[3] - QPoint(8, 30), notes[4] + QPoint(8, 30), {}, 2, 0},
         {"a band over nothing", below, below + QPoint(40, -3), {}, 2, 0},
+        {"a band touching a head's upper left only", notes[0] - QPoint(8, 30), notes[0] - QPoint(1, 1), {}, 1, 0},
     };
     for (const TStep &step : steps) {
         if (step.From == step.To)
@@ -822,7 +823,7 @@ TEST(LineEditorMouse, SelectionByClickCtrlShiftAndBand)
         EXPECT_EQ(e.EditLayer(), 0) << step.Name;
     }
     EXPECT_NE(e.OverlayState().find("mark "), std::string::npos);
-    // The marked notes are what the band enclosed, and nothing entered the song.
+    // The marked notes are what the bands touched, and nothing entered the song.
     EXPECT_EQ(w.Host.Pushed, 0);
 }
 

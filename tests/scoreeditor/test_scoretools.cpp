@@ -255,16 +255,20 @@ TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
     TToolTestForm form(song_);
     TScoreEditor &e = form.Editor();
     Press(form.Tools->Bttns_Noten, 8);
-    for (TC2_MultiToolBttn *strip : {form.Tools->MultiToolBttn1, form.Tools->Bttns_Text}) {
-        EXPECT_FALSE(strip->isEnabled());
-        EXPECT_TRUE(strip->isVisible());
-        for (int button = 1; button <= strip->nBttn(); ++button)
-            Press(strip, button);
-        EXPECT_EQ(e.ScreenWorkMode(), swm_InsertMode);
-        EXPECT_EQ(e.ScreenSubInsertMode(), sum_Noten);
-        EXPECT_EQ(e.EditLayer(), 0);
-        EXPECT_EQ(form.Tools->Fields.MultiToolKind, rtkNone);
-    }
+    TC2_MultiToolBttn *strip = form.Tools->MultiToolBttn1;
+    EXPECT_FALSE(strip->isEnabled());
+    EXPECT_TRUE(strip->isVisible());
+    for (int button = 1; button <= strip->nBttn(); ++button)
+        Press(strip, button);
+    // Of the text kinds only the free text waits.
+    EXPECT_TRUE(form.Tools->Bttns_Text->isEnabled());
+    for (int button = 1; button <= form.Tools->Bttns_Text->nBttn(); ++button)
+        EXPECT_EQ(form.Tools->Bttns_Text->BttnEnabled(button), button != 7) << button;
+    Press(form.Tools->Bttns_Text, 7);
+    EXPECT_EQ(e.ScreenWorkMode(), swm_InsertMode);
+    EXPECT_EQ(e.ScreenSubInsertMode(), sum_Noten);
+    EXPECT_EQ(e.EditLayer(), 0);
+    EXPECT_EQ(form.Tools->Fields.MultiToolKind, rtkNone);
     // The graphic library of the track-text row is shown, not built yet: disabled.
     Press(form.Tools->ToolWahlBttn, 1);
     EXPECT_TRUE(form.Tools->GraficLibraryBttn->isVisible());

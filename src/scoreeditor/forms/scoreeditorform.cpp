@@ -1040,8 +1040,11 @@ void TScoreEditorForm::ShowError(const std::string &text)
     ShowMessageBox(this, TranslateE(1000), text, 0);
 }
 
-void TScoreEditorForm::PointerOver(const TScoreHit &)
+void TScoreEditorForm::PointerOver(const TScoreHit &hit)
 {
+    // The lyrics window's verse items follow the page editor's current staff.
+    if (textTool_ && hit.Staff >= 0 && hit.Track != textTrack_)
+        SetTextTrack();
 }
 
 const TInstrLib *TScoreEditorForm::AuditionLibrary() const

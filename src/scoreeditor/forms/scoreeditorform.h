@@ -11,6 +11,7 @@
 #include "scoreeditor/tools/scoretoolowner.h"
 #include "scoreeditor/tools/scoretoolstate.h"
 
+#include "document/songchange.h"
 #include "song/document/songviewstate.h"
 
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QMenu;
 class TALScrollBar;
@@ -28,6 +30,8 @@ class TC2_WOXTabControl;
 class TScoreEditor;
 class TScoreEditorBase;
 class TScoreForm;
+class TScoreTextToolDlg;
+class TScoreData;
 class TSongEdit;
 class TTapeSong;
 class TUndoBasisObject;
@@ -219,6 +223,35 @@ public:
     // page editor, edited in the single-event dialog; true when confirmed.
     bool EditTextEvent();
 
+    // ---- The lyrics text tool (scoreformtext.cpp) ----
+    // A text button: 1 karaoke text, 2-6 lyric lines, 8 chords open the
+    // window; 7 the free text; 9 the marked chords' spelling changed.
+    void TextToolChosen(int button) override;
+    TScoreTextToolDlg *TextTool() const { return textTool_; }
+    // The window made when needed and shown at the place, or at the pointer
+    // without one (-1, -1) or for a place no screen shows.
+    void OpenTextTool(int left, int top);
+    // The memo kept for the next window, the place stored; nothing while a
+    // file dialog of the window runs.
+    void CloseTextTool();
+    // An action of the window (TTextToolAction).
+    void TextToolMessage(int bttnNum);
+    void UpdateVerseMenus();
+    // The text track follows the active editor's current staff.
+    void SetTextTrack();
+    int32_t TextTrack() const { return textTrack_; }
+    void TakeTextBtnClick();
+    void AutoInsertBtnClick();
+    void UndoLyricsBtnClick();
+    void LoadTxtBtnClick();
+    void SaveTxtBtnClick();
+    void SelectLyricInMemo();
+    // The undo button enabled while the song's newest step is the last
+    // syllable placed and the editor can step back.
+    void EnableLyricsUndo();
+    // An editor placed the current syllable (its step committed).
+    void LyricPlaced() override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -257,6 +290,25 @@ private:
     TScoreToolState toolState_;
     int tabStart_ = 0;
     TScoreFormMenus *menus_ = nullptr;   // a child of the form
+
+    // The lyrics text tool.
+    TScoreData *ShownScoreData() const;
+    std::vector<std::string> &LyricsBuffer();
+    void ChooseTextKind(TScoreEditorBase &editor, int button);
+    void TranslateTextTool();
+    void FollowLyricPlacements();
+    void SetMemoLines(const std::vector<std::string> &lines);
+    void KaraokeTextToMemo();
+    void VerseToMemo(int verse);
+    TScoreTextToolDlg *textTool_ = nullptr;   // a window of the form's; nullptr when closed
+    int32_t textTrack_ = -1;
+    int memoBlanks_ = 2;   // how the text the editor holds joined the memo's lines
+    // The steps of the syllables placed, oldest first, while they are the
+    // newest steps of the song.
+    std::vector<const TUndoBasisObject *> placements_;
+    bool placementsOnTop_ = false;   // the newest of them is the song's newest step
+    TSongChangeSubscription songChanges_;
+    std::vector<std::string> ownLyricsBuffer_;   // without a host that keeps one
 };
 
 // The song's tool choices as its view state keeps them, and back.

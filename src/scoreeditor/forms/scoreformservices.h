@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TInstrLib;
@@ -48,6 +49,9 @@ public:
     virtual void FocusMainPanel() = 0;
     // The instrument library the editors sound entered and dragged notes through; null: silent.
     virtual const TInstrLib *AuditionLibrary() const { return nullptr; }
+    // The program's lyrics text kept between two openings of the text tool
+    // window; null: the form keeps its own.
+    virtual std::vector<std::string> *LyricsBuffer() { return nullptr; }
 };
 
 // The bar commands the score view hands up.

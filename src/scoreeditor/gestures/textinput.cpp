@@ -248,6 +248,7 @@ void TTextInput::Release()
     if (ready_ && CommitAt(hit_, tick_)) {
         view_.TextPlaced(tick_);
         editor_.NextLyric();
+        editor_.Host().LyricPlaced();
     }
     ready_ = false;
     editor_.update();

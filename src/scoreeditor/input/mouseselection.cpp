@@ -1,6 +1,6 @@
 // Selecting with the mouse in the score editors: the object under a click is
 // marked (Ctrl toggles it), a click beside every object selects bars (Shift
-// extends the range over pages), a rubber band marks what it encloses. The
+// extends the range over pages), a rubber band marks what it touches (scorefind.cpp). The
 // marks are overlay items where the objects were drawn. The editor base does
 // the work on the pages or the line its geometry gives; the page editor keeps
 // its recordings of what each page painted.
@@ -120,7 +120,8 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
     return MarkPaintedObject(item, page, item.Object ? painted.WhereDrawn(item.Object) : TRect{});
 }
 
-TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int page, const TRect &box)
+TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int page, const TRect &box,
+                                               const std::vector<TNoteItem *> *tieItems)
 {
     TTapeSong *song = Song();
     if (!song || !Score() || !Geometry() || !item.Object)
@@ -153,6 +154,10 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
         if (!track || !track->PartAtTick(note->SourceTick, part, index))
             return {};
         hit.NoteItem = note;
+        if (tieItems) {
+            hit.TieItems = *tieItems;
+            hit.HasTieItems = true;
+        }
         hit.Key = note->Key;
         hit.Tick = note->Tick;
         hit.PositionKey = note->SourceTick;
@@ -356,29 +361,6 @@ bool TScoreEditorBase::NoteNear(int32_t track, int32_t tick, int32_t &noteTick, 
     noteTick = after ? next : previous;
     key = after ? nextKey : previousKey;
     return true;
-}
-
-void TScoreEditorBase::MarkInFrame(const TRecording_Canvas &painted, int page, QRect frame, std::vector<TMarkPlace> &marks)
-{
-    frame = frame.normalized();
-    std::vector<const void *> taken;
-    for (int i = 0; i < FSelection.Count(); ++i)
-        taken.push_back(MarkedObject(*FSelection.Marked(i)));
-    for (const TRecordedOperation &op : painted.Operations()) {
-        if (SelectionRank(op.Item.Kind) < 0 || !op.Item.Object ||
-            std::find(taken.begin(), taken.end(), op.Item.Object) != taken.end())
-            continue;
-        const TRect box = painted.WhereDrawn(op.Item.Object);
-        if (box.Left >= frame.left() && box.Right <= frame.right() + 1 && box.Top >= frame.top() &&
-            box.Bottom <= frame.bottom() + 1) {
-            taken.push_back(op.Item.Object);
-            if (const TMarkPlace mark = MarkPaintedObject(op.Item, page, painted); mark.Page)
-                marks.push_back(mark);
-        }
-    }
-    if (FSelection.Count() > 0)
-        ReportBarSelection(true);
-    update();
 }
 
 void TScoreEditorBase::SelectScoreBars(const TScoreHit &from, int32_t toBar, bool system)

@@ -205,10 +205,10 @@ void TScoreToolBoxes::MakeStrips()
     GraficLibraryBttn->setEnabled(false);
     FreeSpurTextMenu = new QMenu(Tool_Dynamik);
 
-    // What other work builds: the changes of marked notes and the lyric
-    // kinds show their pictures and hints and wait.
+    // What other work builds: the changes of marked notes and the free
+    // text (button 7 of the text kinds) show their pictures and hints and wait.
     MultiToolBttn1->setEnabled(false);
-    Bttns_Text->setEnabled(false);
+    Bttns_Text->SetBttnEnabled(7, false);
 
     connect(NotenModeToolBttn, &TC2_MultiToolBttn::OnBttnChecked, this,
             &TScoreToolBoxes::NotenModeToolBttnBttnChecked);
@@ -216,6 +216,7 @@ void TScoreToolBoxes::MakeStrips()
     connect(Bttns_Notenkopf, &TC2_MultiToolBttn::OnBttnChecked, this, &TScoreToolBoxes::Bttns_NotenkopfBttnChecked);
     connect(StimmenToolBttn, &TC2_MultiToolBttn::OnBttnChecked, this, &TScoreToolBoxes::StimmenToolBttnBttnChecked);
     connect(MultiToolBttn1, &TC2_MultiToolBttn::OnBttnChecked, this, &TScoreToolBoxes::MultiToolBttn1BttnChecked);
+    connect(Bttns_Text, &TC2_MultiToolBttn::OnBttnChecked, this, [this](int button) { owner_.TextToolChosen(button); });
     connect(MultiToolBttn2, &TC2_MultiToolBttn::OnBttnChecked, this, &TScoreToolBoxes::Bttn_GrafikBttnChecked);
     connect(ToolWahlBttn, &TC2_MultiToolBttn::OnBttnChecked, this, &TScoreToolBoxes::ToolWahlBttnChecked);
     connect(MultiToolBttn, &TC2_MultiToolBttn::OnBttnChecked, this, &TScoreToolBoxes::MultiToolBttnChecked);

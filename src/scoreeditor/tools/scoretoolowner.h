@@ -50,4 +50,6 @@ public:
     // The palette was recreated docked or floating: the form runs its resize
     // layout (the left panel's width follows the palette).
     virtual void LeftToolDockChanged(bool floating) = 0;
+    // A button of the text tools (1-9) was chosen.
+    virtual void TextToolChosen(int button) { (void)button; }
 };

@@ -148,6 +148,7 @@ public:
     const TMidiCmdInterpreter *RemoteKeys() const override;
     const TInstrLib *Library() const override;
     TEditSender *EditSender() const override;
+    std::vector<std::string> *LyricsBuffer() override;
     void Zoom(bool in) override;
     void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
     int32_t PlayStart() const override { return playStartTick_; }

@@ -185,6 +185,10 @@ public:
     std::unique_ptr<TStyleDirList> &FavouritesList() { return favouritesList_; }
     TChordRhythmTexts &ChordRhythmTexts() { return chordRhythmTexts_; }
 
+    // The lyrics text tool window's memo while no such window is open: one
+    // text for every song of the program.
+    std::vector<std::string> LyricsBuffer;
+
     // The second instance ends without writing settings or recent files.
     bool WriteNothingAtEnd = false;
 

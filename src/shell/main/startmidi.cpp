@@ -100,6 +100,11 @@ TEditSender *TVanto::EditSender() const
     return &session_.EditSender();
 }
 
+std::vector<std::string> *TVanto::LyricsBuffer()
+{
+    return &session_.LyricsBuffer;
+}
+
 const TMidiCmdInterpreter *TVanto::RemoteKeys() const
 {
     return &session_.RemoteCommands();

@@ -5,6 +5,7 @@
 // the song window give one that records the calls.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TEditSender;
 class TInstrLib;
@@ -61,6 +62,8 @@ public:
     virtual const TInstrLib *Library() const { return nullptr; }
     // The session's sender of what edits send; null without.
     virtual TEditSender *EditSender() const { return nullptr; }
+    // The program's lyrics text kept while no lyrics text tool window is open; null without.
+    virtual std::vector<std::string> *LyricsBuffer() { return nullptr; }
 
     virtual bool ClipHolds(TClipKind kind) const = 0;
 };

@@ -106,6 +106,7 @@ public:
     void SetStepRecording(int mode) override { window_.SetStepRecording(uint8_t(mode)); }
     void UndoLastStep() override { window_.UndoRedo(true); }
     const TInstrLib *AuditionLibrary() const override { return window_.Host().Library(); }
+    std::vector<std::string> *LyricsBuffer() override { return window_.Host().LyricsBuffer(); }
     TUndoBasisObject *DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes) override
     {
         return window_.DoPartNoteEdit(action, song_, apScoreView, track, part, notes, true);

@@ -1,0 +1,168 @@
+// The frame selection's find tool on real scores: a frame marks each object
+// it touches as a click on it marks it, a note by its head and once with all
+// its pieces; a frame in the page's margin marks nothing; what the frame
+// marked is dragged as one step, each note moved once, and undone to the
+// saved bytes.
+#include "mousefixture.h"
+
+#include "document/markedlist.h"
+#include "document/song.h"
+#include "editing/undoapply.h"
+#include "layout/noteitem.h"
+#include "layout/pagelines.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "song/document/undostore.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using mousetest::TSession;
+
+// Each object of the kind on the page with its largest ink that is no thin
+// stroke (a note's head), in drawing order; page units.
+std::vector<std::pair<const void *, QRect>> FindableInk(TScoreEditor &e, int page, uint8_t kind)
+{
+    TRecording_Canvas canvas(TScoreEditorBase::LayoutDpi);
+    e.Pages()->PaintPages(page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+    std::vector<std::pair<const void *, QRect>> found;
+    std::map<const void *, size_t> index;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        const int w = op.Box.Right - op.Box.Left, h = op.Box.Bottom - op.Box.Top;
+        if (op.Item.Kind != kind || !op.Item.Object || w * 4 <= h || h * 4 <= w)
+            continue;
+        const QRect box(QPoint(op.Box.Left, op.Box.Top), QPoint(op.Box.Right - 1, op.Box.Bottom - 1));
+        const auto [at, added] = index.insert({op.Item.Object, found.size()});
+        if (added)
+            found.push_back({op.Item.Object, box});
+    }
+    return found;
+}
+
+// The fields of a marked note's record a click and a frame both fill.
+std::string NoteRecordOf(const TMarkedObjBase &marked)
+{
+    const TScoreHitRec &h = static_cast<const TMarkedNotenObj &>(marked).Hit;
+    return std::to_string(h.Track) + " " + std::to_string(h.Tick) + " " + std::to_string(h.PositionKey) + " " +
+           std::to_string(h.PartIndex) + " " + std::to_string(h.Key) + " " + std::to_string(h.EditorA) + " " +
+           std::to_string(h.EditorB) + " " + std::to_string(h.EditorE) + " " + std::to_string(h.Owner) + " " +
+           std::to_string(reinterpret_cast<uintptr_t>(h.NoteItem));
+}
+
+// The first head of the line's first staff, leftmost.
+QRect FirstHeadOfLine(TScoreEditor &e, int line)
+{
+    const QPoint above = mousetest::PagePoint(e, {1, line, 0, 0, 0.0, -4});
+    const QPoint below = mousetest::PagePoint(e, {1, line, 0, 0, 0.0, 12});
+    QRect first;
+    for (const auto &[object, box] : FindableInk(e, 1, pkNote))
+        if (box.top() >= above.y() && box.bottom() <= below.y() && (first.isNull() || box.left() < first.left()))
+            first = box;
+    return first;
+}
+
+}  // namespace
+
+TEST(ScoreFind, AFrameMarksWhatItTouchesAsAClickMarksItAtEveryZoom)
+{
+    TSession s("bach_846.mid");
+    TScoreEditor &e = s.E();
+    for (const double zoom : {0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        e.SetZoom(zoom);
+        const QRect head = FirstHeadOfLine(e, 1);
+        ASSERT_FALSE(head.isNull());
+        // A click on the head: the record the frame must give.
+        QTest::mouseClick(&e, Qt::LeftButton, {}, mousetest::Show(e, 1, head.center()));
+        ASSERT_EQ(e.Selection().Count(), 1);
+        ASSERT_EQ(e.Selection().Marked(0)->Kind, mkNote);
+        const std::string clicked = NoteRecordOf(*e.Selection().Marked(0));
+        e.UnmarkAll(true);
+        // From the page's margin above the staff to a third into the head:
+        // the head is touched, not enclosed.
+        const TScorePages::TLineBox line = e.Pages()->LineBox(1, 1);
+        const QPoint from(line.Left - 40, head.top() - 60);
+        const QPoint to(head.left() + head.width() / 3, head.center().y());
+        const QPoint start = mousetest::Show(e, 1, from);
+        mousetest::Drag(e, start, e.ViewPointOf(1, to.x(), to.y()));
+        ASSERT_EQ(e.Selection().Count(), 1);
+        EXPECT_EQ(NoteRecordOf(*e.Selection().Marked(0)), clicked);
+        EXPECT_EQ(e.ScreenSubSelectMode(), ssm_Noten);
+        e.UnmarkAll(true);
+        // A frame in the margin only touches nothing.
+        const QPoint margin(line.Left - 200, head.top() - 60);
+        mousetest::Drag(e, mousetest::Show(e, 1, margin), e.ViewPointOf(1, line.Left - 60, head.bottom() + 60));
+        EXPECT_EQ(e.Selection().Count(), 0);
+    }
+    EXPECT_EQ(s.Song->UndoStore.UndoList().Count(), 0);
+}
+
+TEST(ScoreFind, ANoteIsFoundOnceWithEveryPieceDrawnForIt)
+{
+    TSession s("concerto_for_orchestra_1.mid");
+    TScoreEditor &e = s.E();
+    e.SetZoom(0.5);
+    TRecording_Canvas page(TScoreEditorBase::LayoutDpi);
+    e.Pages()->PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return page; }, [](int) {});
+    // The pieces of each tied note the page draws, by its note-on.
+    std::map<const void *, std::set<const TNoteItem *>> pieces;
+    for (const TRecordedOperation &op : page.Operations())
+        if (op.Item.Kind == pkNote && op.Item.Object)
+            if (const auto *item = static_cast<const TNoteItem *>(op.Item.Object); item->Source)
+                pieces[item->Source].insert(item);
+    const TNoteItem *tied = nullptr;
+    for (const auto &[source, items] : pieces)
+        if (items.size() > 1) {
+            tied = *items.begin();
+            break;
+        }
+    ASSERT_NE(tied, nullptr) << "no note drawn in two pieces on the first page";
+    // A frame over the whole page: each note once, its pieces with it.
+    std::vector<TMarkPlace> marks;
+    e.MarkInFrame(page, 1, QRect(0, 0, 20000, 30000), marks);
+    std::set<const void *> notes;
+    size_t linked = 0;
+    for (int i = 0; i < e.Selection().Count(); ++i) {
+        const TMarkedObjBase &m = *e.Selection().Marked(i);
+        if (m.Kind != mkNote)
+            continue;
+        const auto &note = static_cast<const TMarkedNotenObj &>(m);
+        EXPECT_TRUE(notes.insert(note.Hit.NoteItem->Source).second) << "a note marked twice";
+        const std::set<const TNoteItem *> &all = pieces[note.Hit.NoteItem->Source];
+        EXPECT_EQ(note.LinkedNotes.size() + 1, all.size());
+        for (const TNoteItem *piece : note.LinkedNotes) {
+            EXPECT_TRUE(all.count(piece));
+            EXPECT_TRUE(piece->Selected);
+        }
+        linked += note.LinkedNotes.size();
+    }
+    EXPECT_EQ(notes.size(), pieces.size());
+    EXPECT_GT(linked, 0u);
+    e.UnmarkAll(true);
+    EXPECT_FALSE(tied->Selected);
+}
+
+TEST(ScoreFind, AFramedSelectionDraggedMovesEachNoteOnceAsOneStep)
+{
+    TSession s("bach_846.mid");
+    TScoreEditor &e = s.E();
+    e.SetZoom(1.0);
+    const std::string saved = s.Text();
+    const QRect head = FirstHeadOfLine(e, 1);
+    ASSERT_FALSE(head.isNull());
+    const TScorePages::TLineBox line = e.Pages()->LineBox(1, 1);
+    mousetest::Drag(e, mousetest::Show(e, 1, QPoint(line.Left - 40, head.top() - 60)),
+                    e.ViewPointOf(1, head.right() + 2, head.bottom() + 2));
+    ASSERT_EQ(e.Selection().Count(), 1);
+    // The marked head dragged two steps down.
+    const QPoint grab = e.ViewPointOf(1, head.center().x(), head.center().y());
+    const QPoint drop = e.ViewPointOf(1, head.center().x(), head.center().y() + head.height());
+    mousetest::Drag(e, grab, drop);
+    EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, "the framed note dragged"));
+}
