@@ -13,6 +13,7 @@
 #include "foundation/globals.h"
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
+#include "shell/main/midisetupmenu.h"
 #include "shell/main/programsession.h"
 #include "shell/main/tempodlg.h"
 #include "shell/song/songform.h"
@@ -196,6 +197,7 @@ void TVanto::PlayWaitTimerTimer()
 void TVanto::TimerTimer()
 {
     TakeEngineMessages();
+    midisetup::DecayOpenLamps();
     TSongForm *form = Form();
     switch (timer_->interval()) {
     case PlayingInterval: {

@@ -1,0 +1,39 @@
+#pragma once
+// The dialogs of the MIDI set-up menu as the main window runs them: each
+// shows the program's set-up and, after OK, stores it and hands it to the
+// engine. While the MIDI-in, time-code and remote-key dialogs are open the
+// engine's input reaches them: their lamps light, the remote-key dialog
+// learns the keys played.
+#include "dialogs/midisetupforms.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QWidget;
+class TProgramSession;
+
+namespace midisetup {
+
+// The engine's ports as the dialogs list them, the library's named ports
+// that are not on the system now appended as absent ones.
+std::vector<TPortRow> OutPortRows();
+std::vector<TPortRow> InPortRows();
+// No ALSA sequencer: only the built-in synthesizer plays.
+bool NoSequencer();
+
+void RunMidiInDialog(QWidget *owner, TProgramSession &session);
+// True after OK; the thru switch is then the thru instrument's.
+bool RunThruDialog(QWidget *owner, TProgramSession &session);
+void RunMetronomeDialog(QWidget *owner, TProgramSession &session);
+void RunTimeCodeDialog(QWidget *owner, TProgramSession &session);
+// refill: reads the remote keys from the settings into the command table.
+void RunRemoteKeysDialog(QWidget *owner, const std::function<void()> &refill);
+
+// Engine input arrived / a timer tick: the open dialogs' lamps.
+void FlashOpenLamps();
+void DecayOpenLamps();
+// The remote-key dialog, when open, takes the key; false otherwise.
+bool OpenDialogTakesKey(uint32_t packed);
+
+} // namespace midisetup
