@@ -1,6 +1,7 @@
 #include "shell/main/midisetupmenu.h"
 
 #include "dialogs/midiindlg.h"
+#include "dialogs/metaeventdlg.h"
 #include "dialogs/metronomdlg.h"
 #include "dialogs/remotekeysdlg.h"
 #include "dialogs/thrudlg.h"
@@ -12,7 +13,12 @@
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
 #include "song/instruments/instrlib.h"
+#include "song/instruments/metalib.h"
 #include "song/instruments/midisetup.h"
+#include "controls/messagedlg.h"
+#include "foundation/codepage.h"
+#include "foundation/globals.h"
+#include "foundation/translate.h"
 
 #include <QPointer>
 
@@ -139,6 +145,34 @@ void RunTimeCodeDialog(QWidget *owner, TProgramSession &)
     TMidiPortSet out{};
     MidiPortSetInclude(out, MidiSyncSetup->OutPort);
     MidiOpenPorts(out, {}, MidiSyncSetup->InPort < MidiInPortCount() ? MidiSyncSetup->InPort : -1);
+}
+
+void LoadMetaLibrary(std::string &message)
+{
+    if (MetaLibrary)
+        return;
+    const std::string path = DataFolder + MetaLibraryFileName;
+    try {
+        MetaLibrary = std::make_unique<TMetaLibrary>(path);
+    } catch (const std::exception &error) {
+        message = error.what();
+        MetaLibrary = std::make_unique<TMetaLibrary>(std::string());
+        MetaLibrary->FileName = path;
+    }
+}
+
+void RunMetaEventDialog(QWidget *owner)
+{
+    std::string message;
+    LoadMetaLibrary(message);
+    if (!message.empty())
+        ShowMessageBox(owner, TranslateE(12150), message, 0);
+    std::unique_ptr<TMetaLibrary> copy = TMetaLibrary::CreateCopy(*MetaLibrary);
+    TMetaEventDlg dialog(*copy, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    MetaLibrary = std::move(copy);
+    SaveLibraryReporting(owner, [] { MetaLibrary->Save(); });
 }
 
 void RunRemoteKeysDialog(QWidget *owner, const std::function<void()> &refill)

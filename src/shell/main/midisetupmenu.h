@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -27,6 +28,12 @@ void RunMidiInDialog(QWidget *owner, TProgramSession &session);
 bool RunThruDialog(QWidget *owner, TProgramSession &session);
 void RunMetronomeDialog(QWidget *owner, TProgramSession &session);
 void RunTimeCodeDialog(QWidget *owner, TProgramSession &session);
+// The meta-event library of the data folder, read when none is (a file that
+// cannot be read leaves an empty library and says why in the message).
+void LoadMetaLibrary(std::string &message);
+// On OK the edited copy becomes the library and is written (also when the
+// file did not exist yet).
+void RunMetaEventDialog(QWidget *owner);
 // refill: reads the remote keys from the settings into the command table.
 void RunRemoteKeysDialog(QWidget *owner, const std::function<void()> &refill);
 

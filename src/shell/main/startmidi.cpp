@@ -87,6 +87,13 @@ void TVanto::StartMidi()
         CheckCommand(item, true);
     if (ThruInstrument)
         CheckCommand("MIDIThru", ThruInstrument->Active);
+    // The meta-event templates the event editors offer.
+    std::string metaNotice;
+    midisetup::LoadMetaLibrary(metaNotice);
+    if (!metaNotice.empty())
+        QTimer::singleShot(0, this, [this, metaNotice] {
+            ShowMessageBox(this, Translate(1000, "Sonavia"), metaNotice, 0);
+        });
     // The ports themselves open once the window has painted (the session
     // opens them beside the GUI); the start messages of the library follow.
 }
@@ -205,6 +212,8 @@ void TVanto::MidiMenuClick(const std::string &name)
     } else if (name == "MIDIThruInstument") {
         if (midisetup::RunThruDialog(this, session_) && ThruInstrument)
             CheckCommand("MIDIThru", ThruInstrument->Active);
+    } else if (name == "MetaEvents") {
+        midisetup::RunMetaEventDialog(this);
     } else if (name == "Metronom") {
         midisetup::RunMetronomeDialog(this, session_);
     } else if (name == "SetupMTC") {
