@@ -120,6 +120,26 @@ TThruKeeper::~TThruKeeper()
         player->ApplyThru(*library_, *ThruInstrument);
 }
 
+void TTestKeys::Press(int32_t port, uint8_t key)
+{
+    TNotePlayer *player = NotePlayer();
+    if (!player || port < 0)
+        return;
+    if (held_)
+        player->SendShort(port_, 0x90, LastKey, 0);
+    player->SendShort(port, 0x90, key, 100);
+    port_ = port;
+    LastKey = key;
+    held_ = true;
+}
+
+void TTestKeys::Release()
+{
+    if (TNotePlayer *player = NotePlayer(); player && held_)
+        player->SendShort(port_, 0x90, LastKey, 0);
+    held_ = false;
+}
+
 void SetUpForm(QWidget &form, int width, int height)
 {
     form.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -84,6 +84,19 @@ bool SaveLibraryReporting(QWidget *owner, const std::function<void()> &save);
 // library is saved. True when it was saved.
 bool SaveLibraryAs(QWidget *owner, TInstrLib &library, const std::function<void()> &save);
 
+// A small keyboard's notes on a port, channel 1, without patch changes: a key
+// pressed ends the one before; a release ends the last one.
+class TTestKeys {
+public:
+    void Press(int32_t port, uint8_t key);
+    void Release();
+    uint8_t LastKey = 60;
+
+private:
+    int32_t port_ = -1;
+    bool held_ = false;
+};
+
 // The dialog's window colour and fixed size.
 void SetUpForm(QWidget &form, int width, int height);
 // The line at the form's bottom left saying the built-in synthesizer plays
