@@ -32,9 +32,12 @@ namespace {
 
 constexpr int32_t NoSequencerText = 14600;
 
-// The port picture of DrawPortPicture (0 hardware, 1 any other) at twice its size.
-QIcon PortIcon(int picture)
+} // namespace
+
+// Drawn at twice its size.
+QIcon PortIcon(bool hardware)
 {
+    const int picture = hardware ? 0 : 1;
     QImage image(QSize(80, 70), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2.0);
     image.fill(Qt::transparent);
@@ -44,8 +47,6 @@ QIcon PortIcon(int picture)
     }
     return QIcon(QPixmap::fromImage(image));
 }
-
-} // namespace
 
 TActivityLamp::TActivityLamp(QWidget *parent) : Led(new TLEDComponent(parent))
 {
@@ -175,7 +176,7 @@ void PlaceButtons(TC2_TextBttn *ok, TC2_TextBttn *cancel, TC2_TextBttn *help)
 void FillPortCombo(QComboBox &combo, const std::vector<TPortRow> &ports, bool output)
 {
     combo.clear();
-    const QIcon hardware = PortIcon(0), other = PortIcon(1);
+    const QIcon hardware = PortIcon(true), other = PortIcon(false);
     combo.setIconSize(QSize(20, 18));
     for (const TPortRow &port : ports) {
         // Input ports all show the socket; outputs tell hardware from the rest.

@@ -1,6 +1,7 @@
 #pragma once
 // What the MIDI set-up dialogs share: their colours, the ports as the caller
 // lists them, and the line that says there is no ALSA sequencer.
+#include <QIcon>
 #include <QLabel>
 
 #include <cstdint>
@@ -104,6 +105,8 @@ void SetUpForm(QWidget &form, int width, int height);
 QLabel *NoSequencerLine(QWidget &form, bool noSequencer, int top);
 // The three buttons at the usual places, translated.
 void PlaceButtons(TC2_TextBttn *ok, TC2_TextBttn *cancel, TC2_TextBttn *help);
+// The picture of a port: a socket for hardware, a chip for any other.
+QIcon PortIcon(bool hardware);
 // The ports in a combo box with the port pictures, absent ones greyed.
 void FillPortCombo(QComboBox &combo, const std::vector<TPortRow> &ports, bool output);
 // The row of the port whose name is the given one, else -1.

@@ -8,8 +8,10 @@
 #include "controls/checkbox.h"
 #include "controls/ledcontrols.h"
 #include "controls/radiobttn.h"
+#include "controls/speedbttn.h"
 #include "controls/textbttn.h"
 #include "dialogs/insnamedlg.h"
+#include "dialogs/devicelistdlg.h"
 #include "dialogs/metaeventdlg.h"
 #include "dialogs/midiindlg.h"
 #include "dialogs/remotekeysdlg.h"
@@ -18,8 +20,12 @@
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "mididevices/librarysetup.h"
 #include "shell/song/songwindow.h"
+#include "song/instruments/devices.h"
+#include "song/instruments/instrdef.h"
 #include "song/instruments/metalib.h"
+#include "song/document/track.h"
 #include "song/instruments/midisetup.h"
 
 #include <QComboBox>
@@ -46,8 +52,15 @@ protected:
     std::string Run(const std::string &item, TModalDriver::TStep step)
     {
         TModalDriver driver({std::move(step)});
-        EXPECT_TRUE(window_->Action(item)->isEnabled()) << item;
-        window_->Action(item)->trigger();
+        if (QAction *action = window_->Action(item)) {
+            EXPECT_TRUE(action->isEnabled()) << item;
+            action->trigger();
+        } else if (TC2_SpeedBttn *button = window_->Button(item)) {
+            EXPECT_TRUE(button->isEnabled()) << item;
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            ADD_FAILURE() << "no item " << item;
+        }
         EXPECT_TRUE(driver.Done()) << item;
         return driver.Met().empty() ? std::string() : driver.Met().front();
     }
@@ -82,9 +95,12 @@ TEST_F(MidiSetupMenu, EachItemOpensItsDialogAndEscapeOrCancelKeepsEverything)
         const char *item;
         const char *dialog;
     };
-    const Case cases[] = {{"MIDIIn", "TMidiInDlg"},          {"MIDIThruInstument", "TMidiThruDlg"},
+    const Case cases[] = {{"MIDIIn", "TMidiInDlg"},          {"MIDIOut", "TMIDIOutChangeDlg"},
+                          {"LibraryBttn", "TMIDIOutChangeDlg"}, {"MIDIThruInstument", "TMidiThruDlg"},
                           {"Metronom", "TMetronomDlg"},      {"MetaEvents", "TMetaEventDlg"},
                           {"SetupMTC", "TMidiTimeCodeDlg"},  {"StepRecording", "TStepDlg"}};
+    // The library's ports as any close of the device list opens them.
+    PushMidiPortSetup(true, -1);
     const std::string before = State();
     const TMidiThruTarget thru = MidiEngine()->ThruTarget();
     for (const Case &c : cases) {
@@ -141,14 +157,14 @@ TEST_F(MidiSetupMenu, TheMidiInLampLightsOnInputAndDecaysWithTheTimer)
             clock_.Advance(std::chrono::milliseconds(1));
             if (QTest::qWaitFor([&dialog] { return dialog.Lamp.Value() == 100; }, 3000))
                 lit = 100;
-            lit = dialog.Lamp.Value();
+            const int before = dialog.Lamp.Value();
             window_->TimerTimer();
-            decayed = dialog.Lamp.Value();
+            decayed = before - dialog.Lamp.Value();
         }
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     EXPECT_EQ(lit, 100);
-    EXPECT_EQ(decayed, 90);
+    EXPECT_EQ(decayed, 10);   // a tick takes 10 off
 }
 
 TEST_F(MidiSetupMenu, RemoteKeysAreLearnedFromNoteOnsAndStored)
@@ -219,4 +235,32 @@ TEST_F(MidiSetupMenu, AFreshHomeWritesTheTemplatesOnOk)
     ASSERT_EQ(read.Count(), 1);
     EXPECT_EQ(read.Event(0)->Name, "Cue");
     EXPECT_EQ(read.Event(0)->MetaType, 7);
+}
+
+TEST_F(MidiSetupMenu, ATrackOnADeletedDeviceMovesToTheMainDevice)
+{
+    TInstrLib &library = *session_->Library();
+    auto keys = std::make_unique<TOutDevice>("Keys", 1, dtGeneralMidi, false);
+    keys->AddGMFamilies();
+    std::unique_ptr<TDevice> added = std::move(keys);
+    ASSERT_GE(library.AddDevice(added), 0);
+    TTrackHeader &track = *Song().Track(2);
+    *track.InstrDef = TInstrDef("Keys", "Piano", "acoustic Grand Piano");
+    std::vector<int32_t> heard;
+    TSongChangeSubscription listening = Song().Changes.Subscribe([&heard](const TSongChange &change) {
+        heard.insert(heard.end(), change.Tracks.begin(), change.Tracks.end());
+    });
+    TBoxAnswers answers({1});
+    Run("MIDIOut", [](QWidget &widget) {
+        auto &dialog = static_cast<TMIDIOutChangeDlg &>(widget);
+        for (int row = 0; row < dialog.DeviceListBox->count(); ++row)
+            if (dialog.DeviceListBox->item(row)->text() == "Keys")
+                dialog.DeviceListBox->setCurrentRow(row);
+        QTest::mouseClick(dialog.DeleteDeviceBttn, Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(library.FindOutDevice("Keys"), nullptr);
+    EXPECT_EQ(track.InstrDef->DeviceName, CurrentOutDeviceName);
+    EXPECT_EQ(heard, std::vector<int32_t>{2});
+    EXPECT_EQ(Song().UndoStore.UndoList().Count(), 0);
 }

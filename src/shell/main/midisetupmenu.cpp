@@ -1,6 +1,7 @@
 #include "shell/main/midisetupmenu.h"
 
 #include "dialogs/midiindlg.h"
+#include "dialogs/devicelistdlg.h"
 #include "dialogs/metaeventdlg.h"
 #include "dialogs/metronomdlg.h"
 #include "dialogs/remotekeysdlg.h"
@@ -9,6 +10,9 @@
 #include "mididevices/deviceops.h"
 #include "mididevices/librarysetup.h"
 #include "mididevices/porttable.h"
+#include "document/files/songlist.h"
+#include "document/song.h"
+#include "editing/undokinds.h"
 #include "platform/midi/alsaports.h"
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
@@ -173,6 +177,63 @@ void RunMetaEventDialog(QWidget *owner)
         return;
     MetaLibrary = std::move(copy);
     SaveLibraryReporting(owner, [] { MetaLibrary->Save(); });
+}
+
+namespace {
+
+// The song's tracks on devices the library lacks move to the main device; the
+// views hear which tracks changed.
+void RemapSong(TTapeSong &song, const TInstrLib &library)
+{
+    std::vector<TInstrDef> before;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        before.push_back(*song.Track(t)->InstrDef);
+    song.RemapMissingInstruments(library, -1);
+    TSongChange change;
+    change.Song = &song;
+    change.Bits = rbTrackRoll;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (!(*song.Track(t)->InstrDef == before[size_t(t - 1)]))
+            change.Tracks.push_back(t);
+    if (!change.Tracks.empty())
+        song.Changes.Publish(change);
+}
+
+void OpenLibraryPorts()
+{
+    if (InstrLib)
+        SelectCurrentOutDevice(*InstrLib, InstrLib->CurrentOutDevice());
+    PushMidiPortSetup(true, -1);
+}
+
+} // namespace
+
+void RunOutputDeviceList(QWidget *owner, TProgramSession &session)
+{
+    TInstrLib *library = session.Library();
+    if (!library)
+        return;
+    {
+        TMIDIOutChangeDlg dialog(*library, OutPortRows(), owner, NoSequencer());
+        dialog.PortsChanged = OpenLibraryPorts;
+        dialog.SaveLibrary = [&session] { session.SaveLibrary(); };
+        dialog.exec();
+    }
+    // Also after Escape: devices added or deleted are in the library already.
+    OpenLibraryPorts();
+    TTapeSongList &songs = session.Songs();
+    for (int i = songs.Count() - 1; i >= 0; --i)
+        if (TTapeSong *song = songs.Song(i))
+            RemapSong(*song, *library);
+}
+
+void LoadLibraryFile(QWidget *owner, TProgramSession &session, const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    ReplaceInstrLib(folder, path);
+    PushMidiPortSetup(true, -1);
+    RunOutputDeviceList(owner, session);
 }
 
 void RunRemoteKeysDialog(QWidget *owner, const std::function<void()> &refill)

@@ -34,6 +34,13 @@ void LoadMetaLibrary(std::string &message);
 // On OK the edited copy becomes the library and is written (also when the
 // file did not exist yet).
 void RunMetaEventDialog(QWidget *owner);
+// The output device list; on any close the ports open as the library says
+// and every open song moves tracks on devices the library no longer holds to
+// the main device (reported to its views, no undo step).
+void RunOutputDeviceList(QWidget *owner, TProgramSession &session);
+// Makes the library file the program's library and shows the device list.
+// A file that cannot be read leaves the library as it was (the error is thrown).
+void LoadLibraryFile(QWidget *owner, TProgramSession &session, const std::string &path);
 // refill: reads the remote keys from the settings into the command table.
 void RunRemoteKeysDialog(QWidget *owner, const std::function<void()> &refill);
 

@@ -209,6 +209,8 @@ void TVanto::MidiMenuClick(const std::string &name)
         MidiSetThruActive(on);
     } else if (name == "MIDIIn") {
         midisetup::RunMidiInDialog(this, session_);
+    } else if (name == "MIDIOut" || name == "LibraryBttn") {
+        midisetup::RunOutputDeviceList(this, session_);
     } else if (name == "MIDIThruInstument") {
         if (midisetup::RunThruDialog(this, session_) && ThruInstrument)
             CheckCommand("MIDIThru", ThruInstrument->Active);

@@ -196,8 +196,9 @@ void TVanto::PlayWaitTimerTimer()
 
 void TVanto::TimerTimer()
 {
-    TakeEngineMessages();
+    // The lamps fall before new input lights them again.
     midisetup::DecayOpenLamps();
+    TakeEngineMessages();
     TSongForm *form = Form();
     switch (timer_->interval()) {
     case PlayingInterval: {
