@@ -14,9 +14,11 @@
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrlibfiles.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QStandardItemModel>
 
