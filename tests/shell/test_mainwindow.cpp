@@ -52,18 +52,18 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
     // button closes the song shown.
     const std::map<int, std::set<std::string>> on{
         {0, {"NewBttn", "LoadBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu",
-             "StartBttn", "CloseBttn"}},
+             "StartBttn", "CloseBttn", "LibraryBttn"}},
         {1, {"NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "StartBttn", "CloseBttn",
              "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu", "SaveMenu", "SaveAsMenu",
              "Songschliessen", "Exportals", "ExportMIDIMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu",
              "AnsichtMenu", "PlayBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "ZoomInBttn", "ZoomOutBttn",
-             "MenuDrucken", "ExportPDF", "ShowPrintBttn"}},
+             "MenuDrucken", "ExportPDF", "ShowPrintBttn", "LibraryBttn"}},
         // The song shows its page editor: its zoom works while it plays too,
         // and its export says what it does not do yet.
         {2, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn", "ZoomInBttn", "ZoomOutBttn"}},
         {3, {"ShowTapeBttn", "ShowScoreButton", "StopBttn", "TempoBttn", "ZoomInBttn", "ZoomOutBttn"}},
         {4, {"NewBttn", "LoadBttn", "SaveBttn", "DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu",
-             "FavoritenMenu", "StartBttn", "CloseBttn"}},
+             "FavoritenMenu", "StartBttn", "CloseBttn", "LibraryBttn"}},
     };
     // Items inside the menus act whenever their work exists; the menu decides.
     const std::set<std::string> menuItems{
@@ -75,7 +75,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
         "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "Songanalyser", "Guitarchords",
-        "ScanforBrindoChords", "MIDIAnalyserMenu"};
+        "ScanforBrindoChords", "MIDIAnalyserMenu", "MIDIIn", "MIDIOut", "MIDIThruInstument", "Metronom", "MetaEvents",
+        "SetupMTC", "StepRecording"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

@@ -33,10 +33,10 @@ TEST(DevicePorts, OutputPortsAreFoundByExactNameAmongTheFirst32)
     }
 }
 
-TEST(DevicePorts, InputPortsAreFoundAmongTheFirst6)
+TEST(DevicePorts, InputPortsAreFoundAmongAllPorts)
 {
     const TPortList ports = ManyPorts();
-    const std::pair<const char *, int32_t> cases[] = {{"In 5", 5}, {"In 6", 0}, {"Out 2", 0}};
+    const std::pair<const char *, int32_t> cases[] = {{"In 5", 5}, {"In 6", 6}, {"In 9", 9}, {"In 10", 0}, {"Out 2", 0}};
     for (const auto &[name, expected] : cases) {
         TInDevice device("In");
         device.DevSzPName = name;
@@ -60,7 +60,7 @@ TEST(DevicePorts, PortNamesAreTakenOnlyFromPortsThatTakePart)
         device.RefreshPortName(ports);
         EXPECT_EQ(device.DevSzPName, c.expected) << c.port;
     }
-    const Case inCases[] = {{5, "In 5"}, {6, "kept"}};
+    const Case inCases[] = {{5, "In 5"}, {6, "In 6"}, {9, "In 9"}, {10, "kept"}, {-1, "kept"}};
     for (const Case &c : inCases) {
         TInDevice device("In");
         device.DevPort = c.port;

@@ -217,7 +217,9 @@ void TVanto::RunCommand(const std::string &name)
     } else if (name == "TempoBttn") {
         TempoBttnMouseDown();
     } else if (name == "MIDIThru" || name == "RecordingEinstellungen" || name == "Volumenaktualisieren" ||
-               name == "Tempoaktualisieren" || name == "Ctrlaktualisieren" || name.starts_with("MTC")) {
+               name == "Tempoaktualisieren" || name == "Ctrlaktualisieren" || name.starts_with("MTC") ||
+               name == "MIDIIn" || name == "MIDIOut" || name == "LibraryBttn" || name == "MIDIThruInstument" ||
+               name == "Metronom" || name == "MetaEvents" || name == "SetupMTC" || name == "StepRecording") {
         MidiMenuClick(name);
     } else if (name == "WebSiteMenu") {
         if (!WebSitePage().empty())

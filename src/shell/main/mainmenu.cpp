@@ -211,6 +211,8 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         // Transport and the MIDI set-up items that need no dialog.
         "PlayBttn", "StopBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "MIDIThru", "MTCReceive", "MTCSend",
         "MTCStop", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
+        // The MIDI set-up dialogs.
+        "MIDIIn", "MIDIOut", "LibraryBttn", "MIDIThruInstument", "Metronom", "MetaEvents", "SetupMTC", "StepRecording",
         // Printing, the PDF export of extracts and the score's Extras commands.
         "MenuDrucken", "DruckerEinstellung", "ShowPrintBttn", "ExportPDF", "GuitarTABLib",
         // Not here until their work is: the tools, the voice split, the note

@@ -19,8 +19,10 @@
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "shell/main/midisetupmenu.h"
 #include "shell/main/programsession.h"
 #include "song/instruments/instrlib.h"
+#include "song/instruments/midisetup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -147,8 +149,11 @@ void TVanto::ShowOpenFailure(const std::string &path, const TOpenResult &opened)
         break;
     }
     case TOpenFailure::Library:
-        // The library's own loading comes with the device set-up.
-        ShowMessageBoxById(this, 12150, 12217, 0);
+        AddRecentFile(absolute);
+        UpdateRecentFilesMenu();
+        midisetup::LoadLibraryFile(this, session_, absolute);
+        if (ThruInstrument)
+            CheckCommand("MIDIThru", ThruInstrument->Active);
         break;
     case TOpenFailure::BandSong: {
         if (!opened.Error.empty()) {

@@ -13,6 +13,7 @@
 #include "mididevices/deviceops.h"
 #include "mididevices/porttable.h"
 #include "platform/midi/midiapi.h"
+#include "shell/main/midisetupmenu.h"
 #include "shell/main/programsession.h"
 #include "shell/song/songform.h"
 #include "song/instruments/instrlib.h"
@@ -86,6 +87,13 @@ void TVanto::StartMidi()
         CheckCommand(item, true);
     if (ThruInstrument)
         CheckCommand("MIDIThru", ThruInstrument->Active);
+    // The meta-event templates the event editors offer.
+    std::string metaNotice;
+    midisetup::LoadMetaLibrary(metaNotice);
+    if (!metaNotice.empty())
+        QTimer::singleShot(0, this, [this, metaNotice] {
+            ShowMessageBox(this, Translate(1000, "Sonavia"), metaNotice, 0);
+        });
     // The ports themselves open once the window has painted (the session
     // opens them beside the GUI); the start messages of the library follow.
 }
@@ -168,6 +176,7 @@ void TVanto::WMEngineNotify(uint16_t code, int32_t value, uint8_t track)
         timer_->start(720);
         break;
     case ecInputActivity:
+        midisetup::FlashOpenLamps();
         if (value > 0 && form)
             form->ShowInputActivity(value);
         break;
@@ -187,6 +196,8 @@ void TVanto::WMEngineNotify(uint16_t code, int32_t value, uint8_t track)
 
 void TVanto::WMStepKey(uint32_t packed)
 {
+    if (midisetup::OpenDialogTakesKey(packed))
+        return;
     if (TSongForm *form = Form())
         form->HandleStepKey(packed);
 }
@@ -201,6 +212,21 @@ void TVanto::MidiMenuClick(const std::string &name)
             ThruInstrument->Save();
         }
         MidiSetThruActive(on);
+    } else if (name == "MIDIIn") {
+        midisetup::RunMidiInDialog(this, session_);
+    } else if (name == "MIDIOut" || name == "LibraryBttn") {
+        midisetup::RunOutputDeviceList(this, session_);
+    } else if (name == "MIDIThruInstument") {
+        if (midisetup::RunThruDialog(this, session_) && ThruInstrument)
+            CheckCommand("MIDIThru", ThruInstrument->Active);
+    } else if (name == "MetaEvents") {
+        midisetup::RunMetaEventDialog(this);
+    } else if (name == "Metronom") {
+        midisetup::RunMetronomeDialog(this, session_);
+    } else if (name == "SetupMTC") {
+        midisetup::RunTimeCodeDialog(this, session_);
+    } else if (name == "StepRecording") {
+        midisetup::RunRemoteKeysDialog(this, [this] { SetRemoteKeys(session_.RemoteCommands()); });
     } else if (name == "RecordingEinstellungen") {
         ShowMessageBoxById(this, 12150, 12217, 0);
     } else if (name == "Volumenaktualisieren" || name == "Tempoaktualisieren" || name == "Ctrlaktualisieren") {

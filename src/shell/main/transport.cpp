@@ -13,6 +13,7 @@
 #include "foundation/globals.h"
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
+#include "shell/main/midisetupmenu.h"
 #include "shell/main/programsession.h"
 #include "shell/main/tempodlg.h"
 #include "shell/song/songform.h"
@@ -195,6 +196,8 @@ void TVanto::PlayWaitTimerTimer()
 
 void TVanto::TimerTimer()
 {
+    // The lamps fall before new input lights them again.
+    midisetup::DecayOpenLamps();
     TakeEngineMessages();
     TSongForm *form = Form();
     switch (timer_->interval()) {

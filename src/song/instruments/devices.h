@@ -24,7 +24,7 @@ enum TDevType : uint8_t { dtMidiOut = 0, dtGeneralMidi = 1, dtGS = 2, dtWave = 3
 constexpr uint8_t DevTypeLimit = 10;   // text values at or above are ignored
 // Ports that take part in finding ports by name.
 constexpr int32_t MaxNamedOutPorts = 32;
-constexpr int32_t MaxNamedInPorts = 6;
+constexpr int32_t MaxNamedInPorts = 256;   // every port a port set names
 
 class TDevice : public TWoxObject {
 public:
