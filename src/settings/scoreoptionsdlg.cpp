@@ -21,6 +21,7 @@
 #include "settings/scoreoptionswork.h"
 #include "settings/spurpage.h"
 #include "settings/transppage.h"
+#include "settings/scoreoptionpage.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -31,6 +32,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 std::function<std::string(uint8_t, const std::string &)> TScoreOptionsDlg::AskPresetName;
 
@@ -370,6 +373,10 @@ void TScoreOptionsDlg::SavePreset(const std::string &name, bool append, int inde
     layout.PrintSection->SaveTrackOffsets(true);
     SetPageValues(layout, work_->Page);
     try {
+        // A file that cannot be written is said so, never passed over.
+        if (!Presets().EnsureLayoutFile())
+            throw std::runtime_error(
+                FromQString(OptionText(1219).arg(ToQString(Presets().Path()), QStringLiteral("-"))));
         SaveLayoutPreset(Presets(), name, append, index, layout);
     } catch (const std::exception &error) {
         ShowMessageBox(this, TranslateE(MsgCaption), error.what(), 0);

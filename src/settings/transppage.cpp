@@ -175,6 +175,8 @@ TScoreOption_Transp_Frame::TScoreOption_Transp_Frame(QWidget *parent, TScoreOpti
     OriginScrollBar->setOrientation(Qt::Horizontal);
     OriginScrollBar->setRange(0, TTuneGroup::KeyCount - 1);
     OriginScrollBar->setPageStep(2);
+    // Right and Up give the next key.
+    OriginScrollBar->setInvertedControls(false);
     NeueTonart = Build<QLabel>(TransponierBox, "NeueTonart");
     NewTuneGroup = Build<TTuneGroup>(TransponierBox, "NewTuneGroup");
     NewTuneGroup->setMinimumSize(120, 70);
