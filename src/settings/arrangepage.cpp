@@ -116,20 +116,28 @@ TScoreOption_Arrange_Frame::TScoreOption_Arrange_Frame(QWidget *parent, TScoreOp
     FamilyPanel = new QLabel(SoundBox);
     OutDevicePanel = new QLabel(SoundBox);
     ChangeInstrumentBtn = NewButton(SoundBox, "ChangeInstrumentBtn");
-    sound->addWidget(OnOffBtn, 0, 0);
-    sound->addWidget(MIDIChannelBttn, 0, 1);
-    sound->addWidget(InstrumentPanel, 1, 0, 1, 2);
-    sound->addWidget(FamilyPanel, 2, 0, 1, 2);
-    sound->addWidget(OutDevicePanel, 3, 0, 1, 2);
-    sound->addWidget(ChangeInstrumentBtn, 4, 0, 1, 2);
+    channelLabel = new QLabel(SoundBox);
+    channelLabel->setBuddy(MIDIChannelBttn);
+    sound->addWidget(OnOffBtn, 0, 0, 1, 2);
+    sound->addWidget(channelLabel, 1, 0);
+    sound->addWidget(MIDIChannelBttn, 1, 1);
+    sound->addWidget(InstrumentPanel, 2, 0, 1, 2);
+    sound->addWidget(FamilyPanel, 3, 0, 1, 2);
+    sound->addWidget(OutDevicePanel, 4, 0, 1, 2);
+    sound->addWidget(ChangeInstrumentBtn, 5, 0, 1, 2);
     EffektBox = new QGroupBox(this);
-    auto *effects = new QVBoxLayout(EffektBox);
+    auto *effects = new QGridLayout(EffektBox);
     VolScroller = NewScroller(EffektBox, "VolScroller");
     PanpotScroller = NewScroller(EffektBox, "PanpotScroller");
     ReverbScroller = NewScroller(EffektBox, "ReverbScroller");
     ChorusScroller = NewScroller(EffektBox, "ChorusScroller");
+    int row = 0;
     for (QSlider *scroller : {VolScroller, PanpotScroller, ReverbScroller, ChorusScroller}) {
-        effects->addWidget(scroller);
+        auto *label = new QLabel(EffektBox);
+        label->setBuddy(scroller);
+        EffectLabels[size_t(row)] = label;
+        effects->addWidget(label, row, 0);
+        effects->addWidget(scroller, row++, 1);
         // Every change counts, by mouse or by keys.
         connect(scroller, &QSlider::valueChanged, this, [this, scroller](int value) { ScrollerChanged(scroller, value); });
     }
@@ -181,12 +189,11 @@ void TScoreOption_Arrange_Frame::InitPage()
     DelInstrBtn->setText(OptionText(7926));
     SoundBox->setTitle(OptionText(7913));
     OnOffBtn->setText(OptionText(7914));
+    channelLabel->setText(OptionText(7915, ":"));
     ChangeInstrumentBtn->setText(OptionText(7916, "..."));
     EffektBox->setTitle(OptionText(7917));
-    VolScroller->setToolTip(OptionText(7918));
-    PanpotScroller->setToolTip(OptionText(7919));
-    ReverbScroller->setToolTip(OptionText(7920));
-    ChorusScroller->setToolTip(OptionText(7921));
+    for (size_t i = 0; i < EffectLabels.size(); ++i)
+        EffectLabels[i]->setText(OptionText(7918 + int(i), ":"));
     VolScroller->setAccessibleName(OptionText(7918));
     PanpotScroller->setAccessibleName(OptionText(7919));
     ReverbScroller->setAccessibleName(OptionText(7920));

@@ -6,6 +6,7 @@
 // the track controls edit the staff's track or the song track selected.
 #include "settings/scoreoptionpage.h"
 
+#include <array>
 #include <functional>
 
 class QGroupBox;
@@ -40,6 +41,9 @@ public:
     QPushButton *OnOffBtn, *MIDIChannelBttn, *ChangeInstrumentBtn;
     QLabel *InstrumentPanel, *FamilyPanel, *OutDevicePanel;
     QSlider *VolScroller, *PanpotScroller, *ReverbScroller, *ChorusScroller;
+    // VolumeLabel, PanLabel, RevLabel, ChorusLabel.
+    std::array<QLabel *, 4> EffectLabels{};
+    QLabel *channelLabel;
 
     // Stands in for the channel picker and the instrument picker (tests):
     // the chosen channel, or -1 for Cancel; the instrument picker's names.

@@ -155,6 +155,9 @@ TScoreOption_Noten_Frame::TScoreOption_Noten_Frame(QWidget *parent, TScoreOption
     NoteScroll = In<QSlider>(SkalierBox, "NoteScroll");
     NoteScroll->setOrientation(Qt::Horizontal);
     NoteScroll->setRange(30, 200);
+    NoteScrollValue = In<QLabel>(SkalierBox, "NoteScrollValue");
+    connect(NoteScroll, &QSlider::valueChanged, NoteScrollValue,
+            [this](int value) { NoteScrollValue->setText(QStringLiteral("%1 %").arg(value)); });
     RastralComboBox = In<QComboBox>(SkalierBox, "RastralComboBox");
 
     NummernBox = Box(this, "NummernBox", right);

@@ -60,6 +60,7 @@ public:
     QPushButton *DetailAufBttn, *DetailAbBttn, *DetailDichteBttn, *NotationExtendetBttn;
     QRadioButton *engCheck, *standardCheck, *weiteCheck, *benutzerCheck;
     QSlider *NoteScroll;
+    QLabel *NoteScrollValue;   // the note size in percent
     QComboBox *RastralComboBox;
     QRadioButton *keineNrCheck, *nur4teCheck, *nurLinieCheck, *immerNrCheck;
     QCheckBox *RahmenCheck;

@@ -177,7 +177,10 @@ void TScoreOptionsDlg::showEvent(QShowEvent *event)
     SaveLayoutOptionsBtn->setText(OptionText(1471));
     PageListBox->clear();
     for (int i = 0; i < PageCount; ++i) {
-        PageListBox->addItem(OptionText(Pages[size_t(i)].ListText).replace(QLatin1Char('/'), QLatin1Char('\n')));
+        // A text with "/" is shown on two lines.
+        auto *item = new QListWidgetItem(OptionText(Pages[size_t(i)].ListText).replace(QLatin1Char('/'), QLatin1Char('\n')));
+        item->setSizeHint(QSize(0, 3 * PageListBox->fontMetrics().height()));
+        PageListBox->addItem(item);
         PageListBox->item(i)->setHidden(i >= ShownPages);
     }
     shown_ = true;

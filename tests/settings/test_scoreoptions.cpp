@@ -4,12 +4,19 @@
 // OK makes no step and every edit is one step whose undo gives the saved
 // song back byte for byte.
 #include "scoreoptionsfixture.h"
+#include "desktoppalettes.h"
 
 #include "document/arrangement.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "foundation/translate.h"
 #include "layout/lineinfos.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/notemap.h"
 #include "settings/arrangepage.h"
 #include "settings/notenpage.h"
 #include "settings/scoreoptionswork.h"
@@ -21,6 +28,8 @@
 #include "song/maps/keysigmap.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPixmap>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -154,6 +163,39 @@ TEST_F(ScoreOptions, AnUntouchedOkKeepsTheBytesAndTheUndoStore)
         }
         End();
     }
+}
+
+// A drum staff made with a map on page 1 is one step; an untouched OK
+// afterwards compares the map by content and makes none.
+TEST_F(ScoreOptions, ADrumStaffWithItsMapMakesNoStepAtAnUntouchedOk)
+{
+    Open("popsong.kar");
+    TNotenMapList maps;
+    auto drums = std::make_unique<TNotenMap>();
+    drums->MapName = "Kit";
+    drums->DrumSound = true;
+    drums->nLines = 1;
+    maps.Add(std::move(drums));
+    TScoreOption_Transp_Frame::RunMapPicker = [](TNotenMapWahlDlg &picker) {
+        picker.ListBox->setCurrentRow(0);
+        return int(QDialog::Accepted);
+    };
+    Options(1, [&](TScoreOptionsDlg &d) {
+        d.Work().NoteMaps = &maps;
+        Click(d.TranspFrame->TrackListBox, 0);
+        QTest::mouseClick(d.TranspFrame->KeyToolBttn[10], Qt::LeftButton);
+        QTest::keyClick(d.PageListBox, Qt::Key_Return);
+    });
+    TScoreOption_Transp_Frame::RunMapPicker = nullptr;
+    ASSERT_EQ(Steps(), 1);
+    const TPrintTrackObject &staff = *song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0);
+    EXPECT_EQ(staff.KeyType, 8);
+    ASSERT_TRUE(staff.NoteMap);
+    const std::string saved = Bytes();
+    for (int page = 0; page < TScoreOptionsDlg::ShownPages; ++page)
+        Options(page, [](TScoreOptionsDlg &d) { QTest::mouseClick(d.OkBtn, Qt::LeftButton); });
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_TRUE(Bytes() == saved);
 }
 
 // Each page's edit is one step; the saved song differs; undo gives the saved
@@ -312,4 +354,38 @@ TEST_F(ScoreOptions, TheTapePanelFormHidesTrackControlsAndRefusesATrackPrintedTw
     EXPECT_EQ(answers.Shown().size(), 1u);
     EXPECT_EQ(dialog.Work().StaffCount(), staves);
     dialog.reject();
+}
+
+// With SONAVIA_SAVE_GRABS set, every page of the dialog is saved as a
+// picture at ratio 1 and 2 in the light and dark palettes, to be looked at.
+TEST_F(ScoreOptions, EveryPageIsSavedAsPicturesToLookAt)
+{
+    const QString folder = qEnvironmentVariable("SONAVIA_SAVE_GRABS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "SONAVIA_SAVE_GRABS not set";
+    Open("popsong.kar");
+    SettingsFile->SetString(sidLanguageLetter, "e");
+    LoadLanguage();
+    RegisterProgramFonts(FromQString(qEnvironmentVariable("SONAVIA_PROGRAM_DIR")) + "/");
+    const QPalette saved = QApplication::palette();
+    for (auto [look, palette] : {std::pair{"light", LightDesktopPalette()}, std::pair{"dark", DarkDesktopPalette()}}) {
+        QApplication::setPalette(palette);
+        TScoreOptionsDlg dialog(window_.get());
+        dialog.Prepare(*song, song->ArrangeList.Entry(0)->Name, *song->GetScoreData(0), 0, 0, false, false, false,
+                       nullptr);
+        dialog.resize(900, 640);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (int page = 0; page < TScoreOptionsDlg::ShownPages; ++page) {
+            dialog.SelectPage(page);
+            for (int ratio : {1, 2}) {
+                QPixmap picture(dialog.size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                dialog.render(&picture);
+                picture.save(QStringLiteral("%1/scoreoptions-%2-%3-x%4.png").arg(folder).arg(page).arg(look).arg(ratio));
+            }
+        }
+        dialog.reject();
+    }
+    QApplication::setPalette(saved);
 }
