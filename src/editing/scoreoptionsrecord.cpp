@@ -3,10 +3,15 @@
 #include "editing/noteappliers.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/songedit.h"
+#include "editing/structureoperations.h"
+#include "editing/trackoperations.h"
 #include "layout/lineinfos.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "song/document/track.h"
+#include "song/instruments/instrdef.h"
+#include "song/partkinds.h"
 
 #include <string>
 #include <utility>
@@ -165,4 +170,30 @@ size_t ScoreOptionsRecordBytes(const TUndoBasisObject &record)
             bytes += size_t(options->Lines->Count()) * 64;
     }
     return bytes;
+}
+
+void DoChangeTrackSettings(TSongEdit &edit, const TTrackSettingsChange &change)
+{
+    TTapeSong &song = edit.Song();
+    TTrackHeader *track = song.Track(change.Track);
+    if (!track)
+        return;
+    if (change.Condition & NTC_DeleteTrack) {
+        DoDeleteTrack(edit.Record(), song, change.Track);
+        return;
+    }
+    RecordTrackHeader(edit.Record(), song, change.Track);
+    // Only what the page edits; the track's other settings stay.
+    MarkSongModified(song);
+    track->TrackName = change.Name;
+    track->MidiChannel = change.Channel;
+    if (track->HdrVolume != change.Volume)
+        track->CurVolume = track->HdrVolume = change.Volume;
+    track->Condition = change.Condition;
+    track->KeyTyp = change.KeyTyp;
+    track->TrackType = change.TrackType;
+    if (change.NewTrack)
+        track->ShowInMainScore = true;
+    if (!change.Device.empty() || !change.Family.empty())
+        track->InstrDef = std::make_unique<TInstrDef>(change.Device, change.Family, change.Instrument);
 }

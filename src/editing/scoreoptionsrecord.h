@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class TLineInfoList;
 class TPrintSectionData;
@@ -46,6 +47,19 @@ bool SameScoreOptions(const TScoreData &score, const TPrintSectionData &section,
 // voice 4 in this arrangement, in the same edit. True when recorded.
 bool TakeOverScoreOptions(TSongEdit &edit, int32_t arrangement, std::unique_ptr<TPrintSectionData> section,
                           std::unique_ptr<TLineInfoList> lines, const TLayoutPageValues &page, bool force = false);
+
+// A song track's settings as the score options' arrangement page leaves them.
+struct TTrackSettingsChange {
+    int32_t Track = 0;
+    std::string Name;
+    uint8_t Channel = 0, Volume = 0, Condition = 0, KeyTyp = 0, TrackType = 0;
+    std::string Device, Family, Instrument;
+    bool NewTrack = false;   // an unused track taken into use
+};
+// The track's name, channel, volume, instrument, condition, staff type and
+// track type recorded into the edit and set; a condition with the deletion
+// mark deletes the track instead (its parts and header kept by the step).
+void DoChangeTrackSettings(TSongEdit &edit, const TTrackSettingsChange &change);
 
 // Kind 11 SubKind 15: exchanges the held state with the arrangement's;
 // rbRelayout | rbScoreMenu and the arrangement.

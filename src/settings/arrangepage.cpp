@@ -208,12 +208,21 @@ void TScoreOption_Arrange_Frame::InitPage()
     // The song tracks of a new extract are not changed: their controls rest.
     if (!Work.TracksEditable)
         EnableTrackControls(false);
+    RestEffectScrollers();
 }
 
 void TScoreOption_Arrange_Frame::EnableTrackControls(bool enable)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{InsInstrBtn, DelInstrBtn, SoundBox, EffektBox})
         control->setEnabled(enable);
+}
+
+void TScoreOption_Arrange_Frame::RestEffectScrollers()
+{
+    // Pan, reverb and chorus are controller events of the track; they are
+    // shown, and set in the mixer.
+    for (QSlider *scroller : {PanpotScroller, ReverbScroller, ChorusScroller})
+        scroller->setEnabled(false);
 }
 
 void TScoreOption_Arrange_Frame::RestrictForTapePanel()

@@ -73,5 +73,6 @@ private:
     void Refuse(int32_t textId);
     void ScrollerChanged(QSlider *scroller, int value);
     void EnableTrackControls(bool enable);
+    void RestEffectScrollers();
     bool filling_ = false;
 };

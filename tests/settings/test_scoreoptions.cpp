@@ -211,6 +211,7 @@ TEST_F(ScoreOptions, EachPageEditIsOneStepUndoneToTheSavedBytes)
     };
     const auto staff0 = [&]() -> TPrintTrackObject & { return *song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0); };
     const uint8_t key = song->TuneList.GetFirstKey();
+    const int volume = song->Track(2)->HdrVolume;
     const TCase cases[] = {
         {"arrangement renamed", 0, [](TScoreOptionsDlg &d) { TypeInto(d.ArrangeFrame->PartiturNameEdit, "Band"); },
          [&] { EXPECT_EQ(song->ArrangeList.Entry(0)->Name, "Band"); }},
@@ -220,6 +221,18 @@ TEST_F(ScoreOptions, EachPageEditIsOneStepUndoneToTheSavedBytes)
              TypeInto(d.ArrangeFrame->NameEdit, "Lead");
          },
          [&] { EXPECT_EQ(staff0().TrackTitle, "Lead"); }},
+        {"song track renamed, its volume raised by a key", 0,
+         [](TScoreOptionsDlg &d) {
+             Click(d.ArrangeFrame->AlleSpurenListe, 0);
+             TypeInto(d.ArrangeFrame->NameEdit, "Intro");
+             d.ArrangeFrame->VolScroller->setFocus();
+             QTest::keyClick(d.ArrangeFrame->VolScroller, Qt::Key_Right);
+         },
+         [&] {
+             const TTrackHeader &track = *song->Track(2);
+             EXPECT_EQ(track.TrackName, "Intro");
+             EXPECT_EQ(track.HdrVolume, volume + 1) << "a scroller moved by a key counts";
+         }},
         {"transposed up two", 1, [](TScoreOptionsDlg &d) { Click(d.TranspFrame->TransposeList, 22); },
          [&] { EXPECT_EQ(staff0().Transpose, 2); }},
         {"song key", 1,

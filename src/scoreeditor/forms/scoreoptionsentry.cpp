@@ -6,6 +6,7 @@
 #include "editing/arrangementrecords.h"
 #include "editing/globaloperations.h"
 #include "editing/scorelayoutoperations.h"
+#include "editing/scoreoptionsrecord.h"
 #include "editing/songedit.h"
 #include "editing/undokinds.h"
 #include "layout/barranges.h"
@@ -117,6 +118,12 @@ void TScoreForm::EditScoreOptions(int page, int trackIndex)
     std::string name;
     bool tracksChanged = false;
     dialog.TakeOver(edit, name, tracksChanged);
+    if (tracksChanged)
+        for (const TArrangeTrackRec &r : dialog.Work().Records)
+            if (r.Changed)
+                DoChangeTrackSettings(edit, {r.TrackNr, r.TrackName, r.MidiChannel, r.HdrVolume, r.Condition, r.KeyTyp,
+                                             r.TrackType, r.DeviceName, r.FamilyName, r.InstrumentName,
+                                             r.NewInstrument});
     if (key != song_->TuneList.GetFirstKey())
         edit.Take(DoChangeTonart(*song_, 0, -1, key));
     if (!name.empty() && name != song_->ArrangeList.Entry(arrangement)->Name)
