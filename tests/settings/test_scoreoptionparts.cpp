@@ -5,6 +5,8 @@
 // a Layout.ini of its own.
 #include "scoreoptionsfixture.h"
 
+#include "editing/scoreoptionsrecord.h"
+#include "editing/songedit.h"
 #include "foundation/configfile.h"
 #include "foundation/textfile.h"
 #include "layout/layoutpresets.h"
@@ -431,4 +433,54 @@ TEST_F(ScoreOptionParts, PresetsAreMadeRenamedAndDeletedFromTheMenu)
         EXPECT_EQ(answers.Shown().size(), 1u) << "a preset that cannot be written is reported";
     }
     TScoreOptionsDlg::AskPresetName = nullptr;
+}
+
+// TakeOver compares every field of the copies in their stored form: a field
+// the options pages do not show counts alone, an untouched copy (maps
+// compared by content) records nothing, an upbeat of 0 is switched off.
+TEST_F(ScoreOptionParts, TakeOverComparesEveryFieldAndRecordsOnlyChanges)
+{
+    Load();
+    TScoreData &score = *song->GetScoreData(0);
+    const auto takeOver = [&](std::function<void(TPrintSectionData &)> change) {
+        TScoreOptionsWork copy;
+        copy.Load(*song, score, 0, nullptr);
+        change(*copy.Section);
+        TSongEdit edit(*song, 1465);
+        const bool recorded = TakeOverScoreOptions(edit, 0, std::move(copy.Section), std::move(copy.Lines), copy.Page);
+        edit.Commit();
+        return recorded;
+    };
+    struct TCase {
+        const char *Name;
+        std::function<void(TPrintSectionData &)> Change;
+        bool Recorded;
+    };
+    const TCase cases[] = {
+        {"untouched", [](TPrintSectionData &) {}, false},
+        {"swing type alone", [](TPrintSectionData &s) { s.SwingTyp += 1; }, true},
+        {"alla breve alone", [](TPrintSectionData &s) { s.AllaBreveOn = !s.AllaBreveOn; }, true},
+        {"a free-text font alone", [](TPrintSectionData &s) { s.FTFontName = "Courier New"; }, true},
+        {"a staff inserted by the dialog", [](TPrintSectionData &s) { s.PrintTrackList->Track(0)->NewInDialog = true; },
+         true},
+        {"a drum map copied again", [&](TPrintSectionData &s) {
+             TPrintTrackObject &staff = *s.PrintTrackList->Track(0);
+             if (const TPrintTrackObject &own = *score.PrintSection->PrintTrackList->Track(0); own.NoteMap)
+                 staff.NoteMap = own.NoteMap->CreateCopy();
+         }, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int steps = Steps();
+        EXPECT_EQ(takeOver(c.Change), c.Recorded);
+        EXPECT_EQ(Steps(), steps + (c.Recorded ? 1 : 0));
+    }
+    EXPECT_FALSE(score.PrintSection->PrintTrackList->Track(0)->NewInDialog) << "the mark is never kept";
+    // An upbeat switched on with no count is stored switched off.
+    takeOver([](TPrintSectionData &s) {
+        s.Auft = true;
+        s.Auftn = 0;
+        s.BarsPLine += 1;
+    });
+    EXPECT_FALSE(score.PrintSection->Auft);
 }
