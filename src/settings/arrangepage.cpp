@@ -159,9 +159,13 @@ TScoreOption_Arrange_Frame::TScoreOption_Arrange_Frame(QWidget *parent, TScoreOp
             AlleSpurenListeClick();
     });
     connect(AlleSpurenListe, &QListWidget::itemDoubleClicked, this, &TScoreOption_Arrange_Frame::InsertTrackBttnClick);
+    // A staff dragged to its place: the list has moved its item; the working
+    // data follows at once, the lists are filled again once the drop is over.
     connect(ArrangeSpurListe->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex &, int start, int, const QModelIndex &, int row) {
-                StaffMoved(start, row > start ? row - 1 : row);
+                const int to = row > start ? row - 1 : row;
+                if (!filling_ && Work.MoveStaff(start, to))
+                    QMetaObject::invokeMethod(this, [this, to] { StaffMoved(to); }, Qt::QueuedConnection);
             });
     connect(HideTrackBttn, &QPushButton::clicked, this, &TScoreOption_Arrange_Frame::HideTrackBttnClick);
     connect(InsertTrackBttn, &QPushButton::clicked, this, &TScoreOption_Arrange_Frame::InsertTrackBttnClick);
@@ -438,15 +442,11 @@ void TScoreOption_Arrange_Frame::ExchangeTrackBttnClick()
     RepaintLists();
 }
 
-void TScoreOption_Arrange_Frame::StaffMoved(int from, int to)
+void TScoreOption_Arrange_Frame::StaffMoved(int to)
 {
-    if (filling_)
-        return;
-    if (Work.MoveStaff(from, to)) {
-        RepaintLists();
-        ArrangeSpurListe->setCurrentRow(to);
-        ArrangeSpurListeClick();
-    }
+    RepaintLists();
+    ArrangeSpurListe->setCurrentRow(to);
+    ArrangeSpurListeClick();
 }
 
 void TScoreOption_Arrange_Frame::MoveSelectedStaff(int delta)

@@ -68,7 +68,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void StaffMoved(int from, int to);
+    void StaffMoved(int to);
     void RepaintLists();
     void Refuse(int32_t textId);
     void ScrollerChanged(QSlider *scroller, int value);

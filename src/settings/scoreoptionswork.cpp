@@ -83,7 +83,6 @@ void TScoreOptionsWork::Load(const TTapeSong &song, const TScoreData &score, int
         if (track && !(track->Condition & NTC_None))
             Records.push_back(RecordOf(*track, t, library));
     }
-    Loaded = Records;
 }
 
 int TScoreOptionsWork::FindTrackRecord(int32_t trackNr) const

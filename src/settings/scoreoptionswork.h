@@ -100,11 +100,10 @@ public:
     std::unique_ptr<TLineInfoList> Lines;
     TLayoutPageValues Page;
     mutable std::vector<TArrangeTrackRec> Records;
-    std::vector<TArrangeTrackRec> Loaded;   // as read, for the comparison
     uint8_t SongKey = 0;
     uint16_t FirstBarStyle = 1028;   // time signature of bar 1
     TNewTrackDefaults Defaults;
-    uint8_t DefaultSplitKey = 60;
+    uint8_t DefaultSplitKey = 54;   // a print track's own default
     int32_t TrackIndex = -1;   // the staff pages 1 and 2 select next
     bool TapePanel = false;
     bool HasLineEditor = false;

@@ -484,3 +484,30 @@ TEST_F(ScoreOptionParts, TakeOverComparesEveryFieldAndRecordsOnlyChanges)
     });
     EXPECT_FALSE(score.PrintSection->Auft);
 }
+
+// A staff dragged within the list moves in the working data with its line
+// entries; Ctrl+Up and Ctrl+Down move the selected staff by keys.
+TEST_F(ScoreOptionParts, StavesMoveByDragAndByKeys)
+{
+    Load();
+    Staves({{false, false}, {false, false}, {false, false}});
+    TScoreOption_Arrange_Frame page(nullptr, work);
+    page.InitPage();
+    const auto order = [&] {
+        std::vector<int> tracks;
+        for (int i = 0; i < work.StaffCount(); ++i)
+            tracks.push_back(work.Staff(i)->TrackNr);
+        return tracks;
+    };
+    const std::vector<int> before = order();
+    // What a drop does to the list: the item of row 2 to the top.
+    ASSERT_TRUE(page.ArrangeSpurListe->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order(), (std::vector<int>{before[2], before[0], before[1]}));
+    EXPECT_EQ(page.ArrangeSpurListe->currentRow(), 0);
+    QTest::keyClick(page.ArrangeSpurListe, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(order(), (std::vector<int>{before[0], before[2], before[1]}));
+    QTest::keyClick(page.ArrangeSpurListe, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(page.ArrangeSpurListe, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(order(), (std::vector<int>{before[2], before[0], before[1]})) << "the top staff stays at the top";
+}
