@@ -366,6 +366,20 @@ TEST_F(ScoreOptions, TheTapePanelFormHidesTrackControlsAndRefusesATrackPrintedTw
     QTest::mouseClick(page.InsertTrackBttn, Qt::LeftButton);
     EXPECT_EQ(answers.Shown().size(), 1u);
     EXPECT_EQ(dialog.Work().StaffCount(), staves);
+
+    // The other pages' reduced forms.
+    dialog.SelectPage(1);
+    for (QWidget *control : std::initializer_list<QWidget *>{dialog.TranspFrame->PolyCheck,
+                                                            dialog.TranspFrame->HarmonikaFontCheck,
+                                                            dialog.TranspFrame->NotenMapCheck,
+                                                            dialog.TranspFrame->NotenMapBtn})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    dialog.SelectPage(2);
+    EXPECT_FALSE(dialog.SpurFrame->SpurnameEdit->isVisible());
+    EXPECT_FALSE(dialog.SpurFrame->VoltenCheck->isEnabled());
+    dialog.SelectPage(3);
+    EXPECT_FALSE(dialog.NotenFrame->BarPerLinie->isVisible());
+    EXPECT_TRUE(dialog.NotenFrame->VereinfachtCheck->isVisible());
     dialog.reject();
 }
 
