@@ -1,5 +1,6 @@
 // The score form's ways into the score options: a new extract, and the
 // options of the arrangement shown.
+#include "controls/messagedlg.h"
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "document/songscores.h"
@@ -107,6 +108,11 @@ void TScoreForm::EditScoreOptions(int page, int trackIndex)
     TScoreData *score = CurrentScoreData();
     if (!song_ || !score || arrangement < 0)
         return;
+    // The titles and page set-up pages come later.
+    if (page >= TScoreOptionsDlg::ShownPages) {
+        ShowMessageBoxById(this, 12150, 12217, 0);
+        return;
+    }
     TScoreOptionsDlg dialog(this);
     dialog.SetTrackIndex(trackIndex);
     dialog.Prepare(*song_, song_->ArrangeList.Entry(arrangement)->Name, *score, arrangement, page, true, viewMode_ == 3,
