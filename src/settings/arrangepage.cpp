@@ -420,7 +420,6 @@ void TScoreOption_Arrange_Frame::InsertTrackBttnClick()
         Refuse(refusal);
         return;
     }
-    ArrangeSpurListe->setCurrentRow(ArrangeSpurListe->currentRow(), QItemSelectionModel::NoUpdate);
     RepaintLists();
     ArrangeSpurListe->setCurrentRow(ArrangeSpurListe->count() - 1, QItemSelectionModel::NoUpdate);
     ArrangeSpurListe->clearSelection();
