@@ -10,6 +10,7 @@
 #include "editing/pageobjects.h"
 #include "editing/partoperations.h"
 #include "editing/scorelayoutoperations.h"
+#include "editing/scoreoptionsrecord.h"
 #include "editing/scoresymbols.h"
 #include "editing/songbars.h"
 #include "editing/staffspans.h"
@@ -233,6 +234,8 @@ size_t ScoreBytes(const TUndoBasisObject &record)
         return span;
     if (const size_t saved = ArrangementRecordBytes(record))
         return saved;
+    if (dynamic_cast<const TUndoScoreOptionsObject *>(&record))
+        return BaseBytes(record, ScoreOptionsRecordBytes(record));
     if (auto *infos = dynamic_cast<const TUndoLineInfosObject *>(&record))
         return BaseBytes(record, sizeof(TUndoLineInfosObject)) +
                infos->Held.size() * (sizeof(TLineInfoObject) + sizeof(void *));
@@ -399,7 +402,7 @@ uint32_t ScoreRecordBits(const TUndoBasisObject &record)
     }
     if (record.SubKind == 4)
         return ScoreEntryRecordBits(record);
-    if (dynamic_cast<const TUndoArrangementObject *>(&record))
+    if (dynamic_cast<const TUndoArrangementObject *>(&record) || dynamic_cast<const TUndoScoreOptionsObject *>(&record))
         return rbRelayout | rbScoreMenu;
     return record.SubKind == 0 ? uint32_t(rbNothing) : ScoreLayoutBits(record);
 }
@@ -456,7 +459,8 @@ const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
     {IsOneOf<TUndoNotenObject>, D::Applier, ApplyMetaUndo, MetaRefresh, nullptr, nullptr, NotenBytes},
     /* 10 */ {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes},
     /* 11 score */
-    {IsOneOf<TUndoNotenObject, TUndoPageObject, TUndoShowHideBarObject, TUndoMarginObject, TUndoLineInfosObject>,
+    {IsOneOf<TUndoNotenObject, TUndoPageObject, TUndoShowHideBarObject, TUndoMarginObject, TUndoLineInfosObject,
+              TUndoScoreOptionsObject>,
      D::Applier,
      ApplyScoreUndo, 0, ScoreRecordBits, ScoreRange, ScoreBytes},
     /* 12 system exclusive */
@@ -472,12 +476,12 @@ const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
 
 const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes};
 
-// Kind 11 SubKinds 0 to 14.
-const std::array<TUndoApplier, 15> ScoreSubKinds = {
+// Kind 11 SubKinds 0 to 15.
+const std::array<TUndoApplier, 16> ScoreSubKinds = {
     ApplyArrangementRecord, ApplyMarginUndo, ApplyLineLayoutUndo, ApplyLineBarCountUndo, ApplyScoreEntryRecord, ApplyShowHideBarsUndo,
     ApplyPageObjectRecord, ApplyPageObjectRecord, ApplyPageObjectRecord, ApplyPageObjectRecord,
     ApplyPageObjectRecord, ApplyPageObjectRecord,
-    ApplySpanRecord, ApplySpanRecord, ApplyLineInfosUndo,
+    ApplySpanRecord, ApplySpanRecord, ApplyLineInfosUndo, ApplyScoreOptionsRecord,
 };
 
 }   // namespace undokinds

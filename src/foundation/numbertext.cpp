@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <limits>
@@ -172,7 +173,18 @@ std::string CleanRealText(std::string_view text)
 
 std::string NormalizeIntText(std::string_view text)
 {
-    return std::to_string(StrToInt32(CleanNumberText(text)));
+    // The whole-number part of the cleaned text: a lone minus or a trailing
+    // separator read as what stands before them, values past 32 bits stop at
+    // the bound, so typing never ends in an error.
+    const std::string clean = CleanNumberText(text);
+    const bool negative = !clean.empty() && clean[0] == '-';
+    constexpr int64_t limit = int64_t(std::numeric_limits<int32_t>::max()) + 1;
+    int64_t value = 0;
+    for (size_t i = negative ? 1 : 0; i < clean.size() && IsDigit(clean[i]); ++i)
+        value = std::min(value * 10 + (clean[i] - '0'), limit);
+    value = std::clamp<int64_t>(negative ? -value : value, std::numeric_limits<int32_t>::min(),
+                                std::numeric_limits<int32_t>::max());
+    return std::to_string(value);
 }
 
 int32_t TextToInt(std::string_view text)

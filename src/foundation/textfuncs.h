@@ -110,7 +110,8 @@ std::string CleanNumberText(std::string_view text);
 inline std::string CleanNumberTextB(std::string_view text) { return CleanNumberText(text); }
 // Digits, the last comma or point as the locale separator, a leading minus.
 std::string CleanRealText(std::string_view text);
-// CleanNumberText, converted to an integer and written back as digits.
+// The whole-number part of CleanNumberText written back as digits; "-" gives
+// "0", values past 32 bits the bound. Never throws.
 std::string NormalizeIntText(std::string_view text);
 // Blanks removed, CleanNumberText, converted.
 int32_t TextToInt(std::string_view text);

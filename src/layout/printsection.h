@@ -15,6 +15,9 @@ public:
     // All fields zero, empty or false; no print-track list (the owner attaches one).
     explicit TPrintSectionData(const std::string &name);
     ~TPrintSectionData();
+    // Moved whole, so an edit can exchange a section's content in place.
+    TPrintSectionData(TPrintSectionData &&) noexcept = default;
+    TPrintSectionData &operator=(TPrintSectionData &&) noexcept = default;
     static std::unique_ptr<TPrintSectionData> CreateCopy(const TPrintSectionData &source);
     // The defaults of the text form; PartNr and GroupAllways keep their values.
     void SetDefaults();

@@ -277,6 +277,13 @@ TEST(TextFuncs, IntegerConverters)
 {
     EXPECT_EQ(NormalizeIntText("00012"), "12");   // one leading zero removed, then converted
     EXPECT_EQ(NormalizeIntText("-7 Takte"), "-7");
+    // What a user may have typed halfway never raises an error.
+    SetLocaleDecimalSeparator(',');
+    for (auto [typed, normal] : std::vector<std::pair<const char *, const char *>>{
+             {"-", "0"}, {"", "0"}, {"4,", "4"}, {"4,7", "4"}, {"-3,", "-3"}, {"99999999999", "2147483647"},
+             {"-99999999999", "-2147483648"}, {"2147483648", "2147483647"}, {"x", "0"}})
+        EXPECT_EQ(NormalizeIntText(typed), normal) << typed;
+    SetLocaleDecimalSeparator(0);
     EXPECT_EQ(TextToInt(" - 4 2"), -42);
     EXPECT_EQ(ByteFromText("200", 9), 200);
     EXPECT_EQ(ByteFromText("256", 9), 9);
@@ -305,7 +312,7 @@ TEST(TextFuncs, InvalidNumbersThrowConversionErrors)
     };
     for (const auto &c : cases) {
         try {
-            NormalizeIntText(c.text);
+            StrToInt32(c.text);
             ADD_FAILURE() << "no error for " << c.text;
         } catch (const EConvertError &e) {
             EXPECT_STREQ(e.what(), c.message);

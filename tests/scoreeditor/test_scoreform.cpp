@@ -20,6 +20,8 @@
 #include "layout/scoredata.h"
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
+#include "settings/scoreoptionsdlg.h"
+#include "settings/scoreoptionswork.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
@@ -348,6 +350,12 @@ TEST(ScoreForm, ArrangementsAreDuplicatedAndMadeFromEveryPreset)
     EXPECT_EQ(copy.PrintSection->PrintTrackList->Count(), song->GetScoreData(0)->PrintSection->PrintTrackList->Count());
     EXPECT_NE(editortest::SongText(*song).find("Copy"), std::string::npos);
 
+    // The score options of each new extract: its first song track as the staff, then OK.
+    TScoreForm::RunScoreOptions = [](TScoreOptionsDlg &dialog) {
+        dialog.Work().AddStaff(0);
+        dialog.OkBtnClick();
+        return dialog.result();
+    };
     std::vector<std::string> names;
     TLayoutPresetFile::Program().EnsureLayoutFile();
     TLayoutPresetFile::Program().ListLayoutPresets(names);
@@ -358,7 +366,7 @@ TEST(ScoreForm, ArrangementsAreDuplicatedAndMadeFromEveryPreset)
         ASSERT_TRUE(t.form.NewArrangement(p));
         ASSERT_EQ(song->ArrangeList.Count(), count + 1);
         const TRegisterObject &made = *song->ArrangeList.Entry(count);
-        EXPECT_EQ(made.Name, names[size_t(p)]);
+        EXPECT_EQ(made.Name, "NewArrange");
         EXPECT_EQ(made.Score->PrintSection->PartNr, count);
         // The last note-off lies early in bar 5 (from 0): bars 0..5 are shown,
         // not the part's empty bar 6.
@@ -368,6 +376,7 @@ TEST(ScoreForm, ArrangementsAreDuplicatedAndMadeFromEveryPreset)
     EXPECT_EQ(t.form.CurrentArrangement(), 2);
     EXPECT_EQ(t.Editor().PageEditor()->CurrentArrangement(), 2);
 
+    TScoreForm::RunScoreOptions = nullptr;
     DataFolder = savedFolder;
 }
 
@@ -389,7 +398,15 @@ TEST(ScoreForm, ArrangementEditsAreOneStepEachUndoneByteForByte)
     const TCase cases[] = {
         {"renamed", [&] { t.form.RenameArrangement("Main"); }, 1},
         {"duplicated", [&] { EXPECT_EQ(t.form.DuplicateArrangement("Copy"), 1); }, 2},
-        {"made from a preset", [&] { EXPECT_TRUE(t.form.NewArrangement(0)); }, 3},
+        {"made from a preset", [&] {
+             TScoreForm::RunScoreOptions = [](TScoreOptionsDlg &dialog) {
+                 dialog.Work().AddStaff(0);
+                 dialog.OkBtnClick();
+                 return dialog.result();
+             };
+             EXPECT_TRUE(t.form.NewArrangement(0));
+             TScoreForm::RunScoreOptions = nullptr;
+         }, 3},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -15,7 +15,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "platform/midi/midiapi.h"
-#include "shell/dialogs/renamedlg.h"
+#include "dialogs/renamedlg.h"
 #include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
 

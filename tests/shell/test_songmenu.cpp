@@ -21,7 +21,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "sequencer/eventdlg.h"
-#include "shell/dialogs/renamedlg.h"
+#include "dialogs/renamedlg.h"
 #include "shell/dialogs/resolutiondlg.h"
 #include "shell/dialogs/transposedlg.h"
 #include "controls/radiobttn.h"

@@ -1141,7 +1141,9 @@ void TScoreEditorForm::SwitchEditorFromPalette(int mode)
 
 void TScoreEditorForm::ShowScoreOptions(int page, int subPage)
 {
-    (void)page, (void)subPage;
+    // The detail windows of a page come later.
+    (void)subPage;
+    owner_.EditScoreOptions(page, -1);
 }
 
 void TScoreEditorForm::ShowKeyboardLayout(int track)

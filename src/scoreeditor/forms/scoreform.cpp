@@ -31,7 +31,6 @@
 namespace {
 
 // The undo texts of an arrangement made new and copied.
-constexpr int NewArrangementText = 13257;
 constexpr int CopyArrangementText = 13258;
 
 } // namespace
@@ -229,43 +228,6 @@ int TScoreForm::DuplicateArrangement(const std::string &name)
     edit.Commit();
     editorForm_->RefreshArrangementBox();
     return added;
-}
-
-bool TScoreForm::NewArrangement(int presetIndex)
-{
-    if (!song_)
-        return false;
-    editorForm_->SavePageViewState();
-    // The staves of the main score, laid out by the preset.
-    TScoreData *main = song_->GetScoreData(0);
-    if (!main || !main->PrintSection)
-        return false;
-    auto score = TScoreData::CreateCopy(*main);
-    std::string name = "Arrange";
-    TLayoutPresetFile presets = TLayoutPresetFile::Program();
-    presets.EnsureLayoutFile();
-    std::vector<std::string> names;
-    presets.ListLayoutPresets(names);
-    if (presetIndex >= 0 && presetIndex < int(names.size()))
-        name = names[size_t(presetIndex)];
-    TLayoutSystemValues record;
-    LoadLayoutPreset(presets, presetIndex, *score, record);
-    score->PrintSection->Ti1 = main->PrintSection->Ti1;
-    score->PrintSection->InsertTempo(song_->TempoAt(0));
-    if (score->PrintSection->PrintTrackList->Count() == 0)
-        return false;
-    const int added = song_->ArrangeList.Count();
-    score->PrintSection->PartNr = added;
-    // Up to the bar of the last note-off; a song without notes keeps its bars.
-    const int32_t lastBar = LastSoundingBar(*song_);
-    score->FieldList->ClearItems();
-    score->FieldList->AddBars(0, std::max<int32_t>(1, lastBar > 0 ? lastBar : song_->BarCount()));
-    TSongEdit edit(*song_, DoAddArrangement(*song_, std::make_unique<TRegisterObject>(name, std::move(score), rkScore),
-                                            -1, NewArrangementText));
-    edit.AddRefresh(rbScoreMenu);
-    edit.Commit();
-    editorForm_->RefreshArrangementBox();
-    return true;
 }
 
 void TScoreForm::SyncMainScoreFlags()

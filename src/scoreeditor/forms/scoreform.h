@@ -14,10 +14,12 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 class TScoreData;
+class TScoreOptionsDlg;
 class TScoreEditorForm;
 class TSongEdit;
 class TTapeSong;
@@ -60,9 +62,15 @@ public:
     void SetArrangement(int index);
     // A copy of the shown arrangement under the name; its index, -1 without one.
     int DuplicateArrangement(const std::string &name);
-    // A new arrangement of Layout.ini preset presetIndex with a staff for each
-    // track the main score shows; false when it would have no staff.
+    // A new arrangement laid out by Layout.ini preset presetIndex, its staves
+    // chosen in the score options (page 0); added at OK as one undo step;
+    // false at Cancel.
     bool NewArrangement(int presetIndex);
+    // The score options of the shown arrangement from the page; OK takes
+    // them over as one undo step.
+    void EditScoreOptions(int page, int trackIndex);
+    // Stands in for the score options' modal run (tests).
+    static std::function<int(TScoreOptionsDlg &)> RunScoreOptions;
     void SyncMainScoreFlags();
     // After tracks came into use or fell unused: the working score's staves
     // follow the song's tracks (an arrangement keeps its own), and the

@@ -200,6 +200,10 @@ void TVanto::RunCommand(const std::string &name)
         // The layout copy of the notation menu is the arrangement menu's copy.
         if (QAction *copy = ScoreMenu()->findChild<QAction *>(QStringLiteral("ArrangekopierenMenu")))
             copy->trigger();
+    } else if (name == "NeuePartiturMenu") {
+        // The notation menu's new extract is the arrangement menu's.
+        if (QAction *extract = ScoreMenu()->findChild<QAction *>(QStringLiteral("neuerAuszugMenu")))
+            extract->trigger();
     } else if (song && song->SongCommand(name)) {
     } else if (ScoreCommand(name)) {
     } else if (name == "HilfeInhaltMenu") {

@@ -195,6 +195,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1",
         // Edit and notation commands on the whole song.
         "Tonart", "TonartInsert", "TonartDelete", "GlobalesTranspose", "LayoutDelete", "Layoutkopieren",
+        "NeuePartiturMenu",
         // Edit: the bar commands on bars of the whole song.
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
         "InsertBeatsMenu", "DeleteBeatsMenu", "Change_ppQ_Menu",

@@ -20,7 +20,7 @@
 #include "layout/layoutpresets.h"
 #include "scoreeditor/output/pageoutput.h"
 #include "scoreeditor/output/pdfpatchdlg.h"
-#include "shell/dialogs/renamedlg.h"
+#include "dialogs/renamedlg.h"
 #include "shell/song/songform.h"
 #include "shell/song/songview.h"
 

@@ -1,4 +1,4 @@
-#include "shell/dialogs/renamedlg.h"
+#include "dialogs/renamedlg.h"
 
 #include "controls/groupbox.h"
 #include "controls/textbttn.h"
