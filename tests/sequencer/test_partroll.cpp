@@ -213,21 +213,31 @@ protected:
 
 }  // namespace
 
+// In the light and the dark desktop palette, one golden recording each.
 TEST_F(PartRollTest, DrawsPartsPlainTransparentSelectedAndNarrow)
 {
-    std::string all;
     Part(2, 1)->Selected = true;
     Part(7, 0)->Selected = true;
-    for (bool transparent : {false, true}) {
-        for (double tpp : {96.0 / 16, 96.0 / 3}) {
-            parts_->SetTransparent(transparent);
-            parts_->SetZoom(tpp);
-            parts_->SetPlayPosition(BarTick(*song_, 2) + 48);
-            all += std::string("# ") + (transparent ? "transparent" : "plain") + " at " +
-                   std::to_string(int(tpp)) + " ticks a pixel\n" + Recorded(*parts_);
+    for (bool dark : {false, true}) {
+        if (dark) {
+            parts_.reset();
+            column_.reset();
+            host_ = std::make_unique<THost>(true, QSize(900, 400));
+            Make(*host_);
         }
+        std::string all;
+        for (bool transparent : {false, true}) {
+            for (double tpp : {96.0 / 16, 96.0 / 3}) {
+                parts_->SetTransparent(transparent);
+                parts_->SetZoom(tpp);
+                parts_->SetPlayPosition(BarTick(*song_, 2) + 48);
+                all += std::string("# ") + (transparent ? "transparent" : "plain") + " at " +
+                       std::to_string(int(tpp)) + " ticks a pixel\n" + Recorded(*parts_);
+            }
+        }
+        EXPECT_TRUE(MatchesGoldenText(all, std::string(SONAVIA_TEST_DATA) + (dark ? "/partview_dark.txt"
+                                                                                   : "/partview.txt")));
     }
-    EXPECT_TRUE(MatchesGoldenText(all, SONAVIA_TEST_DATA "/partview.txt"));
 }
 
 TEST_F(PartRollTest, DrawsTrackRowsInEveryState)
