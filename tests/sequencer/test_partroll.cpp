@@ -17,6 +17,7 @@
 #include "sequencer/trackroll.h"
 #include "song/events/counters.h"
 #include "song/partkinds.h"
+#include "support/drawncontrast.h"
 #include "support/golden.h"
 
 #include <QImage>
@@ -238,6 +239,51 @@ TEST_F(PartRollTest, DrawsPartsPlainTransparentSelectedAndNarrow)
         EXPECT_TRUE(MatchesGoldenText(all, std::string(SONAVIA_TEST_DATA) + (dark ? "/partview_dark.txt"
                                                                                    : "/partview.txt")));
     }
+}
+
+// Every part's name, plain and transparent, selected or not, light and dark,
+// measured from the drawn pixels against the same picture without names.
+TEST_F(PartRollTest, PartNamesReadOnTheirBoxes)
+{
+    using namespace drawncontrast;
+    std::string table = TableHead;
+    Part(2, 1)->Selected = true;
+    Part(7, 0)->Selected = true;
+    for (bool dark : {false, true}) {
+        parts_.reset();
+        column_.reset();
+        host_ = std::make_unique<THost>(dark, QSize(900, 400));
+        Make(*host_);
+        for (bool transparent : {false, true}) {
+            parts_->SetTransparent(transparent);
+            parts_->SetZoom(96.0 / 16);
+            const QImage named = Painted(*parts_, 1);
+            std::vector<std::pair<TPart *, std::string>> names;
+            for (int track : {2, 3, 4, 7})
+                for (int i = 0; i < song_->Track(track)->Parts->Count(); ++i) {
+                    TPart *part = Part(track, i);
+                    names.emplace_back(part, part->PartName);
+                    part->PartName.clear();
+                }
+            const QImage nameless = Painted(*parts_, 1);
+            for (auto &[part, name] : names)
+                part->PartName = name;
+            for (int track : {2, 3, 4, 7})
+                for (int i = 0; i < song_->Track(track)->Parts->Count(); ++i) {
+                    const TPart &part = *Part(track, i);
+                    const TRect box = parts_->PartBox(part, track);
+                    const TInkOnGround m =
+                        Measure(named, nameless, QRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top));
+                    if (m.Ratio == 0)   // out of view
+                        continue;
+                    const std::string item = part.PartName + (part.Selected ? ", selected" : "") +
+                                             (transparent ? ", transparent" : ", plain");
+                    table += Row("part view", item, dark ? "dark" : "light", m);
+                    EXPECT_GE(m.Ratio, MinimumTextContrast) << item << (dark ? " dark" : " light");
+                }
+        }
+    }
+    EXPECT_TRUE(MatchesGoldenText(table, SONAVIA_TEST_DATA "/partview_contrast.txt"));
 }
 
 TEST_F(PartRollTest, DrawsTrackRowsInEveryState)
