@@ -250,27 +250,44 @@ int32_t ZoomButtonWidth(const QFont &font)
 
 int32_t ToolColumnGrowth(const QFont &font)
 {
-    // The column's 118 pixels grow with the font, and further where a caption
-    // and the scroll bar of a column lower than its buttons need it.
+    // The column's 118 pixels grow with the font, and further where a
+    // caption and the scroll bar of a column lower than its buttons need it.
     const double scale = FontScale(font);
     const QFontMetrics metrics(ControlFont(font));
     const int sideRoom = 2 * (1 + FocusMarkWidth);
     int widest = 0;
     for (int32_t id : {6152, 6154, 6155, 6156, 6183})
         widest = std::max(widest, metrics.horizontalAdvance(ToQString(TranslateE(id))));
-    const int captions = widest + sideRoom + 4;
-    const int smallCaptions = 4 * (metrics.horizontalAdvance(QStringLiteral("32t")) + sideRoom + 1) + 4;
     const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int column = std::max({ScaledPixels(118, scale), captions + scrollBar, smallCaptions + scrollBar});
+    const int column = std::max(ScaledPixels(118, scale), widest + sideRoom + 4 + scrollBar);
     return std::max(0, column - 118);
 }
+
+namespace {
+
+// Buttons of one size in rows across a width: as many to a row as their
+// caption leaves room for, up to the most.
+struct TNtRows {
+    int PerRow, Width, Rows;
+};
+
+TNtRows NtRowsFor(int count, int most, int room, int captionWidth)
+{
+    const int need = captionWidth + 2 * (1 + FocusMarkWidth) + 1;
+    const int perRow = std::clamp(room / std::max(1, need), 1, most);
+    return {perRow, room / perRow, (count + perRow - 1) / perRow};
+}
+
+}  // namespace
 
 void TMultiGridForm::LayoutTools()
 {
     // The column left of the keyboard: track buttons, resolution, quantise,
-    // step recording, in the form's font; it scrolls where the form is lower.
+    // step recording, in the form's font; rows of small buttons wrap where
+    // their captions need it, and the column scrolls where the form is lower.
     const double s = FontScale(font());
     auto px = [s](int design) { return ScaledPixels(design, s); };
+    const QFontMetrics metrics(ControlFont(font()));
     const int g = ToolColumnGrowth(font());
     const int columnWidth = 120 + g;
     const int available = std::max(0, height() - NtToolTop);
@@ -279,32 +296,47 @@ void TMultiGridForm::LayoutTools()
     const int small = px(10), smallStep = px(10);
     const int textHeight = px(20), textStep = px(22);
     const int labelHeight = px(14);
-    const int endTop = labelHeight + 2 * smallStep;
-    const int buttonsTop = key ? endTop + labelHeight + 2 * smallStep + 2 : px(16);
-    const int groupHeight = key ? buttonsTop + 3 * textStep + textHeight + 5 : buttonsTop + textStep + textHeight + 6;
-    const int contentHeight = 2 * rowStep + groupHeight + (key && !styleMaker_ ? px(4) + textHeight : 0) + 2;
     const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int inner = (contentHeight > available ? columnWidth - scrollBar : columnWidth) - 2;
+    struct TPlaces {
+        int Inner, GroupWidth;
+        TNtRows Zoom, Small;
+        int EndTop, ButtonsTop, GroupHeight, ContentHeight;
+    };
+    auto places = [&](int inner) {
+        TPlaces p{};
+        p.Inner = inner;
+        p.GroupWidth = inner - 2;
+        const int zoomCount = key ? int(KeyGridZoomBttn.size()) : int(DrumGridZoomBttn.size());
+        p.Zoom = NtRowsFor(zoomCount, zoomCount, inner - 2, metrics.horizontalAdvance(QStringLiteral("16t")));
+        p.Small = NtRowsFor(8, 4, p.GroupWidth - 2, metrics.horizontalAdvance(QStringLiteral("32t")));
+        p.EndTop = labelHeight + p.Small.Rows * smallStep;
+        p.ButtonsTop = key ? p.EndTop + labelHeight + p.Small.Rows * smallStep + 2 : px(16);
+        p.GroupHeight = key ? p.ButtonsTop + 3 * textStep + textHeight + 5 : p.ButtonsTop + textStep + textHeight + 6;
+        p.ContentHeight = (1 + p.Zoom.Rows) * rowStep + p.GroupHeight + (key && !styleMaker_ ? px(4) + textHeight : 0) + 2;
+        return p;
+    };
+    TPlaces p = places(columnWidth - 2);
+    const bool scrolls = p.ContentHeight > available;
+    if (scrolls)
+        p = places(columnWidth - scrollBar - 2);
     toolScroll_->setGeometry(0, NtToolTop, columnWidth, available);
-    toolPane_->resize(columnWidth - (contentHeight > available ? scrollBar : 0), contentHeight);
+    toolPane_->resize(columnWidth - (scrolls ? scrollBar : 0), p.ContentHeight);
     SoloBttn->setGeometry(2, 0, px(22), row);
     MuteBttn->setGeometry(2 + px(24), 0, px(22), row);
     BoostBttn->setGeometry(2 + px(48), 0, px(22), row);
-    const int zoomWidth = (inner - 2) / 5;
-    for (size_t i = 0; i < KeyGridZoomBttn.size(); ++i)
-        KeyGridZoomBttn[i]->setGeometry(2 + int(i) * zoomWidth, rowStep, zoomWidth - 1, row);
-    const int drumWidth = (inner - 2) / 6;
-    for (size_t i = 0; i < DrumGridZoomBttn.size(); ++i)
-        DrumGridZoomBttn[i]->setGeometry(2 + int(i) * drumWidth, rowStep, drumWidth - 1, row);
-    const int groupWidth = inner - 2;
-    QuantiseGroupBox->setGeometry(2, 2 * rowStep, groupWidth, groupHeight);
-    const int smallWidth = (groupWidth - 6) / 4;
+    std::vector<TC2_SpeedBttn *> &zoom = key ? KeyGridZoomBttn : DrumGridZoomBttn;
+    for (size_t i = 0; i < zoom.size(); ++i)
+        zoom[i]->setGeometry(2 + int(i) % p.Zoom.PerRow * p.Zoom.Width, rowStep * (1 + int(i) / p.Zoom.PerRow),
+                             p.Zoom.Width - 1, row);
+    const int groupWidth = p.GroupWidth;
+    QuantiseGroupBox->setGeometry(2, (1 + p.Zoom.Rows) * rowStep, groupWidth, p.GroupHeight);
+    const int endTop = p.EndTop, buttonsTop = p.ButtonsTop;
     NoteOnLabel->setGeometry(2, 0, groupWidth - 6, labelHeight);
     NoteOffLabel->setGeometry(2, endTop, groupWidth - 6, labelHeight);
     for (size_t i = 0; i < 8; ++i) {
-        const int x = 2 + int(i % 4) * (smallWidth + 1), dy = int(i / 4) * smallStep;
-        QuantiseAnfangBttn[i]->setGeometry(x, labelHeight + dy, smallWidth, small);
-        QuantiseLengthBttn[i]->setGeometry(x, endTop + labelHeight + dy, smallWidth, small);
+        const int x = 2 + int(i) % p.Small.PerRow * p.Small.Width, dy = int(i) / p.Small.PerRow * smallStep;
+        QuantiseAnfangBttn[i]->setGeometry(x, labelHeight + dy, p.Small.Width - 1, small);
+        QuantiseLengthBttn[i]->setGeometry(x, endTop + labelHeight + dy, p.Small.Width - 1, small);
     }
     for (QWidget *w : {static_cast<QWidget *>(NoteOnLabel), static_cast<QWidget *>(NoteOffLabel),
                        static_cast<QWidget *>(SwingQuantiseButton), static_cast<QWidget *>(AutoQuantiseButton)})

@@ -192,3 +192,36 @@ TEST_F(PanelFit, TheTrackDialogFitsTheFont)
             SaveFitLook(dialog, QStringLiteral("trackdialog-%1pt-%2").arg(points).arg(dark ? "dark" : "light"));
         }
 }
+
+// The score view with its tool boxes and the start page at both font sizes,
+// light and dark, ratio 1 and 2: pictures to look at.
+TEST_F(PanelFit, TheScoreViewAndTheStartPageAsPictures)
+{
+    if (FitLookFolder().isEmpty())
+        GTEST_SKIP() << "SONAVIA_LOOK_DIR names no folder for the pictures";
+    Start(true);
+    SettingsFile->SetString(sidLanguageLetter, "e");
+    LoadLanguage();
+    session_->StartEngine();
+    const TOpenResult opening = session_->OpenFile(ScoresData("bach_846.mid"));
+    ASSERT_TRUE(opening.Song) << opening.Error;
+    opening.Song->ViewState.ViewKind = 1;
+    window_->setWindowState(Qt::WindowNoState);
+    window_->resize(1250, 760);
+    window_->show();
+    window_->ShowSong(*opening.Song);
+    window_->Action("NotationsblattMenu")->trigger();
+    for (bool start : {false, true}) {
+        if (start)
+            window_->ShowStartForm();
+        for (int points : {11, 14})
+            for (bool dark : {false, true}) {
+                UseDesktop(points, dark);
+                QApplication::processEvents();
+                SaveFitLook(*window_, QStringLiteral("%1-%2pt-%3")
+                                          .arg(start ? "startpage" : "scoreview")
+                                          .arg(points)
+                                          .arg(dark ? "dark" : "light"));
+            }
+    }
+}
