@@ -15,8 +15,6 @@
 TEST_F(ShellTest, TheStartPageFollowsTheDesktopPalette)
 {
     Start();
-    window_->setWindowState(Qt::WindowNoState);
-    window_->resize(1000, 700);
     window_->show();
     QTRY_VERIFY(window_->Ready());
     const QPalette saved = QApplication::palette();
@@ -26,8 +24,12 @@ TEST_F(ShellTest, TheStartPageFollowsTheDesktopPalette)
         QApplication::processEvents();
         auto *page = dynamic_cast<TStartPage *>(window_->StartForm());
         ASSERT_NE(page, nullptr);
+        // Recorded at a size of its own: the window's size is the session's.
+        TStartPage probe(nullptr);
+        probe.setPalette(page->palette());
+        probe.resize(200, 120);
         canvas.Note(look);
-        page->Paint(canvas);
+        probe.Paint(canvas);
         const QImage shown = page->grab().toImage();
         EXPECT_EQ(WinFromColor(shown.pixelColor(shown.width() / 2, shown.height() / 2)), StartPageColor(palette))
             << look;

@@ -151,8 +151,7 @@ void TScoreEditorForm::ApplyColours()
 void TScoreEditorForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
-         event->type() == QEvent::ParentChange) &&
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) &&
         pageControl_) {
         const QSignalBlocker block(this);
         static bool applying = false;

@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -287,6 +288,8 @@ void TVanto::ArrangeToolbar(int a, int b, bool captions)
     // Groups flow from left to right and wrap to a new row where one would
     // not fit; the first row keeps room for the start and close buttons.
     const int rightRoom = 2 * a + 2 + 6;
+    // Before the first show the panel has no width of its own yet: the window's counts.
+    const int panelWidth = mainPanel_->isVisible() ? mainPanel_->width() : width();
     int row = 0, x = 0, rows = 1;
     size_t separator = 0;
     auto rowTop = [&] { return 1 + row * (b + 1); };
@@ -298,7 +301,7 @@ void TVanto::ArrangeToolbar(int a, int b, bool captions)
             groupWidth += 3;
         const bool first = x == 0;
         const int start = first ? 1 : x + 3 + 2 + 2;
-        const int room = mainPanel_->width() - (row == 0 ? rightRoom : 0);
+        const int room = panelWidth - (row == 0 ? rightRoom : 0);
         if (!first && start + groupWidth > room) {
             ++row;
             ++rows;
@@ -335,7 +338,14 @@ void TVanto::ArrangeToolbar(int a, int b, bool captions)
         }
     }
     labelsRow_ = row;
-    mainPanel_->setFixedHeight(rows * (b + 1) + 1);
+    const int panelHeight = rows * (b + 1) + 1;
+    if (mainPanel_->height() != panelHeight) {
+        mainPanel_->setFixedHeight(panelHeight);
+        // The song's view takes the room the toolbar leaves at once, not
+        // only when the layout's posted request arrives.
+        if (QLayout *layout = mainPanel_->parentWidget()->layout())
+            layout->activate();
+    }
     PlaceRightButtons();
 }
 
