@@ -4,6 +4,7 @@
 #include "foundation/generalfuncs.h"
 #include "platform/canvas/canvas.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPalette>
 #include <QString>
@@ -147,6 +148,15 @@ void DrawFocusMark(TWOX_Canvas &canvas, const TRect &box, uint32_t colour)
     canvas.FillRect(TRect{box.Left, box.Bottom - w, box.Right, box.Bottom});
     canvas.FillRect(TRect{box.Left, box.Top + w, box.Left + w, box.Bottom - w});
     canvas.FillRect(TRect{box.Right - w, box.Top + w, box.Right, box.Bottom - w});
+}
+
+QPalette FormPalette(const QWidget *form, uint32_t lightColour)
+{
+    const QWidget *parent = form->isWindow() ? nullptr : form->parentWidget();
+    QPalette palette = parent ? parent->palette() : QApplication::palette(form);
+    if (!ControlColors(palette).Dark)
+        palette.setColor(QPalette::Window, ColorFromWin(lightColour));
+    return palette;
 }
 
 QString ElidedText(const QFontMetrics &metrics, const QString &text, int room)

@@ -51,6 +51,12 @@ uint32_t ReadableOn(uint32_t text, uint32_t background, double minimum = TextCon
 constexpr int FocusMarkWidth = 2;
 void DrawFocusMark(TWOX_Canvas &canvas, const TRect &box, uint32_t colour);
 
+// The palette of a form with a light colour of its own: what it inherits from
+// its parent (the desktop's for a window), with the light colour as the window
+// colour on a light desktop only, so that a dark desktop keeps its own pair of
+// window and text colours.
+QPalette FormPalette(const QWidget *form, uint32_t lightColour);
+
 // Text too wide for the room, shortened at its end with an ellipsis.
 QString ElidedText(const QFontMetrics &metrics, const QString &text, int room);
 

@@ -14,6 +14,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -33,15 +34,33 @@ QImage AtScale(const QImage &single, const QImage &doubled, int scale)
 }
 
 // The black strokes of icons drawn for light faces in the text colour of a
-// dark face; coloured parts stay.
-QImage Inked(const QImage &icons, uint32_t ink)
+// dark face; coloured parts keep their hue, lightened until they read on the
+// normal and the down face.
+QImage Inked(const QImage &icons, uint32_t ink, uint32_t face, uint32_t downFace)
 {
     QImage inked = icons.convertToFormat(QImage::Format_ARGB32);
     const QColor colour = ColorFromWin(ink);
+    std::unordered_map<QRgb, QRgb> lifted;
     for (int y = 0; y < inked.height(); ++y)
         for (int x = 0; x < inked.width(); ++x) {
             const QColor pixel = inked.pixelColor(x, y);
-            if (pixel.alpha() == 0 || pixel.hsvSaturation() > 60 || pixel.value() > 120)
+            if (pixel.alpha() == 0)
+                continue;
+            if (pixel.hsvSaturation() > 60) {
+                const QRgb rgb = pixel.rgb();
+                auto found = lifted.find(rgb);
+                if (found == lifted.end()) {
+                    uint32_t readable = WinFromColor(pixel);
+                    for (int pass = 0; pass < 3; ++pass)
+                        readable = ReadableOn(ReadableOn(readable, face), downFace);
+                    found = lifted.emplace(rgb, ColorFromWin(readable).rgb()).first;
+                }
+                QColor shown(found->second);
+                shown.setAlpha(pixel.alpha());
+                inked.setPixelColor(x, y, shown);
+                continue;
+            }
+            if (pixel.value() > 120)
                 continue;
             QColor shown = colour;
             shown.setAlpha(pixel.alpha());
@@ -221,7 +240,8 @@ QImage TC2_ToolBttnBase::Cell(int n, int frame, int scale) const
     const QImage state = bttnFromResource_ ? ButtonFaceCells(colours, scale) : AtScale(bttnBitmap_, {}, scale);
     const int stateTop = -frame * cellH_ * scale;
     canvas.StretchDraw(TRect{0, stateTop, state.width(), stateTop + state.height()}, state);
-    const QImage icons = colours.Dark ? Inked(AtScale(bitmap_, bitmap2_, scale), colours.FaceText)
+    const QImage icons = colours.Dark ? Inked(AtScale(bitmap_, bitmap2_, scale), colours.FaceText,
+                                              ButtonFaceColour(colours, 0), ButtonFaceColour(colours, 50))
                                       : AtScale(bitmap_, bitmap2_, scale);
     const int left = -(n - 1) * cellW_ * scale, top = -iconTop_ * scale;
     canvas.StretchDraw(TRect{left, top, left + icons.width(), top + icons.height()}, icons);

@@ -9,6 +9,7 @@
 #include "sequencer/ctrlpicker.h"
 #include "sequencer/ctrlroll.h"
 #include "sequencer/editorform.h"
+#include "sequencer/multigridform.h"
 #include "sequencer/seqsettings.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -157,20 +158,29 @@ void TGraficCtrlForm::resizeEvent(QResizeEvent *event)
     LayoutControls();
 }
 
+void TGraficCtrlForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        LayoutControls();
+}
+
 void TGraficCtrlForm::LayoutControls()
 {
     const int w = width(), h = height();
     const int a = h / 5;
-    NotenBttn->setGeometry(2, 0, 120, a);
-    KeyVolBttn->setGeometry(23, a, 99, a);
+    // The lane starts where the note grid above it starts for the font.
+    const int g = ToolColumnGrowth(font());
+    NotenBttn->setGeometry(2, 0, 120 + g, a);
+    KeyVolBttn->setGeometry(23, a, 99 + g, a);
     EinzelVolBttn->setGeometry(2, a, 22, a);
-    PitchBttn->setGeometry(2, 2 * a, 120, a);
-    CtrlBttn->setGeometry(23, 3 * a, 99, a);
+    PitchBttn->setGeometry(2, 2 * a, 120 + g, a);
+    CtrlBttn->setGeometry(23, 3 * a, 99 + g, a);
     ChangeCtrlBttn->setGeometry(2, 3 * a, 22, a);
-    KeyPressBttn->setGeometry(23, 4 * a, 99, a);
+    KeyPressBttn->setGeometry(23, 4 * a, 99 + g, a);
     ChangePressureBtn->setGeometry(2, 4 * a, 22, a);
-    scale_->setGeometry(172, 0, 38, h);
-    lane_->setGeometry(210, 0, std::max(0, w - 232), h);
+    scale_->setGeometry(172 + g, 0, 38, h);
+    lane_->setGeometry(210 + g, 0, std::max(0, w - 232 - g), h);
     if (strip_)
         strip_->setGeometry(lane_->geometry());
     lane_->UpdateLineLevels();

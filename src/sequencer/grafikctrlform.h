@@ -120,6 +120,7 @@ public:
     void ShowPartAtTick(TPart *part, int track, int32_t tick) override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

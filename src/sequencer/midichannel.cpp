@@ -1,15 +1,24 @@
 #include "sequencer/midichannel.h"
 
 #include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
 #include "controls/speedbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int ChannelButtonSize = 18;
+// Square buttons of 18 pixels, larger where the font needs it for "16".
+int ChannelButtonSize(const QFont &font)
+{
+    const QFontMetrics metrics(ControlFont(font));
+    return std::max({18, metrics.horizontalAdvance(QStringLiteral("16")) + 2 * (1 + FocusMarkWidth),
+                     metrics.height() + 4});
+}
 
 }  // namespace
 
@@ -25,8 +34,6 @@ TMIDIChannel::TMIDIChannel(QWidget *owner, bool popup) : QDialog(owner, popup ? 
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
         button->SetCaption(std::to_string(i + 1));
         button->SetGroupIndex(1);
-        button->setGeometry((i % 8) * ChannelButtonSize, (i / 8) * ChannelButtonSize, ChannelButtonSize,
-                            ChannelButtonSize);
         connect(button, &TC2_SpeedBttn::OnClick, this, [this, button] {
             // A click presses the button, also one that was down already.
             button->SetDown(true);
@@ -37,8 +44,16 @@ TMIDIChannel::TMIDIChannel(QWidget *owner, bool popup) : QDialog(owner, popup ? 
         });
         buttons_[size_t(i)] = button;
     }
-    const int w = 8 * ChannelButtonSize, h = 2 * ChannelButtonSize;
-    setFixedSize(w + (popup ? 7 : 0), h + (popup ? 7 : 0));
+    FitToFont();
+}
+
+void TMIDIChannel::FitToFont()
+{
+    const int size = ChannelButtonSize(font());
+    for (int i = 0; i < 16; ++i)
+        buttons_[size_t(i)]->setGeometry((i % 8) * size, (i / 8) * size, size, size);
+    const int w = 8 * size, h = 2 * size;
+    setFixedSize(w + (popup_ ? 7 : 0), h + (popup_ ? 7 : 0));
 }
 
 int TMIDIChannel::GetChannel() const

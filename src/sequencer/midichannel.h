@@ -28,6 +28,8 @@ public:
     // Places the popup at a screen point as the column and the mixer do: left at
     // x, top 20 above y.
     void PlaceAtPointer(QPoint screenPoint);
+    // Lays the buttons out for the font: 18 pixels square, larger where "16" needs it.
+    void FitToFont();
 
 signals:
     void OnChange();

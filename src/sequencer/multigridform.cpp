@@ -155,6 +155,10 @@ void TMultiGridForm::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         UpdateScrollColours();
+    if (event->type() == QEvent::FontChange && toolPane_) {
+        LayoutControls(true);
+        caption_->setGeometry(0, 2, GridStart(), 15);
+    }
 }
 
 std::string TMultiGridForm::TabLabel(int track, const std::string &partName)
@@ -368,11 +372,12 @@ void TMultiGridForm::LayoutControls(bool keepView)
         gridHeight_ = visibleRows_ * KeyRowHeight();
     else
         gridHeight_ = visibleRows_ * DrumRowHeight() + 5;
-    gridWidth_ = std::max(0, w - SideWidth);
-    VisibleGrid().setGeometry(GridLeft, MgfGridTop, gridWidth_, gridHeight_);
-    keyRoll_->setGeometry(122, MgfGridTop, 86, std::max(0, gridHeight_ - 1));
-    drumList_->setGeometry(122, MgfGridTop, 86, std::max(0, gridHeight_ - 1));
-    ruler_->setGeometry(GridLeft, 1, gridWidth_, 18);
+    const int32_t g = ToolColumnGrowth(font());
+    gridWidth_ = std::max(0, w - SideWidth - g);
+    VisibleGrid().setGeometry(GridLeft + g, MgfGridTop, gridWidth_, gridHeight_);
+    keyRoll_->setGeometry(122 + g, MgfGridTop, 86, std::max(0, gridHeight_ - 1));
+    drumList_->setGeometry(122 + g, MgfGridTop, 86, std::max(0, gridHeight_ - 1));
+    ruler_->setGeometry(GridLeft + g, 1, gridWidth_, 18);
 
     horz_->SetMin(0);
     int32_t position = 0;
@@ -419,17 +424,18 @@ void TMultiGridForm::LayoutControls(bool keepView)
     const int32_t row = gridHeight_ + MgfGridTop;
     if (horz_->Min() < horz_->Max()) {
         tabs_->setVisible(tabs_->TabCount() > 0);
-        tabs_->setGeometry(211, row, tabsWidth, 18);
-        horz_->setGeometry(tabsWidth + 220, row, std::max(0, gridWidth_ - 10 - tabsWidth), 17);
+        tabs_->setGeometry(211 + g, row, tabsWidth, 18);
+        horz_->setGeometry(tabsWidth + 220 + g, row,
+                           std::max(0, gridWidth_ - 10 - tabsWidth - (ZoomButtonWidth(font()) - 17)), 17);
         horz_->SetScrollerWidth(5);
         horz_->show();
     } else {
         tabs_->setVisible(tabs_->TabCount() > 0);
-        tabs_->setGeometry(211, row, gridWidth_ + 1, 18);
+        tabs_->setGeometry(211 + g, row, gridWidth_ + 1, 18);
         horz_->hide();
     }
     tabs_->SetTabWidth(TabWidth);
-    vert_->setGeometry(gridWidth_ + 212, MgfGridTop, 17, gridHeight_);
+    vert_->setGeometry(gridWidth_ + 212 + g, MgfGridTop, 17, gridHeight_);
     UpdateVertThumb();
     LayoutTools();
 }
@@ -440,7 +446,7 @@ void TMultiGridForm::resizeEvent(QResizeEvent *event)
     if (part_)
         ShowTrack();
     LayoutControls(false);
-    caption_->setGeometry(0, 2, 210, 15);
+    caption_->setGeometry(0, 2, GridStart(), 15);
 }
 
 // ---- Scrolling ------------------------------------------------------------
@@ -598,7 +604,7 @@ void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers m
     if (!area.contains(local) || steps == 0)
         return;
     if (modifiers & Qt::ControlModifier) {
-        if (local.x() < GridLeft) {
+        if (local.x() < GridStart()) {
             const int32_t height = (KeyView() ? keyRoll_->RowHeight : drumGrid_->RowHeight) + steps;
             if (height > 3 && height < 28)
                 SetRowHeights(height);

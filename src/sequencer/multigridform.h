@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+class QFont;
 class QLabel;
+class QScrollArea;
 class TALScrollBar;
 class TC2_BitBttn;
 class TC2_EasyScroller;
@@ -80,10 +82,17 @@ public:
     virtual void SelectDrumKey(int /*key*/) {}
 };
 
+// How many pixels the note editor's tool column, and with it the keyboard
+// and the grids right of it, grow for the font: 0 at the design font.
+int32_t ToolColumnGrowth(const QFont &font);
+// The width of the zoom buttons under the grid's scroll bars: 17 pixels, more where "<>" needs it.
+int32_t ZoomButtonWidth(const QFont &font);
+
 class TMultiGridForm : public QWidget, public TNoteGridOwner, public TBarRollHost {
     Q_OBJECT
 public:
-    // The columns left of the grid (tool column, keyboard or drum list) and right of it.
+    // The columns left of the grid (tool column, keyboard or drum list) and
+    // right of it at the design font; ToolColumnGrowth moves them for a larger one.
     static constexpr int32_t GridLeft = 210;
     static constexpr int32_t SideWidth = 229;
     static constexpr int32_t TabWidth = 70;
@@ -180,7 +189,12 @@ public:
     TC2_BitBttn *VertZoomBtn;
 
     // The grid width and the side columns: the form's width, also before its first resize event.
-    int32_t GridFormWidth() const { return std::max(width(), SideWidth); }
+    int32_t GridFormWidth() const { return std::max(width(), SideWidth + ToolColumnGrowth(font())); }
+    // Where the grid starts for the form's font.
+    int32_t GridStart() const { return GridLeft + ToolColumnGrowth(font()); }
+    // The scrolling pane of the tool column, which holds the track, grid,
+    // quantise and step recording buttons.
+    QWidget *ToolPane() const { return toolPane_; }
     TPart *CurrentPart() const { return part_; }
     int CurrentTrack() const { return track_; }
     bool KeyView() const { return viewKind_ == 2; }
@@ -216,7 +230,7 @@ public:
     void OpenPartAt(TPart *part, int track, int32_t tick) override { SwitchToPart(part, track, tick); }
     void ScrollToBar(int32_t position) override;
     void ScrollToRow(int32_t row) override;
-    void GridRightClick(int32_t x, int32_t y) override { host_.ShowGridMenu(x + GridLeft, y); }
+    void GridRightClick(int32_t x, int32_t y) override { host_.ShowGridMenu(x + GridStart(), y); }
     void ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, TNoteList oldNotes, TPart *part) override;
     void NoteEdit(int action, uint8_t kind, bool device, TNoteList list, TPart *part, int track) override;
 
@@ -279,4 +293,6 @@ private:
     TC2_EasyScroller *zoomPopup_ = nullptr;
     bool zoomPopupHorizontal_ = true;
     TWheelSteps wheel_;
+    QScrollArea *toolScroll_ = nullptr;
+    QWidget *toolPane_ = nullptr;
 };

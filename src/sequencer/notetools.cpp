@@ -4,12 +4,15 @@
 // commands and the zoom pop-ups.
 #include "controls/alscrollbar.h"
 #include "controls/bitbttn.h"
+#include "controls/controlstyle.h"
 #include "controls/easyscroller.h"
 #include "controls/farbverlauf.h"
+#include "controls/flatpaint.h"
 #include "controls/scrolllistbox.h"
 #include "controls/speedbttn.h"
 #include "controls/textbttn.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/midibytes.h"
 #include "foundation/tickresolution.h"
 #include "foundation/translate.h"
@@ -25,6 +28,9 @@
 #include "song/instruments/devices.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QScrollArea>
+#include <QStyle>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -109,9 +115,21 @@ uint8_t NtMatch(const TMidiCmdInterpreter *patterns, uint32_t packed)
 
 void TMultiGridForm::CreateTools()
 {
-    SoloBttn = NtButton(this, QStringLiteral("SoloBttn"), 0, "s");
-    MuteBttn = NtButton(this, QStringLiteral("MuteBttn"), 0, "m");
-    BoostBttn = NtButton(this, QStringLiteral("BoostBttn"), 0, "b");
+    // The column scrolls where the form is lower than its buttons.
+    toolScroll_ = new QScrollArea(this);
+    toolScroll_->setObjectName(QStringLiteral("ToolColumn"));
+    toolScroll_->setFrameShape(QFrame::NoFrame);
+    toolScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    toolScroll_->setFocusPolicy(Qt::NoFocus);
+    toolScroll_->viewport()->setAutoFillBackground(false);
+    toolPane_ = new QWidget;
+    toolPane_->setObjectName(QStringLiteral("ToolPane"));
+    toolScroll_->setWidget(toolPane_);
+    QWidget *pane = toolPane_;
+    SoloBttn = NtButton(pane, QStringLiteral("SoloBttn"), 0, "s");
+    MuteBttn = NtButton(pane, QStringLiteral("MuteBttn"), 0, "m");
+    BoostBttn = NtButton(pane, QStringLiteral("BoostBttn"), 0, "b");
     SoloBttn->SetGroupIndex(11);
     MuteBttn->SetGroupIndex(12);
     BoostBttn->SetGroupIndex(13);
@@ -122,15 +140,15 @@ void TMultiGridForm::CreateTools()
     connect(BoostBttn, &TC2_SpeedBttn::OnClick, this, [this] { BoostBttnClick(); });
     for (int i = 0; i < 6; ++i) {
         if (i < 5) {
-            auto *key = NtButton(this, QStringLiteral("KeyGridZoomBttn%1").arg(i + 1), 14, NtResolutionCaptions[i]);
+            auto *key = NtButton(pane, QStringLiteral("KeyGridZoomBttn%1").arg(i + 1), 14, NtResolutionCaptions[i]);
             connect(key, &TC2_SpeedBttn::OnClick, this, [this, i] { KeyGridZoomBttnClick(i + 1); });
             KeyGridZoomBttn.push_back(key);
         }
-        auto *drum = NtButton(this, QStringLiteral("DrumGridZoomBttn%1").arg(i + 1), 15, NtResolutionCaptions[i]);
+        auto *drum = NtButton(pane, QStringLiteral("DrumGridZoomBttn%1").arg(i + 1), 15, NtResolutionCaptions[i]);
         connect(drum, &TC2_SpeedBttn::OnClick, this, [this, i] { DrumGridZoomBttnClick(i + 1); });
         DrumGridZoomBttn.push_back(drum);
     }
-    QuantiseGroupBox = new QWidget(this);
+    QuantiseGroupBox = new QWidget(pane);
     QuantiseGroupBox->setObjectName(QStringLiteral("QuantiseGroupBox"));
     NoteOnLabel = new QLabel(QuantiseGroupBox);
     NoteOnLabel->setObjectName(QStringLiteral("NoteOnLabel"));
@@ -158,7 +176,7 @@ void TMultiGridForm::CreateTools()
     LengthBttn = NtButton(QuantiseGroupBox, QStringLiteral("LengthBttn"), 19, "");
     LengthBttn->SetAllowAllUp(true);
     connect(LengthBttn, &TC2_SpeedBttn::OnClick, this, [this] { LengthBttnClick(); });
-    StepRecordingButton = NtButton(this, QStringLiteral("StepRecordingButton"), 20, "");
+    StepRecordingButton = NtButton(pane, QStringLiteral("StepRecordingButton"), 20, "");
     StepRecordingButton->SetAllowAllUp(true);
     connect(StepRecordingButton, &TC2_SpeedBttn::OnClick, this, [this] { StepRecordingButtonClick(); });
     OpenCtrlBtn = new TC2_BitBttn(this);
@@ -224,28 +242,101 @@ void TMultiGridForm::TranslateCaptions()
 
 void TMultiGridForm::SetCaptionActive(bool active) { caption_->SetActive(active); }
 
+int32_t ZoomButtonWidth(const QFont &font)
+{
+    const QFontMetrics metrics(ControlFont(font));
+    return std::max(17, metrics.horizontalAdvance(QStringLiteral("<>")) + 2 * (2 + FocusMarkWidth));
+}
+
+int32_t ToolColumnGrowth(const QFont &font)
+{
+    // The column's 118 pixels grow with the font, and further where a
+    // caption and the scroll bar of a column lower than its buttons need it.
+    const double scale = FontScale(font);
+    const QFontMetrics metrics(ControlFont(font));
+    const int sideRoom = 2 * (1 + FocusMarkWidth);
+    int widest = 0;
+    for (int32_t id : {6152, 6154, 6155, 6156, 6183})
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(TranslateE(id))));
+    const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int column = std::max(ScaledPixels(118, scale), widest + sideRoom + 4 + scrollBar);
+    return std::max(0, column - 118);
+}
+
+namespace {
+
+// Buttons of one size in rows across a width: as many to a row as their
+// caption leaves room for, up to the most.
+struct TNtRows {
+    int PerRow, Width, Rows;
+};
+
+TNtRows NtRowsFor(int count, int most, int room, int captionWidth)
+{
+    const int need = captionWidth + 2 * (1 + FocusMarkWidth) + 1;
+    const int perRow = std::clamp(room / std::max(1, need), 1, most);
+    return {perRow, room / perRow, (count + perRow - 1) / perRow};
+}
+
+}  // namespace
+
 void TMultiGridForm::LayoutTools()
 {
-    // The column left of the keyboard: track buttons, resolution, quantise, step recording.
-    const int top = NtToolTop;
-    SoloBttn->setGeometry(2, top, 22, 18);
-    MuteBttn->setGeometry(26, top, 22, 18);
-    BoostBttn->setGeometry(50, top, 22, 18);
-    for (size_t i = 0; i < KeyGridZoomBttn.size(); ++i)
-        KeyGridZoomBttn[i]->setGeometry(2 + int(i) * 23, top + 22, 22, 18);
-    for (size_t i = 0; i < DrumGridZoomBttn.size(); ++i)
-        DrumGridZoomBttn[i]->setGeometry(2 + int(i) * 19, top + 22, 18, 18);
+    // The column left of the keyboard: track buttons, resolution, quantise,
+    // step recording, in the form's font; rows of small buttons wrap where
+    // their captions need it, and the column scrolls where the form is lower.
+    const double s = FontScale(font());
+    auto px = [s](int design) { return ScaledPixels(design, s); };
+    const QFontMetrics metrics(ControlFont(font()));
+    const int g = ToolColumnGrowth(font());
+    const int columnWidth = 120 + g;
+    const int available = std::max(0, height() - NtToolTop);
     const bool key = KeyView();
-    QuantiseGroupBox->setGeometry(2, top + 44, 118, key ? 161 : 64);
-    NoteOnLabel->setGeometry(2, 0, 110, 14);
-    NoteOffLabel->setGeometry(2, 34, 110, 14);
+    const int row = px(18), rowStep = px(22);
+    const int small = px(10), smallStep = px(10);
+    const int textHeight = px(20), textStep = px(22);
+    const int labelHeight = px(14);
+    const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    struct TPlaces {
+        int Inner, GroupWidth;
+        TNtRows Zoom, Small;
+        int EndTop, ButtonsTop, GroupHeight, ContentHeight;
+    };
+    auto places = [&](int inner) {
+        TPlaces p{};
+        p.Inner = inner;
+        p.GroupWidth = inner - 2;
+        const int zoomCount = key ? int(KeyGridZoomBttn.size()) : int(DrumGridZoomBttn.size());
+        p.Zoom = NtRowsFor(zoomCount, zoomCount, inner - 2, metrics.horizontalAdvance(QStringLiteral("16t")));
+        p.Small = NtRowsFor(8, 4, p.GroupWidth - 2, metrics.horizontalAdvance(QStringLiteral("32t")));
+        p.EndTop = labelHeight + p.Small.Rows * smallStep;
+        p.ButtonsTop = key ? p.EndTop + labelHeight + p.Small.Rows * smallStep + 2 : px(16);
+        p.GroupHeight = key ? p.ButtonsTop + 3 * textStep + textHeight + 5 : p.ButtonsTop + textStep + textHeight + 6;
+        p.ContentHeight = (1 + p.Zoom.Rows) * rowStep + p.GroupHeight + (key && !styleMaker_ ? px(4) + textHeight : 0) + 2;
+        return p;
+    };
+    TPlaces p = places(columnWidth - 2);
+    const bool scrolls = p.ContentHeight > available;
+    if (scrolls)
+        p = places(columnWidth - scrollBar - 2);
+    toolScroll_->setGeometry(0, NtToolTop, columnWidth, available);
+    toolPane_->resize(columnWidth - (scrolls ? scrollBar : 0), p.ContentHeight);
+    SoloBttn->setGeometry(2, 0, px(22), row);
+    MuteBttn->setGeometry(2 + px(24), 0, px(22), row);
+    BoostBttn->setGeometry(2 + px(48), 0, px(22), row);
+    std::vector<TC2_SpeedBttn *> &zoom = key ? KeyGridZoomBttn : DrumGridZoomBttn;
+    for (size_t i = 0; i < zoom.size(); ++i)
+        zoom[i]->setGeometry(2 + int(i) % p.Zoom.PerRow * p.Zoom.Width, rowStep * (1 + int(i) / p.Zoom.PerRow),
+                             p.Zoom.Width - 1, row);
+    const int groupWidth = p.GroupWidth;
+    QuantiseGroupBox->setGeometry(2, (1 + p.Zoom.Rows) * rowStep, groupWidth, p.GroupHeight);
+    const int endTop = p.EndTop, buttonsTop = p.ButtonsTop;
+    NoteOnLabel->setGeometry(2, 0, groupWidth - 6, labelHeight);
+    NoteOffLabel->setGeometry(2, endTop, groupWidth - 6, labelHeight);
     for (size_t i = 0; i < 8; ++i) {
-        QuantiseAnfangBttn[i]->setGeometry(2 + int(i % 4) * 28, 14 + 0, 27, 9);
-        QuantiseLengthBttn[i]->setGeometry(2 + int(i % 4) * 28, 48, 27, 9);
-    }
-    for (size_t i = 0; i < 8; ++i) {
-        QuantiseAnfangBttn[i]->setGeometry(2 + int(i % 4) * 28, 14 + int(i / 4) * 10, 27, 10);
-        QuantiseLengthBttn[i]->setGeometry(2 + int(i % 4) * 28, 48 + int(i / 4) * 10, 27, 10);
+        const int x = 2 + int(i) % p.Small.PerRow * p.Small.Width, dy = int(i) / p.Small.PerRow * smallStep;
+        QuantiseAnfangBttn[i]->setGeometry(x, labelHeight + dy, p.Small.Width - 1, small);
+        QuantiseLengthBttn[i]->setGeometry(x, endTop + labelHeight + dy, p.Small.Width - 1, small);
     }
     for (QWidget *w : {static_cast<QWidget *>(NoteOnLabel), static_cast<QWidget *>(NoteOffLabel),
                        static_cast<QWidget *>(SwingQuantiseButton), static_cast<QWidget *>(AutoQuantiseButton)})
@@ -254,26 +345,28 @@ void TMultiGridForm::LayoutTools()
         QuantiseAnfangBttn[i]->setVisible(key);
         QuantiseLengthBttn[i]->setVisible(key);
     }
-    QuantiseButton->setGeometry(2, key ? 70 : 16, 112, 20);
+    const int textWidth = groupWidth - 4;
+    QuantiseButton->setGeometry(2, buttonsTop, textWidth, textHeight);
     if (key) {
-        SwingQuantiseButton->setGeometry(2, 92, 112, 20);
-        AutoQuantiseButton->setGeometry(2, 114, 112, 20);
-        LengthBttn->setGeometry(2, 136, 112, 20);
+        SwingQuantiseButton->setGeometry(2, buttonsTop + textStep, textWidth, textHeight);
+        AutoQuantiseButton->setGeometry(2, buttonsTop + 2 * textStep, textWidth, textHeight);
+        LengthBttn->setGeometry(2, buttonsTop + 3 * textStep, textWidth, textHeight);
     } else
-        LengthBttn->setGeometry(2, 38, 112, 20);
+        LengthBttn->setGeometry(2, buttonsTop + textStep, textWidth, textHeight);
     for (TC2_SpeedBttn *b : KeyGridZoomBttn)
         b->setVisible(key);
     for (TC2_SpeedBttn *b : DrumGridZoomBttn)
         b->setVisible(!key);
-    StepRecordingButton->setGeometry(2, QuantiseGroupBox->geometry().bottom() + 4, 116, 20);
+    StepRecordingButton->setGeometry(2, QuantiseGroupBox->geometry().bottom() + px(4), groupWidth, textHeight);
     StepRecordingButton->setVisible(key && !styleMaker_);
-    const int row = gridHeight_ + NtToolTop;
-    OpenCtrlBtn->setGeometry(120, row, 73, 16);
-    CloseCtrlBtn->setGeometry(120, row, 73, 16);
+    const int bottom = gridHeight_ + NtToolTop;
+    OpenCtrlBtn->setGeometry(120 + g, bottom, 73, 16);
+    CloseCtrlBtn->setGeometry(120 + g, bottom, 73, 16);
     OpenCtrlBtn->setVisible(!host_.CtrlLanesOpen());
     CloseCtrlBtn->setVisible(host_.CtrlLanesOpen());
-    HorzZoomBttn->setGeometry(gridWidth_ + 212, row, 17, 17);
-    VertZoomBtn->setGeometry(CloseCtrlBtn->geometry().right() + 1, row, 16, 17);
+    const int zoomButton = ZoomButtonWidth(font());
+    HorzZoomBttn->setGeometry(gridWidth_ + 229 + g - zoomButton, bottom, zoomButton, 17);
+    VertZoomBtn->setGeometry(CloseCtrlBtn->geometry().right() + 1, bottom, std::max(16, zoomButton - 1), 17);
 }
 
 // ---- The state the tools take from the track --------------------------------------

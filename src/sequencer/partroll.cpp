@@ -26,6 +26,35 @@ constexpr uint32_t PartSysexLime = 0x00FF00;
 constexpr uint32_t PartNoteBlack = 0x000000;
 constexpr int32_t PartHandlePixels = 10;
 
+// How a part box is coloured: the program's greys on a light desktop; on a
+// dark one the button face, the selection tinted towards the highlight, and
+// curves a little lighter than their box, so that names and notes keep light ink.
+struct TPartLook {
+    uint32_t Fill, Frame, Curve, Notes;
+};
+
+TPartLook PartLook(const TControlColors &colours, bool selected)
+{
+    if (!colours.Dark)
+        return selected ? TPartLook{TPartRoll::SelectedPartColour, TPartRoll::SelectedPartColour, PartCurveSelected,
+                                    PartNoteBlack}
+                        : TPartLook{colours.Face, colours.Shadow, PartCurvePlain, PartNoteBlack};
+    const uint32_t fill = selected ? MixColor(colours.Face, colours.Highlight, 0.45) : colours.Face;
+    return {fill, selected ? fill : colours.Shadow, MixColor(fill, colours.FaceText, 0.2), colours.FaceText};
+}
+
+// The palette's button text or selection text, whichever reads better on
+// both grounds, moved until it reads on each.
+uint32_t PartNameInk(const TControlColors &colours, uint32_t fill, uint32_t curve)
+{
+    auto worse = [&](uint32_t ink) { return std::min(ContrastRatio(ink, fill), ContrastRatio(ink, curve)); };
+    uint32_t ink = worse(colours.FaceText) >= worse(colours.HighlightedText) ? colours.FaceText
+                                                                              : colours.HighlightedText;
+    for (int pass = 0; pass < 3; ++pass)
+        ink = ReadableOn(ReadableOn(ink, fill), curve);
+    return ink;
+}
+
 void PartViewFill(TWOX_Canvas &canvas, TRect r, const TRect &clip, uint32_t colour)
 {
     r = {std::max(r.Left, clip.Left), std::max(r.Top, clip.Top), std::min(r.Right, clip.Right),
@@ -178,12 +207,15 @@ void TPartRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
         return;
     const int32_t h = RowHeight;
     const int32_t w = width();
-    // Rows: the record track red when it is the top row, tracks 2 to 6 light yellow.
+    // Rows: the record track red when it is the top row, tracks 2 to 6 light
+    // yellow; on a dark desktop both are tints of the view's ground.
+    const uint32_t recordRow = colours.Dark ? MixColor(colours.Base, RecordRowColour, 0.5) : RecordRowColour;
+    const uint32_t firstRows = colours.Dark ? MixColor(colours.Base, FirstTracksColour, 0.12) : FirstTracksColour;
     for (int track = std::max(1, TopRow); track <= 6; ++track) {
         const int32_t y = (track - TopRow) * h;
         if (y > height())
             break;
-        PartViewFill(canvas, {0, y, w, y + h}, area, track == 1 ? RecordRowColour : FirstTracksColour);
+        PartViewFill(canvas, {0, y, w, y + h}, area, track == 1 ? recordRow : firstRows);
     }
     // Bar lines every fourth bar and where the signature changes.
     TTaktArtListe &map = Song->TaktArtList;
@@ -241,16 +273,11 @@ void TPartRoll::DrawPart(TWOX_Canvas &canvas, TPart &part, int track, const TRec
     if (shown.Right <= shown.Left || shown.Bottom <= shown.Top)
         return;
     const int32_t x1 = box.Left, x2 = box.Right - 2, y = box.Top, h = RowHeight;
-    const uint32_t fill = part.Selected ? SelectedPartColour : colours.Face;
-    const uint32_t frame = part.Selected ? SelectedPartColour : colours.Shadow;
-    PartViewFill(canvas, box, shown, frame);
-    PartViewFill(canvas, {x1 + 1, y + 1, box.Right - 1, box.Bottom - 1}, shown, fill);
-    // The name in the button text or the caption text, whichever reads
-    // better on the box (and on the grey of a transparent part's curve).
-    const uint32_t ground = transparent_ && !part.Selected ? PartCurvePlain : fill;
-    const uint32_t text = ContrastRatio(colours.FaceText, ground) >= ContrastRatio(colours.HighlightedText, ground)
-                              ? colours.FaceText
-                              : colours.HighlightedText;
+    const TPartLook look = PartLook(colours, part.Selected);
+    PartViewFill(canvas, box, shown, look.Frame);
+    PartViewFill(canvas, {x1 + 1, y + 1, box.Right - 1, box.Bottom - 1}, shown, look.Fill);
+    // The name reads on the box and on a transparent part's curve under it.
+    const uint32_t text = PartNameInk(colours, look.Fill, transparent_ ? look.Curve : look.Fill);
     if (transparent_)
         DrawContents(canvas, part, track, box);
     // The grip at the right end and the raised left and top edges.
@@ -289,7 +316,8 @@ void TPartRoll::DrawContents(TWOX_Canvas &canvas, TPart &part, int track, const 
     int value = header.CtrlValueBeforePart(&part, ShownController);
     if (value < 0)
         value = header.HdrVolume;
-    const uint32_t curve = part.Selected ? PartCurveSelected : PartCurvePlain;
+    const TPartLook look = PartLook(ControlColors(this), part.Selected);
+    const uint32_t curve = look.Curve;
     int32_t stepStart = box.Left;
     const TCtrlCounterColl &ctrls = *part.Ctrls;
     for (int i = 0; i < ctrls.Count(); ++i) {
@@ -344,17 +372,17 @@ void TPartRoll::DrawContents(TWOX_Canvas &canvas, TPart &part, int track, const 
         const int32_t x1 = std::max(ColumnOf(int32_t(start)) + 1, reach[size_t(level)]);
         const int32_t x2 = ColumnOf(int32_t(end)) + 2;
         if (x2 > x1) {
-            PartViewFill(canvas, {x1, y, x2, y + 1}, clip, PartNoteBlack);
+            PartViewFill(canvas, {x1, y, x2, y + 1}, clip, look.Notes);
             if (melodic)
-                PartViewFill(canvas, {x1, y - 1, x2, y}, clip, PartNoteBlack);
+                PartViewFill(canvas, {x1, y - 1, x2, y}, clip, look.Notes);
             reach[size_t(level)] = x2;
         }
         if (melodic && stem[size_t(level)] != x2 - 1) {
             stem[size_t(level)] = x2 - 1;
             if (up)
-                PartViewFill(canvas, {x2 - 1, y - 5, x2, y}, clip, PartNoteBlack);
+                PartViewFill(canvas, {x2 - 1, y - 5, x2, y}, clip, look.Notes);
             else
-                PartViewFill(canvas, {x2 - 1, y, x2, y + 5}, clip, PartNoteBlack);
+                PartViewFill(canvas, {x2 - 1, y, x2, y + 5}, clip, look.Notes);
         }
     }
 }

@@ -76,7 +76,7 @@ TTrackDialog::TTrackDialog(QWidget *owner, const TInstrLib *library) : QDialog(o
     OutDevicePanel = TrackDialogPanel(instrument, "OutDevicePanel", 10, 75, 126, 21);
     BitBtn1 = new TC2_TextBttn(instrument);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(145, 25, 106, 48);
+    BitBtn1->setGeometry(145, 25, 126, 48);
     BitBtn1->SetCaption(TrackDialogText(7335, "..."));
     connect(BitBtn1, &TC2_TextBttn::OnClick, this, &TTrackDialog::ChangeInstrument);
 
@@ -120,6 +120,11 @@ TTrackDialog::TTrackDialog(QWidget *owner, const TInstrLib *library) : QDialog(o
     HelpBtn->setGeometry(296, 76, 86, 25);
     HelpBtn->SetCaption(TranslateE(7106));
     connect(HelpBtn, &TC2_TextBttn::OnClick, this, [] { ShowHelpPage("?7.5.2,a7,a7.5"); });
+    // The form grows with the font; the channel buttons size themselves for it.
+    const double scale = FontScale(font());
+    ScaleForm(this, scale);
+    Channels->move(ScaledPixels(88 + 5, scale), ScaledPixels(40 + 195, scale));
+    Channels->FitToFont();
 }
 
 TTrackDialog::~TTrackDialog() = default;

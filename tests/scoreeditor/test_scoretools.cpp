@@ -26,6 +26,7 @@
 #include "scoreeditor/tools/scoretoolboxes.h"
 #include "scoreeditor/tools/scoretoolowner.h"
 #include "scoreeditor/tools/scoretoolpictures.h"
+#include "support/drawncontrast.h"
 #include "support/golden.h"
 
 #include <QApplication>
@@ -785,11 +786,9 @@ TEST(ScoreToolPicturesTest, EveryButtonHasInkAtBothScales)
     editortest::WritePicture(sheet[1], "scoretools-pictures@2");
 }
 
-// The boxes and the palette as drawn: a recording of each box and strip.
-TEST_F(ScoreToolsTest, GoldenRecordings)
+// Each box and strip as drawn, and the left palette.
+std::string ToolsRecorded(TToolTestForm &form)
 {
-    TToolTestForm form(song_);
-    Press(form.Tools->ToolWahlBttn, 2);
     TRecording_Canvas canvas;
     for (TWOXMenuToolBox *box : form.Tools->Boxes()) {
         canvas.Note(FromQString(box->objectName()) + " at " + std::to_string(box->x()));
@@ -810,7 +809,78 @@ TEST_F(ScoreToolsTest, GoldenRecordings)
             if (!strip->isHidden())
                 strip->Paint(canvas);
     }
-    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/scoretools.txt"));
+    return canvas.Text();
+}
+
+// The boxes and the palette as drawn: a recording of each box and strip, in
+// the light and the dark desktop palette.
+TEST_F(ScoreToolsTest, GoldenRecordings)
+{
+    for (bool dark : {false, true}) {
+        TToolTestForm form(song_, dark);
+        Press(form.Tools->ToolWahlBttn, 2);
+        EXPECT_TRUE(MatchesGoldenText(ToolsRecorded(form), std::string(SONAVIA_TEST_DATA) +
+                                                                (dark ? "/scoretools_dark.txt" : "/scoretools.txt")));
+    }
+}
+
+// The boxes' captions and every enabled button's picture on its face, light
+// and dark, measured from the drawn pixels: a row per caption and per strip
+// (its worst button), each at 4.5:1 or better.
+TEST_F(ScoreToolsTest, CaptionsAndPicturesReadOnWhatTheyAreDrawnOn)
+{
+    using namespace drawncontrast;
+    std::string table = TableHead;
+    for (bool dark : {false, true}) {
+        const char *palette = dark ? "dark" : "light";
+        TToolTestForm form(song_, dark);
+        const auto tools = form.Tools->Boxes();
+        std::vector<TWOXMenuToolBox *> boxes(tools.begin(), tools.end());
+        boxes.push_back(form.Palette().WorkModeTool);
+        boxes.push_back(form.Palette().DarstellungsTool);
+        for (TWOXMenuToolBox *box : boxes) {
+            if (!box->isVisible() || !box->isEnabled())
+                continue;
+            const std::string caption = box->Caption();
+            const std::string name = box->objectName().isEmpty() ? "palette " + caption : FromQString(box->objectName());
+            const QImage withCaption = box->grab().toImage();
+            box->SetCaption("");
+            const TInkOnGround header = Measure(withCaption, box->grab().toImage());
+            box->SetCaption(caption);
+            table += Row("score tool box", name + " caption", palette, header);
+            EXPECT_GE(header.Ratio, MinimumTextContrast) << name << " " << palette;
+            int index = 0;
+            for (TC2_MultiToolBttn *strip : box->findChildren<TC2_MultiToolBttn *>()) {
+                if (!strip->isVisible() || !strip->isEnabled())
+                    continue;
+                const QImage withPictures = strip->grab().toImage();
+                QImage blank(strip->Bitmap().size(), QImage::Format_RGB32);
+                blank.fill(ColorFromWin(strip->TransparentColor()));
+                strip->SetBitmap(blank);
+                const QImage without = strip->grab().toImage();
+                TInkOnGround worst;
+                int worstButton = 0;
+                for (int n = 1; n <= strip->nBttn(); ++n) {
+                    if (!strip->BttnEnabled(n))
+                        continue;
+                    const int column = (n - 1) % strip->nColl(), row = (n - 1) / strip->nColl();
+                    const QRect cell(column * strip->CellWidth(), row * strip->CellHeight(), strip->CellWidth(),
+                                     strip->CellHeight());
+                    const TInkOnGround m = Measure(withPictures, without, cell);
+                    if (m.Ratio == 0)   // an empty cell
+                        continue;
+                    if (worstButton == 0 || m.Ratio < worst.Ratio)
+                        worst = m, worstButton = n;
+                }
+                ++index;
+                const std::string item = name + " strip " + std::to_string(index) + ", button " +
+                                         std::to_string(worstButton);
+                table += Row("score tool box", item, palette, worst);
+                EXPECT_GE(worst.Ratio, MinimumTextContrast) << item << " " << palette;
+            }
+        }
+    }
+    EXPECT_TRUE(MatchesGoldenText(table, SONAVIA_TEST_DATA "/scoretools_contrast.txt"));
 }
 
 QImage GrabAt(QWidget &w, int ratio)

@@ -7,6 +7,7 @@
 #include "seqfixture.h"
 #include "tapefixture.h"
 
+#include "controls/flatpaint.h"
 #include "controls/scrollcomponent.h"
 #include "controls/speedbttn.h"
 #include "controls/textbttn.h"
@@ -365,8 +366,14 @@ TEST(MIDIChannelTest, ChannelsButtonsAndMask)
     EXPECT_TRUE(popup.Button(0)->isEnabled());
     EXPECT_TRUE(popup.Button(15)->isEnabled());
     EXPECT_FALSE(popup.Button(1)->isEnabled());
-    EXPECT_EQ(popup.Button(8)->geometry(), QRect(0, 18, 18, 18));
-    EXPECT_EQ(popup.Button(7)->geometry(), QRect(126, 0, 18, 18));
+    // Square buttons in two rows of eight: 18 pixels, larger where the font needs it for "16".
+    const int size = popup.Button(0)->width();
+    EXPECT_GE(size, 18);
+    EXPECT_LE(QFontMetrics(ControlFont(popup.font())).horizontalAdvance(QStringLiteral("16")) +
+                  2 * (1 + FocusMarkWidth),
+              size);
+    EXPECT_EQ(popup.Button(8)->geometry(), QRect(0, size, size, size));
+    EXPECT_EQ(popup.Button(7)->geometry(), QRect(7 * size, 0, size, size));
 }
 
 TEST_F(ArrangementTest, ChannelPopupFromTheColumnIsOneStep)

@@ -9,6 +9,8 @@
 #include "tapefixture.h"
 
 #include "controls/alscrollbar.h"
+#include "controls/bitbttn.h"
+#include "controls/farbverlauf.h"
 #include "controls/easyscroller.h"
 #include "controls/scrollcomponent.h"
 #include "controls/scrolllistbox.h"
@@ -52,13 +54,16 @@
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrument.h"
+#include "support/drawncontrast.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -848,6 +853,72 @@ TEST_F(EditorFormTest, TheWholeEditorInKeyAndDrumView)
                                                       (ratio > 1 ? "_x2" : "_x1"));
         }
     }
+}
+
+// The tool column left of the keyboard as drawn, in English, light and dark:
+// a golden recording of its buttons and labels, and the contrast of every
+// caption with its face, measured from the drawn pixels with and without it.
+TEST_F(EditorFormTest, TheToolColumnReadsInBothPalettes)
+{
+    using namespace drawncontrast;
+    auto savedLanguage = std::move(LanguageFile);
+    LanguageFile = std::make_unique<TConfigFile>(std::string(SONAVIA_PROGRAM_DIR) + "/s_vanto_gb.cfd",
+                                                 LanguageFileVersion);
+    LanguageFile->Load();
+    std::string table = TableHead;
+    for (bool dark : {false, true}) {
+        const char *palette = dark ? "dark" : "light";
+        delete editor_;
+        window_ = std::make_unique<THost>(dark, QSize(1250, 760));
+        editor_ = new TEditorForm(window_.get(), *host_);
+        editor_->setGeometry(0, 0, 1250, 760);
+        editor_->show();
+        Open(violins_, violinTrack_);
+        Grid().TranslateCaptions();
+        TRecording_Canvas canvas;
+        for (QWidget *w : Grid().findChildren<QWidget *>()) {
+            if (!w->isVisible() || w->mapTo(&Grid(), QPoint(0, 0)).x() >= 122)
+                continue;
+            const QPoint at = w->mapTo(&Grid(), QPoint(0, 0));
+            const std::string place = FromQString(w->objectName()) + " " + std::to_string(at.x()) + "," +
+                                      std::to_string(at.y()) + " " + std::to_string(w->width()) + "x" +
+                                      std::to_string(w->height());
+            std::function<void(bool)> caption;
+            if (auto *b = qobject_cast<TC2_SpeedBttn *>(w)) {
+                canvas.Note(place);
+                b->Paint(canvas);
+                caption = [b, text = b->Caption()](bool on) { b->SetCaption(on ? text : ""); };
+            } else if (auto *b = qobject_cast<TC2_BitBttn *>(w)) {
+                canvas.Note(place);
+                b->Paint(canvas);
+                caption = [b, text = b->Caption()](bool on) { b->SetCaption(on ? text : ""); };
+            } else if (auto *b = qobject_cast<TWOXFarbverlauf *>(w)) {
+                canvas.Note(place);
+                b->Paint(canvas);
+                caption = [b, text = b->Caption()](bool on) { b->SetCaption(on ? text : ""); };
+            } else if (auto *label = qobject_cast<QLabel *>(w)) {
+                const TControlColors colours = ControlColors(label);
+                canvas.Note(place + " label \"" + FromQString(label->text()) + "\" " +
+                            QColor(ColorFromWin(colours.WindowText)).name().toStdString() + " on " +
+                            QColor(ColorFromWin(colours.Window)).name().toStdString());
+                caption = [label, text = label->text()](bool on) { label->setText(on ? text : QString()); };
+            }
+            if (!caption)
+                continue;
+            const QImage with = w->grab().toImage();
+            caption(false);
+            const QImage without = w->grab().toImage();
+            caption(true);
+            const TInkOnGround m = Measure(with, without);
+            if (m.Ratio == 0)   // no caption
+                continue;
+            table += Row("note editor", FromQString(w->objectName()), palette, m);
+            EXPECT_GE(m.Ratio, MinimumTextContrast) << FromQString(w->objectName()) << " " << palette;
+        }
+        EXPECT_TRUE(MatchesGoldenText(canvas.Text(), std::string(SONAVIA_TEST_DATA) + "/notetools_" + palette + ".txt"));
+    }
+    EXPECT_TRUE(MatchesGoldenText(table, SONAVIA_TEST_DATA "/notetools_contrast.txt"));
+    LanguageFile = std::move(savedLanguage);
 }
 
 // ---- Through the engine's memory ports ---------------------------------------------------

@@ -17,6 +17,7 @@
 #include "sequencer/trackroll.h"
 #include "song/events/counters.h"
 #include "song/partkinds.h"
+#include "support/drawncontrast.h"
 #include "support/golden.h"
 
 #include <QImage>
@@ -213,21 +214,76 @@ protected:
 
 }  // namespace
 
+// In the light and the dark desktop palette, one golden recording each.
 TEST_F(PartRollTest, DrawsPartsPlainTransparentSelectedAndNarrow)
 {
-    std::string all;
     Part(2, 1)->Selected = true;
     Part(7, 0)->Selected = true;
-    for (bool transparent : {false, true}) {
-        for (double tpp : {96.0 / 16, 96.0 / 3}) {
+    for (bool dark : {false, true}) {
+        if (dark) {
+            parts_.reset();
+            column_.reset();
+            host_ = std::make_unique<THost>(true, QSize(900, 400));
+            Make(*host_);
+        }
+        std::string all;
+        for (bool transparent : {false, true}) {
+            for (double tpp : {96.0 / 16, 96.0 / 3}) {
+                parts_->SetTransparent(transparent);
+                parts_->SetZoom(tpp);
+                parts_->SetPlayPosition(BarTick(*song_, 2) + 48);
+                all += std::string("# ") + (transparent ? "transparent" : "plain") + " at " +
+                       std::to_string(int(tpp)) + " ticks a pixel\n" + Recorded(*parts_);
+            }
+        }
+        EXPECT_TRUE(MatchesGoldenText(all, std::string(SONAVIA_TEST_DATA) + (dark ? "/partview_dark.txt"
+                                                                                   : "/partview.txt")));
+    }
+}
+
+// Every part's name, plain and transparent, selected or not, light and dark,
+// measured from the drawn pixels against the same picture without names.
+TEST_F(PartRollTest, PartNamesReadOnTheirBoxes)
+{
+    using namespace drawncontrast;
+    std::string table = TableHead;
+    Part(2, 1)->Selected = true;
+    Part(7, 0)->Selected = true;
+    for (bool dark : {false, true}) {
+        parts_.reset();
+        column_.reset();
+        host_ = std::make_unique<THost>(dark, QSize(900, 400));
+        Make(*host_);
+        for (bool transparent : {false, true}) {
             parts_->SetTransparent(transparent);
-            parts_->SetZoom(tpp);
-            parts_->SetPlayPosition(BarTick(*song_, 2) + 48);
-            all += std::string("# ") + (transparent ? "transparent" : "plain") + " at " +
-                   std::to_string(int(tpp)) + " ticks a pixel\n" + Recorded(*parts_);
+            parts_->SetZoom(96.0 / 16);
+            const QImage named = Painted(*parts_, 1);
+            std::vector<std::pair<TPart *, std::string>> names;
+            for (int track : {2, 3, 4, 7})
+                for (int i = 0; i < song_->Track(track)->Parts->Count(); ++i) {
+                    TPart *part = Part(track, i);
+                    names.emplace_back(part, part->PartName);
+                    part->PartName.clear();
+                }
+            const QImage nameless = Painted(*parts_, 1);
+            for (auto &[part, name] : names)
+                part->PartName = name;
+            for (int track : {2, 3, 4, 7})
+                for (int i = 0; i < song_->Track(track)->Parts->Count(); ++i) {
+                    const TPart &part = *Part(track, i);
+                    const TRect box = parts_->PartBox(part, track);
+                    const TInkOnGround m =
+                        Measure(named, nameless, QRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top));
+                    if (m.Ratio == 0)   // out of view
+                        continue;
+                    const std::string item = part.PartName + (part.Selected ? ", selected" : "") +
+                                             (transparent ? ", transparent" : ", plain");
+                    table += Row("part view", item, dark ? "dark" : "light", m);
+                    EXPECT_GE(m.Ratio, MinimumTextContrast) << item << (dark ? " dark" : " light");
+                }
         }
     }
-    EXPECT_TRUE(MatchesGoldenText(all, SONAVIA_TEST_DATA "/partview.txt"));
+    EXPECT_TRUE(MatchesGoldenText(table, SONAVIA_TEST_DATA "/partview_contrast.txt"));
 }
 
 TEST_F(PartRollTest, DrawsTrackRowsInEveryState)

@@ -126,12 +126,12 @@ TScoreEditorForm::~TScoreEditorForm()
 
 void TScoreEditorForm::ApplyColours()
 {
-    const TControlColors colours = ControlColors(this);
-    // The form's own grey in a light desktop; the desktop's window colour in a dark one.
-    const uint32_t form = colours.Dark ? colours.Window : 0xD8DEE0;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(int(form & 0xFF), int((form >> 8) & 0xFF), int((form >> 16) & 0xFF)));
+    // The form's own grey in a light desktop; the desktop's window colour in
+    // a dark one, judged by what the form inherits, not by its own colours.
+    const QPalette palette = FormPalette(this, 0xD8DEE0);
     setPalette(palette);
+    const TControlColors colours = ControlColors(palette);
+    const uint32_t form = colours.Window;
     pageControl_->SetBackgroundColor(form);
     pageControl_->SetTabColor(colours.Dark ? MixColor(colours.Window, colours.Face, 0.5) : 0xD2D7DA);
     const uint32_t active = colours.Dark ? colours.Face : 0x949DA0;
@@ -151,7 +151,8 @@ void TScoreEditorForm::ApplyColours()
 void TScoreEditorForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && pageControl_) {
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) &&
+        pageControl_) {
         const QSignalBlocker block(this);
         static bool applying = false;
         if (!applying) {

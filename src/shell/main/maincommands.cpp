@@ -382,7 +382,7 @@ bool TVanto::event(QEvent *event)
 void TVanto::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    ArrangeToolbar(buttonWidth_, buttonHeight_, toolbarCaptions_);
+    ArrangeToolbar(designWidth_, designHeight_, toolbarCaptions_);
 }
 
 void TVanto::changeEvent(QEvent *event)
@@ -392,6 +392,8 @@ void TVanto::changeEvent(QEvent *event)
         RefreshLanguage();
     if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) && MainPanel())
         ApplyPanelColours();
+    if (event->type() == QEvent::FontChange && MainPanel())
+        ArrangeToolbar(designWidth_, designHeight_, toolbarCaptions_);
 }
 
 bool TVanto::eventFilter(QObject *watched, QEvent *event)

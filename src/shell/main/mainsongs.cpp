@@ -15,6 +15,7 @@
 #include "foundation/translate.h"
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
+#include "shell/main/startpage.h"
 #include "shell/song/songwindow.h"
 #include "song/document/clips.h"
 #include "song/document/startglobals.h"
@@ -109,12 +110,7 @@ void TVanto::ShowStartForm()
         HideSongWindow();
     }
     // The start form's own content comes later; its place shows the form colour.
-    auto *form = new QWidget(client_);
-    form->setObjectName(QStringLiteral("AuswahlForm"));
-    form->setAutoFillBackground(true);
-    QPalette palette = form->palette();
-    palette.setColor(QPalette::Window, QColor(224, 222, 216));
-    form->setPalette(palette);
+    auto *form = new TStartPage(client_);
     if (FileHistory && FileHistory->Count() > 0)
         form->setProperty("LastFile", ToQString(FileHistory->FileNameAt(0)));
     startForm_ = form;

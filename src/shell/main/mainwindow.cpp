@@ -1,6 +1,7 @@
 #include "shell/main/mainwindow.h"
 
 #include "controls/controlpictures.h"
+#include "controls/flatpaint.h"
 #include "controls/filedialogs.h"
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -226,70 +228,135 @@ void TVanto::UpdateToolbarPictures()
         button->SetGlyph(ToolbarPicture(name, scale));
 }
 
+// The toolbar's groups from left to right, a separator between two groups;
+// the position display ("Labels") ends the row.
+const std::vector<std::vector<const char *>> &ToolbarGroups()
+{
+    static const std::vector<std::vector<const char *>> groups = {
+        {"NewBttn", "LoadBttn", "SaveBttn"},
+        {"ShowTapeBttn", "ShowScoreButton"},
+        {"ShowPrintBttn", "UndoBttn", "RedoBttn"},
+        {"RecordBttn", "StopBttn", "PlayBttn", "BackToStartBttn"},
+        {"TempoBttn", "TempoPanel"},
+        {"ZoomOutBttn", "ZoomInBttn"},
+        {"LibraryBttn"},
+        {"Labels"},
+    };
+    return groups;
+}
+
 void TVanto::ArrangeToolbar(int a, int b, bool captions)
 {
-    buttonWidth_ = a;
-    buttonHeight_ = b;
+    designWidth_ = a;
+    designHeight_ = b;
     toolbarCaptions_ = captions;
+    // Buttons grow with the font until the widest caption and the picture
+    // above the caption fit.
+    // Captions a little smaller than the window's font, as toolbars have them.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QFontMetrics metrics(ControlFont(small));
+    int widest = 0;
     for (const TButtonDef &def : Buttons) {
         TC2_SpeedBttn *button = buttons_.at(def.name);
+        button->setFont(small);
         button->SetCaption(captions ? (def.captionDef ? Translate(def.captionId, def.captionDef)
                                                       : TranslateE(def.captionId))
                                     : std::string());
-        button->resize(a, b);
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(button->Caption()).remove(QLatin1Char('&'))));
     }
-    mainPanel_->setFixedHeight(b + 2);
-    auto place = [&](const char *name, int x) { buttons_.at(name)->move(x, 1); };
-    auto separator = [&](int index, int x) { separators_[size_t(index - 1)]->setGeometry(x, 2, 2, b - 2); };
-    place("NewBttn", 1);
-    place("LoadBttn", a + 1);
-    place("SaveBttn", 2 * a + 1);
-    separator(1, 3 * a + 4);
-    place("ShowTapeBttn", 3 * a + 8);
-    place("ShowScoreButton", 4 * a + 8);
-    separator(2, 5 * a + 11);
-    place("ShowPrintBttn", 5 * a + 15);
-    place("UndoBttn", 6 * a + 15);
-    place("RedoBttn", 7 * a + 18);
-    separator(3, 8 * a + 21);
-    place("RecordBttn", 8 * a + 25);
-    place("StopBttn", 9 * a + 25);
-    place("PlayBttn", 10 * a + 25);
-    place("BackToStartBttn", 11 * a + 25);
-    separator(4, 12 * a + 28);
-    place("TempoBttn", 12 * a + 32);
-    tempoPanel_->move(13 * a + 32, b > 49 ? 14 : 10);
-    const int s5 = tempoPanel_->geometry().right() + 1 + 3;
-    separator(5, s5);
-    place("ZoomOutBttn", s5 + 4);
-    place("ZoomInBttn", s5 + 4 + a);
-    const int s6 = s5 + 4 + a + a + 3;
-    separator(6, s6);
-    place("LibraryBttn", s6 + 4);
-    const int s7 = s6 + 4 + a + 3;
-    separator(7, s7);
+    if (captions) {
+        a = std::max(a, widest + 4);
+        b = std::max(b, ToolbarPictureSize + metrics.height() + 14);
+    }
+    buttonWidth_ = a;
+    buttonHeight_ = b;
+    for (const TButtonDef &def : Buttons)
+        buttons_.at(def.name)->resize(a, b);
     QLabel *takt = labels_.at("TaktLabel");
     QLabel *time = labels_.at("TimeLabel");
-    const int top1 = b > 49 ? 9 : 6, top2 = b > 49 ? 28 : 22;
-    for (QLabel *label : {takt, time})
-        label->adjustSize();
-    takt->move(s7 + 4, top1);
-    time->move(s7 + 4, top2);
-    const int valueX = s7 + 4 + std::max(time->width(), takt->width()) + 4;
-    labels_.at("BarPosLabel")->move(valueX, top1);
-    labels_.at("TimePosLabel")->move(valueX, top2);
-    for (const char *name : {"BarPosLabel", "TimePosLabel"})
+    for (const char *name : {"TaktLabel", "TimeLabel", "BarPosLabel", "TimePosLabel"}) {
+        labels_.at(name)->setFont(small);
         labels_.at(name)->adjustSize();
+    }
+    const int labelsWidth = std::max(time->width(), takt->width()) + 4 +
+                            std::max(labels_.at("BarPosLabel")->width(), labels_.at("TimePosLabel")->width());
+    auto widthOf = [&](const char *name) {
+        const std::string_view item = name;
+        return item == "TempoPanel" ? tempoPanel_->width() : item == "Labels" ? labelsWidth : a;
+    };
+    // Groups flow from left to right and wrap to a new row where one would
+    // not fit; the first row keeps room for the start and close buttons.
+    const int rightRoom = 2 * a + 2 + 6;
+    // Before the first show the panel has no width of its own yet: the window's counts.
+    const int panelWidth = mainPanel_->isVisible() ? mainPanel_->width() : width();
+    int row = 0, x = 0, rows = 1;
+    size_t separator = 0;
+    auto rowTop = [&] { return 1 + row * (b + 1); };
+    for (const std::vector<const char *> &group : ToolbarGroups()) {
+        int groupWidth = 0;
+        for (const char *name : group)
+            groupWidth += widthOf(name);
+        if (std::find(group.begin(), group.end(), std::string_view("RedoBttn")) != group.end())
+            groupWidth += 3;
+        const bool first = x == 0;
+        const int start = first ? 1 : x + 3 + 2 + 2;
+        const int room = panelWidth - (row == 0 ? rightRoom : 0);
+        if (!first && start + groupWidth > room) {
+            ++row;
+            ++rows;
+            x = 0;
+        }
+        if (x > 0) {
+            separators_[separator]->setGeometry(x + 3, rowTop() + 1, 2, b - 2);
+            separators_[separator]->show();
+            x += 3 + 2 + 2;
+        } else {
+            x = 1;
+            if (group != ToolbarGroups().front())
+                separators_[separator]->hide();
+        }
+        if (group != ToolbarGroups().front())
+            ++separator;
+        for (const char *name : group) {
+            const std::string_view item = name;
+            if (item == "RedoBttn")
+                x += 3;
+            if (item == "TempoPanel") {
+                tempoPanel_->move(x, rowTop() + (b > 49 ? 13 : 9));
+            } else if (item == "Labels") {
+                const int top1 = rowTop() - 1 + (b > 49 ? 9 : 6), top2 = rowTop() - 1 + (b > 49 ? 28 : 22);
+                const int shift = std::max(0, (b - 52) / 2);
+                takt->move(x, top1 + shift);
+                time->move(x, top2 + shift);
+                const int valueX = x + std::max(time->width(), takt->width()) + 4;
+                labels_.at("BarPosLabel")->move(valueX, top1 + shift);
+                labels_.at("TimePosLabel")->move(valueX, top2 + shift);
+            } else
+                buttons_.at(name)->move(x, rowTop());
+            x += widthOf(name);
+        }
+    }
+    labelsRow_ = row;
+    const int panelHeight = rows * (b + 1) + 1;
+    if (mainPanel_->height() != panelHeight) {
+        mainPanel_->setFixedHeight(panelHeight);
+        // The song's view takes the room the toolbar leaves at once, not
+        // only when the layout's posted request arrives.
+        if (QLayout *layout = mainPanel_->parentWidget()->layout())
+            layout->activate();
+    }
     PlaceRightButtons();
 }
 
 void TVanto::PlaceRightButtons()
 {
-    // The start and close buttons keep to the right edge of the panel, but
-    // never cover the position display of a narrow window.
+    // The start and close buttons keep to the right edge of the panel's
+    // first row, but never cover the position display of a narrow window.
     const int a = buttonWidth_;
-    const int labelsEnd = std::max(labels_.at("BarPosLabel")->geometry().right(),
-                                   labels_.at("TimePosLabel")->geometry().right());
+    const int labelsEnd = labelsRow_ > 0 ? 0
+                                         : std::max(labels_.at("BarPosLabel")->geometry().right(),
+                                                    labels_.at("TimePosLabel")->geometry().right());
     const int startX = std::max(mainPanel_->width() - a - 1 - a - 1, labelsEnd + 6);
     buttons_.at("StartBttn")->move(startX, 1);
     buttons_.at("CloseBttn")->move(startX + a + 1, 1);
@@ -348,7 +415,7 @@ void TVanto::StorePlacement()
 void TVanto::RefreshLanguage()
 {
     TranslateMenus();
-    ArrangeToolbar(buttonWidth_, buttonHeight_, toolbarCaptions_);
+    ArrangeToolbar(designWidth_, designHeight_, toolbarCaptions_);
     for (const QPointer<TSongWindow> &window : songWindows_)
         if (window)
             window->TranslateCaptions();

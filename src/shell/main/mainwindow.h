@@ -269,7 +269,9 @@ private:
     QString argument_;
     int mainState_ = -1;
     bool toolbarCaptions_ = true;
-    int buttonWidth_ = 58, buttonHeight_ = 52;
+    int buttonWidth_ = 58, buttonHeight_ = 52;     // as laid out for the font
+    int designWidth_ = 58, designHeight_ = 52;     // as asked for
+    int labelsRow_ = 0;                            // the toolbar row of the position display
     int pictureScale_ = 0;
     bool firstSizingDone_ = false;
     bool ready_ = false;

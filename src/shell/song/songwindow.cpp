@@ -1,6 +1,7 @@
 #include "shell/song/songwindow.h"
 
 #include "document/song.h"
+#include "controls/controlstyle.h"
 #include "foundation/codepage.h"
 
 #include <QFileInfo>
@@ -9,9 +10,26 @@ TSongWindow::TSongWindow(TTapeSong &song, QWidget *parent) : QWidget(parent), so
 {
     setObjectName(QStringLiteral("SongWindow"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(224, 222, 216));
-    setPalette(palette);
+    ApplyColours();
+}
+
+void TSongWindow::ApplyColours()
+{
+    // The form colour on a light desktop; a dark one keeps its window colour,
+    // on which its text colour reads.
+    setPalette(FormPalette(this, 0xD8DEE0));
+}
+
+void TSongWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::ApplicationPaletteChange)
+        ApplyColours();
+    else if (event->type() == QEvent::PaletteChange && !applying_) {
+        applying_ = true;
+        ApplyColours();
+        applying_ = false;
+    }
 }
 
 std::string TSongWindow::GetTitle() const

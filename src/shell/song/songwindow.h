@@ -60,9 +60,14 @@ protected:
     // (they are windows of their own) and shows them again with itself.
     void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // The desktop's palette changed: the form colour follows it.
+    void changeEvent(QEvent *event) override;
 
 private:
+    void ApplyColours();
+
     TTapeSong &song_;
+    bool applying_ = false;
     std::string title_;
     std::vector<QPointer<QWidget>> hiddenWindows_;
 };
