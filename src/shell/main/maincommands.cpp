@@ -25,6 +25,7 @@
 #include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
 
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -388,6 +389,25 @@ void TVanto::changeEvent(QEvent *event)
         ApplyPanelColours();
 }
 
+bool TVanto::ToolbarKey(QWidget *widget, const QKeyEvent &key)
+{
+    // Left and Right go along the toolbar's buttons, Enter presses one as Space does.
+    auto *button = qobject_cast<TC2_SpeedBttn *>(widget);
+    if (!button || button->parentWidget() != mainPanel_ || key.modifiers() != Qt::NoModifier)
+        return false;
+    if (key.key() == Qt::Key_Left || key.key() == Qt::Key_Right) {
+        if (key.type() == QEvent::KeyPress)
+            if (TC2_SpeedBttn *next = NextToolbarButton(button, key.key() == Qt::Key_Left))
+                next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && key.type() == QEvent::KeyPress) {
+        button->DoAccessibleAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+    return false;
+}
+
 bool TVanto::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == tempoPanel_ && TransportEvent(watched, event))
@@ -413,6 +433,8 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (ToolbarKey(widget, *key))
+            return true;
         if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier))
             return false;
         if (!songWindow_ || (key->isAutoRepeat() && event->type() == QEvent::KeyRelease))

@@ -2,6 +2,7 @@
 
 #include "controls/messagedlg.h"
 #include "document/song.h"
+#include "editing/undoapply.h"
 #include "editing/undokinds.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

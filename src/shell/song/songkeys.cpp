@@ -3,9 +3,11 @@
 #include "shell/song/songform.h"
 
 #include "foundation/tickresolution.h"
+#include "sequencer/editorbase.h"
 #include "shell/song/songformhost.h"
 #include "song/document/hotkeys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -55,6 +57,13 @@ int32_t NoteValueLength(int value)
     }
 }
 
+bool IsShortcutLetter(const QKeyEvent &event)
+{
+    const int key = event.key();
+    const bool letter = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    return letter && (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 bool IsEnter(const QKeyEvent &event)
 {
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
@@ -101,6 +110,8 @@ uint16_t VirtualKeyOf(const QKeyEvent &event)
 
 bool TSongForm::KeyDown(QKeyEvent &event)
 {
+    if (ZoomKey(event))
+        return true;
     const Qt::KeyboardModifiers mods = event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     const char *item = nullptr;
     if (event.key() == Qt::Key_Insert)
@@ -116,9 +127,26 @@ bool TSongForm::KeyDown(QKeyEvent &event)
     return false;
 }
 
+bool TSongForm::ZoomKey(const QKeyEvent &event)
+{
+    // + and - zoom the sequencer's views that have the focus; the score's
+    // page editor zooms itself.
+    const int key = event.key();
+    if ((key != Qt::Key_Plus && key != Qt::Key_Minus && key != Qt::Key_Equal) ||
+        (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (!qobject_cast<TFirstWindow *>(QApplication::focusWidget()))
+        return false;
+    host_.Zoom(key != Qt::Key_Minus);
+    return true;
+}
+
 bool TSongForm::FormKeyUp(QKeyEvent &event)
 {
     int index = HotKeys ? HotKeys->IndexOfKey(VirtualKeyOf(event)) : NoHotKey;
+    // Ctrl or Alt with a letter or digit is a shortcut, never the letter's hot key.
+    if (IsShortcutLetter(event))
+        index = NoHotKey;
     if (ScoreView())
         index = ScoreView()->MapHotKey(VirtualKeyOf(event), index);
     const TTextEntry entry = view_ ? view_->TextEntry() : TTextEntry::None;
