@@ -3,8 +3,10 @@
 #include "controls/controlstyle.h"
 #include "controls/panes.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"
+#include "foundation/translate.h"
 
 #include <QKeyEvent>
 
@@ -37,6 +39,7 @@ struct TBarRoll::TInk {
 TBarRoll::TBarRoll(QWidget *owner) : TFirstPlayWindow(owner, 0)
 {
     setObjectName(QStringLiteral("BarRoll"));
+    setAccessibleName(ToQString(TranslateE(14902)));
     TicksPerPixel = std::max<double>(1, TickerResolution.Sixteenth);
     setFocusPolicy(Qt::StrongFocus);
     MarkAsPane(*this);

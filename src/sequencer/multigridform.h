@@ -111,6 +111,7 @@ public:
     // ---- Tools (the column left of the keyboard) ----
     void SetStyleMaker(bool styleMaker);
     void TranslateCaptions();
+    void NameShortCaptions();
     void SetCaptionActive(bool active);
     void UpdateTrackButtons();
     void UpdateBackgroundPattern();

@@ -3,8 +3,10 @@
 #include "controls/panes.h"
 #include "document/markedlist.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "editing/noteplayer.h"
+#include "foundation/translate.h"
 #include "sequencer/seqsettings.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -76,6 +78,7 @@ TFirstGridWindow::TFirstGridWindow(QWidget *owner, int32_t rowHeight)
     : TFirstPlayWindow(owner, rowHeight), lengths_(TickerResolution.PPQ)
 {
     setObjectName(QStringLiteral("GridGridWindow"));
+    setAccessibleName(ToQString(TranslateE(14903)));
     setFocusPolicy(Qt::StrongFocus);
     MarkAsPane(*this);
     DragScrollInterval = 400;

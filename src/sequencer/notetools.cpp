@@ -72,6 +72,7 @@ TC2_SpeedBttn *NtButton(QWidget *parent, const QString &name, int group, const c
     button->setObjectName(name);
     button->SetGroupIndex(group);
     button->SetCaption(caption);
+    button->SetTabStop(true);
     return button;
 }
 
@@ -220,6 +221,28 @@ void TMultiGridForm::TranslateCaptions()
         hint(b, 6180);
     for (TC2_SpeedBttn *b : DrumGridZoomBttn)
         hint(b, 6180);
+    NameShortCaptions();
+}
+
+void TMultiGridForm::NameShortCaptions()
+{
+    // Short captions say to screen readers what the buttons do.
+    const auto name = [](QWidget *w, const std::string &text) { w->setAccessibleName(QString::fromStdString(text)); };
+    name(SoloBttn, TranslateE(6153));
+    name(MuteBttn, Translate(6178, "Mute"));
+    name(BoostBttn, Translate(6179, "Boost"));
+    name(OpenCtrlBtn, TranslateE(6167));
+    name(CloseCtrlBtn, TranslateE(6168));
+    name(HorzZoomBttn, TranslateE(14908));
+    name(VertZoomBtn, TranslateE(14909));
+    const auto row = [&](const std::vector<TC2_SpeedBttn *> &buttons, const std::string &what) {
+        for (TC2_SpeedBttn *b : buttons)
+            name(b, what + " " + b->Caption());
+    };
+    row(KeyGridZoomBttn, TranslateE(6180));
+    row(DrumGridZoomBttn, TranslateE(6180));
+    row(QuantiseAnfangBttn, TranslateE(6176));
+    row(QuantiseLengthBttn, TranslateE(6177));
 }
 
 void TMultiGridForm::SetCaptionActive(bool active) { caption_->SetActive(active); }

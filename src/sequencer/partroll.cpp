@@ -4,7 +4,9 @@
 #include "controls/flatpaint.h"
 #include "controls/panes.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "sequencer/arrangementhost.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -51,6 +53,7 @@ TPartRoll::TPartRoll(QWidget *owner, int32_t rowHeight, double ticksPerPixel, bo
     : TFirstPlayWindow(owner, rowHeight), transparent_(transparent)
 {
     setObjectName(QStringLiteral("PartRoll"));
+    setAccessibleName(ToQString(TranslateE(14900)));
     DragScrollInterval = 100;
     TopRow = 1;
     if (std::isfinite(ticksPerPixel) && ticksPerPixel > 0)

@@ -5,7 +5,9 @@
 #include "controls/panes.h"
 #include "controls/sharedpainters.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "sequencer/arrangementhost.h"
 #include "sequencer/meterpaint.h"
 #include "song/instruments/instrfamily.h"
@@ -49,6 +51,7 @@ void TrackColumnFill(TWOX_Canvas &canvas, const TRect &r, uint32_t colour)
 TTrackRoll::TTrackRoll(QWidget *owner, int32_t rowHeight) : TFirstWindow(owner, rowHeight)
 {
     setObjectName(QStringLiteral("TrackRoll"));
+    setAccessibleName(ToQString(TranslateE(14901)));
     TopRow = 1;
     setFocusPolicy(Qt::StrongFocus);
     MarkAsPane(*this);

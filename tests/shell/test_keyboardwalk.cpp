@@ -15,6 +15,7 @@
 #include "scoreeditor/forms/scoreform.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "sequencer/barroll.h"
+#include "song/maps/timesigmap.h"
 #include "sequencer/editorform.h"
 #include "sequencer/multigridform.h"
 #include "sequencer/notegrid.h"
@@ -24,6 +25,7 @@
 #include "sequencer/tapepanel.h"
 #include "sequencer/trackroll.h"
 #include "shell/song/songform.h"
+#include "shell/song/songscoreview.h"
 #include "shell/song/songview.h"
 #include "shell/song/tapeview.h"
 #include "song/document/part.h"
@@ -35,6 +37,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <QAccessible>
 #include <set>
 
 namespace {
@@ -138,8 +141,54 @@ protected:
         Key(Qt::Key_Return);
     }
 
+    // The tape view shown and the first part opened in the note editor, by keys.
+    void OpenNoteEditorByKeys()
+    {
+        if (!Tape())
+            PressToolbarButton("ShowTapeBttn");
+        ASSERT_NE(Tape(), nullptr);
+        window_->Button("ShowTapeBttn")->setFocus();
+        ASSERT_TRUE(PressUntil(Qt::Key_Tab, Qt::NoModifier, Arrangement().PartView));
+        Key(Qt::Key_Right);
+        Key(Qt::Key_Return);
+        ASSERT_NE(Tape()->LowerPanel(), nullptr);
+        ASSERT_EQ(Tape()->LowerPanel()->Number(), tpNoteEditor);
+    }
+    TMultiGridForm &NoteEditor()
+    {
+        return *static_cast<TEditorForm *>(Tape()->LowerPanel()->Widget())->GridForm();
+    }
+
     TTapeSong *song = nullptr;
 };
+
+namespace {
+
+// The shown elements of the view's accessibility tree without a role, and the
+// controls (what takes the focus or holds nothing) without a name.
+std::vector<std::string> AccessibleFaults(QWidget &view)
+{
+    std::vector<std::string> faults;
+    std::vector<QAccessibleInterface *> todo{QAccessible::queryAccessibleInterface(&view)};
+    while (!todo.empty()) {
+        QAccessibleInterface *a = todo.back();
+        todo.pop_back();
+        if (!a || a->state().invisible)
+            continue;
+        for (int i = 0; i < a->childCount(); ++i)
+            todo.push_back(a->child(i));
+        const auto *w = qobject_cast<const QWidget *>(a->object());
+        const std::string what = w ? std::string(w->metaObject()->className()) + " " + w->objectName().toStdString()
+                                   : std::string("?");
+        if (a->role() == QAccessible::NoRole)
+            faults.push_back("no role: " + what);
+        if ((a->childCount() == 0 || a->state().focusable) && a->text(QAccessible::Name).trimmed().isEmpty())
+            faults.push_back("no name: " + what);
+    }
+    return faults;
+}
+
+} // namespace
 
 TEST_F(KeyboardWalk, TabAndF6ReachEveryWorkingViewOfTheTapeViewWithAFocusMark)
 {
@@ -243,4 +292,154 @@ TEST_F(KeyboardWalk, ThePartViewsKeysSelectMoveCopyDeleteAndOpenEachEditOneUndoS
     Key(Qt::Key_Return);
     ASSERT_NE(Tape()->LowerPanel(), nullptr);
     EXPECT_EQ(Tape()->LowerPanel()->Number(), tpNoteEditor);
+}
+
+TEST_F(KeyboardWalk, EveryControlOfTheTapeAndScoreViewsHasARoleAndAName)
+{
+    OpenWithCtrlO();
+    QWidget *score = Form().View()->Widget();
+    ASSERT_EQ(Tape(), nullptr);
+    const std::vector<std::string> scoreFaults = AccessibleFaults(*score);
+    EXPECT_TRUE(scoreFaults.empty()) << ::testing::PrintToString(scoreFaults);
+
+    OpenNoteEditorByKeys();
+    const std::vector<std::string> tapeFaults = AccessibleFaults(*Tape());
+    EXPECT_TRUE(tapeFaults.empty()) << ::testing::PrintToString(tapeFaults);
+    // Short captions are named by what the buttons do.
+    TMultiGridForm &editor = NoteEditor();
+    const std::pair<QWidget *, const char *> named[] = {
+        {editor.SoloBttn, "Solo"}, {editor.MuteBttn, "Mute"}, {editor.BoostBttn, "Boost"},
+        {editor.HorzZoomBttn, "Zoom horizontally"}, {editor.VertZoomBtn, "Zoom vertically"},
+        {Arrangement().PartView, "Part view"}, {Arrangement().TrackColumn, "Track column"},
+    };
+    for (const auto &[widget, name] : named)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), name);
+}
+
+TEST_F(KeyboardWalk, TheNoteEditorsGridAndButtonsAreTabStopsAndTheGridAnswersItsKeys)
+{
+    OpenWithCtrlO();
+    OpenNoteEditorByKeys();
+    TMultiGridForm &editor = NoteEditor();
+    TFirstGridWindow &grid = editor.VisibleGrid();
+    // Tab goes through the grid and every button of the panel.
+    std::set<const QWidget *> reached;
+    for (int i = 0; i < 200; ++i) {
+        Key(Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+    }
+    EXPECT_TRUE(reached.count(&grid));
+    for (QWidget *button : std::initializer_list<QWidget *>{editor.SoloBttn, editor.MuteBttn, editor.BoostBttn,
+                                                           editor.QuantiseButton, editor.LengthBttn,
+                                                           editor.StepRecordingButton, editor.KeyGridZoomBttn[0],
+                                                           editor.QuantiseAnfangBttn[2], editor.QuantiseLengthBttn[2]})
+        EXPECT_TRUE(reached.count(button)) << button->objectName().toStdString();
+    // Space presses a button that has the focus.
+    ASSERT_TRUE(PressUntil(Qt::Key_Tab, Qt::NoModifier, editor.MuteBttn));
+    EXPECT_TRUE(ShowsFocusMark(*editor.MuteBttn));
+    const bool muted = editor.MuteBttn->Down();
+    Key(Qt::Key_Space);
+    EXPECT_NE(editor.MuteBttn->Down(), muted);
+
+    // In the grid: the focus mark, the note editor the active panel, Ctrl+A
+    // marks every note and Delete deletes them as one step.
+    ASSERT_TRUE(PressUntil(Qt::Key_Tab, Qt::NoModifier, &grid));
+    EXPECT_TRUE(ShowsFocusMark(grid));
+    EXPECT_EQ(Tape()->ActivePanel(), tpNoteEditor);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(grid.HasMarks());
+    const int steps = Steps();
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_FALSE(grid.HasMarks());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(KeyboardWalk, TheTrackColumnsKeysSelectTracksAndEnterOpensTheTrackDialogWhoseButtonsAreTabStops)
+{
+    OpenWithCtrlO();
+    if (!Tape())
+        PressToolbarButton("ShowTapeBttn");
+    ASSERT_NE(Tape(), nullptr);
+    TTrackRoll &column = *Arrangement().TrackColumn;
+    window_->Button("ShowTapeBttn")->setFocus();
+    ASSERT_TRUE(PressUntil(Qt::Key_Tab, Qt::NoModifier, &column));
+    Key(Qt::Key_Home);
+    EXPECT_EQ(column.SelectedTrack(), 1);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(column.SelectedTrack(), 3);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(column.SelectedTrack(), 2);
+
+    // Enter opens the track's dialog: Tab reaches its clef and channel buttons, each named.
+    std::set<std::string> reached;
+    std::vector<std::string> names;
+    TModalDriver driver({[&](QWidget &dialog) {
+        QApplication::setActiveWindow(&dialog);
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Tab);
+            if (QWidget *focus = dialog.focusWidget()) {
+                reached.insert(focus->objectName().toStdString());
+                names.push_back(
+                    FromQString(QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name)));
+            }
+        }
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    }});
+    Key(Qt::Key_Return);
+    ASSERT_EQ(driver.Met(), std::vector<std::string>{"TTrackDialog"});
+    for (const char *name : {"KeyButton1", "KeyButton2", "SpeedButton1", "SpeedButton16", "TrackNameEdit"})
+        EXPECT_TRUE(reached.count(name)) << name;
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "Clef 2") != names.end());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "Channel 16") != names.end());
+}
+
+TEST_F(KeyboardWalk, TheBarRulerMovesThePositionByBarsAndMarksARangeWithShift)
+{
+    OpenWithCtrlO();
+    if (!Tape())
+        PressToolbarButton("ShowTapeBttn");
+    ASSERT_NE(Tape(), nullptr);
+    TBarRoll &ruler = *Arrangement().BarRuler;
+    window_->Button("ShowTapeBttn")->setFocus();
+    ASSERT_TRUE(PressUntil(Qt::Key_Tab, Qt::NoModifier, &ruler));
+    const TTaktArtListe &bars = song->TaktArtList;
+    Key(Qt::Key_Home);
+    EXPECT_EQ(ruler.PlayTick(), 0);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(ruler.PlayTick(), bars.BarToTick(3));
+    Key(Qt::Key_Left);
+    EXPECT_EQ(ruler.PlayTick(), bars.BarToTick(2));
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(ruler.SelStart, bars.BarToTick(2));
+    EXPECT_EQ(ruler.SelEnd, bars.BarToTick(4));
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(ruler.SelEnd, bars.BarToTick(3));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(ruler.SelStart, -1);
+}
+
+TEST_F(KeyboardWalk, TheScoreViewsPageEditorTakesTheFocusByTabAndF6WithAFocusMark)
+{
+    OpenWithCtrlO();
+    ASSERT_EQ(Tape(), nullptr);
+    TScoreForm *form = ScoreFormOf(Form().View());
+    ASSERT_NE(form, nullptr);
+    TScoreEditor &page = *form->EditorForm()->PageEditor();
+    window_->Button("ShowTapeBttn")->setFocus();
+    ASSERT_TRUE(PressUntil(Qt::Key_Tab, Qt::NoModifier, &page));
+    EXPECT_TRUE(ShowsFocusMark(page));
+    window_->Button("ShowTapeBttn")->setFocus();
+    ASSERT_TRUE(PressUntil(Qt::Key_F6, Qt::NoModifier, &page, 6));
+    // Its keys: + zooms in, - out.
+    const double zoom = page.Zoom();
+    Key(Qt::Key_Plus);
+    const double zoomedIn = page.Zoom();
+    EXPECT_GT(zoomedIn, zoom);
+    Key(Qt::Key_Minus);
+    EXPECT_LT(page.Zoom(), zoomedIn);
 }

@@ -7,6 +7,8 @@
 #include "editing/pageobjects.h"
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/freedraw.h"
@@ -80,8 +82,10 @@ TScoreEditor::TScoreEditor(QWidget *parent, TScoreEditorHost &host, bool thumbna
     dragScrollTimer_.setInterval(30);
     connect(&dragScrollTimer_, &QTimer::timeout, this, [this] { EdgeScrollTick(); });
     BindInput(*this);
-    if (!thumbnail)
+    if (!thumbnail) {
         MarkAsPane(*this);
+        setAccessibleName(ToQString(TranslateE(14907)));
+    }
 }
 
 TScoreEditor::~TScoreEditor() = default;

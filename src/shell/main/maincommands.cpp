@@ -2,6 +2,7 @@
 // the shutdown with its questions.
 #include "shell/main/mainwindow.h"
 
+#include "controls/basiccontrol.h"
 #include "controls/filedialogs.h"
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
@@ -25,6 +26,7 @@
 #include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
 
+#include <QAbstractButton>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
@@ -408,6 +410,16 @@ bool TVanto::ToolbarKey(QWidget *widget, const QKeyEvent &key)
     return false;
 }
 
+bool TVanto::ButtonKey(const QWidget *widget, const QKeyEvent &key)
+{
+    // A button with the focus presses with Space or Enter: no hot key takes them.
+    const int code = key.key();
+    if (code != Qt::Key_Space && code != Qt::Key_Return && code != Qt::Key_Enter)
+        return false;
+    return qobject_cast<const TC2_SpeedBttn *>(widget) || qobject_cast<const QAbstractButton *>(widget) ||
+           qobject_cast<const TC2_BasicControl *>(widget);
+}
+
 bool TVanto::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == tempoPanel_ && TransportEvent(watched, event))
@@ -435,6 +447,8 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (ToolbarKey(widget, *key))
             return true;
+        if (ButtonKey(widget, *key))
+            return false;
         if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier))
             return false;
         if (!songWindow_ || (key->isAutoRepeat() && event->type() == QEvent::KeyRelease))

@@ -230,6 +230,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool ToolbarKey(QWidget *widget, const QKeyEvent &key);
+    static bool ButtonKey(const QWidget *widget, const QKeyEvent &key);
 
 private:
     // The key event the song window was given at the focus widget and left; it
