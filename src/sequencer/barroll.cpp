@@ -528,6 +528,10 @@ bool TBarRoll::RulerKey(int key, Qt::KeyboardModifiers modifiers)
     const int32_t lastBar = std::max(1, Song->MinBarCount);
     const bool plain = modifiers == Qt::NoModifier;
     const bool shift = modifiers == Qt::ShiftModifier;
+    if (const int zoom = ZoomKeyStep(key, modifiers)) {
+        host_->ZoomStep(zoom > 0);
+        return true;
+    }
     switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right:

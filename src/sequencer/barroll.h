@@ -18,6 +18,8 @@ public:
     virtual void RulerRangeChanged(int32_t start, int32_t end) = 0;
     virtual void ShowMarkerMenu(int32_t, int32_t) {}
     virtual void RulerDoubleClick(int32_t x, int32_t y) = 0;
+    // + and - in the ruler: the host's views zoomed in or out a step.
+    virtual void ZoomStep(bool in) { (void)in; }
     // The press made the host's panel the active one.
     virtual void WOXFarbverlaufClick() = 0;
 };

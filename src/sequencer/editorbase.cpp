@@ -676,6 +676,13 @@ void TFirstWindow::DrawFocusMark(TWOX_Canvas &canvas) const
         canvas.FillRect(edge);
 }
 
+int TFirstWindow::ZoomKeyStep(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+        return 0;
+    return key == Qt::Key_Plus || key == Qt::Key_Equal ? 1 : key == Qt::Key_Minus ? -1 : 0;
+}
+
 void TFirstWindow::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);

@@ -86,6 +86,10 @@ public:
     static constexpr int32_t LastStartBar = 9999;
     // The distance in pixels beyond which a pointer move is a drag.
     static constexpr int32_t DragTolerance = 2;
+    // + (also = and the keypad's) zooms in: 1; - zooms out: -1; 0 for other keys and with Ctrl or Alt.
+    static int ZoomKeyStep(int key, Qt::KeyboardModifiers modifiers);
+    // The factor a zoom key changes the ticks per pixel by.
+    static constexpr double ZoomKeyFactor = 1.5;
 
     TFirstWindow(QWidget *owner, int32_t rowHeight);
     ~TFirstWindow() override;

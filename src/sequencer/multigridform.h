@@ -210,6 +210,7 @@ public:
     // ---- The grids' owner ----
     const TInstrLib *Library() const override { return host_.Library(); }
     void WOXFarbverlaufClick() override;
+    void ZoomStep(bool in) override;
     void SelectionChanged() override { host_.NotifyMarksChanged(); }
     void SelectionCleared() override { host_.NotifyMarksChanged(); }
     void ShowKey(int key, bool on) override;

@@ -475,6 +475,10 @@ bool TFirstGridWindow::GridKey(int key, Qt::KeyboardModifiers modifiers)
         MarkAllNotes();
         return true;
     }
+    if (const int zoom = ZoomKeyStep(key, modifiers); zoom && owner_) {
+        owner_->ZoomStep(zoom > 0);
+        return true;
+    }
     if (modifiers != Qt::NoModifier)
         return false;
     const int32_t rows = std::max(1, height() / std::max(1, RowHeight) - 1);

@@ -666,6 +666,16 @@ void TMultiGridForm::OpenZoomPopup(bool horizontal, QWidget &button, QPoint at, 
     zoomPopup_->MouseDown(Qt::LeftButton, globalPoint);
 }
 
+void TMultiGridForm::ZoomStep(bool in)
+{
+    // Within the horizontal pop-up's range.
+    const double ppq = song_ ? song_->ppQTickerRes : 96;
+    const double low = styleMaker_ ? ppq / 81 : ppq / 200;
+    const double high = styleMaker_ ? ppq / 32 : ppq / 5;
+    const double now = VisibleGrid().TicksPerPixel;
+    SetZoomAll(std::clamp(in ? now / TFirstWindow::ZoomKeyFactor : now * TFirstWindow::ZoomKeyFactor, low, high));
+}
+
 void TMultiGridForm::HorzZoomBttnMouseDown(QPoint globalPoint)
 {
     if (!zoomPopup_)

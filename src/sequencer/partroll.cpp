@@ -823,6 +823,10 @@ bool TPartRoll::PartKey(int key, Qt::KeyboardModifiers modifiers)
     const bool plain = modifiers == Qt::NoModifier;
     const bool ctrl = modifiers == Qt::ControlModifier;
     const int track = CursorTrack();
+    if (const int zoom = ZoomKeyStep(key, modifiers)) {
+        host_->ZoomStep(zoom > 0);
+        return true;
+    }
     switch (key) {
     case Qt::Key_Delete:
         if (!plain)

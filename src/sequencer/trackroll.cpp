@@ -630,8 +630,14 @@ void TTrackRoll::FocusArrived()
 void TTrackRoll::keyPressEvent(QKeyEvent *event)
 {
     TFirstWindow::keyPressEvent(event);
-    if (!Pressed && Song && host_ && event->modifiers() == Qt::NoModifier && TrackKey(event->key()))
+    if (Pressed || !Song || !host_)
+        return;
+    if (const int zoom = ZoomKeyStep(event->key(), event->modifiers())) {
+        host_->ZoomStep(zoom > 0);
         event->accept();
+    } else if (event->modifiers() == Qt::NoModifier && TrackKey(event->key())) {
+        event->accept();
+    }
 }
 
 bool TTrackRoll::TrackKey(int key)

@@ -354,6 +354,13 @@ TEST_F(KeyboardWalk, TheNoteEditorsGridAndButtonsAreTabStopsAndTheGridAnswersIts
     EXPECT_FALSE(grid.HasMarks());
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Steps(), steps);
+    // + zooms the grid and its ruler in, - out.
+    const double ticksPerPixel = grid.TicksPerPixel;
+    Key(Qt::Key_Plus);
+    EXPECT_LT(grid.TicksPerPixel, ticksPerPixel);
+    EXPECT_EQ(editor.Ruler().TicksPerPixel, grid.TicksPerPixel);
+    Key(Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(grid.TicksPerPixel, ticksPerPixel);
 }
 
 TEST_F(KeyboardWalk, TheTrackColumnsKeysSelectTracksAndEnterOpensTheTrackDialogWhoseButtonsAreTabStops)
@@ -442,4 +449,42 @@ TEST_F(KeyboardWalk, TheScoreViewsPageEditorTakesTheFocusByTabAndF6WithAFocusMar
     EXPECT_GT(zoomedIn, zoom);
     Key(Qt::Key_Minus);
     EXPECT_LT(page.Zoom(), zoomedIn);
+}
+
+TEST_F(KeyboardWalk, PlusAndMinusZoomTheViewsAndACtrlLetterFiresNoHotKey)
+{
+    OpenWithCtrlO();
+    if (!Tape())
+        PressToolbarButton("ShowTapeBttn");
+    ASSERT_NE(Tape(), nullptr);
+    TPartRoll &parts = *Arrangement().PartView;
+    TBarRoll &ruler = *Arrangement().BarRuler;
+    window_->Button("ShowTapeBttn")->setFocus();
+    ASSERT_TRUE(PressUntil(Qt::Key_Tab, Qt::NoModifier, &parts));
+    const double ticksPerPixel = parts.TicksPerPixel;
+    Key(Qt::Key_Plus);
+    EXPECT_LT(parts.TicksPerPixel, ticksPerPixel);
+    EXPECT_EQ(ruler.TicksPerPixel, parts.TicksPerPixel);
+    Key(Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(parts.TicksPerPixel, ticksPerPixel);
+    // The ruler and the track column zoom the arrangement too.
+    for (QWidget *view : std::initializer_list<QWidget *>{&ruler, Arrangement().TrackColumn}) {
+        view->setFocus(Qt::TabFocusReason);
+        Key(Qt::Key_Plus);
+        EXPECT_LT(parts.TicksPerPixel, ticksPerPixel) << view->objectName().toStdString();
+        Key(Qt::Key_Minus);
+        EXPECT_DOUBLE_EQ(parts.TicksPerPixel, ticksPerPixel) << view->objectName().toStdString();
+    }
+
+    // The hot key C goes back to the start; Ctrl+C copies the marked part and leaves the position.
+    ASSERT_TRUE(PressUntil(Qt::Key_Tab, Qt::NoModifier, &ruler));
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    const int32_t position = ruler.PlayTick();
+    ASSERT_GT(position, 0);
+    ASSERT_TRUE(PressUntil(Qt::Key_Tab, Qt::NoModifier, &parts));
+    Key(Qt::Key_Right);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_GT(Arrangement().ClipPartLength(), 0);
+    EXPECT_EQ(ruler.PlayTick(), position);
 }

@@ -128,7 +128,6 @@ public:
     // ---- Keys ----
     bool KeyDown(QKeyEvent &event) override;
     bool FormKeyUp(QKeyEvent &event) override;
-    bool ZoomKey(const QKeyEvent &event);
     void MouseWheel(QWheelEvent &event) override;
     // Hot-key codes of the note values (14..23), the prefixes (26 dot, 27
     // triplet), 0 play and 46 undo.

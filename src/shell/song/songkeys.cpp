@@ -3,11 +3,9 @@
 #include "shell/song/songform.h"
 
 #include "foundation/tickresolution.h"
-#include "sequencer/editorbase.h"
 #include "shell/song/songformhost.h"
 #include "song/document/hotkeys.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -110,8 +108,6 @@ uint16_t VirtualKeyOf(const QKeyEvent &event)
 
 bool TSongForm::KeyDown(QKeyEvent &event)
 {
-    if (ZoomKey(event))
-        return true;
     const Qt::KeyboardModifiers mods = event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     const char *item = nullptr;
     if (event.key() == Qt::Key_Insert)
@@ -125,20 +121,6 @@ bool TSongForm::KeyDown(QKeyEvent &event)
     if (view_)
         view_->KeyDown(event);
     return false;
-}
-
-bool TSongForm::ZoomKey(const QKeyEvent &event)
-{
-    // + and - zoom the sequencer's views that have the focus; the score's
-    // page editor zooms itself.
-    const int key = event.key();
-    if ((key != Qt::Key_Plus && key != Qt::Key_Minus && key != Qt::Key_Equal) ||
-        (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    if (!qobject_cast<TFirstWindow *>(QApplication::focusWidget()))
-        return false;
-    host_.Zoom(key != Qt::Key_Minus);
-    return true;
 }
 
 bool TSongForm::FormKeyUp(QKeyEvent &event)
