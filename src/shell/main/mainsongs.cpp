@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
@@ -398,9 +399,16 @@ void TVanto::ShowCommand(const std::string &name, bool shown)
 
 void TVanto::SetCommandCaption(const std::string &name, const std::string &caption)
 {
-    if (QAction *action = Action(name)) {
-        action->setText(ToQString(caption));
-        MarkAccelerators();
+    QAction *action = Action(name);
+    if (!action)
+        return;
+    action->setText(ToQString(caption));
+    // The letters of the menus that show the item.
+    for (QObject *holder : action->associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(holder))
+            MarkMenuAccelerators(*menu);
+        else if (qobject_cast<QMenuBar *>(holder))
+            MarkAccelerators();
     }
 }
 
