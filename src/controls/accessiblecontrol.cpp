@@ -19,8 +19,11 @@ public:
     {
         switch (kind) {
         case QAccessible::Name: {
-            const QString given = widget()->accessibleName();
-            return given.isEmpty() ? control_->AccessibleName() : given;
+            // A control without a name of its own is named by its hint.
+            QString name = widget()->accessibleName();
+            if (name.isEmpty())
+                name = control_->AccessibleName();
+            return name.isEmpty() ? widget()->toolTip() : name;
         }
         case QAccessible::Value:
             return control_->AccessibleValue();

@@ -1,7 +1,9 @@
 #include "controls/alscrollbar.h"
 
 #include "controls/controlstyle.h"
+#include "foundation/codepage.h"
 #include "foundation/colors.h"
+#include "foundation/translate.h"
 
 #include "controls/controlpictures.h"
 #include "controls/flatpaint.h"
@@ -462,4 +464,9 @@ void TALScrollBar::keyPressEvent(QKeyEvent *event)
     case Qt::Key_End: SetPosition(max_); break;
     default: QWidget::keyPressEvent(event);
     }
+}
+
+QString TALScrollBar::AccessibleName() const
+{
+    return ToQString(TranslateE(kind_ == sbHorizontal ? 14910 : 14911));
 }

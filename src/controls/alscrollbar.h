@@ -80,7 +80,7 @@ public:
     void Paint(TWOX_Canvas &canvas);
 
     QAccessible::Role AccessibleRole() const override { return QAccessible::ScrollBar; }
-    QString AccessibleName() const override { return {}; }
+    QString AccessibleName() const override;
     QString AccessibleValue() const override { return QString::number(position_); }
     bool HasNumber() const override { return true; }
     TNumber Number() const override { return {double(position_), double(min_), double(max_), double(smallChange_)}; }

@@ -32,6 +32,10 @@ public:
     virtual void DeleteSelectedParts() = 0;
     // The part clip pasted at the bar (from 1) of the track.
     virtual void PasteClipAt(int32_t bar, int track) = 0;
+    // + and - in a view: the arrangement zoomed in or out a step.
+    virtual void ZoomStep(bool in) { (void)in; }
+    // The marked parts copied (or cut) into the part clip (Ctrl+C, Ctrl+X).
+    virtual void ClipSelectedParts(bool cut) { (void)cut; }
     // The length in ticks of the part clip; -1 without one.
     virtual int32_t ClipPartLength() const = 0;
 

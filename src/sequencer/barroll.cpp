@@ -1,9 +1,14 @@
 #include "sequencer/barroll.h"
 
 #include "controls/controlstyle.h"
+#include "controls/panes.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"
+#include "foundation/translate.h"
+
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +39,10 @@ struct TBarRoll::TInk {
 TBarRoll::TBarRoll(QWidget *owner) : TFirstPlayWindow(owner, 0)
 {
     setObjectName(QStringLiteral("BarRoll"));
+    setAccessibleName(ToQString(TranslateE(14902)));
     TicksPerPixel = std::max<double>(1, TickerResolution.Sixteenth);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    MarkAsPane(*this);
 }
 
 void TBarRoll::SetHost(TBarRollHost *host, uint8_t kind)
@@ -494,4 +501,99 @@ void TBarRoll::DragCancelled()
     ClearOverlay(TOverlayKind::DragFeedback);
     SelX = -1;
     FirstMove = true;
+}
+
+// ---- Keys ---------------------------------------------------------------------------
+
+void TBarRoll::FocusArrived()
+{
+    if (host_)
+        host_->WOXFarbverlaufClick();
+}
+
+void TBarRoll::keyPressEvent(QKeyEvent *event)
+{
+    TFirstPlayWindow::keyPressEvent(event);
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (!Pressed && Song && host_ && RulerKey(event->key(), modifiers))
+        event->accept();
+}
+
+bool TBarRoll::RulerKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const TTaktArtListe &map = Song->TaktArtList;
+    const int32_t position = PlayTick();
+    const int32_t bar = map.BarAtTick(position);
+    const int32_t lastBar = std::max(1, Song->MinBarCount);
+    const bool plain = modifiers == Qt::NoModifier;
+    const bool shift = modifiers == Qt::ShiftModifier;
+    if (const int zoom = ZoomKeyStep(key, modifiers)) {
+        host_->ZoomStep(zoom > 0);
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        if (!plain && !shift)
+            return false;
+        int32_t target = key == Qt::Key_Home ? 1 : key == Qt::Key_End ? lastBar + 1 : bar;
+        if (key == Qt::Key_Left)
+            // From inside a bar, Left goes to the bar's start first.
+            target = map.BarToTick(bar) < position ? bar : bar - 1;
+        else if (key == Qt::Key_Right)
+            target = bar + 1;
+        target = std::clamp(target, 1, lastBar + 1);
+        const int32_t tick = map.BarToTick(target);
+        if (shift)
+            ExtendSelection(position, tick);
+        MovePosition(tick);
+        return true;
+    }
+    case Qt::Key_A:
+        if (modifiers != Qt::ControlModifier)
+            return false;
+        SelStart = 0;
+        SelEnd = map.BarToTick(lastBar + 1);
+        ShowSelection();
+        host_->RulerRangeChanged(SelStart, SelEnd);
+        return true;
+    case Qt::Key_Escape:
+        if (!plain || SelStart < 0)
+            return false;
+        ClearSelection();
+        host_->RulerRangeChanged(-1, -1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TBarRoll::MovePosition(int32_t tick)
+{
+    SetPlayPosition(tick);
+    host_->RulerClicked(tick);
+}
+
+void TBarRoll::ExtendSelection(int32_t from, int32_t to)
+{
+    // The range grows from the position where it was not already marked.
+    int32_t start = SelStart >= 0 ? SelStart : from, end = SelStart >= 0 ? SelEnd : from;
+    if (from == start)
+        start = to;
+    else
+        end = to;
+    if (start > end)
+        std::swap(start, end);
+    if (start == end) {
+        ClearSelection();
+        host_->RulerRangeChanged(-1, -1);
+        return;
+    }
+    SelStart = start;
+    SelEnd = end;
+    ShowSelection();
+    host_->RulerRangeChanged(start, end);
 }

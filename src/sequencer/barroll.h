@@ -18,6 +18,8 @@ public:
     virtual void RulerRangeChanged(int32_t start, int32_t end) = 0;
     virtual void ShowMarkerMenu(int32_t, int32_t) {}
     virtual void RulerDoubleClick(int32_t x, int32_t y) = 0;
+    // + and - in the ruler: the host's views zoomed in or out a step.
+    virtual void ZoomStep(bool in) { (void)in; }
     // The press made the host's panel the active one.
     virtual void WOXFarbverlaufClick() = 0;
 };
@@ -69,6 +71,11 @@ protected:
     void PlainUp(int32_t x, int32_t y) override;
     void DragCancelled() override;
     void ViewChanged() override;
+    // Left and Right move the song position by a bar, Home and End to the
+    // song's start and end; with Shift they mark the range passed over;
+    // Ctrl+A marks the whole song, Escape drops the marked range.
+    void keyPressEvent(QKeyEvent *event) override;
+    void FocusArrived() override;
 
 private:
     struct TInk;
@@ -80,6 +87,9 @@ private:
     int32_t ColumnOf(int32_t tick) const;
     // The dragged range up to the column, as feedback.
     void ShowDrag(int32_t x);
+    bool RulerKey(int key, Qt::KeyboardModifiers modifiers);
+    void MovePosition(int32_t tick);
+    void ExtendSelection(int32_t from, int32_t to);
     void ShowSelection();
     void ClearSelection();
     uint32_t Background() const;

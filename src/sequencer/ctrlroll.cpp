@@ -3,7 +3,9 @@
 #include "controls/controlstyle.h"
 #include "document/markedlist.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "platform/canvas/surfaces.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -361,6 +363,7 @@ std::vector<TTempoItem> ErasedTempoRange(const TLaneStroke &stroke)
 TCtrlRoll::TCtrlRoll(QWidget *owner) : TFirstGridWindow(owner, 14)
 {
     setObjectName(QStringLiteral("CtrlRoll"));
+    setAccessibleName(ToQString(TranslateE(14905)));
     StartBar = 1;
     TicksPerPixel = 3.0;
     VertDragScroll = false;
@@ -1191,6 +1194,7 @@ void TCtrlRoll::ViewChanged()
 TCtrlMetric::TCtrlMetric(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("CtrlMetric"));
+    setAccessibleName(ToQString(TranslateE(14906)));
 }
 
 void TCtrlMetric::SetRangeKind(int kind)

@@ -1,5 +1,6 @@
 #include "sequencer/editorbase.h"
 
+#include "controls/controlstyle.h"
 #include "document/song.h"
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"
@@ -660,7 +661,43 @@ void TFirstWindow::paintEvent(QPaintEvent *event)
         });
     }
     DrawOverlay(canvas);
+    DrawFocusMark(canvas);
     canvas.EndPaint();
+}
+
+void TFirstWindow::DrawFocusMark(TWOX_Canvas &canvas) const
+{
+    if (!hasFocus())
+        return;
+    const int32_t w = width(), h = height(), m = FocusMarkPixels;
+    canvas.SetROP2(r2CopyPen);
+    canvas.SetBrush(bsSolid, ControlColors(this).Highlight);
+    for (const TRect &edge : {TRect{0, 0, w, m}, TRect{0, h - m, w, h}, TRect{0, 0, m, h}, TRect{w - m, 0, w, h}})
+        canvas.FillRect(edge);
+}
+
+int TFirstWindow::ZoomKeyStep(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+        return 0;
+    return key == Qt::Key_Plus || key == Qt::Key_Equal ? 1 : key == Qt::Key_Minus ? -1 : 0;
+}
+
+void TFirstWindow::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    // A press activates its panel itself; the keyboard's focus does it here.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
+        reason == Qt::OtherFocusReason)
+        FocusArrived();
+}
+
+void TFirstWindow::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TFirstWindow::PaintAll(TWOX_Canvas &canvas)

@@ -86,6 +86,10 @@ public:
     static constexpr int32_t LastStartBar = 9999;
     // The distance in pixels beyond which a pointer move is a drag.
     static constexpr int32_t DragTolerance = 2;
+    // + (also = and the keypad's) zooms in: 1; - zooms out: -1; 0 for other keys and with Ctrl or Alt.
+    static int ZoomKeyStep(int key, Qt::KeyboardModifiers modifiers);
+    // The factor a zoom key changes the ticks per pixel by.
+    static constexpr double ZoomKeyFactor = 1.5;
 
     TFirstWindow(QWidget *owner, int32_t rowHeight);
     ~TFirstWindow() override;
@@ -158,6 +162,8 @@ public:
 
 protected:
     // ---- Hooks, empty here ----
+    // The focus came by the keyboard (Tab, F6): the window's panel becomes the active one.
+    virtual void FocusArrived() {}
     virtual void HoldTimerTick() {}
     virtual void DragScrollTick(int32_t, int32_t) {}
     virtual void DragLeft(int32_t, int32_t) {}
@@ -244,8 +250,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // The focus shows as a frame in the highlight colour along the edges.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    static constexpr int32_t FocusMarkPixels = 2;
 
 private:
+    void DrawFocusMark(TWOX_Canvas &canvas) const;
     void Press(QMouseEvent *event, bool doubleClick);
     void MoveInside(int32_t x, int32_t y);
     void Release(int32_t x, int32_t y);

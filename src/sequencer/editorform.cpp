@@ -3,6 +3,7 @@
 #include "controls/alscrollbar.h"
 #include "document/song.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "sequencer/grafikctrlform.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeviewstate.h"
@@ -31,6 +32,7 @@ TEditorForm::TEditorForm(QWidget *parent, TNoteEditorHost &host) : QWidget(paren
     splitter_ = new QWidget(this);
     splitter_->setObjectName(QStringLiteral("SplitterPanel"));
     splitter_->setCursor(Qt::SizeVerCursor);
+    splitter_->setAccessibleName(QString::fromStdString(TranslateE(14937)));
     splitter_->setAutoFillBackground(true);
     splitter_->installEventFilter(this);
     splitter_->hide();

@@ -2,6 +2,8 @@
 
 #include "document/song.h"
 #include "editing/noteplayer.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
 #include "sequencer/notegridowner.h"
 #include "song/document/track.h"
 #include "song/instruments/instrdef.h"
@@ -36,6 +38,7 @@ bool KeyRollBlack(int key)
 TKeyRoll::TKeyRoll(QWidget *owner, int32_t rowHeight) : TFirstWindow(owner, rowHeight)
 {
     setObjectName(QStringLiteral("KeyRoll"));
+    setAccessibleName(ToQString(TranslateE(14904)));
     TopRow = 60;
 }
 

@@ -33,6 +33,8 @@ TMIDIChannel::TMIDIChannel(QWidget *owner, bool popup) : QDialog(owner, popup ? 
         auto *button = new TC2_SpeedBttn(this);
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
         button->SetCaption(std::to_string(i + 1));
+        button->SetTabStop(true);
+        button->setAccessibleName(ToQString(TranslateE(14914) + " " + std::to_string(i + 1)));
         button->SetGroupIndex(1);
         connect(button, &TC2_SpeedBttn::OnClick, this, [this, button] {
             // A click presses the button, also one that was down already.

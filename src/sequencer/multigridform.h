@@ -120,6 +120,7 @@ public:
     // ---- Tools (the column left of the keyboard) ----
     void SetStyleMaker(bool styleMaker);
     void TranslateCaptions();
+    void NameShortCaptions();
     void SetCaptionActive(bool active);
     void UpdateTrackButtons();
     void UpdateBackgroundPattern();
@@ -223,6 +224,7 @@ public:
     // ---- The grids' owner ----
     const TInstrLib *Library() const override { return host_.Library(); }
     void WOXFarbverlaufClick() override;
+    void ZoomStep(bool in) override;
     void SelectionChanged() override { host_.NotifyMarksChanged(); }
     void SelectionCleared() override { host_.NotifyMarksChanged(); }
     void ShowKey(int key, bool on) override;

@@ -1,9 +1,12 @@
 #include "sequencer/notegrid.h"
 
+#include "controls/panes.h"
 #include "document/markedlist.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "editing/noteplayer.h"
+#include "foundation/translate.h"
 #include "sequencer/seqsettings.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -75,7 +78,9 @@ TFirstGridWindow::TFirstGridWindow(QWidget *owner, int32_t rowHeight)
     : TFirstPlayWindow(owner, rowHeight), lengths_(TickerResolution.PPQ)
 {
     setObjectName(QStringLiteral("GridGridWindow"));
-    setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(ToQString(TranslateE(14903)));
+    setFocusPolicy(Qt::StrongFocus);
+    MarkAsPane(*this);
     DragScrollInterval = 400;
     UpdateLengths();
     ViewGrid = lengths_.Sixteenth;
@@ -445,6 +450,64 @@ void TFirstGridWindow::keyPressEvent(QKeyEvent *event)
     TFirstPlayWindow::keyPressEvent(event);
     if (event->key() == Qt::Key_Delete && TakesDelete())
         event->accept();
+    else if (!Pressed && Song && GridKey(event->key(), event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                                             Qt::AltModifier)))
+        event->accept();
+}
+
+bool TFirstGridWindow::event(QEvent *event)
+{
+    // Ctrl+A marks the notes here, before a window's item takes the key.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier && GridKind != gkLane) {
+            event->accept();
+            return true;
+        }
+    }
+    return TFirstPlayWindow::event(event);
+}
+
+bool TFirstGridWindow::GridKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const TPart *part = EditedPart();
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_A && GridKind != gkLane) {
+        MarkAllNotes();
+        return true;
+    }
+    if (const int zoom = ZoomKeyStep(key, modifiers); zoom && owner_) {
+        owner_->ZoomStep(zoom > 0);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    const int32_t rows = std::max(1, height() / std::max(1, RowHeight) - 1);
+    switch (key) {
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        // The part's first or last bar, or the song's without a part.
+        const TTaktArtListe &map = Song->TaktArtList;
+        const int32_t first = part ? map.BarAtTick(part->PartStart) : 1;
+        const int32_t last = part ? map.BarAtTick(std::max(part->PartStart, part->PartEnd - 1))
+                                  : std::max(1, Song->MinBarCount);
+        ScrollToBar(key == Qt::Key_Home ? first : last);
+        return true;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (GridKind == gkLane)
+            return false;
+        ScrollToRow(std::max(0, TopRow + (key == Qt::Key_PageUp ? -rows : rows)));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFirstGridWindow::FocusArrived()
+{
+    if (owner_)
+        owner_->WOXFarbverlaufClick();
 }
 
 void TFirstGridWindow::MarkAllNotes()

@@ -222,7 +222,12 @@ protected:
     void CopyDragDrop(int32_t x, int32_t y) override;
     void KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     // The key and drum grids take the Delete key: it goes no further up.
+    // Ctrl+A marks every note, Home and End show the part's first and last
+    // bar, Page Up and Down scroll the rows by a page; the arrows are hot keys
+    // that move the marked notes.
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void FocusArrived() override;
     void DragCancelled() override;
     void hideEvent(QHideEvent *event) override;
 
@@ -335,6 +340,7 @@ protected:
 private:
     void UpdateLengths();
     bool TakesDelete() const;
+    bool GridKey(int key, Qt::KeyboardModifiers modifiers);
     std::vector<TRect> GhostRects(int32_t dx, int32_t dy) const;
     TMarkedMidiObj *AddMark(int32_t tick, int32_t offTick, uint8_t key, uint8_t velocity);
 

@@ -53,6 +53,8 @@ public:
     virtual const TInstrLib *Library() const = 0;
 
     // ---- The note editor's grid form ----
+    // + and - in a grid: the form's views zoomed in or out a step.
+    virtual void ZoomStep(bool in) { (void)in; }
     // A press in one of the form's windows: the note editor becomes the active panel.
     virtual void WOXFarbverlaufClick() {}
     virtual void SelectionChanged() {}

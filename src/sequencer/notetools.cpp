@@ -78,6 +78,7 @@ TC2_SpeedBttn *NtButton(QWidget *parent, const QString &name, int group, const c
     button->setObjectName(name);
     button->SetGroupIndex(group);
     button->SetCaption(caption);
+    button->SetTabStop(true);
     return button;
 }
 
@@ -238,6 +239,28 @@ void TMultiGridForm::TranslateCaptions()
         hint(b, 6180);
     for (TC2_SpeedBttn *b : DrumGridZoomBttn)
         hint(b, 6180);
+    NameShortCaptions();
+}
+
+void TMultiGridForm::NameShortCaptions()
+{
+    // Short captions say to screen readers what the buttons do.
+    const auto name = [](QWidget *w, const std::string &text) { w->setAccessibleName(QString::fromStdString(text)); };
+    name(SoloBttn, TranslateE(6153));
+    name(MuteBttn, Translate(6178, "Mute"));
+    name(BoostBttn, Translate(6179, "Boost"));
+    name(OpenCtrlBtn, TranslateE(6167));
+    name(CloseCtrlBtn, TranslateE(6168));
+    name(HorzZoomBttn, TranslateE(14908));
+    name(VertZoomBtn, TranslateE(14909));
+    const auto row = [&](const std::vector<TC2_SpeedBttn *> &buttons, const std::string &what) {
+        for (TC2_SpeedBttn *b : buttons)
+            name(b, what + " " + b->Caption());
+    };
+    row(KeyGridZoomBttn, TranslateE(6180));
+    row(DrumGridZoomBttn, TranslateE(6180));
+    row(QuantiseAnfangBttn, TranslateE(6176));
+    row(QuantiseLengthBttn, TranslateE(6177));
 }
 
 void TMultiGridForm::SetCaptionActive(bool active) { caption_->SetActive(active); }
@@ -734,6 +757,16 @@ void TMultiGridForm::OpenZoomPopup(bool horizontal, QWidget &button, QPoint at, 
     zoomPopup_->show();
     zoomPopup_->raise();
     zoomPopup_->MouseDown(Qt::LeftButton, globalPoint);
+}
+
+void TMultiGridForm::ZoomStep(bool in)
+{
+    // Within the horizontal pop-up's range.
+    const double ppq = song_ ? song_->ppQTickerRes : 96;
+    const double low = styleMaker_ ? ppq / 81 : ppq / 200;
+    const double high = styleMaker_ ? ppq / 32 : ppq / 5;
+    const double now = VisibleGrid().TicksPerPixel;
+    SetZoomAll(std::clamp(in ? now / TFirstWindow::ZoomKeyFactor : now * TFirstWindow::ZoomKeyFactor, low, high));
 }
 
 void TMultiGridForm::HorzZoomBttnMouseDown(QPoint globalPoint)

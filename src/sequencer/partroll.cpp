@@ -2,8 +2,11 @@
 
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
+#include "controls/panes.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "sequencer/arrangementhost.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -79,11 +82,13 @@ TPartRoll::TPartRoll(QWidget *owner, int32_t rowHeight, double ticksPerPixel, bo
     : TFirstPlayWindow(owner, rowHeight), transparent_(transparent)
 {
     setObjectName(QStringLiteral("PartRoll"));
+    setAccessibleName(ToQString(TranslateE(14900)));
     DragScrollInterval = 100;
     TopRow = 1;
     if (std::isfinite(ticksPerPixel) && ticksPerPixel > 0)
         TicksPerPixel = ticksPerPixel;
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    MarkAsPane(*this);
     setMouseTracking(true);
 }
 
@@ -794,14 +799,243 @@ void TPartRoll::DragCancelled()
 
 // ---- Keys -------------------------------------------------------------------------------
 
+namespace {
+
+Qt::KeyboardModifiers PartKeyModifiers(const QKeyEvent &event)
+{
+    return event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+}
+
+}  // namespace
+
+bool TPartRoll::event(QEvent *event)
+{
+    // Ctrl+C, X and V act on the marked parts here, before the window's bar items take them.
+    if (event->type() == QEvent::ShortcutOverride && TakesClipKey(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return TFirstPlayWindow::event(event);
+}
+
+bool TPartRoll::TakesClipKey(const QKeyEvent &event) const
+{
+    if (PartKeyModifiers(event) != Qt::ControlModifier || !Song || !host_)
+        return false;
+    TPart *last = nullptr;
+    switch (event.key()) {
+    case Qt::Key_A: return true;
+    case Qt::Key_C:
+    case Qt::Key_X: return Song->CountSelectedParts(last) > 0;
+    case Qt::Key_V: return host_->ClipPartLength() > 0;
+    default: return false;
+    }
+}
+
+void TPartRoll::FocusArrived()
+{
+    if (host_)
+        host_->ActivatePanel();
+}
+
 void TPartRoll::keyPressEvent(QKeyEvent *event)
 {
     TFirstPlayWindow::keyPressEvent(event);
-    if (event->key() != Qt::Key_Delete)
-        return;
-    event->accept();
-    if (host_ && !Pressed)
+    if (!Pressed && Song && host_ && PartKey(event->key(), PartKeyModifiers(*event)))
+        event->accept();
+}
+
+bool TPartRoll::PartKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool shift = modifiers == Qt::ShiftModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    const int track = CursorTrack();
+    if (const int zoom = ZoomKeyStep(key, modifiers)) {
+        host_->ZoomStep(zoom > 0);
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Delete:
+        if (!plain)
+            return false;
         host_->DeleteSelectedParts();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!plain || !CurrentPart || CurrentTrack < 1)
+            return false;
+        host_->OpenPartInEditor(CurrentTrack, CurrentPart);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = key == Qt::Key_Left ? -1 : 1;
+        if (ctrl)
+            host_->MoveSelectedParts(0, step, false);
+        else if (plain || shift)
+            GoToPart(track, NeighbourPart(track, step), shift);
+        return ctrl || plain || shift;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int step = key == Qt::Key_Up ? -1 : 1;
+        if (ctrl) {
+            host_->MoveSelectedParts(step, 0, false);
+            return true;
+        }
+        if (!plain && !shift)
+            return false;
+        const int32_t tick = CurrentPart ? CurrentPart->PartStart : StartTick;
+        for (int t = track + step; t >= 1 && t <= TTapeSong::TrackCount; t += step)
+            if (TPart *part = PartNearTick(t, tick)) {
+                GoToPart(t, part, shift);
+                break;
+            }
+        return true;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        if (!plain && !shift)
+            return false;
+        const std::vector<TPart *> parts = PartsInOrder(track);
+        if (!parts.empty())
+            GoToPart(track, key == Qt::Key_Home ? parts.front() : parts.back(), shift);
+        return true;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (!plain)
+            return false;
+        const int rows = std::max(1, height() / std::max(1, RowHeight) - 1);
+        const int top = std::clamp(TopRow + (key == Qt::Key_PageUp ? -rows : rows), 1, TTapeSong::TrackCount);
+        host_->SetTopTrack(top);
+        return true;
+    }
+    case Qt::Key_A:
+        if (!ctrl)
+            return false;
+        SelectAllParts();
+        return true;
+    case Qt::Key_C:
+    case Qt::Key_X:
+    case Qt::Key_V: {
+        if (!ctrl)
+            return false;
+        QKeyEvent probe(QEvent::ShortcutOverride, key, modifiers);
+        if (!TakesClipKey(probe))
+            return false;
+        if (key == Qt::Key_V)
+            host_->PasteClipAt(PasteBar(), track);
+        else
+            host_->ClipSelectedParts(key == Qt::Key_X);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int TPartRoll::CursorTrack() const
+{
+    if (CurrentTrack >= 1)
+        return CurrentTrack;
+    // Without a current part: the first track with parts from the top row on.
+    for (int t = std::max(1, TopRow); Song && t <= TTapeSong::TrackCount; ++t)
+        if (!PartsInOrder(t).empty())
+            return t;
+    return std::max(1, TopRow);
+}
+
+std::vector<TPart *> TPartRoll::PartsInOrder(int track) const
+{
+    std::vector<TPart *> parts;
+    if (!Song || track < 1 || track > TTapeSong::TrackCount || Song->Track(track)->IsUnused())
+        return parts;
+    TPartList &list = *Song->Track(track)->Parts;
+    for (int i = 0; i < list.Count(); ++i)
+        parts.push_back(list.Part(i));
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const TPart *a, const TPart *b) { return a->PartStart < b->PartStart; });
+    return parts;
+}
+
+TPart *TPartRoll::NeighbourPart(int track, int step) const
+{
+    const std::vector<TPart *> parts = PartsInOrder(track);
+    if (parts.empty())
+        return nullptr;
+    const auto at = std::find(parts.begin(), parts.end(), CurrentPart);
+    if (at == parts.end()) {
+        // No current part in the track: the first one that shows, else the last.
+        for (TPart *part : parts)
+            if (part->PartEnd > StartTick)
+                return part;
+        return parts.back();
+    }
+    const auto index = (at - parts.begin()) + step;
+    return index >= 0 && index < std::ssize(parts) ? parts[size_t(index)] : nullptr;
+}
+
+TPart *TPartRoll::PartNearTick(int track, int32_t tick) const
+{
+    TPart *nearest = nullptr;
+    int64_t distance = std::numeric_limits<int64_t>::max();
+    for (TPart *part : PartsInOrder(track)) {
+        if (part->PartStart <= tick && tick < part->PartEnd)
+            return part;
+        const int64_t d = std::abs(int64_t(part->PartStart) - tick);
+        if (d < distance) {
+            distance = d;
+            nearest = part;
+        }
+    }
+    return nearest;
+}
+
+void TPartRoll::GoToPart(int track, TPart *part, bool extend)
+{
+    if (!part)
+        return;
+    if (!extend)
+        DeselectAllParts(true);
+    SelectPart(track, part, true);
+    CurrentPart = part;
+    CurrentTrack = track;
+    // The part comes into view: its start bar at the left, its track at the top.
+    const int32_t x = ColumnOf(part->PartStart);
+    if (x < 0 || x >= width())
+        host_->ScrollToBar(Song->TaktArtList.BarAtTick(part->PartStart));
+    const int rows = std::max(1, height() / std::max(1, RowHeight));
+    if (track < TopRow || track >= TopRow + rows)
+        host_->SetTopTrack(track);
+    host_->PartSelectionChanged(true, false, part);
+}
+
+void TPartRoll::SelectAllParts()
+{
+    TPart *last = nullptr;
+    int lastTrack = -1;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        for (TPart *part : PartsInOrder(t)) {
+            SelectPart(t, part, true);
+            last = part;
+            lastTrack = t;
+        }
+    if (!last)
+        return;
+    if (!CurrentPart) {
+        CurrentPart = last;
+        CurrentTrack = lastTrack;
+    }
+    host_->PartSelectionChanged(true, false, CurrentPart);
+}
+
+int32_t TPartRoll::PasteBar() const
+{
+    // After the current part, else at the first bar shown.
+    if (CurrentPart && Song)
+        return Song->TaktArtList.BarAtTick(std::max(0, CurrentPart->PartEnd - 1)) + 1;
+    return std::max(1, StartBar);
 }
 
 // ---- Releases ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 class TArrangementHost;
 class TInstrLib;
 class TPart;
+class QKeyEvent;
 
 class TPartRoll : public TFirstPlayWindow {
     Q_OBJECT
@@ -91,8 +92,15 @@ protected:
     void DragCancelled() override;
     void ViewChanged() override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y) override;
-    // Delete deletes the selected parts; the key goes no further up.
+    // The keys: arrows go from part to part (Shift adds to the marks, Ctrl
+    // moves the marked parts by a bar or track), Home and End to the track's
+    // first and last part, Page Up and Down scroll the tracks, Enter opens
+    // the current part, Delete deletes the marked parts, Ctrl+A marks all,
+    // Ctrl+C and Ctrl+X copy or cut them and Ctrl+V pastes the part clip
+    // after the current part. Keys taken go no further up.
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void FocusArrived() override;
 
 private:
     // A note of a part: part-relative start and end ticks and the key.
@@ -114,6 +122,15 @@ private:
     void ShowPasteMarker(int32_t x, int32_t y);
     void TellPlainRelease(int32_t x, int32_t y, bool always);
     int32_t SongEndBar() const;
+    bool TakesClipKey(const QKeyEvent &event) const;
+    bool PartKey(int key, Qt::KeyboardModifiers modifiers);
+    int CursorTrack() const;
+    std::vector<TPart *> PartsInOrder(int track) const;
+    TPart *NeighbourPart(int track, int step) const;
+    TPart *PartNearTick(int track, int32_t tick) const;
+    void GoToPart(int track, TPart *part, bool extend);
+    void SelectAllParts();
+    int32_t PasteBar() const;
 
     TArrangementHost *host_ = nullptr;
     TTrackRoll *column_ = nullptr;

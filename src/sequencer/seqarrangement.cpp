@@ -264,6 +264,11 @@ void TSequenzerForm::PasteClipAt(int32_t bar, int track)
         PushArrangementEdit(edits_->PasteClip(*Song, bar, track));
 }
 
+void TSequenzerForm::ClipSelectedParts(bool cut)
+{
+    PartPaletteButton(cut ? ppbCut : ppbCopy);
+}
+
 int32_t TSequenzerForm::ClipPartLength() const
 {
     return edits_ ? edits_->ClipPartLength() : -1;

@@ -145,6 +145,12 @@ void TSequenzerForm::SetZoom(double ticksPerPixel)
         tape_->SetGlobalCtrlZoom(zoom_);
 }
 
+void TSequenzerForm::ZoomStep(bool in)
+{
+    const double ticksPerPixel = PartView->TicksPerPixel;
+    SetZoom(in ? ticksPerPixel / TFirstWindow::ZoomKeyFactor : ticksPerPixel * TFirstWindow::ZoomKeyFactor);
+}
+
 void TSequenzerForm::WriteZoomSetting()
 {
     if (zoom_ > 0)

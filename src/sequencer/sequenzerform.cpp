@@ -241,6 +241,9 @@ void TSequenzerForm::TranslateCaptions()
                                                             OpenSplitBtn, CloseSplitBtn, OpenEventBtn, CloseEventBtn,
                                                             SetMasterDeltaBtn})
         button->setAccessibleName(button->toolTip());
+    HorzZoomBttn->setAccessibleName(ToQString(TranslateE(14908)));
+    VertZoomBtn->setAccessibleName(ToQString(TranslateE(14909)));
+    VolumeIncScroller->setAccessibleName(ToQString(TranslateE(14912)));
     InsertMetaMarker->setText(ToQString(TranslateE(4050) + " (MetaEvent)..."));
     EditMetaMarker->setText(ToQString(TranslateE(4052) + "..."));
     DeleteMetaMarker->setText(ToQString(TranslateE(4051) + "..."));

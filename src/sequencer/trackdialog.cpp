@@ -96,6 +96,8 @@ TTrackDialog::TTrackDialog(QWidget *owner, const TInstrLib *library) : QDialog(o
         auto *button = new TC2_SpeedBttn(options);
         button->setObjectName(QStringLiteral("KeyButton%1").arg(i + 1));
         button->SetCaption(std::to_string(i + 1));
+        button->SetTabStop(true);
+        button->setAccessibleName(ToQString(TranslateE(7338) + " " + std::to_string(i + 1)));
         button->SetGroupIndex(2);
         button->setGeometry(88 + (i % 7) * 26, 96 + (i / 7) * 25, 26, 25);
         connect(button, &TC2_SpeedBttn::OnClick, this, [this, i] { KeyTypeChecked(i + 1); });

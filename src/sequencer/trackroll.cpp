@@ -2,9 +2,12 @@
 
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
+#include "controls/panes.h"
 #include "controls/sharedpainters.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "sequencer/arrangementhost.h"
 #include "sequencer/meterpaint.h"
 #include "song/instruments/instrfamily.h"
@@ -12,6 +15,7 @@
 #include "song/partkinds.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -47,8 +51,10 @@ void TrackColumnFill(TWOX_Canvas &canvas, const TRect &r, uint32_t colour)
 TTrackRoll::TTrackRoll(QWidget *owner, int32_t rowHeight) : TFirstWindow(owner, rowHeight)
 {
     setObjectName(QStringLiteral("TrackRoll"));
+    setAccessibleName(ToQString(TranslateE(14901)));
     TopRow = 1;
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    MarkAsPane(*this);
     setMouseTracking(true);
 }
 
@@ -611,4 +617,53 @@ void TTrackRoll::CallMouseRUp(int32_t x, int32_t y)
         if (host_)
             host_->ShowTrackPalette(mapToGlobal(QPoint(x, y)), Used(track) ? track : -1);
     }
+}
+
+// ---- Keys ------------------------------------------------------------------------------
+
+void TTrackRoll::FocusArrived()
+{
+    if (host_)
+        host_->ActivatePanel();
+}
+
+void TTrackRoll::keyPressEvent(QKeyEvent *event)
+{
+    TFirstWindow::keyPressEvent(event);
+    if (Pressed || !Song || !host_)
+        return;
+    if (const int zoom = ZoomKeyStep(event->key(), event->modifiers())) {
+        host_->ZoomStep(zoom > 0);
+        event->accept();
+    } else if (event->modifiers() == Qt::NoModifier && TrackKey(event->key())) {
+        event->accept();
+    }
+}
+
+bool TTrackRoll::TrackKey(int key)
+{
+    const int rows = std::max(1, height() / std::max(1, RowHeight));
+    const int current = selectedTrack_ >= 1 ? selectedTrack_ : std::max(1, TopRow);
+    int target = current;
+    switch (key) {
+    case Qt::Key_Up: target = current - 1; break;
+    case Qt::Key_Down: target = current + 1; break;
+    case Qt::Key_Home: target = 1; break;
+    case Qt::Key_End: target = LastKeyTrack; break;
+    case Qt::Key_PageUp: target = current - (rows - 1); break;
+    case Qt::Key_PageDown: target = current + (rows - 1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selectedTrack_ < 1)
+            return false;
+        host_->EditTrackProperties(selectedTrack_, Song->Track(selectedTrack_)->IsUnused());
+        return true;
+    default: return false;
+    }
+    target = std::clamp(target, 1, LastKeyTrack);
+    DeselectAllTracks();
+    SelectTrack(target, true, true);
+    if (target < TopRow || target >= TopRow + rows)
+        host_->SetTopTrack(std::max(1, target < TopRow ? target : target - rows + 1));
+    return true;
 }

@@ -73,8 +73,16 @@ protected:
     void CallMouseRUp(int32_t x, int32_t y) override;
     void DragCancelled() override;
     void leaveEvent(QEvent *event) override;
+    // Up and Down select the track above or below (Page Up and Down a page,
+    // Home and End the first and last), which the part view and the tape
+    // view follow; Enter opens the selected track's properties.
+    void keyPressEvent(QKeyEvent *event) override;
+    void FocusArrived() override;
 
 private:
+    // The last track the keys select: tracks 63 and 64 take no selection.
+    static constexpr int LastKeyTrack = 62;
+    bool TrackKey(int key);
     void DrawRow(TWOX_Canvas &canvas, int track, int32_t top);
     void DrawMeter(TWOX_Canvas &canvas, int track, int32_t top);
     TRect RowRect(int track) const;

@@ -21,6 +21,7 @@
 #include "controls/text2bttn.h"
 #include "controls/textbttn.h"
 #include "controls/toolbttn.h"
+#include "foundation/translate.h"
 #include "controls/toolpictures.h"
 
 #include <QAccessible>
@@ -144,7 +145,8 @@ TEST(Accessibility, AFormsTreeNamesEveryControlKindWithItsRoleAndValue)
         Expect(QAccessible::PageTabList, "\"\" = \"Seite 2\""),
         Expect(QAccessible::ButtonMenu, "\"\" = \"Halbe\""),
         Expect(QAccessible::ColumnHeader, "\"\" = \"Gr\u00f6\u00dfe\""),
-        Expect(QAccessible::ScrollBar, "\"\" = \"30\""),
+        // A scroll bar is named by its direction.
+        Expect(QAccessible::ScrollBar, "\"" + TranslateE(14910) + "\" = \"30\""),
         Expect(QAccessible::Grouping, "\"Importfilter\""),
         Expect(QAccessible::TitleBar, "\"Sequenzer\""),
         Expect(QAccessible::Grouping, "\"Noten\" expanded"),

@@ -497,7 +497,13 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
     const auto visible = [this](TFirstGridWindow &grid) { return VisibleNotes(grid, 1); };
     // What a window paints afresh, and what it shows from its kept picture.
     const auto seen = [](TFirstWindow &w) {
+        // The contents, not where the focus mark happens to be.
+        const bool focused = w.hasFocus();
+        if (focused)
+            w.clearFocus();
         const QImage image = Grab(w, 1.0);
+        if (focused)
+            w.setFocus();
         return KgRecorded(w) + std::string(reinterpret_cast<const char *>(image.constBits()), size_t(image.sizeInBytes()));
     };
     const auto partView = [this, seen] { return seen(*view_->Arrangement().PartView); };

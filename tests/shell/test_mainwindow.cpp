@@ -126,8 +126,8 @@ TEST_F(ShellTest, NoMenuCaptionOrHintIsEmptyInGermanOrEnglishAndTheLanguageSwitc
             EXPECT_FALSE(window_->findChild<QLabel *>(label)->text().startsWith(".E.")) << label;
         fileMenu[letter] = window_->Action("DateiMenu")->text().toStdString();
     }
-    EXPECT_EQ(fileMenu['d'], "Datei");
-    EXPECT_EQ(fileMenu['e'], "File");
+    EXPECT_EQ(fileMenu['d'], "&Datei");
+    EXPECT_EQ(fileMenu['e'], "&File");
     // The play hint names its hot key; the items with dots end with them.
     EXPECT_TRUE(window_->Button("PlayBttn")->toolTip().contains("(Hotkey="));
     EXPECT_TRUE(window_->Action("LadenMenu")->text().endsWith("..."));

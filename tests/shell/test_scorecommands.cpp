@@ -20,6 +20,7 @@
 #include "layout/scoredata.h"
 #include "scoreeditor/output/pageoutput.h"
 #include "scoreeditor/output/pdfpatchdlg.h"
+#include "shell/main/menuaccel.h"
 #include "shell/song/songform.h"
 #include "song/document/undostore.h"
 
@@ -181,7 +182,7 @@ TEST_F(ScoreCommands, TheArrangementMenuListsChecksAndSwitches)
     std::vector<std::string> items;
     for (QAction *action : menu->actions())
         items.push_back(action->isSeparator() ? "-"
-                                              : FromQString(action->text()) + (action->isChecked() ? " *" : "") +
+                                              : FromQString(WithoutAccelerators(action->text())) + (action->isChecked() ? " *" : "") +
                                                     (action->isEnabled() ? "" : " (off)"));
     const std::string first = song->ArrangeList.Entry(0)->Name;
     const auto text = [](int32_t id) { return TranslateE(id) + "..."; };

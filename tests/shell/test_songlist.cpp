@@ -15,6 +15,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
 #include "foundation/translate.h"
+#include "shell/main/menuaccel.h"
 #include "shell/song/songwindow.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ protected:
         window_->RebuildWindowMenu();
         std::vector<std::string> items;
         for (QAction *item : window_->WindowMenu()->actions())
-            items.push_back((item->isChecked() ? "*" : "") + FromQString(item->text()));
+            items.push_back((item->isChecked() ? "*" : "") + FromQString(WithoutAccelerators(item->text())));
         return items;
     }
     QAction *WindowMenuItem(const char *name) const

@@ -20,6 +20,7 @@
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
 #include "sequencer/sequenzerform.h"
+#include "shell/main/menuaccel.h"
 #include "shell/song/songform.h"
 #include "shell/song/songscoreview.h"
 #include "shell/song/tapeview.h"
@@ -105,7 +106,7 @@ public:
         ASSERT_EQ(Form().View()->Kind(), kind);
     }
     std::string Text() { return SongTextBytes(*song); }
-    std::string Caption(const char *item) { return FromQString(window_->Action(item)->text()); }
+    std::string Caption(const char *item) { return FromQString(WithoutAccelerators(window_->Action(item)->text())); }
     bool Enabled(const char *item) { return window_->Action(item)->isEnabled(); }
     void ChooseArrangement(int index)
     {

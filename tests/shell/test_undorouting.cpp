@@ -16,6 +16,7 @@
 #include "foundation/globals.h"
 #include "foundation/translate.h"
 #include "editing/tapeedits.h"
+#include "shell/main/menuaccel.h"
 #include "shell/song/songform.h"
 #include "shell/song/tapeview.h"
 #include "song/document/undostore.h"
@@ -257,18 +258,18 @@ TEST_F(UndoRouting, TheCaptionsAndHintsFollowTheStore)
     };
     for (const Case &c : cases) {
         c.act();
-        EXPECT_EQ(FromQString(window_->Action("UndoMenu")->text()), c.undoCaption) << c.what;
+        EXPECT_EQ(FromQString(WithoutAccelerators(window_->Action("UndoMenu")->text())), c.undoCaption) << c.what;
         EXPECT_EQ(FromQString(window_->Button("UndoBttn")->toolTip()), c.undoCaption) << c.what;
         EXPECT_EQ(window_->Action("UndoMenu")->isEnabled(), c.undoOn) << c.what;
         EXPECT_EQ(window_->Button("UndoBttn")->isEnabled(), c.undoOn) << c.what;
-        EXPECT_EQ(FromQString(window_->Action("RedoMenu")->text()), c.redoCaption) << c.what;
+        EXPECT_EQ(FromQString(WithoutAccelerators(window_->Action("RedoMenu")->text())), c.redoCaption) << c.what;
         EXPECT_EQ(FromQString(window_->Button("RedoBttn")->toolTip()), c.redoCaption) << c.what;
         EXPECT_EQ(window_->Action("RedoMenu")->isEnabled(), c.redoOn) << c.what;
     }
     // While the style maker runs, the captions describe its store.
     TTapeSong style("style.tsn");
     form->SetUndoSong(&style);
-    EXPECT_EQ(FromQString(window_->Action("UndoMenu")->text()), undo);
+    EXPECT_EQ(FromQString(WithoutAccelerators(window_->Action("UndoMenu")->text())), undo);
     EXPECT_FALSE(window_->Action("UndoMenu")->isEnabled());
     form->SetUndoSong(nullptr);
     EXPECT_TRUE(window_->Action("UndoMenu")->isEnabled());

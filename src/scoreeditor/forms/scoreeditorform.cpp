@@ -90,6 +90,7 @@ TScoreEditorForm::TScoreEditorForm(TScoreForm &owner) : QWidget(&owner), owner_(
 
     pageControl_ = new TC2_WOXTabControl(pagePanel_);
     pageControl_->setObjectName(QStringLiteral("PageControl"));
+    pageControl_->setAccessibleName(QString::fromStdString(TranslateE(14913)));
     pageControl_->SetTabPosition(tpTop);
     pageControl_->SetTabWidth(48);
     pageControl_->SetTabHeight(TabHeight);

@@ -1,10 +1,14 @@
 #include "scoreeditor/page/scoreeditor.h"
 
+#include "controls/controlstyle.h"
+#include "controls/panes.h"
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "editing/pageobjects.h"
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/freedraw.h"
@@ -78,6 +82,10 @@ TScoreEditor::TScoreEditor(QWidget *parent, TScoreEditorHost &host, bool thumbna
     dragScrollTimer_.setInterval(30);
     connect(&dragScrollTimer_, &QTimer::timeout, this, [this] { EdgeScrollTick(); });
     BindInput(*this);
+    if (!thumbnail) {
+        MarkAsPane(*this);
+        setAccessibleName(ToQString(TranslateE(14907)));
+    }
 }
 
 TScoreEditor::~TScoreEditor() = default;
@@ -878,7 +886,31 @@ void TScoreEditor::paintEvent(QPaintEvent *)
                        QPoint(1, 1));
     TVcl_Canvas canvas(this);
     PaintView(canvas, size(), devicePixelRatioF());
+    if (hasFocus())
+        DrawViewFocusMark(canvas);
     canvas.EndPaint();
+}
+
+void TScoreEditor::DrawViewFocusMark(TWOX_Canvas &canvas) const
+{
+    // A frame in the highlight colour along the view's edges.
+    const int32_t w = width(), h = height(), m = FocusMarkPixels;
+    canvas.SetROP2(r2CopyPen);
+    canvas.SetBrush(bsSolid, ControlColors(this).Highlight);
+    for (const TRect &edge : {TRect{0, 0, w, m}, TRect{0, h - m, w, h}, TRect{0, 0, m, h}, TRect{w - m, 0, w, h}})
+        canvas.FillRect(edge);
+}
+
+void TScoreEditor::focusInEvent(QFocusEvent *event)
+{
+    TScoreEditorBase::focusInEvent(event);
+    update();
+}
+
+void TScoreEditor::focusOutEvent(QFocusEvent *event)
+{
+    TScoreEditorBase::focusOutEvent(event);
+    update();
 }
 
 QImage TScoreEditor::Grab(double ratio)

@@ -217,6 +217,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The focus shows as a frame in the highlight colour over the view.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    static constexpr int32_t FocusMarkPixels = 2;
+    void DrawViewFocusMark(TWOX_Canvas &canvas) const;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

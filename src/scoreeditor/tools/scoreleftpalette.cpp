@@ -103,6 +103,12 @@ void TScoreLeftToolDlg::TranslateCaptions()
         options.push_back(Translate(id, ".E."));
     Bttn_Eigenschaften->SetHintList(options);
     LineEditorTool->SetHintList({Translate(5616, ".E."), Translate(5656, ".E.")});
+    // The strips' names for screen readers; each one's value is the chosen button's hint.
+    const std::pair<QWidget *, int32_t> names[] = {
+        {ScoreEditorViewTool, 14934}, {ScoreEditorTool, 14935}, {LineEditorTool, 14936}, {Bttn_Eigenschaften, 5691}};
+    for (const auto &[strip, id] : names)
+        strip->setAccessibleName(QString::fromStdString(Translate(id, ".E.")));
+    setAccessibleName(QString::fromStdString(Translate(14938, ".E.")));
 }
 
 void TScoreLeftToolDlg::StackTools()

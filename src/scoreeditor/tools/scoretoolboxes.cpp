@@ -364,6 +364,20 @@ void StoreScoreToolBoxOpen(TConfigFile &settings, const TScoreToolBoxPlaces &pla
         settings.SetBoolean(BoxSettingIds[i].Open, places[size_t(i)].Open);
 }
 
+void TScoreToolBoxes::NameStrips()
+{
+    // Each strip is one choice for screen readers: named here, its value the chosen button's hint.
+    const std::pair<QWidget *, int32_t> names[] = {
+        {NotenModeToolBttn, 14920}, {Bttns_Noten, 14921},     {Bttns_Notenkopf, 14922},
+        {StimmenToolBttn, 14923},   {MultiToolBttn1, 14924},  {Bttns_Text, 14925},
+        {MultiToolBttn2, 14926},    {ToolWahlBttn, 14927},    {MultiToolBttn, 14928},
+        {AkkordeonTool, 14929},     {AkkordeonToolSecond, 14930}, {AkkordeonTool3, 14931},
+        {AkkordeonTool4, 14932},    {SpurTextOpenBttn, 14933},
+    };
+    for (const auto &[strip, id] : names)
+        strip->setAccessibleName(QString::fromStdString(Translate(id, ".E.")));
+}
+
 void TScoreToolBoxes::TranslateCaptions()
 {
     Tool_Noten->SetCaption(Translate(5685, ".E."));
@@ -373,6 +387,7 @@ void TScoreToolBoxes::TranslateCaptions()
     Tool_Dynamik->SetCaption(Translate(5689, ".E."));
     for (TWOXMenuToolBox *box : Boxes())
         box->HeaderColor = ToolBoxHeader;
+    NameStrips();
 
     NotenModeToolBttn->SetHintList(Texts({5614, 5617, 5615}));
     std::vector<std::string> values;

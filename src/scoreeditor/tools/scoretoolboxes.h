@@ -100,6 +100,8 @@ public:
     void MenuToolMoved();
     // Box captions, the hints of every strip, the hint sets, the free-text menu.
     void TranslateCaptions();
+    // The strips' names for screen readers.
+    void NameStrips();
     // The free-text menu from the preset list: the presets, new, edit, delete.
     void RebuildFreeTextMenu();
 

@@ -2,6 +2,7 @@
 // the shutdown with its questions.
 #include "shell/main/mainwindow.h"
 
+#include "controls/basiccontrol.h"
 #include "controls/filedialogs.h"
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
@@ -25,6 +26,8 @@
 #include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
 
+#include <QAbstractButton>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -396,6 +399,35 @@ void TVanto::changeEvent(QEvent *event)
         ArrangeToolbar(designWidth_, designHeight_, toolbarCaptions_);
 }
 
+bool TVanto::ToolbarKey(QWidget *widget, const QKeyEvent &key)
+{
+    // Left and Right go along the toolbar's buttons, Enter presses one as Space does.
+    auto *button = qobject_cast<TC2_SpeedBttn *>(widget);
+    if (!button || button->parentWidget() != mainPanel_ || key.modifiers() != Qt::NoModifier)
+        return false;
+    if (key.key() == Qt::Key_Left || key.key() == Qt::Key_Right) {
+        if (key.type() == QEvent::KeyPress)
+            if (TC2_SpeedBttn *next = NextToolbarButton(button, key.key() == Qt::Key_Left))
+                next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && key.type() == QEvent::KeyPress) {
+        button->DoAccessibleAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+    return false;
+}
+
+bool TVanto::ButtonKey(const QWidget *widget, const QKeyEvent &key)
+{
+    // A button with the focus presses with Space or Enter: no hot key takes them.
+    const int code = key.key();
+    if (code != Qt::Key_Space && code != Qt::Key_Return && code != Qt::Key_Enter)
+        return false;
+    return qobject_cast<const TC2_SpeedBttn *>(widget) || qobject_cast<const QAbstractButton *>(widget) ||
+           qobject_cast<const TC2_BasicControl *>(widget);
+}
+
 bool TVanto::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == tempoPanel_ && TransportEvent(watched, event))
@@ -421,6 +453,10 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (ToolbarKey(widget, *key))
+            return true;
+        if (ButtonKey(widget, *key))
+            return false;
         if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier))
             return false;
         if (!songWindow_ || (key->isAutoRepeat() && event->type() == QEvent::KeyRelease))

@@ -6,11 +6,16 @@
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"
 #include "foundation/translate.h"
+#include "controls/speedbttn.h"
+#include "controls/panes.h"
+#include "shell/main/menuaccel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -223,6 +228,14 @@ const std::set<std::string, std::less<>> &BuiltCommands()
     return built;
 }
 
+// The desktop's standard keys beside the program's own; they are free
+// everywhere in the program (no hot key or item binds them).
+constexpr std::pair<const char *, const char *> DesktopKeys[] = {
+    {"neuerSong", "Ctrl+N"},  {"LadenMenu", "Ctrl+O"},     {"SaveMenu", "Ctrl+S"},
+    {"SaveAsMenu", "Ctrl+Shift+S"}, {"MenuDrucken", "Ctrl+P"}, {"Songschliessen", "Ctrl+W"},
+    {"Programmverlassen", "Ctrl+Q"}, {"RedoMenu", "Ctrl+Shift+Z"},
+};
+
 } // namespace
 
 bool TVanto::CommandBuilt(const std::string &name)
@@ -269,6 +282,82 @@ void TVanto::BuildMenus()
         actions_[name] = action;
     }
     actions_.at("WebSiteMenu")->setVisible(*WebSiteAddress != '\0');
+    for (const auto &[name, key] : DesktopKeys) {
+        QAction *action = actions_.at(name);
+        QList<QKeySequence> keys = action->shortcuts();
+        keys << QKeySequence(QString::fromLatin1(key));
+        action->setShortcuts(keys);
+    }
+    // F10 opens the menu bar at its first title, as the desktops do.
+    auto *menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("MenuBarKey"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this, [this] {
+        for (QAction *title : menuBar()->actions())
+            if (title->isVisible() && title->isEnabled()) {
+                menuBar()->setActiveAction(title);
+                return;
+            }
+    });
+    addAction(menuKey);
+    // F6 and Shift+F6 go round the panes: the toolbar and the song's views.
+    for (const bool back : {false, true}) {
+        auto *paneKey = new QAction(this);
+        paneKey->setObjectName(back ? QStringLiteral("PaneBackKey") : QStringLiteral("PaneKey"));
+        paneKey->setShortcut(back ? QKeySequence(Qt::SHIFT | Qt::Key_F6) : QKeySequence(Qt::Key_F6));
+        connect(paneKey, &QAction::triggered, this, [this, back] { FocusNextPane(back); });
+        addAction(paneKey);
+    }
+}
+
+void TVanto::FocusNextPane(bool back)
+{
+    QWidget *pane = NextPane(*this, QApplication::focusWidget(), back);
+    if (pane == mainPanel_) {
+        // The toolbar's buttons take no Tab stop: the pane's focus goes to the first one.
+        if (TC2_SpeedBttn *first = NextToolbarButton(nullptr, false))
+            first->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (pane)
+        FocusPane(*pane);
+}
+
+TC2_SpeedBttn *TVanto::NextToolbarButton(const QWidget *from, bool back) const
+{
+    std::vector<TC2_SpeedBttn *> shown;
+    for (const auto &[name, button] : buttons_)
+        if (button->parentWidget() == mainPanel_ && button->isVisible() && button->isEnabled())
+            shown.push_back(button);
+    if (shown.empty())
+        return nullptr;
+    std::sort(shown.begin(), shown.end(), [](const QWidget *a, const QWidget *b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    const auto at = std::find(shown.begin(), shown.end(), from);
+    if (at == shown.end())
+        return shown.front();
+    const size_t index = size_t(at - shown.begin());
+    return shown[back ? (index + shown.size() - 1) % shown.size() : (index + 1) % shown.size()];
+}
+
+void TVanto::MarkAccelerators()
+{
+    // Alt+letter belongs to the window's shortcuts and buttons before the titles.
+    QString reserved;
+    auto reserve = [&](const QKeySequence &key) {
+        if (key.count() == 1 && key[0].keyboardModifiers() == Qt::AltModifier) {
+            const int code = key[0].key();
+            if ((code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9))
+                reserved += QChar(code).toLower();
+        }
+    };
+    for (const auto &[name, action] : actions_)
+        for (const QKeySequence &key : action->shortcuts())
+            reserve(key);
+    for (const auto &[name, button] : buttons_)
+        reserve(QKeySequence::mnemonic(ToQString(button->Caption())));
+    MarkMenuBarAccelerators(*menuBar(), reserved);
 }
 
 void TVanto::TranslateMenus()
@@ -295,6 +384,7 @@ void TVanto::TranslateMenus()
     for (const int id : {12152, 12178, 12179, 1050, 1051, 1052, 1092})
         cachedTexts_[std::to_string(id)] = TranslateE(id);
     RebuildWindowMenu();
+    MarkAccelerators();
 }
 
 void TVanto::UpdateRecentFilesMenu()
@@ -302,7 +392,7 @@ void TVanto::UpdateRecentFilesMenu()
     for (int i = 0; i < 5; ++i) {
         QAction *action = actions_.at("File" + std::to_string(i + 1));
         const std::string name = FileHistory && i < FileHistory->Count() ? FileHistory->FileNameAt(i) : std::string();
-        action->setText(ToQString(std::to_string(i + 1) + " " + name));
+        action->setText(QStringLiteral("&%1 ").arg(i + 1) + LiteralMenuText(ToQString(name)));
         action->setVisible(!name.empty());
     }
 }

@@ -3,6 +3,7 @@
 // about unsaved songs; and what the song window asks of the main window.
 #include "foundation/globals.h"
 #include "shell/main/mainwindow.h"
+#include "shell/main/menuaccel.h"
 
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
@@ -205,7 +207,7 @@ void TVanto::RebuildWindowMenu()
     bool anyChecked = false;
     for (int i = 0; i < songs.Count() && i < WindowMenuSongs; ++i) {
         TTapeSong *song = songs.Song(i);
-        QAction *item = windowMenu_->addAction(ToQString(SongTitle(*song)));
+        QAction *item = windowMenu_->addAction(LiteralMenuText(ToQString(SongTitle(*song))));
         item->setObjectName(QStringLiteral("SongFenster%1").arg(i));
         item->setCheckable(true);
         const bool shown = songWindow_ && &songWindow_->Song() == song;
@@ -214,6 +216,7 @@ void TVanto::RebuildWindowMenu()
         connect(item, &QAction::triggered, this, [this, i] { ChangeToSong(i); });
     }
     start->setChecked(!anyChecked);
+    MarkMenuAccelerators(*windowMenu_);
 }
 
 // ---- Six songs and the save question ----
@@ -392,14 +395,23 @@ void TVanto::ShowCommand(const std::string &name, bool shown)
 
 void TVanto::SetCommandCaption(const std::string &name, const std::string &caption)
 {
-    if (QAction *action = Action(name))
-        action->setText(ToQString(caption));
+    QAction *action = Action(name);
+    if (!action)
+        return;
+    action->setText(ToQString(caption));
+    // The letters of the menus that show the item.
+    for (QObject *holder : action->associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(holder))
+            MarkMenuAccelerators(*menu);
+        else if (qobject_cast<QMenuBar *>(holder))
+            MarkAccelerators();
+    }
 }
 
 std::string TVanto::CommandCaption(const std::string &name) const
 {
     const QAction *action = Action(name);
-    return action ? FromQString(action->text()) : std::string();
+    return action ? FromQString(WithoutAccelerators(action->text())) : std::string();
 }
 
 void TVanto::SetCommandHint(const std::string &name, const std::string &hint)

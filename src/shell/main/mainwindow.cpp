@@ -1,5 +1,6 @@
 #include "shell/main/mainwindow.h"
 
+#include "controls/panes.h"
 #include "controls/controlpictures.h"
 #include "controls/flatpaint.h"
 #include "controls/filedialogs.h"
@@ -112,6 +113,7 @@ void TVanto::FormCreate()
     mainPanel_->setAutoFillBackground(true);
     mainPanel_->setFocusPolicy(Qt::StrongFocus);
     mainPanel_->installEventFilter(this);
+    MarkAsPane(*mainPanel_);
     client_ = new QWidget(central);
     client_->setObjectName(QStringLiteral("ClientArea"));
     auto *clientLayout = new QVBoxLayout(client_);

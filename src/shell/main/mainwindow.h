@@ -20,6 +20,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class TC2_SpeedBttn;
@@ -52,6 +53,10 @@ public:
     int MainState() const { return mainState_; }
     void EnableSongMenus(bool enabled);
     void UpdateRecentFilesMenu();
+    // Accelerator letters on the menu bar's titles and every menu's items.
+    void MarkAccelerators();
+    // F6 (back: Shift+F6): the focus into the next pane of the window.
+    void FocusNextPane(bool back);
 
     QAction *Action(const std::string &name) const;
     QMenu *Menu(const std::string &name) const;
@@ -225,6 +230,8 @@ protected:
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool ToolbarKey(QWidget *widget, const QKeyEvent &key);
+    static bool ButtonKey(const QWidget *widget, const QKeyEvent &key);
 
 private:
     // The key event the song window was given at the focus widget and left; it
@@ -232,6 +239,8 @@ private:
     const QEvent *keyLeftAtFocus_ = nullptr;
     void FormCreate();
     void BuildMenus();
+    // The toolbar's shown and enabled button after (back: before) a widget, round the row.
+    TC2_SpeedBttn *NextToolbarButton(const QWidget *from, bool back) const;
     void BuildToolbar();
     void TranslateToolbar();
     void ConnectCommands();

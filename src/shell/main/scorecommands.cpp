@@ -6,6 +6,7 @@
 // does, so the pages are the same whichever view or editor the song window
 // shows, and a print changes nothing in the song.
 #include "shell/main/mainwindow.h"
+#include "shell/main/menuaccel.h"
 
 #include "controls/filedialogs.h"
 #include "controls/messagedlg.h"
@@ -243,7 +244,7 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
         if (presets.size() > 1) {
             auto *sub = new QMenu(menu);
             for (size_t p = 0; p < presets.size(); ++p) {
-                QAction *preset = sub->addAction(ToQString(presets[p]));
+                QAction *preset = sub->addAction(LiteralMenuText(ToQString(presets[p])));
                 connect(preset, &QAction::triggered, this, [this, p] {
                     if (TSongForm *form = Form(); form && !form->Playing())
                         form->NewArrangement(int(p));
@@ -255,7 +256,7 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
     const TSongForm *form = Form();
     const int current = form && form->ScoreView() ? std::max(0, form->CurrentArrangement()) : -1;
     for (int i = 0; i < song.ArrangeList.Count(); ++i) {
-        auto *item = new QAction(ToQString(song.ArrangeList.Entry(i)->Name), menu);
+        auto *item = new QAction(LiteralMenuText(ToQString(song.ArrangeList.Entry(i)->Name)), menu);
         item->setObjectName(QStringLiteral("ScoreMenuItem%1").arg(i));
         item->setCheckable(true);
         item->setChecked(i == current);
@@ -268,6 +269,7 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
         pdf->setVisible(true);
         pdf->setEnabled(playing || !ScoreArrangements(song).empty());
     }
+    MarkMenuAccelerators(*menu);
 }
 
 void TVanto::ClickScoreMenuItem(int index)

@@ -55,6 +55,13 @@ int32_t NoteValueLength(int value)
     }
 }
 
+bool IsShortcutLetter(const QKeyEvent &event)
+{
+    const int key = event.key();
+    const bool letter = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    return letter && (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 bool IsEnter(const QKeyEvent &event)
 {
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
@@ -119,6 +126,9 @@ bool TSongForm::KeyDown(QKeyEvent &event)
 bool TSongForm::FormKeyUp(QKeyEvent &event)
 {
     int index = HotKeys ? HotKeys->IndexOfKey(VirtualKeyOf(event)) : NoHotKey;
+    // Ctrl or Alt with a letter or digit is a shortcut, never the letter's hot key.
+    if (IsShortcutLetter(event))
+        index = NoHotKey;
     if (ScoreView())
         index = ScoreView()->MapHotKey(VirtualKeyOf(event), index);
     const TTextEntry entry = view_ ? view_->TextEntry() : TTextEntry::None;

@@ -4,6 +4,8 @@
 
 #include "controls/messagedlg.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
@@ -24,6 +26,7 @@ QWidget *MakeSplitter(QWidget *parent, const char *name, Qt::CursorShape cursor)
     auto *splitter = new QWidget(parent);
     splitter->setObjectName(QString::fromLatin1(name));
     splitter->setCursor(cursor);
+    splitter->setAccessibleName(ToQString(TranslateE(14937)));
     splitter->setAutoFillBackground(true);
     splitter->hide();
     return splitter;

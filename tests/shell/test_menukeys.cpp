@@ -1,0 +1,137 @@
+// The menus from the keyboard: accelerator letters unique in every menu in
+// German and English, Alt+letter and F10 opening the bar, the desktop's
+// standard keys beside the program's own.
+#include "shellfixture.h"
+
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "foundation/translate.h"
+#include "shell/main/menuaccel.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+void UseLanguage(char letter)
+{
+    SettingsFile->SetString(sidLanguageLetter, std::string(1, letter));
+    LoadLanguage();
+}
+
+// The problems of one menu's accelerators: a letter twice, an item without one.
+void CheckMenu(const QString &where, const QList<QAction *> &actions, std::vector<std::string> &faults)
+{
+    std::map<QChar, QString> seen;
+    for (QAction *action : actions) {
+        if (action->isSeparator() || action->text().isEmpty())
+            continue;
+        const QChar letter = MarkedAccelerator(action->text());
+        if (letter.isNull()) {
+            faults.push_back(FromQString(where + ": no letter on " + action->text()));
+            continue;
+        }
+        if (auto [it, fresh] = seen.emplace(letter, action->text()); !fresh)
+            faults.push_back(FromQString(where + ": " + letter + " on " + it->second + " and " + action->text()));
+        if (action->menu())
+            CheckMenu(action->text(), action->menu()->actions(), faults);
+    }
+}
+
+} // namespace
+
+TEST(MenuAccelerators, EachItemGetsAFreeLetterAndMarkedOnesStay)
+{
+    struct Case {
+        const char *what;
+        QStringList texts;
+        QString reserved;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"word starts first", {"Save", "Save as...", "Close song"}, {}, {"&Save", "Save &as...", "&Close song"}},
+        {"a marked letter is kept and taken from the others",
+         {"Open", "&Paste", "Print"}, {}, {"&Open", "&Paste", "P&rint"}},
+        {"reserved letters are skipped", {"Extras", "Ansicht"}, "xa", {"&Extras", "A&nsicht"}},
+        {"a lone ampersand is shown, a double one stays", {"Drag & drop", "R&&B"}, {}, {"&Drag && drop", "&R&&B"}},
+        {"digits count as letters", {"1 song.tsn"}, {}, {"&1 song.tsn"}},
+        {"no free letter leaves the item plain", {"ab", "ba", "a"}, {}, {"&ab", "&ba", "a"}},
+        {"letters compare without case", {"&Edit", "edit"}, {}, {"&Edit", "e&dit"}},
+        {"non-Latin letters are letters too", {"Песня", "Пауза"}, {}, {"&Песня", "П&ауза"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WithAccelerators(c.texts, c.reserved), c.expected) << c.what;
+    EXPECT_EQ(WithoutAccelerators("Sa&ve && close"), "Save & close");
+    EXPECT_EQ(LiteralMenuText("Rock&Roll"), "Rock&&Roll");
+}
+
+TEST_F(ShellTest, EveryMenuHasUniqueAcceleratorsInGermanAndEnglish)
+{
+    Start();
+    const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
+    ASSERT_TRUE(opening.Song) << opening.Error;
+    window_->ShowSong(*opening.Song);
+    for (const char letter : {'d', 'e'}) {
+        UseLanguage(letter);
+        window_->RefreshLanguage();
+        std::vector<std::string> faults;
+        CheckMenu("menu bar", window_->menuBar()->actions(), faults);
+        EXPECT_TRUE(faults.empty()) << letter << ": " << ::testing::PrintToString(faults);
+        // No title takes a letter the window's Alt shortcuts own.
+        for (QAction *title : window_->menuBar()->actions())
+            for (const QChar owned : {QChar(u'x'), QChar(u'a')})
+                EXPECT_NE(MarkedAccelerator(title->text()), owned) << FromQString(title->text());
+    }
+    // A caption changed at run time keeps a letter, and the caption reads without it.
+    window_->SetCommandCaption("UndoMenu", "Undo step");
+    EXPECT_FALSE(MarkedAccelerator(window_->Action("UndoMenu")->text()).isNull());
+    EXPECT_EQ(window_->CommandCaption("UndoMenu"), "Undo step");
+}
+
+TEST_F(ShellTest, AltLetterAndF10OpenTheMenuBar)
+{
+    Start();
+    UseLanguage('e');
+    window_->RefreshLanguage();
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QMenuBar *bar = window_->menuBar();
+    QTest::keyClick(window_.get(), Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), bar->actions().first());
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : window_.get(),
+                    Qt::Key_Escape);
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : window_.get(),
+                    Qt::Key_Escape);
+    QTest::keyClick(window_.get(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), window_->Action("DateiMenu"));
+    EXPECT_TRUE(window_->Menu("DateiMenu")->isVisible());
+    window_->Menu("DateiMenu")->close();
+}
+
+TEST_F(ShellTest, TheDesktopsStandardKeysSitBesideTheProgramsOwn)
+{
+    Start();
+    const std::map<std::string, QList<QKeySequence>> keys{
+        {"neuerSong", {QKeySequence("Ctrl+N")}},
+        {"LadenMenu", {QKeySequence("F3"), QKeySequence("Ctrl+O")}},
+        {"SaveMenu", {QKeySequence("F2"), QKeySequence("Ctrl+S")}},
+        {"SaveAsMenu", {QKeySequence("Ctrl+Shift+S")}},
+        {"MenuDrucken", {QKeySequence("Ctrl+P")}},
+        {"Songschliessen", {QKeySequence("Ctrl+W")}},
+        {"Programmverlassen", {QKeySequence("Alt+X"), QKeySequence("Ctrl+Q")}},
+        {"RedoMenu", {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}},
+    };
+    for (const auto &[name, expected] : keys)
+        EXPECT_EQ(window_->Action(name)->shortcuts(), expected) << name;
+    // No key is bound twice among the window's items.
+    std::map<QKeySequence, std::string> owners;
+    for (const std::string &name : window_->CommandNames())
+        if (QAction *action = window_->Action(name))
+            for (const QKeySequence &key : action->shortcuts())
+                if (auto [it, fresh] = owners.emplace(key, name); !fresh)
+                    ADD_FAILURE() << key.toString().toStdString() << " on " << it->second << " and " << name;
+}
