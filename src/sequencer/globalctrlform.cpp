@@ -99,10 +99,10 @@ int32_t LineBreakTick(const TStrCounterColl &texts, int index, int32_t ticksPerQ
     const int32_t tick = texts.Entry(index)->Tick;
     const int32_t thirtySecond = std::max(1, ticksPerQuarter / 8);
     const int32_t before = index > 0 ? texts.Entry(index - 1)->Tick : 0;
-    int32_t t = tick >= thirtySecond ? tick - thirtySecond : tick;
+    int32_t t = std::max(tick >= thirtySecond ? tick - thirtySecond : tick, before);
     // A break at the syllable's own tick would sort after it.
     if (before < tick)
-        t = std::clamp(t, before, tick - 1);
+        t = std::min(t, tick - 1);
     return t;
 }
 
@@ -430,13 +430,13 @@ void TGlobalCtrlForm::SetPlayPosition(int32_t tick, bool)
     const TStrCounterColl &list = textMode_ == glKaraoke ? song_->KaraokeList : song_->DisplayChordList;
     const TStrCounter *entry = nullptr;
     int index = -1;
-    if (list.FindLastTextAtOrBefore(tick < INT32_MAX ? tick + 1 : tick, entry, index, false) != 2 || !entry)
+    if (list.FindLastTextAtOrBefore(tick < INT32_MAX ? tick + 1 : tick, entry, index, false) < 0 || !entry)
         return;
     if (index == lastEntry_ || entry->GetText().empty())
         return;
     // A line break selects the syllable before it, in the lane's own list.
     if (StartsWithBreak(*entry) &&
-        (list.FindLastTextAtOrBefore(entry->Tick - 1, entry, index, false) != 2 || !entry))
+        (list.FindLastTextAtOrBefore(entry->Tick - 1, entry, index, false) < 0 || !entry))
         return;
     SelectTextEntry(index);
 }
