@@ -43,6 +43,19 @@ bool SongTextBreak(const TStrCounter &entry)
     return entry.GetText()[0] == '\r';
 }
 
+// Appends a syllable to the line; a line feed inside it (as karaoke files
+// mark a new line) ends the line there, through the flush.
+template <class Flush>
+void AppendSyllable(std::string &line, std::string_view text, Flush &&flush)
+{
+    for (size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+        line += text.substr(0, lf);
+        flush();
+        text.remove_prefix(lf + 1);
+    }
+    line += text;
+}
+
 std::vector<std::string> LyricLinesOnly(const std::vector<const TStrCounter *> &syllables)
 {
     std::vector<std::string> lines;
@@ -52,7 +65,10 @@ std::vector<std::string> LyricLinesOnly(const std::vector<const TStrCounter *> &
             lines.push_back(line);
             line.clear();
         } else {
-            line += entry->GetText();
+            AppendSyllable(line, entry->GetText(), [&] {
+                lines.push_back(line);
+                line.clear();
+            });
         }
         if (line.size() > SongTextLineLimit) {
             lines.push_back(line);
@@ -100,9 +116,11 @@ std::vector<std::string> LyricAndChordLines(const std::vector<const TStrCounter 
             } else {
                 const TStrCounter *next = k + 1 < syllables.size() ? syllables[k + 1] : nullptr;
                 const bool asStored = next && next->GetText()[0] == ' ';
+                const std::string text = asStored ? syllable.GetText() : NormalizeChordSuffix(syllable.GetText(), true);
+                AppendSyllable(L, std::string_view(text).substr(0, text.rfind('\n') + 1), flush);
                 lc = int64_t(L.size());
                 lt = kt;
-                L += asStored ? syllable.GetText() : NormalizeChordSuffix(syllable.GetText(), true);
+                L += text.substr(text.rfind('\n') + 1);
             }
             ++k;
         }
