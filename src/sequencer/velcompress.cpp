@@ -116,8 +116,9 @@ TCompressorFuncDlg::TCompressorFuncDlg(QWidget *owner) : QDialog(owner)
     connect(OKBtn, &TC2_TextBttn::OnClick, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &TC2_TextBttn::OnClick, this, &QDialog::reject);
     connect(HelpBtn, &TC2_TextBttn::OnClick, this, [] { ShowHelpPage("?7.8.6,a7,a7.8"); });
-    connect(SelectedNoteRadioBtn, &TC2_RadioBttn::OnClick, this, [this] { CollectNotes(); });
-    connect(WholePartRadioBtn, &TC2_RadioBttn::OnClick, this, [this] { CollectNotes(); });
+    // A radio is checked after its click: the range follows its change.
+    connect(SelectedNoteRadioBtn, &TC2_RadioBttn::OnChange, this, [this] { CollectNotes(); });
+    connect(WholePartRadioBtn, &TC2_RadioBttn::OnChange, this, [this] { CollectNotes(); });
     connect(CompressTypeRadio, &TC2_RadioBttn::OnClick, this, [this] { KindClick(ckCompress); });
     connect(DeCompressTypeRadio, &TC2_RadioBttn::OnClick, this, [this] { KindClick(ckDecompress); });
     connect(MoveTypeRadio, &TC2_RadioBttn::OnClick, this, [this] { KindClick(ckShift); });
