@@ -17,6 +17,8 @@
 #include "song/partkinds.h"
 
 #include <algorithm>
+#include <array>
+#include <random>
 #include <cmath>
 
 namespace mixer_tests {
@@ -314,6 +316,79 @@ TEST_F(Mixer, APlayedControllerMovesTheFaderAndTheKnob)
     EXPECT_EQ(Header().CtrlStates[0].Value, 17);
     mixer->RenderPictureNow();
     EXPECT_GT(mixer->PictureRenders(), renders) << "the strip is painted again";
+}
+
+// The line where two saved songs first differ.
+std::string Difference(const std::string &a, const std::string &b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    const size_t line = a.rfind('\n', i) == std::string::npos ? 0 : a.rfind('\n', i) + 1;
+    return "\n  now:    " + a.substr(line, 100) + "\n  before: " + b.substr(line, 100);
+}
+
+// Knob drags, value clicks and fader drags at random places of the used
+// strips, then every step undone: the song is the one saved before.
+TEST_F(Mixer, RandomGesturesUndoneRestoreTheSavedSong)
+{
+    std::vector<int> used;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (mixer->TrackVisible(t) && !song->Track(t)->IsUnused())
+            used.push_back(t);
+    ASSERT_FALSE(used.empty());
+    const int steps = UndoSteps();
+    const std::string before = Saved();
+    std::mt19937 random(20261215);
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    // The song before each step and what made it.
+    std::vector<std::pair<std::string, std::string>> states;
+    // Within the undo store's depth.
+    const size_t depth = size_t(song->UndoStore.MaxDepth() - steps);
+    for (int gesture = 0; gesture < 40 && states.size() < depth; ++gesture) {
+        const int t = used[size_t(pick(0, int(used.size()) - 1))];
+        const std::string state = Saved();
+        const int stepsBefore = UndoSteps();
+        std::string what = "track " + std::to_string(t) + ": ";
+        switch (pick(0, 2)) {
+        case 0: {
+            const int hr = std::array<int, 3>{340, 290, 240}[size_t(pick(0, 2))];
+            what += "knob drag at " + std::to_string(hr);
+            Press(*mixer, At(t, pick(2, 34), hr));
+            Move(*mixer, At(t, pick(2, 34), hr));
+            Release(*mixer, At(t, pick(2, 34), hr));
+            break;
+        }
+        case 1: {
+            const int hr = std::array<int, 4>{320, 268, 212, 88}[size_t(pick(0, 3))];
+            const Qt::MouseButton button = pick(0, 1) ? Qt::LeftButton : Qt::RightButton;
+            what += "value click at " + std::to_string(hr);
+            Press(*mixer, At(t, 20, hr), button);
+            for (int i = pick(0, 3); i > 0; --i)
+                mixer->TimerTick(HoldTimerId);
+            Release(*mixer, At(t, 20, hr), button);
+            break;
+        }
+        default:
+            what += "fader drag";
+            Press(*mixer, At(t, 10, pick(26, 77)));
+            Move(*mixer, At(t, 10, pick(26, 77)));
+            Release(*mixer, At(t, 10, pick(26, 77)));
+            break;
+        }
+        ASSERT_LE(UndoSteps(), stepsBefore + 1) << what;
+        if (UndoSteps() > stepsBefore)
+            states.emplace_back(state, what);
+        else
+            EXPECT_TRUE(Saved() == state) << what << ": no step, no change" << Difference(Saved(), state);
+    }
+    ASSERT_FALSE(states.empty());
+    ASSERT_EQ(UndoSteps(), steps + int(states.size()));
+    for (auto state = states.rbegin(); state != states.rend(); ++state) {
+        form->UndoRedo(true);
+        EXPECT_TRUE(Saved() == state->first) << "undo of " << state->second;
+    }
+    EXPECT_TRUE(Saved() == before);
 }
 
 }  // namespace mixer_tests
