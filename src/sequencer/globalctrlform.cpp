@@ -11,6 +11,7 @@
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "notation/chords.h"
+#include "platform/canvas/surfaces.h"
 #include "sequencer/ctrlroll.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/songtext.h"
@@ -20,7 +21,6 @@
 #include "song/events/textcolls.h"
 
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -373,30 +373,37 @@ void TGlobalCtrlForm::resizeEvent(QResizeEvent *event)
     Relayout();
 }
 
-// The row headers of the mixer, in the bands of its strips.
 void TGlobalCtrlForm::paintEvent(QPaintEvent *)
 {
     if (!mixer_)
         return;
-    QPainter painter(this);
-    const int H = height();
-    const auto band = [&](int top, int bottom, uint32_t colour) {
-        painter.fillRect(QRect(175, top, 32, bottom - top), GlobalCtrlQColor(colour));
+    TVcl_Canvas canvas(this);
+    PaintRowHeaders(canvas);
+    canvas.EndPaint();
+}
+
+// The row headers of the mixer, in the bands of its strips (not translated).
+void TGlobalCtrlForm::PaintRowHeaders(TWOX_Canvas &canvas) const
+{
+    const int32_t H = height();
+    const auto band = [&](int32_t top, int32_t bottom, uint32_t colour) {
+        canvas.SetBrush(bsSolid, colour);
+        canvas.FillRect({175, top, 207, bottom});
     };
     band(0, H - 381, GlobalCtrlColour);
     band(H - 381, H - 260, 0xABB4B8);
     band(H - 260, H - 204, 0xC3CCD0);
     band(H - 204, H - 140, GlobalCtrlColour);
     band(H - 140, H, 0xC3CCD0);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const std::pair<const char *, int> rows[] = {{"Chs", 367}, {"Rev", 314},  {"Pan", 258}, {"Boost", 202},
-                                                 {"Mute", 182}, {"Solo", 162}, {"Inst", 138}, {"Chn", 118},
-                                                 {"Vol", 78},   {"On", 23}};
+    canvas.SetFont("Arial", 8, 0x000000, 0);
+    canvas.SetBkMode(bkTransparent);
+    const uint16_t align = canvas.SetTextAlign(taBaseline);
+    const std::pair<const char *, int32_t> rows[] = {{"Chs", 367}, {"Rev", 314},  {"Pan", 258}, {"Boost", 202},
+                                                     {"Mute", 182}, {"Solo", 162}, {"Inst", 138}, {"Chn", 118},
+                                                     {"Vol", 78},   {"On", 23}};
     for (const auto &[text, row] : rows)
-        painter.drawText(180, H - row, QString::fromLatin1(text));
+        canvas.TextOut(180, H - row, text);
+    canvas.SetTextAlign(align);
 }
 
 // ---- Positions -----------------------------------------------------------------------------

@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class TC2_SpeedBttn;
 class TCtrlMetric;
 class TCtrlRoll;
+class TWOX_Canvas;
 class TSongTextWindow;
 class TStrCounterColl;
 
@@ -91,6 +92,7 @@ public:
     int ChordShift() const { return chordShift_; }
     int TextMode() const { return textMode_; }
     void Relayout();
+    void PaintRowHeaders(TWOX_Canvas &canvas) const;
 
     // ---- The mixer's meters and selection ----
     void ShowTrackActivity(int track, int32_t level);
