@@ -72,6 +72,8 @@ struct TMixerScene {
         Panel = dynamic_cast<TGlobalCtrlForm *>(Tape->LowerPanel());
         if (!Panel)
             throw std::runtime_error("the global-controller panel did not open");
+        // Without a settings store the lane setting keeps its default.
+        Panel->SelectLane(lane, false);
         QApplication::processEvents();
     }
 

@@ -245,10 +245,11 @@ void TMixerWin::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
     const int first = std::max(1, area.Left / StripWidth + 1);
     const int last = std::min(strips_, area.Right / StripWidth + 1);
     for (int strip = first; strip <= last; ++strip)
-        PaintStrip(canvas, strip);
+        PaintStrip(canvas, strip, area);
 }
 
-void TMixerWin::PaintStrip(TWOX_Canvas &canvas, int strip)
+// Only what touches the area is painted: a meter or a fader repaints alone.
+void TMixerWin::PaintStrip(TWOX_Canvas &canvas, int strip, const TRect &area)
 {
     const int track = StripToTrack(strip);
     if (track < 0)
@@ -260,33 +261,50 @@ void TMixerWin::PaintStrip(TWOX_Canvas &canvas, int strip)
     const bool selected = used && (header.Selected || track == selected_);
     if (used && header.Selected)
         selected_ = track;
+    const auto touches = [&area](int32_t l, int32_t t, int32_t r, int32_t b) {
+        return l < area.Right && area.Left < r && t < area.Bottom && area.Top < b;
+    };
+    // Bands limited to the area.
+    const auto band = [&](int32_t top, int32_t bottom, uint32_t colour) {
+        MixerFill(canvas, std::max(left, area.Left), std::max(top, area.Top), std::min(right + 1, area.Right),
+                  std::min(bottom, area.Bottom), colour);
+    };
     if (selected) {
-        MixerFill(canvas, left, 0, right + 1, h - 381, MixerBackColour);
-        MixerFill(canvas, left, h - 381, right + 1, h - 260, MixerSelectedKnobBand);
-        MixerFill(canvas, left, h - 260, right + 1, h - 204, MixerSelectedPanBand);
-        MixerFill(canvas, left, h - 204, right + 1, h - 140, MixerSelectedLowBand);
-        MixerFill(canvas, left, h - 140, right + 1, h, MixerSelectedPanBand);
+        band(0, h - 381, MixerBackColour);
+        band(h - 381, h - 260, MixerSelectedKnobBand);
+        band(h - 260, h - 204, MixerSelectedPanBand);
+        band(h - 204, h - 140, MixerSelectedLowBand);
+        band(h - 140, h, MixerSelectedPanBand);
     } else {
-        MixerFill(canvas, left, 0, right + 1, h, MixerBackColour);
-        MixerFill(canvas, left, h - 381, right + 1, h - 260, MixerKnobBand);
-        MixerFill(canvas, left, h - 260, right + 1, h - 204, MixerPanBand);
-        MixerFill(canvas, left, h - 140, right + 1, h, MixerPanBand);
+        band(0, h - 381, MixerBackColour);
+        band(h - 381, h - 260, MixerKnobBand);
+        band(h - 260, h - 204, MixerPanBand);
+        band(h - 204, h - 140, MixerBackColour);
+        band(h - 140, h, MixerPanBand);
     }
-    MixerFill(canvas, left, 0, left + 1, h, colours.Light);
-    MixerFill(canvas, left, 0, right + 1, 1, colours.Light);
+    if (touches(left, 0, right + 1, h)) {
+        MixerFill(canvas, left, 0, left + 1, h, colours.Light);
+        MixerFill(canvas, left, 0, right + 1, 1, colours.Light);
+    }
     if (used) {
-        MixerFill(canvas, left + 1, h - 391, right + 1, h - 381, uint32_t(header.FamilyColorNr) & 0xFFFFFF);
+        if (touches(left, h - 391, right + 1, h - 381))
+            MixerFill(canvas, left + 1, h - 391, right + 1, h - 381, uint32_t(header.FamilyColorNr) & 0xFFFFFF);
         for (int zone : {mzChorusKnob, mzReverbKnob, mzPanKnob})
-            PaintKnob(canvas, strip, zone);
+            if (touches(left, h - KnobRow(zone), right + 1, h - KnobRow(zone) + 52))
+                PaintKnob(canvas, strip, zone);
     }
-    PaintMeter(canvas, strip);
-    MixerFill(canvas, left + 6, h - 94, left + 34, h - 81, 0x000000);
-    MixerFill(canvas, left + 34, h - 94, left + 35, h - 80, colours.Light);
-    MixerFill(canvas, left + 6, h - 81, left + 35, h - 80, colours.Light);
-    MixerFill(canvas, left + 5, h - 95, left + 6, h - 80, colours.Shadow);
-    MixerFill(canvas, left + 5, h - 95, left + 35, h - 94, colours.Shadow);
-    PaintFader(canvas, strip);
-    PaintButtons(canvas, strip);
+    if (touches(left + 27, h - 78, left + 35, h - 25))
+        PaintMeter(canvas, strip);
+    if (touches(left + 5, h - 95, left + 35, h - 25)) {
+        MixerFill(canvas, left + 6, h - 94, left + 34, h - 81, 0x000000);
+        MixerFill(canvas, left + 34, h - 94, left + 35, h - 80, colours.Light);
+        MixerFill(canvas, left + 6, h - 81, left + 35, h - 80, colours.Light);
+        MixerFill(canvas, left + 5, h - 95, left + 6, h - 80, colours.Shadow);
+        MixerFill(canvas, left + 5, h - 95, left + 35, h - 94, colours.Shadow);
+        PaintFader(canvas, strip);
+    }
+    if (touches(left, h - 202, right + 1, h - 80) || touches(left, h - 23, right + 1, h))
+        PaintButtons(canvas, strip);
 }
 
 void TMixerWin::PaintKnob(TWOX_Canvas &canvas, int strip, int zone)

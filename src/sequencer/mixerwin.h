@@ -105,7 +105,7 @@ protected:
 
 private:
     int32_t Left(int strip) const { return StripWidth * (strip - 1); }
-    void PaintStrip(TWOX_Canvas &canvas, int strip);
+    void PaintStrip(TWOX_Canvas &canvas, int strip, const TRect &area);
     void PaintKnob(TWOX_Canvas &canvas, int strip, int zone);
     void PaintFader(TWOX_Canvas &canvas, int strip);
     void PaintButtons(TWOX_Canvas &canvas, int strip);
