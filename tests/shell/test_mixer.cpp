@@ -264,6 +264,26 @@ TEST_F(Mixer, TheChannelPopupChangesTheChannelAsOneStepAndTheSameChannelNothing)
     ExpectOneStep(steps, before);
 }
 
+TEST_F(Mixer, ArrowKeysMoveTheSelectionAndStepItsVolume)
+{
+    Click(*mixer, At(track, 20, 5));   // outside every zone: the mixer takes the focus
+    mixer->SelectTrack(track);
+    int next = track + 1;
+    while (next <= TTapeSong::TrackCount && song->Track(next)->IsUnused())
+        ++next;
+    QTest::keyClick(mixer, Qt::Key_Right);
+    EXPECT_EQ(mixer->SelectedTrack(), next);
+    QTest::keyClick(mixer, Qt::Key_Left);
+    EXPECT_EQ(mixer->SelectedTrack(), track);
+    const uint8_t volume = Header().CurVolume;
+    const Qt::Key key = volume < 127 ? Qt::Key_Up : Qt::Key_Down;
+    const int steps = UndoSteps();
+    const std::string before = Saved();
+    QTest::keyClick(mixer, key);
+    EXPECT_EQ(Header().CurVolume, key == Qt::Key_Up ? volume + 1 : volume - 1);
+    ExpectOneStep(steps, before);
+}
+
 TEST_F(Mixer, ScrollingKeepsTheLastStripOnTrack64)
 {
     const int strips = mixer->Strips();
