@@ -565,6 +565,8 @@ void TMixerWin::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
         return;
     const int track = StripToTrack(strip_);
     pressValue_ = StoredValue(track, zone);
+    if (IsKnobZone(zone))
+        pressState_ = Song->Track(track)->CtrlStates[MixerStateIndex(zone)];
     buttonPress_ = IsButtonZone(zone);
     if (button == Qt::LeftButton) {
         if (zone == mzChorusKnob || zone == mzReverbKnob || zone == mzPanKnob) {
@@ -658,6 +660,20 @@ void TMixerWin::CallMouseRUp(int32_t, int32_t)
 {
     if (Song && strip_ >= 0 && !buttonPress_)
         CommitValue(StripToTrack(strip_));
+    sendPort_ = -1;
+    buttonPress_ = false;
+}
+
+// A press that ends without its release leaves the values as it found them.
+void TMixerWin::DragCancelled()
+{
+    TTrackHeader *header = Song && strip_ >= 0 ? Song->Track(StripToTrack(strip_)) : nullptr;
+    if (header && IsVolumeZone(zone_) && pressValue_ <= 127)
+        header->CurVolume = uint8_t(pressValue_);
+    else if (header && IsKnobZone(zone_))
+        header->CtrlStates[MixerStateIndex(zone_)] = pressState_;
+    if (header)
+        RepaintStrip(header->TrackNr, false, false);
     sendPort_ = -1;
     buttonPress_ = false;
 }

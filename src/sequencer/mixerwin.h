@@ -6,6 +6,7 @@
 // the release hands them to the owner, which records one undo step. Meter
 // levels are the mixer's own state and never reach the song.
 #include "sequencer/editorbase.h"
+#include "song/document/track.h"
 
 #include <array>
 #include <cstdint>
@@ -102,6 +103,7 @@ protected:
     void PlainUp(int32_t x, int32_t y) override;
     void CallMouseRUp(int32_t x, int32_t y) override;
     void KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    void DragCancelled() override;
 
 private:
     int32_t Left(int strip) const { return StripWidth * (strip - 1); }
@@ -133,6 +135,7 @@ private:
     int32_t sendPort_ = -1;
     // The value of the pressed zone's kind before the press (255 none).
     int pressValue_ = 255;
+    TCtrlState pressState_;
     bool buttonPress_ = false;
     std::array<int32_t, 64> levels_{};
 };

@@ -197,6 +197,25 @@ TEST_F(Mixer, ReleasesThatChangedNothingRecordNothing)
     }
 }
 
+TEST_F(Mixer, EscapeDuringADragPutsTheValueBack)
+{
+    const int steps = UndoSteps();
+    const uint8_t volume = Header().CurVolume;
+    const TCtrlState pan = Header().CtrlStates[0];
+    const std::pair<QPoint, QPoint> drags[] = {{At(track, 10, 40), At(track, 10, 60)},     // the fader
+                                               {At(track, 5, 240), At(track, 30, 240)}};   // the pan knob
+    for (const auto &[from, to] : drags) {
+        Press(*mixer, from);
+        Move(*mixer, to);
+        QTest::keyClick(mixer, Qt::Key_Escape);
+        Release(*mixer, to);
+    }
+    EXPECT_EQ(Header().CurVolume, volume);
+    EXPECT_EQ(Header().CtrlStates[0].Value, pan.Value);
+    EXPECT_EQ(Header().CtrlStates[0].None, pan.None);
+    EXPECT_EQ(UndoSteps(), steps);
+}
+
 TEST_F(Mixer, ButtonsSwitchTheTrackWhereTheyAreReleased)
 {
     Click(*mixer, At(track, 10, 170));
