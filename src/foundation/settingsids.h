@@ -28,6 +28,14 @@ enum SettingId : int32_t {
     sidGlobalCtrlHeight = 1200,       // height of the global-controller panel (at least 389)
     sidGlobalCtrlLane = 1202,         // lane of a new global-controller panel: 1 mixer, 2 tempo, 3 karaoke, 4 chords
     sidNoteEditorHeight = 1205,       // height of the note editor panel (at least 320)
+    sidChordShift = 1219,             // display transposition of the chord lane, 0..12 semitones
+    sidCompressorRange = 1270,        // velocity compressor: 0 marked notes, 1 whole part
+    sidCompressorMaximum = 1271,      // velocity compressor: the custom maximum
+    sidCompressorMinimum = 1272,      // velocity compressor: the custom minimum
+    sidCompressorPreset = 1273,       // velocity compressor: the preset (-1 custom values)
+    sidCompressorShift = 1274,        // velocity compressor: the shift amount (-80..80)
+    sidCompressorKind = 1275,         // velocity compressor: 0 compress, 1 decompress, 2 shift
+    sidTempoLaneZoom = 1280,          // ticks per pixel of a new tempo lane
     sidPartsTransparent = 1211,       // parts drawn with their contents
     sidNoteStartGrid = 1235,          // note editor's note-start grid: 1 off, 2 quarter, 3 eighth, 4 eighth triplet ...
     sidControlView = 1236,            // the note editor's controller view (144 velocity ...), written when it closes

@@ -11,6 +11,7 @@
 #include "sequencer/editorform.h"
 #include "sequencer/multigridform.h"
 #include "sequencer/seqsettings.h"
+#include "sequencer/velcompress.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/midimsg.h"
@@ -95,6 +96,7 @@ TGraficCtrlForm::TGraficCtrlForm(QWidget *parent, TEditorForm &editor) : QWidget
     connect(ChangePressureBtn, &TC2_SpeedBttn::OnClick, this, [this] { ChangePressureBtnClick(); });
     connect(Func_InsBtn, &TC2_SpeedBttn::OnClick, this, [this] { FuncInsBtnClick(); });
     connect(Func_DelBtn, &TC2_SpeedBttn::OnClick, this, [this] { FuncDelBtnClick(); });
+    connect(Func_CompressorBtn, &TC2_SpeedBttn::OnClick, this, [this] { Func_CompressorBtnClick(); });
     connect(InsertVelScroller, &TScrollComponent::OnMouseUp, this, [this](Qt::MouseButton) { InsertVelScrollerMouseUp(); });
     connect(DeltaScroller, &TScrollComponent::OnMouseUp, this, [this](Qt::MouseButton) { DeltaScrollerMouseUp(); });
 
@@ -106,7 +108,7 @@ TGraficCtrlForm::TGraficCtrlForm(QWidget *parent, TEditorForm &editor) : QWidget
     }
     NotenBttn->setEnabled(false);
     SetFunctionButtons(false, false);
-    // The compressor dialog is not built yet.
+    // The compressor works in the velocity view.
     Func_CompressorBtn->setEnabled(false);
     InsertVelScroller->SetValue(std::clamp(SeqIntSetting(sidInsertVelocity), 1, 127));
     DeltaScroller->SetValue(0);
@@ -424,7 +426,7 @@ void TGraficCtrlForm::KeyVolBttnClick()
     ChangeCtrlBttn->setEnabled(false);
     StoreView(cvVelocity, true);
     SetFunctionButtons(false, true);
-    Func_CompressorBtn->setEnabled(false);
+    Func_CompressorBtn->setEnabled(true);
 }
 
 void TGraficCtrlForm::PitchBttnClick()
@@ -549,6 +551,37 @@ void TGraficCtrlForm::ChangeVelocities(TNoteList newNotes, TNoteList)
     // Changed in place: each note keeps its place among notes of its key that touch it.
     editor_.DoPartNoteEdit(neChange, 11, track_, *part_, std::move(newNotes));
     lane_->NotesChanged();
+}
+
+// The velocities of the marked notes or of the part compressed, expanded
+// or shifted as the compressor dialog chose, as one step.
+void TGraficCtrlForm::Func_CompressorBtnClick()
+{
+    TCompressorFuncDlg dialog(this);
+    dialog.SetNoteSource([this](bool whole, TNoteList &list) {
+        if (whole)
+            editor_.GetPartNotes(list);
+        else
+            editor_.GetMarkedNotes(list);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.Notes().empty()) {
+        ShowMessageBoxById(this, 12150, 12241, 0);
+        return;
+    }
+    TNoteList changed;
+    for (const auto &note : dialog.Notes()) {
+        const int32_t velocity = CompressedVelocity(note->Velocity, dialog.Kind(), dialog.Minimum(),
+                                                    dialog.Maximum(), dialog.Lowest(), dialog.Highest());
+        if (velocity == note->Velocity)
+            continue;
+        auto copy = TNoteMsg::CreateCopy(*note);
+        copy->Velocity = uint8_t(velocity);
+        changed.push_back(std::move(copy));
+    }
+    ChangeVelocities(std::move(changed), {});
+    RefreshLanes();
 }
 
 void TGraficCtrlForm::InsertVelScrollerMouseUp()

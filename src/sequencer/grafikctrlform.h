@@ -73,6 +73,7 @@ public:
     void EinzelVolBttnClick();
     void FuncInsBtnClick();
     void FuncDelBtnClick();
+    void Func_CompressorBtnClick();
     void InsertVelScrollerMouseUp();
     void DeltaScrollerMouseUp();
 

@@ -109,6 +109,23 @@ void DecayMeterLevel(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t newLevel
     drawnLevel = newLevel;
 }
 
+int32_t VertMeterSegment(int32_t level)
+{
+    return int32_t(std::nearbyint(std::clamp(level, 0, 127) * 17.0 / 127.0));
+}
+
+void DrawVertMeter(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t level, bool active,
+                   const TControlColors &colours)
+{
+    const int32_t lit = VertMeterSegment(level);
+    for (int32_t i = 0; i <= 17; ++i) {
+        uint32_t colour = colours.Shadow;
+        if (lit > 0 && i <= lit)
+            colour = !active ? Silver : i > 15 ? Red : i > 13 ? Yellow : Aqua;
+        Fill(canvas, x, y - 3 * i + 51, x + 8, y - 3 * i + 53, colour);
+    }
+}
+
 void DrawFader(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t width, int32_t height, int32_t value,
                bool valueBox, bool vertical, uint32_t colour, const TControlColors &colours)
 {

@@ -25,6 +25,15 @@ void DrawMeterLevel(TWOX_Canvas &canvas, int32_t x, int32_t y, bool active, int3
 // the drawn level becomes the new level.
 void DecayMeterLevel(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t newLevel, int32_t &drawnLevel);
 
+// The vertical meter's segment of a level: round(level x 17 / 127).
+int32_t VertMeterSegment(int32_t level);
+// The vertical meter of 18 segments, 8 x 2 pixels every 3 pixels upwards
+// from (x, y + 51): the unlit ones in the shadow colour, those up to the
+// level's segment lit (aqua, yellow from segment 14, red from 16; grey when
+// not active). A level whose segment is 0 lights nothing.
+void DrawVertMeter(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t level, bool active,
+                   const TControlColors &colours);
+
 // A fader of the size at (x, y) in the colour, its thumb at the value.
 // Vertical: the thumb travels height - 12 pixels. Horizontal with the value
 // box: a black box 24 wide at the left shows the value, the scale starts at

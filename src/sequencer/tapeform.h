@@ -91,6 +91,9 @@ public:
     // controller sent with it.
     virtual void SetTrackVolume(TUndoBasisObject &record, int track, uint8_t volume, uint8_t controller) = 0;
     virtual void DoTempoListEdit(int mode, std::vector<TTempoItem> &items) = 0;
+    // The controller's value for the track at the play position, one undo
+    // step of the song window (the mixer).
+    virtual void SetTrackController(int, int, int) {}
     virtual void TrackCommand(uint8_t command, int track, bool refresh) = 0;
     virtual void UndoRedo(bool undo) = 0;
 

@@ -12,7 +12,9 @@
 #include "sequencer/sequenzerform.h"
 #include "sequencer/trackroll.h"
 #include "platform/midi/midiapi.h"
+#include "editing/songedit.h"
 #include "sequencer/editorform.h"
+#include "sequencer/globalctrlform.h"
 #include "sequencer/tapepanel.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrument.h"
@@ -113,14 +115,33 @@ public:
         tape_->RefreshAfterPartChange();
         tape_->RefreshScoreLine();
     }
-    // The track column's activity meters, fed from the song's activity ring.
-    void DecayMeters() override { tape_->Arrangement().TrackColumn->DecayActivity(); }
-    void ClearMeters() override { tape_->Arrangement().TrackColumn->ClearActivity(); }
+    // The activity meters of the track column and the mixer, fed from the
+    // song's activity ring.
+    void DecayMeters() override
+    {
+        tape_->Arrangement().TrackColumn->DecayActivity();
+        if (TGlobalCtrlForm *panel = GlobalCtrl())
+            panel->DecayMixerMeters();
+    }
+    void ClearMeters() override
+    {
+        tape_->Arrangement().TrackColumn->ClearActivity();
+        if (TGlobalCtrlForm *panel = GlobalCtrl())
+            panel->ResetMixerMeters();
+    }
+    void ShowInputActivity(int level) override
+    {
+        if (TGlobalCtrlForm *panel = GlobalCtrl())
+            panel->ShowInputLevel(level);
+    }
     void DrainActivityRing() override
     {
         TTrackRoll &column = *tape_->Arrangement().TrackColumn;
+        TGlobalCtrlForm *panel = GlobalCtrl();
         song_.ActivityRing.Drain([&](const TActivity &slot) {
             column.SetActivity(slot.Track, slot.Value > 0 && slot.Value <= 127 ? slot.Value : 127);
+            if (panel)
+                panel->ShowTrackActivity(slot.Track, 100);
         });
     }
     void RefreshTrackVolume(int track) override { tape_->RefreshTrackVolume(track); }
@@ -174,8 +195,16 @@ public:
     {
         window_.SetTrackInstrument(track, InstrumentChoiceOf(choice));
     }
+    void SetTrackController(int track, int controller, int value) override
+    {
+        TSongEdit edit(song_, 13295);
+        window_.SetTrackVolume(edit, track, controller, value);
+        edit.Commit();
+    }
 
 private:
+    TGlobalCtrlForm *GlobalCtrl() const { return dynamic_cast<TGlobalCtrlForm *>(tape_->LowerPanel()); }
+
     TSongForm &window_;
     TTapeSong &song_;
     TTapeView *tape_;
@@ -187,6 +216,7 @@ void RegisterShellSongViews()
 {
     RegisterNoteEditorPanel();
     RegisterTapeScorePanel();
+    RegisterGlobalCtrlPanel();
     if (!SongViewRegistered(2))
         RegisterSongView(2, [](TSongForm &window, TTapeSong &song) {
             return std::make_unique<TSongTapeView>(window, song);

@@ -58,6 +58,8 @@ public:
     // The track takes the chosen instrument as one undo step (device,
     // family and, melodic, an entry given).
     virtual void SetTrackInstrument(int, const TInstrResolution &) {}
+    // The controller's value for the track at the play position, one undo step.
+    virtual void SetTrackController(int, int, int) {}
 };
 
 class TTapeView : public QWidget, public TTapeForm {
@@ -132,6 +134,10 @@ public:
                         const TMetaStrCounter *old, TPart *part, bool refresh) override;
     void SetTrackVolume(TUndoBasisObject &record, int track, uint8_t volume, uint8_t controller) override;
     void DoTempoListEdit(int mode, std::vector<TTempoItem> &items) override;
+    void SetTrackController(int track, int controller, int value) override
+    {
+        host_.SetTrackController(track, controller, value);
+    }
     void TrackCommand(uint8_t command, int track, bool refresh) override;
     // The track column's instrument zone: true when a choice was taken.
     bool PickTrackInstrument(int track);

@@ -1,0 +1,162 @@
+// The velocity compressor: the velocities it computes, and the dialog from
+// the velocity view of the note editor on a real part: the change one undo
+// step, the checks of OK and Enter, the presets and the settings it keeps.
+#include "globalctrlfixture.h"
+#include "modaldriver.h"
+
+#include "controls/radiobttn.h"
+#include "controls/scrollcomponent.h"
+#include "controls/speedbttn.h"
+#include "sequencer/editorform.h"
+#include "sequencer/grafikctrlform.h"
+#include "sequencer/multigridform.h"
+#include "sequencer/velcompress.h"
+#include "song/document/part.h"
+#include "song/events/midimsg.h"
+
+#include <QListWidget>
+
+namespace velcompress_tests {
+
+TEST(VelocityCompressor, VelocitiesAreCompressedExpandedOrShiftedWithinOneTo127)
+{
+    struct Case {
+        const char *name;
+        int velocity, kind, minimum, maximum, lowest, highest, expected;
+    };
+    const Case cases[] = {
+        {"compress: the top stays", 127, ckCompress, 86, 127, 1, 127, 127},
+        {"compress: the bottom rises", 1, ckCompress, 86, 127, 1, 127, 86},
+        {"shift down, clamped", 64, ckShift, 0, -80, 0, 0, 1},
+        {"shift up, clamped", 100, ckShift, 0, 80, 0, 0, 127},
+        {"expand: the lowest to the minimum", 40, ckDecompress, 1, 127, 40, 80, 1},
+        {"expand: the highest to the maximum", 80, ckDecompress, 1, 127, 40, 80, 127},
+        {"expand one velocity: it stays", 64, ckDecompress, 1, 127, 64, 64, 64},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CompressedVelocity(c.velocity, c.kind, c.minimum, c.maximum, c.lowest, c.highest), c.expected)
+            << c.name;
+}
+
+class CompressorDialog : public GlobalCtrlTest {
+protected:
+    void SetUp() override
+    {
+        GlobalCtrlTest::SetUp();
+        for (SettingId id : {sidCompressorRange, sidCompressorKind, sidCompressorPreset})
+            SetSeqIntSetting(id, 0);
+        OpenPanel(glMixer, "bach_846.mid");
+        if (HasFatalFailure())
+            return;
+        int track = -1;
+        TPart *part = nullptr;
+        for (int t = 1; t <= TTapeSong::TrackCount && !part; ++t)
+            if (song->Track(t)->Parts->Count() > 0) {
+                part = song->Track(t)->Parts->Part(0);
+                track = t;
+            }
+        ASSERT_NE(part, nullptr);
+        part->Selected = true;
+        tape->OpenPartInEditor(track, part);
+        auto *editor = dynamic_cast<TEditorForm *>(tape->LowerPanel()->Widget());
+        ASSERT_TRUE(editor && editor->GridForm());
+        ASSERT_EQ(editor->GridForm()->CurrentPart(), part);
+        controls = editor->CtrlForm();
+        ASSERT_NE(controls, nullptr);
+        QTest::mouseClick(controls->KeyVolBttn, Qt::LeftButton);
+        ASSERT_TRUE(controls->Func_CompressorBtn->isEnabled()) << "the velocity view offers the compressor";
+        this->part = part;
+    }
+    std::vector<int> Velocities() const
+    {
+        std::vector<std::unique_ptr<TNoteMsg>> list;
+        part->NotesInRange(INT32_MIN, INT32_MAX, list);
+        std::vector<int> velocities;
+        for (const auto &note : list)
+            velocities.push_back(note->Velocity);
+        return velocities;
+    }
+    TGraficCtrlForm *controls = nullptr;
+    const TPart *part = nullptr;
+};
+
+TEST_F(CompressorDialog, APresetCompressesTheWholePartAsOneStep)
+{
+    const int steps = UndoSteps();
+    const std::string before = Saved();
+    TBoxAnswers answers({});
+    TModalDriver driver({[](QWidget &dialog) {
+        auto *compressor = qobject_cast<TCompressorFuncDlg *>(&dialog);
+        ASSERT_NE(compressor, nullptr);
+        QTest::mouseClick(compressor->WholePartRadioBtn, Qt::LeftButton);
+        compressor->SelectPreset(3);
+        QTest::keyClick(compressor, Qt::Key_Return);
+        EXPECT_FALSE(compressor->isVisible());
+    }});
+    QTest::mouseClick(controls->Func_CompressorBtn, Qt::LeftButton);
+    ASSERT_TRUE(driver.Done());
+    EXPECT_TRUE(answers.Shown().empty());
+    ASSERT_FALSE(Velocities().empty());
+    for (int velocity : Velocities()) {
+        EXPECT_GE(velocity, 76);
+        EXPECT_LE(velocity, 90);
+    }
+    ExpectOneStep(steps, before);
+    EXPECT_EQ(SeqIntSetting(sidCompressorRange), 1);
+    EXPECT_EQ(SeqIntSetting(sidCompressorPreset), 3);
+}
+
+TEST_F(CompressorDialog, EnterChecksLikeOkAndKeepsTheDialogOpen)
+{
+    const std::string before = Saved();
+    TBoxAnswers answers({1, 1});
+    TModalDriver driver({[](QWidget &dialog) {
+        auto *compressor = qobject_cast<TCompressorFuncDlg *>(&dialog);
+        ASSERT_NE(compressor, nullptr);
+        // No marked notes.
+        QTest::mouseClick(compressor->SelectedNoteRadioBtn, Qt::LeftButton);
+        QTest::keyClick(compressor, Qt::Key_Return);
+        EXPECT_TRUE(compressor->isVisible());
+        // Notes, but the minimum not below the maximum.
+        QTest::mouseClick(compressor->WholePartRadioBtn, Qt::LeftButton);
+        compressor->MinScroll->SetValue(100);
+        compressor->MaxScroll->SetValue(90);
+        QTest::keyClick(compressor, Qt::Key_Return);
+        EXPECT_TRUE(compressor->isVisible());
+        compressor->reject();
+    }});
+    QTest::mouseClick(controls->Func_CompressorBtn, Qt::LeftButton);
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(answers.Shown().size(), 2u);
+    EXPECT_EQ(Saved(), before);
+}
+
+TEST_F(CompressorDialog, MovedSlidersAreKeptAsCustomValuesAndShownAgain)
+{
+    TBoxAnswers answers({});
+    TModalDriver driver({[](QWidget &dialog) {
+        auto *compressor = qobject_cast<TCompressorFuncDlg *>(&dialog);
+        ASSERT_NE(compressor, nullptr);
+        QTest::mouseClick(compressor->WholePartRadioBtn, Qt::LeftButton);
+        compressor->SelectPreset(1);
+        compressor->MaxScroll->SetValue(110);
+        compressor->MinScroll->SetValue(30);
+        emit compressor->MaxScroll->OnMouseUp(Qt::LeftButton);
+        compressor->OKBtnClick();
+    }});
+    QTest::mouseClick(controls->Func_CompressorBtn, Qt::LeftButton);
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(SeqIntSetting(sidCompressorPreset), -1);
+    TCompressorFuncDlg again(nullptr);
+    EXPECT_EQ(again.Maximum(), 110);
+    EXPECT_EQ(again.Minimum(), 30);
+    EXPECT_TRUE(again.WholePartRadioBtn->Checked());
+    // The shift kind keeps its own amount within -80..80.
+    QTest::mouseClick(again.MoveTypeRadio, Qt::LeftButton);
+    EXPECT_EQ(again.Kind(), ckShift);
+    EXPECT_FALSE(again.MinScroll->isVisibleTo(&again));
+    EXPECT_EQ(again.MaxScroll->MinValue(), -80);
+    SetSeqIntSetting(sidCompressorKind, 0);
+}
+
+}  // namespace velcompress_tests
