@@ -13,6 +13,7 @@
 #include "sequencer/trackroll.h"
 #include "platform/midi/midiapi.h"
 #include "sequencer/editorform.h"
+#include "sequencer/eventform.h"
 #include "sequencer/tapepanel.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrument.h"
@@ -186,6 +187,7 @@ private:
 void RegisterShellSongViews()
 {
     RegisterNoteEditorPanel();
+    RegisterEventListPanel();
     RegisterTapeScorePanel();
     if (!SongViewRegistered(2))
         RegisterSongView(2, [](TSongForm &window, TTapeSong &song) {

@@ -237,6 +237,18 @@ void TTapeView::ShowEventList(bool relayout, bool activate)
         LayoutPanels();
 }
 
+void TTapeView::ShowEditorSelections()
+{
+    if (noteEditor_)
+        noteEditor_->RefreshViews(tpEventList, 1);
+}
+
+void TTapeView::SelectMarkedEvents()
+{
+    if (eventList_)
+        eventList_->SelectMarkedEvents();
+}
+
 void TTapeView::HideEventList(bool relayout)
 {
     if (eventList_) {
