@@ -78,9 +78,10 @@ int TEventRowModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : count_;
 }
 
-QVariant TEventRowModel::data(const QModelIndex &, int) const
+QVariant TEventRowModel::data(const QModelIndex &, int role) const
 {
-    return {};
+    // The rows are painted; an item only needs a width to be laid out.
+    return role == Qt::DisplayRole ? QVariant(QStringLiteral(" ")) : QVariant();
 }
 
 void TEventRowModel::Reset(int count)
@@ -301,6 +302,8 @@ void TEventForm::BuildRows()
         firstTrack_ = -1;
     }
     model_->Reset(int(rows_.size()));
+    // Laid out now, so that the scroll position and current row can be set at once.
+    list_->doItemsLayout();
     selecting_ = wasSelecting;
 }
 
@@ -348,15 +351,15 @@ void TEventForm::UpdateCountAndButtons()
 void TEventForm::RefreshList()
 {
     const int item = CurrentRow();
-    const int top = list_->verticalScrollBar()->value();
+    const int top = TopRow();
     BuildRows();
     UpdateCountAndButtons();
     if (rows_.empty())
         return;
-    if (top < int(rows_.size()))
-        list_->verticalScrollBar()->setValue(top);
     if (item >= 0)
         SelectOnly(std::min(item, int(rows_.size()) - 1));
+    if (top < int(rows_.size()))
+        SetTopRow(top);
 }
 
 void TEventForm::MakeCurrent(int row)
@@ -403,6 +406,18 @@ void TEventForm::SelectRows(const std::vector<int> &rows, int current)
     }
     selecting_ = wasSelecting;
     UpdateCountAndButtons();
+}
+
+int TEventForm::TopRow() const
+{
+    const QModelIndex index = list_->indexAt(QPoint(1, 1));
+    return index.isValid() ? index.row() : 0;
+}
+
+void TEventForm::SetTopRow(int row)
+{
+    if (row >= 0 && row < int(rows_.size()))
+        list_->scrollTo(model_->index(row), QAbstractItemView::PositionAtTop);
 }
 
 void TEventForm::ClearRowSelection()
@@ -509,8 +524,7 @@ void TEventForm::MouseWheel(int delta, QPoint screenPoint)
     const QRect area(list_->mapToGlobal(QPoint(0, 0)), list_->size());
     if (!area.contains(screenPoint) || rows_.empty())
         return;
-    QScrollBar *bar = list_->verticalScrollBar();
-    bar->setValue(std::clamp(bar->value() + (delta > 0 ? -1 : 1), 0, int(rows_.size()) - 1));
+    SetTopRow(std::clamp(TopRow() + (delta > 0 ? -1 : 1), 0, int(rows_.size()) - 1));
 }
 
 bool TEventForm::KeyPress(int key)
@@ -571,7 +585,9 @@ public:
     void StoreState(TTapeSong &) override { form_->SaveFilters(); }
     void SetPlayPosition(int32_t tick, bool) override { form_->SetPlayPosition(tick); }
     void MouseWheel(int delta, QPoint point, Qt::KeyboardModifiers) override { form_->MouseWheel(delta, point); }
-    void KeyDown(int key, Qt::KeyboardModifiers) override { form_->KeyPress(key); }
+    // "." and Delete act on the focused list only, and the list takes them
+    // itself; handled here too they would delete twice.
+    void KeyDown(int, Qt::KeyboardModifiers) override {}
     void RefreshList() override { form_->RefreshList(); }
     void RefreshKeepSelection() override
     {

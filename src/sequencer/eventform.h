@@ -114,6 +114,9 @@ public:
     TEventFilters Filters() const;
     void SetFilter(TEventFilter filter, bool on);
     int CurrentRow() const;
+    // The first row the list shows.
+    int TopRow() const;
+    void SetTopRow(int row);
     std::vector<int> SelectedRows() const;
     void SelectRows(const std::vector<int> &rows, int current);
     int32_t CopyIncrement() const { return copyIncrement_; }

@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int32_t MultiDeleteText = 13216;
+constexpr int32_t DeleteNoteText = 13313;
 
 // What a row names, copied before any delete runs, so that no row reads an
 // event a delete before it freed.
@@ -68,6 +69,19 @@ TNotedRow NoteRow(const TTapeSong &song, const TEditObj &row)
         noted.Key = row.Key->Tonart;
     }
     return noted;
+}
+
+// The row of a meta event like the entry at the tick; the first meta row
+// there when none is like it.
+int FindMetaRow(const std::vector<TEditObj> &rows, int32_t tick, const TMetaStrCounter &entry)
+{
+    const int first = FindRowFrom(rows, tick, 0, erMeta, 255);
+    for (int i = first; i < int(rows.size()) && rows[size_t(i)].Tick == tick; ++i) {
+        const TMetaStrCounter *m = rows[size_t(i)].Meta;
+        if (m && m->MetaType == entry.MetaType && TMetaStrCounter::SameData(*m, entry))
+            return i;
+    }
+    return first;
 }
 
 int SongMetaIndex(const TTapeSong &song, const TMetaStrCounter &entry)
@@ -136,6 +150,12 @@ bool TEventForm::CommitRecord(std::unique_ptr<TUndoBasisObject> record)
 {
     if (!song_ || !record)
         return false;
+    if (record->Kind != 0) {
+        // A single item (a note's delete) undoes as an item of a step.
+        TSongEdit edit(*song_, DeleteNoteText);
+        edit.Add(std::move(record));
+        return edit.Commit();
+    }
     TSongEdit edit(*song_, std::move(record));
     return edit.Commit();
 }
@@ -372,6 +392,8 @@ void TEventForm::CtrlSpeedClick()
         return;
     int32_t tick = 0, number = 0, value = 0, second = -1, secondValue = 0;
     dialog.GetController(tick, number, value, second, secondValue);
+    if (number < 0 || number > 127)
+        return;
     const int32_t r = tick - part->PartStart;
     std::vector<TCtrlMsg> events{TCtrlMsg(0xB0, uint8_t(number), uint8_t(value), 255, 255, r, TCtrlMsg::ckInserted)};
     if (second >= 0)
@@ -537,7 +559,8 @@ void TEventForm::MetaSpeedClick()
     std::unique_ptr<TMetaStrCounter> entry = dialog.GetMetaEvent();
     if (!entry)
         return;
-    entry->MetaType = dialog.GetMetaType();
+    if (dialog.GetMetaType() != 0)
+        entry->MetaType = dialog.GetMetaType();
     const int32_t tick = entry->Tick;
     if (entry->MetaType == 3 || entry->MetaType == 4) {
         int track = 0;
@@ -549,11 +572,11 @@ void TEventForm::MetaSpeedClick()
         const int32_t at = ClampTickToPart(tick, *part);
         entry->Tick = at - part->PartStart;
         CommitRecord(DoPartMetaEdit(*song_, 1, *entry, nullptr, *part, track));
-        MakeCurrent(FindRowFrom(rows_, at, 0, erMeta, 255));
+        MakeCurrent(FindMetaRow(rows_, at, *entry));
         return;
     }
     CommitRecord(DoMetaEdit(*song_, 1, *entry, -1, nullptr));
-    MakeCurrent(FindRowFrom(rows_, tick, 0, erMeta, 255));
+    MakeCurrent(FindMetaRow(rows_, tick, *entry));
 }
 
 void TEventForm::TempoSpeedClick()

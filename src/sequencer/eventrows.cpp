@@ -237,7 +237,8 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
                 continue;
             for (int j = 0; j < counter->Msgs.Count(); ++j) {
                 TMidiMsg *m = counter->Msgs.Msg(j);
-                if (m->EffectiveStatus() == TGlobalCtrlColl::TempoStatus)
+                // Only the tempo itself: a message of status 17 beside it holds its exact value.
+                if (m->Status == TGlobalCtrlColl::TempoStatus)
                     rows.Add(MsgRow(erChannel, counter->Tick, m, -1, nullptr));
             }
         }

@@ -88,6 +88,7 @@ std::unique_ptr<TTapeSong> EventSong()
 
     song->GlobalCtrlColl.AddTempo(0, 120);
     song->GlobalCtrlColl.AddTempo(432, 100);
+    song->GlobalCtrlColl.SetTempoMicros(432, 600000);   // its exact value beside it
     song->GlobalCtrlColl.AddTempo(384 * 29, 90);
     song->TuneList.SetKeyAtBar(3, 768, 9);
     song->ChordList.InsertSorted(TStrCounter::CreateText(432, "C@g1", 0, 0, false));

@@ -21,7 +21,7 @@ namespace evtest {
 // 400 and 7F 7F at 410; key pressure at 420, channel pressure at 430;
 // system exclusive messages of 15 and 16 bytes at 440 and 450; a track
 // name at 0. Part B: a note of key 48 at 0. The song: tempo 120 at 0 and
-// 100 at 432, a key change at bar 3, chord "C@g1" and lyric "la" at 432, a
+// 100 at 432 (with its exact value), a key change at bar 3, chord "C@g1" and lyric "la" at 432, a
 // chord at bar 10 (outside the parts), markers of 30 and 31 bytes at 500
 // and 600, a song system exclusive message at 700, a tempo at bar 30.
 std::unique_ptr<TTapeSong> EventSong();

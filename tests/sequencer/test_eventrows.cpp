@@ -93,7 +93,7 @@ public:
         size_t cursor = 0;
         for (TMidiCounter *c : song_.GlobalCtrlColl)
             for (int j = 0; j < c->Msgs.Count(); ++j)
-                if (in(c->Tick) && c->Msgs.Msg(j)->EffectiveStatus() == 16 && f_[efGlobal])
+                if (in(c->Tick) && c->Msgs.Msg(j)->Status == 16 && f_[efGlobal])
                     Before(cursor, Msg(erChannel, c->Tick, c->Msgs.Msg(j), -1, nullptr));
         cursor = 0;
         if (f_[efGlobal])
