@@ -213,6 +213,7 @@ void TEventForm::resizeEvent(QResizeEvent *)
     const int H = height();
     toolPanel_->setGeometry(4, H - ToolPanelHeight - 2, W - 5, ToolPanelHeight);
     list_->setGeometry(0, ListTop, W - 5, std::max(0, H - ListTop - ToolPanelHeight - 2));
+    list_->doItemsLayout();
     infoPanel_->setGeometry(0, 50, W - 5, 18);
     caption_->setGeometry(4, 0, W, 15);
     const int h = (infoPanel_->width() - 10) / 2;
