@@ -9,6 +9,8 @@
 
 #include "document/song.h"
 #include "controls/checkbox.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
 #include "editing/undoapply.h"
 #include "sequencer/eventdlg.h"
 #include "sequencer/eventform.h"
@@ -24,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 using namespace evtest;
 
@@ -398,4 +402,70 @@ TEST_F(EventFormTest, TheStyleMakersEditsGoToItsOwnOperations)
     EXPECT_EQ(host_.Calls, (std::vector<std::string>{"notes 1 t1 n1", "ctrls 1 t1 224/0@0", "ctrls 2 t1 176/10@48",
                                                      "notes 2 t1 n1"}));
     EXPECT_TRUE(SongTextOf(*song_) == before) << "the style maker changes its song itself";
+}
+
+TEST_F(EventFormTest, RandomListEditsOnTheOrchestralSongUndoToTheSavedSong)
+{
+    // Every step kept, however many.
+    struct TDeepUndo {
+        TDeepUndo() : saved(std::move(SettingsFile))
+        {
+            SettingsFile = std::make_unique<TConfigFile>("/nonexistent/eventlist.cfd", SettingsFileVersion);
+            SettingsFile->SetInteger(UndoDepthSettingId, 200);
+        }
+        ~TDeepUndo() { SettingsFile = std::move(saved); }
+        std::unique_ptr<TConfigFile> saved;
+    } deep;
+    song_ = tapetest::OpenScore("concerto_for_orchestra_1.mid");
+    ASSERT_TRUE(song_);
+    // The parts of two tracks keep the rows few enough to rebuild quickly.
+    int selected = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount && selected < 2; ++t)
+        if (!song_->Track(t)->IsUnused() && song_->Track(t)->Parts->Count() > 0) {
+            TPart *part = song_->Track(t)->Parts->Part(0);
+            part->Selected = true;
+            song_->SelectedParts.Add(std::make_unique<TSelListObject>(t, part));
+            ++selected;
+        }
+    form_->SetSong(song_.get());
+    const std::string saved = SongTextOf(*song_);
+    std::mt19937 random(50);
+    int steps = 0;
+    for (int op = 0; op < 50; ++op) {
+        const int count = int(form_->Rows().size());
+        ASSERT_GT(count, 10);
+        const int row = int(random() % uint32_t(count));
+        const int before = song_->UndoStore.UndoList().Count();
+        const std::string what = Describe(form_->Rows()[size_t(row)]);
+        const int kind = int(random() % 3);
+        SCOPED_TRACE(std::to_string(op) + ": " + std::to_string(kind) + " " + what);
+        switch (kind) {
+        case 0:
+            form_->SelectRows({row}, row);
+            form_->DelEventBtnClick();
+            break;
+        case 1: {
+            std::vector<int> rows{row};
+            for (int i = 1; i < 4; ++i)
+                rows.push_back(std::min(count - 1, row + i * int(1 + random() % 7)));
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            form_->SelectRows(rows, rows.front());
+            form_->DelEventBtnClick();
+            break;
+        }
+        default:
+            form_->SetCopyIncrement(int32_t(1 + random() % 500));
+            form_->SelectRows({row}, row);
+            form_->CopySpeedClick();
+            break;
+        }
+        const int after = song_->UndoStore.UndoList().Count();
+        ASSERT_LE(after - before, 1) << "one step at most per command";
+        steps += after - before;
+    }
+    EXPECT_GT(steps, 30);
+    for (int i = 0; i < steps; ++i)
+        ApplyStoreStep(true);
+    EXPECT_TRUE(SongTextOf(*song_) == saved) << tapetest::FirstDifference(SongTextOf(*song_), saved);
 }
