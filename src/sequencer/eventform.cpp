@@ -448,7 +448,7 @@ void TEventForm::ListSelectionChanged()
     case erChord:
     case erLyric: copyable = true; break;
     case erChannel: copyable = true; break;
-    case erMeta: copyable = partCount_ == 0 || row.Meta->MetaType == 3 || row.Meta->MetaType == 4; break;
+    case erMeta: copyable = partCount_ == 0 || row.MetaType == 3 || row.MetaType == 4; break;
     default: break;
     }
     if (row.Kind == erNote || row.Kind == erChannel)

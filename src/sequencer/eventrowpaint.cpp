@@ -180,7 +180,7 @@ TEventRowLook TEventRowPainter::Look(const TTapeSong &song, const TEditObj &row,
     case erChord: {
         look.Brush = Rgb(224, 222, 216);
         look.Label = Text(6042);
-        const std::string &text = row.Text->Text;
+        const std::string &text = row.Shown;
         const size_t at = text.find('@');
         look.Value1 = text.substr(0, at);
         if (at != std::string::npos && at + 1 < text.size())
@@ -191,19 +191,19 @@ TEventRowLook TEventRowPainter::Look(const TTapeSong &song, const TEditObj &row,
         look.Brush = Rgb(128, 128, 128);
         look.Font = clWhite;
         look.Label = Text(6043);
-        look.Value1 = row.Text->Text;
+        look.Value1 = row.Shown;
         break;
     case erPartSysex:
     case erSongSysex:
         look.Brush = Rgb(0, 255, 0);
         look.Label = Text(6055);
-        look.Value1 = row.Sysex->Msg->MessageLength() > LongSysex ? Text(6079) : row.Sysex->Msg->GetHexText();
+        look.Value1 = row.Length > LongSysex ? Text(6079) : row.Shown;
         look.ShowTrack = row.Kind == erPartSysex;
         break;
     case erKey: {
         look.Brush = Rgb(0, 128, 128);
         std::string name;
-        GetKeyName(row.Key->Tonart, 0, name);
+        GetKeyName(row.Data1, 0, name);
         look.Label = Text(6080) + " " + name;
         break;
     }
@@ -211,8 +211,8 @@ TEventRowLook TEventRowPainter::Look(const TTapeSong &song, const TEditObj &row,
         look.Brush = Rgb(0, 128, 128);
         look.Font = clWhite;
         look.Label = Text(6060);
-        look.Value1 = Text(MetaNameId(row.Meta->MetaType));
-        look.Value3 = row.Meta->DataLen() >= LongMeta ? Text(6079) : row.Meta->GetDataText();
+        look.Value1 = Text(MetaNameId(row.MetaType));
+        look.Value3 = row.Length >= LongMeta ? Text(6079) : row.Shown;
         look.Value3Shift = 4;
         break;
     case erChannel:
@@ -220,7 +220,7 @@ TEventRowLook TEventRowPainter::Look(const TTapeSong &song, const TEditObj &row,
         if (row.IsTempo()) {
             look.Brush = Rgb(255, 0, 0);
             look.Label = Text(6053);
-            look.Value1 = Text(6046) + ":" + RowNumber(row.Msg->GetFlags());
+            look.Value1 = Text(6046) + ":" + RowNumber(row.Flags);
             break;
         }
         look.ShowTrack = true;

@@ -64,7 +64,27 @@ TEditObj MsgRow(uint8_t kind, int32_t tick, TMidiMsg *msg, int track, TPart *par
     row.Status = msg->Status;
     row.Data1 = msg->Data1;
     row.Data2 = msg->Data2;
+    row.Flags = msg->GetFlags();
     return row;
+}
+
+// Messages longer than this show as a note that they are long.
+constexpr int32_t LongestShownSysex = 15;
+constexpr int32_t LongestShownMeta = 30;
+
+void CopySysex(TEditObj &row, const TSysexCounter &entry)
+{
+    row.Length = entry.Msg ? entry.Msg->MessageLength() : 0;
+    if (entry.Msg && row.Length <= LongestShownSysex)
+        row.Shown = entry.Msg->GetHexText();
+}
+
+void CopyMeta(TEditObj &row, const TMetaStrCounter &entry)
+{
+    row.MetaType = entry.MetaType;
+    row.Length = entry.DataLen();
+    if (row.Length <= LongestShownMeta)
+        row.Shown = entry.GetDataText();
 }
 
 // The ticks at which messages of one key stand, with what stands there.
@@ -192,6 +212,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
                 row.Track = track;
                 row.Part = part;
                 row.Sysex = entry;
+                CopySysex(row, *entry);
                 rows.Add(row);
             }
         }
@@ -204,6 +225,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
                 row.Track = track;
                 row.Part = part;
                 row.Meta = entry;
+                CopyMeta(row, *entry);
                 rows.Add(row);
             }
         }
@@ -219,6 +241,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
             row.Kind = kind;
             row.Tick = entry->Tick;
             row.Text = entry;
+            row.Shown = entry->Text;
             return row;
         };
     };
@@ -248,6 +271,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
             row.Kind = erMeta;
             row.Tick = entry->Tick;
             row.Meta = entry;
+            CopyMeta(row, *entry);
             return row;
         });
     }
@@ -260,6 +284,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
         row.Kind = erKey;
         row.Tick = key->Tick;
         row.Key = key;
+        row.Data1 = key->Tonart;
         rows.Add(row);
     }
     rows.BeginPass(TPlacing::After);
@@ -268,6 +293,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
         row.Kind = erSongSysex;
         row.Tick = entry->Tick;
         row.Sysex = entry;
+        CopySysex(row, *entry);
         return row;
     });
     result.Rows = rows.Finish();

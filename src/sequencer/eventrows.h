@@ -51,6 +51,14 @@ struct TEditObj {
     int32_t OffTick = -1;
     uint8_t OffVelocity = 0;
     bool FromNoteList = false;   // a kind-4 row of a part's note list
+    // What the row shows, copied when it is built: drawing reads no entry an
+    // edit under way may have freed. A tempo's value; a key change's key; a
+    // text's, meta event's or short message's text; a meta event's type and
+    // data length, a system exclusive message's length.
+    uint16_t Flags = 0;
+    uint8_t MetaType = 0;
+    int32_t Length = 0;
+    std::string Shown;
 
     bool IsTempo() const { return Kind == erChannel && !Part && Status == 16; }
     bool IsNoteKind() const { return Kind == erNote || Kind == erLoneOff || Kind == erLoneOn; }

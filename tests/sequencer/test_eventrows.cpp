@@ -21,6 +21,16 @@ namespace {
 
 // ---- The transcription: each pass inserts its rows one by one ----
 
+TEditObj Row(uint8_t kind, int32_t tick, int track = -1, TPart *part = nullptr)
+{
+    TEditObj row;
+    row.Kind = kind;
+    row.Tick = tick;
+    row.Track = track;
+    row.Part = part;
+    return row;
+}
+
 class TOracle {
 public:
     explicit TOracle(TTapeSong &song, const TEventFilters &f) : song_(song), f_(f) {}
@@ -60,13 +70,13 @@ public:
                 }
             if (f_[efSysex])
                 for (TSysexCounter *e : *part->Sysex) {
-                    TEditObj row{erPartSysex, part->PartStart + e->Tick, track, part};
+                    TEditObj row = Row(erPartSysex, part->PartStart + e->Tick, track, part);
                     row.Sysex = e;
                     After(row);
                 }
             cursor = 0;
             for (TMetaStrCounter *e : *part->Metas) {
-                TEditObj row{erMeta, part->PartStart + e->Tick, track, part};
+                TEditObj row = Row(erMeta, part->PartStart + e->Tick, track, part);
                 row.Meta = e;
                 Before(cursor, row);
             }
@@ -79,14 +89,14 @@ public:
         if (f_[efChords])
             for (TStrCounter *e : song_.ChordList)
                 if (in(e->Tick)) {
-                    TEditObj row{erChord, e->Tick};
+                    TEditObj row = Row(erChord, e->Tick);
                     row.Text = e;
                     After(row);
                 }
         if (f_[efLyrics])
             for (TStrCounter *e : song_.KaraokeList)
                 if (in(e->Tick)) {
-                    TEditObj row{erLyric, e->Tick};
+                    TEditObj row = Row(erLyric, e->Tick);
                     row.Text = e;
                     After(row);
                 }
@@ -99,20 +109,20 @@ public:
         if (f_[efGlobal])
             for (TMetaStrCounter *e : song_.MetaEvents)
                 if (in(e->Tick)) {
-                    TEditObj row{erMeta, e->Tick};
+                    TEditObj row = Row(erMeta, e->Tick);
                     row.Meta = e;
                     Before(cursor, row);
                 }
         cursor = 0;
         for (int i = 1; i < song_.TuneList.Count(); ++i)
             if (in(song_.TuneList.Entry(i)->Tick)) {
-                TEditObj row{erKey, song_.TuneList.Entry(i)->Tick};
+                TEditObj row = Row(erKey, song_.TuneList.Entry(i)->Tick);
                 row.Key = song_.TuneList.Entry(i);
                 Before(cursor, row);
             }
         for (TSysexCounter *e : song_.SysExColl)
             if (in(e->Tick)) {
-                TEditObj row{erSongSysex, e->Tick};
+                TEditObj row = Row(erSongSysex, e->Tick);
                 row.Sysex = e;
                 After(row);
             }
@@ -122,7 +132,8 @@ public:
 private:
     static TEditObj Msg(uint8_t kind, int32_t tick, TMidiMsg *m, int track, TPart *part)
     {
-        TEditObj row{kind, tick, track, part, m};
+        TEditObj row = Row(kind, tick, track, part);
+        row.Msg = m;
         row.Status = m->Status;
         row.Data1 = m->Data1;
         row.Data2 = m->Data2;
