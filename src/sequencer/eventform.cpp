@@ -476,7 +476,7 @@ void TEventForm::MarkSelectedEvents()
             const int32_t tick = row.Tick - row.Part->PartStart;
             // A note's mark holds its note-off tick, as the note grid marks notes.
             const int32_t second = row.Kind == erNote && row.OffTick >= 0 ? row.OffTick - row.Part->PartStart : tick;
-            mark = std::make_unique<TMarkedMidiObj>(kind == 0 ? mkMidi : kind, tick, row.Msg, partIndex, second,
+            mark = std::make_unique<TMarkedMidiObj>(kind == 0 ? uint8_t(mkMidi) : kind, tick, row.Msg, partIndex, second,
                                                     row.Track);
             mark->LineIndex = row.Track;
             mark->BarIndex = partIndex;
