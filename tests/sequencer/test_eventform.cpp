@@ -11,6 +11,8 @@
 #include "controls/checkbox.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "editing/eventoperations.h"
+#include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "sequencer/eventdlg.h"
 #include "sequencer/eventform.h"
@@ -468,4 +470,17 @@ TEST_F(EventFormTest, RandomListEditsOnTheOrchestralSongUndoToTheSavedSong)
     for (int i = 0; i < steps; ++i)
         ApplyStoreStep(true);
     EXPECT_TRUE(SongTextOf(*song_) == saved) << tapetest::FirstDifference(SongTextOf(*song_), saved);
+}
+
+TEST_F(EventFormTest, AnEditElsewhereKeepsTheCurrentRowWithinTheList)
+{
+    const int last = int(form_->Rows().size()) - 1;
+    form_->SelectRows({last}, last);
+    // The last rows' events go in an edit the list did not make.
+    TSongEdit edit(*song_, 13351);
+    edit.Add(DoSysexEdit(*song_, 2, 1, *PartA(*song_).Sysex->Entry(1), &PartA(*song_), 1));
+    edit.Add(DoSysexEdit(*song_, 2, 0, *PartA(*song_).Sysex->Entry(0), &PartA(*song_), 1));
+    ASSERT_TRUE(edit.Commit());
+    EXPECT_EQ(int(form_->Rows().size()), last - 1);
+    EXPECT_EQ(form_->CurrentRow(), last - 2) << "the remembered row was past the end: the last row";
 }
