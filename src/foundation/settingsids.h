@@ -46,6 +46,17 @@ enum SettingId : int32_t {
     sidBandPanelHeight = 5010,        // height of the band panel (at least 320)
     sidEventListWidth = 5011,         // width of the event list (262, +50 at 120 dpi)
 
+    // The event list: its eight type filters and the insert-copy increment.
+    sidEventNotes = 1880,             // rows of the parts' note lists
+    sidEventPrograms = 1881,          // program changes
+    sidEventLyrics = 1882,            // lyrics
+    sidEventChords = 1883,            // chord symbols
+    sidEventControllers = 1884,       // controllers, key and channel pressure
+    sidEventPitchBend = 1885,         // pitch bend
+    sidEventSysex = 1886,             // the parts' system exclusive messages
+    sidEventGlobal = 1887,            // tempo changes and the song's meta events
+    sidEventCopyIncrement = 1889,     // ticks of the insert-copy command; 0: one 32nd note
+
     // The note grids and the controller lane.
     sidCtrlPanelHeight = 1209,        // the note editor's controller panel height (at least 110)
     sidCtrlNumber = 1220,             // controller number of the controller editor's controller view

@@ -105,6 +105,7 @@ public:
     void TrackCommand(uint8_t command, int track) override { tape_.TrackCommand(command, track, true); }
     void SetStepRecording(int mode) override { tape_.SetStepRecording(mode); }
     int32_t EnginePosition() const override { return tape_.GetPlayPosition(); }
+    void NotifyMarksChanged() override { tape_.SelectMarkedEvents(); }
 
 private:
     // One step of the song's store; the tape view's panels follow its change report.

@@ -106,4 +106,10 @@ public:
     virtual void DeselectPartFromEditor(int, TPart *) {}
     // 0 switches step recording off.
     virtual void SetStepRecording(int) {}
+
+    // ---- The event list's requests ----
+    // The note editor shows the song's marks again.
+    virtual void ShowEditorSelections() {}
+    // The event list follows the song's marks.
+    virtual void SelectMarkedEvents() {}
 };

@@ -74,6 +74,8 @@ public:
     // The event list rebuilt for a track and part (-1, none: the whole song).
     virtual void RebuildList(int, TPart *) {}
     virtual void ReloadList() {}
+    // The event list selects the rows of the song's marked events.
+    virtual void SelectMarkedEvents() {}
     virtual void RepaintLane() {}
     virtual void RebuildChordText() {}
     virtual void RebuildKaraokeText() {}

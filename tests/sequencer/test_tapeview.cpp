@@ -119,7 +119,7 @@ TEST_F(TapeViewTest, PanelsArePlacedByTheViewsSize)
         EXPECT_EQ(view.SplitterPanelEventList()->isVisible() ? view.SplitterPanelEventList()->geometry() : QRect(),
                   c.ListSplitter);
         if (c.EventList)
-            EXPECT_EQ(SettingsFile->GetInteger(sidEventListWidth, 0), c.List.width());
+            EXPECT_EQ(SettingsFile->GetInteger(sidEventListWidth, 0), 262) << "a squeezed list keeps the width chosen";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/midi/midiapi.h"
 #include "editing/songedit.h"
 #include "sequencer/editorform.h"
+#include "sequencer/eventform.h"
 #include "sequencer/globalctrlform.h"
 #include "sequencer/tapepanel.h"
 #include "song/instruments/instrlib.h"
@@ -215,6 +216,7 @@ private:
 void RegisterShellSongViews()
 {
     RegisterNoteEditorPanel();
+    RegisterEventListPanel();
     RegisterTapeScorePanel();
     RegisterGlobalCtrlPanel();
     if (!SongViewRegistered(2))

@@ -44,7 +44,8 @@ TTapeView::TTapeView(QWidget *songWindow, TTapeViewHost &host, TTapeSong &song)
     noteEditorHeight_ = SeqIntSetting(sidNoteEditorHeight);
     scoreHeight_ = SeqIntSetting(sidScorePanelHeight);
     bandHeight_ = SeqIntSetting(sidBandPanelHeight);
-    eventListWidth_ = SeqIntSetting(sidEventListWidth);
+    // Never narrower than the splitter allows (a squeezed width once stored stays readable).
+    eventListWidth_ = std::max(SeqIntSetting(sidEventListWidth), MinEventListWidth);
     if (logicalDpiX() == 120 && eventListWidth_ == MinEventListWidth)
         eventListWidth_ += 50;
     arrangement_ = new TSequenzerForm(this, this);
@@ -86,14 +87,14 @@ void TTapeView::LayoutPanels()
     const int32_t H = height();
     int32_t w = W;
     if (eventList_) {
-        if (W - eventListWidth_ < MinArrangementWidth)
-            eventListWidth_ = std::max(0, W - MinArrangementWidth);
-        SetSeqIntSetting(sidEventListWidth, eventListWidth_);
-        eventList_->Widget()->setGeometry(W - eventListWidth_, 1, eventListWidth_, std::max(0, H - 2));
+        // A view too narrow for both squeezes the list while it is; the
+        // width chosen stays (a squeezed width kept would stay 0 for good).
+        const int32_t shown = std::min(eventListWidth_, std::max(0, W - MinArrangementWidth));
+        eventList_->Widget()->setGeometry(W - shown, 1, shown, std::max(0, H - 2));
         eventList_->Widget()->show();
-        eventSplitter_->setGeometry(W - eventListWidth_ - 4, 1, 4, std::max(0, H - 2));
+        eventSplitter_->setGeometry(W - shown - 4, 1, 4, std::max(0, H - 2));
         eventSplitter_->show();
-        w = std::max(0, W - eventListWidth_ - 5);
+        w = std::max(0, W - shown - 5);
     }
     int32_t s = H - 2;
     TTapePanel *lower = LowerPanel();
@@ -173,6 +174,7 @@ void TTapeView::SplitterPanelEventListMouseMove(QPoint p, Qt::MouseButtons butto
     if (x == eventSplitter_->x() + 4)
         return;
     eventListWidth_ = W - x;
+    SetSeqIntSetting(sidEventListWidth, eventListWidth_);
     LayoutPanels();
 }
 
@@ -238,6 +240,18 @@ void TTapeView::ShowEventList(bool relayout, bool activate)
     EventListOpen(song_.ViewState) = true;
     if (relayout)
         LayoutPanels();
+}
+
+void TTapeView::ShowEditorSelections()
+{
+    if (noteEditor_)
+        noteEditor_->RefreshViews(tpEventList, 1);
+}
+
+void TTapeView::SelectMarkedEvents()
+{
+    if (eventList_)
+        eventList_->SelectMarkedEvents();
 }
 
 void TTapeView::HideEventList(bool relayout)

@@ -144,6 +144,8 @@ public:
     void UndoRedo(bool undo) override;
     const TInstrLib *Library() const override { return host_.Library(); }
     void SetStepRecording(int mode) override { host_.SetStepRecording(mode); }
+    void ShowEditorSelections() override;
+    void SelectMarkedEvents() override;
 
     // ---- Positions and locators ----
     void LocatePlayer(int32_t tick);
