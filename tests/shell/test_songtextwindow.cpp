@@ -125,8 +125,9 @@ TEST_F(SongTextWindow, SavingWritesTheLinesWithCrLfAndCancelWritesNothing)
 
 TEST_F(SongTextWindow, AnUnwritableFolderIsReportedAndWritesNothing)
 {
-    // A folder nobody may write into, root neither.
-    const std::string path = "/proc/sonavia-song.txt";
+    // A folder nobody may write into, root neither, that holds only folders
+    // (the file dialog reads no file of it to tell its type).
+    const std::string path = "/sys/sonavia-song.txt";
     TBoxAnswers answers({1});
     TModalDriver driver({ChooseFile(path)});
     QTest::mouseClick(tool->SaveTxtBtn, Qt::LeftButton);
