@@ -526,9 +526,10 @@ int FillVersesShownIn(const TScoreSetup &e, const TPrintTrackObject &track, cons
     return verses;
 }
 
-// The notes of one voice list over the line's bars: heads, and stems by the
-// stem pass's direction or else by position or voice, as the note layout
-// decides them; a stem's tip reaches at least the middle line.
+// The notes of one voice list over the line's bars: heads and their
+// accidentals, and stems by the stem pass's direction or else by position or
+// voice, as the note layout decides them; a stem's tip reaches at least the
+// middle line.
 void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, int64_t staffTop, int64_t stemLength,
                   TFillInk &ink)
 {
@@ -561,6 +562,11 @@ void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, in
                     continue;
                 highest = std::max<int32_t>(highest, item.Step);
                 lowest = std::min<int32_t>(lowest, item.Step);
+                // An accidental reaches well over and under its head.
+                if (item.Accidental != 0) {
+                    const int64_t y = staffTop + reference - 10 * int64_t(item.Step);
+                    ink.Take(y - 30, y + 30);
+                }
                 value = item.ValueCode;
                 if (direction == 0)
                     direction = notes->StemOf(j);
