@@ -9,8 +9,13 @@
 class TBarBuilder;
 class TLineInfoObject;
 class TPageLineObject;
+class TPrintTrackObject;
 class TWOX_Canvas;
 struct TScoreSetup;
+
+// Whether the track's staff shows sung text on the filled line: the karaoke
+// line it carries, or syllables of its parts' verses.
+bool StaffSingsOnLine(const TScoreSetup &setup, const TPrintTrackObject &track, const TPageLineObject &line);
 
 class TLineFiller {
 public:

@@ -501,9 +501,35 @@ bool FillTextsShownIn(const TStrCounterColl *texts, int32_t from, int32_t to, bo
     });
 }
 
-// The notes of one voice list over the line's bars: heads, and stems by the
-// stem pass's direction or else by position or voice, as the note layout
-// decides them; a stem's tip reaches at least the middle line.
+// The verses the staff's parts sing between from and to on the line: the
+// highest verse number of a syllable there, 0 for none.
+int FillVersesShownIn(const TScoreSetup &e, const TPrintTrackObject &track, const TPageLineObject &line, int32_t from,
+                      int32_t to)
+{
+    if (!track.Strophen || !e.Song || !line.Bars)
+        return 0;
+    const TTrackHeader *header = e.Song->Track(track.TrackNr);
+    int verses = 0;
+    const TPart *seen = nullptr;
+    for (int b = 0; header && b < line.Bars->Count(); ++b) {
+        const TPart *part = header->PartAtBar(line.Bars->Bar(b)->BarNumber);
+        if (!part || !part->Lyrics || part == seen)
+            continue;
+        seen = part;
+        for (int i = 0; i < part->Lyrics->Count(); ++i) {
+            const TStrCounter &syllable = *part->Lyrics->Entry(i);
+            const int64_t tick = int64_t(part->PartStart) + syllable.Tick;
+            if (tick >= from && tick < to)
+                verses = std::max<int>(verses, std::clamp<int32_t>(syllable.GetSuffixCode(), 0, 5));
+        }
+    }
+    return verses;
+}
+
+// The notes of one voice list over the line's bars: heads and their
+// accidentals, and stems by the stem pass's direction or else by position or
+// voice, as the note layout decides them; a stem's tip reaches at least the
+// middle line.
 void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, int64_t staffTop, int64_t stemLength,
                   TFillInk &ink)
 {
@@ -536,6 +562,11 @@ void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, in
                     continue;
                 highest = std::max<int32_t>(highest, item.Step);
                 lowest = std::min<int32_t>(lowest, item.Step);
+                // An accidental reaches well over and under its head.
+                if (item.Accidental != 0) {
+                    const int64_t y = staffTop + reference - 10 * int64_t(item.Step);
+                    ink.Take(y - 30, y + 30);
+                }
                 value = item.ValueCode;
                 if (direction == 0)
                     direction = notes->StemOf(j);
@@ -597,26 +628,10 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
             ink.Take(textTop, textTop + section->LHigh * 5 / 4);
         if (e.ChordTexts && track.Chords && FillTextsShownIn(e.ChordTexts, from, to, true))
             ink.Take(-int64_t(o[4]) - section->CHigh / 2, -int64_t(o[4]) + section->CHigh * 3 / 4);
-        if (track.Strophen && e.Song) {
-            const TTrackHeader *header = e.Song->Track(track.TrackNr);
-            int verses = 0;
-            const TPart *seen = nullptr;
-            for (int b = 0; header && b < line.Bars->Count(); ++b) {
-                const TPart *part = header->PartAtBar(line.Bars->Bar(b)->BarNumber);
-                if (!part || !part->Lyrics || part == seen)
-                    continue;
-                seen = part;
-                for (int i = 0; i < part->Lyrics->Count(); ++i) {
-                    const TStrCounter &syllable = *part->Lyrics->Entry(i);
-                    const int64_t tick = int64_t(part->PartStart) + syllable.Tick;
-                    if (tick >= from && tick < to)
-                        verses = std::max<int>(verses, std::clamp<int32_t>(syllable.GetSuffixCode(), 0, 5));
-                }
-            }
-            if (verses > 0)
-                ink.Take(textTop, textTop + section->LyricLinesHeight(verses, 1.0) +
-                                      section->GetLyricFontHeight(verses) * 5 / 4);
-        }
+        const int verses = FillVersesShownIn(e, track, line, from, to);
+        if (verses > 0)
+            ink.Take(textTop, textTop + section->LyricLinesHeight(verses, 1.0) +
+                                  section->GetLyricFontHeight(verses) * 5 / 4);
         if (track.TrackGraficList)
             for (int i = 0; i < track.TrackGraficList->Count(); ++i) {
                 const TGraficCharCounter &symbol = *track.TrackGraficList->Entry(i);
@@ -655,6 +670,17 @@ int32_t PlaceNewBars(TBarInfoColl &bars, int count)
 }  // namespace
 
 TLineFiller::TLineFiller(TScoreSetup &setup, TBarBuilder &builder) : setup_(setup), builder_(builder) {}
+
+bool StaffSingsOnLine(const TScoreSetup &e, const TPrintTrackObject &track, const TPageLineObject &line)
+{
+    if (!line.Bars || line.Bars->Count() == 0)
+        return false;
+    const TBarInfoObject &first = *line.Bars->Bar(0);
+    const TBarInfoObject &last = *line.Bars->Bar(line.Bars->Count() - 1);
+    const int32_t from = first.StartTick, to = last.StartTick + last.Length;
+    return (track.Lyrics && FillTextsShownIn(e.KaraokeTexts, from, to, false)) ||
+           FillVersesShownIn(e, track, line, from, to) > 0;
+}
 
 void TLineFiller::UpdateLineWidth()
 {

@@ -1,5 +1,6 @@
 #include "engine/scorepages.h"
 
+#include "engine/linefiller.h"
 #include "engine/pagetexts.h"
 #include "engine/scorebase.h"
 
@@ -801,11 +802,14 @@ bool PagesStaffHasNotes(const TPageLineTrackObject &staff)
 std::unique_ptr<TLineInfoObject> TScorePages::HideEmptyStaves(const TPageLineObject &line) const
 {
     const TPrintTrackList &tracks = *score_.PrintSection->PrintTrackList;
+    // A staff stays for its notes, and for the words sung on the line even
+    // where its melody rests.
     std::vector<bool> notes(size_t(tracks.Count()), false);
     for (int t = 0; t < tracks.Count(); ++t)
         for (int s = 0; s < line.StaffCount() && !notes[size_t(t)]; ++s)
             if (line.Staff(s)->PrintTrack == tracks.Track(t))
-                notes[size_t(t)] = PagesStaffHasNotes(*line.Staff(s));
+                notes[size_t(t)] =
+                    PagesStaffHasNotes(*line.Staff(s)) || StaffSingsOnLine(*engine_, *tracks.Track(t), line);
     // Staves joined into one system part (the two hands of a keyboard)
     // show together or not at all.
     for (int t = 0; t < tracks.Count();) {

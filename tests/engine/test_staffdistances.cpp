@@ -17,6 +17,8 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "song/events/graficcollection.h"
 #include "support/fixedmetrics.h"
+#include "support/golden.h"
+#include "support/renderfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -100,6 +103,51 @@ TEST(StaffDistances, TheInkOfNeighbouringStavesNeverOverlaps)
             EXPECT_EQ(tracks.Track(0)->TrackH, storedHeight);
         }
     }
+}
+
+// Dense piano texture: low notes with accidentals under the treble staff
+// over high chords on the bass staff, runs of sixteenths, two voices on each
+// staff. The ink of the glyphs as drawn (accidentals reach a space over and
+// under their heads) keeps the gap between the staves.
+TEST(StaffDistances, DenseStavesKeepTheirInkApart)
+{
+    RegisterTestFonts();
+    const struct {
+        const char *Name;
+        const char *Table;
+    } cases[] = {
+        {"flats under the treble staff",
+         "track 2: E3/G3 e, F3/A3 e, Eb3/G3 e, D3/F3 e, C3/E3 e, Db3/F3 e, E3/G3 q\n"
+         "track 3 staff=2: G4/B4 e, A4/C5 e, B4/D5 e, C5/E5 e, D5/F5 e, C5/E5 e, B4/D5 q\n"},
+        {"flats on both staves", "track 2: Bb3/Db4 e, Ab3/Cb4 e, Gb3/Bb3 e, Fb3/Ab3 e, Eb3/Gb3 h\n"
+                                 "track 3 staff=2: Bb4/Db5 e, Cb5/Eb5 e, Db5/Fb5 e, Eb5/Gb5 e, Fb5/Ab5 h\n"},
+        {"sharps in sixteenths", "track 2: G3 s, A3 s, B3 s, C#4 s, D3 s, E3 s, F#3 s, G#3 s, E3 q, D#3 q\n"
+                                 "track 3 staff=2: C#5 s, D5 s, E5 s, F#5 s, G5 s, F#5 s, E5 s, D#5 s, C5 q, E5 q\n"},
+        {"two voices", "track 2 voices: E5 h, G5 h\ntrack 2 voice=2: G3 e, A3 e, Bb3 e, F3 e, E3 e, Eb3 e, D3 q\n"
+                       "track 3 staff=2 voices: B4 e, C5 e, D5 e, Eb5 e, F5 e, G5 e, A5 q\n"
+                       "track 3 staff=2 voice=2: C2 h, G2 h\n"},
+    };
+    std::string recordings;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Table, 96);
+        TFixedMetricsRecording measure;
+        TRecording_Canvas canvas(300);   // glyph boxes from their outlines
+        TScorePages pages(*fixture.Song, *fixture.Score, 300, measure);
+        // Recording surfaces keep glyph measures per thread: a thread of its
+        // own measures the glyphs of the test fonts, whatever earlier tests
+        // measured before those were registered.
+        std::thread([&] {
+            pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        }).join();
+        ASSERT_EQ(pages.Line(1, 0).StaffCount(), 2);
+        const std::map<int, TStaffInkBox> boxes = StaffInkBoxes(canvas);
+        ASSERT_EQ(boxes.count(0) + boxes.count(1), 2u);
+        // The ink gap is about ten pixels at this resolution.
+        EXPECT_GE(boxes.at(1).Top - boxes.at(0).Bottom, 8);
+        recordings += "-- " + std::string(c.Name) + "\n" + canvas.Text();
+    }
+    EXPECT_TRUE(MatchesGoldenText(recordings, SONAVIA_TEST_DATA "/staffdistances_dense.txt"));
 }
 
 // A staff measures its notes by the clef in force in their bar: a bass

@@ -219,31 +219,40 @@ TEST(WrittenValues, AGuitarMelodyOverARingingArpeggioTakesAVoiceOfItsOwn)
 
 // A melody note that starts a triplet of the arpeggio under it leaves the
 // triplet whole: the lower voice shows all three of its places, the bass or
-// a rest at the first, and the melody keeps its quarters above.
+// a rest at the first, and the melody keeps its quarters above; alike where
+// the melody is written on a line of its own and where it is the triplet's
+// first note, held.
 TEST(WrittenValues, ATripletUnderAGuitarMelodyNoteKeepsItsThreePlaces)
 {
-    std::string arpeggio;
-    for (int beat = 0; beat < 6; ++beat)
-        arpeggio += std::string(beat ? ", " : "") + "r e3, G3 e3:q, B3 e3";
-    const std::string table = "time 3/4\ntrack 2: B4 q, B4 q, B4 q, B4 q, A4 q, G4 q\ntrack 2: E2 h., E2 h.\n"
-                              "track 2: " + arpeggio + "\n";
-    for (int32_t ppq : {96, 480}) {
-        SCOPED_TRACE(ppq);
-        TWrittenScore score(table, ppq, 24);
-        const TPageLineTrackObject &staff = *score.Pages->Line(1, 0).Staff(0);
-        std::string upper, lower;
-        for (int list : {1, 2})
-            for (const auto &bar : staff.BarNotes(list))
-                for (int i = 0; bar && i < bar->Count(); ++i) {
-                    const TNoteItem &item = *bar->NoteItem(i);
-                    if (item.HasFlag(nfNoHitTest) || item.Tick >= 6 * ppq ||
-                        (i > 0 && bar->NoteItem(i - 1)->Tick == item.Tick))
-                        continue;
-                    const std::string what = item.HasFlag(nfHidden) ? "r" : std::to_string(item.Key);
-                    (list == 1 ? upper : lower) += what + ":" + std::to_string(item.ValueCode) + " ";
-                }
-        EXPECT_EQ(upper, "71:8 71:8 71:8 71:8 69:8 67:8 ");
-        EXPECT_EQ(lower, "40:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 "
-                         "40:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 ");
+    static const char *const Melody[] = {"B4", "B4", "B4", "B4", "A4", "G4"};
+    std::string apart, within;
+    for (int beat = 0; beat < 6; ++beat) {
+        apart += std::string(beat ? ", " : "") + "r e3, G3 e3:q, B3 e3";
+        within += std::string(beat ? ", " : "") + Melody[beat] + " e3:q, G3 e3:q, B3 e3";
     }
+    const std::string tables[] = {
+        "time 3/4\ntrack 2: B4 q, B4 q, B4 q, B4 q, A4 q, G4 q\ntrack 2: E2 h., E2 h.\ntrack 2: " + apart + "\n",
+        "time 3/4\ntrack 2: E2 h., E2 h.\ntrack 2: " + within + "\n",
+    };
+    for (const std::string &table : tables)
+        for (int32_t ppq : {96, 480}) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + table);
+            TWrittenScore score(table, ppq, 24);
+            const TPageLineTrackObject &staff = *score.Pages->Line(1, 0).Staff(0);
+            std::string upper, lower;
+            for (int list : {1, 2})
+                for (const auto &bar : staff.BarNotes(list))
+                    for (int i = 0; bar && i < bar->Count(); ++i) {
+                        const TNoteItem &item = *bar->NoteItem(i);
+                        if (item.HasFlag(nfNoHitTest) || item.Tick >= 6 * ppq ||
+                            (i > 0 && bar->NoteItem(i - 1)->Tick == item.Tick))
+                            continue;
+                        const std::string what = item.HasFlag(nfHidden) ? "r" : std::to_string(item.Key);
+                        (list == 1 ? upper : lower) += what + ":" + std::to_string(item.ValueCode) + " ";
+                    }
+            EXPECT_EQ(upper, "71:8 71:8 71:8 71:8 69:8 67:8 ");
+            EXPECT_EQ(lower, "40:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 "
+                             "40:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 ");
+        }
+    EXPECT_TRUE(MatchesGoldenText(DumpAndRecording(tables[1], 24), SONAVIA_TEST_DATA "/written_guitar_triplets.txt"));
 }

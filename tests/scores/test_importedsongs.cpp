@@ -103,7 +103,51 @@ TEST(ImportedSongs, KaraokeWordsOnATextTrackStandUnderTheMelody)
     EXPECT_TRUE(MatchesGoldenText(PagesPictures(*r->Pages), SONAVIA_TEST_DATA "/karaoke_text_track.txt"));
 }
 
+// A karaoke song whose melody plays its first four bars only: the words go
+// on over eight bars more, two a bar on beats 2 and 4, while a piano keeps
+// its half notes on beats 1 and 3 and the drums play on.
+Bytes KaraokeWordsOverARestingMelody()
+{
+    static const char *const Sung[] = {"\\Out", " in", " the", " rain", " we", " walk", " the", " street",
+                                       " and", " the", " sky", " is", " grey", " and", " wide", " and"};
+    static const char *const Spoken[] = {"/Count", " the", " stars", " that", " fall", " a", "way", " from",
+                                         " us", " and", " hold", " your", " breath", " for", " one", " more"};
+    TrackBuilder conductor, words, drums, piano, melody;
+    conductor.Text(0, 0x03, "Rain").Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+    words.Text(0, 0x03, "Words").Text(0, 0x01, "@KMIDI KARAOKE FILE");
+    melody.Text(0, 0x03, "Melody").Ev(0, {0xC0, 73});
+    for (int i = 0; i < 16; ++i) {
+        words.Text(i == 0 ? 0 : 96, 0x01, Sung[i]);
+        NoteOf(melody, 0, 0, uint8_t(67 + (i % 3) * 2), 96);
+    }
+    for (int i = 0; i < 16; ++i)
+        words.Text(192, 0x01, Spoken[i]);   // beats 2 and 4 of bars 5 to 12
+    words.End();
+    melody.End();
+    drums.Text(0, 0x03, "Drums");
+    for (int beat = 0; beat < 48; ++beat)
+        NoteOf(drums, beat == 0 ? 0 : 48, 9, beat % 2 ? 38 : 36, 48);
+    drums.End();
+    piano.Text(0, 0x03, "Piano").Ev(0, {0xC1, 0});
+    for (int half = 0; half < 24; ++half)
+        NoteOf(piano, 0, 1, uint8_t(half % 2 ? 55 : 60), 192);
+    piano.End();
+    return SmfBuilder().Header(1, 5, 96).Track(conductor).Track(words).Track(drums).Track(piano).Track(melody).bytes;
+}
+
 }   // namespace
+
+// The melody's staff stays on every line where words are sung, its rests
+// under them, so that no word of the song is lost.
+TEST(ImportedSongs, TheWordsOfASongStayWhereItsMelodyRests)
+{
+    auto r = LayOutBytes(KaraokeWordsOverARestingMelody(), "rain.kar", true);
+    ASSERT_TRUE(r->Pages);
+    const std::string pictures = PagesPictures(*r->Pages);
+    for (const char *word : {"Count", "stars", "fall", "breath", "more"})
+        EXPECT_NE(pictures.find(std::string("\" ") + word + "\""), std::string::npos) << word;
+    EXPECT_TRUE(MatchesGoldenText(pictures, SONAVIA_TEST_DATA "/karaoke_resting_melody.txt"));
+}
 
 namespace {
 
