@@ -6,6 +6,7 @@
 #include "dialogs/libraryrows.h"
 #include "document/markedlist.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/translate.h"
 #include "platform/canvas/canvas.h"
@@ -78,9 +79,11 @@ int TEventRowModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : count_;
 }
 
-QVariant TEventRowModel::data(const QModelIndex &, int role) const
+QVariant TEventRowModel::data(const QModelIndex &index, int role) const
 {
     // The rows are painted; an item only needs a width to be laid out.
+    if (role == Qt::AccessibleTextRole && Describe)
+        return Describe(index.row());
     return role == Qt::DisplayRole ? QVariant(QStringLiteral(" ")) : QVariant();
 }
 
@@ -136,7 +139,21 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     model_ = new TEventRowModel(list_);
+    model_->Describe = [this](int row) {
+        if (!song_ || row < 0 || size_t(row) >= rows_.size())
+            return QString();
+        const TEditObj &r = rows_[size_t(row)];
+        std::string bar, beat, rest;
+        TEventRowPainter::PositionTexts(*song_, r.Tick, bar, beat, rest);
+        std::string text = bar + ":" + beat + ":" + rest;
+        if (r.Track > 0)
+            text += " " + TranslateE(7331) + " " + std::to_string(r.Track);
+        return ToQString(text);
+    };
     list_->setModel(model_);
+    list_->setAccessibleName(ToQString(TranslateE(6020)));
+    list_->verticalScrollBar()->setAccessibleName(ToQString(TranslateE(14911)));
+    list_->horizontalScrollBar()->setAccessibleName(ToQString(TranslateE(14910)));
     delegate_ = new TLibraryRowDelegate(
         list_, TEventRowPainter::RowHeight, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
             if (song_ && row >= 0 && size_t(row) < rows_.size())

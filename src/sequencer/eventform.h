@@ -14,6 +14,8 @@
 #include <QAbstractListModel>
 #include <QWidget>
 
+#include <functional>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -58,6 +60,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     void Reset(int count);
+    // What a screen reader says for a row.
+    std::function<QString(int)> Describe;
 
 private:
     int count_ = 0;

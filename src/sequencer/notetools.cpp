@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QLabel>
 #include <QMouseEvent>
@@ -123,6 +124,8 @@ void TMultiGridForm::CreateTools()
     toolScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     toolScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     toolScroll_->setFocusPolicy(Qt::NoFocus);
+    toolScroll_->verticalScrollBar()->setAccessibleName(ToQString(TranslateE(14911)));
+    toolScroll_->horizontalScrollBar()->setAccessibleName(ToQString(TranslateE(14910)));
     toolScroll_->viewport()->setAutoFillBackground(false);
     toolPane_ = new QWidget;
     toolPane_->setObjectName(QStringLiteral("ToolPane"));

@@ -178,8 +178,15 @@ std::vector<std::string> AccessibleFaults(QWidget &view)
         for (int i = 0; i < a->childCount(); ++i)
             todo.push_back(a->child(i));
         const auto *w = qobject_cast<const QWidget *>(a->object());
-        const std::string what = w ? std::string(w->metaObject()->className()) + " " + w->objectName().toStdString()
-                                   : std::string("?");
+        std::string what = w ? std::string(w->metaObject()->className()) + " " + w->objectName().toStdString()
+                             : std::string("?");
+        // A widget without a name of its own is told by where it sits.
+        for (const QWidget *p = w ? w->parentWidget() : nullptr; w && w->objectName().isEmpty() && p;
+             p = p->parentWidget())
+            if (!p->objectName().isEmpty() && !p->objectName().startsWith("qt_")) {
+                what += "in " + p->objectName().toStdString();
+                break;
+            }
         if (a->role() == QAccessible::NoRole)
             faults.push_back("no role: " + what);
         if ((a->childCount() == 0 || a->state().focusable) && a->text(QAccessible::Name).trimmed().isEmpty())
