@@ -32,8 +32,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPainter>
 #include <QFile>
+#include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 namespace {
