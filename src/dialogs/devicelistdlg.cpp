@@ -52,14 +52,7 @@ TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::
 {
     midisetup::SetUpForm(*this, 616, 527);
     BaseCaption = TranslateE(12800);
-    auto group = [this](int32_t caption, QRect place) {
-        auto *box = new TC2_WOXGroupBox(this);
-        box->setGeometry(place);
-        box->SetBorderColor(midisetup::BorderColour);
-        box->SetCaption(TranslateE(caption));
-        return box;
-    };
-    MIDIOutBox = group(12801, {8, 8, 290, 440});
+    MIDIOutBox = midisetup::GroupBox(this, 12801, {8, 8, 290, 440});
     DeviceListBox = new QListWidget(MIDIOutBox);
     DeviceListBox->setObjectName(QStringLiteral("DeviceListBox"));
     DeviceListBox->setGeometry(10, 20, 270, 300);
@@ -101,7 +94,7 @@ TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::
     TestPiano->setObjectName(QStringLiteral("TestPiano"));
     TestPiano->setGeometry(10, 410, 270, 24);
 
-    MIDIPortBox = group(12802, {306, 8, 210, 440});
+    MIDIPortBox = midisetup::GroupBox(this, 12802, {306, 8, 210, 440});
     PortBox = new QListWidget(MIDIPortBox);
     PortBox->setObjectName(QStringLiteral("PortBox"));
     PortBox->setGeometry(10, 20, 190, 410);

@@ -82,14 +82,7 @@ TMetaEventDlg::TMetaEventDlg(TMetaLibrary &library, QWidget *owner) : QDialog(ow
 {
     midisetup::SetUpForm(*this, 543, 430);
     setWindowTitle(ToQString(TranslateE(1175)));
-    auto group = [this](int32_t caption, QRect place) {
-        auto *box = new TC2_WOXGroupBox(this);
-        box->setGeometry(place);
-        box->SetBorderColor(midisetup::BorderColour);
-        box->SetCaption(TranslateE(caption));
-        return box;
-    };
-    GroupBox11 = group(8450, {8, 8, 200, 412});
+    GroupBox11 = midisetup::GroupBox(this, 8450, {8, 8, 200, 412});
     MetaEventListBox = new TWOXScrollListBox(GroupBox11);
     MetaEventListBox->setObjectName(QStringLiteral("MetaEventListBox"));
     MetaEventListBox->setGeometry(10, 20, 180, 340);
@@ -97,14 +90,14 @@ TMetaEventDlg::TMetaEventDlg(TMetaLibrary &library, QWidget *owner) : QDialog(ow
     ChgMetaEvent = ListButton(GroupBox11, "ChgMetaEvent", "...", {72, 370, 56, 25});
     DelMetaEvent = ListButton(GroupBox11, "DelMetaEvent", "-", {134, 370, 56, 25});
 
-    GroupBox12 = group(8451, {216, 8, 220, 200});
+    GroupBox12 = midisetup::GroupBox(this, 8451, {216, 8, 220, 200});
     MetaInfoBox = new TWOXScrollListBox(GroupBox12);
     MetaInfoBox->setObjectName(QStringLiteral("MetaInfoBox"));
     MetaInfoBox->setGeometry(10, 20, 200, 140);
     InsMetaInhalt = ListButton(GroupBox12, "InsMetaInhalt", "+", {10, 166, 56, 25});
     DelMetaInhalt = ListButton(GroupBox12, "DelMetaInhalt", "-", {72, 166, 56, 25});
 
-    GroupBox14 = group(8452, {216, 214, 220, 128});
+    GroupBox14 = midisetup::GroupBox(this, 8452, {216, 214, 220, 128});
     Label1 = new QLabel(GroupBox14);
     Label1->setGeometry(10, 20, 80, 17);
     Label1->setText(ToQString(TranslateE(8453) + ":"));
@@ -127,7 +120,7 @@ TMetaEventDlg::TMetaEventDlg(TMetaLibrary &library, QWidget *owner) : QDialog(ow
     LabelAscii->setObjectName(QStringLiteral("LabelAscii"));
     LabelAscii->setGeometry(150, 102, 60, 17);
 
-    GroupBox13 = group(8457, {216, 348, 320, 72});
+    GroupBox13 = midisetup::GroupBox(this, 8457, {216, 348, 320, 72});
     const int32_t typeCaptions[] = {8458, 8459, 8460, 8461, 8462, 8463, 8464};
     for (int i = 0; i < 7; ++i) {
         TC2_RadioBttn *button = MetaInfoTyp[i] = new TC2_RadioBttn(GroupBox13);

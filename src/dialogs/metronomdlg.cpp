@@ -49,10 +49,7 @@ TMetronomDlg::TMetronomDlg(const TInstrLib *library, TMetronome &metronome, QWid
 {
     midisetup::SetUpForm(*this, 330, 382);
     setWindowTitle(ToQString(TranslateE(8070)));
-    GroupBox1 = new TC2_WOXGroupBox(this);
-    GroupBox1->setGeometry(10, 8, 220, 90);
-    GroupBox1->SetBorderColor(midisetup::BorderColour);
-    GroupBox1->SetCaption(TranslateE(8072));
+    GroupBox1 = midisetup::GroupBox(this, 8072, {10, 8, 220, 90});
     Label7 = MetronomeLabel(GroupBox1, 8071, 18);
     Label7->setGeometry(12, 20, 60, 17);
     DeviceLabel = new QLabel(GroupBox1);
@@ -66,20 +63,14 @@ TMetronomDlg::TMetronomDlg(const TInstrLib *library, TMetronome &metronome, QWid
     BitBtn1->setGeometry(12, 60, 110, 24);
     BitBtn1->SetCaption(TranslateE(8073));
 
-    GroupBox2 = new TC2_WOXGroupBox(this);
-    GroupBox2->setGeometry(10, 104, 220, 84);
-    GroupBox2->SetBorderColor(midisetup::BorderColour);
-    GroupBox2->SetCaption(TranslateE(8074));
+    GroupBox2 = midisetup::GroupBox(this, 8074, {10, 104, 220, 84});
     Label2 = MetronomeLabel(GroupBox2, 8075, 20);
     FirstBeatSpin = MetronomeSpin(GroupBox2, "FirstBeatSpin", 20, 0, 127);
     Label3 = MetronomeLabel(GroupBox2, 8076, 50);
     NextBeatSpin = MetronomeSpin(GroupBox2, "NextBeatSpin", 50, 0, 127);
     Channels.Box->setObjectName(QStringLiteral("GroupBox3"));
     Channels.Box->setGeometry(10, 194, 250, 76);
-    GroupBox4 = new TC2_WOXGroupBox(this);
-    GroupBox4->setGeometry(10, 276, 220, 56);
-    GroupBox4->SetBorderColor(midisetup::BorderColour);
-    GroupBox4->SetCaption(TranslateE(8078));
+    GroupBox4 = midisetup::GroupBox(this, 8078, {10, 276, 220, 56});
     Label1 = MetronomeLabel(GroupBox4, 8079, 20);
     nBarsSpin = MetronomeSpin(GroupBox4, "nBarsSpin", 20, 1, 10);
     NoSequencerLine = midisetup::NoSequencerLine(*this, noSequencer, 358);

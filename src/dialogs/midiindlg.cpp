@@ -16,15 +16,6 @@ namespace {
 
 constexpr int32_t FilterCaptions[] = {14610, 14611, 14612, 14613, 14614, 14615, 14616};
 
-TC2_WOXGroupBox *MidiInGroup(QWidget *parent, int32_t caption, QRect place)
-{
-    auto *box = new TC2_WOXGroupBox(parent);
-    box->setGeometry(place);
-    box->SetBorderColor(midisetup::BorderColour);
-    box->SetCaption(TranslateE(caption));
-    return box;
-}
-
 std::vector<TC2_CheckBox *> FilterBoxes(TC2_WOXGroupBox *box, const QString &prefix)
 {
     std::vector<TC2_CheckBox *> boxes;
@@ -46,7 +37,7 @@ TMidiInDlg::TMidiInDlg(TInstrLib &library, std::vector<midisetup::TPortRow> port
     midisetup::SetUpForm(*this, 471, 403);
     BaseCaption = TranslateE(7830);
     setWindowTitle(ToQString(BaseCaption));
-    MIDIINPorts = MidiInGroup(this, 7832, {8, 8, 230, 212});
+    MIDIINPorts = midisetup::GroupBox(this, 7832, {8, 8, 230, 212});
     PortBox = new QListWidget(MIDIINPorts);
     PortBox->setObjectName(QStringLiteral("PortBox"));
     PortBox->setGeometry(10, 20, 210, 182);
@@ -61,12 +52,12 @@ TMidiInDlg::TMidiInDlg(TInstrLib &library, std::vector<midisetup::TPortRow> port
         if (row >= 0)
             PortBoxClick();
     });
-    TestBox = MidiInGroup(this, 7833, {246, 8, 120, 50});
+    TestBox = midisetup::GroupBox(this, 7833, {246, 8, 120, 50});
     Lamp.Led->setGeometry(10, 22, 100, 14);
     Lamp.Led->setParent(TestBox);
-    MIDIFilter = MidiInGroup(this, 7838, {8, 226, 220, 166});
+    MIDIFilter = midisetup::GroupBox(this, 7838, {8, 226, 220, 166});
     RecordBoxes = FilterBoxes(MIDIFilter, QStringLiteral("RecordBox"));
-    ThruGroupBox = MidiInGroup(this, 7837, {236, 226, 220, 166});
+    ThruGroupBox = midisetup::GroupBox(this, 7837, {236, 226, 220, 166});
     ThruBoxes = FilterBoxes(ThruGroupBox, QStringLiteral("ThruBox"));
     SaveLibraryBttn = new TC2_TextBttn(this);
     SaveLibraryBttn->setObjectName(QStringLiteral("SaveLibraryBttn"));

@@ -141,6 +141,15 @@ void TTestKeys::Release()
     held_ = false;
 }
 
+TC2_WOXGroupBox *GroupBox(QWidget *parent, int32_t caption, QRect place)
+{
+    auto *box = new TC2_WOXGroupBox(parent);
+    box->setGeometry(place);
+    box->SetBorderColor(BorderColour);
+    box->SetCaption(TranslateE(caption));
+    return box;
+}
+
 void SetUpForm(QWidget &form, int width, int height)
 {
     form.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -100,6 +100,8 @@ private:
 
 // The dialog's window colour and fixed size.
 void SetUpForm(QWidget &form, int width, int height);
+// A group box of the set-up forms at its place, with their border and the caption of the id.
+TC2_WOXGroupBox *GroupBox(QWidget *parent, int32_t caption, QRect place);
 // The line at the form's bottom left saying the built-in synthesizer plays
 // for want of a sequencer; hidden unless noSequencer.
 QLabel *NoSequencerLine(QWidget &form, bool noSequencer, int top);

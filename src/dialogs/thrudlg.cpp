@@ -39,10 +39,7 @@ TMidiThruDlg::TMidiThruDlg(const TInstrLib *library, QWidget *owner, bool noSequ
     TitelLabel->setGeometry(10, 8, 270, 30);
     TitelLabel->setWordWrap(true);
     TitelLabel->setText(ToQString(TranslateE(8101)));
-    ThruGroupBox = new TC2_WOXGroupBox(this);
-    ThruGroupBox->setGeometry(10, 42, 270, 110);
-    ThruGroupBox->SetBorderColor(midisetup::BorderColour);
-    ThruGroupBox->SetCaption(TranslateE(8102));
+    ThruGroupBox = midisetup::GroupBox(this, 8102, {10, 42, 270, 110});
     QLabel **labels[] = {&DeviceLabel, &FamilyLabel, &InstrumentLabel};
     const char *names[] = {"DeviceLabel", "FamilyLabel", "InstrumentLabel"};
     for (size_t i = 0; i < std::size(labels); ++i) {
@@ -60,10 +57,7 @@ TMidiThruDlg::TMidiThruDlg(const TInstrLib *library, QWidget *owner, bool noSequ
     ThruActivCheck->SetCaption(TranslateE(8104));
     Channels.Box->setObjectName(QStringLiteral("GroupBox4"));
     Channels.Box->setGeometry(10, 158, 250, 76);
-    GroupBox3 = new TC2_WOXGroupBox(this);
-    GroupBox3->setGeometry(10, 240, 250, 64);
-    GroupBox3->SetBorderColor(midisetup::BorderColour);
-    GroupBox3->SetCaption(TranslateE(8106));
+    GroupBox3 = midisetup::GroupBox(this, 8106, {10, 240, 250, 64});
     VolScroller = new TLEDNumComponent(GroupBox3);
     VolScroller->setObjectName(QStringLiteral("VolScroller"));
     VolScroller->setGeometry(12, 24, 50, 24);

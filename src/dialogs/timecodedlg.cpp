@@ -47,10 +47,7 @@ TMidiTimeCodeDlg::TMidiTimeCodeDlg(std::vector<midisetup::TPortRow> outPorts,
     Label3->setText(ToQString(TranslateE(8123)));
     Lamp.Led->setGeometry(130, 112, 140, 14);
 
-    GroupBox1 = new TC2_WOXGroupBox(this);
-    GroupBox1->setGeometry(10, 136, 260, 92);
-    GroupBox1->SetBorderColor(midisetup::BorderColour);
-    GroupBox1->SetCaption(TranslateE(8124));
+    GroupBox1 = midisetup::GroupBox(this, 8124, {10, 136, 260, 92});
     TC2_RadioBttn **frames[] = {&MTC24Frame, &MTC25Frame, &MTC30FrameNon, &MTC30Frame};
     const char *names[] = {"MTC24Frame", "MTC25Frame", "MTC30FrameNon", "MTC30Frame"};
     const int32_t captions[] = {8125, 8126, 8128, 8127};
