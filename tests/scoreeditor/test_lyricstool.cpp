@@ -22,6 +22,8 @@
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "scoreeditor/forms/lyricsmemo.h"
 #include "scoreeditor/forms/scoretexttool.h"
@@ -520,4 +522,41 @@ TEST_F(LyricsTool, LyricLinesAndChordSpellingRefuseTheLineEditorsWorkingScore)
     // The karaoke text and the chords go on.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->CellWidth() / 2, strip->CellHeight() / 2));
     EXPECT_NE(form.TextTool(), nullptr);
+}
+
+TEST_F(LyricsTool, AFontChosenInTheWindowGoesIntoItsOwnTextKindAsOneStepWhenItDiffers)
+{
+    std::unique_ptr<TTapeSong> song = editortest::ImportSong("bach_846.mid");
+    TLyricsForm form(*song);
+    TPrintSectionData &section = *form.Editor().Score()->PrintSection;
+    section.CFontName = "Liberation Serif";
+    section.CHigh = 57;
+    const std::string saved = editortest::SongText(*song);
+    const std::string line1Face = section.SLFontNameArray[0];
+    const int32_t line1Size = section.SLHighArray[0];
+    // Lyric line 2 takes the chord font; line 1 keeps its own.
+    form.PressTextButton(3);
+    ASSERT_NE(form.Form().TextTool(), nullptr);
+    form.Window().FontComboBox->PickItem(3);
+    ASSERT_EQ(song->UndoStore.UndoList().Count(), 1);
+    EXPECT_EQ(section.SLFontNameArray[1], "Liberation Serif");
+    EXPECT_EQ(section.SLHighArray[1], 57);
+    EXPECT_EQ(section.SLFontNameArray[0], line1Face);
+    EXPECT_EQ(section.SLHighArray[0], line1Size);
+    EXPECT_TRUE(song->Modified);
+    // The same font again writes nothing.
+    form.Window().FontComboBox->PickItem(3);
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 1);
+    // The karaoke text takes the window's font into the karaoke font.
+    form.PressTextButton(1);
+    form.Window().FontComboBox->PickItem(3);
+    ASSERT_EQ(song->UndoStore.UndoList().Count(), 2);
+    EXPECT_EQ(section.LFontName, "Liberation Serif");
+    EXPECT_EQ(section.LHigh, 57);
+    // Undone step by step: the song as it was, byte for byte.
+    for (int n = 0; n < 2; ++n) {
+        TUndoBasisObject &step = *song->UndoStore.PopUndo();
+        ApplyUndoRecord(step, *song, *song, true, {});
+    }
+    EXPECT_EQ(editortest::SongText(*song), saved);
 }

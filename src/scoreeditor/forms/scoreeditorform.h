@@ -236,6 +236,9 @@ public:
     void CloseTextTool();
     // An action of the window (TTextToolAction).
     void TextToolMessage(int bttnNum);
+    // The lyrics window's font into the shown arrangement's font of the text
+    // kind, as one undo step when it differs (page editor only).
+    void ApplyTextToolFont(uint8_t textKind);
     void UpdateVerseMenus();
     // The text track follows the active editor's current staff.
     void SetTextTrack();

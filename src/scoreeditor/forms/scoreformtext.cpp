@@ -9,11 +9,15 @@
 #include "controls/speedbttn.h"
 #include "controls/toolbttn.h"
 #include "document/song.h"
+#include "editing/scorelayoutoperations.h"
+#include "editing/scoreoptionsrecord.h"
+#include "editing/songedit.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "layout/lineinfos.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "scoreeditor/commands/scorecommands.h"
@@ -37,6 +41,9 @@
 #include <algorithm>
 
 namespace {
+
+// The undo caption of a text font taken from the lyrics window.
+constexpr int32_t TextToolFontText = 1465;
 
 // The window's caption, text kind and font of a text button (1-6, 8).
 struct TTextToolKind {
@@ -274,6 +281,7 @@ void TScoreEditorForm::TextToolMessage(int bttnNum)
     case ttaKaraokeText: KaraokeTextToMemo(); break;
     default:
         if (bttnNum >= ttaFontFirst && bttnNum <= ttaFontFirst + 3) {
+            ApplyTextToolFont(editor->TextKind());
             const int button = TextButtonOfKind(editor->TextKind());
             editor->SetTextTool(button, editor->TextKind() == tkKaraoke && bttnNum == ttaFontFirst + 1 ? 1 : 0);
         } else if (bttnNum >= ttaVerseFirst && bttnNum < ttaVerseFirst + 5) {
@@ -281,6 +289,42 @@ void TScoreEditorForm::TextToolMessage(int bttnNum)
         }
         break;
     }
+}
+
+void TScoreEditorForm::ApplyTextToolFont(uint8_t textKind)
+{
+    TTapeSong *song = owner_.Song();
+    if (!textTool_ || !pageEditor_ || !song)
+        return;
+    const int arrangement = pageEditor_->CurrentArrangement();
+    TScoreData *score = arrangement >= 0 ? ArrangementScore(*song, arrangement) : nullptr;
+    if (!score || score != pageEditor_->Score() || !score->PrintSection)
+        return;
+    const std::string &name = textTool_->GetFontName();
+    const int32_t size = textTool_->GetFontSize();
+    if (name.empty() || size <= 0)
+        return;
+    std::unique_ptr<TPrintSectionData> section = TPrintSectionData::CreateCopy(*score->PrintSection);
+    std::string *faceField = nullptr;
+    int32_t *sizeField = nullptr;
+    if (textKind == tkChords) {
+        faceField = &section->CFontName, sizeField = &section->CHigh;
+    } else if (textKind == tkKaraoke) {
+        faceField = &section->LFontName, sizeField = &section->LHigh;
+    } else if (textKind >= tkLyric1 && textKind <= tkLyric1 + 4) {
+        // Each lyric line keeps its own font.
+        const size_t line = size_t(textKind - tkLyric1);
+        faceField = &section->SLFontNameArray[line], sizeField = &section->SLHighArray[line];
+    }
+    if (!faceField || (*faceField == name && *sizeField == size))
+        return;
+    *faceField = name, *sizeField = size;
+    TSongEdit edit(*song, TextToolFontText);
+    if (TakeOverScoreOptions(edit, arrangement, std::move(section),
+                             score->LineList ? TLineInfoList::CreateCopy(*score->LineList)
+                                             : std::make_unique<TLineInfoList>(),
+                             PageValuesOf(*score)))
+        edit.Commit();
 }
 
 void TScoreEditorForm::SetMemoLines(const std::vector<std::string> &lines)
