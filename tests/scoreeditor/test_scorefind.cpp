@@ -10,6 +10,8 @@
 #include "editing/undoapply.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
+#include "notation/macro.h"
+#include "song/events/inlinecodes.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "song/document/undostore.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -165,4 +168,104 @@ TEST(ScoreFind, AFramedSelectionDraggedMovesEachNoteOnceAsOneStep)
     const QPoint drop = e.ViewPointOf(1, head.center().x(), head.center().y() + head.height());
     mousetest::Drag(e, grab, drop);
     EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, "the framed note dragged"));
+}
+
+// A repeat bar line drawn on every staff of the line, a staff text and a
+// macro, each placed through its tool: a click on its ink and a frame over
+// all of its ink mark it alike, once.
+TEST(ScoreFind, SymbolsTextsAndMacrosAreFoundOnceAsAClickFindsThem)
+{
+    TSession s("concerto_for_orchestra_1.mid");
+    TScoreEditor &e = s.E();
+    e.LayOutThroughPage(1);
+    const TScorePages::TLineBox box = e.Pages()->LineBox(1, 0);
+    const TPageLineObject &line = e.Pages()->Line(1, 0);
+    const double ns = e.Pages()->NoteSize();
+    const TBarInfoObject &bar = *line.Bars->Bar(2);
+    const int32_t barLeft = box.Left + int32_t(bar.X * ns), barRight = box.Left + int32_t((bar.X + bar.TotalWidth) * ns);
+    int32_t y = -1;
+    for (int st = 0; st < line.StaffCount() && y < 0; ++st)
+        if (const TPageLineTrackObject &staff = *line.Staff(st); staff.Visible && staff.PrintTrack)
+            y = box.Top + int32_t((staff.yOffset + staff.yFirst + 20) * ns);
+    ASSERT_GE(y, 0);
+    TMacroObject macro("Box");
+    auto rect = std::make_unique<TGraficItem>();
+    rect->Kind = gikRect;
+    rect->Points[1] = {60, 30};
+    rect->XCount = rect->YCount = 2;
+    macro.Append(std::move(rect));
+    const std::string solo = BuildFontCode("Solo", 0, true, false, false, false, 12, "Arial");
+    struct TCase {
+        const char *Name;
+        uint8_t Painted, Marked;
+        bool EveryStaff;
+        std::function<bool()> Place;
+    };
+    const TCase cases[] = {
+        {"repeat bar line", pkSymbol, mkScoreSymbol, true,
+         [&] {
+             e.SetArrangeSymbolTool(4);
+             return e.BeginGlobalSymbolAt(barLeft + 2) && e.CommitPendingSymbol();
+         }},
+        {"staff text", pkStaffText, mkTrackText, false,
+         [&] {
+             e.SetTrackTextTool("Solo", solo);
+             return e.BeginTrackTextAt((barLeft + barRight) / 2, y) && e.RecordPendingTextInsert();
+         }},
+        {"macro", pkStaffText, mkMacroText, false,
+         [&] {
+             e.SetMacroTool(&macro);
+             return e.BeginTrackTextAt((barLeft + barRight) / 2 + 40, y) && e.RecordPendingTextInsert();
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::set<const void *> before;
+        for (const auto &[object, ink] : FindableInk(e, 1, c.Painted))
+            before.insert(object);
+        ASSERT_TRUE(e.LocateStaffAt(1, (barLeft + barRight) / 2, y));
+        ASSERT_TRUE(c.Place());
+        e.SetWorkMode(swm_SelectMode);
+        e.Relayout();
+        e.Pages()->ForgetDrawings();
+        // The new object's ink on the page, every piece of it.
+        TRecording_Canvas canvas(TScoreEditorBase::LayoutDpi);
+        e.Pages()->PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        const void *placed = nullptr;
+        QRect all;
+        std::set<int32_t> staves;
+        for (const TRecordedOperation &op : canvas.Operations()) {
+            if (op.Item.Kind != c.Painted || !op.Item.Object || before.count(op.Item.Object) ||
+                op.Box.Right <= op.Box.Left || (placed && op.Item.Object != placed))
+                continue;
+            placed = op.Item.Object;
+            all = all.united(QRect(QPoint(op.Box.Left, op.Box.Top), QPoint(op.Box.Right - 1, op.Box.Bottom - 1)));
+            staves.insert(op.Item.Staff);
+        }
+        ASSERT_NE(placed, nullptr);
+        if (c.EveryStaff)
+            EXPECT_GE(staves.size(), 3u);
+        // A click on its ink marks it alone.
+        QRect first;
+        for (const TRecordedOperation &op : canvas.Operations())
+            if (op.Item.Object == placed && op.Box.Right > op.Box.Left) {
+                first = QRect(QPoint(op.Box.Left, op.Box.Top), QPoint(op.Box.Right - 1, op.Box.Bottom - 1));
+                break;
+            }
+        e.UnmarkAll(true);
+        QTest::mouseClick(&e, Qt::LeftButton, {}, mousetest::Show(e, 1, first.center()));
+        ASSERT_EQ(e.Selection().Count(), 1);
+        EXPECT_EQ(e.Selection().Marked(0)->Kind, c.Marked);
+        const int32_t clicked = e.Selection().Marked(0)->PositionKey;
+        e.UnmarkAll(true);
+        // A frame over all of its ink (and what lies there): it once, as clicked.
+        std::vector<TMarkPlace> marks;
+        e.MarkInFrame(canvas, 1, all.adjusted(-2, -2, 2, 2), marks);
+        int found = 0;
+        for (int i = 0; i < e.Selection().Count(); ++i)
+            if (const TMarkedObjBase &m = *e.Selection().Marked(i); m.Kind == c.Marked && m.PositionKey == clicked)
+                ++found;
+        EXPECT_EQ(found, 1);
+        e.UnmarkAll(true);
+    }
 }
