@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -71,7 +72,9 @@ uint32_t ReadableOn(uint32_t text, uint32_t background, double minimum)
     return extreme;
 }
 
-TControlColors ControlColors(const QPalette &palette)
+namespace {
+
+TControlColors ComputedControlColors(const QPalette &palette)
 {
     const auto A = QPalette::Active;
     TControlColors c;
@@ -95,6 +98,29 @@ TControlColors ControlColors(const QPalette &palette)
     c.Light = RoleColour(palette, A, QPalette::Light);
     c.Frame = MixColor(c.Window, c.WindowText, 0.65);
     return c;
+}
+
+}  // namespace
+
+TControlColors ControlColors(const QPalette &palette)
+{
+    // The contrast searches are costly and painters ask for every control:
+    // the colours of the last few palettes are kept by the palette's key,
+    // which changes with any change of the palette.
+    struct TKept {
+        qint64 Key = 0;
+        TControlColors Colours;
+    };
+    thread_local std::array<TKept, 8> kept{};
+    thread_local size_t next = 0;
+    const qint64 key = palette.cacheKey();
+    for (const TKept &k : kept)
+        if (k.Key == key && key != 0)
+            return k.Colours;
+    TKept &slot = kept[next];
+    next = (next + 1) % kept.size();
+    slot = {key, ComputedControlColors(palette)};
+    return slot.Colours;
 }
 
 TControlColors ControlColors(const QWidget *widget)

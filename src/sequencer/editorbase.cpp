@@ -505,6 +505,10 @@ void TFirstWindow::InvalidateArea(const TRect &area)
     const TRect shown = Intersected(area, {0, 0, width(), height()});
     if (IsEmpty(shown))
         return;
+    // An area already pending (a meter raised, then decayed) is not painted twice.
+    for (const TRect &r : pendingAreas_)
+        if (r.Left <= shown.Left && r.Top <= shown.Top && shown.Right <= r.Right && shown.Bottom <= r.Bottom)
+            return;
     // Many small areas cost more than one whole painting.
     if (pendingAreas_.size() >= MaxPendingAreas) {
         InvalidatePicture();

@@ -295,7 +295,8 @@ void TMixerWin::PaintStrip(TWOX_Canvas &canvas, int strip, const TRect &area)
     }
     if (touches(left + 27, h - 78, left + 35, h - 25))
         PaintMeter(canvas, strip);
-    if (touches(left + 5, h - 95, left + 35, h - 25)) {
+    // The value display above, the fader beside the meter.
+    if (touches(left + 5, h - 95, left + 35, h - 80) || touches(left + 5, h - 80, left + 26, h - 25)) {
         MixerFill(canvas, left + 6, h - 94, left + 34, h - 81, 0x000000);
         MixerFill(canvas, left + 34, h - 94, left + 35, h - 80, colours.Light);
         MixerFill(canvas, left + 6, h - 81, left + 35, h - 80, colours.Light);

@@ -10,8 +10,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -547,10 +551,22 @@ QImage LoadSymbolBitmap(std::string_view name, int scale)
 {
     // At scale 2 the same drawing is reduced half as much.
     const int s = scale <= 1 ? 1 : 2;
+    // Pictures depend on name and scale only: each is drawn once. QImage
+    // copies share their pixels.
+    static std::mutex keptLock;
+    static std::map<std::pair<std::string, int>, QImage, std::less<>> kept;
+    std::pair<std::string, int> key{std::string(name), s};
+    {
+        const std::lock_guard lock(keptLock);
+        if (const auto found = kept.find(key); found != kept.end())
+            return found->second;
+    }
     const PictureName picture = Parsed(name);
     QImage image = SupersampledPicture(PictureSize(picture.kind) * s, SymbolPictureScale / s,
                                        [&picture](TWOX_Canvas &canvas) { DrawPicture(canvas, picture); });
     image.setDevicePixelRatio(s);
+    const std::lock_guard lock(keptLock);
+    kept.emplace(std::move(key), image);
     return image;
 }
 
