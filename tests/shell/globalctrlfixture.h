@@ -59,9 +59,10 @@ protected:
         EXPECT_EQ(Saved(), after) << "redo gives the edited song";
     }
 
-    static void Mouse(QWidget &w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
+    static void Mouse(QWidget &w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent event(type, QPointF(p), w.mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(p), w.mapToGlobal(QPointF(p)), button, buttons, modifiers);
         QApplication::sendEvent(&w, &event);
     }
     static void Press(QWidget &w, QPoint p, Qt::MouseButton button = Qt::LeftButton)

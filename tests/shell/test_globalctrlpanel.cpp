@@ -224,6 +224,35 @@ TEST_F(GlobalCtrlPanel, DeleteRemovesTheBreakAfterTheCaret)
     ExpectOneStep(steps, before);
 }
 
+TEST_F(GlobalCtrlPanel, TheWheelOverTheKaraokeTextScrollsItAndChangesNothing)
+{
+    OpenPanel(glKaraoke, "popsong.kar");
+    ASSERT_FALSE(HasFatalFailure());
+    // A text of nine lines, in a window too low for it.
+    panel->TextWin->setFixedHeight(panel->TextWin->fontMetrics().lineSpacing() * 4);
+    QApplication::processEvents();
+    QScrollBar *bar = panel->TextWin->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << panel->TextWin->document()->blockCount() << " lines in "
+                                 << panel->TextWin->viewport()->height() << " px; " << "the text is longer than its window";
+    bar->setValue(0);
+    const std::string before = Saved();
+    const int steps = UndoSteps();
+    const auto wheel = [&](int delta) {
+        QWidget *viewport = panel->TextWin->viewport();
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    wheel(-120);
+    const int down = bar->value();
+    EXPECT_GT(down, 0) << "a notch down scrolls the text down";
+    wheel(120);
+    EXPECT_LT(bar->value(), down);
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_EQ(Saved(), before);
+}
+
 // ---- The tempo lane ------------------------------------------------------------------------
 
 class TempoLane : public GlobalCtrlTest {
@@ -307,6 +336,46 @@ TEST_F(TempoLane, TheFadeNeedsARangeAndReplacesItByARamp)
     EXPECT_EQ(song->TempoAt(from + tickStep), 117);
     EXPECT_EQ(song->TempoAt(from + 6 * tickStep), 100) << "the last entry carries the end tempo";
     ExpectOneStep(steps, before);
+}
+
+TEST_F(TempoLane, MarkedTempiAreScaledByTheirValueHandleAndMovedByTheirTimeHandleAsOneStepEach)
+{
+    Stroke({{40, RowOf(100)}, {70, RowOf(100)}, {100, RowOf(100)}});
+    // Shift and a frame over the drawn tempi mark them.
+    const auto frame = [&] {
+        Mouse(*lane, QEvent::MouseButtonPress, {30, 20}, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+        Mouse(*lane, QEvent::MouseMove, {110, 20}, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+        Mouse(*lane, QEvent::MouseButtonRelease, {110, 20}, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+        return lane->LaneMarks();
+    };
+    const std::vector<TCtrlRoll::TLaneMark> marks = frame();
+    ASSERT_FALSE(marks.empty());
+    const TCtrlRoll::TLaneMark first = marks.front();
+    const int x = int(std::lround((first.Tick - lane->StartTickValue()) / lane->TicksPerPixel));
+    // The value handle dragged up: every marked tempo scaled alike.
+    {
+        const int steps = UndoSteps();
+        const std::string before = Saved();
+        Press(*lane, {x + 1, RowOf(first.Value) - 1});
+        ASSERT_EQ(lane->DragMode, dmHover16);
+        Move(*lane, {x + 1, RowOf(first.Value * 3 / 2)});
+        Release(*lane, {x + 1, RowOf(first.Value * 3 / 2)});
+        EXPECT_NEAR(song->TempoAt(first.Tick), first.Value * 3 / 2, 2);
+        ExpectOneStep(steps, before);
+    }
+    // The time handle dragged right: the marked tempi move later.
+    {
+        const std::vector<TCtrlRoll::TLaneMark> again = frame();
+        ASSERT_FALSE(again.empty());
+        const int steps = UndoSteps();
+        const std::string before = Saved();
+        Press(*lane, {x + 1, lane->RefLine});
+        ASSERT_EQ(lane->DragMode, dmHover17);
+        Move(*lane, {x + 41, lane->RefLine});
+        Release(*lane, {x + 41, lane->RefLine});
+        EXPECT_NE(song->TempoAt(first.Tick), song->TempoAt(first.Tick + int32_t(40 * lane->TicksPerPixel)));
+        ExpectOneStep(steps, before);
+    }
 }
 
 }  // namespace globalctrlpanel_tests

@@ -9,6 +9,7 @@
 #include "controls/speedbttn.h"
 #include "sequencer/editorform.h"
 #include "sequencer/grafikctrlform.h"
+#include "sequencer/keygrid.h"
 #include "sequencer/multigridform.h"
 #include "sequencer/velcompress.h"
 #include "song/document/part.h"
@@ -63,6 +64,7 @@ protected:
         ASSERT_EQ(editor->GridForm()->CurrentPart(), part);
         controls = editor->CtrlForm();
         ASSERT_NE(controls, nullptr);
+        grid = &editor->GridForm()->KeyGrid();
         QTest::mouseClick(controls->KeyVolBttn, Qt::LeftButton);
         ASSERT_TRUE(controls->Func_CompressorBtn->isEnabled()) << "the velocity view offers the compressor";
         this->part = part;
@@ -76,7 +78,17 @@ protected:
             velocities.push_back(note->Velocity);
         return velocities;
     }
+    std::vector<std::pair<int32_t, int>> StartsAndVelocities() const
+    {
+        std::vector<std::unique_ptr<TNoteMsg>> list;
+        part->NotesInRange(INT32_MIN, INT32_MAX, list);
+        std::vector<std::pair<int32_t, int>> notes;
+        for (const auto &note : list)
+            notes.emplace_back(note->StartTick, note->Velocity);
+        return notes;
+    }
     TGraficCtrlForm *controls = nullptr;
+    TMultiGrid *grid = nullptr;
     const TPart *part = nullptr;
 };
 
@@ -157,6 +169,43 @@ TEST_F(CompressorDialog, MovedSlidersAreKeptAsCustomValuesAndShownAgain)
     EXPECT_FALSE(again.MinScroll->isVisibleTo(&again));
     EXPECT_EQ(again.MaxScroll->MinValue(), -80);
     SetSeqIntSetting(sidCompressorKind, 0);
+}
+
+
+TEST_F(CompressorDialog, OnMarkedNotesOnlyTheyChangeAsOneStep)
+{
+    const std::vector<std::pair<int32_t, int>> notes = StartsAndVelocities();
+    ASSERT_GT(notes.size(), 8u);
+    // The first notes of the part marked in the note grid.
+    const int32_t boundary = notes[notes.size() / 4].first;
+    grid->MarkNotesInRange(0, boundary - part->PartStart - 1, 0, 127);
+    const int steps = UndoSteps();
+    const std::string before = Saved();
+    TModalDriver driver({[](QWidget &dialog) {
+        auto *compressor = qobject_cast<TCompressorFuncDlg *>(&dialog);
+        ASSERT_NE(compressor, nullptr);
+        QTest::mouseClick(compressor->SelectedNoteRadioBtn, Qt::LeftButton);
+        compressor->SelectPreset(3);
+        QTest::keyClick(compressor, Qt::Key_Return);
+    }});
+    QTest::mouseClick(controls->Func_CompressorBtn, Qt::LeftButton);
+    ASSERT_TRUE(driver.Done());
+    const std::vector<std::pair<int32_t, int>> after = StartsAndVelocities();
+    ASSERT_EQ(after.size(), notes.size());
+    bool changed = false;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(notes[i].first);
+        if (notes[i].first < boundary) {
+            EXPECT_GE(after[i].second, 76);
+            EXPECT_LE(after[i].second, 90);
+            changed = changed || after[i].second != notes[i].second;
+        } else {
+            EXPECT_EQ(after[i].second, notes[i].second) << "an unmarked note keeps its velocity";
+        }
+    }
+    EXPECT_TRUE(changed);
+    ExpectOneStep(steps, before);
+    EXPECT_EQ(SeqIntSetting(sidCompressorRange), 0);
 }
 
 }  // namespace velcompress_tests
