@@ -65,7 +65,7 @@ TScrollComponent *CompressorScroll(QWidget *parent, const char *name, int x)
     scroll->SetScrollKind(gkVerticalBar);
     scroll->SetMaxValue(127);
     scroll->SetMinValue(1);
-    scroll->setGeometry(x, 20, 28, 150);
+    scroll->setGeometry(x, 20, 28, 128);
     return scroll;
 }
 
@@ -96,9 +96,12 @@ TCompressorFuncDlg::TCompressorFuncDlg(QWidget *owner) : QDialog(owner)
     MaxScroll = CompressorScroll(values, "MaxScroll", 12);
     MinScroll = CompressorScroll(values, "MinScroll", 48);
     MaxLabel = new QLabel(values);
-    MaxLabel->setGeometry(8, 150, 40, 16);
+    // The captions under their sliders.
+    MaxLabel->setGeometry(6, 151, 40, 18);
+    MaxLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     MinLabel = new QLabel(values);
-    MinLabel->setGeometry(48, 150, 40, 16);
+    MinLabel->setGeometry(42, 151, 40, 18);
+    MinLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     HighesValueLabel = new QLabel(values);
     HighesValueLabel->setObjectName(QStringLiteral("HighesValueLabel"));
     HighesValueLabel->setGeometry(90, 20, 200, 16);
