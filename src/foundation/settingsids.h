@@ -202,6 +202,10 @@ enum SettingId : int32_t {
     sidFreeTextFont = 3080,
     sidFreeTextAdjust = 3086,    // alignment of new free texts: 0 left, 1 centre, 2 right
     sidFreeTextColor = 3087,     // colour of new free texts
+    // The global-controller panel's text windows: face, size x 6 (+1), bold,
+    // italic, underline (+2..+4), text colour (+6) and background (+7).
+    sidKaraokeWindowFont = 3090,
+    sidChordWindowFont = 3100,
     sidLyricFont = 3110,         // lyric line 1
     sidPartLabelFont = 3120,
     sidFingeringFont = 3130,

@@ -9,8 +9,11 @@
 #include "editing/songedit.h"
 #include "editing/trackoperations.h"
 #include "foundation/codepage.h"
+#include "foundation/colors.h"
+#include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "notation/chords.h"
+#include "platform/canvas/musicfaces.h"
 #include "platform/canvas/surfaces.h"
 #include "sequencer/ctrlroll.h"
 #include "sequencer/seqsettings.h"
@@ -521,10 +524,34 @@ void TGlobalCtrlForm::SelectMixerTrack(int track)
 
 void TGlobalCtrlForm::ApplyTextSettings(int kind)
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(kind == glChords ? 22 : 16);
-    font.setBold(kind == glChords);
+    // The window's font block: face, size in sixths of a point, style flags,
+    // then the text and background colours.
+    const SettingId base = kind == glChords ? sidChordWindowFont : sidKaraokeWindowFont;
+    const auto id = [base](int offset) { return SettingId(int32_t(base) + offset); };
+    QFont font(ToQString(SeqStringSetting(base)));
+    font.setPointSizeF(std::max(1, SeqIntSetting(id(1))) / 6.0);
+    font.setBold(SeqBoolSetting(id(2)));
+    font.setItalic(SeqBoolSetting(id(3)));
+    font.setUnderline(SeqBoolSetting(id(4)));
+    if (kind == glChords) {
+        // Chord names are drawn with the score's chord font.
+        const std::string face = SeqStringSetting(sidChordFont);
+        if (IsMusicFace(face))
+            font = MakeCanvasFont(face);
+        else
+            font.setFamily(ToQString(face));
+        font.setPointSize(22);
+    }
     TextWin->setFont(font);
+    // Colours the user chose; the stored pair of black on white (or a pair
+    // that cannot be read) leaves the window in the desktop's colours.
+    uint32_t text = uint32_t(SeqIntSetting(id(6))) & 0xFFFFFF, back = uint32_t(SeqIntSetting(id(7))) & 0xFFFFFF;
+    QPalette palette;
+    if (text != back && !(text == 0 && back == 0xFFFFFF)) {
+        palette.setColor(QPalette::Text, ColorFromWin(text));
+        palette.setColor(QPalette::Base, ColorFromWin(back));
+    }
+    TextWin->setPalette(palette);
     UpdateChordsCaption();
 }
 
@@ -543,7 +570,14 @@ void TGlobalCtrlForm::FillTextWindow()
     }
     memo_ = LayoutTextMemo(textMode_ == glKaraoke ? song_->KaraokeList : song_->DisplayChordList,
                            textMode_ == glChords);
-    TextWin->setPlainText(memo_.Text);
+    QString shown = memo_.Text;
+    // A music face holds its glyphs at U+F000 + code; blanks and line ends
+    // stay, so the text still wraps between chords.
+    if (textMode_ == glChords && IsMusicFace(FromQString(TextWin->font().family())))
+        for (QChar &c : shown)
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\n') && c.unicode() < 256)
+                c = MusicFontChar(uint8_t(c.unicode()));
+    TextWin->setPlainText(shown);
 }
 
 void TGlobalCtrlForm::RefreshDisplayChords()

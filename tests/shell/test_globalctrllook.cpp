@@ -14,6 +14,7 @@
 #include "sequencer/editorform.h"
 #include "sequencer/grafikctrlform.h"
 #include "sequencer/songtext.h"
+#include "song/events/textcolls.h"
 #include "support/golden.h"
 
 #include <QDir>
@@ -76,9 +77,15 @@ TEST_F(GlobalCtrlLook, PicturesToLookAt)
 {
     if (!WritingPictures())
         GTEST_SKIP() << "SONAVIA_PNG_DIR names no folder for the pictures";
+    RegisterProgramFonts(std::string(SONAVIA_PROGRAM_DIR) + "/");
     OpenPanel(glMixer, "popsong.kar");
     ASSERT_FALSE(HasFatalFailure());
     UseEnglish();
+    // Chords to show in the chord lane (outside any edit: the song is not saved).
+    const int32_t bar = song->TaktArtList.BarToTick(2) - song->TaktArtList.BarToTick(1);
+    int32_t tick = 0;
+    for (const char *chord : {"C", "Am7", "F$m", "B%", "G7", "Dsus4"})
+        song->ChordList.AddText(tick, 0, chord, false), tick += bar;
     for (bool dark : {false, true}) {
         const std::string palette = dark ? "dark" : "light";
         QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());

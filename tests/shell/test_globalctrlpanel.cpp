@@ -111,6 +111,36 @@ TEST_F(GlobalCtrlPanel, TheStoredLaneChoosesWhatThePanelShows)
     EXPECT_NE(panel->TempoLane(), nullptr);
 }
 
+TEST_F(GlobalCtrlPanel, TheTextWindowsTakeTheirStoredFontsAndChosenColours)
+{
+    OpenPanel(glMixer);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto at = [](SettingId base, int offset) { return SettingId(int32_t(base) + offset); };
+    SetSeqStringSetting(sidKaraokeWindowFont, "DejaVu Sans");
+    SetSeqIntSetting(at(sidKaraokeWindowFont, 1), 72);
+    SetSeqBoolSetting(at(sidKaraokeWindowFont, 2), true);
+    SetSeqBoolSetting(at(sidKaraokeWindowFont, 3), true);
+    // Chosen colours for the karaoke window; the chord window keeps black on
+    // white, which leaves it in the desktop's colours.
+    SetSeqIntSetting(at(sidKaraokeWindowFont, 6), 0x800000);   // blue, as stored
+    SetSeqIntSetting(at(sidKaraokeWindowFont, 7), 0xE0E0E0);
+    panel->SelectLane(glKaraoke, false);
+    QFont font = panel->TextWin->font();
+    EXPECT_EQ(font.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(font.pointSizeF(), 12.0);
+    EXPECT_TRUE(font.bold());
+    EXPECT_TRUE(font.italic());
+    EXPECT_FALSE(font.underline());
+    EXPECT_EQ(panel->TextWin->palette().color(QPalette::Text), QColor(0, 0, 0x80));
+    EXPECT_EQ(panel->TextWin->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xE0));
+    panel->SelectLane(glChords, false);
+    font = panel->TextWin->font();
+    EXPECT_EQ(font.family(), ToQString(SeqStringSetting(sidChordFont)));
+    EXPECT_EQ(font.pointSize(), 22);
+    EXPECT_EQ(panel->TextWin->palette().color(QPalette::Base), panel->palette().color(QPalette::Base));
+    EXPECT_EQ(panel->TextWin->palette().color(QPalette::Text), panel->palette().color(QPalette::Text));
+}
+
 TEST_F(GlobalCtrlPanel, TheChordShiftWrapsAndShowsInTheCaption)
 {
     SetSeqIntSetting(sidChordShift, 0);
