@@ -6,6 +6,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/textfuncs.h"
 #include "layout/printsection.h"
+#include "settings/optionstore.h"
 #include "settings/scoreoptionswork.h"
 
 #include <QButtonGroup>
@@ -44,19 +45,6 @@ constexpr int32_t idPortrait = 1604, idFormat = 1611, idLayout = 1614;
 
 // Formats after the user-defined entry, in portrait, in page units.
 constexpr std::array<TPaperIndex, 5> FormatPapers = {paperA3, paperA4, paperA5, paperLetter, paperLegal};
-
-// The catalogue's default where it names the id, else the page's own.
-int32_t StoredInteger(TConfigFile &store, int32_t id, int32_t fallback)
-{
-    const SettingDef *def = FindSetting(id);
-    return store.GetInteger(id, def && def->type == SettingType::Integer ? def->integer : fallback);
-}
-
-bool StoredBoolean(TConfigFile &store, int32_t id, bool fallback)
-{
-    const SettingDef *def = FindSetting(id);
-    return store.GetBoolean(id, def && def->type == SettingType::Boolean ? def->integer != 0 : fallback);
-}
 
 // The units of a millimetre text; an empty text or no number reads 0.
 int32_t TextUnits(const QString &text)
@@ -232,12 +220,12 @@ void TScoreOption_Page_Frame::LoadFromConfig(TConfigFile *store)
         return;
     loading_ = true;
     for (size_t i = 0; i < LengthDefs.size(); ++i)
-        SetLength(TLength(i), StoredInteger(*store, LengthDefs[i].SettingsId, LengthDefs[i].Default));
-    const bool portrait = StoredBoolean(*store, idPortrait, true);
+        SetLength(TLength(i), StoreInteger(*store, LengthDefs[i].SettingsId, LengthDefs[i].Default));
+    const bool portrait = StoreBoolean(*store, idPortrait, true);
     HochCheck->setChecked(portrait);
     QuerCheck->setChecked(!portrait);
-    FormatComboBox->setCurrentIndex(StoredInteger(*store, idFormat, 2));
-    LayoutComboBox->setCurrentIndex(StoredInteger(*store, idLayout, 2) - 1);
+    FormatComboBox->setCurrentIndex(StoreInteger(*store, idFormat, 2));
+    LayoutComboBox->setCurrentIndex(StoreInteger(*store, idLayout, 2) - 1);
     guard_ = false;
     ApplyPaperFormat();
     guard_ = true;
@@ -338,8 +326,8 @@ void TScoreOption_Page_Frame::ApplyPaperFormat()
     if (index == 0) {
         // A user-defined page keeps its size whatever the orientation.
         if (settingsMode_ && store_) {
-            SetLength(lenWidth, StoredInteger(*store_, 1612, 590));
-            SetLength(lenHeight, StoredInteger(*store_, 1613, 590));
+            SetLength(lenWidth, StoreInteger(*store_, 1612, 590));
+            SetLength(lenHeight, StoreInteger(*store_, 1613, 590));
         } else if (!settingsMode_) {
             SetLength(lenWidth, Work.Page.PWith);
             SetLength(lenHeight, Work.Page.PHeight);

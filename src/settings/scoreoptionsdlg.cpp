@@ -18,6 +18,7 @@
 #include "layout/scorepresets.h"
 #include "settings/arrangepage.h"
 #include "settings/notenpage.h"
+#include "settings/fontpage.h"
 #include "settings/pagesetuppage.h"
 #include "settings/titlepage.h"
 #include "settings/scoreoptionswork.h"
@@ -82,9 +83,10 @@ TScoreOptionsDlg::TScoreOptionsDlg(QWidget *owner) : QDialog(owner), work_(std::
     SpurFrame = new TScoreOption_Spur_Frame(this, *work_);
     NotenFrame = new TScoreOption_Noten_Frame(this, *work_);
     TitelFrame = new TScoreOption_Titel_Frame(this, *work_);
+    SchriftenFrame = new TScoreOption_Schriften_Frame(this, *work_);
     PageFrame = new TScoreOption_Page_Frame(this, *work_);
     for (QWidget *frame : std::initializer_list<QWidget *>{ArrangeFrame, TranspFrame, SpurFrame, NotenFrame,
-                                                          TitelFrame, PageFrame}) {
+                                                          TitelFrame, SchriftenFrame, PageFrame}) {
         main->addWidget(frame);
         frame->hide();
     }
@@ -178,6 +180,7 @@ void TScoreOptionsDlg::showEvent(QShowEvent *event)
     TranspFrame->InitPage();
     NotenFrame->InitPage();
     TitelFrame->InitPage();
+    SchriftenFrame->InitPage();
     PageFrame->InitPage();
     ArrangeFrame->InitPage();
     ArrangeFrame->SetArrangementName(name_);
@@ -225,6 +228,7 @@ void TScoreOptionsDlg::ShowPage()
         TitelFrame->SaveToSection();
         TitelFrame->hide();
     }
+    SchriftenFrame->hide();
     if (PageFrame->isVisible()) {
         PageFrame->SaveToSection();
         PageFrame->hide();
@@ -273,9 +277,13 @@ void TScoreOptionsDlg::ShowPage()
         break;
     case 4:
         TitelFrame->LoadFromSection();
-        if (w.TapePanel)
+        SchriftenFrame->LoadFromSection();
+        if (w.TapePanel) {
             TitelFrame->RestrictForTapePanel();
+            SchriftenFrame->RestrictForTapePanel();
+        }
         TitelFrame->show();
+        SchriftenFrame->show();
         break;
     case 5:
         PageFrame->LoadFromSection();

@@ -23,6 +23,7 @@ class TScoreOptionPage;
 class TScoreOption_Arrange_Frame;
 class TScoreOption_Noten_Frame;
 class TScoreOption_Page_Frame;
+class TScoreOption_Schriften_Frame;
 class TScoreOption_Titel_Frame;
 class TScoreOption_Spur_Frame;
 class TScoreOption_Transp_Frame;
@@ -76,6 +77,7 @@ public:
     TScoreOption_Spur_Frame *SpurFrame;
     TScoreOption_Noten_Frame *NotenFrame;
     TScoreOption_Titel_Frame *TitelFrame;
+    TScoreOption_Schriften_Frame *SchriftenFrame;   // below the title group
     TScoreOption_Page_Frame *PageFrame;
 
 public slots:
