@@ -1,11 +1,14 @@
 #include "settings/fontpage.h"
+#include "dialogs/libraryrows.h"
 #include "foundation/codepage.h"
+#include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/fontsetting.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/textfuncs.h"
 #include "layout/printsection.h"
+#include "platform/canvas/canvas.h"
 #include "settings/fontdlg.h"
 #include "settings/optionstore.h"
 #include "settings/scoreoptionswork.h"
@@ -16,9 +19,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
+#include <QApplication>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,34 +76,33 @@ bool IsLyric(int slot)
     return slot >= FirstLyricSlot && slot < FirstLyricSlot + 5;
 }
 
-// The rows of the list: label, face, shown size, style letters and spacing,
-// split at "#", in columns.
-class TFontRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QStringList parts = index.data().toString().split(QLatin1Char('#'));
-        const QRect r = option.rect;
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Active, QPalette::Text));
-        constexpr std::array<int, 5> columns = {5, 130, 284, 330, 385};
-        for (int i = 0; i < parts.size() && i < 5; ++i) {
-            QString text = parts[i];
-            if (i == 4 && !text.trimmed().isEmpty())
-                text += QLatin1Char('%');
-            painter->drawText(QRect(r.left() + columns[size_t(i)], r.top(), 
-                                    (i < 4 ? columns[size_t(i + 1)] - columns[size_t(i)] : 60) - 4, r.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter, text);
-        }
-        if (index.row() + 1 < index.model()->rowCount()) {
-            painter->setPen(QColor(160, 157, 148));
-            painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-        }
-        painter->restore();
+} // namespace
+
+// A row of the list: label, face, shown size, style letters and spacing,
+// split at "#", in columns on the list's own colours.
+void DrawFontRow(TWOX_Canvas &canvas, const TRect &r, const QString &text, bool last, const QPalette &palette)
+{
+    canvas.SetBrush(bsSolid, WinFromColor(palette.color(QPalette::Active, QPalette::Base)));
+    canvas.FillRect(r);
+    const QFont font = QApplication::font();
+    canvas.SetFont(FromQString(font.family()), std::max(1, font.pointSize()),
+                   WinFromColor(palette.color(QPalette::Active, QPalette::Text)), 0);
+    canvas.SetBkMode(bkTransparent);
+    canvas.SetTextAlign(taLeft | taTop);
+    const QStringList parts = text.split(QLatin1Char('#'));
+    constexpr std::array<int, 5> columns = {5, 130, 284, 330, 385};
+    const int top = r.Top + std::max(0, (r.Bottom - r.Top - canvas.TextHeight("Ag")) / 2);
+    for (int i = 0; i < parts.size() && i < 5; ++i) {
+        std::string part = FromQString(parts[i]);
+        if (i == 4 && !parts[i].trimmed().isEmpty())
+            part += '%';
+        canvas.TextOut(r.Left + columns[size_t(i)], top, part);
     }
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {460, RowHeight}; }
-};
+    if (!last)
+        canvas.DrawLine(r.Left, r.Bottom - 1, r.Right, r.Bottom - 1, 0x00949DA0);   // RGB 160, 157, 148
+}
+
+namespace {
 
 QToolButton *RowButton(QWidget *parent, const QString &name, const QString &text)
 {
@@ -144,7 +145,11 @@ TScoreOption_Schriften_Frame::TScoreOption_Schriften_Frame(QWidget *parent, TSco
     rows->setSpacing(2);
     FontListBox = new QListWidget(SchriftenGroupBox);
     FontListBox->setObjectName(QStringLiteral("FontListBox"));
-    FontListBox->setItemDelegate(new TFontRowDelegate(FontListBox));
+    FontListBox->setItemDelegate(new TLibraryRowDelegate(
+        FontListBox, RowHeight, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool) {
+            if (QListWidgetItem *item = FontListBox->item(row))
+                DrawFontRow(canvas, rect, item->text(), row + 1 == FontListBox->count(), FontListBox->palette());
+        }));
     FontListBox->setUniformItemSizes(true);
     FontListBox->setEnabled(false);
     FontListBox->setFrameShape(QFrame::NoFrame);

@@ -20,6 +20,8 @@ class QPushButton;
 class QToolButton;
 class TConfigFile;
 class TFontV6Dlg;
+class TWOX_Canvas;
+struct TRect;
 
 class TScoreOption_Schriften_Frame : public TScoreOptionPage {
     Q_OBJECT
@@ -80,3 +82,6 @@ private:
     bool settingsMode_ = false;
     std::array<QString, RowCount> labels_;
 };
+
+// One row of the font list as the list draws it.
+void DrawFontRow(TWOX_Canvas &canvas, const TRect &rect, const QString &text, bool last, const QPalette &palette);
