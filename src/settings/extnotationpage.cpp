@@ -157,9 +157,9 @@ TScoreOption_ExtNotation_Frame::TScoreOption_ExtNotation_Frame(QWidget *parent) 
     heads->addWidget(halbeNoteLabel, 1, 0);
     heads->addWidget(ganzeNoteLabel, 2, 0);
     heads->addWidget(KreuzVorKopfLabel, 3, 0);
-    auto *sharpLabels = new QHBoxLayout;
-    sharpLabels->addWidget(DritteLabel);
-    sharpLabels->addWidget(VierteLabel);
+    // The rows' own labels stand above the columns.
+    DritteLabel->hide();
+    VierteLabel->hide();
     for (int i = 0; i < HeadCount; ++i) {
         auto *image = new QLabel(box);
         image->setObjectName(QString::fromLatin1(HeadImageNames[size_t(i)]));
@@ -197,12 +197,12 @@ void TScoreOption_ExtNotation_Frame::InitPage()
     DoppelpunktCheck->setText(OptionText(13033));
     SingNotationCheck->setText(OptionText(13034));
     // The sub-options are named by what they do to the notes.
-    easy_1_Check->setText(QStringLiteral("\u2669 \u2040 \u2669  \u2192  \U0001D15E"));
-    easy_2_Check->setText(QStringLiteral("\u2669 \u2040 \u266B  \u2192  \u2669. \u266A"));
-    easy_3_Check->setText(QStringLiteral("\u266B \u2040 \u2669  \u2192  \u266A \u2669."));
-    easy_4_Check->setText(QStringLiteral("\u266B \u2040 \u266B  \u2192  \u266A \u2669 \u266A"));
-    BreakMidCheck->setText(QStringLiteral("\u266A. \U0001D13F \u266C"));
-    BreachEndCheck->setText(QStringLiteral("\u266C \U0001D13F \u266C"));
+    easy_1_Check->setText(OptionText(13053));
+    easy_2_Check->setText(OptionText(13054));
+    easy_3_Check->setText(OptionText(13055));
+    easy_4_Check->setText(OptionText(13056));
+    BreakMidCheck->setText(OptionText(13057));
+    BreachEndCheck->setText(OptionText(13058));
     LinienBox->setTitle(OptionText(13035));
     NotenLinienLabel->setText(OptionText(13036));
     TaktstrichLabel->setText(OptionText(13037));
@@ -233,6 +233,7 @@ void TScoreOption_ExtNotation_Frame::UpdatePanels()
         QPalette p = DarstellungsBox->palette();
         if (owners[i]->isChecked()) {
             p.setColor(QPalette::Window, ColorFromWin(PanelOn));
+            p.setColor(QPalette::Base, Qt::white);
             p.setColor(QPalette::WindowText, Qt::black);
             p.setColor(QPalette::Text, Qt::black);
             p.setColor(QPalette::ButtonText, Qt::black);

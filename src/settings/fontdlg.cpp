@@ -4,6 +4,7 @@
 #include "foundation/fontsetting.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "platform/canvas/musicfaces.h"
 #include "settings/scoreoptionpage.h"
 
 #include <QGridLayout>
@@ -179,7 +180,10 @@ int32_t TFontV6Dlg::SpacingValue() const
 
 void TFontV6Dlg::UpdateSample()
 {
-    QFont sample(ToQString(face_));
+    // A music face shows the glyphs of the sample's codes.
+    const bool music = IsMusicFace(face_);
+    QFont sample = MakeCanvasFont(face_);
+    TestText->setText(music ? MusicFontText("abcdefg   ABCDEFG") : QStringLiteral("abcdefg   ABCDEFG"));
     sample.setPointSize(ValueSpin->value());
     sample.setBold(FettBtn->isChecked());
     sample.setItalic(KursivBtn->isChecked());

@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -147,12 +148,21 @@ TScoreOption_Page_Frame::TScoreOption_Page_Frame(QWidget *parent, TScoreOptionsW
     PrintPaper = new TPrintPaper(PageGroupBox);
     PrintPaper->setObjectName(QStringLiteral("PrintPaper"));
     PrintPaper->setMinimumSize(200, 240);
+    PrintPaper->installEventFilter(this);
     columns->addWidget(PrintPaper, 1);
 
     connect(FormatComboBox, &QComboBox::activated, this, &TScoreOption_Page_Frame::FormatComboBoxChange);
     connect(LayoutComboBox, &QComboBox::activated, this, &TScoreOption_Page_Frame::LayoutComboBoxChange);
     connect(HochCheck, &QRadioButton::clicked, this, &TScoreOption_Page_Frame::HochCheckClick);
     connect(QuerCheck, &QRadioButton::clicked, this, &TScoreOption_Page_Frame::QuerCheckClick);
+}
+
+bool TScoreOption_Page_Frame::eventFilter(QObject *watched, QEvent *event)
+{
+    // The miniature's scale follows its size.
+    if (watched == PrintPaper && event->type() == QEvent::Resize && !loading_)
+        UpdatePreview();
+    return TScoreOptionPage::eventFilter(watched, event);
 }
 
 void TScoreOption_Page_Frame::InitPage()

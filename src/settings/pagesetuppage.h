@@ -61,6 +61,9 @@ public slots:
     void HochCheckClick();
     void QuerCheckClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void EditChanged(TLength length);
     void SetLength(TLength length, int32_t units);

@@ -2,6 +2,7 @@
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "platform/canvas/musicfaces.h"
 #include "settings/scoreoptionpage.h"
 
 #include <QCheckBox>
@@ -23,6 +24,23 @@ constexpr std::array<const char *, 11> NoteNames = {
 
 }   // namespace
 
+QString ShownMusicText(const std::string &codes)
+{
+    return MusicFontText(codes);
+}
+
+std::string MusicTextBytes(const QString &shown)
+{
+    std::string bytes;
+    for (QChar c : shown) {
+        if (c.unicode() >= 0xF000 && c.unicode() <= 0xF0FF)
+            bytes += char(c.unicode() - 0xF000);
+        else
+            bytes += FromQString(QString(c));
+    }
+    return bytes;
+}
+
 TTempoEingabeDlg::TTempoEingabeDlg(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("TempoEingabeDlg"));
@@ -41,13 +59,13 @@ TTempoEingabeDlg::TTempoEingabeDlg(QWidget *owner) : QDialog(owner)
     inner->addWidget(Label1);
     auto *notes = new QHBoxLayout;
     notes->setSpacing(0);
-    QFont noteFont(ChordFace);
+    QFont noteFont = MakeCanvasFont(FromQString(ChordFace));
     noteFont.setPixelSize(22);
     for (int i = 0; i < 11; ++i) {
         auto *b = new QToolButton(panel);
         b->setObjectName(QStringLiteral("NoteBttn%1").arg(i + 1));
         b->setFont(noteFont);
-        b->setText(QString(QLatin1Char(NoteChars[size_t(i)])));
+        b->setText(QString(MusicFontChar(uint8_t(NoteChars[size_t(i)]))));
         b->setAccessibleName(QString::fromLatin1(NoteNames[size_t(i)]));
         b->setFixedSize(28, 34);
         b->setFocusPolicy(Qt::StrongFocus);
@@ -75,6 +93,7 @@ TTempoEingabeDlg::TTempoEingabeDlg(QWidget *owner) : QDialog(owner)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, &TTempoEingabeDlg::HelpBtnClick);
     connect(FontCheckBox, &QCheckBox::toggled, this, &TTempoEingabeDlg::ApplyFont);
+    connect(Edit, &QLineEdit::textEdited, this, &TTempoEingabeDlg::KeepCodes);
     Edit->clear();
     TranslateCaptions();
     ApplyFont();
@@ -95,22 +114,44 @@ void TTempoEingabeDlg::TranslateCaptions()
 
 void TTempoEingabeDlg::ApplyFont()
 {
-    QFont face(FontCheckBox->isChecked() ? ChordFace : QStringLiteral("MS Sans Serif"));
-    face.setPointSize(FontCheckBox->isChecked() ? 20 : 10);
+    const bool music = FontCheckBox->isChecked();
+    // The text keeps its bytes; the edit shows them as glyphs or as text.
+    const bool wasMusic = Edit->property("music").toBool();
+    if (music != wasMusic) {
+        const int caret = Edit->cursorPosition();
+        const std::string bytes = wasMusic ? MusicTextBytes(Edit->text()) : FromQString(Edit->text());
+        Edit->setText(music ? ShownMusicText(bytes) : ToQString(bytes));
+        Edit->setCursorPosition(caret);
+        Edit->setProperty("music", music);
+    }
+    QFont face = music ? MakeCanvasFont(FromQString(ChordFace)) : QFont(QStringLiteral("MS Sans Serif"));
+    face.setPointSize(music ? 20 : 10);
     Edit->setFont(face);
+}
+
+void TTempoEingabeDlg::KeepCodes()
+{
+    if (!FontCheckBox->isChecked())
+        return;
+    const QString shown = ShownMusicText(MusicTextBytes(Edit->text()));
+    if (shown != Edit->text()) {
+        const int caret = Edit->cursorPosition();
+        Edit->setText(shown);
+        Edit->setCursorPosition(caret);
+    }
 }
 
 void TTempoEingabeDlg::SetText(const std::string &text, bool musicFont)
 {
     FontCheckBox->setChecked(musicFont);
     ApplyFont();
-    Edit->setText(ToQString(text));
+    Edit->setText(musicFont ? ShownMusicText(text) : ToQString(text));
 }
 
 void TTempoEingabeDlg::GetText(std::string &text, bool &musicFont) const
 {
-    text = FromQString(Edit->text());
     musicFont = FontCheckBox->isChecked();
+    text = musicFont ? MusicTextBytes(Edit->text()) : FromQString(Edit->text());
 }
 
 void TTempoEingabeDlg::MultiToolBttnBttnChecked(int n)
@@ -121,7 +162,7 @@ void TTempoEingabeDlg::MultiToolBttnBttnChecked(int n)
         FontCheckBox->setChecked(true);
     const int caret = Edit->cursorPosition();
     QString text = Edit->text();
-    text.insert(caret, QLatin1Char(NoteChars[size_t(n - 1)]));
+    text.insert(caret, MusicFontChar(uint8_t(NoteChars[size_t(n - 1)])));
     Edit->setText(text);
     Edit->setCursorPosition(caret + 1);
     Edit->setFocus();

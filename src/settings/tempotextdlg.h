@@ -13,6 +13,11 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
+// A music-font text as an edit shows it (each byte's glyph) and back; a
+// character typed that is not a glyph code is taken as its code-page byte.
+QString ShownMusicText(const std::string &codes);
+std::string MusicTextBytes(const QString &shown);
+
 class TTempoEingabeDlg : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +37,10 @@ public:
     QLabel *Label1;
     std::array<QToolButton *, 11> NoteBttns{};
     QPushButton *OkBtn, *CancelBtn, *HelpBtn;
+
+private:
+    // Keeps a music-font text in glyph codes as it is typed.
+    void KeepCodes();
 
 public slots:
     // Button n (1 to 11).

@@ -4,6 +4,7 @@
 #include "foundation/settingsids.h"
 #include "layout/printsection.h"
 #include "settings/scoreoptionswork.h"
+#include "platform/canvas/musicfaces.h"
 #include "settings/tempotextdlg.h"
 
 #include <QButtonGroup>
@@ -147,12 +148,29 @@ int TScoreOption_Titel_Frame::Alignment() const
 
 void TScoreOption_Titel_Frame::SetMusicFont(int line, bool on)
 {
-    musicFont_[size_t(line - 1)] = on;
     QLineEdit *edit = line == 1 ? Komment_1_Edit : Komment_2_Edit;
+    // The line keeps its bytes; the edit shows them as glyphs of the music font or as text.
+    const std::string bytes = CommentBytes(line);
+    musicFont_[size_t(line - 1)] = on;
     QFont face = font();
-    if (on)
-        face.setFamily(TempoFace);
+    if (on) {
+        face = MakeCanvasFont(FromQString(TempoFace));
+        face.setPointSize(font().pointSize());
+    }
     edit->setFont(face);
+    SetCommentText(line, bytes);
+}
+
+std::string TScoreOption_Titel_Frame::CommentBytes(int line) const
+{
+    const QLineEdit *edit = line == 1 ? Komment_1_Edit : Komment_2_Edit;
+    return musicFont_[size_t(line - 1)] ? MusicTextBytes(edit->text()) : FromQString(edit->text());
+}
+
+void TScoreOption_Titel_Frame::SetCommentText(int line, const std::string &bytes)
+{
+    QLineEdit *edit = line == 1 ? Komment_1_Edit : Komment_2_Edit;
+    edit->setText(musicFont_[size_t(line - 1)] ? ShownMusicText(bytes) : ToQString(bytes));
 }
 
 void TScoreOption_Titel_Frame::EnableTitles(bool enabled)
@@ -167,10 +185,10 @@ void TScoreOption_Titel_Frame::EnableTitles(bool enabled)
 void TScoreOption_Titel_Frame::LoadFromConfig(TConfigFile &store)
 {
     SetAlignment(GetIntegerSetting(store, sidTitleAlign));
-    Komment_1_Edit->setText(ToQString(GetStringSetting(store, sidCommentLeft1)));
     SetMusicFont(1, GetBooleanSetting(store, sidCommentLeft1Coded));
-    Komment_2_Edit->setText(ToQString(GetStringSetting(store, sidCommentLeft2)));
+    SetCommentText(1, GetStringSetting(store, sidCommentLeft1));
     SetMusicFont(2, GetBooleanSetting(store, sidCommentLeft2Coded));
+    SetCommentText(2, GetStringSetting(store, sidCommentLeft2));
     Komment_3_Edit->setText(ToQString(GetStringSetting(store, sidCommentRight1)));
     Komment_4_Edit->setText(ToQString(GetStringSetting(store, sidCommentRight2)));
     SeitenNrCheck->setChecked(GetBooleanSetting(store, sidPageNumber));
@@ -183,9 +201,9 @@ void TScoreOption_Titel_Frame::LoadFromConfig(TConfigFile &store)
 void TScoreOption_Titel_Frame::SaveToConfig(TConfigFile &store)
 {
     store.SetInteger(sidTitleAlign, Alignment());
-    store.SetString(sidCommentLeft1, FromQString(Komment_1_Edit->text()));
+    store.SetString(sidCommentLeft1, CommentBytes(1));
     store.SetBoolean(sidCommentLeft1Coded, musicFont_[0]);
-    store.SetString(sidCommentLeft2, FromQString(Komment_2_Edit->text()));
+    store.SetString(sidCommentLeft2, CommentBytes(2));
     store.SetBoolean(sidCommentLeft2Coded, musicFont_[1]);
     store.SetString(sidCommentRight1, FromQString(Komment_3_Edit->text()));
     store.SetString(sidCommentRight2, FromQString(Komment_4_Edit->text()));
@@ -200,15 +218,16 @@ void TScoreOption_Titel_Frame::LoadFromSection()
     const TPrintSectionData &s = *Work.Section;
     EnableTitles(true);
     SetAlignment(s.TitelAllign);
-    const std::array<std::pair<QLineEdit *, const std::string *>, 10> texts = {{
-        {Titel_1_Edit, &s.Ti1}, {Titel_2_Edit, &s.Ti2}, {Titel_3_Edit, &s.Ti3}, {Komment_1_Edit, &s.TeL1},
-        {Komment_2_Edit, &s.TeL2}, {Komment_3_Edit, &s.TeR1}, {Komment_4_Edit, &s.TeR2}, {KopfFolgeEdit, &s.TiNext},
-        {FussEdit, &s.Fooder}, {SeiteEdit, &s.PageString},
+    const std::array<std::pair<QLineEdit *, const std::string *>, 8> texts = {{
+        {Titel_1_Edit, &s.Ti1}, {Titel_2_Edit, &s.Ti2}, {Titel_3_Edit, &s.Ti3}, {Komment_3_Edit, &s.TeR1},
+        {Komment_4_Edit, &s.TeR2}, {KopfFolgeEdit, &s.TiNext}, {FussEdit, &s.Fooder}, {SeiteEdit, &s.PageString},
     }};
     for (const auto &[edit, text] : texts)
         edit->setText(ToQString(*text));
     SetMusicFont(1, s.TeL1WOXF);
+    SetCommentText(1, s.TeL1);
     SetMusicFont(2, s.TeL2WOXF);
+    SetCommentText(2, s.TeL2);
     SeitenNrCheck->setChecked(s.PageNumOn);
 }
 
@@ -218,13 +237,20 @@ void TScoreOption_Titel_Frame::SaveToSection()
     // A title alignment none of the buttons stands for stays as it was.
     if (Linkscheck->isChecked() || CenterCheck->isChecked() || RechtsCheck->isChecked())
         s.TitelAllign = uint8_t(Alignment());
-    const std::array<std::pair<QLineEdit *, std::string *>, 10> texts = {{
-        {Titel_1_Edit, &s.Ti1}, {Titel_2_Edit, &s.Ti2}, {Titel_3_Edit, &s.Ti3}, {Komment_1_Edit, &s.TeL1},
-        {Komment_2_Edit, &s.TeL2}, {Komment_3_Edit, &s.TeR1}, {Komment_4_Edit, &s.TeR2}, {KopfFolgeEdit, &s.TiNext},
-        {FussEdit, &s.Fooder}, {SeiteEdit, &s.PageString},
+    const std::array<std::pair<QLineEdit *, std::string *>, 8> texts = {{
+        {Titel_1_Edit, &s.Ti1}, {Titel_2_Edit, &s.Ti2}, {Titel_3_Edit, &s.Ti3}, {Komment_3_Edit, &s.TeR1},
+        {Komment_4_Edit, &s.TeR2}, {KopfFolgeEdit, &s.TiNext}, {FussEdit, &s.Fooder}, {SeiteEdit, &s.PageString},
     }};
     for (const auto &[edit, text] : texts)
         *text = EditBytes(*edit, *text);
+    for (auto [line, text] : {std::pair{1, &s.TeL1}, std::pair{2, &s.TeL2}}) {
+        const bool music = musicFont_[size_t(line - 1)];
+        const bool wasMusic = line == 1 ? s.TeL1WOXF : s.TeL2WOXF;
+        QLineEdit *edit = line == 1 ? Komment_1_Edit : Komment_2_Edit;
+        // A line shown as it was loaded keeps its bytes.
+        if (music != wasMusic || edit->text() != (music ? ShownMusicText(*text) : ToQString(*text)))
+            *text = CommentBytes(line);
+    }
     s.TeL1WOXF = musicFont_[0];
     s.TeL2WOXF = musicFont_[1];
     s.PageNumOn = SeitenNrCheck->isChecked();
@@ -237,15 +263,14 @@ void TScoreOption_Titel_Frame::RestrictForTapePanel()
 
 void TScoreOption_Titel_Frame::EditCommentLine(int line)
 {
-    QLineEdit *edit = line == 1 ? Komment_1_Edit : Komment_2_Edit;
     TTempoEingabeDlg dialog(this);
-    dialog.SetText(FromQString(edit->text()), musicFont_[size_t(line - 1)]);
+    dialog.SetText(CommentBytes(line), musicFont_[size_t(line - 1)]);
     const int result = RunTempoDialog ? RunTempoDialog(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return;
     std::string text;
     bool music = false;
     dialog.GetText(text, music);
-    edit->setText(ToQString(text));
     SetMusicFont(line, music);
+    SetCommentText(line, text);
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 class QCheckBox;
 class QGroupBox;
@@ -48,6 +49,9 @@ public:
 
 private:
     void SetMusicFont(int line, bool on);
+    // A left comment line's bytes and back, whatever face the edit shows.
+    std::string CommentBytes(int line) const;
+    void SetCommentText(int line, const std::string &bytes);
     void SetAlignment(int value);
     int Alignment() const;
     void EnableTitles(bool enabled);

@@ -3,17 +3,24 @@
 // where the options go into the arrangement as one step and the program's
 // heads are only shown.
 #include "scoreoptionsfixture.h"
+#include "desktoppalettes.h"
 
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "foundation/settingsids.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "settings/extnotationpage.h"
+#include "settings/fontdlg.h"
 #include "settings/notenpage.h"
 #include "settings/tabheaddlg.h"
+#include "settings/tempotextdlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QPixmap>
 #include <QDoubleSpinBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -225,4 +232,55 @@ TEST_F(ScoreExtNotation, TheNotesPageWindowEditsTheArrangement)
     EXPECT_DOUBLE_EQ(Section().NeckLW, 2.5);
     form->UndoRedo(true);
     EXPECT_TRUE(Bytes() == saved);
+}
+
+// With SONAVIA_SAVE_GRABS set, the font, tempo text, tablature head and
+// extended notation dialogs are saved as pictures at ratio 1 and 2 in the
+// light and dark palettes, to be looked at.
+TEST_F(ScoreExtNotation, TheDialogsAreSavedAsPicturesToLookAt)
+{
+    const QString folder = qEnvironmentVariable("SONAVIA_SAVE_GRABS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "SONAVIA_SAVE_GRABS not set";
+    Open("popsong.kar");
+    SettingsFile->SetString(sidLanguageLetter, "e");
+    LoadLanguage();
+    RegisterProgramFonts(std::string(SONAVIA_PROGRAM_DIR) + "/");
+    const QPalette saved = QApplication::palette();
+    const auto save = [&](QWidget &w, const char *name, const char *look) {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        for (int ratio : {1, 2}) {
+            QPixmap picture(w.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            w.render(&picture);
+            picture.save(QStringLiteral("%1/%2-%3-x%4.png").arg(folder, QString::fromLatin1(name),
+                                                                  QString::fromLatin1(look)).arg(ratio));
+        }
+        w.hide();
+    };
+    for (auto [look, palette] : {std::pair{"light", LightDesktopPalette()}, std::pair{"dark", DarkDesktopPalette()}}) {
+        QApplication::setPalette(palette);
+        TFontV6Dlg font(nullptr);
+        font.Setup("Vanto5a Chords", 30, 3);
+        font.ShowSpacing(120);
+        font.GroupBox1->setTitle(OptionText(1558));
+        save(font, "fontdlg", look);
+        TTempoEingabeDlg tempo(nullptr);
+        tempo.SetText("[ = 120", true);
+        save(tempo, "tempodlg", look);
+        TGriffschriftKopfDlg heads(nullptr);
+        heads.SelectChar('o');
+        save(heads, "headdlg", look);
+        TConfigFile store = MemoryStore();
+        TFrame frame(nullptr);
+        frame.InitPage();
+        frame.LoadFromConfig(store);
+        save(frame, "extnotation", look);
+        TFrame window(nullptr);
+        window.InitPage();
+        window.ShowCurrentHeads({'n', 'o', 'n', 'o', 't', 'v'});
+        save(window, "extnotation-readonly", look);
+    }
+    QApplication::setPalette(saved);
 }

@@ -14,6 +14,7 @@
 #include "foundation/translate.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
+#include "platform/canvas/musicfaces.h"
 #include "settings/pagesetuppage.h"
 #include "settings/scoreoptionswork.h"
 #include "settings/tempotextdlg.h"
@@ -384,7 +385,17 @@ TEST_F(ScoreTitlePages, CommentLinesGoThroughTheTempoDialog)
     Open("popsong.kar");
     Section().TeL1 = "=ca.120";
     Section().TeL1WOXF = false;
+    // A line in the music font shows the glyphs of its codes and keeps its bytes.
+    Section().TeL2 = std::string("[ = 96\x81", 7);
+    Section().TeL2WOXF = true;
     const std::string saved = Bytes();
+    Options(4, [](TScoreOptionsDlg &d) {
+        EXPECT_EQ(d.TitelFrame->Komment_2_Edit->text(), MusicFontText(std::string("[ = 96\x81", 7)));
+        EXPECT_EQ(d.TitelFrame->Komment_2_Edit->font().family(), QStringLiteral("Vanto5a Chords"));
+        QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_TRUE(Bytes() == saved);
     struct TCase {
         const char *Name;
         std::function<int(TTempoEingabeDlg &)> Run;
@@ -407,6 +418,7 @@ TEST_F(ScoreTitlePages, CommentLinesGoThroughTheTempoDialog)
              EXPECT_TRUE(t.FontCheckBox->isChecked());
              EXPECT_EQ(t.Edit->font().family(), QStringLiteral("Vanto5a Chords"));
              EXPECT_EQ(t.Edit->font().pointSize(), 20);
+             EXPECT_EQ(t.Edit->text(), MusicFontText("[=ca.120")) << "the edit shows the glyphs";
              EXPECT_EQ(t.Edit->cursorPosition(), 1);
              // Buttons at the end append; keys alone reach them.
              t.Edit->end(false);
