@@ -400,10 +400,16 @@ QImage TScoreOption_ExtNotation_Frame::HeadPreview(int i) const
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     TBitmap_Canvas canvas(&image);
-    const bool sharp = i >= 4, half = i < 2;
-    DrawHeadPreview(canvas, PreviewWidth, heads_[size_t(i)], sharp, sharp || half, sharp ? i == 4 : half);
+    PaintHeadPreview(canvas, i);
     canvas.EndPaint();
     return image;
+}
+
+void TScoreOption_ExtNotation_Frame::PaintHeadPreview(TWOX_Canvas &canvas, int i) const
+{
+    // Sharps with stem, the third row's on two lines; half notes with stem on two; whole notes on one.
+    const bool sharp = i >= 4, half = i < 2;
+    DrawHeadPreview(canvas, PreviewWidth, heads_[size_t(i)], sharp, sharp || half, sharp ? i == 4 : half);
 }
 
 void TScoreOption_ExtNotation_Frame::DrawHeads()

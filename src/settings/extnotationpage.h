@@ -43,6 +43,7 @@ public:
     bool ReadOnly() const { return readOnly_; }
     // The preview of head i as the page draws it.
     QImage HeadPreview(int i) const;
+    void PaintHeadPreview(TWOX_Canvas &canvas, int i) const;
 
     // Stands in for the head dialog's modal run (tests).
     static std::function<int(TGriffschriftKopfDlg &)> RunHeadDialog;

@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 TFontV6Dlg::TFontV6Dlg(QWidget *owner) : QDialog(owner)
 {

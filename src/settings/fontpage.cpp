@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 std::function<int(TFontV6Dlg &)> TScoreOption_Schriften_Frame::RunFontDialog;
 
 namespace {
@@ -93,8 +95,10 @@ void DrawFontRow(TWOX_Canvas &canvas, const TRect &r, const QString &text, bool 
     constexpr std::array<int, 5> columns = {5, 130, 284, 330, 385};
     const int top = r.Top + std::max(0, (r.Bottom - r.Top - canvas.TextHeight("Ag")) / 2);
     for (int i = 0; i < parts.size() && i < 5; ++i) {
+        if (parts[i].trimmed().isEmpty())
+            continue;
         std::string part = FromQString(parts[i]);
-        if (i == 4 && !parts[i].trimmed().isEmpty())
+        if (i == 4)
             part += '%';
         canvas.TextOut(r.Left + columns[size_t(i)], top, part);
     }

@@ -206,6 +206,11 @@ void TScoreOptionsDlg::SelectPage(int index)
 {
     if (index < 0 || index >= ShownPages)
         return;
+    // The page set-up is left only with its lengths given.
+    if (index != pageIndex_ && !LengthsGiven()) {
+        PageListBox->setCurrentRow(pageIndex_);
+        return;
+    }
     pageIndex_ = index;
     if (PageListBox->currentRow() != index)
         PageListBox->setCurrentRow(index);
@@ -400,6 +405,8 @@ TLayoutPresetFile &TScoreOptionsDlg::Presets()
 
 void TScoreOptionsDlg::SaveLayoutOptionsBtnClick()
 {
+    if (!LengthsGiven())
+        return;
     StoreShownPage();
     BuildSaveMenu();
     saveMenu_->popup(SaveLayoutOptionsBtn->mapToGlobal(QPoint(20, 20)));

@@ -4,13 +4,17 @@
 // heads are only shown.
 #include "scoreoptionsfixture.h"
 #include "desktoppalettes.h"
+#include "support/golden.h"
 
+#include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
 #include "foundation/settingsids.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "settings/fontpage.h"
 #include "settings/extnotationpage.h"
 #include "settings/fontdlg.h"
 #include "settings/notenpage.h"
@@ -283,4 +287,35 @@ TEST_F(ScoreExtNotation, TheDialogsAreSavedAsPicturesToLookAt)
         save(window, "extnotation-readonly", look);
     }
     QApplication::setPalette(saved);
+}
+
+// What the font rows, the head previews and the head list rows draw, light
+// and dark, against golden recordings.
+TEST_F(ScoreExtNotation, DrawnRowsAndPreviewsMatchTheirRecordings)
+{
+    Start(false);
+    TRecording_Canvas recording;
+    for (auto [look, palette] : {std::pair{"light", LightDesktopPalette()}, std::pair{"dark", DarkDesktopPalette()}}) {
+        recording.Note(std::string("font rows, ") + look);
+        const TRect row{0, 0, 460, 22};
+        DrawFontRow(recording, row, QStringLiteral("Title:#Times New Roman#28#F K #"), false, palette);
+        DrawFontRow(recording, row, QStringLiteral("Lyrics (S1..S2):#Arial#10#U R #140"), false, palette);
+        DrawFontRow(recording, row, QStringLiteral("...# # #"), true, palette);
+        recording.Note(std::string("head rows, ") + look);
+        const TRect head{0, 0, 140, TGriffschriftKopfDlg::RowHeight};
+        DrawHeadRow(recording, head, 'O', false, WinFromColor(palette.color(QPalette::Base)),
+                    WinFromColor(palette.color(QPalette::Text)));
+        DrawHeadRow(recording, head, 'n', true, WinFromColor(palette.color(QPalette::Base)),
+                    WinFromColor(palette.color(QPalette::Text)));
+    }
+    TFrame frame(nullptr);
+    for (bool readOnly : {false, true}) {
+        if (readOnly)
+            frame.ShowCurrentHeads({'O', 'Q', 'n', 'o', 't', 'v'});
+        for (int i = 0; i < TFrame::HeadCount; ++i) {
+            recording.Note("head preview " + std::to_string(i) + (readOnly ? ", read-only" : ""));
+            frame.PaintHeadPreview(recording, i);
+        }
+    }
+    EXPECT_TRUE(MatchesGoldenText(recording.Text(), SONAVIA_TEST_DATA "/fontrows_heads.txt"));
 }

@@ -235,6 +235,15 @@ TEST_F(ScoreTitlePages, AnEmptyPageLengthIsRefusedByName)
             }
             EXPECT_TRUE(d.isVisible());
             EXPECT_EQ(d.focusWidget(), edit);
+            {
+                // Nor is the page left, by the list or for the presets.
+                TBoxAnswers answers({1, 1});
+                QTest::keyClick(d.PageListBox, Qt::Key_Up);
+                EXPECT_EQ(d.PageIndex(), 5);
+                EXPECT_EQ(d.PageListBox->currentRow(), 5);
+                QTest::mouseClick(d.SaveLayoutOptionsBtn, Qt::LeftButton);
+                EXPECT_EQ(answers.Shown().size(), 2u);
+            }
             TypeText(edit, "12");
             QTest::keyClick(d.PageListBox, Qt::Key_Escape);
         });
