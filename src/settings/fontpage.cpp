@@ -27,6 +27,7 @@
 #include <algorithm>
 
 std::function<int(TFontV6Dlg &)> TScoreOption_Schriften_Frame::RunFontDialog;
+std::function<bool(QWidget *, uint32_t &)> TScoreOption_Schriften_Frame::PickColour;
 
 namespace {
 
@@ -203,7 +204,9 @@ TScoreOption_Schriften_Frame::TScoreOption_Schriften_Frame(QWidget *parent, TSco
     // The free track text and the free text: settings mode only.
     const auto freeBox = [this, outer](const char *name, QLabel *&alignLabel, QToolButton *&left,
                                        QToolButton *&centre, QToolButton *&right, QCheckBox *&frame,
-                                       const char *prefix, const char *frameName) {
+                                       const char *prefix, const char *frameName, QLabel *&colourLabel,
+                                       QWidget *&colour, QToolButton *&colourButton, const char *colourName,
+                                       const char *buttonName) {
         auto *group = new QGroupBox(this);
         group->setObjectName(QString::fromLatin1(name));
         auto *line = new QHBoxLayout(group);
@@ -222,6 +225,15 @@ TScoreOption_Schriften_Frame::TScoreOption_Schriften_Frame(QWidget *parent, TSco
         left = alignButton("Left");
         centre = alignButton("Center");
         right = alignButton("Right");
+        colourLabel = new QLabel(group);
+        line->addWidget(colourLabel);
+        colour = new QWidget(group);
+        colour->setObjectName(QString::fromLatin1(colourName));
+        colour->setFixedSize(24, 16);
+        colour->setAutoFillBackground(true);
+        line->addWidget(colour);
+        colourButton = RowButton(group, QString::fromLatin1(buttonName), QStringLiteral("..."));
+        line->addWidget(colourButton);
         frame = new QCheckBox(group);
         frame->setObjectName(QString::fromLatin1(frameName));
         line->addWidget(frame);
@@ -231,10 +243,16 @@ TScoreOption_Schriften_Frame::TScoreOption_Schriften_Frame(QWidget *parent, TSco
         return group;
     };
     freierSpurtextBox = freeBox("freierSpurtextBox", AusrichtungTrackTextLabel, LeftBttn, CenterBttn, RightBttn,
-                                TextFrameCheck, "", "TextFrameCheck");
+                                TextFrameCheck, "", "TextFrameCheck", TextColorLabel, TextColor, C2_TextBttn17,
+                                "TextColor", "C2_TextBttn17");
     AusrichtungTrackTextLabel->setObjectName(QStringLiteral("AusrichtungTrackTextLabel"));
     freierTextBox = freeBox("freierTextBox", AusrichtungFreeTextLabel, FreeLeftBttn, FreeCenterBttn, FreeRightBttn,
-                            FreeTextFrameCheck, "Free", "FreeTextFrameCheck");
+                            FreeTextFrameCheck, "Free", "FreeTextFrameCheck", FreeTextColorLabel, FreeTextColor,
+                            C2_TextBttn16, "FreeTextColor", "C2_TextBttn16");
+    TextColorLabel->setObjectName(QStringLiteral("TextColorLabel"));
+    FreeTextColorLabel->setObjectName(QStringLiteral("FreeTextColorLabel"));
+    connect(C2_TextBttn17, &QToolButton::clicked, this, &TScoreOption_Schriften_Frame::C2_TextBttn17Click);
+    connect(C2_TextBttn16, &QToolButton::clicked, this, &TScoreOption_Schriften_Frame::C2_TextBttn16Change);
     AusrichtungFreeTextLabel->setObjectName(QStringLiteral("AusrichtungFreeTextLabel"));
     outer->addStretch();
 
@@ -270,6 +288,8 @@ void TScoreOption_Schriften_Frame::InitPage()
     freierTextBox->setTitle(OptionText(1574) + QStringLiteral(": ") + OptionText(1560));
     AusrichtungTrackTextLabel->setText(OptionText(1561, ":"));
     AusrichtungFreeTextLabel->setText(OptionText(1561, ":"));
+    TextColorLabel->setText(OptionText(1563, ":"));
+    FreeTextColorLabel->setText(OptionText(1563, ":"));
     TextFrameCheck->setText(OptionText(1562, ":"));
     FreeTextFrameCheck->setText(OptionText(1562, ":"));
     for (QToolButton *b : {LeftBttn, FreeLeftBttn})
@@ -448,8 +468,37 @@ void TScoreOption_Schriften_Frame::LoadFromConfig(TConfigFile *store)
     TextFrameCheck->setChecked(StoreBoolean(*store, idTrackTextFrame, false));
     SetAlignment(idFreeTextAlign, FreeLeftBttn, FreeCenterBttn, FreeRightBttn);
     FreeTextFrameCheck->setChecked(StoreBoolean(*store, idFreeTextFrame, false));
-    StoreInteger(*store, 3077, 0);
-    StoreInteger(*store, 3087, 0);
+    ShowColour(TextColor, uint32_t(StoreInteger(*store, 3077, 0)));
+    ShowColour(FreeTextColor, uint32_t(StoreInteger(*store, 3087, 0)));
+}
+
+void TScoreOption_Schriften_Frame::ShowColour(QWidget *panel, uint32_t colour)
+{
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, ColorFromWin(colour));
+    panel->setPalette(p);
+}
+
+void TScoreOption_Schriften_Frame::EditColour(int32_t id, QWidget *panel, QToolButton *button)
+{
+    // Settings mode only, with a store and the host's colour dialog.
+    if (!settingsMode_ || !store_ || !PickColour)
+        return;
+    uint32_t colour = uint32_t(StoreInteger(*store_, id, 0));
+    if (!PickColour(button, colour))
+        return;
+    store_->SetInteger(id, int32_t(colour));
+    ShowColour(panel, colour);
+}
+
+void TScoreOption_Schriften_Frame::C2_TextBttn17Click()
+{
+    EditColour(3077, TextColor, C2_TextBttn17);
+}
+
+void TScoreOption_Schriften_Frame::C2_TextBttn16Change()
+{
+    EditColour(3087, FreeTextColor, C2_TextBttn16);
 }
 
 void TScoreOption_Schriften_Frame::SaveToConfig()

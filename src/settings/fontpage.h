@@ -55,6 +55,11 @@ public:
 
     // Stands in for the font dialog's modal run (tests).
     static std::function<int(TFontV6Dlg &)> RunFontDialog;
+    // The colour dialog of the free texts, set by the program options that
+    // host the page in settings mode: true when a colour ($00BBGGRR) was chosen.
+    static std::function<bool(QWidget *anchor, uint32_t &colour)> PickColour;
+    void C2_TextBttn17Click();
+    void C2_TextBttn16Change();
 
     QGroupBox *SchriftenGroupBox, *freierSpurtextBox, *freierTextBox;
     QLabel *FontLabel, *SizeLabel, *StyleLabel, *AbstandLabel;
@@ -66,6 +71,9 @@ public:
     QLabel *AusrichtungTrackTextLabel, *AusrichtungFreeTextLabel;
     QToolButton *LeftBttn, *CenterBttn, *RightBttn, *FreeLeftBttn, *FreeCenterBttn, *FreeRightBttn;
     QCheckBox *TextFrameCheck, *FreeTextFrameCheck;
+    QLabel *TextColorLabel, *FreeTextColorLabel;
+    QWidget *TextColor, *FreeTextColor;   // panels in the colour
+    QToolButton *C2_TextBttn17, *C2_TextBttn16;
 
 private:
     void SetValue(int slot, const TFontValue &value);
@@ -77,6 +85,8 @@ private:
     void FillRows();
     void FillLyricRows();
     void SetAlignment(int id, QToolButton *left, QToolButton *centre, QToolButton *right);
+    void EditColour(int32_t id, QWidget *panel, QToolButton *button);
+    static void ShowColour(QWidget *panel, uint32_t colour);
 
     TConfigFile *store_ = nullptr;
     bool settingsMode_ = false;

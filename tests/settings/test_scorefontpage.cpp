@@ -348,6 +348,15 @@ TEST_F(ScoreFontPage, ResetTakesTheProgramFontsWithoutWritingTheProgramStore)
         for (int k = 2; k <= 5; ++k)
             EXPECT_EQ(page.MinusStrBttns[size_t(k - 2)]->isVisible(), k == 3 || k == 5) << k;
         EXPECT_EQ(Row(page, 9).value(2), QStringLiteral("11"));
+        // The colour buttons belong to the program options.
+        EXPECT_FALSE(page.freierSpurtextBox->isVisible());
+        TPage::PickColour = [](QWidget *, uint32_t &) {
+            ADD_FAILURE() << "a colour dialog in arrangement mode";
+            return false;
+        };
+        page.C2_TextBttn17Click();
+        page.C2_TextBttn16Change();
+        TPage::PickColour = nullptr;
         QTest::keyClick(d.PageListBox, Qt::Key_Escape);
     });
     EXPECT_EQ(program.FindItem(LyricLineSetId(4), 4) != nullptr, hadLine4);
@@ -432,6 +441,17 @@ TEST_F(ScoreFontPage, SettingsModeOnAStore)
         EXPECT_EQ(store.GetString(3040, ""), "Vanto5a Chords");
     }
     EXPECT_EQ(TextFontName, programFace);
+
+    // The colours go through the host's dialog into the store.
+    TPage::PickColour = [](QWidget *, uint32_t &colour) {
+        EXPECT_EQ(colour, 0u);
+        colour = 0x0000FF;
+        return true;
+    };
+    Click(page.C2_TextBttn16);
+    EXPECT_EQ(store.GetInteger(3087, 0), 0x0000FF);
+    EXPECT_EQ(store.GetInteger(3077, -1), 0);
+    TPage::PickColour = nullptr;
 
     // Alignment: the free text without a button takes the track text's.
     Click(page.CenterBttn);
