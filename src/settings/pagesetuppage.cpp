@@ -264,6 +264,7 @@ void TScoreOption_Page_Frame::LoadFromSection()
     QuerCheck->setChecked(!page.Portrait);
     if (page.Layout <= 2)
         LayoutComboBox->setCurrentIndex(page.Layout);
+    shownLayout_ = LayoutComboBox->currentIndex();
     FormatComboBox->setCurrentIndex(page.PT);
     guard_ = false;
     ApplyPaperFormat();
@@ -300,8 +301,10 @@ void TScoreOption_Page_Frame::SaveToSection()
     // A format index the list does not hold stays as the score has it.
     if (FormatComboBox->currentIndex() >= 0)
         page.PT = FormatComboBox->currentIndex();
+    // A layout the list does not hold stays as the score has it until another is chosen.
     const int layout = LayoutComboBox->currentIndex();
-    page.Layout = uint8_t(layout == 0 || layout == 1 ? layout : 2);
+    if (page.Layout <= 2 || layout != shownLayout_)
+        page.Layout = uint8_t(layout == 0 || layout == 1 ? layout : 2);
     s.FirstEmpty = ersteSeiteLeerCheck->isChecked();
 }
 
@@ -332,7 +335,8 @@ QString TScoreOption_Page_Frame::LengthName(const QLineEdit *edit) const
 
 void TScoreOption_Page_Frame::ApplyPaperFormat()
 {
-    const int index = FormatComboBox->currentIndex() < 0 ? 1 : FormatComboBox->currentIndex();
+    // A format the list does not hold takes the A4 size, as any other index.
+    const int index = FormatComboBox->currentIndex() < 0 ? 2 : FormatComboBox->currentIndex();
     if (index == 0) {
         // A user-defined page keeps its size whatever the orientation.
         if (settingsMode_ && store_) {

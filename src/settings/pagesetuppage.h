@@ -81,4 +81,5 @@ private:
     bool settingsMode_ = false;
     bool guard_ = true;      // off while the page sets a format's size
     bool loading_ = false;   // the page fills its edits
+    int shownLayout_ = -1;   // the layout entry the section load left
 };

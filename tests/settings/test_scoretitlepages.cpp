@@ -182,6 +182,8 @@ TEST_F(ScoreTitlePages, AnUntouchedOkKeepsLengthsInTheirUnits)
         page.TM = 355;
         page.LM = 357;
         page.PWith = 4961;
+        page.Layout = 3;
+        page.PT = 9;
         SetPageValues(Shown(), page);
         Section().FirstHH = 593;
     }
