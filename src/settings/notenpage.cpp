@@ -2,6 +2,7 @@
 #include "foundation/codepage.h"
 #include "foundation/textfuncs.h"
 #include "layout/printsection.h"
+#include "settings/extnotationpage.h"
 #include "settings/scoreoptionswork.h"
 
 #include <QButtonGroup>
@@ -194,8 +195,7 @@ TScoreOption_Noten_Frame::TScoreOption_Noten_Frame(QWidget *parent, TScoreOption
         widths->addWidget(width);
     static_cast<QVBoxLayout *>(DarstellungsBox->layout())->addLayout(widths);
     NotationExtendetBttn = In<QPushButton>(DarstellungsBox, "NotationExtendetBttn");
-    // The detail windows come later; their buttons wait hidden.
-    NotationExtendetBttn->hide();
+    // The spacing window comes later; its button waits hidden.
     DetailDichteBttn->hide();
     for (QPushButton *button : {DetailAufBttn, DetailAbBttn, DetailDichteBttn, NotationExtendetBttn})
         button->setAutoDefault(false);
@@ -204,6 +204,7 @@ TScoreOption_Noten_Frame::TScoreOption_Noten_Frame(QWidget *parent, TScoreOption
     connect(RastralComboBox, &QComboBox::activated, this, &TScoreOption_Noten_Frame::RastralComboBoxChange);
     connect(DetailAufBttn, &QPushButton::clicked, this, &TScoreOption_Noten_Frame::DetailAufBttnClick);
     connect(DetailAbBttn, &QPushButton::clicked, this, &TScoreOption_Noten_Frame::DetailAbBttnClick);
+    connect(NotationExtendetBttn, &QPushButton::clicked, this, &TScoreOption_Noten_Frame::NoationExtendeBttnChange);
     connect(auftaktCheck, &QCheckBox::clicked, this, &TScoreOption_Noten_Frame::DetailAufBttnClick);
     connect(SchlusstaktCheck, &QCheckBox::clicked, this, &TScoreOption_Noten_Frame::DetailAbBttnClick);
 }
@@ -405,4 +406,12 @@ void TScoreOption_Noten_Frame::RunBarDialog(bool upbeat)
     QCheckBox *check = upbeat ? auftaktCheck : SchlusstaktCheck;
     check->setChecked(count > 0);
     (upbeat ? s.Auft : s.Schluss) = count > 0;
+}
+
+void TScoreOption_Noten_Frame::NoationExtendeBttnChange()
+{
+    // The page's display checks go with the section into the window and come back from it.
+    SaveToSection();
+    if (EditExtendedNotation(this, *Work.Section))
+        LoadFromSection();
 }

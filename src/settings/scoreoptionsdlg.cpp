@@ -18,6 +18,9 @@
 #include "layout/scorepresets.h"
 #include "settings/arrangepage.h"
 #include "settings/notenpage.h"
+#include "settings/fontpage.h"
+#include "settings/pagesetuppage.h"
+#include "settings/titlepage.h"
 #include "settings/scoreoptionswork.h"
 #include "settings/spurpage.h"
 #include "settings/transppage.h"
@@ -28,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -78,7 +82,11 @@ TScoreOptionsDlg::TScoreOptionsDlg(QWidget *owner) : QDialog(owner), work_(std::
     TranspFrame = new TScoreOption_Transp_Frame(this, *work_);
     SpurFrame = new TScoreOption_Spur_Frame(this, *work_);
     NotenFrame = new TScoreOption_Noten_Frame(this, *work_);
-    for (QWidget *frame : std::initializer_list<QWidget *>{ArrangeFrame, TranspFrame, SpurFrame, NotenFrame}) {
+    TitelFrame = new TScoreOption_Titel_Frame(this, *work_);
+    SchriftenFrame = new TScoreOption_Schriften_Frame(this, *work_);
+    PageFrame = new TScoreOption_Page_Frame(this, *work_);
+    for (QWidget *frame : std::initializer_list<QWidget *>{ArrangeFrame, TranspFrame, SpurFrame, NotenFrame,
+                                                          TitelFrame, SchriftenFrame, PageFrame}) {
         main->addWidget(frame);
         frame->hide();
     }
@@ -156,6 +164,8 @@ TScoreOptionPage *TScoreOptionsDlg::Page(int index) const
     case 1: return TranspFrame;
     case 2: return SpurFrame;
     case 3: return NotenFrame;
+    case 4: return TitelFrame;
+    case 5: return PageFrame;
     default: return nullptr;
     }
 }
@@ -169,6 +179,9 @@ void TScoreOptionsDlg::showEvent(QShowEvent *event)
     SpurFrame->InitPage();
     TranspFrame->InitPage();
     NotenFrame->InitPage();
+    TitelFrame->InitPage();
+    SchriftenFrame->InitPage();
+    PageFrame->InitPage();
     ArrangeFrame->InitPage();
     ArrangeFrame->SetArrangementName(name_);
     OkBtn->setText(OptionText(7100));
@@ -193,6 +206,11 @@ void TScoreOptionsDlg::SelectPage(int index)
 {
     if (index < 0 || index >= ShownPages)
         return;
+    // The page set-up is left only with its lengths given.
+    if (index != pageIndex_ && !LengthsGiven()) {
+        PageListBox->setCurrentRow(pageIndex_);
+        return;
+    }
     pageIndex_ = index;
     if (PageListBox->currentRow() != index)
         PageListBox->setCurrentRow(index);
@@ -210,6 +228,15 @@ void TScoreOptionsDlg::ShowPage()
     if (SpurFrame->isVisible()) {
         SpurFrame->SaveTrack();
         SpurFrame->hide();
+    }
+    if (TitelFrame->isVisible()) {
+        TitelFrame->SaveToSection();
+        TitelFrame->hide();
+    }
+    SchriftenFrame->hide();
+    if (PageFrame->isVisible()) {
+        PageFrame->SaveToSection();
+        PageFrame->hide();
     }
     TranspFrame->hide();
     if (ArrangeFrame->isVisible()) {
@@ -253,6 +280,22 @@ void TScoreOptionsDlg::ShowPage()
             NotenFrame->RestrictForTapePanel();
         NotenFrame->show();
         break;
+    case 4:
+        TitelFrame->LoadFromSection();
+        SchriftenFrame->LoadFromSection();
+        if (w.TapePanel) {
+            TitelFrame->RestrictForTapePanel();
+            SchriftenFrame->RestrictForTapePanel();
+        }
+        TitelFrame->show();
+        SchriftenFrame->show();
+        break;
+    case 5:
+        PageFrame->LoadFromSection();
+        if (w.TapePanel)
+            PageFrame->RestrictForTapePanel();
+        PageFrame->show();
+        break;
     default:
         break;
     }
@@ -264,10 +307,30 @@ void TScoreOptionsDlg::StoreShownPage()
         SpurFrame->SaveTrack();
     else if (pageIndex_ == 3 && NotenFrame->isVisible())
         NotenFrame->SaveToSection();
+    else if (pageIndex_ == 4 && TitelFrame->isVisible())
+        TitelFrame->SaveToSection();
+    else if (pageIndex_ == 5 && PageFrame->isVisible())
+        PageFrame->SaveToSection();
+}
+
+bool TScoreOptionsDlg::LengthsGiven()
+{
+    // A page without room for a line is refused, the empty field named.
+    if (!PageFrame->isVisible())
+        return true;
+    QLineEdit *empty = PageFrame->EmptyLength();
+    if (!empty)
+        return true;
+    ShowMessageBox(this, TranslateE(MsgCaption),
+                   ReplaceXxx(TranslateE(MsgEmptyLength), FromQString(PageFrame->LengthName(empty))), 0);
+    empty->setFocus();
+    return false;
 }
 
 void TScoreOptionsDlg::OkBtnClick()
 {
+    if (!LengthsGiven())
+        return;
     okPressed_ = true;
     StoreShownPage();
     done(QDialog::Accepted);
@@ -342,6 +405,8 @@ TLayoutPresetFile &TScoreOptionsDlg::Presets()
 
 void TScoreOptionsDlg::SaveLayoutOptionsBtnClick()
 {
+    if (!LengthsGiven())
+        return;
     StoreShownPage();
     BuildSaveMenu();
     saveMenu_->popup(SaveLayoutOptionsBtn->mapToGlobal(QPoint(20, 20)));

@@ -22,6 +22,9 @@ class TScoreData;
 class TScoreOptionPage;
 class TScoreOption_Arrange_Frame;
 class TScoreOption_Noten_Frame;
+class TScoreOption_Page_Frame;
+class TScoreOption_Schriften_Frame;
+class TScoreOption_Titel_Frame;
 class TScoreOption_Spur_Frame;
 class TScoreOption_Transp_Frame;
 class TScoreOptionsWork;
@@ -32,8 +35,9 @@ class TScoreOptionsDlg : public QDialog {
     Q_OBJECT
 public:
     static constexpr int PageCount = 6;
-    // Pages 4 and 5 (titles and fonts, page set-up) come later.
-    static constexpr int ShownPages = 4;
+    static constexpr int ShownPages = 6;
+    // A width, height or margin left empty.
+    static constexpr int32_t MsgEmptyLength = 12236;
 
     explicit TScoreOptionsDlg(QWidget *owner);
     ~TScoreOptionsDlg() override;
@@ -72,6 +76,9 @@ public:
     TScoreOption_Transp_Frame *TranspFrame;
     TScoreOption_Spur_Frame *SpurFrame;
     TScoreOption_Noten_Frame *NotenFrame;
+    TScoreOption_Titel_Frame *TitelFrame;
+    TScoreOption_Schriften_Frame *SchriftenFrame;   // below the title group
+    TScoreOption_Page_Frame *PageFrame;
 
 public slots:
     void OkBtnClick();
@@ -86,6 +93,7 @@ protected:
 private:
     TScoreOptionPage *Page(int index) const;
     void StoreShownPage();
+    bool LengthsGiven();
     void BuildSaveMenu();
     void OverwritePreset(int index);
     void NewPreset();

@@ -161,14 +161,6 @@ TEST_F(ScoreOptions, AnUntouchedOkKeepsTheBytesAndTheUndoStore)
             EXPECT_EQ(Steps(), 0) << "page " << page;
             EXPECT_TRUE(Bytes() == saved) << "page " << page;
         }
-        // The titles and page set-up pages are not offered yet: a message, no dialog.
-        for (int page : {4, 5}) {
-            TBoxAnswers answers({1});
-            TModalDriver driver({Drive([](TScoreOptionsDlg &d) { d.reject(); })});
-            Score().EditorForm()->ShowScoreOptions(page, -1);
-            EXPECT_EQ(answers.Shown().size(), 1u);
-            EXPECT_TRUE(driver.Met().empty());
-        }
         End();
     }
 }
