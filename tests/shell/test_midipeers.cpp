@@ -141,11 +141,17 @@ TEST_P(MidiPeers, ThePeersPortsAreListedWithTheirPicturesAlsoWhenItStartsLater)
         StartSession();
         if (later)
             ASSERT_TRUE(peer_->Start());
+        const std::string device = session_->Library()->CurrentOutDevice()->DevName;
+        TBoxAnswers portQuestion({1});
         Run("MIDIOut", [this](QWidget &widget) {
             auto &dialog = static_cast<TMIDIOutChangeDlg &>(widget);
             QListWidgetItem *peerRow = RowNamed(*dialog.PortBox, peer_->OutName());
             ASSERT_NE(peerRow, nullptr);
             EXPECT_TRUE(SamePicture(peerRow->icon(), true));   // typed hardware: a socket
+            // The main device moves to the peer's port.
+            dialog.DeviceListBox->setCurrentRow(0);
+            QTest::mouseClick(dialog.PortBox->viewport(), Qt::LeftButton, {},
+                              dialog.PortBox->visualItemRect(peerRow).center());
             QListWidgetItem *synthRow = RowNamed(*dialog.PortBox, TSynthMidiPort::PortName);
             ASSERT_NE(synthRow, nullptr);
             EXPECT_TRUE(SamePicture(synthRow->icon(), false));
@@ -158,15 +164,22 @@ TEST_P(MidiPeers, ThePeersPortsAreListedWithTheirPicturesAlsoWhenItStartsLater)
             EXPECT_GE(dialog.MidiInComboBox->findText(ToQString(peer_->InName())), 0);
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
-        // Gone again: listed under its name, greyed.
+        EXPECT_EQ(portQuestion.Shown().size(), 1u);
+        EXPECT_EQ(session_->Library()->FindOutDevice(device)->DevSzPName, peer_->OutName());
+        EXPECT_TRUE(MidiEngine()->IsOutPortOpen(PortNamed(peer_->OutName(), true)));
+        // Gone again: listed under its name, greyed, and the device on it
+        // chooses no row and keeps the name.
         peer_->Stop();
         Run("MIDIOut", [this](QWidget &widget) {
             auto &dialog = static_cast<TMIDIOutChangeDlg &>(widget);
             QListWidgetItem *peerRow = RowNamed(*dialog.PortBox, peer_->OutName());
             ASSERT_NE(peerRow, nullptr);
             EXPECT_EQ(peerRow->foreground().color(), QColor(128, 128, 128));
+            dialog.DeviceListBox->setCurrentRow(0);
+            EXPECT_TRUE(dialog.PortBox->selectedItems().isEmpty());
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
+        EXPECT_EQ(session_->Library()->FindOutDevice(device)->DevSzPName, peer_->OutName());
         End();
     }
 }
@@ -187,11 +200,12 @@ TEST_P(MidiPeers, ThePeerHearsTheTestPiano)
         QTest::mouseRelease(piano, Qt::LeftButton, {}, at);
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
-    TPeerMessages notes;
-    for (std::vector<uint8_t> &message : HeardMessages(4, 2s))
-        if ((message[0] & 0xE0) == 0x80)
-            notes.push_back(std::move(message));
-    EXPECT_EQ(notes, (TPeerMessages{{0x90, key, 100}, {0x90, key, 0}}));
+    // Key and whether it sounds: a note-on with velocity 0 may arrive as a note-off.
+    std::vector<std::pair<uint8_t, bool>> notes;
+    for (const std::vector<uint8_t> &message : HeardMessages(4, 2s))
+        if ((message[0] & 0xE0) == 0x80 && message.size() == 3)
+            notes.emplace_back(message[1], (message[0] & 0xF0) == 0x90 && message[2] > 0);
+    EXPECT_EQ(notes, (std::vector<std::pair<uint8_t, bool>>{{key, true}, {key, false}}));
 }
 
 TEST_P(MidiPeers, ThePeersNotesLightTheLampAndRecord)
@@ -261,7 +275,8 @@ TEST_P(MidiPeers, TimeCodeGoesToThePeer)
         [&] {
             codes.clear();
             for (std::vector<uint8_t> &message : HeardMessages(0, 0ms))
-                if (message[0] == 0xF0 || message[0] == 0xF1)
+                if (message[0] == 0xF1 || (message.size() == 10 && message[0] == 0xF0 && message[1] == 0x7F &&
+                                           message[3] == 0x01 && message[4] == 0x01))
                     codes.push_back(std::move(message));
             return codes.size() >= 11;
         }(),
