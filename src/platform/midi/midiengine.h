@@ -172,7 +172,7 @@ private:
         std::optional<std::string> Address;   // of an offered port; none: the engine's own
         mutable TPiMutex Lock;   // the sequencer's thread sends too
         bool Open = false;
-        bool Reopen = false;     // it was open when it left the system
+        bool Reopen = false;     // absent: it opens when it comes back (open as it left, or asked for)
         TSoundingNotes Notes;
         std::bitset<16> Used;
     };
