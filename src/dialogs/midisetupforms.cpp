@@ -243,7 +243,7 @@ int RowOfName(const std::vector<TPortRow> &ports, const std::string &name)
 {
     for (size_t i = 0; i < ports.size(); ++i)
         if (ports[i].Name == name)
-            return int(i);
+            return ports[i].Present ? int(i) : -1;
     return -1;
 }
 

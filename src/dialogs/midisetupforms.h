@@ -111,7 +111,8 @@ void PlaceButtons(TC2_TextBttn *ok, TC2_TextBttn *cancel, TC2_TextBttn *help);
 QIcon PortIcon(bool hardware);
 // The ports in a combo box with the port pictures, absent ones greyed.
 void FillPortCombo(QComboBox &combo, const std::vector<TPortRow> &ports, bool output);
-// The row of the port whose name is the given one, else -1.
+// The row of the port whose name is the given one, else -1 (also when that
+// port is absent now: the name stays, no row is chosen).
 int RowOfName(const std::vector<TPortRow> &ports, const std::string &name);
 
 } // namespace midisetup

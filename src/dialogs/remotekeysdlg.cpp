@@ -82,9 +82,18 @@ void TStepDlg::LearnKey(uint32_t packed)
     // fill the field the focus moved on to.
     if ((status & 0xF0) != 0x90 || key > 127 || velocity == 0)
         return;
-    for (TLEDNumComponent *field : {PlayNum, ContinueNum, RecordNum, ForwardNum, BackwardNum})
+    TLEDNumComponent *const fields[] = {PlayNum, ContinueNum, RecordNum, ForwardNum, BackwardNum};
+    TLEDNumComponent *focused = nullptr;
+    for (TLEDNumComponent *field : fields)
         if (focusWidget() == field)
-            field->SetLedValue(int32_t(key));
+            focused = field;
+    if (!focused)
+        return;
+    // One key starts one command: a field that had the key takes the focused field's old one.
+    for (TLEDNumComponent *field : fields)
+        if (field != focused && field->GetLedValue() == int32_t(key))
+            field->SetLedValue(focused->GetLedValue());
+    focused->SetLedValue(int32_t(key));
 }
 
 void TStepDlg::Button1Click()

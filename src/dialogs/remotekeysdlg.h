@@ -19,7 +19,8 @@ public:
     ~TStepDlg() override;
 
     // A packed short message (status bits 0-7, key 8-15, velocity 16-23): a
-    // note-on with a velocity puts its key into the focused field.
+    // note-on with a velocity puts its key into the focused field; another
+    // field that held the key takes the focused field's old key instead.
     void LearnKey(uint32_t packed);
 
     TC2_WOXPanel *Panel1;

@@ -68,6 +68,17 @@ void ReplaceInstrLib(const std::string &folder, const std::string &fileName, TLi
         ApplyMidiSync(*MidiSyncSetup);
 }
 
+void RescanMidiPorts()
+{
+    if (!RescanEnginePorts())
+        return;
+    if (InstrLib)
+        InstrLib->ResolvePorts(EnginePorts());
+    if (MidiSyncSetup)
+        ApplyMidiSync(*MidiSyncSetup);
+    PushMidiPortSetup(false, -1);
+}
+
 void ApplyMidiSync(TMIDISync &sync)
 {
     sync.Reload(EnginePorts());

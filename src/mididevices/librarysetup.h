@@ -31,5 +31,10 @@ std::vector<std::string> PushMidiPortSetup(bool closeFirst, int32_t extraPort);
 // file that cannot be read throws and leaves the library in use as it was.
 // A file newer than the program gives the default library and the notice.
 void ReplaceInstrLib(const std::string &folder, const std::string &fileName, TLibraryLoadNotice *notice = nullptr);
+// Lists the system's ports again (as a set-up dialog opens). When a port came
+// or went, the library's devices and the time-code ports find theirs by name
+// again (a port that came back has its old number) and the library's ports
+// open, those that came at once.
+void RescanMidiPorts();
 // Reads the time-code settings again, finds the ports and hands them over.
 void ApplyMidiSync(TMIDISync &sync);

@@ -55,6 +55,11 @@ bool MidiInPortCaps(int32_t port, TMidiPortCaps &caps)
     return FixedPorts ? CapsFrom(FixedPorts->In, port, caps) : MidiInGetDevCaps(port, caps);
 }
 
+bool RescanEnginePorts()
+{
+    return !FixedPorts && MidiRescanPorts();
+}
+
 TPortList EnginePorts()
 {
     return {PortInfos(MidiOutPortCount(), MidiOutPortCaps), PortInfos(MidiInPortCount(), MidiInPortCaps)};

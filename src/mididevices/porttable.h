@@ -18,5 +18,9 @@ bool MidiOutPortCaps(int32_t port, TMidiPortCaps &caps);
 int32_t MidiInPortCount();
 bool MidiInPortCaps(int32_t port, TMidiPortCaps &caps);
 
+// The engine lists the system's ports again (none with a fixed table); true
+// when any came or went.
+bool RescanEnginePorts();
+
 // The table as the library sees it: names and synthesizer flags in port order.
 TPortList EnginePorts();

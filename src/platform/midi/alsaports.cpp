@@ -141,6 +141,22 @@ std::vector<TAlsaPortInfo> EnumerateAlsaPorts(bool outputs)
     return ports;
 }
 
+std::vector<TOfferedPort> AlsaOfferedPorts(bool outputs)
+{
+    std::vector<TOfferedPort> offered;
+    for (const TAlsaPortInfo &info : EnumerateAlsaPorts(outputs)) {
+        TOfferedPort port;
+        port.Caps = info.Caps;
+        port.Address = std::to_string(info.Client) + ":" + std::to_string(info.Port);
+        if (outputs)
+            port.MakeOut = [info] { return std::make_unique<TAlsaMidiOutPort>(info); };
+        else
+            port.MakeIn = [info](const TMidiClock &clock) { return std::make_unique<TAlsaMidiInPort>(info, clock); };
+        offered.push_back(std::move(port));
+    }
+    return offered;
+}
+
 TAlsaMidiOutPort::TAlsaMidiOutPort(TAlsaPortInfo info) : Info(std::move(info))
 {
 }

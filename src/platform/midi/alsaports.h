@@ -27,6 +27,9 @@ bool AlsaSequencerAvailable();
 // a sequencer.
 std::vector<TAlsaPortInfo> EnumerateAlsaPorts(bool outputs);
 
+// The same ports as the engine offers them (the address is "client:port").
+std::vector<TOfferedPort> AlsaOfferedPorts(bool outputs);
+
 // Classifies an ALSA port type word (SND_SEQ_PORT_TYPE_* bits).
 void ClassifyAlsaPortType(unsigned int type, TMidiPortCaps &caps);
 

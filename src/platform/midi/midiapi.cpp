@@ -90,6 +90,11 @@ bool MidiInGetDevCaps(int32_t port, TMidiPortCaps &caps)
     return ProgramEngine && ProgramEngine->InPortCaps(port, caps);
 }
 
+bool MidiRescanPorts()
+{
+    return ProgramEngine && ProgramEngine->RescanPorts();
+}
+
 bool MidiOpenPorts(const TMidiPortSet &outPorts, const TMidiPortSet &inPorts, int32_t inPort)
 {
     return ProgramEngine && ProgramEngine->OpenPorts(outPorts, inPorts, inPort);

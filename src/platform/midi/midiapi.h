@@ -29,6 +29,8 @@ int32_t MidiOutGetNumDevs();
 bool MidiOutGetDevCaps(int32_t port, TMidiPortCaps &caps);
 int32_t MidiInGetNumDevs();
 bool MidiInGetDevCaps(int32_t port, TMidiPortCaps &caps);
+// Lists the system's ports again (TMidiEngine::RescanPorts); true when any came or went.
+bool MidiRescanPorts();
 
 // ---- Ports and sending ----
 bool MidiOpenPorts(const TMidiPortSet &outPorts, const TMidiPortSet &inPorts, int32_t inPort);

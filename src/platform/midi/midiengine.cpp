@@ -14,48 +14,43 @@ TMidiEngineOptions DefaultMidiEngineOptions()
 }
 
 TMidiEngine::TMidiEngine(const TMidiEngineOptions &options)
-    : Clock(options.Clock ? *options.Clock : SteadyMidiClock())
+    : Clock(options.Clock ? *options.Clock : SteadyMidiClock()), Lister(options.Ports)
 {
-    auto addOut = [this](std::unique_ptr<TMidiOutPort> device, TMidiPortCaps caps) {
-        auto slot = std::make_unique<TOutSlot>();
-        slot->Device = std::move(device);
-        slot->Caps = std::move(caps);
-        OutPorts.push_back(std::move(slot));
-    };
+    if (!Lister && options.UseAlsa)
+        Lister = AlsaOfferedPorts;
 
     auto synth = std::make_unique<TSynthMidiPort>(options.SoundFontPath, options.SynthAudio);
     Synth = synth.get();
-    addOut(std::move(synth), {TSynthMidiPort::PortName, TMidiPortKind::Software, true, MidiTechSwSynth});
+    AddOutPort(std::move(synth), {TSynthMidiPort::PortName, TMidiPortKind::Software, true, MidiTechSwSynth},
+               std::nullopt);
 
-    if (options.UseAlsa) {
-        for (TAlsaPortInfo &info : EnumerateAlsaPorts(true)) {
-            TMidiPortCaps caps = info.Caps;
-            addOut(std::make_unique<TAlsaMidiOutPort>(std::move(info)), std::move(caps));
-        }
-        for (TAlsaPortInfo &info : EnumerateAlsaPorts(false)) {
-            TMidiPortCaps caps = info.Caps;
-            AddInPort(std::make_unique<TAlsaMidiInPort>(std::move(info), Clock), std::move(caps));
-        }
+    if (Lister) {
+        for (TOfferedPort &port : Lister(true))
+            if (port.MakeOut)
+                AddOutPort(port.MakeOut(), port.Caps, port.Address);
+        for (TOfferedPort &port : Lister(false))
+            if (port.MakeIn)
+                AddInPort(port.MakeIn(Clock), port.Caps, port.Address);
     }
 
     if (options.MemoryPort) {
         auto memory = std::make_unique<TMemoryMidiPort>(Clock);
         Memory = memory.get();
-        addOut(std::move(memory), {TMemoryMidiPort::PortName, TMidiPortKind::Software, false, MidiTechMidiPort});
+        MemoryOutNumber = OutPortCount();
+        AddOutPort(std::move(memory), {TMemoryMidiPort::PortName, TMidiPortKind::Software, false, MidiTechMidiPort},
+                   std::nullopt);
         auto memoryIn = std::make_unique<TMemoryMidiInPort>(Clock);
         MemoryIn = memoryIn.get();
-        AddInPort(std::move(memoryIn), {TMemoryMidiInPort::PortName, TMidiPortKind::Software, false,
-                                        MidiTechMidiPort});
+        MemoryInNumber = InPortCount();
+        AddInPort(std::move(memoryIn),
+                  {TMemoryMidiInPort::PortName, TMidiPortKind::Software, false, MidiTechMidiPort}, std::nullopt);
     }
 
     Scheduler = std::make_unique<TNoteOffScheduler>(
         [this](const TPendingNoteOff &noteOff) { SendNoteOff(noteOff); }, Clock);
-    std::vector<TMidiInputQueue *> queues;
-    for (TInSlot &slot : InPorts)
-        queues.push_back(slot.Queue.get());
     Seq = std::make_unique<TSequencer>(
         Clock, [this](int32_t port, std::span<const uint8_t> message) { return SendOn(port, message); },
-        [this] { return GetSetting(Input); }, std::move(queues));
+        [this] { return GetSetting(Input); }, InQueues);
 }
 
 TMidiEngine::~TMidiEngine()
@@ -66,22 +61,153 @@ TMidiEngine::~TMidiEngine()
     Scheduler.reset();
 }
 
-void TMidiEngine::AddInPort(std::unique_ptr<TMidiInPort> device, TMidiPortCaps caps)
+void TMidiEngine::AddOutPort(std::unique_ptr<TMidiOutPort> device, TMidiPortCaps caps,
+                             std::optional<std::string> address)
 {
-    TInSlot slot;
-    slot.Device = std::move(device);
-    slot.Caps = std::move(caps);
-    // The sequencer is made after the ports; input arriving before it is only queued.
-    slot.Queue = std::make_unique<TMidiInputQueue>([this] {
+    const int32_t count = OutCount.load(std::memory_order_relaxed);
+    if (count >= MaxPorts)
+        return;
+    auto slot = std::make_unique<TOutSlot>();
+    slot->Device = std::move(device);
+    slot->Caps = std::move(caps);
+    slot->Caps.Present = true;
+    slot->Address = std::move(address);
+    OutPorts[size_t(count)] = std::move(slot);
+    OutCount.store(count + 1, std::memory_order_release);
+}
+
+void TMidiEngine::AddInPort(std::unique_ptr<TMidiInPort> device, TMidiPortCaps caps,
+                            std::optional<std::string> address)
+{
+    const int32_t count = InCount.load(std::memory_order_relaxed);
+    if (count >= MaxPorts)
+        return;
+    auto slot = std::make_unique<TInSlot>();
+    slot->Device = std::move(device);
+    slot->Caps = std::move(caps);
+    slot->Caps.Present = true;
+    slot->Address = std::move(address);
+    // The sequencer is made after the first ports; input arriving before it is only queued.
+    slot->Queue = std::make_unique<TMidiInputQueue>([this] {
         if (Seq)
             Seq->InputArrived();
     });
-    InPorts.push_back(std::move(slot));
+    InQueues.Add(slot->Queue.get());
+    InPorts[size_t(count)] = std::move(slot);
+    InCount.store(count + 1, std::memory_order_release);
+}
+
+bool TMidiEngine::RescanPorts()
+{
+    if (!Lister)
+        return false;
+    const bool outChanged = RescanOutPorts(Lister(true));
+    const bool inChanged = RescanInPorts(Lister(false));
+    return outChanged || inChanged;
+}
+
+namespace {
+
+const TOfferedPort *OfferedByName(const std::vector<TOfferedPort> &offered, const std::string &name)
+{
+    for (const TOfferedPort &port : offered)
+        if (port.Caps.Name == name)
+            return &port;
+    return nullptr;
+}
+
+} // namespace
+
+bool TMidiEngine::RescanOutPorts(const std::vector<TOfferedPort> &offered)
+{
+    bool changed = false;
+    std::vector<bool> known(offered.size());
+    const int32_t count = OutPortCount();
+    for (int32_t port = 0; port < count; ++port) {
+        TOutSlot &slot = *OutPorts[size_t(port)];
+        if (!slot.Address)
+            continue;   // the synthesizer and the memory port stay
+        const TOfferedPort *now = OfferedByName(offered, slot.Caps.Name);
+        if (now)
+            known[size_t(now - offered.data())] = true;
+        std::lock_guard guard(slot.Lock);
+        if (now ? slot.Caps.Present && now->Address == *slot.Address : !slot.Caps.Present)
+            continue;   // still there, or still gone
+        changed = true;
+        // Gone or moved: the old connection ends, and with it what it knew sounding.
+        const bool wanted = slot.Open || slot.Reopen;
+        if (slot.Open)
+            slot.Device->Close();
+        slot.Open = false;
+        for (uint8_t channel = 0; channel < 16; ++channel)
+            slot.Notes.ClearChannel(channel);
+        slot.Used.reset();
+        if (!now || !now->MakeOut) {
+            slot.Caps.Present = false;
+            slot.Reopen = wanted;
+            continue;
+        }
+        slot.Device = now->MakeOut();
+        slot.Address = now->Address;
+        slot.Caps.Present = true;
+        slot.Reopen = false;
+        if (wanted)
+            slot.Open = slot.Device->Open();
+    }
+    for (size_t i = 0; i < offered.size(); ++i) {
+        if (known[i] || !offered[i].MakeOut || OutPortCount() >= MaxPorts)
+            continue;
+        AddOutPort(offered[i].MakeOut(), offered[i].Caps, offered[i].Address);
+        changed = true;
+    }
+    return changed;
+}
+
+bool TMidiEngine::RescanInPorts(const std::vector<TOfferedPort> &offered)
+{
+    bool changed = false;
+    std::vector<bool> known(offered.size());
+    const int32_t count = InPortCount();
+    for (int32_t port = 0; port < count; ++port) {
+        TInSlot &slot = *InPorts[size_t(port)];
+        if (!slot.Address)
+            continue;   // the memory input stays
+        const TOfferedPort *now = OfferedByName(offered, slot.Caps.Name);
+        if (now)
+            known[size_t(now - offered.data())] = true;
+        std::lock_guard guard(InLock);
+        if (now ? slot.Caps.Present && now->Address == *slot.Address : !slot.Caps.Present)
+            continue;
+        changed = true;
+        const bool wanted = slot.Open || slot.Reopen;
+        if (slot.Open)
+            slot.Device->Close();
+        slot.Open = false;
+        if (!now || !now->MakeIn) {
+            slot.Caps.Present = false;
+            slot.Reopen = wanted;
+            continue;
+        }
+        // The new connection delivers into the slot's queue as the old one did.
+        slot.Device = now->MakeIn(Clock);
+        slot.Address = now->Address;
+        slot.Caps.Present = true;
+        slot.Reopen = false;
+        if (wanted)
+            slot.Open = slot.Device->Open(*slot.Queue);
+    }
+    for (size_t i = 0; i < offered.size(); ++i) {
+        if (known[i] || !offered[i].MakeIn || InPortCount() >= MaxPorts)
+            continue;
+        AddInPort(offered[i].MakeIn(Clock), offered[i].Caps, offered[i].Address);
+        changed = true;
+    }
+    return changed;
 }
 
 int32_t TMidiEngine::OutPortCount() const
 {
-    return static_cast<int32_t>(OutPorts.size());
+    return OutCount.load(std::memory_order_acquire);
 }
 
 bool TMidiEngine::OutPortCaps(int32_t port, TMidiPortCaps &caps) const
@@ -89,38 +215,38 @@ bool TMidiEngine::OutPortCaps(int32_t port, TMidiPortCaps &caps) const
     const TOutSlot *slot = OutSlot(port);
     if (!slot)
         return false;
+    std::lock_guard guard(slot->Lock);
     caps = slot->Caps;
     return true;
 }
 
 int32_t TMidiEngine::InPortCount() const
 {
-    return static_cast<int32_t>(InPorts.size());
+    return InCount.load(std::memory_order_acquire);
 }
 
 bool TMidiEngine::InPortCaps(int32_t port, TMidiPortCaps &caps) const
 {
-    if (port < 0 || port >= InPortCount())
+    const TInSlot *slot = InSlot(port);
+    if (!slot)
         return false;
-    caps = InPorts[port].Caps;
+    std::lock_guard guard(InLock);
+    caps = slot->Caps;
     return true;
-}
-
-int32_t TMidiEngine::MemoryPortNumber() const
-{
-    return Memory ? OutPortCount() - 1 : -1;
-}
-
-int32_t TMidiEngine::MemoryInPortNumber() const
-{
-    return MemoryIn ? InPortCount() - 1 : -1;
 }
 
 TMidiEngine::TOutSlot *TMidiEngine::OutSlot(int32_t port) const
 {
     if (port < 0 || port >= OutPortCount())
         return nullptr;
-    return OutPorts[port].get();
+    return OutPorts[size_t(port)].get();
+}
+
+TMidiEngine::TInSlot *TMidiEngine::InSlot(int32_t port) const
+{
+    if (port < 0 || port >= InPortCount())
+        return nullptr;
+    return InPorts[size_t(port)].get();
 }
 
 bool TMidiEngine::OpenPorts(const TMidiPortSet &outPorts, const TMidiPortSet &inPorts, int32_t inPort)
@@ -135,6 +261,12 @@ bool TMidiEngine::OpenPorts(const TMidiPortSet &outPorts, const TMidiPortSet &in
             continue;
         }
         std::lock_guard guard(slot->Lock);
+        if (!slot->Caps.Present) {
+            // It opens when it comes back.
+            slot->Reopen = true;
+            failed.push_back(slot->Caps.Name);
+            continue;
+        }
         if (!slot->Open)
             slot->Open = slot->Device->Open();
         if (!slot->Open)
@@ -158,13 +290,17 @@ std::vector<std::string> TMidiEngine::OpenFailures() const
 
 bool TMidiEngine::OpenInput(int32_t inPort)
 {
-    std::lock_guard guard(InLock);
-    if (inPort < 0 || inPort >= InPortCount())
+    TInSlot *slot = InSlot(inPort);
+    if (!slot)
         return false;
-    TInSlot &slot = InPorts[inPort];
-    if (!slot.Open)
-        slot.Open = slot.Device->Open(*slot.Queue);
-    return slot.Open;
+    std::lock_guard guard(InLock);
+    if (!slot->Caps.Present) {
+        slot->Reopen = true;
+        return false;
+    }
+    if (!slot->Open)
+        slot->Open = slot->Device->Open(*slot->Queue);
+    return slot->Open;
 }
 
 bool TMidiEngine::SelectInput(int32_t inPort)
@@ -176,8 +312,11 @@ void TMidiEngine::ClosePorts()
 {
     // Closing ends every sounding note itself, so the pending note-offs are dropped.
     Scheduler->TakeAll();
-    for (auto &slot : OutPorts) {
+    const int32_t outCount = OutPortCount();
+    for (int32_t port = 0; port < outCount; ++port) {
+        TOutSlot *slot = OutPorts[size_t(port)].get();
         std::lock_guard guard(slot->Lock);
+        slot->Reopen = false;
         if (!slot->Open)
             continue;
         for (uint8_t channel = 0; channel < 16; ++channel)
@@ -186,11 +325,14 @@ void TMidiEngine::ClosePorts()
         slot->Open = false;
         slot->Used.reset();
     }
+    const int32_t inCount = InPortCount();
     std::lock_guard guard(InLock);
-    for (TInSlot &slot : InPorts) {
+    for (int32_t port = 0; port < inCount; ++port) {
+        TInSlot &slot = *InPorts[size_t(port)];
         if (slot.Open)
             slot.Device->Close();
         slot.Open = false;
+        slot.Reopen = false;
     }
 }
 
@@ -205,8 +347,11 @@ bool TMidiEngine::IsOutPortOpen(int32_t port) const
 
 bool TMidiEngine::IsInPortOpen(int32_t port) const
 {
+    const TInSlot *slot = InSlot(port);
+    if (!slot)
+        return false;
     std::lock_guard guard(InLock);
-    return port >= 0 && port < InPortCount() && InPorts[port].Open;
+    return slot->Open;
 }
 
 void TMidiEngine::SendLocked(TOutSlot &slot, std::span<const uint8_t> message)
@@ -444,9 +589,10 @@ TRecordPrepareError TMidiEngine::PrepareRecord(TPlaySnapshotPtr snapshot)
         return rpEmptyRange;
     bool input = false;
     {
+        const int32_t count = InPortCount();
         std::lock_guard guard(InLock);
-        for (const TInSlot &slot : InPorts)
-            input = input || slot.Open;
+        for (int32_t port = 0; port < count; ++port)
+            input = input || InPorts[size_t(port)]->Open;
     }
     if (!input)
         return rpNoInput;

@@ -8,7 +8,9 @@
 // Output ports are numbered 0..n-1: 0 the built-in General MIDI synthesizer,
 // then the ALSA sequencer's output ports, then the memory port when enabled.
 // Input ports are the ALSA sequencer's input ports, then the memory input
-// port when enabled. The table is taken when the engine starts.
+// port when enabled. The table is taken when the engine starts; RescanPorts
+// appends ports that came later and marks those that left absent, so a
+// port's number holds for the whole run.
 #include "platform/midi/enginesettings.h"
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiclock.h"
@@ -18,10 +20,12 @@
 #include "platform/midi/sequencer.h"
 #include "platform/midi/soundingnotes.h"
 #include "platform/midi/synthport.h"
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +41,9 @@ struct TMidiEngineOptions {
     // The clock of note durations and of the memory port's log; null: the
     // steady clock. It must outlive the engine.
     TMidiClock *Clock = nullptr;
+    // Where the other programs' ports are found (at start and on each
+    // rescan); null: the ALSA sequencer's when UseAlsa.
+    TPortLister Ports;
 };
 
 // The options of the program's engine: the memory port when the environment
@@ -54,6 +61,8 @@ enum TRecordPrepareError : uint16_t {
 class TMidiEngine {
 public:
     static constexpr int32_t DefaultTempo = 120;
+    // Ports of one direction a run can number (a port set's size).
+    static constexpr int32_t MaxPorts = 256;
 
     explicit TMidiEngine(const TMidiEngineOptions &options = {});
     ~TMidiEngine();
@@ -65,8 +74,14 @@ public:
     int32_t InPortCount() const;
     bool InPortCaps(int32_t port, TMidiPortCaps &caps) const;
     int32_t SynthPortNumber() const { return 0; }
-    int32_t MemoryPortNumber() const;     // -1 without a memory port
-    int32_t MemoryInPortNumber() const;   // -1 without a memory port
+    int32_t MemoryPortNumber() const { return MemoryOutNumber; }   // -1 without a memory port
+    int32_t MemoryInPortNumber() const { return MemoryInNumber; }  // -1 without a memory port
+    // Lists the other programs' ports again (the program's GUI thread): a
+    // port new by name is appended; one that left is closed and stays absent
+    // under its number and name; one that came back (or moved) is connected
+    // again under its number and reopened when it was open as it left.
+    // While this runs, playing and input go on. True when anything changed.
+    bool RescanPorts();
     TSynthMidiPort &SynthPort() { return *Synth; }
     TMemoryMidiPort *MemoryPort() { return Memory; }
     TMemoryMidiInPort *MemoryInPort() { return MemoryIn; }
@@ -149,28 +164,38 @@ public:
     TStepKeyRing &StepKeys() { return Seq->StepKeys(); }
 
 private:
+    // A slot, once published, lives as long as the engine; what can change
+    // in it (device, presence, open state) changes under its lock.
     struct TOutSlot {
         std::unique_ptr<TMidiOutPort> Device;
         TMidiPortCaps Caps;
+        std::optional<std::string> Address;   // of an offered port; none: the engine's own
         mutable TPiMutex Lock;   // the sequencer's thread sends too
         bool Open = false;
+        bool Reopen = false;     // absent: it opens when it comes back (open as it left, or asked for)
         TSoundingNotes Notes;
         std::bitset<16> Used;
     };
     struct TInSlot {
         std::unique_ptr<TMidiInPort> Device;
-        TMidiPortCaps Caps;
+        TMidiPortCaps Caps;      // under InLock
+        std::optional<std::string> Address;
         bool Open = false;
+        bool Reopen = false;
         std::unique_ptr<TMidiInputQueue> Queue;
     };
 
     TOutSlot *OutSlot(int32_t port) const;
+    TInSlot *InSlot(int32_t port) const;
+    void AddOutPort(std::unique_ptr<TMidiOutPort> device, TMidiPortCaps caps, std::optional<std::string> address);
+    bool RescanOutPorts(const std::vector<TOfferedPort> &offered);
+    bool RescanInPorts(const std::vector<TOfferedPort> &offered);
     static void SendLocked(TOutSlot &slot, std::span<const uint8_t> message);
     bool SendOn(int32_t port, std::span<const uint8_t> message);
     void SendNoteOff(const TPendingNoteOff &noteOff);
     static void EndSoundingNotes(TOutSlot &slot, uint8_t channel);
     bool OpenInput(int32_t inPort);
-    void AddInPort(std::unique_ptr<TMidiInPort> device, TMidiPortCaps caps);
+    void AddInPort(std::unique_ptr<TMidiInPort> device, TMidiPortCaps caps, std::optional<std::string> address);
     int32_t CurrentTextIndex(const std::vector<int32_t> &ticks) const;
     // The input settings are read and written under SettingsLock; the
     // sequencer hears of each change.
@@ -189,12 +214,20 @@ private:
     void Remember(const TPlaySnapshotPtr &snapshot);
 
     TMidiClock &Clock;
-    std::vector<std::unique_ptr<TOutSlot>> OutPorts;
-    std::vector<TInSlot> InPorts;
+    TPortLister Lister;
+    // Slots are published by storing them below the count (release) and
+    // read below the count taken (acquire); they are never removed.
+    std::array<std::unique_ptr<TOutSlot>, MaxPorts> OutPorts;
+    std::atomic<int32_t> OutCount{0};
+    std::array<std::unique_ptr<TInSlot>, MaxPorts> InPorts;
+    std::atomic<int32_t> InCount{0};
+    TMidiInputQueues InQueues;
     mutable std::mutex InLock;
     TSynthMidiPort *Synth = nullptr;
     TMemoryMidiPort *Memory = nullptr;
     TMemoryMidiInPort *MemoryIn = nullptr;
+    int32_t MemoryOutNumber = -1;
+    int32_t MemoryInNumber = -1;
     mutable std::mutex FailureLock;
     std::vector<std::string> Failures;
 

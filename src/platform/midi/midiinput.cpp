@@ -30,3 +30,13 @@ void TMidiInputQueue::Received(TMidiClock::TTimePoint time, std::span<const uint
     if (Arrived)
         Arrived();
 }
+
+bool TMidiInputQueues::Add(TMidiInputQueue *queue)
+{
+    const size_t count = Added.load(std::memory_order_relaxed);
+    if (count >= Capacity)
+        return false;
+    Queues[count] = queue;
+    Added.store(count + 1, std::memory_order_release);
+    return true;
+}

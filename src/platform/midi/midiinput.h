@@ -44,3 +44,20 @@ private:
     std::function<void()> Arrived;
     std::atomic<uint64_t> DroppedCount{0};
 };
+
+// The input queues the engine's thread reads. Queues are added from one
+// thread while that thread reads and are never removed: a reader takes the
+// count, then any queue below it.
+class TMidiInputQueues {
+public:
+    static constexpr size_t Capacity = 256;
+
+    // False when the table is full; the queue must outlive the table's readers.
+    bool Add(TMidiInputQueue *queue);
+    size_t Count() const { return Added.load(std::memory_order_acquire); }
+    TMidiInputQueue *At(size_t index) const { return Queues[index]; }
+
+private:
+    std::array<TMidiInputQueue *, Capacity> Queues{};
+    std::atomic<size_t> Added{0};
+};

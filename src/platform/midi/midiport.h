@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 // Whether a port leads to hardware or to software, as the port's driver says.
 enum class TMidiPortKind : uint8_t { Hardware, Software };
@@ -18,12 +21,14 @@ constexpr uint16_t MidiTechSynth = 2;      // a synthesizer in hardware
 constexpr uint16_t MidiTechSwSynth = 7;    // a synthesizer in software
 
 // The capabilities of one port: its name (code-page text, stable between runs,
-// unique among the ports of its direction), kind and technology.
+// unique among the ports of its direction), kind and technology. A port that
+// has left the system keeps its number and name for the run, not present.
 struct TMidiPortCaps {
     std::string Name;
     TMidiPortKind Kind = TMidiPortKind::Software;
     bool Synthesizer = false;
     uint16_t Technology = MidiTechMidiPort;
+    bool Present = true;
 };
 
 // 256 ports, bit n = bit (n mod 8) of byte n div 8.
@@ -63,3 +68,16 @@ public:
     virtual bool Open(TMidiInReceiver &receiver) = 0;
     virtual void Close() = 0;
 };
+
+// A port another program offers, as a port lister finds it: known by its
+// name across listings; Address says where it is now (another address under
+// the same name is a new connection to make). Make builds the port object of
+// the direction listed.
+struct TOfferedPort {
+    TMidiPortCaps Caps;
+    std::string Address;
+    std::function<std::unique_ptr<TMidiOutPort>()> MakeOut;
+    std::function<std::unique_ptr<TMidiInPort>(const TMidiClock &)> MakeIn;
+};
+// The ports offered now that can be written to (outputs) or read from.
+using TPortLister = std::function<std::vector<TOfferedPort>(bool outputs)>;

@@ -68,8 +68,8 @@ int64_t CeilDiv(int64_t a, int64_t b)
 } // namespace
 
 TSequencer::TSequencer(TMidiClock &clock, TSender send, TSettingsReader settings,
-                       std::vector<TMidiInputQueue *> inputs)
-    : Clock(clock), SendOut(std::move(send)), ReadSettings(std::move(settings)), Inputs(std::move(inputs)),
+                       const TMidiInputQueues &inputs)
+    : Clock(clock), SendOut(std::move(send)), ReadSettings(std::move(settings)), Inputs(inputs),
       Sounding(MaxPorts), UsedChannels(MaxPorts), ChaseStates(65)
 {
     AnchorTime = Clock.Now();
@@ -426,7 +426,9 @@ std::optional<TTimePoint> TSequencer::NextWake()
 TMidiInputQueue *TSequencer::EarliestInput()
 {
     TMidiInputQueue *earliest = nullptr;
-    for (TMidiInputQueue *input : Inputs) {
+    const size_t count = Inputs.Count();
+    for (size_t i = 0; i < count; ++i) {
+        TMidiInputQueue *input = Inputs.At(i);
         const TMidiInputEvent *front = input->Front();
         if (front && (!earliest || front->Time < earliest->Front()->Time))
             earliest = input;

@@ -45,7 +45,8 @@ public:
     // The input settings as the program set them last.
     using TSettingsReader = std::function<TInputSettings()>;
 
-    TSequencer(TMidiClock &clock, TSender send, TSettingsReader settings, std::vector<TMidiInputQueue *> inputs);
+    // inputs: the engine's input queues, which may grow while the thread runs.
+    TSequencer(TMidiClock &clock, TSender send, TSettingsReader settings, const TMidiInputQueues &inputs);
     ~TSequencer();
     TSequencer(const TSequencer &) = delete;
     TSequencer &operator=(const TSequencer &) = delete;
@@ -168,7 +169,7 @@ private:
     TMidiClock &Clock;
     TSender SendOut;
     TSettingsReader ReadSettings;
-    std::vector<TMidiInputQueue *> Inputs;
+    const TMidiInputQueues &Inputs;
     TNotificationRing NotifyRing;
     TStepKeyRing StepRing;
 

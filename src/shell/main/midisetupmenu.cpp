@@ -42,7 +42,7 @@ std::vector<TPortRow> PortRows(bool output)
         TMidiPortCaps caps;
         if (!(output ? MidiOutPortCaps(port, caps) : MidiInPortCaps(port, caps)))
             continue;
-        rows.push_back({port, caps.Name, caps.Kind == TMidiPortKind::Hardware, true});
+        rows.push_back({port, caps.Name, caps.Kind == TMidiPortKind::Hardware, caps.Present});
     }
     return rows;
 }
@@ -74,6 +74,7 @@ void RunMidiInDialog(QWidget *owner, TProgramSession &session)
     TInstrLib *library = session.Library();
     if (!library)
         return;
+    RescanMidiPorts();
     // Without a MIDI-in device the dialog edits a new one, added on OK.
     const TInDevice *current = library->CurrentInDevice();
     std::unique_ptr<TInDevice> copy =
@@ -112,6 +113,7 @@ bool RunThruDialog(QWidget *owner, TProgramSession &session)
     TInstrLib *library = session.Library();
     if (!ThruInstrument)
         return false;
+    RescanMidiPorts();
     TMidiThruDlg dialog(library, owner, NoSequencer());
     dialog.ShowThruInstrument(*ThruInstrument);
     if (dialog.exec() != QDialog::Accepted)
@@ -128,6 +130,7 @@ void RunMetronomeDialog(QWidget *owner, TProgramSession &session)
 {
     if (!MetronomeSetup)
         return;
+    RescanMidiPorts();
     TMetronomDlg dialog(session.Library(), *MetronomeSetup, owner, NoSequencer());
     if (dialog.exec() == QDialog::Accepted)
         MetronomeSetup->Save();
@@ -137,6 +140,7 @@ void RunTimeCodeDialog(QWidget *owner, TProgramSession &)
 {
     if (!MidiSyncSetup)
         return;
+    RescanMidiPorts();
     TMidiTimeCodeDlg dialog(OutPortRows(), InPortRows(), owner, NoSequencer());
     dialog.ShowSync(*MidiSyncSetup);
     OpenTimeCode = &dialog;
@@ -213,6 +217,7 @@ void RunOutputDeviceList(QWidget *owner, TProgramSession &session)
     TInstrLib *library = session.Library();
     if (!library)
         return;
+    RescanMidiPorts();
     {
         TMIDIOutChangeDlg dialog(*library, OutPortRows(), owner, NoSequencer());
         dialog.PortsChanged = OpenLibraryPorts;
