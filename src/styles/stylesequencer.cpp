@@ -76,7 +76,7 @@ void TStyleSequencer::Play(TTimePoint now)
     chordKind_ = 0;
     LoadStartTables();
     for (int v = 0; v < 8; ++v)
-        voiceSink_.VoiceSet(v, voices_[size_t(v)]);
+        voiceSink_.VoiceSet(v, voices_[size_t(v)], output_);
     ticksPlayed_ = 0;
     emptySections_ = 0;
     playing_ = true;
@@ -247,6 +247,10 @@ void TStyleSequencer::EndOfData(TTimePoint at)
 
 void TStyleSequencer::LoadSectionTables()
 {
+    std::array<bool, 8> wasMapped{};
+    for (uint8_t v : channelMap_)
+        if (v < 8)
+            wasMapped[v] = true;
     channelMap_.fill(255);
     const uint8_t code = RequestCode();
     if (code >= StyleSlotCount)
@@ -261,9 +265,15 @@ void TStyleSequencer::LoadSectionTables()
         voices_[size_t(v)] = TStyleVoice{table.SourceChn, table.ChordType, table.Rules};
         changed[size_t(v)] = true;
     }
+    // A voice no channel reaches any more ends its notes as well: no
+    // note-off would come to it.
+    std::array<bool, 8> mapped{};
+    for (uint8_t v : channelMap_)
+        if (v < 8)
+            mapped[v] = true;
     for (int v = 0; v < 8; ++v)
-        if (changed[size_t(v)])
-            voiceSink_.VoiceSet(v, voices_[size_t(v)]);
+        if (changed[size_t(v)] || (wasMapped[size_t(v)] && !mapped[size_t(v)]))
+            voiceSink_.VoiceSet(v, voices_[size_t(v)], output_);
 }
 
 void TStyleSequencer::LoadStartTables()
@@ -368,6 +378,7 @@ void TStyleSequencer::SetFlags(bool recording, bool showJumps)
 {
     recording_ = recording;
     showJumps_ = showJumps;
+    voiceSink_.RecordingSet(recording);
 }
 
 std::string TStyleSequencer::SectionLine() const
