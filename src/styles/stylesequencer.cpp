@@ -72,6 +72,9 @@ void TStyleSequencer::Play(TTimePoint now)
     nextSlot_ = scMainA;
     currentCode_ = 0;
     partKind_ = 0;
+    // The voice engine forgets the chord too: no note is transposed before the next.
+    if (chordRoot_ != 255)
+        voiceSink_.ChordSet(chordRoot_, chordKind_, 255, 0, output_);
     chordRoot_ = 255;
     chordKind_ = 0;
     LoadStartTables();
@@ -354,6 +357,19 @@ void TStyleSequencer::FastForward(int64_t target, TTimePoint now)
             return;
     }
     SetTempoAt(tempo_, double(target), now);
+}
+
+void TStyleSequencer::RequestSection(uint8_t code)
+{
+    if (code > scFillInDD)
+        return;
+    if (code == scBreak)
+        Request(12, 0);
+    else if (code > scBreak)
+        Request(uint8_t(code - 12), 12);
+    else
+        Request(uint8_t(code % 4), uint8_t(code - code % 4));
+    LoadSectionTables();
 }
 
 void TStyleSequencer::SetChord(uint8_t root, uint8_t kind)

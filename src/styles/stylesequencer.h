@@ -81,6 +81,9 @@ public:
     void Stop();
     // The player's section buttons: 0..3 Main A..D, 4 break, 6 intro/ending.
     void SectionCommand(int command, TTimePoint now);
+    // A section button: the section of the code (0..14) is played at the
+    // next section end, its channel tables apply at once.
+    void RequestSection(uint8_t code);
     // Root 0..11, kind 0 major, 1 minor, 2 seventh, 3 diminished seventh.
     void SetChord(uint8_t root, uint8_t kind);
     void SetTempo(double bpm, TTimePoint now);

@@ -278,9 +278,9 @@ void TStyleVoiceEngine::NoteOff(int v, uint8_t status, uint8_t key, uint8_t velo
 
 void TStyleVoiceEngine::ChordSet(uint8_t oldRoot, uint8_t oldKind, uint8_t root, uint8_t kind, TStyleOutput &output)
 {
-    root_ = root;
+    root_ = root > 11 ? 255 : root;
     kind_ = kind;
-    if (oldRoot == root && oldKind == kind)
+    if (root_ == 255 || (oldRoot == root && oldKind == kind))
         return;
     int d = 0;
     bool up = true;

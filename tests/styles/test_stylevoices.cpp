@@ -299,14 +299,14 @@ TEST(StyleVoiceEngine, AfterJumpsChordChangesVoiceLeadingAndStopEveryNoteSentHas
                     .Segment("Main D,Fill In DD,Ending A,Ending B", {CtabChunk(8, 12, 0, {0, 3, 6, 40, 70, 3})})
                     .Chunk();
     VoiceRig r(KeyboardStyleBytes(spec));
-    ASSERT_TRUE(r.player->Chord(0, 0));
     ASSERT_TRUE(r.player->Play());
     r.start = r.clock.Now();
     r.At(0);
-    r.At(0.25);   // the first note is held
+    ASSERT_TRUE(r.player->Chord(0, 0));
+    r.At(1.25);   // the second beat's note is held
     EXPECT_FALSE(r.Sounding().empty());
     ASSERT_TRUE(r.player->Chord(9, 1));
-    r.At(1.25);
+    r.At(2.25);
     ASSERT_TRUE(r.player->Section(1));   // jumps into Fill In BB mid-note
     r.At(3.25);
     ASSERT_TRUE(r.player->Chord(4, 2));
