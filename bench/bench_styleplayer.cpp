@@ -114,7 +114,7 @@ KeyboardStyleBytes BenchStyle()
 class TimingVoices : public TStyleVoiceSink {
 public:
     TimingVoices() { errorsMs.reserve(64 * 1024); }
-    void VoiceSet(int, const TStyleVoice &) override {}
+    void VoiceSet(int, const TStyleVoice &, TStyleOutput &) override {}
     void ChannelEvent(const TStyleChannelEvent &event, TStyleOutput &output) override
     {
         const auto late = StyleClock::now() - event.Due;
