@@ -10,6 +10,16 @@
 
 namespace {
 
+// The thread wakes this much before a due time and spins the rest.
+constexpr auto PreviewSpinAhead = std::chrono::microseconds(300);
+
+void PreviewSpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 uint32_t BankWord32(const std::vector<uint8_t> &bank, size_t pos)
 {
     return uint32_t(bank[pos]) | uint32_t(bank[pos + 1]) << 8 | uint32_t(bank[pos + 2]) << 16 |
@@ -256,9 +266,11 @@ void TStylePreviewPlayer::Run()
         }
         if (wakeCount_.load() != seen)
             continue;
-        if (dueAt != std::chrono::steady_clock::time_point{} && clock_.Runs())
-            wake_.WaitUntil(dueAt);
-        else
+        if (dueAt != std::chrono::steady_clock::time_point{} && clock_.Runs()) {
+            if (!wake_.WaitUntil(dueAt - PreviewSpinAhead))
+                while (clock_.Now() < dueAt && wakeCount_.load(std::memory_order_relaxed) == seen)
+                    PreviewSpinPause();
+        } else
             wake_.Wait();
     }
     std::lock_guard guard(idleLock_);

@@ -76,6 +76,8 @@ public:
     // TempoStop with the tick when restart is set).
     void Stop(bool restart = false);
     bool Playing() const { return running_.load(); }
+    // Record time 0 of the last Start on the engine's clock.
+    std::chrono::steady_clock::time_point StartTime() const { return start_; }
     bool Filled(int bank) const { return banks_[size_t(bank)].Filled.load(std::memory_order_acquire); }
 
 private:
