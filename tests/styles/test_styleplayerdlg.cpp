@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -302,6 +303,59 @@ TEST_F(StylePlayerDialog, NothingPlaysBeforeAStyleIsLoadedAndTheStartTempoIsClam
         EXPECT_EQ(dialog.findChild<TScrollComponent *>()->GetValue(), start) << tempo;
         EXPECT_TRUE(dialog.findChild<TC2_SpeedBttn *>(QStringLiteral("PlayBttn"))->isEnabled());
     }
+}
+
+} // namespace
+
+namespace {
+
+float PeakOf(const std::vector<float> &samples)
+{
+    float peak = 0;
+    for (float sample : samples)
+        peak = std::max(peak, std::abs(sample));
+    return peak;
+}
+
+// On the built-in synthesizer, the current output device of a fresh home:
+// the style sounds while it plays and falls silent after Stop.
+TEST_F(StylePlayerDialog, TheBuiltInSynthesizerSoundsWhilePlayingAndIsSilentAfterStop)
+{
+    window_.reset();
+    session_.reset();
+    TSessionOptions options;
+    options.Engine.UseAlsa = false;
+    options.Engine.SynthAudio = false;
+    options.Engine.Clock = &clock_;
+    session_ = std::make_unique<TProgramSession>(options);
+    window_ = std::make_unique<TVanto>(*session_);
+    session_->OpenMidiPorts();
+    session_->WaitForPorts();
+    TTapeSong *song = OpenStyle();
+    ASSERT_TRUE(song);
+    const int32_t port = StylePlayerPort(session_->Library());
+    EXPECT_EQ(port, MidiEngine()->SynthPortNumber());
+    TSTYPlayerDialog dialog(MidiEngine(), port);
+    std::string why;
+    ASSERT_TRUE(dialog.LoadSong(*song, session_->Library(), why)) << why;
+    dialog.PlayBttnClick();
+    dialog.SetChord(0, 0);
+    Advance(600ms, dialog);   // the second beat's note sounds
+    std::vector<float> left(12000), right(12000);
+    ASSERT_TRUE(MidiEngine()->SynthPort().RenderFloat(left, right));
+    EXPECT_GT(PeakOf(left), 0.001f);
+    dialog.StopBttnClick();
+    Advance(0ms, dialog);
+    EXPECT_FALSE(dialog.IsPlaying());
+    // The release and the reverb die away; then nothing sounds.
+    std::vector<float> tail(96000), tailRight(96000);
+    ASSERT_TRUE(MidiEngine()->SynthPort().RenderFloat(tail, tailRight));
+    std::vector<float> after(4800), afterRight(4800);
+    ASSERT_TRUE(MidiEngine()->SynthPort().RenderFloat(after, afterRight));
+    EXPECT_LT(PeakOf(after), 1e-4f);
+    Advance(3000ms, dialog);
+    ASSERT_TRUE(MidiEngine()->SynthPort().RenderFloat(after, afterRight));
+    EXPECT_LT(PeakOf(after), 1e-4f);
 }
 
 } // namespace
