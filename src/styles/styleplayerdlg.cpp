@@ -196,6 +196,11 @@ void TStyleLamp::SetColour(uint32_t colour)
 void TStyleLamp::paintEvent(QPaintEvent *)
 {
     TVcl_Canvas canvas(this);
+    Paint(canvas);
+}
+
+void TStyleLamp::Paint(TWOX_Canvas &canvas)
+{
     canvas.SetPen(1, 0, WinFromColor(palette().color(QPalette::Shadow)));
     canvas.SetBrush(0, colour_);
     canvas.Rectangle(0, 0, width(), height());

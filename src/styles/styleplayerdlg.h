@@ -59,10 +59,12 @@ private:
 
 // A channel lamp: a framed rectangle in its colour.
 class TStyleLamp : public QWidget {
+    Q_OBJECT
 public:
     explicit TStyleLamp(QWidget *parent = nullptr);
     uint32_t Colour() const { return colour_; }
     void SetColour(uint32_t colour);
+    void Paint(TWOX_Canvas &canvas);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

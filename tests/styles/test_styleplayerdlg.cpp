@@ -4,6 +4,10 @@
 // recording taken into the song as one undo step.
 #include "stylefixture.h"
 
+#include "desktoppalettes.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "support/golden.h"
+
 #include "controls/scrollcomponent.h"
 #include "controls/speedbttn.h"
 #include "document/song.h"
@@ -25,6 +29,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -356,6 +363,67 @@ TEST_F(StylePlayerDialog, TheBuiltInSynthesizerSoundsWhilePlayingAndIsSilentAfte
     Advance(3000ms, dialog);
     ASSERT_TRUE(MidiEngine()->SynthPort().RenderFloat(after, afterRight));
     EXPECT_LT(PeakOf(after), 1e-4f);
+}
+
+} // namespace
+
+namespace {
+
+// The dialog loaded, the chord grid and the channel lamps showing, in the
+// light palette (recorded) and for the eye in both palettes at ratio 1 and 2.
+TEST_F(StylePlayerDialog, TheLoadedDialogMatchesItsGoldenRecording)
+{
+    const QPalette saved = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    TTapeSong *song = OpenStyle();
+    ASSERT_TRUE(song);
+    TRecording_Canvas canvas;
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+        TSTYPlayerDialog dialog(MidiEngine(), MidiEngine()->MemoryPortNumber());
+        std::string why;
+        ASSERT_TRUE(dialog.LoadSong(*song, session_->Library(), why)) << why;
+        dialog.DisplayTimerTimer();
+        auto *grid = dialog.findChild<TStyleChordGrid *>();
+        grid->SetDownCell(2 * TStyleChordGrid::Columns + 1);
+        dialog.show();
+        (void)QTest::qWaitForWindowExposed(&dialog);
+        if (!dark) {
+            canvas.Note(FromQString(dialog.windowTitle()) + " size " + std::to_string(dialog.width()) + "x" +
+                        std::to_string(dialog.height()));
+            for (QWidget *control : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                const auto *label = qobject_cast<QLabel *>(control);
+                const auto *button = dynamic_cast<TC2_SpeedBttn *>(control);
+                canvas.Note(FromQString(control->objectName()) + " at " + std::to_string(control->x()) + "," +
+                            std::to_string(control->y()) + " size " + std::to_string(control->width()) + "x" +
+                            std::to_string(control->height()) +
+                            (label ? " '" + FromQString(label->text()) + "'" : "") +
+                            (button ? " '" + button->Caption() + "'" : "") + (control->isEnabled() ? "" : " disabled"));
+            }
+            grid->Paint(canvas);
+            for (TStyleLamp *lamp : dialog.findChildren<TStyleLamp *>())
+                lamp->Paint(canvas);
+            dialog.findChild<TC2_SpeedBttn *>(QStringLiteral("MainABttn"))->Paint(canvas);
+        }
+        if (const QString folder = qEnvironmentVariable("SONAVIA_PNG_DIR"); !folder.isEmpty())
+            for (int ratio : {1, 2}) {
+                QImage image(dialog.size() * ratio, QImage::Format_ARGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                dialog.render(&painter);
+                painter.end();
+                image.save(folder + QStringLiteral("/style_player_%1_x%2.png")
+                                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                        .arg(ratio));
+            }
+    }
+    QApplication::setPalette(saved);
+    QApplication::setFont(savedFont);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/style_player_dialog.txt"));
 }
 
 } // namespace
