@@ -2,7 +2,6 @@
 
 #include "document/song.h"
 #include "editing/partoperations.h"
-#include "editing/structureoperations.h"
 #include "editing/trackoperations.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -10,7 +9,6 @@
 #include "song/partkinds.h"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 namespace {
@@ -49,16 +47,6 @@ void DoStyleTakeOver(TUndoBasisObject &compound, TTapeSong &song, const std::vec
         TTrackHeader *header = song.Track(track);
         if (!header)
             continue;
-        // Parts in the way go, whole.
-        int32_t from = start, to = end + 1;
-        for (int i = 0; i < header->Parts->Count(); ++i) {
-            const TPart &part = *header->Parts->Part(i);
-            if (part.PartEnd >= start && part.PartStart <= end) {
-                from = std::min(from, part.PartStart);
-                to = std::max(to, part.PartEnd + 1);
-            }
-        }
-        DoDeletePartsInRange(compound, song, track, from, to);
         RecordTrackHeader(compound, song, track);
         SetupTrack(song, track, "Instr " + std::to_string(channel + 1), true, nullptr, uint8_t(channel), 100, 0, 2);
         auto part = std::make_unique<TPart>("new", start, end, NormalPart, song.BeatStyle, after - first, first);

@@ -15,7 +15,8 @@ inline constexpr int StyleTakeOverTrack = 18;
 // Sets up tracks 18..33 ("Instr 1".."Instr 16", channel 0..15, volume 100)
 // and gives each a part "new" from the bar four bars after the bar holding
 // the song's last tick over 64 bars, more whole bars when the events reach
-// further; parts of these tracks in the way are removed. Channel messages
+// further (after every part of the song, so no part is in the way); the
+// parts these tracks had stay. Channel messages
 // (0x80..0xEF, data up to 127) are added at their ticks from the part
 // start; anything else is skipped. Every change is recorded in compound.
 void DoStyleTakeOver(TUndoBasisObject &compound, TTapeSong &song, const std::vector<TStyleRecordedEvent> &events);
