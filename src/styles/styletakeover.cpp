@@ -54,7 +54,8 @@ void DoStyleTakeOver(TUndoBasisObject &compound, TTapeSong &song, const std::vec
             if (!TakenOver(event) || (event.Status & 0x0F) != channel)
                 continue;
             const auto status = uint8_t(event.Status & 0xF0);
-            TMidiCounterColl &list = status == 0x80 || status == 0x90 ? static_cast<TMidiCounterColl &>(*part->Notes) : *part->Ctrls;
+            const bool note = status == 0x80 || status == 0x90;
+            TMidiCounterColl &list = note ? static_cast<TMidiCounterColl &>(*part->Notes) : *part->Ctrls;
             list.AddMsg(int32_t(event.Tick), status, event.Data1, event.Data2, 0, nullptr);
         }
         const TPart *added = part.get();

@@ -142,7 +142,8 @@ TEST(StylePreview, FitsPatternNotesToTheChordsByGeneratorType)
          {{0, 0x91, 62, 100}, {96, 0x81, 62, 0}, {96, 0x91, 60, 100}, {192, 0x81, 60, 0}}},
         {"without harmonising every note keeps its key", 4, {{0, 96, 60, ChordNote | OnNextChord}},
          PreviewSetupFor("D", "E", false), {{0, 0x93, 60, 100}, {96, 0x83, 60, 0}}},
-        {"a drum note is never harmonised", 1, {{0, 96, 36}}, PreviewSetupFor("D", "E"), {{0, 0x90, 36, 100}, {96, 0x80, 36, 0}}},
+        {"a drum note is never harmonised", 1, {{0, 96, 36}}, PreviewSetupFor("D", "E"),
+         {{0, 0x90, 36, 100}, {96, 0x80, 36, 0}}},
         {"keys beyond 127 fold by octaves, the note-off with them", 3, {{0, 96, 120}}, PreviewSetupFor("H"),
          {{0, 0x92, 119, 100}, {96, 0x82, 119, 0}}},
     };
@@ -365,8 +366,8 @@ TEST(StylePreviewPlayer, ABankRefilledLateIsWaitedForInSilenceReportedAndPlayedW
     const size_t before = r.Sent().size();
     r.At(4100ms);
     EXPECT_EQ(r.Sent().size(), before);
-    const auto late = std::find(r.host.codes.begin(), r.host.codes.end(),
-                                std::pair<int, int64_t>{TPreviewPlayerEvent::RecordError, TPreviewPlayerEvent::BankLate});
+    const std::pair<int, int64_t> lateReport{TPreviewPlayerEvent::RecordError, TPreviewPlayerEvent::BankLate};
+    const auto late = std::find(r.host.codes.begin(), r.host.codes.end(), lateReport);
     EXPECT_NE(late, r.host.codes.end());
     // Now the refills come: the bank plays from now, spaced as written.
     r.host.holdRefills = false;

@@ -231,7 +231,8 @@ TEST(StyleVoiceEngine, ScalesVolumeAndAdjustsKeysToTheChordKind)
         {60, 0, 2, 58}, {67, 0, 3, 66},  {60, 0, 3, 58}, {60, 9, 0, 61}, {62, 0, 0, 62},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(AdjustToChordType(c.key, c.root, c.kind), c.expected) << c.key << " on " << c.root << "/" << int(c.kind);
+        EXPECT_EQ(AdjustToChordType(c.key, c.root, c.kind), c.expected)
+            << c.key << " on " << c.root << "/" << int(c.kind);
     for (const auto &[in, out] : std::vector<std::pair<int, int>>{{-5, 7}, {0, 0}, {127, 127}, {128, 116}, {270, 126}})
         EXPECT_EQ(FoldStyleKey(in), out) << in;
 }
