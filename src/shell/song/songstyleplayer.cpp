@@ -7,6 +7,7 @@
 #include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "editing/songedit.h"
+#include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "platform/midi/midiapi.h"
 #include "shell/song/songformhost.h"
@@ -30,7 +31,8 @@ void TSongForm::RunStylePlayer()
     TSTYPlayerDialog dialog(MidiEngine(), StylePlayerPort(host_.Library()), this);
     std::string why;
     if (!dialog.LoadSong(Song(), host_.Library(), why)) {
-        ShowMessageBox(this, TranslateE(txStylePlayerTitle), TranslateE(txStyleNotPlayable) + "#" + why, 0);
+        const std::string reason = FromQString(QString::fromUtf8(why.data(), qsizetype(why.size())));
+        ShowMessageBox(this, TranslateE(txStylePlayerTitle), TranslateE(txStyleNotPlayable) + "#" + reason, 0);
         return;
     }
     PlaceFormAtCursor(dialog);
