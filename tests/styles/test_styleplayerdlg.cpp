@@ -392,8 +392,7 @@ TEST_F(StylePlayerDialog, TheLoadedDialogMatchesItsGoldenRecording)
         dialog.show();
         (void)QTest::qWaitForWindowExposed(&dialog);
         if (!dark) {
-            canvas.Note(FromQString(dialog.windowTitle()) + " size " + std::to_string(dialog.width()) + "x" +
-                        std::to_string(dialog.height()));
+            canvas.Note("size " + std::to_string(dialog.width()) + "x" + std::to_string(dialog.height()));
             for (QWidget *control : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 const auto *label = qobject_cast<QLabel *>(control);
                 const auto *button = dynamic_cast<TC2_SpeedBttn *>(control);
