@@ -309,6 +309,13 @@ TEST_F(StylePlayerDialog, NothingPlaysBeforeAStyleIsLoadedAndTheStartTempoIsClam
         EXPECT_EQ(dialog.StartTempo(), start) << tempo;
         EXPECT_EQ(dialog.findChild<TScrollComponent *>()->GetValue(), start) << tempo;
         EXPECT_TRUE(dialog.findChild<TC2_SpeedBttn *>(QStringLiteral("PlayBttn"))->isEnabled());
+        // The keys move the tempo slider as the mouse does, and the player follows.
+        auto *scroll = dialog.findChild<TScrollComponent *>();
+        QTest::keyClick(scroll, start == 240 ? Qt::Key_Left : Qt::Key_Right);
+        Advance(0ms, dialog);
+        const int moved = start == 240 ? 239 : start + 1;
+        EXPECT_EQ(scroll->GetValue(), moved);
+        EXPECT_DOUBLE_EQ(dialog.Player()->CurrentTempo(), moved);
     }
 }
 
