@@ -28,6 +28,7 @@ inline constexpr double PreviewBankMs = 600;
 // clears it when it has played the bank out.
 struct TPreviewBank {
     std::vector<uint8_t> Bytes;
+    bool Last = false;   // holds the end of play: no refill after it
     std::atomic<bool> Filled{false};
 };
 

@@ -70,8 +70,9 @@ void TStylePreviewPlayer::Join()
         thread_.join();
 }
 
-void TStylePreviewPlayer::MarkFilled(int bank)
+void TStylePreviewPlayer::MarkFilled(int bank, bool last)
 {
+    banks_[size_t(bank)].Last = last;
     banks_[size_t(bank)].Filled.store(true, std::memory_order_release);
     wakeCount_.fetch_add(1);
     wake_.Release();
@@ -225,7 +226,14 @@ bool TStylePreviewPlayer::PlayDue(std::chrono::steady_clock::time_point now,
             bank.Filled.store(false, std::memory_order_release);
             playBank_ = (playBank_ + 1) % 3;
             readPos_ = 0;
-            Post(new TPreviewPlayerEvent(TPreviewPlayerEvent::CodeMessage, TPreviewPlayerEvent::Refill, played));
+            // Once the end of play is written no bank needs filling again.
+            bool endWritten = false;
+            for (int ahead : {playBank_, (playBank_ + 1) % 3}) {
+                const TPreviewBank &next = banks_[size_t(ahead)];
+                endWritten |= next.Filled.load(std::memory_order_acquire) && next.Last;
+            }
+            if (!endWritten)
+                Post(new TPreviewPlayerEvent(TPreviewPlayerEvent::CodeMessage, TPreviewPlayerEvent::Refill, played));
             break;
         }
         case prEnd: return ended(0, 0);
@@ -284,8 +292,8 @@ void StartPreview(TStylePreview &preview, TStylePreviewPlayer &player, uint8_t p
     for (int bank = 0; bank < 3; ++bank) {
         if (bank > 0 && (preview.EndWritten || (bank == 2 && preview.LastTick >= preview.PlayStruct.LoopEnd() - 1)))
             break;
-        preview.FillBank(player.BankBytes(bank), port);
-        player.MarkFilled(bank);
+        const bool last = preview.FillBank(player.BankBytes(bank), port);
+        player.MarkFilled(bank, last);
     }
     player.Start();
 }
@@ -294,6 +302,6 @@ void RefillPreview(TStylePreview &preview, TStylePreviewPlayer &player, int bank
 {
     if (preview.EndWritten || bank < 0 || bank > 2 || player.Filled(bank))
         return;
-    preview.FillBank(player.BankBytes(bank), port);
-    player.MarkFilled(bank);
+    const bool last = preview.FillBank(player.BankBytes(bank), port);
+    player.MarkFilled(bank, last);
 }

@@ -66,8 +66,9 @@ public:
     // A bank to fill while the thread does not play it: empty, or the one a
     // Refill event named.
     std::vector<uint8_t> &BankBytes(int bank) { return banks_[size_t(bank)].Bytes; }
-    // The bank's records are complete: the thread may play it.
-    void MarkFilled(int bank);
+    // The bank's records are complete (last: the end of play is among
+    // them): the thread may play it.
+    void MarkFilled(int bank, bool last = false);
     // Every bank back to the producer (not while playing).
     void ResetBanks();
     // Plays from bank 0; record times count from now. False while playing.

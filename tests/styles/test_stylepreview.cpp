@@ -454,4 +454,34 @@ TEST(StylePreviewPlayer, AnUnknownRecordStopsThePlayerWithItsErrorLine)
     EXPECT_FALSE(r.player->Playing());
 }
 
+TEST(StylePreviewPlayer, ABankPlayedOutAsksForARefillUnlessTheEndIsWrittenAhead)
+{
+    for (const bool endAhead : {false, true}) {
+        SCOPED_TRACE(endAhead);
+        PreviewSong fixture;
+        PreviewRig r(fixture);
+        r.player->ResetBanks();
+        std::vector<uint8_t> &first = r.player->BankBytes(0);
+        first.clear();
+        WriteBankEndRecord(first, 10, 5);
+        r.player->MarkFilled(0);
+        std::vector<uint8_t> &second = r.player->BankBytes(1);
+        second.clear();
+        WritePositionRecord(second, 20, 5);
+        if (endAhead)
+            second.insert(second.end(), {30, 0, 0, 0, 6, 0, 0, 0, 0, prEnd});
+        else
+            WriteBankEndRecord(second, 30, 6);
+        r.player->MarkFilled(1, endAhead);
+        r.host.holdRefills = true;
+        r.start = r.clock.Now();
+        ASSERT_TRUE(r.player->Start());
+        r.At(25ms);
+        EXPECT_EQ(r.host.held, endAhead ? std::vector<int>{} : std::vector<int>{0});
+        r.player->Stop();
+        r.At(40ms);
+        EXPECT_FALSE(r.player->Playing());
+    }
+}
+
 } // namespace
