@@ -271,8 +271,8 @@ void TBandWalk::CopyBandBarChords(int32_t tick, int32_t bandBar)
     song_.TaktArtList.TickToBar(tick, barNr, barStart);
     const int32_t quarter = song_.ppQTickerRes;
     const int32_t length = song_.TaktArtList.BarToTick(barNr + 1) - song_.TaktArtList.BarToTick(barNr);
-    const int32_t slots = std::clamp(quarter > 0 ? length / quarter : 4, 1, 4);
-    for (int32_t s = 0; s < slots; ++s)
+    const int32_t slotCount = std::clamp(quarter > 0 ? length / quarter : 4, 1, 4);
+    for (int32_t s = 0; s < slotCount; ++s)
         if (!bar->Chords[size_t(s)].ChordText.empty())
             chords_.AddText(tick + s * quarter, 0, bar->Chords[size_t(s)].ChordText, false);
 }

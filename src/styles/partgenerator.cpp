@@ -143,10 +143,10 @@ std::vector<TGenBar> BuildPartBars(TGenSource &source, const TPart &part, uint8_
     for (size_t i = 0; i < bars.size(); ++i) {
         const int32_t songBar = part.StartTaktNr + int32_t(i);
         const TBarGeometry bar = SongBar(source.Bars, songBar + 1);
-        const int32_t slots = BarSlots(bar.Length, quarter);
+        const int32_t slotCount = BarSlots(bar.Length, quarter);
         TGenBar &target = bars[i];
         target.Slots[0].Text = i == 0 ? source.Chords.TextAt(bar.Start) : source.Chords.TextAtTick(bar.Start);
-        for (int32_t s = 1; s < slots; ++s)
+        for (int32_t s = 1; s < slotCount; ++s)
             target.Slots[size_t(s)].Text = source.Chords.TextAtTick(bar.Start + s * quarter);
         if (const TBandBar *band = BandBarOfSongBar(source, songBar))
             for (size_t s = 0; s < 4; ++s)
@@ -194,11 +194,11 @@ void WriteBarSlots(TGenSource &source, const TStyleObject &style, const TStyleIn
                    TSlotTarget &target, const TGenBar &bar, const TGenBar &next, int32_t place, int32_t section,
                    int32_t barIndex, int instrumentIndex, uint8_t sectionKind, THarmonyWalk &walk)
 {
-    const int32_t slots = std::clamp<int32_t>(style.TimeCode, 1, 4);
-    for (int32_t b = 1; b <= slots;) {
+    const int32_t slotCount = std::clamp<int32_t>(style.TimeCode, 1, 4);
+    for (int32_t b = 1; b <= slotCount;) {
         const TGenSlot &slot = bar.Slots[size_t(b - 1)];
-        int32_t len = slots + 1 - b;
-        for (int32_t s = b + 1; s <= slots; ++s)
+        int32_t len = slotCount + 1 - b;
+        for (int32_t s = b + 1; s <= slotCount; ++s)
             if (!bar.Slots[size_t(s - 1)].Text.empty()) {
                 len = s - b;
                 break;
@@ -208,7 +208,7 @@ void WriteBarSlots(TGenSource &source, const TStyleObject &style, const TStyleIn
             len = 1;
         else if (len == 3)
             len = b == 1 ? (style.TimeCode == 3 ? 3 : 2) : 1;
-        const TGenSlot &nextSlot = b + len <= slots ? bar.Slots[size_t(b + len - 1)] : next.Slots[0];
+        const TGenSlot &nextSlot = b + len <= slotCount ? bar.Slots[size_t(b + len - 1)] : next.Slots[0];
         TGenChord nextChord = ParseSlotChord(nextSlot.Text, nextSlot.ScaleCode);
         if (nextChord.Chord.NoChord)
             nextChord = ContinuingCopy(current);

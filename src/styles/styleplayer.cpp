@@ -125,6 +125,7 @@ bool TStylePlayer::Post(TCommand command)
 bool TStylePlayer::Play() { return Post({TKind::Play}); }
 bool TStylePlayer::Stop() { return Post({TKind::Stop}); }
 bool TStylePlayer::Section(int command) { return Post({TKind::Section, {}, 0, uint8_t(command), 0}); }
+bool TStylePlayer::RequestSection(uint8_t code) { return Post({TKind::Request, {}, 0, code, 0}); }
 bool TStylePlayer::Chord(uint8_t root, uint8_t kind) { return Post({TKind::Chord, {}, 0, root, kind}); }
 bool TStylePlayer::Tempo(double bpm) { return Post({TKind::Tempo, {}, bpm}); }
 bool TStylePlayer::Flags(bool recording, bool showJumps)
@@ -164,6 +165,7 @@ void TStylePlayer::Apply(const TCommand &command)
         }
         break;
     case TKind::Section: seq.SectionCommand(command.A, command.Time); break;
+    case TKind::Request: seq.RequestSection(command.A); break;
     case TKind::Chord: seq.SetChord(command.A, command.B); break;
     case TKind::Tempo: seq.SetTempo(command.Value, command.Time); break;
     case TKind::Flags:
@@ -183,6 +185,8 @@ void TStylePlayer::Publish()
     tempo_.store(seq.Tempo());
     barLength_.store(seq.BarLength());
     ticksPlayed_.store(seq.TicksPlayed());
+    for (size_t channel = 0; channel < channelMap_.size(); ++channel)
+        channelMap_[channel].store(seq.ChannelMap()[channel]);
 }
 
 void TStylePlayer::Run()

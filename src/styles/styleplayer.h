@@ -5,12 +5,14 @@
 // lock-free ring and reads the display values as atomics; the thread posts
 // what the GUI must hear as queued events. The GUI never waits on it.
 #include "styles/stylesequencer.h"
+#include "styles/stylevoices.h"
 
 #include "platform/midi/spscring.h"
 #include "platform/midi/wakesignal.h"
 
 #include <QEvent>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -30,6 +32,7 @@ public:
         EndReached,    // an ending has played out (message 99 with 134); its notes ended
         Stopped,       // Stop took effect; the notes ended
         SectionLine,   // a section began while recording: Line
+        RecordedNote,  // a note sent while recording: Note and its Line
     };
     static constexpr int EndMessage = 99;
     static constexpr int EndParam = 134;
@@ -42,6 +45,7 @@ public:
     const int Param;     // EndParam for EndReached, else 0
     const std::string Line;
     bool ShowJump = false;   // SectionLine: the jump list shows it too
+    TStyleRecordedEvent Note;
 };
 
 // The port of the current output device, the built-in synthesizer without one.
@@ -61,6 +65,7 @@ public:
     bool Play();
     bool Stop();
     bool Section(int command);
+    bool RequestSection(uint8_t code);
     bool Chord(uint8_t root, uint8_t kind);
     bool Tempo(double bpm);
     bool Flags(bool recording, bool showJumps);
@@ -73,9 +78,11 @@ public:
     double CurrentTempo() const { return tempo_.load(); }
     int32_t BarLength() const { return barLength_.load(); }
     uint32_t TicksPlayed() const { return ticksPlayed_.load(); }
+    // The voice a source channel plays on, 255 none.
+    uint8_t ChannelVoice(int channel) const { return channelMap_[size_t(channel & 15)].load(); }
 
 private:
-    enum class TKind : uint8_t { Play, Stop, Section, Chord, Tempo, Flags };
+    enum class TKind : uint8_t { Play, Stop, Section, Request, Chord, Tempo, Flags };
     struct TCommand {
         TKind Kind = TKind::Play;
         TStyleSequencer::TTimePoint Time{};
@@ -114,6 +121,7 @@ private:
     std::atomic<double> tempo_{120};
     std::atomic<int32_t> barLength_{0};
     std::atomic<uint32_t> ticksPlayed_{0};
+    std::array<std::atomic<uint8_t>, 16> channelMap_{};
 
     std::thread thread_;
 };

@@ -72,11 +72,14 @@ void TStyleSequencer::Play(TTimePoint now)
     nextSlot_ = scMainA;
     currentCode_ = 0;
     partKind_ = 0;
+    // The voice engine forgets the chord too: no note is transposed before the next.
+    if (chordRoot_ != 255)
+        voiceSink_.ChordSet(chordRoot_, chordKind_, 255, 0, output_);
     chordRoot_ = 255;
     chordKind_ = 0;
     LoadStartTables();
     for (int v = 0; v < 8; ++v)
-        voiceSink_.VoiceSet(v, voices_[size_t(v)]);
+        voiceSink_.VoiceSet(v, voices_[size_t(v)], output_);
     ticksPlayed_ = 0;
     emptySections_ = 0;
     playing_ = true;
@@ -247,6 +250,10 @@ void TStyleSequencer::EndOfData(TTimePoint at)
 
 void TStyleSequencer::LoadSectionTables()
 {
+    std::array<bool, 8> wasMapped{};
+    for (uint8_t v : channelMap_)
+        if (v < 8)
+            wasMapped[v] = true;
     channelMap_.fill(255);
     const uint8_t code = RequestCode();
     if (code >= StyleSlotCount)
@@ -261,9 +268,15 @@ void TStyleSequencer::LoadSectionTables()
         voices_[size_t(v)] = TStyleVoice{table.SourceChn, table.ChordType, table.Rules};
         changed[size_t(v)] = true;
     }
+    // A voice no channel reaches any more ends its notes as well: no
+    // note-off would come to it.
+    std::array<bool, 8> mapped{};
+    for (uint8_t v : channelMap_)
+        if (v < 8)
+            mapped[v] = true;
     for (int v = 0; v < 8; ++v)
-        if (changed[size_t(v)])
-            voiceSink_.VoiceSet(v, voices_[size_t(v)]);
+        if (changed[size_t(v)] || (wasMapped[size_t(v)] && !mapped[size_t(v)]))
+            voiceSink_.VoiceSet(v, voices_[size_t(v)], output_);
 }
 
 void TStyleSequencer::LoadStartTables()
@@ -346,6 +359,19 @@ void TStyleSequencer::FastForward(int64_t target, TTimePoint now)
     SetTempoAt(tempo_, double(target), now);
 }
 
+void TStyleSequencer::RequestSection(uint8_t code)
+{
+    if (code > scFillInDD)
+        return;
+    if (code == scBreak)
+        Request(12, 0);
+    else if (code > scBreak)
+        Request(uint8_t(code - 12), 12);
+    else
+        Request(uint8_t(code % 4), uint8_t(code - code % 4));
+    LoadSectionTables();
+}
+
 void TStyleSequencer::SetChord(uint8_t root, uint8_t kind)
 {
     if (root > 11 || kind > 3)
@@ -368,6 +394,7 @@ void TStyleSequencer::SetFlags(bool recording, bool showJumps)
 {
     recording_ = recording;
     showJumps_ = showJumps;
+    voiceSink_.RecordingSet(recording);
 }
 
 std::string TStyleSequencer::SectionLine() const

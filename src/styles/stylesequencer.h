@@ -47,13 +47,15 @@ public:
 class TStyleVoiceSink {
 public:
     virtual ~TStyleVoiceSink() = default;
-    // The voice was set up anew (its notes are free).
-    virtual void VoiceSet(int voice, const TStyleVoice &setup) = 0;
+    // The voice was set up anew: its held notes end and its slots are free.
+    virtual void VoiceSet(int voice, const TStyleVoice &setup, TStyleOutput &output) = 0;
     virtual void ChannelEvent(const TStyleChannelEvent &event, TStyleOutput &output) = 0;
     // The chord changed from the old root and kind (root 255: none yet).
     virtual void ChordSet(uint8_t oldRoot, uint8_t oldKind, uint8_t root, uint8_t kind, TStyleOutput &output) = 0;
     // Playback ends: forget every sounding note (the output ends them).
     virtual void EndNotes(TStyleOutput &output) = 0;
+    // Recording went on or off: notes sent from now on are recorded or not.
+    virtual void RecordingSet(bool on) { (void)on; }
 };
 
 // What the sequencer tells its owner.
@@ -79,6 +81,9 @@ public:
     void Stop();
     // The player's section buttons: 0..3 Main A..D, 4 break, 6 intro/ending.
     void SectionCommand(int command, TTimePoint now);
+    // A section button: the section of the code (0..14) is played at the
+    // next section end, its channel tables apply at once.
+    void RequestSection(uint8_t code);
     // Root 0..11, kind 0 major, 1 minor, 2 seventh, 3 diminished seventh.
     void SetChord(uint8_t root, uint8_t kind);
     void SetTempo(double bpm, TTimePoint now);

@@ -76,8 +76,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
         "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "Songanalyser", "Guitarchords",
-        "ScanforBrindoChords", "MIDIAnalyserMenu", "MIDIIn", "MIDIOut", "MIDIThruInstument", "Metronom", "MetaEvents",
-        "SetupMTC", "StepRecording"};
+        "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer", "MIDIIn", "MIDIOut", "MIDIThruInstument", "Metronom",
+        "MetaEvents", "SetupMTC", "StepRecording"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

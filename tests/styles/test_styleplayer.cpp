@@ -28,7 +28,7 @@ struct Handed {
 class RecordingVoices : public TStyleVoiceSink {
 public:
     explicit RecordingVoices(const TMidiClock &clock) : clock_(clock) {}
-    void VoiceSet(int voice, const TStyleVoice &setup) override
+    void VoiceSet(int voice, const TStyleVoice &setup, TStyleOutput &) override
     {
         std::lock_guard guard(lock_);
         sets_.emplace_back(voice, setup);

@@ -103,7 +103,7 @@ constexpr TItemDef Items[] = {
     {"ToolsMenu", "GlobalesFadeOut", 1137, nullptr, Dots, "", Plain},
     {"ToolsMenu", "-", 0, nullptr, None, "", Plain},
     {"ToolsMenu", "CASMEditor", 1140, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "CASMPlayer", 1141, nullptr, Dots, "", Hidden},
+    {"ToolsMenu", "CASMPlayer", 1141, nullptr, Dots, "", Plain},
     {"ToolsMenu", "ScanforBrindoChords", 1138, nullptr, Dots, "", Plain},
     {"ToolsMenu", "-", 0, nullptr, None, "", Plain},
     {"ToolsMenu", "MIDIAnalyserMenu", 1142, nullptr, Dots, "", Plain},
@@ -205,7 +205,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
         "InsertBeatsMenu", "DeleteBeatsMenu", "Change_ppQ_Menu",
         // Tools: the analysers and the chord tools.
-        "Songanalyser", "Guitarchords", "ScanforBrindoChords", "MIDIAnalyserMenu",
+        "Songanalyser", "Guitarchords", "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer",
         // View
         "SequenzerMenu", "NotationsblattMenu", "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft",
         "ViewMainMenuShowMargin", "Zoom1", "Zoom2",

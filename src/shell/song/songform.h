@@ -194,6 +194,8 @@ public:
     void AddGuitarChords();
     void ScanBrindoChords();
     void RunMidiAnalyser();
+    // The style player dialog; with Record down its Close takes the notes over.
+    void RunStylePlayer();
 
     // ---- Undo and redo (songundo.cpp) ----
     // Undo (true) or redo of the newest record of the undo song; nothing while playing.

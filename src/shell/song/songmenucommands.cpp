@@ -72,6 +72,8 @@ bool TSongForm::SongCommand(const std::string &name)
         ScanBrindoChords();
     else if (name == "MIDIAnalyserMenu")
         RunMidiAnalyser();
+    else if (name == "CASMPlayer")
+        RunStylePlayer();
     else
         return false;
     return true;
