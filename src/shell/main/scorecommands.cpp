@@ -22,6 +22,9 @@
 #include "scoreeditor/output/pageoutput.h"
 #include "scoreeditor/output/pdfpatchdlg.h"
 #include "dialogs/renamedlg.h"
+#include "dialogs/sortscorelayoutdlg.h"
+#include "editing/arrangementsort.h"
+#include "editing/songedit.h"
 #include "shell/song/songform.h"
 #include "shell/song/songview.h"
 
@@ -205,11 +208,13 @@ QMenu *TVanto::ScoreMenu()
                     ScoreMenuClick(position);
             } else if (name == "ArrangelschenMenu") {
                 RunCommand("LayoutDelete");
+            } else if (name == "SortScoreLayout") {
+                SortScoreLayoutClick();
             }
         });
     }
-    // The extract list and the layout change come with their dialogs; the split with its work.
-    for (const char *later : {"SortScoreLayout", "LayoutChangeMenu", "ArrangesplittenMenu"})
+    // The layout change comes with its dialog; the split with its work.
+    for (const char *later : {"LayoutChangeMenu", "ArrangesplittenMenu"})
         scoreMenu_->findChild<QAction *>(QString::fromLatin1(later))->setEnabled(false);
     return scoreMenu_;
 }
@@ -264,6 +269,9 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
         connect(item, &QAction::triggered, this, [this, i] { ScoreMenuClick(i); });
     }
     const bool playing = songWindow_ && songWindow_->Playing();
+    // Sorting takes two arrangements.
+    if (QAction *sort = menu->findChild<QAction *>(QStringLiteral("SortScoreLayout")))
+        sort->setEnabled(!playing && song.ArrangeList.Count() >= 2);
     // One arrangement is enough for a PDF: a song read from a MIDI file has one.
     if (QAction *pdf = menu->findChild<QAction *>(QStringLiteral("writePDF_PatchMenu"))) {
         pdf->setVisible(true);
@@ -303,6 +311,31 @@ void TVanto::ScoreMenuClick(int index)
         if (TSongView *view = form->ScoreView())
             view->SelectScoreArrangement(index);
     }
+}
+
+void TVanto::SortScoreLayoutClick()
+{
+    TSongForm *form = Form();
+    if (!form || form->Playing())
+        return;
+    TTapeSong &song = form->Song();
+    if (song.ArrangeList.Count() < 2)
+        return;
+    TSortScoreLayoutDlg dialog(this);
+    dialog.Fill(song);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    TSongView *view = form->ScoreView();
+    const int shown = view ? view->CurrentArrangement() : -1;
+    const std::vector<int32_t> order = dialog.Order();
+    TSongEdit edit(song, DoSortArrangements(song, order, dialog.Names()));
+    if (!edit.Commit())
+        return;
+    // The score shown stays; the editors take its new number.
+    const auto moved = std::find(order.begin(), order.end(), shown);
+    if (view && shown >= 0 && moved != order.end())
+        view->SelectScoreArrangement(int(moved - order.begin()));
+    RebuildScoreMenu(song);
 }
 
 void TVanto::OpenArrangeMenu(int x, int y)
