@@ -1148,6 +1148,11 @@ void TScoreEditorForm::ShowScoreOptions(int page, int subPage)
     owner_.EditScoreOptions(page, -1);
 }
 
+void TScoreEditorForm::ShowScoreOptionsAt(int page, int staffIndex)
+{
+    owner_.EditScoreOptions(page, staffIndex);
+}
+
 void TScoreEditorForm::ShowKeyboardLayout(int track)
 {
     (void)track;

@@ -166,6 +166,7 @@ public:
     void SetActivePanel(int panel) override;
     void SwitchEditorFromPalette(int mode) override;
     void ShowScoreOptions(int page, int subPage) override;
+    void ShowScoreOptionsAt(int page, int staffIndex) override;
     void ShowKeyboardLayout(int track) override;
     void SetTrackRollEditMode(int mode) override;
     void RepaintTrackRoll() override;

@@ -142,7 +142,7 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
         AddMenuItem(PopupMenu, item.Name)->setCheckable(true);
     PopupMenu->addSeparator();
     Eigeschaften1 = AddMenuItem(PopupMenu, "Eigeschaften1");
-    KeepDisabled(Eigeschaften1);
+    connect(Eigeschaften1, &QAction::triggered, this, [this] { form_.ShowScoreOptions(0, -1); });
 
     BarPopupMenu = new QMenu(&form);
     BarPopupMenu->setObjectName(QStringLiteral("BarPopupMenu"));

@@ -193,6 +193,11 @@ public:
     void RefreshAfterClear();
     // The topmost object of the page at the point; nullptr when none.
     TFreeDrawMainObject *FreeObjectAt(int page, int32_t x, int32_t y) const;
+    // The area of a page point a double click opens the score options for:
+    // 5 a page object, 1 at or above the top margin, 3 below the last line,
+    // 4 left of a line's first bar (staff: the staff at that height, counted
+    // in the line), 2 the head area, 0 none.
+    int HitTestPageArea(int page, int32_t x, int32_t y, int &staff) const;
     // The object marked alone, or added to the marked ones.
     void MarkFreeObject(int page, TFreeDrawMainObject *object, bool add);
     // The page-object text dialog's text and OK (tests drive the dialog).

@@ -56,6 +56,17 @@ constexpr TScoreMenuItem ScoreMenuFixedItems[] = {
 };
 constexpr int ScoreMenuFixedCount = int(std::size(ScoreMenuFixedItems));
 
+// The page of the score options a notation menu item opens; -1 for others.
+int ScoreOptionsPage(const std::string &name)
+{
+    static constexpr const char *Pages[] = {"Einstellungen", "KeyTransponieren", "Spureinstellungen",
+                                            "Notendarstellung", "TitelTexte", "Seiteneinstellungen"};
+    for (int page = 0; page < int(std::size(Pages)); ++page)
+        if (name == Pages[page])
+            return page;
+    return -1;
+}
+
 std::string ScoreCommandError(const std::exception &e)
 {
     return Utf8ToCodePage(e.what());
@@ -75,6 +86,11 @@ bool TVanto::ScoreCommand(const std::string &name)
         TTabDlg dialog(this);
         dialog.OpenAsLibrary();
         dialog.exec();
+    } else if (const int page = ScoreOptionsPage(name); page >= 0) {
+        // The score view opens the dialog of its arrangement.
+        if (TSongForm *form = Form(); form && !form->Playing())
+            if (TSongView *view = form->ScoreView())
+                view->ShowScoreOptions(page);
     } else if (name == "NotenMap" || name == "HarmonikaMap") {
         ShowMessageBoxById(this, 12150, 12217, 0);
     } else {
