@@ -18,6 +18,8 @@
 #include <QPixmap>
 #include <QSpinBox>
 
+#include <algorithm>
+
 std::function<bool(std::string &path)> TGlobalSymbol2::AskPictureFile;
 
 namespace {
@@ -177,9 +179,11 @@ void TGlobalSymbol2::ApplyGrip(TFreeDrawGuitarObject &grip) const
 
 void TGlobalSymbol2::SetupPicture(const TFreeDrawPictureObject &picture, int32_t rememberedZoom)
 {
-    TextSizeSpin->setMaximum(200);
-    // The picture's own zoom; the remembered one stands for a picture without.
+    // The picture's own zoom, above the usual largest too; the remembered one
+    // stands for a picture without.
+    TextSizeSpin->setMaximum(std::max(200, picture.PicPercent));
     TextSizeSpin->setValue(picture.PicPercent > 0 ? picture.PicPercent : rememberedZoom);
+    zoomShown_ = TextSizeSpin->value();
     PictureGroupBox->move(ChordGroupBox->pos());
     PictureGroupBox->show();
     leftText_ = UnitsToMmText(picture.x);
@@ -233,7 +237,8 @@ void TGlobalSymbol2::ApplyPicture(TFreeDrawPictureObject &picture) const
     taken(TopEdit, topText_, picture.y);
     taken(WidthEdit, widthText_, picture.w);
     taken(HeightEdit, heightText_, picture.h);
-    picture.PicPercent = TextSizeSpin->value();
+    if (TextSizeSpin->value() != zoomShown_ || picture.PicPercent <= 0)
+        picture.PicPercent = TextSizeSpin->value();
     picture.NormalizeBounds();
     picture.Name = FileName();
 }

@@ -51,4 +51,5 @@ private:
     std::string gripCode_;
     std::string leftText_, topText_, widthText_, heightText_, nameShown_, codeShown_;
     std::string fileShown_;
+    int zoomShown_ = 0;
 };
