@@ -1,7 +1,8 @@
 // The ways into the score options from the page editor on a real song: the
 // page areas a double click tells apart, the page each opens the dialog on
 // with its staff preselected, the popup's properties item, and an untouched
-// or cancelled dialog recording nothing.
+// or cancelled dialog recording nothing; the arrangement box's context menu
+// asks for the arrangement menu.
 #include "scoreformfixture.h"
 
 #include "controls/messagedlg.h"
@@ -153,4 +154,17 @@ TEST_F(ScoreOptionsEntries, ThePopupsPropertiesOpenTheFirstPageAndAnUntouchedOkR
     item->trigger();
     EXPECT_EQ(song_->UndoStore.UndoList().Count(), 0);
     EXPECT_EQ(editortest::SongText(*song_), saved_);
+}
+
+TEST_F(ScoreOptionsEntries, TheArrangementBoxOpensTheArrangementMenu)
+{
+    QWidget *box = form_->Form().findChild<QWidget *>(QStringLiteral("ArrangeWahlComboBox"));
+    ASSERT_NE(box, nullptr);
+    form_->host.Calls.clear();
+    emit box->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(form_->host.Calls, std::vector<std::string>{"arrangement menu"});
+    box->setEnabled(false);
+    emit box->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(form_->host.Calls.size(), 1u);
+    box->setEnabled(true);
 }
