@@ -16,8 +16,7 @@ namespace pageobjects {
 
 bool CopiedKind(uint8_t kind)
 {
-    return kind == fdText || kind == fdPaintBox || kind == fdPicture || kind == fdGuitar || kind == fdLine ||
-           kind == fdPicturePercent;
+    return kind == fdText || kind == fdPaintBox || kind == fdPicture || kind == fdGuitar || kind == fdPicturePercent;
 }
 
 int PageCount(TTapeSong &song, int32_t arrangement)

@@ -31,7 +31,7 @@ TApplied ApplyPageObjectRecord(TTapeSong &song, TUndoBasisObject &record, bool u
 // The object list of page (from 0) of the arrangement; null when the
 // arrangement has no score or no such page.
 TFreeDrawList *PageObjects(TTapeSong &song, int32_t arrangement, int32_t page);
-// A copy made by the object's kind (1 to 6); null for another kind.
+// A copy made by the object's kind (1 to 4 and 6); null for another kind.
 std::unique_ptr<TFreeDrawMainObject> CopyFreeDrawObject(const TFreeDrawMainObject *object);
 
 // The page takes the object, appended (text 13250). A page the arrangement

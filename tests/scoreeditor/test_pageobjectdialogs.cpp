@@ -3,7 +3,7 @@
 // no multiple of 6, a face the font list lacks, a picture's own zoom, a grip
 // named without a code), changed fields become one undo step, the grip
 // picker and the picture file dialog cancelled keep what was shown, and a
-// line object copies as the other kinds do.
+// line object's properties are a step like the others'.
 #include "mousefixture.h"
 
 #include "controls/checkbox.h"
@@ -241,11 +241,10 @@ TEST(PageObjectDialogs, CancelledPickersKeepWhatWasShown)
     EXPECT_TRUE(s.Text() == s.Saved);
 }
 
-TEST(PageObjectDialogs, ALineCopiesAsTheOtherKindsDo)
+TEST(PageObjectDialogs, ALinesPropertiesAreOneStepToo)
 {
     TDialogSession s;
-    s.E().MarkFreeObject(1, s.Object(Line), false);
-    ASSERT_TRUE(s.E().CopyMarkedFreeObjects(1, 0, 100));
-    EXPECT_EQ(s.Steps(), 1);
-    EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, s.Saved, "line copied"));
+    EXPECT_TRUE(s.Edit(Line, [](QDialog &d) { static_cast<TGlobalSymbDlg &>(d).TopEdit->setText(QStringLiteral("20")); }));
+    EXPECT_EQ(s.Object(Line)->y, MmTextToUnits("20"));
+    EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, s.Saved, "line moved"));
 }

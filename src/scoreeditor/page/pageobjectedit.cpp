@@ -440,7 +440,8 @@ bool TScoreEditor::EditMarkedObject()
         item = items.back();
     }
     TFreeDrawMainObject &object = *item->Object;
-    auto former = CopyFreeDrawObject(&object);
+    // Every kind gets its copy, lines too: the step holds the object as it was.
+    std::unique_ptr<TFreeDrawMainObject> former = object.CreateCopy();
     if (!former || !EditPageObject(object))
         return false;
     const bool changed = !object.SameStoredData(*former);

@@ -226,11 +226,14 @@ QMenu *TVanto::ScoreMenu()
                 RunCommand("LayoutDelete");
             } else if (name == "SortScoreLayout") {
                 SortScoreLayoutClick();
+            } else if (name == "LayoutChangeMenu") {
+                if (TSongView *view = form ? form->ScoreView() : nullptr; view && !form->Playing())
+                    view->ChangeLayout();
             }
         });
     }
-    // The layout change comes with its dialog; the split with its work.
-    for (const char *later : {"LayoutChangeMenu", "ArrangesplittenMenu"})
+    // The split comes with its work.
+    for (const char *later : {"ArrangesplittenMenu"})
         scoreMenu_->findChild<QAction *>(QString::fromLatin1(later))->setEnabled(false);
     return scoreMenu_;
 }
@@ -285,6 +288,9 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
         connect(item, &QAction::triggered, this, [this, i] { ScoreMenuClick(i); });
     }
     const bool playing = songWindow_ && songWindow_->Playing();
+    // The layout change works on the score shown.
+    if (QAction *change = menu->findChild<QAction *>(QStringLiteral("LayoutChangeMenu")))
+        change->setEnabled(!playing && form && form->ScoreView());
     // Sorting takes two arrangements.
     if (QAction *sort = menu->findChild<QAction *>(QStringLiteral("SortScoreLayout")))
         sort->setEnabled(!playing && song.ArrangeList.Count() >= 2);
