@@ -1,5 +1,7 @@
 #include "editing/arrangementrecords.h"
 
+#include "editing/arrangementsort.h"
+
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "editing/noteappliers.h"
@@ -131,6 +133,8 @@ using namespace arrangementrecords;
 TApplied ApplyArrangementRecord(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     auto *saved = dynamic_cast<TUndoArrangementObject *>(&record);
+    if (saved && saved->Change == TUndoArrangementObject::Sorted)
+        return ApplyArrangementSort(song, *saved, undo);
     if (saved && saved->Change == TUndoArrangementObject::Renamed) {
         if (saved->Arrangement < 0 || saved->Arrangement >= song.ArrangeList.Count())
             return {rbNothing};

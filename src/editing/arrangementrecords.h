@@ -34,9 +34,14 @@ public:
     std::vector<TAttrSlot> Slots;
     // Deleted: undo puts the saved arrangement back, redo takes it out.
     // Added: the other way round. Renamed: each application exchanges Name
-    // with the arrangement's (no arrangement is held).
-    enum TChange : uint8_t { Deleted, Added, Renamed } Change = Deleted;
+    // with the arrangement's (no arrangement is held). Sorted: the list
+    // reordered (editing/arrangementsort.h).
+    enum TChange : uint8_t { Deleted, Added, Renamed, Sorted } Change = Deleted;
     std::string Name;
+    // Sorted: the old position of the arrangement at each new position, and
+    // the names exchanged with the arrangements' at each application.
+    std::vector<int32_t> Order;
+    std::vector<std::string> Names;
 };
 
 // Kind 11 SubKind 0 without items: undo puts the saved arrangement back,

@@ -635,3 +635,12 @@ void TLayoutPresetFile::DeleteLayoutPreset(int n)
     lines.erase(lines.begin() + start, lines.begin() + end + 1);
     WriteTextLines(path_, lines);
 }
+
+std::vector<std::string> PresetKeyLines(const TPresetSectionValues &section,
+                                        const std::optional<TPresetTrackValues> &firstTrack,
+                                        const TLayoutPageValues &page)
+{
+    std::vector<std::string> lines;
+    WritePresetKeys(lines, section, firstTrack, page);
+    return lines;
+}

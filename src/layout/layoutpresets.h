@@ -145,6 +145,10 @@ private:
 
 // The default file (the key reference).
 std::vector<std::string> DefaultLayoutFileLines();
+// The key lines of a layout as a saved preset holds them.
+std::vector<std::string> PresetKeyLines(const TPresetSectionValues &section,
+                                        const std::optional<TPresetTrackValues> &firstTrack,
+                                        const TLayoutPageValues &page);
 // "True" / "False".
 std::string PresetBool(bool value);
 // A real with one decimal and a point.

@@ -50,6 +50,8 @@ public:
     // and dragged notes sound on their track's device; none: silent.
     virtual const TInstrLib *AuditionLibrary() const { return nullptr; }
     virtual void ShowPopup(const TScorePopupRequest &request) { (void)request; }
+    // The score options on the page, the staff at the index preselected (-1 none).
+    virtual void ShowScoreOptionsAt(int page, int staffIndex) { (void)page, (void)staffIndex; }
     // The text tool placed the current syllable as one step; the editor
     // holds the next one.
     virtual void LyricPlaced() {}

@@ -51,6 +51,7 @@ public:
     void EnableExportMenus(int) override {}
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}
+    void OpenArrangeMenu(QPoint) override { Calls.push_back("arrangement menu"); }
 
     std::vector<std::string> Calls;
     int32_t Position = 0;

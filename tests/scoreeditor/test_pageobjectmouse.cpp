@@ -5,6 +5,8 @@
 // saved song back byte for byte and redoes the edited one.
 #include "mousefixture.h"
 
+#include "controls/textbttn.h"
+#include "dialogs/globalsymbdlg.h"
 #include "document/files/songfile.h"
 #include "document/markedlist.h"
 #include "editing/pageobjects.h"
@@ -20,7 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QInputDialog>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,25 +33,22 @@ namespace pageobjectmouse {
 
 using mousetest::TSession;
 
-// The next text dialog answered with the text (OK) or cancelled.
+// The next properties dialog answered with the text box's text (OK) or cancelled.
 void AnswerTextDialog(const QString &text, bool ok)
 {
     auto *timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [=] {
-        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<TGlobalSymbDlg *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         timer->stop();
         timer->deleteLater();
         if (!ok) {
-            dialog->reject();
+            dialog->CancelBtn->click();
             return;
         }
-        if (dialog->inputMode() == QInputDialog::IntInput)
-            dialog->setIntValue(text.toInt());
-        else
-            dialog->setTextValue(text);
-        dialog->accept();
+        dialog->OutText->setPlainText(text);
+        dialog->OKBtn->click();
     });
     timer->start(10);
 }

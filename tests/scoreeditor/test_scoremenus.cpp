@@ -154,13 +154,14 @@ TEST_F(ScoreMenus, TheBarMenuEnablesWhatTheSelectionAllows)
         ASSERT_EQ(mode, c.System ? 2 : 1);
         form.Form().ShowBarPopup(QPoint(100, 100));
         ASSERT_TRUE(form.Menus().BarPopupMenu->isVisible());
+        // Bar properties take one bar of one staff.
         std::vector<std::string> enabled;
+        if (c.Bars == 1 && !c.System)
+            enabled.push_back("TaktEigenschaften");
         for (const std::string &name : staffItems)
             if ((name != "ZwischenablageeinfgenMenu" || c.Paste) && !notOffered.count(name))
                 enabled.push_back(name);
         EXPECT_EQ(EnabledItems(form.Menus().BarPopupMenu), enabled) << c.Bars << " " << c.System;
-        // Bar properties come with their dialog.
-        EXPECT_FALSE(form.Menus().TaktEigenschaften->isEnabled());
         form.Menus().BarPopupMenu->hide();
     }
     TrackRangeClipboard = std::move(savedStaff);

@@ -4,6 +4,7 @@
 #include "shellfixture.h"
 #include "boxkeys.h"
 
+#include "controls/speedbttn.h"
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
 #include "document/files/songlist.h"

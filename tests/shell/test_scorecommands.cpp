@@ -188,7 +188,7 @@ TEST_F(ScoreCommands, TheArrangementMenuListsChecksAndSwitches)
     const auto text = [](int32_t id) { return TranslateE(id) + "..."; };
     const std::vector<std::string> expected = {
         first, "Second *", "Third", "-", text(1154), text(1151) + " (off)", text(1155), text(1156),
-        text(1159) + " (off)", "-", text(1157) + " (off)", text(1158)};
+        text(1159), "-", text(1157), text(1158)};
     EXPECT_EQ(items, expected);
     // Rebuilding keeps one item per arrangement.
     window_->RebuildScoreMenu(*song);

@@ -87,6 +87,9 @@ TScoreEditorForm::TScoreEditorForm(TScoreForm &owner) : QWidget(&owner), owner_(
     arrangeBox_->setObjectName(QStringLiteral("ArrangeWahlComboBox"));
     arrangeBox_->setGeometry(0, 1, 153, TabHeight);
     connect(arrangeBox_, &TC2_ComboBox::OnChange, this, [this] { ArrangementPicked(); });
+    // Its context menu is the arrangement menu with the extract commands.
+    arrangeBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(arrangeBox_, &QWidget::customContextMenuRequested, this, [this] { ArrangeWahlButtonClick(); });
 
     pageControl_ = new TC2_WOXTabControl(pagePanel_);
     pageControl_->setObjectName(QStringLiteral("PageControl"));
@@ -368,8 +371,8 @@ void TScoreEditorForm::ArrangeWahlButtonClick()
 {
     if (!arrangeBox_->isEnabled() || IsPrinting())
         return;
-    arrangeBox_->setFocus();
-    arrangeBox_->Click();
+    if (TScoreFormHost *host = owner_.Host())
+        host->OpenArrangeMenu(arrangeBox_->mapToGlobal(QPoint(0, arrangeBox_->height())));
 }
 
 // ---- Tool boxes ----
@@ -1146,6 +1149,11 @@ void TScoreEditorForm::ShowScoreOptions(int page, int subPage)
     // The detail windows of a page come later.
     (void)subPage;
     owner_.EditScoreOptions(page, -1);
+}
+
+void TScoreEditorForm::ShowScoreOptionsAt(int page, int staffIndex)
+{
+    owner_.EditScoreOptions(page, staffIndex);
 }
 
 void TScoreEditorForm::ShowKeyboardLayout(int track)

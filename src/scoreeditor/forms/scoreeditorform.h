@@ -166,6 +166,7 @@ public:
     void SetActivePanel(int panel) override;
     void SwitchEditorFromPalette(int mode) override;
     void ShowScoreOptions(int page, int subPage) override;
+    void ShowScoreOptionsAt(int page, int staffIndex) override;
     void ShowKeyboardLayout(int track) override;
     void SetTrackRollEditMode(int mode) override;
     void RepaintTrackRoll() override;
@@ -222,6 +223,10 @@ public:
     // The chord (kind 4), lyric (5) or karaoke entry (6) marked alone in the
     // page editor, edited in the single-event dialog; true when confirmed.
     bool EditTextEvent();
+    // The bar properties of the one selected bar, or (clickedBar) of the bar
+    // whose settings symbol was clicked; one undo step on OK. False when
+    // there was no such bar or the dialog was not confirmed.
+    bool ShowBarProperties(bool clickedBar);
 
     // ---- The lyrics text tool (scoreformtext.cpp) ----
     // A text button: 1 karaoke text, 2-6 lyric lines, 8 chords open the

@@ -19,6 +19,7 @@
 #include <string>
 
 class TScoreData;
+class TChangeLayoutDlg;
 class TScoreOptionsDlg;
 class TScoreEditorForm;
 class TSongEdit;
@@ -69,6 +70,10 @@ public:
     // The score options of the shown arrangement from the page; OK takes
     // them over as one undo step.
     void EditScoreOptions(int page, int trackIndex);
+    // The layout change dialog on the shown arrangement: the checked values
+    // of a preset taken over as one undo step. False when nothing changed.
+    bool ChangeLayout();
+    static std::function<int(TChangeLayoutDlg &)> RunLayoutDialog;
     // Stands in for the score options' modal run (tests).
     static std::function<int(TScoreOptionsDlg &)> RunScoreOptions;
     void SyncMainScoreFlags();

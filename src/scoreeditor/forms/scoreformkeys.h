@@ -18,6 +18,7 @@ class QGroupBox;
 class QListWidget;
 class QMenu;
 class TC2_TextBttn;
+class TBarOptionsDlg;
 class TEventDlg;
 class TScoreEditorBase;
 class TScoreEditorForm;
@@ -114,6 +115,7 @@ public:
     // (true with the chosen path).
     std::function<int(TExportPageDlg &dialog)> RunPageDialog;
     std::function<bool(TEventDlg &dialog)> RunEventDialog;
+    std::function<int(TBarOptionsDlg &dialog)> RunBarDialog;
     std::function<bool(std::string &path)> AskExportFile;
 
     // The page of the active tab as SVG, into a chosen file (setting 1066

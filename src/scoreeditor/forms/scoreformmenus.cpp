@@ -142,7 +142,7 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
         AddMenuItem(PopupMenu, item.Name)->setCheckable(true);
     PopupMenu->addSeparator();
     Eigeschaften1 = AddMenuItem(PopupMenu, "Eigeschaften1");
-    KeepDisabled(Eigeschaften1);
+    connect(Eigeschaften1, &QAction::triggered, this, [this] { form_.ShowScoreOptions(0, -1); });
 
     BarPopupMenu = new QMenu(&form);
     BarPopupMenu->setObjectName(QStringLiteral("BarPopupMenu"));
@@ -239,7 +239,8 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
     BarInfoMenu->setObjectName(QStringLiteral("BarInfoMenu"));
     ShowBarInfo = AddMenuItem(BarInfoMenu, "ShowBarInfo");
     DeleteBarInfo = AddMenuItem(BarInfoMenu, "DeleteBarInfo");
-    KeepDisabled(ShowBarInfo);
+    connect(ShowBarInfo, &QAction::triggered, this, [this] { form_.ShowBarProperties(true); });
+    connect(TaktEigenschaften, &QAction::triggered, this, [this] { form_.ShowBarProperties(false); });
     connect(DeleteBarInfo, &QAction::triggered, this, [this] {
         TScoreEditorBase *editor = form_.ActiveEditor();
         const TGraficCharCounter *entry = nullptr;
@@ -373,14 +374,14 @@ void TScoreEditorForm::ShowBarPopup(QPoint screen)
         item->setEnabled(true);
     const TTapeClip *clip = staffMode == 2 ? SongBarsClipboard.get() : TrackRangeClipboard.get();
     menus.ZwischenablageeinfgenMenu->setEnabled(clip && clip->ClipLength > 0 && clip->HasContent());
-    (void)first, (void)last;   // bar properties come with their dialog
+    // Bar properties take one bar of one staff.
+    menus.TaktEigenschaften->setEnabled(first == last && staffMode == 1);
     // The generators and the transposition of bars come with their work: no
     // enabled item only says it is not offered.
     for (QAction *item : {menus.Begleitgenerator, menus.Harmoniser, menus.VentilZuggenerator,
                           menus.HarmonikabeschriftungPopup, menus.HarmonikaBegleitGeneratorPopop,
                           menus.TransponierenPopup})
         KeepDisabled(item);
-    KeepDisabled(menus.TaktEigenschaften);
     menus.Takteeinblenden->setEnabled(ActiveEditor()->HiddenBarsMark() != -1);
     for (QAction *item : {menus.Linienumbrucheinfgen, menus.Linienumbruchaufheben, menus.Seitenumbrucheinfgen})
         item->setEnabled(pageEditor_ != nullptr);

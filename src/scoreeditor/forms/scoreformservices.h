@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <QPoint>
+
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ public:
     virtual void FocusMainPanel() = 0;
     // The instrument library the editors sound entered and dragged notes through; null: silent.
     virtual const TInstrLib *AuditionLibrary() const { return nullptr; }
+    // The main window's arrangement menu at the screen point.
+    virtual void OpenArrangeMenu(QPoint screen) { (void)screen; }
     // The program's lyrics text kept between two openings of the text tool
     // window; null: the form keeps its own.
     virtual std::vector<std::string> *LyricsBuffer() { return nullptr; }

@@ -4,6 +4,8 @@
 // operations. Pages are 1-based here and 0-based in the song's stored pages.
 #include "scoreeditor/page/scoreeditor.h"
 
+#include "dialogs/globalsymbdlg.h"
+#include "dialogs/globalsymbol2.h"
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/pageobjects.h"
@@ -16,8 +18,6 @@
 #include "scoreeditor/scoreeditorhost.h"
 
 #include <QFileInfo>
-#include <QInputDialog>
-#include <QSpinBox>
 
 #include <cmath>
 
@@ -36,37 +36,6 @@ bool PageObjectFlag(int32_t id, bool fallback)
 std::string PageObjectFace()
 {
     return SettingsFile ? SettingsFile->GetString(3080, "Arial") : std::string("Arial");
-}
-
-// The text of a text box from the plain text dialog; false when cancelled.
-bool AskTextBoxText(QWidget *owner, std::string &text)
-{
-    QInputDialog dialog(owner);
-    dialog.setObjectName(TScoreEditor::TextBoxDialogName);
-    dialog.setWindowTitle(QStringLiteral("Sonavia"));
-    dialog.setLabelText(QObject::tr("Text:"));
-    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
-    dialog.setTextValue(QString::fromStdString(text));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    text = dialog.textValue().toStdString();
-    return true;
-}
-
-// A number for a grip's size or a picture's zoom from the plain number dialog.
-bool AskPageObjectNumber(QWidget *owner, const QString &label, int32_t low, int32_t high, int32_t &value)
-{
-    QInputDialog dialog(owner);
-    dialog.setObjectName(TScoreEditor::TextBoxDialogName);
-    dialog.setWindowTitle(QStringLiteral("Sonavia"));
-    dialog.setInputMode(QInputDialog::IntInput);
-    dialog.setLabelText(label);
-    dialog.setIntRange(low, high);
-    dialog.setIntValue(std::clamp(value, low, high));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    value = dialog.intValue();
-    return true;
 }
 
 void ForgetWrappedLines(TFreeDrawMainObject &object)
@@ -271,10 +240,9 @@ bool TScoreEditor::InsertTextBox(int page, int32_t x, int32_t y, int32_t width, 
     if (PageObjectFlag(3084, false))
         style |= 4;
     box->SetFont(PageObjectFace(), PageObjectSetting(3081, 60), uint32_t(PageObjectSetting(3087, 0)), style);
-    std::string text;
-    if (!AskTextBoxText(this, text) || text.empty())
+    box->Font.Frame = PageObjectSetting(3088, 0) > 0;
+    if (!EditPageObject(*box) || box->Name.empty())
         return false;
-    box->Name = text;
     return PlaceNewObject(page, std::move(box));
 }
 
@@ -287,6 +255,70 @@ bool TScoreEditor::InsertPaintBox(int page, int32_t x, int32_t y, int32_t width,
     box->SetStyle(PageObjectSetting(1425, 0), PageObjectSetting(1426, 0), PageObjectFlag(1427, true),
                   PageObjectSetting(1428, 0), PageObjectSetting(1429, 0));
     return PlaceNewObject(page, std::move(box));
+}
+
+// ---- The properties dialogs ----
+
+std::function<int(QDialog &dialog)> TScoreEditor::RunObjectDialog;
+
+namespace {
+
+int RunPageObjectDialog(QDialog &dialog)
+{
+    return TScoreEditor::RunObjectDialog ? TScoreEditor::RunObjectDialog(dialog) : dialog.exec();
+}
+
+}  // namespace
+
+bool TScoreEditor::EditPageObject(TFreeDrawMainObject &object)
+{
+    switch (object.Kind) {
+    case fdText:
+    case fdPaintBox:
+    case fdLine: {
+        TGlobalSymbDlg dialog(window());
+        dialog.SetupFromObject(object);
+        if (RunPageObjectDialog(dialog) != 1)
+            return false;
+        dialog.ApplyToObject(object);
+        return true;
+    }
+    case fdGuitar: {
+        auto &grip = static_cast<TFreeDrawGuitarObject &>(object);
+        TGlobalSymbol2 dialog(window());
+        dialog.SetupGrip(grip, PageObjectSetting(1440, 20));
+        if (RunPageObjectDialog(dialog) != 1)
+            return false;
+        const int32_t size = grip.s;
+        dialog.ApplyGrip(grip);
+        if (SettingsFile)
+            SettingsFile->SetInteger(1440, grip.s);
+        if (grip.s != size)
+            grip.UpdateSize();
+        return true;
+    }
+    case fdPicture:
+    case fdPicturePercent: {
+        auto &picture = static_cast<TFreeDrawPictureObject &>(object);
+        const int32_t setting = object.Kind == fdPicture ? 1442 : 1441;
+        TGlobalSymbol2 dialog(window());
+        dialog.SetupPicture(picture, PageObjectSetting(setting, 100));
+        if (RunPageObjectDialog(dialog) != 1)
+            return false;
+        const int32_t zoom = picture.PicPercent;
+        const std::string file = picture.Name;
+        dialog.ApplyPicture(picture);
+        if (SettingsFile)
+            SettingsFile->SetInteger(setting, picture.PicPercent);
+        // A fitted picture keeps its box; a zoomed one takes the file's size
+        // at a new zoom or of a new file.
+        if (object.Kind == fdPicturePercent && (picture.PicPercent != zoom || picture.Name != file))
+            picture.LoadSize(picture.PicPercent);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // ---- Marked objects ----
@@ -408,42 +440,11 @@ bool TScoreEditor::EditMarkedObject()
         item = items.back();
     }
     TFreeDrawMainObject &object = *item->Object;
-    auto former = CopyFreeDrawObject(&object);
-    if (!former)
-        return false;   // kind 5 is not edited here
-    bool changed = false;
-    switch (object.Kind) {
-    case fdText: {
-        std::string text = object.Name;
-        changed = AskTextBoxText(this, text) && !text.empty() && text != object.Name;
-        if (changed)
-            object.Name = text;
-        break;
-    }
-    case fdGuitar: {
-        auto &grip = static_cast<TFreeDrawGuitarObject &>(object);
-        int32_t size = grip.s;
-        changed = AskPageObjectNumber(this, tr("Size:"), 5, 100, size) && size != grip.s;
-        if (changed) {
-            grip.s = size;
-            grip.UpdateSize();
-        }
-        break;
-    }
-    case fdPicture:
-    case fdPicturePercent: {
-        auto &picture = static_cast<TFreeDrawPictureObject &>(object);
-        int32_t percent = picture.PicPercent;
-        changed = AskPageObjectNumber(this, tr("Zoom %:"), 1, 1000, percent) && percent != picture.PicPercent;
-        if (changed) {
-            picture.PicPercent = percent;
-            picture.LoadSize(percent);
-        }
-        break;
-    }
-    default:
-        break;   // a painted box's style comes with its dialog
-    }
+    // Every kind gets its copy, lines too: the step holds the object as it was.
+    std::unique_ptr<TFreeDrawMainObject> former = object.CreateCopy();
+    if (!former || !EditPageObject(object))
+        return false;
+    const bool changed = !object.SameStoredData(*former);
     if (!changed)
         return false;
     ForgetWrappedLines(object);

@@ -1658,6 +1658,15 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
         EditMarkedObject();
         return;
     }
+    // Outside the notes: the score options of what lies there.
+    int staff = -1;
+    switch (HitTestPageArea(page, x, y, staff)) {
+    case 1: host_.ShowScoreOptionsAt(5, -1); return;
+    case 2:
+    case 3: host_.ShowScoreOptionsAt(4, -1); return;
+    case 4: host_.ShowScoreOptionsAt(2, staff); return;
+    default: break;
+    }
     if (!LocateStaffAt(page, x, y))
         return;
     gesture_ = {};

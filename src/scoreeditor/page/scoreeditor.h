@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -29,6 +30,7 @@ class TStrCounter;
 class TStrCounterColl;
 class TGraficCharCounter;
 class TMarkedObjBase;
+class QDialog;
 class TFreeDrawMainObject;
 class TUndoBasisObject;
 
@@ -175,8 +177,8 @@ public:
     bool InsertPaintBox(int page, int32_t x, int32_t y, int32_t width, int32_t height);
     // A dragged rectangle with a positive size (a click: 4 x 4 units).
     static void NormalizeDragRect(int32_t &x, int32_t &y, int32_t &width, int32_t &height);
-    // The properties of the marked objects (one kind): a text box's text and
-    // font, a grip's size, a picture's zoom; one undo step.
+    // The properties of the marked objects (one kind) in their dialog; one
+    // undo step when anything changed.
     bool EditMarkedObject();
     // The marked objects of the current page one place in front (+1) or behind (-1).
     bool ReorderMarkedObjects(int direction);
@@ -193,10 +195,18 @@ public:
     void RefreshAfterClear();
     // The topmost object of the page at the point; nullptr when none.
     TFreeDrawMainObject *FreeObjectAt(int page, int32_t x, int32_t y) const;
+    // The area of a page point a double click opens the score options for:
+    // 5 a page object, 1 at or above the top margin, 3 below the last line,
+    // 4 left of a line's first bar (staff: the staff at that height, counted
+    // in the line), 2 the head area, 0 none.
+    int HitTestPageArea(int page, int32_t x, int32_t y, int &staff) const;
     // The object marked alone, or added to the marked ones.
     void MarkFreeObject(int page, TFreeDrawMainObject *object, bool add);
-    // The page-object text dialog's text and OK (tests drive the dialog).
-    static constexpr const char *TextBoxDialogName = "pageTextBoxDialog";
+    // The object's properties in its dialog, changed in place on OK (false
+    // otherwise); the caller records the step.
+    bool EditPageObject(TFreeDrawMainObject &object);
+    // Stands in for the modal loop of the properties dialogs (tests).
+    static std::function<int(QDialog &dialog)> RunObjectDialog;
 
     // ---- Margins ----
     void SetMarginMode(TSubMarginMode mode, bool on) override;

@@ -221,6 +221,9 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "MIDIIn", "MIDIOut", "LibraryBttn", "MIDIThruInstument", "Metronom", "MetaEvents", "SetupMTC", "StepRecording",
         // Printing, the PDF export of extracts and the score's Extras commands.
         "MenuDrucken", "DruckerEinstellung", "ShowPrintBttn", "ExportPDF", "GuitarTABLib",
+        // The score options by page.
+        "Einstellungen", "KeyTransponieren", "Spureinstellungen", "Notendarstellung", "TitelTexte",
+        "Seiteneinstellungen",
         // Not here until their work is: the tools, the voice split, the note
         // and accordion maps, the recording settings, the player export and
         // the start window, whose own content comes later.

@@ -210,6 +210,8 @@ public:
     void MenuDruckenClick();
     void DruckerEinstellungClick();
     void writePDF_PatchMenuClick();
+    // The song's arrangements sorted and renamed in their dialog: one undo step.
+    void SortScoreLayoutClick();
     // A click on the arrangement menu's item of the index.
     void ScoreMenuClick(int index);
     // The arrangement pop-up menu (its items by object name).

@@ -22,6 +22,9 @@
 #include "scoreeditor/output/pageoutput.h"
 #include "scoreeditor/output/pdfpatchdlg.h"
 #include "dialogs/renamedlg.h"
+#include "dialogs/sortscorelayoutdlg.h"
+#include "editing/arrangementsort.h"
+#include "editing/songedit.h"
 #include "shell/song/songform.h"
 #include "shell/song/songview.h"
 
@@ -53,6 +56,17 @@ constexpr TScoreMenuItem ScoreMenuFixedItems[] = {
 };
 constexpr int ScoreMenuFixedCount = int(std::size(ScoreMenuFixedItems));
 
+// The page of the score options a notation menu item opens; -1 for others.
+int ScoreOptionsPage(const std::string &name)
+{
+    static constexpr const char *Pages[] = {"Einstellungen", "KeyTransponieren", "Spureinstellungen",
+                                            "Notendarstellung", "TitelTexte", "Seiteneinstellungen"};
+    for (int page = 0; page < int(std::size(Pages)); ++page)
+        if (name == Pages[page])
+            return page;
+    return -1;
+}
+
 std::string ScoreCommandError(const std::exception &e)
 {
     return Utf8ToCodePage(e.what());
@@ -72,6 +86,11 @@ bool TVanto::ScoreCommand(const std::string &name)
         TTabDlg dialog(this);
         dialog.OpenAsLibrary();
         dialog.exec();
+    } else if (const int page = ScoreOptionsPage(name); page >= 0) {
+        // The score view opens the dialog of its arrangement.
+        if (TSongForm *form = Form(); form && !form->Playing())
+            if (TSongView *view = form->ScoreView())
+                view->ShowScoreOptions(page);
     } else if (name == "NotenMap" || name == "HarmonikaMap") {
         ShowMessageBoxById(this, 12150, 12217, 0);
     } else {
@@ -205,11 +224,16 @@ QMenu *TVanto::ScoreMenu()
                     ScoreMenuClick(position);
             } else if (name == "ArrangelschenMenu") {
                 RunCommand("LayoutDelete");
+            } else if (name == "SortScoreLayout") {
+                SortScoreLayoutClick();
+            } else if (name == "LayoutChangeMenu") {
+                if (TSongView *view = form ? form->ScoreView() : nullptr; view && !form->Playing())
+                    view->ChangeLayout();
             }
         });
     }
-    // The extract list and the layout change come with their dialogs; the split with its work.
-    for (const char *later : {"SortScoreLayout", "LayoutChangeMenu", "ArrangesplittenMenu"})
+    // The split comes with its work.
+    for (const char *later : {"ArrangesplittenMenu"})
         scoreMenu_->findChild<QAction *>(QString::fromLatin1(later))->setEnabled(false);
     return scoreMenu_;
 }
@@ -264,6 +288,12 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
         connect(item, &QAction::triggered, this, [this, i] { ScoreMenuClick(i); });
     }
     const bool playing = songWindow_ && songWindow_->Playing();
+    // The layout change works on the score shown.
+    if (QAction *change = menu->findChild<QAction *>(QStringLiteral("LayoutChangeMenu")))
+        change->setEnabled(!playing && form && form->ScoreView());
+    // Sorting takes two arrangements.
+    if (QAction *sort = menu->findChild<QAction *>(QStringLiteral("SortScoreLayout")))
+        sort->setEnabled(!playing && song.ArrangeList.Count() >= 2);
     // One arrangement is enough for a PDF: a song read from a MIDI file has one.
     if (QAction *pdf = menu->findChild<QAction *>(QStringLiteral("writePDF_PatchMenu"))) {
         pdf->setVisible(true);
@@ -303,6 +333,31 @@ void TVanto::ScoreMenuClick(int index)
         if (TSongView *view = form->ScoreView())
             view->SelectScoreArrangement(index);
     }
+}
+
+void TVanto::SortScoreLayoutClick()
+{
+    TSongForm *form = Form();
+    if (!form || form->Playing())
+        return;
+    TTapeSong &song = form->Song();
+    if (song.ArrangeList.Count() < 2)
+        return;
+    TSortScoreLayoutDlg dialog(this);
+    dialog.Fill(song);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    TSongView *view = form->ScoreView();
+    const int shown = view ? view->CurrentArrangement() : -1;
+    const std::vector<int32_t> order = dialog.Order();
+    TSongEdit edit(song, DoSortArrangements(song, order, dialog.Names()));
+    if (!edit.Commit())
+        return;
+    // The score shown stays; the editors take its new number.
+    const auto moved = std::find(order.begin(), order.end(), shown);
+    if (view && shown >= 0 && moved != order.end())
+        view->SelectScoreArrangement(int(moved - order.begin()));
+    RebuildScoreMenu(song);
 }
 
 void TVanto::OpenArrangeMenu(int x, int y)

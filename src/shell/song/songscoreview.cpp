@@ -56,6 +56,9 @@ public:
     void ZoomOutMenu() override { form_->ZoomStepOut(); }
     int PrintPageCount() const override { return form_->PageCount(); }
     void SelectScoreArrangement(int index) override { form_->SetArrangement(index); }
+    void OpenArrangeMenu(QPoint screen) override { window_.Host().OpenArrangeMenu(screen.x(), screen.y()); }
+    void ShowScoreOptions(int page) override { form_->EditScoreOptions(page, -1); }
+    void ChangeLayout() override { form_->ChangeLayout(); }
     int CurrentArrangement() const override { return form_->CurrentArrangement(); }
     bool NewArrangement(int presetIndex) override { return form_->NewArrangement(presetIndex); }
     void MouseWheel(QWheelEvent &event) override { form_->WheelZoom(event.angleDelta().y(), event.modifiers()); }

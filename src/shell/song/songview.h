@@ -149,6 +149,10 @@ public:
     virtual bool PrintFlag() const { return true; }
     virtual void PrintPage(TWOX_Canvas &canvas, int page) { (void)canvas, (void)page; }
     virtual void SelectScoreArrangement(int index) { (void)index; }
+    // The score options dialog of the shown arrangement on the page.
+    virtual void ShowScoreOptions(int page) { (void)page; }
+    // The layout change dialog on the shown arrangement.
+    virtual void ChangeLayout() {}
     virtual int CurrentArrangement() const { return -1; }
     virtual std::string ScoreTitleText() const { return {}; }
     virtual bool ScoreFlag() const { return false; }
