@@ -528,7 +528,8 @@ void TAuswahlForm::FillLists()
     }
     LastFileListBox->SetEntries(std::move(entries));
     if (SettingsFile)
-        LastFileListBox->SetShortening(SettingsFile->GetBoolean(1230, false), SettingsFile->GetInteger(1029, 60));
+        LastFileListBox->SetShortening(GetBooleanSetting(*SettingsFile, sidRecentShortPaths),
+                                         GetIntegerSetting(*SettingsFile, sidRecentPathLimit));
     OpenSongListBox->clear();
     for (const std::string &name : openSongs_)
         OpenSongListBox->addItem(ToQString(name));

@@ -8,6 +8,7 @@
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"
+#include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "shell/dialogs/dialogcolours.h"
 
@@ -30,8 +31,6 @@
 
 namespace {
 
-enum : int32_t { sidScanPlacement = 1130, sidScanTreeWidth = 1131, sidScanMask = 1132, sidScanFolder = 1133,
-                 sidScanType = 1134 };
 constexpr int ScanMinWidth = 653, ScanMinHeight = 500;
 
 } // namespace
@@ -187,8 +186,9 @@ void TScanForFilesDlg::ReadSettings()
                                                           : QRect(0, 0, 1024, 768);
     const int left = std::max(0, int(std::nearbyint(screen.width() / 2.0 - 326.5)));
     const int top = std::max(0, int(std::nearbyint(screen.height() / 2.0 - 250)));
-    const TConfigWindow *placement = SettingsFile->GetWindow(sidScanPlacement, left, top, ScanMinWidth, ScanMinHeight, false);
-    QRect bounds(placement->Left, placement->Top, std::max(ScanMinWidth, placement->Width),
+    const TConfigWindow *placement = GetWindowSetting(*SettingsFile, sidScanPlacement);
+    const bool centred = placement->Left == -1 && placement->Top == -1;
+    QRect bounds(centred ? left : placement->Left, centred ? top : placement->Top, std::max(ScanMinWidth, placement->Width),
                  std::max(ScanMinHeight, placement->Height));
     // A placement off every screen comes back onto the first one.
     if (!QGuiApplication::screenAt(bounds.center()))
@@ -197,13 +197,13 @@ void TScanForFilesDlg::ReadSettings()
         setWindowState(Qt::WindowMaximized);
     else
         setGeometry(bounds);
-    Splitter->setSizes({SettingsFile->GetInteger(sidScanTreeWidth, 251), 400});
-    MaskEdit->setText(ToQString(SettingsFile->GetString(sidScanMask, "*")));
-    QString folder = ToQString(SettingsFile->GetString(sidScanFolder, ""));
+    Splitter->setSizes({GetIntegerSetting(*SettingsFile, sidScanTreeWidth), 400});
+    MaskEdit->setText(ToQString(GetStringSetting(*SettingsFile, sidScanMask)));
+    QString folder = ToQString(GetStringSetting(*SettingsFile, sidScanFolder));
     if (folder.isEmpty() || folder.compare(QStringLiteral("c:"), Qt::CaseInsensitive) == 0 || !QDir(folder).exists())
         folder = QDir::homePath();
     SetFolder(folder);
-    const int type = SettingsFile->GetInteger(sidScanType, 0);
+    const int type = GetIntegerSetting(*SettingsFile, sidScanType);
     TypeButtons[type >= 0 && type <= 3 ? type : 0]->SetChecked(true);
     settingsRead_ = true;
 }

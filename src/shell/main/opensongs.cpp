@@ -19,6 +19,7 @@
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "shell/dialogs/loaddlg.h"
 #include "shell/main/midisetupmenu.h"
 #include "shell/main/programsession.h"
 #include "song/instruments/instrlib.h"
@@ -261,8 +262,13 @@ void TVanto::LadenMenuClick()
 
 void TVanto::SongLadenClick()
 {
-    // Until the program's own open dialog comes, the File menu's dialog.
-    LadenMenuClick();
+    ShowFileDialogFor([this] {
+        TLoadDlg dialog(this);
+        const std::string folder = SettingFolder(sidTrackFileFolder, "");
+        dialog.SetStartFolder(folder == "..." ? std::string() : folder);
+        if (dialog.exec() == QDialog::Accepted && dialog.ResultFileType() != ftStyle)
+            OpenFile(dialog.ResultPath());
+    });
 }
 
 void TVanto::OpenTemplateOrLayout()
