@@ -187,9 +187,10 @@ void TRecentListBox::DrawItem(TWOX_Canvas &canvas, int index, const TRect &rect,
     // Columns for the font: the design's 70 and 200 pixels at a 13-pixel row.
     const double scale = std::max(1.0, ItemHeight() / 13.0);
     auto x = [&](int design) { return rect.Left + int(std::lround(design * scale)); };
+    // The search mark stands just before the path, so that no text lies on it.
     if (RecentNameMarked(ToQString(entry.Path), search_)) {
         canvas.SetBrush(bsSolid, SearchMarkColour);
-        canvas.FillRect(TRect{x(300), rect.Top, x(320), rect.Bottom});
+        canvas.FillRect(TRect{x(200) - 9, rect.Top + 1, x(200) - 3, rect.Bottom - 1});
     }
     SetControlFont(canvas, ControlFont(font()), ReadableOn(colour, back));
     canvas.SetBrush(bsClear, back);
