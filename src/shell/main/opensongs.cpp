@@ -20,6 +20,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "shell/dialogs/loaddlg.h"
+#include "shell/dialogs/songwizarddlg.h"
 #include "shell/main/midisetupmenu.h"
 #include "shell/main/programsession.h"
 #include "song/instruments/instrlib.h"
@@ -190,11 +191,22 @@ bool TVanto::NewSongFromLayout(const TLayout *layout, bool bandSplit)
 
 void TVanto::NewBttnClick()
 {
-    // Until the wizard comes: a new song from the default template, as the
-    // wizard's OK with its defaults makes it.
     TLayout layout(SettingFolder(sidLayoutFolder, DataFolder + "Layout"), "Noname.lot", SettingsFile.get(),
                    InstrLib.get());
-    NewSongFromLayout(&layout, false);
+    TSongWizardDlg wizard(this);
+    wizard.SetupTemplate(layout);
+    if (wizard.exec() != QDialog::Accepted)
+        return;
+    if (wizard.BandSong()) {
+        if (SettingsFile)
+            SettingsFile->SetInteger(sidSongViewKind, 2);
+        NewSongFromLayout(&layout, false);
+    } else if (wizard.TemplateFileChosen()) {
+        OpenFile(wizard.TemplateFilePath());
+        return;
+    } else {
+        NewSongFromLayout(&layout, false);
+    }
     AfterOpenCommand();
 }
 
