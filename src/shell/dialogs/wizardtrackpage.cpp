@@ -378,6 +378,7 @@ void TSongWizardDlg::KeyTypeChosen(int button)
         current_->Value = 5;
     }
     current_->StaffKind = keyType;
+    KeyButtons[size_t(std::clamp(button, 1, 16) - 1)]->SetDown(true);
     ShowTrackStaves();
 }
 
