@@ -53,6 +53,8 @@ public:
     void AddSelectedToHistory();
     void SaveSettings();
     const std::vector<std::string> &Found() const { return found_; }
+    // Ends a walk under way first.
+    void done(int result) override;
 
     QTreeView *FileTreeView;
     QFileSystemModel *FolderModel;
@@ -67,7 +69,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void done(int result) override;
 
 private:
     void ReadSettings();
