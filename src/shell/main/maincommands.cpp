@@ -1,6 +1,7 @@
 // The main window's commands, opening and saving songs, the first sizing and
 // the shutdown with its questions.
 #include "shell/main/mainwindow.h"
+#include "shell/dialogs/startsettingsdlg.h"
 
 #include "controls/basiccontrol.h"
 #include "controls/filedialogs.h"
@@ -349,6 +350,8 @@ void TVanto::AfterFirstPaint()
 {
     // The slow part of the start: the synthesizer and the audio output.
     session_.OpenMidiPorts();
+    if (session_.FirstStartRan() && OfferFirstStartPage)
+        ShowFirstStartPage();
     if (!session_.SettingsNotice().empty())
         ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(14175) + "#" + session_.SettingsNotice(), 0);
     if (!session_.LibraryNotice().empty())
@@ -363,6 +366,23 @@ void TVanto::AfterFirstPaint()
     ready_ = true;
     if (OnReady)
         OnReady();
+}
+
+bool TVanto::OfferFirstStartPage = true;
+
+void TVanto::ShowFirstStartPage()
+{
+    TStartSettingsDlg page(this);
+    page.LanguageChanged = [this] { RefreshLanguage(); };
+    page.exec();
+    TInstrLib *library = session_.Library();
+    if (!library || !page.ApplyChosenPort(true, *library))
+        return;
+    try {
+        session_.SaveLibrary();
+    } catch (const std::exception &error) {
+        ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12983) + "#" + Utf8ToCodePage(error.what()), 0);
+    }
 }
 
 bool TVanto::event(QEvent *event)
