@@ -5,7 +5,9 @@
 #include "shellfixture.h"
 #include "modaldriver.h"
 
+#include "controls/printpaper.h"
 #include "controls/speedbttn.h"
+#include "desktoppalettes.h"
 #include "document/arrangement.h"
 #include "document/files/templates.h"
 #include "document/song.h"
@@ -15,10 +17,13 @@
 #include "foundation/pageunits.h"
 #include "foundation/settingsids.h"
 #include "layout/scoredata.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "shell/dialogs/songwizarddlg.h"
 #include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
+#include "support/golden.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -26,6 +31,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
+#include <QPixmap>
 #include <QTest>
 
 #include <memory>
@@ -394,4 +400,49 @@ TEST_F(ShellTest, TheNewButtonMakesTheSongTheWizardDescribes)
         QTRY_VERIFY(cancel.Done());
     }
     EXPECT_EQ(session_->Songs().Count(), songs);
+}
+
+TEST_F(SongWizard, ThePreviewDrawsThePageAndTheStavesOfTheEntries)
+{
+    ToTracks(3);
+    wizard_->PickMap = [](int, int &index, int &lines) {
+        index = 0;
+        lines = 1;
+        return true;
+    };
+    Select(1);
+    wizard_->KeyTypeChosen(11);   // a drum staff of one line
+    Select(2);
+    wizard_->KeyTypeChosen(16);   // an accordion staff
+    wizard_->Preview->resize(220, 300);
+    TRecording_Canvas staves;
+    wizard_->Preview->Paint(staves);
+    wizard_->NextBtnClick();
+    wizard_->PageComboBox->setCurrentIndex(0);
+    wizard_->PaperChanged();
+    wizard_->LandscapeRadioButton->click();
+    TRecording_Canvas page;
+    wizard_->Preview->Paint(page);
+    EXPECT_TRUE(MatchesGoldenText(staves.Text(), std::string(SONAVIA_TEST_DATA) + "/wizard_staves.txt"));
+    EXPECT_TRUE(MatchesGoldenText(page.Text(), std::string(SONAVIA_TEST_DATA) + "/wizard_page.txt"));
+    // To look at: SONAVIA_SAVE_GRABS=folder writes the wizard's pages at ratio 1 and 2, light and dark.
+    if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS")) {
+        const QPalette saved = QApplication::palette();
+        for (const auto &[look, palette] : {std::pair{"light", LightDesktopPalette()}, {"dark", DarkDesktopPalette()}}) {
+            QApplication::setPalette(palette);
+            wizard_->show();
+            for (int pageNumber : {2, 3}) {
+                if (wizard_->Page() != pageNumber)
+                    pageNumber == 2 ? wizard_->BackBtnClick() : wizard_->NextBtnClick();
+                for (const double ratio : {1.0, 2.0}) {
+                    QPixmap picture(wizard_->size() * ratio);
+                    picture.setDevicePixelRatio(ratio);
+                    wizard_->render(&picture);
+                    picture.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") +
+                                 QStringLiteral("/wizard%1_%2_%3.png").arg(pageNumber).arg(look).arg(int(ratio)));
+                }
+            }
+        }
+        QApplication::setPalette(saved);
+    }
 }

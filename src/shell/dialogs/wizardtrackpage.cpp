@@ -262,7 +262,7 @@ void TSongWizardDlg::ShowTrackStaves()
     for (int i = 0; i < template_->Tracks.Count(); ++i) {
         const TLayoutTrackObject &track = *template_->Tracks.Track(i);
         if (i == 0)
-            Preview->InsertFirstTrack(track.Name, track.StaffKind, track.Grouped, template_->Scale / 100.0, track.Value);
+            Preview->InsertFirstTrack(track.Name, track.StaffKind, track.Grouped, double(template_->Scale), track.Value);
         else
             Preview->InsertNextTrack(track.Name, track.StaffKind, track.Grouped, track.Value);
     }
