@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 
 #include <algorithm>
@@ -187,6 +188,17 @@ TEST_F(LoadDialog, TheInformationBoxTellsKindAndVersionOfTheChosenFile)
     }
     Choose(*dialog, "Older");
     EXPECT_TRUE(dialog->LabelTyp->text().isEmpty());
+    // To look at: SONAVIA_SAVE_GRABS=folder writes the dialog at ratio 1 and 2.
+    if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS")) {
+        Choose(*dialog, "b.kar");
+        (void)QTest::qWaitForWindowExposed(dialog.get());
+        for (const double ratio : {1.0, 2.0}) {
+            QPixmap picture(dialog->size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            dialog->render(&picture);
+            picture.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") + QStringLiteral("/loaddlg_%1.png").arg(int(ratio)));
+        }
+    }
 }
 
 TEST_F(LoadDialog, OkEnterAndDoubleClickChooseFilesAndEnterFolders)

@@ -261,6 +261,7 @@ TEST_F(StartForm, EachButtonPostsItsCommandAndTheMainWindowCarriesItOut)
         QWidget *button;
         const char *dialog;
     } cases[] = {
+        {Form()->NeuBttn, "TSongWizardDlg"},
         {Form()->LoadBttn, "TLoadDlg"},
         {Form()->LayoutBttn, "QFileDialog"},
     };

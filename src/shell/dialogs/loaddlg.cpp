@@ -232,12 +232,14 @@ void TLoadFileList::DrawItem(TWOX_Canvas &canvas, int index, const TRect &rect, 
     canvas.TextOut(left + b[1] - 5, baseline, size);
     canvas.SetTextAlign(taLeft | taBaseline);
     static QMimeDatabase mimes;
-    std::string type = FromQString(mimes.mimeTypeForFile(ToQString(entry.FullPath), QMimeDatabase::MatchExtension).comment());
+    const QMimeType mime = mimes.mimeTypeForFile(ToQString(entry.FullPath), QMimeDatabase::MatchExtension);
+    std::string type = mime.isDefault() ? std::string() : FromQString(mime.comment());
     if (type.empty())
-        type = "???";
+        type = entry.Kind == 0 ? std::string() : "???";
     canvas.TextOut(left + b[1] + 4, baseline, canvas.FitTextToWidth(type, "..", b[2] - b[1] - 10));
     canvas.TextOut(left + b[2] + 4, baseline,
-                   FromQString(QLocale().toString(entry.Time, QLocale::ShortFormat)));
+                   canvas.FitTextToWidth(FromQString(QLocale().toString(entry.Time, QLocale::ShortFormat)), "..",
+                                         b[3] - b[2] - 10));
     canvas.TextOut(left + b[3] + 4, baseline, PermissionText(entry.Attributes));
 }
 
