@@ -53,9 +53,9 @@ int KindOfExtension(const std::string &ext4)
     return -1;
 }
 
-bool NameLess(const std::string &a, const std::string &b)
+bool NameLess(const TMyShellItem &a, const TMyShellItem &b)
 {
-    return QString::compare(ToQString(a), ToQString(b), Qt::CaseInsensitive) < 0;
+    return a.Folded < b.Folded;
 }
 
 bool HoldsMidi(const std::string &path, std::string *header = nullptr)
@@ -100,9 +100,11 @@ std::vector<TMyShellItem> ListLoadableEntries(const QString &folder)
     std::vector<TMyShellItem> entries;
     const QDir dir(folder);
     const QFileInfoList found = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    entries.reserve(size_t(found.size()));
     for (const QFileInfo &info : found) {
         TMyShellItem entry;
         entry.Name = FromQString(info.fileName());
+        entry.Folded = info.fileName().toCaseFolded();
         entry.FullPath = FromQString(info.absoluteFilePath());
         entry.Time = info.lastModified();
         entry.Attributes = info.permissions();
@@ -131,15 +133,15 @@ void SortShellItems(std::vector<TMyShellItem> &entries, int column, bool descend
     for (TMyShellItem &entry : entries)
         (entry.Kind == 0 ? folders : files).push_back(std::move(entry));
     std::stable_sort(folders.begin(), folders.end(),
-                     [](const TMyShellItem &a, const TMyShellItem &b) { return NameLess(a.Name, b.Name); });
+                     NameLess);
     auto before = [&](const TMyShellItem &a, const TMyShellItem &b) {
         switch (column) {
-        case 1: return descending ? NameLess(b.Name, a.Name) : NameLess(a.Name, b.Name);
+        case 1: return descending ? NameLess(b, a) : NameLess(a, b);
         case 2: return descending ? b.Size < a.Size : a.Size < b.Size;
         case 3:
             if (a.Kind != b.Kind)
                 return descending ? b.Kind < a.Kind : a.Kind < b.Kind;
-            return descending ? NameLess(b.Name, a.Name) : NameLess(a.Name, b.Name);
+            return descending ? NameLess(b, a) : NameLess(a, b);
         case 4: return descending ? b.Time < a.Time : a.Time < b.Time;
         default: return false;
         }

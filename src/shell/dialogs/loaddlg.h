@@ -32,6 +32,7 @@ struct TMyShellItem {
     int64_t Size = 0;
     QFile::Permissions Attributes;
     std::string Name, FullPath, Extension;   // Extension: the first four upper-case characters, point included
+    QString Folded;                          // the name case-folded, for sorting
     int Kind = 0;
 };
 
