@@ -205,6 +205,13 @@ TEST_F(StartForm, TypingAPrintableCharacterAnywhereStartsTheSearch)
     QKeyEvent umlaut(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("ä"));
     QApplication::sendEvent(form->SearchEdit, &umlaut);
     EXPECT_EQ(list->SearchText(), QString::fromUtf8("Ä"));
+    // The main window hands typing on its toolbar to the form as well.
+    QWidget *toolbarButton = window_->Button("NewBttn");
+    toolbarButton->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(toolbarButton, Qt::Key_B);
+    EXPECT_EQ(form->SearchEdit->text(), QStringLiteral("b"));
+    EXPECT_TRUE(form->SearchEdit->hasFocus());
 }
 
 TEST_F(StartForm, RemovingMissingFilesAsksOnceAndOnlyWhenThereAreAny)

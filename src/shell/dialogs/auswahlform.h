@@ -126,6 +126,8 @@ public:
     std::string LastFileName() const { return lastFile_; }
     void SetOpenSongs(std::vector<std::string> names);
     void WheelScroll(QPoint globalPos, int delta);
+    // A typed printable character starts the search with it; true when taken.
+    bool StartSearchFromKey(QKeyEvent &key);
     // Runs the layout for the form's size.
     void LayoutControls();
     int MissingCount() const { return missing_; }
@@ -176,7 +178,6 @@ private:
     void FetchNews();
     void NewsArrived(QNetworkReply *reply);
     void ShowNewsText(const QString &html);
-    bool StartSearchFromKey(QKeyEvent &key);
     void CentreLabel(QLabel *label, const QWidget *button, int extra);
 
     int missing_ = 0;

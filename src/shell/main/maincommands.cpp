@@ -1,6 +1,7 @@
 // The main window's commands, opening and saving songs, the first sizing and
 // the shutdown with its questions.
 #include "shell/main/mainwindow.h"
+#include "shell/dialogs/auswahlform.h"
 #include "shell/dialogs/startsettingsdlg.h"
 
 #include "controls/basiccontrol.h"
@@ -35,6 +36,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLayout>
 #include <QMenu>
 #include <QTimer>
@@ -479,6 +481,11 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
             return false;
         if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier))
             return false;
+        // Typing on the window while the start form shows searches its recent files.
+        if (!songWindow_ && startForm_ && event->type() == QEvent::KeyPress && !startForm_->isAncestorOf(widget) &&
+            !qobject_cast<QLineEdit *>(widget))
+            if (auto *form = startForm_->findChild<TAuswahlForm *>(); form && form->StartSearchFromKey(*key))
+                return true;
         if (!songWindow_ || (key->isAutoRepeat() && event->type() == QEvent::KeyRelease))
             return false;
         const bool consumed =
