@@ -185,6 +185,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TSonaviaApplication app(argc, argv);
+    TVanto::OfferFirstStartPage = false;   // fresh homes: no first-start page in the way
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

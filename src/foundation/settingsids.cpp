@@ -285,6 +285,23 @@ constexpr SettingDef Rows[] = {
     Int(sidThruChannel, 0),
     Int(sidThruVolume, 0),
     Bool(sidThruActive, true),
+    Bool(sidRecentShortPaths, false),
+    Int(sidRecentPathLimit, 60),
+    Window(sidScanPlacement, {-1, -1, 653, 500, 0}, "-1: centred on the screen"),
+    Int(sidScanTreeWidth, 251),
+    Str(sidScanMask, "*"),
+    Str(sidScanFolder, "", "the drive letter default became the home folder"),
+    Int(sidScanType, 0),
+    Str(sidOpenFavourite1, "..."), Str(sidOpenFavourite2, "..."), Str(sidOpenFavourite3, "..."),
+    Str(sidOpenFavourite4, "..."), Str(sidOpenFavourite5, "..."), Str(sidOpenFavourite6, "..."),
+    Int(sidOpenFavouriteChosen, 1),
+    Bool(sidOpenDescending, true),
+    Int(sidOpenColumn1, 180), Int(sidOpenColumn2, 70), Int(sidOpenColumn3, 180), Int(sidOpenColumn4, 120),
+    Int(sidOpenSplitter, 248),
+    Window(sidOpenPlacement, {28, 54, 990, 565, 0}),
+    Int(sidOpenSortColumn, 1),
+    Int(sidWizardAccordionLayout, 0),
+    Bool(sidChordRootH, true, "as the score engine reads it; the first start writes the user's choice"),
 };
 
 constexpr size_t FontRowCount = 6 * std::size(FontSettingBlocks);

@@ -269,6 +269,25 @@ enum SettingId : int32_t {
     sidThruChannel = 7043,       // 0..15, 16 none
     sidThruVolume = 7044,
     sidThruActive = 7045,
+
+    // The start form, the file search dialog, the open dialog and the new-song wizard.
+    sidRecentShortPaths = 1230,       // the recent list shortens long paths
+    sidRecentPathLimit = 1029,        // path length above which they are shortened
+    sidScanPlacement = 1130,
+    sidScanTreeWidth = 1131,
+    sidScanMask = 1132,
+    sidScanFolder = 1133,             // empty: the home folder
+    sidScanType = 1134,               // 0 .tsn, 1 .bsn, 2 .sty, 3 .mid
+    sidOpenFavourite1 = 1052, sidOpenFavourite2 = 1056, sidOpenFavourite3 = 1053,
+    sidOpenFavourite4 = 1054, sidOpenFavourite5 = 1055, sidOpenFavourite6 = 1051,   // "..." none
+    sidOpenFavouriteChosen = 1101,    // 1..6
+    sidOpenDescending = 1102,
+    sidOpenColumn1 = 1104, sidOpenColumn2 = 1105, sidOpenColumn3 = 1106, sidOpenColumn4 = 1107,
+    sidOpenSplitter = 1108,
+    sidOpenPlacement = 1109,
+    sidOpenSortColumn = 1112,         // 1..5
+    sidWizardAccordionLayout = 1316,  // the accordion layout offered first
+    sidChordRootH = 1727,             // the chord root B is written H
 };
 
 // The ids of a score font block, as offsets from its base.

@@ -1,5 +1,7 @@
 #include "modaldriver.h"
 
+#include "shell/dialogs/songwizarddlg.h"
+
 #include "controls/bitbttn.h"
 #include "controls/messagedlg.h"
 #include "dialogs/loadsmfdlg.h"
@@ -73,4 +75,13 @@ TModalDriver::TStep ImportMidi()
 TModalDriver::TStep CancelDialog()
 {
     return [](QWidget &dialog) { static_cast<QDialog &>(dialog).reject(); };
+}
+
+TModalDriver::TStep FinishWizard()
+{
+    return [](QWidget &dialog) {
+        auto &wizard = dynamic_cast<TSongWizardDlg &>(dialog);
+        for (int page = wizard.Page(); page <= 3; ++page)
+            wizard.NextBtnClick();
+    };
 }

@@ -33,3 +33,5 @@ private:
 TModalDriver::TStep ChooseFile(const std::string &path);
 TModalDriver::TStep ImportMidi();
 TModalDriver::TStep CancelDialog();
+// Walks the new-song wizard from its first page to Finish, as it stands.
+TModalDriver::TStep FinishWizard();

@@ -1,4 +1,5 @@
 #include "shell/application.h"
+#include "shell/main/mainwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
     QDir().mkpath(home.path() + "/run");
     QFile::setPermissions(home.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     TSonaviaApplication app(argc, argv);
+    // Every test starts in a fresh home; the first-start page is its own test's.
+    TVanto::OfferFirstStartPage = false;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

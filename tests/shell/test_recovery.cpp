@@ -419,6 +419,7 @@ TEST_F(Recovery, ANewSongNeverTakesTheWorkFileOfACopyKeptForTheNextStart)
     const std::string song = MakeSongFile("bach_846.mid", "one.tsn");
     CrashWith({ToQString(song)});
     StartAndAnswer({{}, TRecoveryExit::Escape, &entries});
+    TModalDriver wizard({FinishWizard()});
     QTest::mouseClick(window_->Button("NewBttn"), Qt::LeftButton);
     ASSERT_NE(window_->SongWindow(), nullptr);
     EXPECT_EQ(window_->SongWindow()->Song().WorkFileName, FromQString(WorkFolder() + "/Temp01.tsn"));

@@ -11,6 +11,7 @@
 #include "controls/combobox.h"
 #include "controls/tabcontrol.h"
 #include "controls/menutoolbox.h"
+#include "controls/speedbttn.h"
 #include "controls/toolbttn.h"
 #include "document/arrangement.h"
 #include "document/song.h"

@@ -218,6 +218,7 @@ TEST_F(SongWindows, NewSongsAreNamedNonameThenNoname1AndNoname11InTheirFolder)
     SettingsFile->SetString(sidNewSongFolder, FromQString(Home("New")));
     TBoxAnswers keep({});
     for (const char *name : {"Noname", "Noname1", "Noname11"}) {
+        TModalDriver wizard({FinishWizard()});
         Click("NewBttn");
         EXPECT_EQ(Shown(), FromQString(Home("New/")) + name);
         EXPECT_EQ(Title(), std::string("Sonavia - ") + name);

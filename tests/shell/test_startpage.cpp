@@ -31,7 +31,8 @@ TEST_F(ShellTest, TheStartPageFollowsTheDesktopPalette)
         canvas.Note(look);
         probe.Paint(canvas);
         const QImage shown = page->grab().toImage();
-        EXPECT_EQ(WinFromColor(shown.pixelColor(shown.width() / 2, shown.height() / 2)), StartPageColor(palette))
+        // A corner the start form leaves free shows the page.
+        EXPECT_EQ(WinFromColor(shown.pixelColor(2, 2)), StartPageColor(palette))
             << look;
     }
     QApplication::setPalette(saved);

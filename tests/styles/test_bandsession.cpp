@@ -102,6 +102,7 @@ protected:
         options.Engine.MemoryPort = true;
         options.Engine.Clock = &clock_;
         session_ = std::make_unique<TProgramSession>(options);
+        TVanto::OfferFirstStartPage = false;   // a fresh home, no first-start page
         window_ = std::make_unique<TVanto>(*session_);
         session_->Library()->CurrentOutDevice()->DevPort = MidiEngine()->MemoryPortNumber();
         TMidiPortSet out{};

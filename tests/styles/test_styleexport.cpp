@@ -45,6 +45,7 @@ protected:
         options.Engine.SynthAudio = false;
         options.Engine.SoundFontPath.clear();
         session_ = std::make_unique<TProgramSession>(options);
+        TVanto::OfferFirstStartPage = false;   // a fresh home, no first-start page
         window_ = std::make_unique<TVanto>(*session_);
     }
     void TearDown() override

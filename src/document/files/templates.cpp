@@ -231,6 +231,10 @@ void ApplyLayoutToSong(const TLayout &layout, TTapeSong &song, const TInstrLib &
     for (int i = 0; i < printTracks.Count() && i < layout.Tracks.Count(); ++i)
         ApplyPrintTrack(*printTracks.Track(i), i, layout, song, library, settings);
 
+    score.PT = layout.PageType;
+    score.PWith = layout.PageWidth;
+    score.PHeight = layout.PageHeight;
+    score.Portrait = layout.Portrait;
     score.TM = layout.TopBorder;
     score.BM = layout.BottomBorder;
     score.LM = layout.LeftBorder;

@@ -73,7 +73,7 @@ public:
     int32_t TopBorder = 236, BottomBorder = 236, LeftBorder = 256, RightBorder = 236;
     int32_t Header = 590, Footer = 236, NextHeader = 236;
     bool Portrait = true;        // kept for the wizard
-    int32_t PageType = 2;        // kept for the wizard
+    int32_t PageType = 2;        // 0 user, 1 A3, 2 A4, 3 A5, 4 Letter, 5 Legal
     std::string TitleFont = "Times New Roman";
     bool TitleItalic = false;
     bool TitleBold = false;
@@ -87,5 +87,5 @@ private:
 // Applies the template to a new empty song: resolution, meter, tempo and key,
 // template track i on song track i + 7 with a part "A" over the bar count,
 // its instrument, volume, pan and reverb, and arrangement 0 with its print
-// tracks, page and print settings.
+// tracks, paper, page and print settings.
 void ApplyLayoutToSong(const TLayout &layout, TTapeSong &song, const TInstrLib &library, TConfigFile *settings);

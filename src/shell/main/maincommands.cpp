@@ -1,6 +1,8 @@
 // The main window's commands, opening and saving songs, the first sizing and
 // the shutdown with its questions.
 #include "shell/main/mainwindow.h"
+#include "shell/dialogs/auswahlform.h"
+#include "shell/dialogs/startsettingsdlg.h"
 
 #include "controls/basiccontrol.h"
 #include "controls/filedialogs.h"
@@ -34,6 +36,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLayout>
 #include <QMenu>
 #include <QTimer>
@@ -349,6 +352,8 @@ void TVanto::AfterFirstPaint()
 {
     // The slow part of the start: the synthesizer and the audio output.
     session_.OpenMidiPorts();
+    if (session_.FirstStartRan() && OfferFirstStartPage)
+        ShowFirstStartPage();
     if (!session_.SettingsNotice().empty())
         ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(14175) + "#" + session_.SettingsNotice(), 0);
     if (!session_.LibraryNotice().empty())
@@ -363,6 +368,23 @@ void TVanto::AfterFirstPaint()
     ready_ = true;
     if (OnReady)
         OnReady();
+}
+
+bool TVanto::OfferFirstStartPage = true;
+
+void TVanto::ShowFirstStartPage()
+{
+    TStartSettingsDlg page(this);
+    page.LanguageChanged = [this] { RefreshLanguage(); };
+    page.exec();
+    TInstrLib *library = session_.Library();
+    if (!library || !page.ApplyChosenPort(true, *library))
+        return;
+    try {
+        session_.SaveLibrary();
+    } catch (const std::exception &error) {
+        ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12983) + "#" + Utf8ToCodePage(error.what()), 0);
+    }
 }
 
 bool TVanto::event(QEvent *event)
@@ -459,6 +481,11 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
             return false;
         if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier))
             return false;
+        // Typing on the window while the start form shows searches its recent files.
+        if (!songWindow_ && startForm_ && event->type() == QEvent::KeyPress && !startForm_->isAncestorOf(widget) &&
+            !qobject_cast<QLineEdit *>(widget))
+            if (auto *form = startForm_->findChild<TAuswahlForm *>(); form && form->StartSearchFromKey(*key))
+                return true;
         if (!songWindow_ || (key->isAutoRepeat() && event->type() == QEvent::KeyRelease))
             return false;
         const bool consumed =

@@ -17,6 +17,8 @@
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
 #include "shell/main/startpage.h"
+#include "shell/dialogs/auswahlform.h"
+#include "shell/main/runprogram.h"
 #include "shell/song/songwindow.h"
 #include "song/document/clips.h"
 #include "song/document/startglobals.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -111,12 +114,24 @@ void TVanto::ShowStartForm()
         songWindow_->StoreViewState(true);
         HideSongWindow();
     }
-    // The start form's own content comes later; its place shows the form colour.
-    auto *form = new TStartPage(client_);
+    // The page shows the form colour; the start form fills it.
+    auto *page = new TStartPage(client_);
+    auto *form = new TAuswahlForm(page);
+    auto *fill = new QVBoxLayout(page);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(form);
+    form->SetVersionText(ProgramVersion());
+    std::vector<std::string> names;
+    for (int i = 0; i < session_.Songs().Count(); ++i)
+        names.push_back(SongTitle(*session_.Songs().Song(i)));
+    form->SetOpenSongs(std::move(names));
     if (FileHistory && FileHistory->Count() > 0)
-        form->setProperty("LastFile", ToQString(FileHistory->FileNameAt(0)));
-    startForm_ = form;
-    SetClient(form);
+        form->SetLastFile(true, FileHistory->LastFileName());
+    form->HistoryChanged = [this] { UpdateRecentFilesMenu(); };
+    connect(form, &TAuswahlForm::Command, this, [this](int code, qintptr argument) { WMStartCommand(code, argument); },
+            Qt::QueuedConnection);
+    startForm_ = page;
+    SetClient(page);
     FirstShowFlag = false;
     RebuildWindowMenu();
     SetMainState(0);
@@ -321,8 +336,8 @@ void TVanto::SongschliessenClick()
 void TVanto::WMStartCommand(int code, intptr_t argument)
 {
     // The last file is read before anything closes the start form.
-    const std::string last = code == 2 && startForm_ ? FromQString(startForm_->property("LastFile").toString())
-                                                     : std::string();
+    const TAuswahlForm *form = startForm_ ? startForm_->findChild<TAuswahlForm *>() : nullptr;
+    const std::string last = code == 2 && form ? form->LastFileName() : std::string();
     switch (code) {
     case 0: NewBttnClick(); break;
     case 1: SongLadenClick(); break;

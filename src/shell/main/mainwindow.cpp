@@ -1,4 +1,5 @@
 #include "shell/main/mainwindow.h"
+#include "shell/dialogs/auswahlform.h"
 
 #include "controls/panes.h"
 #include "controls/controlpictures.h"
@@ -421,6 +422,10 @@ void TVanto::RefreshLanguage()
     for (const QPointer<TSongWindow> &window : songWindows_)
         if (window)
             window->TranslateCaptions();
+    if (auto *form = startForm_ ? startForm_->findChild<TAuswahlForm *>() : nullptr) {
+        form->TranslateTexts();
+        form->FillLists();
+    }
 }
 
 void TVanto::Enable(const std::string &name, bool enabled)

@@ -220,6 +220,10 @@ public:
     TPrintJobSettings &PrintRecord() { return printRecord_; }
 
     bool FirstShowFlag = true;
+    // Whether a first start shows the first-start page (test programs say no).
+    static bool OfferFirstStartPage;
+    // The first-start page, then its port made the library's General MIDI device.
+    void ShowFirstStartPage();
 
     // Called once the window has painted and the event loop is idle; the
     // start benchmark waits for it.

@@ -19,6 +19,8 @@
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "shell/dialogs/loaddlg.h"
+#include "shell/dialogs/songwizarddlg.h"
 #include "shell/main/midisetupmenu.h"
 #include "shell/main/programsession.h"
 #include "song/instruments/instrlib.h"
@@ -189,11 +191,22 @@ bool TVanto::NewSongFromLayout(const TLayout *layout, bool bandSplit)
 
 void TVanto::NewBttnClick()
 {
-    // Until the wizard comes: a new song from the default template, as the
-    // wizard's OK with its defaults makes it.
     TLayout layout(SettingFolder(sidLayoutFolder, DataFolder + "Layout"), "Noname.lot", SettingsFile.get(),
                    InstrLib.get());
-    NewSongFromLayout(&layout, false);
+    TSongWizardDlg wizard(this);
+    wizard.SetupTemplate(layout);
+    if (wizard.exec() != QDialog::Accepted)
+        return;
+    if (wizard.BandSong()) {
+        if (SettingsFile)
+            SettingsFile->SetInteger(sidSongViewKind, 2);
+        NewSongFromLayout(&layout, false);
+    } else if (wizard.TemplateFileChosen()) {
+        OpenFile(wizard.TemplateFilePath());
+        return;
+    } else {
+        NewSongFromLayout(&layout, false);
+    }
     AfterOpenCommand();
 }
 
@@ -261,8 +274,13 @@ void TVanto::LadenMenuClick()
 
 void TVanto::SongLadenClick()
 {
-    // Until the program's own open dialog comes, the File menu's dialog.
-    LadenMenuClick();
+    ShowFileDialogFor([this] {
+        TLoadDlg dialog(this);
+        const std::string folder = SettingFolder(sidTrackFileFolder, "");
+        dialog.SetStartFolder(folder == "..." ? std::string() : folder);
+        if (dialog.exec() == QDialog::Accepted && dialog.ResultFileType() != ftStyle)
+            OpenFile(dialog.ResultPath());
+    });
 }
 
 void TVanto::OpenTemplateOrLayout()

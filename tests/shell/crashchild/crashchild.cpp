@@ -57,6 +57,7 @@ int BackUpAndDie(TProgramSession &session, int argc, char **argv)
 int EditUntilKilled(TProgramSession &session, const char *songPath, const char *logPath, int delay)
 {
     session.Songs().BackupDelayMs = delay;
+    TVanto::OfferFirstStartPage = false;   // a fresh home: no page to hold up the backups
     TVanto window(session);
     window.show();
     if (!window.OpenFile(songPath) || !window.SongWindow()) {
