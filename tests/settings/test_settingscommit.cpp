@@ -17,7 +17,7 @@
 #include "scoreeditor/line/lineeditor.h"
 #include "scoreeditor/line/scorestrip.h"
 #include "scoreeditor/page/scoreeditor.h"
-#include "scoreeditor/scoresettings.h"
+#include "scoreeditor/forms/scoresettings.h"
 #include "settings/settingscommit.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -272,6 +272,36 @@ TEST_F(SettingsCommit, TheScoresOfAnOpenSongLayOutAgainOnlyWhenTheirRenderSettin
     // Settings are no edit of the song.
     EXPECT_EQ(Bytes(), bytes);
     EXPECT_EQ(Steps(), steps);
+
+    // The line editor in the page editor's place: the narrow spacing draws
+    // its line as a line editor opened with it.
+    editors.SwitchEditorFromPalette(6);
+    ASSERT_NE(editors.LineEditor(), nullptr);
+    TLineEditor &line = *editors.LineEditor();
+    QCoreApplication::processEvents();
+    const auto lineDrawing = [&line] {
+        TRecording_Canvas canvas;
+        line.PaintView(canvas, 1);
+        return canvas.Text();
+    };
+    const std::string lineBefore = lineDrawing();
+    TPaintCounter linePaints(line);
+    working->SetInteger(sidBarsPerLine, SettingsFile->GetInteger(sidBarsPerLine, 4) + 1);
+    CommitSettings(*SettingsFile, *working);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(linePaints.Count, 0);
+    working->SetInteger(sidSpacingStyle, ssNarrow);
+    CommitSettings(*SettingsFile, *working);
+    QCoreApplication::processEvents();
+    const std::string lineAfter = lineDrawing();
+    EXPECT_TRUE(lineAfter != lineBefore);
+    editors.SwitchEditorFromPalette(4);
+    editors.SwitchEditorFromPalette(6);
+    ASSERT_NE(editors.LineEditor(), nullptr);
+    QCoreApplication::processEvents();
+    TRecording_Canvas reopened;
+    editors.LineEditor()->PaintView(reopened, 1);
+    EXPECT_TRUE(reopened.Text() == lineAfter);
     SettingsFile->SetInteger(sidSpacingStyle, ssStandard);
     SetSpacingStyle(ssStandard, nullptr);
 }

@@ -1,4 +1,4 @@
-#include "scoreeditor/scoresettings.h"
+#include "scoreeditor/forms/scoresettings.h"
 
 #include "engine/rendercontext.h"
 #include "engine/scoreline.h"
