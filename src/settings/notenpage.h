@@ -75,6 +75,7 @@ public slots:
     void RastralComboBoxChange(int item);
     void DetailAufBttnClick();
     void DetailAbBttnClick();
+    void DetailDichteBttnClick();
 
 private:
     void RunBarDialog(bool upbeat);
