@@ -3,6 +3,7 @@
 #include "controls/speedbttn.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "platform/canvas/musicfaces.h"
 #include "settings/scoreoptionpage.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ TScoreOption_Chords_Frame::TScoreOption_Chords_Frame(QWidget *parent) : QWidget(
     ChordExampleLabel->setObjectName(QStringLiteral("ChordExampleLabel"));
     grid->addWidget(ChordExampleLabel, 0, 5);
     // The examples are chord-font codes: each byte is its glyph.
-    QFont chordFont(QString::fromLatin1(MusicFontChords.Name.empty() ? "Vanto5a Chords" : MusicFontChords.Name.c_str()));
+    QFont chordFont = MakeCanvasFont(MusicFontChords.Name.empty() ? "Vanto5a Chords" : MusicFontChords.Name);
     chordFont.setPointSize(14);
     for (int g = 0; g < GroupCount; ++g) {
         const TChordGroup &group = Groups[size_t(g)];
@@ -89,7 +90,17 @@ void TScoreOption_Chords_Frame::ChooseForm(int group, int form)
     if (group < 0 || group >= GroupCount || form < 0 || form >= int(Groups[size_t(group)].Forms.size()))
         return;
     Buttons[size_t(group)][size_t(form)]->SetDown(true);
-    Examples[size_t(group)]->setText(QString::fromLatin1(Groups[size_t(group)].Forms[size_t(form)].Example));
+    const char *example = Groups[size_t(group)].Forms[size_t(form)].Example;
+    Examples[size_t(group)]->setText(MusicFontText(example));
+    // Readers get the example as written, not the glyph codes.
+    Examples[size_t(group)]->setAccessibleName(QString::fromLatin1(example));
+}
+
+std::string TScoreOption_Chords_Frame::ExampleText(int group) const
+{
+    if (group < 0 || group >= GroupCount)
+        return {};
+    return Examples[size_t(group)]->accessibleName().toStdString();
 }
 
 int32_t TScoreOption_Chords_Frame::GroupValue(int group) const

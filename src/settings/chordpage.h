@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -43,6 +44,8 @@ public:
     int32_t GroupValue(int group) const;
     // Puts a group's button down and shows its example.
     void ChooseForm(int group, int form);
+    // The chord-font codes a group's example shows.
+    std::string ExampleText(int group) const;
 
     QGroupBox *AkkordeGroupBox;
     QLabel *ChordExampleLabel, *ChordOptionsLabel;

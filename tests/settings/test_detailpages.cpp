@@ -4,13 +4,16 @@
 // Cancel leaves the program's settings, their file and the spacing tables,
 // and OK commits them so that the open scores and a new session show them.
 #include "scoreoptionsfixture.h"
+#include "desktoppalettes.h"
 
 #include "controls/speedbttn.h"
 #include "engine/scorepages.h"
+#include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingschange.h"
 #include "foundation/settingsids.h"
+#include "foundation/translate.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
@@ -24,11 +27,13 @@
 #include "settings/spurpage.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -48,8 +53,8 @@ void Tick(QAbstractButton *button)
 std::vector<std::string> ExampleTexts(const TScoreOption_Chords_Frame &page)
 {
     std::vector<std::string> texts;
-    for (QLabel *example : page.Examples)
-        texts.push_back(example->text().toStdString());
+    for (int g = 0; g < TScoreOption_Chords_Frame::GroupCount; ++g)
+        texts.push_back(page.ExampleText(g));
     return texts;
 }
 
@@ -116,11 +121,11 @@ TEST_F(DetailPages, ChordFormsAreChosenByMouseStoredAndLoaded)
     for (int g = 0; g < TScoreOption_Chords_Frame::GroupCount; ++g) {
         const auto &group = TScoreOption_Chords_Frame::Groups[size_t(g)];
         Press(page.Buttons[size_t(g)].back());
-        EXPECT_EQ(page.Examples[size_t(g)]->text().toStdString(), group.Forms.back().Example);
+        EXPECT_EQ(page.ExampleText(g), group.Forms.back().Example);
         EXPECT_EQ(page.GroupValue(g), int32_t(group.Forms.size()) - 1);
     }
     Press(page.Buttons[1][2]);   // "min"
-    EXPECT_EQ(page.Examples[1]->text(), QStringLiteral("Gmin"));
+    EXPECT_EQ(page.ExampleText(1), "Gmin");
     EXPECT_EQ(page.Buttons[1][3]->Down(), false);
     page.SaveToConfig(store);
     EXPECT_EQ(store.GetInteger(1721, 0), 2);
@@ -129,7 +134,7 @@ TEST_F(DetailPages, ChordFormsAreChosenByMouseStoredAndLoaded)
     TScoreOption_Chords_Frame again(nullptr);
     store.SetInteger(1721, 3);
     again.LoadFromConfig(store);
-    EXPECT_EQ(again.Examples[1]->text(), QStringLiteral("G*"));
+    EXPECT_EQ(again.ExampleText(1), "G*");
 }
 
 TEST_F(DetailPages, AStoredValueWithoutAButtonLeavesTheGroupAndAChangeIsReported)
@@ -156,7 +161,7 @@ TEST_F(DetailPages, AStoredValueWithoutAButtonLeavesTheGroupAndAChangeIsReported
         page.show();
         page.LoadFromConfig(store);
         EXPECT_TRUE(page.Buttons[0][0]->Down());
-        EXPECT_EQ(page.Examples[0]->text(), QStringLiteral("Gj7"));
+        EXPECT_EQ(page.ExampleText(0), "Gj7");
         // The first store writes the button that is down over the odd value.
         EXPECT_TRUE(page.SaveToConfigReportChange(store));
         EXPECT_EQ(store.GetInteger(1720, -1), 0);
@@ -359,4 +364,93 @@ TEST_F(DetailPages, ChordAndSpacingWindowsCommitOnlyAtTheScoreOptionsOk)
     EXPECT_TRUE(PageOne(editor) != drawn);
     SettingsFile->SetInteger(sidSpacingStyle, ssStandard);
     SetSpacingStyle(ssStandard, nullptr);
+}
+
+TEST_F(DetailPages, BothWindowsWorkByKeysAlone)
+{
+    TConfigFile &store = Store();
+    store.SetInteger(sidSpacingStyle, ssStandard);
+    store.SetInteger(1722, 0);
+    // Chords: Tab to the sus4 row's second form, Space, Enter for OK.
+    {
+        TSettingsDetailDlg dialog(nullptr, TSettingsDetailDlg::TKind::Chords);
+        dialog.ChordsFrame->LoadFromConfig(store);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.ChordsFrame->Buttons[0][0]->setFocus();
+        TC2_SpeedBttn *target = dialog.ChordsFrame->Buttons[2][1];
+        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Space);
+        EXPECT_EQ(dialog.ChordsFrame->ExampleText(2), "Gsus4");
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        dialog.ChordsFrame->SaveToConfig(store);
+        EXPECT_EQ(store.GetInteger(1722, -1), 1);
+    }
+    // Spacing: the user style by arrow keys, a row by arrows, its value typed,
+    // Escape drops the window.
+    {
+        TSettingsDetailDlg dialog(nullptr, TSettingsDetailDlg::TKind::Spacing);
+        TScoreOption_Abstand_Frame &frame = *dialog.SpacingFrame;
+        frame.LoadFromConfig(store, true);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        frame.StandardRadioButton->setFocus();
+        QTest::keyClick(frame.StandardRadioButton, Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_TRUE(frame.UserRadioButton->isChecked());
+        EXPECT_TRUE(frame.AbstandListBox->isEnabled());
+        frame.AbstandListBox->setFocus();
+        QTest::keyClick(frame.AbstandListBox, Qt::Key_Home);
+        QTest::keyClick(frame.AbstandListBox, Qt::Key_Down);
+        EXPECT_EQ(frame.AbstandListBox->currentRow(), 1);
+        EXPECT_EQ(frame.Abstandwert->text(), QStringLiteral("144"));
+        QTest::keyClick(frame.AbstandListBox, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), frame.Abstandwert);
+        QTest::keyClick(frame.Abstandwert, Qt::Key_End);
+        QTest::keyClick(frame.Abstandwert, Qt::Key_Backspace);
+        EXPECT_EQ(frame.Rows()[1], 14);
+        QTest::keyClick(frame.Abstandwert, Qt::Key_Backspace);
+        EXPECT_EQ(frame.Rows()[1], 1) << "an empty width gives 1";
+        QTest::keyClick(frame.Abstandwert, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+}
+
+TEST_F(DetailPages, BothWindowsAreSavedAsPicturesToLookAt)
+{
+    const QString folder = qEnvironmentVariable("SONAVIA_SAVE_GRABS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "SONAVIA_SAVE_GRABS not set";
+    TConfigFile &store = Store();
+    store.SetString(sidLanguageLetter, "e");
+    LoadLanguage();
+    RegisterProgramFonts(FromQString(qEnvironmentVariable("SONAVIA_PROGRAM_DIR")) + "/");
+    store.SetInteger(sidSpacingStyle, ssUser);
+    const QPalette saved = QApplication::palette();
+    for (auto [look, palette] : {std::pair{"light", LightDesktopPalette()}, std::pair{"dark", DarkDesktopPalette()}}) {
+        QApplication::setPalette(palette);
+        for (auto [name, kind] : {std::pair{"chords", TSettingsDetailDlg::TKind::Chords},
+                                  std::pair{"spacing", TSettingsDetailDlg::TKind::Spacing}}) {
+            TSettingsDetailDlg dialog(nullptr, kind);
+            if (dialog.ChordsFrame)
+                dialog.ChordsFrame->LoadFromConfig(store);
+            if (dialog.SpacingFrame) {
+                dialog.SpacingFrame->LoadFromConfig(store, true);
+                dialog.SpacingFrame->AbstandListBox->setCurrentRow(2);
+            }
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            for (int ratio : {1, 2}) {
+                QPixmap picture(dialog.size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                dialog.render(&picture);
+                picture.save(QStringLiteral("%1/detail-%2-%3-x%4.png").arg(folder, name, look).arg(ratio));
+            }
+        }
+    }
+    QApplication::setPalette(saved);
+    store.SetInteger(sidSpacingStyle, ssStandard);
 }
