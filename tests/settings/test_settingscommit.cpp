@@ -10,6 +10,7 @@
 #include "foundation/globals.h"
 #include "foundation/settingschange.h"
 #include "foundation/settingsids.h"
+#include "foundation/translate.h"
 #include "layout/spacingtables.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"
@@ -181,6 +182,27 @@ TEST_F(SettingsCommit, AFailedWriteIsReportedAndTheValuesHoldForTheRun)
     EXPECT_FALSE(result.WriteError.empty());
     EXPECT_EQ(store.GetInteger(1720, 0), 1);
     EXPECT_EQ(heard, 1);
+}
+
+TEST_F(SettingsCommit, TheProgramsStoreSaysAFailedWriteInAMessage)
+{
+    Start(false);
+    TConfigFile &store = *SettingsFile;
+    store.SetString(sidLanguageLetter, "e");
+    LoadLanguage();
+    // The file's place taken by a folder: the write fails, the old state of the disk stays.
+    QFile::remove(QString::fromStdString(store.Path()));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(store.Path())));
+    auto working = WorkingSettingsCopy(store);
+    working->SetInteger(1724, store.GetInteger(1724, 0) + 1);
+    TBoxAnswers answers({1});
+    const std::vector<int32_t> changed = CommitProgramSettings(nullptr, *working);
+    EXPECT_EQ(changed, std::vector<int32_t>{1724});
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_NE(answers.Shown()[0].find("Vanto7.cfd"), std::string::npos) << answers.Shown()[0];
+    EXPECT_EQ(answers.Shown()[0].rfind("Cannot save file", 0), 0u) << answers.Shown()[0];
+    EXPECT_EQ(store.GetInteger(1724, 0), working->GetInteger(1724, 0));
+    QDir(QString::fromStdString(store.Path())).removeRecursively();
 }
 
 TEST_F(SettingsCommit, TheSpacingTablesChangeOnlyThroughTheCommit)
