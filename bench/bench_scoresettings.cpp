@@ -7,8 +7,8 @@
 //   SpacingCommitted/-1  a commit that changes nothing a score reads
 // The time runs from the commit to both views painted again; the pages
 // after the one in view are left for idle time (goal 100 ms). An unchanged
-// commit lays out no line (goal 16 ms). Counters: lines filled by the page
-// editor and pages laid out when the views are painted.
+// commit lays out no line (goal 16 ms). Counters: lines the page editor
+// filled anew and the pages laid out when the views are painted.
 #include "benchapp.h"
 #include "document/midifiles/smfreader.h"
 #include "document/song.h"
@@ -41,7 +41,7 @@ constexpr int SettingsBars = 1900;
 
 class TSettingsBenchHost : public TScoreEditorHost {
 public:
-    void PagesChanged(int, bool) override {}
+    void PagesChanged(int, bool) override { ++Relayouts; }
     void CurrentPageChanged(int) override {}
     void ScrollChanged(QSize, int32_t, int32_t) override {}
     void ZoomStepChanged(int) override {}
@@ -49,6 +49,7 @@ public:
     void ShowMessage(int, int) override {}
     void ShowError(const std::string &text) override { throw std::runtime_error(text); }
     void PointerOver(const TScoreHit &) override {}
+    int Relayouts = 0;
 };
 
 std::unique_ptr<TTapeSong> SettingsSong(const QTemporaryDir &folder)
@@ -100,21 +101,22 @@ void SpacingCommitted(benchmark::State &state)
 
         auto working = WorkingSettingsCopy(*SettingsFile);
         int32_t style = ssStandard;
-        int64_t filled = 0, laidOutPages = 0;
+        int64_t laidOutLines = 0, laidOutPages = 0;
         for (auto _ : state) {
             if (page < 0)
                 working->SetInteger(sidBarsPerLine, working->GetInteger(sidBarsPerLine, 4) % 8 + 1);
             else
                 working->SetInteger(sidSpacingStyle, style = style == ssStandard ? ssWide : ssStandard);
-            const int64_t before = pages.Pages()->LinesFilled();
-            const TScorePages *engine = pages.Pages();
+            const int relayouts = host.Relayouts;
             CommitSettings(*SettingsFile, *working);
             benchmark::DoNotOptimize(pages.Grab(1));
             benchmark::DoNotOptimize(line.Grab(1));
-            filled += pages.Pages() == engine ? pages.Pages()->LinesFilled() - before : pages.Pages()->LinesFilled();
+            // A page editor laid out again tells its host; its engine then counts the lines anew.
+            if (host.Relayouts != relayouts)
+                laidOutLines += pages.Pages()->LinesFilled();
             laidOutPages += pages.Pages()->PageCount();
         }
-        state.counters["lines filled"] = double(filled) / double(state.iterations());
+        state.counters["lines filled"] = double(laidOutLines) / double(state.iterations());
         state.counters["pages laid out"] = double(laidOutPages) / double(state.iterations());
     }
     SettingsFile = std::move(savedStore);

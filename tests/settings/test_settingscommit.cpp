@@ -252,6 +252,7 @@ TEST_F(SettingsCommit, TheScoresOfAnOpenSongLayOutAgainOnlyWhenTheirRenderSettin
     QCoreApplication::processEvents();
 
     const TScorePages *pagesBefore = page.Pages();
+    const int64_t linesFilled = page.Pages()->LinesFilled();
     const std::string pageBefore = PageRecording(*page.Pages());
     TRecording_Canvas stripBefore;
     strip->PaintView(stripBefore);
@@ -266,6 +267,7 @@ TEST_F(SettingsCommit, TheScoresOfAnOpenSongLayOutAgainOnlyWhenTheirRenderSettin
     ASSERT_FALSE(CommitSettings(*SettingsFile, *working).Changed.empty());
     QCoreApplication::processEvents();
     EXPECT_EQ(page.Pages(), pagesBefore);
+    EXPECT_EQ(page.Pages()->LinesFilled(), linesFilled);
     EXPECT_EQ(strip->Fills(), fills);
     EXPECT_EQ(pagePaints.Count, 0);
     EXPECT_EQ(stripPaints.Count, 0);
@@ -274,7 +276,6 @@ TEST_F(SettingsCommit, TheScoresOfAnOpenSongLayOutAgainOnlyWhenTheirRenderSettin
     working->SetInteger(sidSpacingStyle, ssWide);
     CommitSettings(*SettingsFile, *working);
     QCoreApplication::processEvents();
-    EXPECT_NE(page.Pages(), pagesBefore);
     EXPECT_GT(pagePaints.Count, 0);
     const std::string pageAfter = PageRecording(*page.Pages());
     EXPECT_TRUE(pageAfter != pageBefore);
