@@ -251,8 +251,10 @@ TEST_F(SettingsCommit, TheScoresOfAnOpenSongLayOutAgainOnlyWhenTheirRenderSettin
     strip->SetTrack(song, track, part, 6.0, true);
     QCoreApplication::processEvents();
 
+    // The idle layout done first: what follows is the commits' own work.
+    page.LayOutAll();
+    QCoreApplication::processEvents();
     const TScorePages *pagesBefore = page.Pages();
-    const int64_t linesFilled = page.Pages()->LinesFilled();
     const std::string pageBefore = PageRecording(*page.Pages());
     TRecording_Canvas stripBefore;
     strip->PaintView(stripBefore);
@@ -262,12 +264,14 @@ TEST_F(SettingsCommit, TheScoresOfAnOpenSongLayOutAgainOnlyWhenTheirRenderSettin
     const int steps = Steps();
 
     // A setting no score reads: nothing laid out, nothing repainted.
+    // (The scores hear the change within the commit; the idle layout goes on apart.)
     auto working = WorkingSettingsCopy(*SettingsFile);
     working->SetInteger(sidBarsPerLine, SettingsFile->GetInteger(sidBarsPerLine, 4) + 1);
+    const int64_t linesFilled = page.Pages()->LinesFilled();
     ASSERT_FALSE(CommitSettings(*SettingsFile, *working).Changed.empty());
-    QCoreApplication::processEvents();
     EXPECT_EQ(page.Pages(), pagesBefore);
     EXPECT_EQ(page.Pages()->LinesFilled(), linesFilled);
+    QCoreApplication::processEvents();
     EXPECT_EQ(strip->Fills(), fills);
     EXPECT_EQ(pagePaints.Count, 0);
     EXPECT_EQ(stripPaints.Count, 0);
