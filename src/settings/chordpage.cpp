@@ -3,6 +3,7 @@
 #include "controls/speedbttn.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "platform/canvas/musicfaces.h"
 #include "settings/scoreoptionpage.h"
 
@@ -14,19 +15,19 @@
 
 const std::array<TScoreOption_Chords_Frame::TChordGroup, TScoreOption_Chords_Frame::GroupCount>
     TScoreOption_Chords_Frame::Groups = {{
-        {"Maj7:", 1720, {{"j7", "Gj7"}, {"maj7", "Gmaj7"}, {",7", "G,7"}}},
-        {"Moll:", 1721, {{"m", "Gm"}, {"moll", "Gmoll"}, {"min", "Gmin"}, {"-", "G*"}}},
-        {"sus4:", 1722, {{"sus", "Gsus"}, {"sus4", "Gsus4"}}},
-        {"dim:", 1723, {{"o", "G'"}, {"dim", "Gdim"}, {"o7", "G'7"}}},
-        {"#5:", 1724, {{"#5", "G#"}, {"+", "G+"}, {"aug", "Gaug"}}},
-        {"9:", 1725, {{"9", "G9"}, {"add9", "Gadd9"}}},
-        {"Power:", 1729, {{"5", "G5"}, {"", "G"}}},
+        {"Maj7:", sidChordMajorSeventhForm, {{"j7", "Gj7"}, {"maj7", "Gmaj7"}, {",7", "G,7"}}},
+        {"Moll:", sidChordMinorForm, {{"m", "Gm"}, {"moll", "Gmoll"}, {"min", "Gmin"}, {"-", "G*"}}},
+        {"sus4:", sidChordSusForm, {{"sus", "Gsus"}, {"sus4", "Gsus4"}}},
+        {"dim:", sidChordDiminishedForm, {{"o", "G'"}, {"dim", "Gdim"}, {"o7", "G'7"}}},
+        {"#5:", sidChordAugmentedForm, {{"#5", "G#"}, {"+", "G+"}, {"aug", "Gaug"}}},
+        {"9:", sidChordNinthForm, {{"9", "G9"}, {"add9", "Gadd9"}}},
+        {"Power:", sidChordPowerForm, {{"5", "G5"}, {"", "G"}}},
     }};
 
 namespace {
 
-constexpr int32_t ChordFontId = 1726;
-constexpr int32_t ShowHId = 1727;
+constexpr int32_t ChordFontId = sidChordMusicFont;
+constexpr int32_t ShowHId = sidChordShowH;
 
 }  // namespace
 
