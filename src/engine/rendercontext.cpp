@@ -35,6 +35,7 @@ TRenderSettings RenderSettingsFrom(TConfigFile &store)
     h.SharpOther = HeadChar(store, 1946, h.SharpOther);
     s.ChordMusicFont = store.GetBoolean(1726, true);
     s.ChordShowH = store.GetBoolean(1727, true);
+    s.ChordForms = TChordFormatOptions::FromSettings(store);
     return s;
 }
 

@@ -14,6 +14,7 @@
 // library besides the song.
 #include "engine/barnotes.h"
 #include "layout/spacingtables.h"
+#include "notation/chords.h"
 #include "render/scorestyle.h"
 
 #include <cstdint>
@@ -29,6 +30,8 @@ struct TRenderSettings {
     THarmonicaHeadChars HeadChars;       // 1941..1946
     bool ChordMusicFont = true;          // 1726: chord texts in the chord music font
     bool ChordShowH = true;              // 1727: the note name H
+    TChordFormatOptions ChordForms;      // 1720..1725
+    bool operator==(const TRenderSettings &) const = default;
 };
 
 class TRenderContext {

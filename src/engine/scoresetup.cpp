@@ -141,7 +141,7 @@ std::string TScoreSetup::TransposedChordText(const std::string &text, const TAtt
     const TChordAttribut *attribute = attributes ? attributes->GetChord(ArrangementNr) : nullptr;
     const bool alternative = attribute && attribute->Enharm == 1;
     TransposeChord(chord, root, 0, step, showH, alternative ? !sharpFlag : sharpFlag, key, 0, alternative);
-    FormatChordSymbol(chord, root, fontCoding);
+    FormatChordSymbol(chord, root, fontCoding, RenderContext().Settings.ChordForms);
     return root;
 }
 

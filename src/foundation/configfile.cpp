@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <map>
+
 // ---- items ----
 
 namespace {
@@ -89,6 +92,16 @@ std::unique_ptr<TConfigBase> TConfigWindow::CreateCopy() const
     return std::make_unique<TConfigWindow>(*this);
 }
 
+void TConfigWindow::AssignValue(const TConfigBase &other)
+{
+    const auto &window = static_cast<const TConfigWindow &>(other);
+    Left = window.Left;
+    Top = window.Top;
+    Width = window.Width;
+    Height = window.Height;
+    Maximized = window.Maximized;
+}
+
 std::unique_ptr<TConfigBase> TConfigWindow::CreateFromPayload(int32_t id, ValueReader &reader)
 {
     auto window = std::make_unique<TConfigWindow>(id, 0, 0, 0, 0, false);
@@ -136,6 +149,49 @@ std::unique_ptr<TConfigFile> TConfigFile::CreateCopy(const TConfigFile &other)
             copy->items_.Add(item->CreateCopy());
     }
     return copy;
+}
+
+namespace {
+
+std::vector<uint8_t> ItemBytes(const TConfigBase &item)
+{
+    TMemoryStream stream;
+    {
+        ValueWriter writer(stream);
+        item.WriteTo(writer);
+        writer.Flush();
+    }
+    return stream.Bytes();
+}
+
+}  // namespace
+
+std::vector<int32_t> TConfigFile::TakeItems(const TConfigFile &copy)
+{
+    std::map<std::pair<int32_t, uint8_t>, int> index;
+    for (int i = 0; i < Count(); ++i)
+        index.emplace(std::pair(Item(i)->Id, Item(i)->Kind), i);
+    std::vector<int32_t> changed;
+    for (int i = 0; i < copy.Count(); ++i) {
+        const TConfigBase &item = *copy.Item(i);
+        if (i == 0 && item.Kind == TConfigInteger::ItemKind && item.Id == copy.version_)
+            continue;   // the header counts the items; it is no setting
+        const auto found = index.find({item.Id, item.Kind});
+        if (found == index.end()) {
+            if (items_.Count() == 0)
+                AppendHeader();
+            items_.Add(item.CreateCopy());
+            index.emplace(std::pair(item.Id, item.Kind), items_.Count() - 1);
+        } else if (ItemBytes(*Item(found->second)) != ItemBytes(item)) {
+            Item(found->second)->AssignValue(item);
+        } else {
+            continue;
+        }
+        changed.push_back(item.Id);
+    }
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    return changed;
 }
 
 void TConfigFile::AppendHeader()

@@ -6,11 +6,14 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TConfigBase : public TWoxObject {
 public:
     TConfigBase(uint8_t kind, int32_t id) : Kind(kind), Id(id) {}
     virtual std::unique_ptr<TConfigBase> CreateCopy() const = 0;
+    // Takes the value of an item of the same kind.
+    virtual void AssignValue(const TConfigBase &other) = 0;
     virtual void WriteTo(ValueWriter &writer) const;   // kind byte, id, payload
     // Reads kind byte and id, then the payload; nullptr for an unknown kind byte.
     static std::unique_ptr<TConfigBase> CreateFromReader(ValueReader &reader);
@@ -27,6 +30,7 @@ public:
     TConfigWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max)
         : TConfigBase(ItemKind, id), Left(l), Top(t), Width(w), Height(h), Maximized(max) {}
     std::unique_ptr<TConfigBase> CreateCopy() const override;
+    void AssignValue(const TConfigBase &other) override;
     static std::unique_ptr<TConfigBase> CreateFromPayload(int32_t id, ValueReader &reader);
     int32_t Left, Top, Width, Height;
     bool Maximized;
@@ -42,6 +46,7 @@ public:
     using ValueType = T;
     TConfigItem(int32_t id, T v) : TConfigBase(K, id), Value(std::move(v)) {}
     std::unique_ptr<TConfigBase> CreateCopy() const override { return std::make_unique<TConfigItem>(*this); }
+    void AssignValue(const TConfigBase &other) override { Value = static_cast<const TConfigItem &>(other).Value; }
     static std::unique_ptr<TConfigBase> CreateFromPayload(int32_t id, ValueReader &reader);
     T Value;
 protected:
@@ -75,6 +80,10 @@ public:
     bool Unreadable() const { return unreadable_; }
 
     TConfigBase *FindItem(int32_t id, uint8_t kind) const;
+    // Takes an edited copy's items in place, every kind: an item the store
+    // lacks is added, one whose value differs takes the copy's value; items
+    // the copy lacks stay. The ids that changed, ascending, each once.
+    std::vector<int32_t> TakeItems(const TConfigFile &copy);
 
     void AddWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max);
     TConfigWindow *GetWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max);

@@ -172,6 +172,9 @@ enum SettingId : int32_t {
     sidChordDiminishedForm = 1723,     // 0 "o", 1 "dim", 2 "o7"
     sidChordAugmentedForm = 1724,      // 0 "#5", 1 "+", 2 "aug"
     sidChordNinthForm = 1725,          // 0 "9", 1 "add9"
+    sidChordMusicFont = 1726,          // chord symbols in the chord music font
+    sidChordShowH = 1727,              // the note name H
+    sidChordPowerForm = 1729,          // 0 "5", 1 none (stored by the chord page only)
 
     // The user spacing table: widths W[0..30] (0..255), then the spacing values.
     // W[2] and W[5] came later and took 2531 and 2532.

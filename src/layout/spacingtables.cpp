@@ -112,6 +112,43 @@ void SaveSpacingTable(TConfigFile &settings)
         settings.SetInteger(ValueIds[i], *fields[i]);
 }
 
+TSpacingRows SpacingRowsOf(const TSpacingWidthTable &widths, const TSpacingValues &values)
+{
+    TSpacingRows rows{};
+    for (size_t i = 0; i < widths.size(); ++i)
+        rows[i] = widths[i];
+    TSpacingValues copy = values;
+    const auto fields = ValueFields(copy);
+    for (size_t i = 0; i < fields.size(); ++i)
+        rows[widths.size() + i] = *fields[i];
+    return rows;
+}
+
+int32_t SpacingRowId(int row)
+{
+    if (row < 0 || row >= int(WidthIds.size() + ValueIds.size()))
+        return 0;
+    return row < int(WidthIds.size()) ? WidthIds[size_t(row)] : ValueIds[size_t(row) - WidthIds.size()];
+}
+
+TSpacingRows PresetSpacingRows(int32_t style)
+{
+    const TBaseWidths widths = BaseWidthsOf(style);
+    return SpacingRowsOf(WidthsFrom(widths), ValuesFrom(widths));
+}
+
+TSpacingRows ReadSpacingRows(TConfigFile &settings)
+{
+    const TLayoutMetrics m = LayoutMetricsFor(96, ssUser, &settings);
+    return SpacingRowsOf(m.Widths, m.Values);
+}
+
+void WriteSpacingRows(TConfigFile &settings, const TSpacingRows &rows)
+{
+    for (int row = 0; row < int(rows.size()); ++row)
+        settings.SetInteger(SpacingRowId(row), rows[size_t(row)]);
+}
+
 TNoteLengthTable NoteLengthsFor(int32_t q)
 {
     const TTickerResolution r(q);

@@ -56,6 +56,21 @@ void SetSpacingStyle(int32_t style, TConfigFile *settings);
 void LoadSpacingTable(TConfigFile &settings);
 void SaveSpacingTable(TConfigFile &settings);
 
+// The 37 values a spacing page edits: W[0..30], then the six spacing values
+// in the order of their ids 2600..2605.
+using TSpacingRows = std::array<int32_t, 37>;
+inline constexpr int SpacingWidthRows = 31;
+TSpacingRows SpacingRowsOf(const TSpacingWidthTable &widths, const TSpacingValues &values);
+// The settings id of a row.
+int32_t SpacingRowId(int row);
+// The preset rows of a style (0 narrow, 1 standard, 2 wide); 3 the standard.
+TSpacingRows PresetSpacingRows(int32_t style);
+// The user table of the store: a missing id is added with the standard
+// value, a stored width outside 0..255 reads as the standard one. The
+// program-wide tables are not touched.
+TSpacingRows ReadSpacingRows(TConfigFile &settings);
+void WriteSpacingRows(TConfigFile &settings, const TSpacingRows &rows);
+
 // Rebuilds L from the program's tick resolution.
 void UpdateNoteLengthTable();
 

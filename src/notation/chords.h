@@ -46,6 +46,7 @@ struct TChordFormatOptions {
     int AugmentedForm = 0;      // 1724: 0 "$5" / "#5", 1 "+", 2 "aug"
     int NinthForm = 0;          // 1725: nonzero writes "add" before a lone 9
     static TChordFormatOptions FromSettings(TConfigFile &settings);
+    bool operator==(const TChordFormatOptions &) const = default;
 };
 
 // Fills the record; text receives the normalised root name ("C", "F#", "Bb",

@@ -65,14 +65,14 @@ private:
 
 // ---- The engine ----
 
-void TScoreEditorBase::BindEngine(TTapeSong *song, TScoreData *score)
+void TScoreEditorBase::BindEngine(TTapeSong *song, TScoreData *score, std::shared_ptr<TRenderContext> context)
 {
     DropEngine();
     song_ = song;
     score_ = score;
     if (!song || !score)
         return;
-    context_ = MakeRenderContext(*song, SettingsFile.get());
+    context_ = context ? std::move(context) : MakeRenderContext(*song, SettingsFile.get());
     pages_ = std::make_unique<TScorePages>(*song, *score, LayoutDpi, *measure_, context_,
                                            TScorePages::TFill::FirstPageFirst);
     pages_->SetObserver(this);

@@ -7,6 +7,7 @@
 // being entered, and the operations each editor implements.
 #include "document/markedlist.h"
 #include "engine/scoreobserver.h"
+#include "foundation/settingschange.h"
 #include "engine/scorepages.h"
 #include "scoreeditor/barselection.h"
 #include "scoreeditor/editortools.h"
@@ -145,6 +146,10 @@ public:
     // tick's bar, filled with bar-repeat signs as one undo step.
     virtual void FillRepeatBars(int32_t tick);
     virtual void Relayout() = 0;
+    // After a settings commit: a score whose render settings differ from the
+    // program's store takes a new render context and is laid out again, the
+    // page in view first; otherwise nothing is laid out or repainted.
+    virtual void ApplyScoreOptions() {}
     // The lines that hold the score bars laid out again; true when the page
     // list changed.
     virtual bool RebuildBarRange(int32_t firstBar, int32_t lastBar) = 0;
@@ -403,7 +408,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     // Binds the arrangement of the song (nil: none); the engine lays out the
     // first page first. Throws what the engine throws for a layout it refuses.
-    void BindEngine(TTapeSong *song, TScoreData *score);
+    // The render context: the one given, or a new one from the program's store.
+    void BindEngine(TTapeSong *song, TScoreData *score, std::shared_ptr<TRenderContext> context = nullptr);
     void DropEngine();
     // The line editor's binding: its own score and render context shown
     // through its geometry; no pages are laid out.
@@ -468,5 +474,6 @@ private:
     QLabel *hint_ = nullptr;
     std::unique_ptr<TInsertInput> insertInput_;
     std::unique_ptr<TSelectDragInput> selectInput_;
+    TSettingsSubscription settingsHeard_;
     std::unique_ptr<TTextInput> textInput_;
 };

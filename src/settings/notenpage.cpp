@@ -4,6 +4,8 @@
 #include "layout/printsection.h"
 #include "settings/extnotationpage.h"
 #include "settings/scoreoptionswork.h"
+#include "settings/settingsdetaildlg.h"
+#include "settings/spacingpage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -195,8 +197,6 @@ TScoreOption_Noten_Frame::TScoreOption_Noten_Frame(QWidget *parent, TScoreOption
         widths->addWidget(width);
     static_cast<QVBoxLayout *>(DarstellungsBox->layout())->addLayout(widths);
     NotationExtendetBttn = In<QPushButton>(DarstellungsBox, "NotationExtendetBttn");
-    // The spacing window comes later; its button waits hidden.
-    DetailDichteBttn->hide();
     for (QPushButton *button : {DetailAufBttn, DetailAbBttn, DetailDichteBttn, NotationExtendetBttn})
         button->setAutoDefault(false);
 
@@ -205,6 +205,7 @@ TScoreOption_Noten_Frame::TScoreOption_Noten_Frame(QWidget *parent, TScoreOption
     connect(DetailAufBttn, &QPushButton::clicked, this, &TScoreOption_Noten_Frame::DetailAufBttnClick);
     connect(DetailAbBttn, &QPushButton::clicked, this, &TScoreOption_Noten_Frame::DetailAbBttnClick);
     connect(NotationExtendetBttn, &QPushButton::clicked, this, &TScoreOption_Noten_Frame::NoationExtendeBttnChange);
+    connect(DetailDichteBttn, &QPushButton::clicked, this, &TScoreOption_Noten_Frame::DetailDichteBttnClick);
     connect(auftaktCheck, &QCheckBox::clicked, this, &TScoreOption_Noten_Frame::DetailAufBttnClick);
     connect(SchlusstaktCheck, &QCheckBox::clicked, this, &TScoreOption_Noten_Frame::DetailAbBttnClick);
 }
@@ -385,6 +386,29 @@ void TScoreOption_Noten_Frame::DetailAufBttnClick()
 void TScoreOption_Noten_Frame::DetailAbBttnClick()
 {
     RunBarDialog(false);
+}
+
+void TScoreOption_Noten_Frame::DetailDichteBttnClick()
+{
+    if (!sectionMode_)
+        return;
+    // The program's spacing table, not the arrangement's: edited in the
+    // working copy of the settings, which the score options' OK commits.
+    TConfigFile &store = Work.WorkingSettings();
+    TSettingsDetailDlg dialog(this, TSettingsDetailDlg::TKind::Spacing);
+    TScoreOption_Abstand_Frame &frame = *dialog.SpacingFrame;
+    frame.LoadFromConfig(store, false);
+    const std::array<QRadioButton *, 4> styles = {engCheck, standardCheck, weiteCheck, benutzerCheck};
+    int32_t style = -1;
+    for (size_t i = 0; i < styles.size(); ++i)
+        if (styles[i]->isChecked())
+            style = int32_t(i);
+    frame.CheckStyle(style);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    frame.SaveTable(store);
+    if (const int32_t chosen = frame.CheckedStyle(); chosen >= 0)
+        styles[size_t(chosen)]->setChecked(true);
 }
 
 void TScoreOption_Noten_Frame::RunBarDialog(bool upbeat)

@@ -76,6 +76,7 @@ public slots:
     void DetailAufBttnClick();
     void DetailAbBttnClick();
     void NoationExtendeBttnChange();
+    void DetailDichteBttnClick();
 
 private:
     void RunBarDialog(bool upbeat);

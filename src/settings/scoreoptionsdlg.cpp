@@ -22,6 +22,7 @@
 #include "settings/pagesetuppage.h"
 #include "settings/titlepage.h"
 #include "settings/scoreoptionswork.h"
+#include "settings/settingscommit.h"
 #include "settings/spurpage.h"
 #include "settings/transppage.h"
 #include "settings/scoreoptionpage.h"
@@ -344,6 +345,10 @@ void TScoreOptionsDlg::done(int result)
         ShowMessageBoxById(this, MsgCaption, MsgNoStaff, 0);
         return;
     }
+    // The settings the detail windows edited go to the program at OK only.
+    if (ok && work_->Settings)
+        CommitProgramSettings(this, *work_->Settings);
+    work_->Settings.reset();
     QDialog::done(ok ? QDialog::Accepted : QDialog::Rejected);
 }
 

@@ -2,11 +2,14 @@
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "editing/scoreoptionsrecord.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
 #include "foundation/textfuncs.h"
 #include "layout/lineinfos.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "settings/settingscommit.h"
 #include "notation/midimapini.h"
 #include "notation/notemap.h"
 #include "song/document/track.h"
@@ -34,6 +37,14 @@ uint8_t ControllerValue(const TTrackHeader &track, uint8_t controller)
 
 TScoreOptionsWork::TScoreOptionsWork() = default;
 TScoreOptionsWork::~TScoreOptionsWork() = default;
+
+TConfigFile &TScoreOptionsWork::WorkingSettings()
+{
+    if (!Settings)
+        Settings = SettingsFile ? WorkingSettingsCopy(*SettingsFile)
+                                : std::make_unique<TConfigFile>(std::string(), SettingsFileVersion);
+    return *Settings;
+}
 
 TArrangeTrackRec TScoreOptionsWork::RecordOf(const TTrackHeader &track, int32_t number, const TInstrLib *library)
 {

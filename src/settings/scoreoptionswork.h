@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class TConfigFile;
 class TInstrLib;
 class TLineInfoList;
 class TNotenMapList;
@@ -89,6 +90,10 @@ public:
     // nothing below.
     void MatchPairs();
 
+    // The working copy of the program's settings the detail windows edit,
+    // made when first asked for; the dialog's OK commits it.
+    TConfigFile &WorkingSettings();
+
     // The records differing from their song tracks get Changed; true when any.
     bool MarkChangedRecords(const TTapeSong &song) const;
 
@@ -110,6 +115,7 @@ public:
     bool TracksEditable = true;   // false for a new extract: its track records are not applied
     bool DeletionAllowed = false;
     bool ChordSettingsChanged = false;
+    std::unique_ptr<TConfigFile> Settings;   // none until a detail window asks
 };
 
 // The units of 0 sixteenth, 1 eighth triplet, 2 eighth, 3 quarter one bar

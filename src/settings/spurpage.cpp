@@ -2,7 +2,9 @@
 #include "foundation/codepage.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
+#include "settings/chordpage.h"
 #include "settings/scoreoptionswork.h"
+#include "settings/settingsdetaildlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,8 +108,7 @@ TScoreOption_Spur_Frame::TScoreOption_Spur_Frame(QWidget *parent, TScoreOptionsW
     ChordCheck = Make<QCheckBox>(ShowBox, "ChordCheck");
     AkkordExtBtn = Make<QPushButton>(ShowBox, "AkkordExtBtn");
     AkkordExtBtn->setAutoDefault(false);
-    // The chord settings window comes later; its button waits hidden.
-    AkkordExtBtn->hide();
+    connect(AkkordExtBtn, &QPushButton::clicked, this, &TScoreOption_Spur_Frame::AkkordDarstellungBttnChange);
     StrophenCheck = Make<QCheckBox>(ShowBox, "StrophenCheck");
     PartCheck = Make<QCheckBox>(ShowBox, "PartCheck");
     PartLabelTypeComboBox = Make<QComboBox>(ShowBox, "PartLabelTypeComboBox");
@@ -405,4 +406,15 @@ void TScoreOption_Spur_Frame::SaveTrack()
     s.EndRound = SchweifteEndeCheck->isChecked();
     s.EndAllays = LinienEndeimmerCheck->isChecked();
     s.StartOpen = LinienAnfangOffenCheck->isChecked();
+}
+
+void TScoreOption_Spur_Frame::AkkordDarstellungBttnChange()
+{
+    TConfigFile &store = Work.WorkingSettings();
+    TSettingsDetailDlg dialog(this, TSettingsDetailDlg::TKind::Chords);
+    dialog.ChordsFrame->LoadFromConfig(store);
+    // Settings are no edit of the arrangement: the score options' OK commits
+    // them, and the scores follow the settings change.
+    if (dialog.exec() == QDialog::Accepted)
+        dialog.ChordsFrame->SaveToConfigReportChange(store);
 }

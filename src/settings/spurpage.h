@@ -52,6 +52,8 @@ public:
 
 public slots:
     void TrackListBoxClick();
+    // The chord-symbol window on the working copy of the program's settings.
+    void AkkordDarstellungBttnChange();
 
 private:
     TPrintTrackObject *Current() const;

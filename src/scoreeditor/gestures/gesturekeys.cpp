@@ -28,6 +28,7 @@ TScoreEditorBase::TScoreEditorBase(QWidget *parent, TScoreEditorHost &host) : QW
     measure_ = std::make_unique<TBitmap_Canvas>(&measureImage_);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    settingsHeard_ = SettingsChanges().Subscribe([this](const TSettingsChange &) { ApplyScoreOptions(); });
 }
 
 TScoreEditorBase::~TScoreEditorBase()

@@ -159,6 +159,7 @@ public:
     int EditArrangement() const override;
     bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
     void Relayout() override { Rebuild(); }
+    void ApplyScoreOptions() override;
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
     void RebuildHitLineBars() override { Rebuild(); }
     void SetMarginMode(TSubMarginMode mode, bool on) override;

@@ -39,6 +39,7 @@ TFixScoreEditor::TFixScoreEditor(QWidget *parent) : TScoreStripView(parent)
     measureImage_.setDotsPerMeterX(dotsPerMeter);
     measureImage_.setDotsPerMeterY(dotsPerMeter);
     measure_ = std::make_unique<TBitmap_Canvas>(&measureImage_);
+    settingsHeard_ = SettingsChanges().Subscribe([this](const TSettingsChange &) { ApplyScoreOptions(); });
 }
 
 TFixScoreEditor::~TFixScoreEditor()

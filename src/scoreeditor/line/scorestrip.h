@@ -5,6 +5,7 @@
 // the play cursor. Read-only. Its one-staff score and render context are its
 // own; the song is never touched. Below 16 pixels per quarter note it shows
 // a diagonal line instead of notes.
+#include "foundation/settingschange.h"
 #include "sequencer/scorestripview.h"
 
 #include <QImage>
@@ -34,6 +35,8 @@ public:
     void SetStartBar(int32_t bar, bool build) override;
     void SetPlayPosition(int32_t tick) override;
     void Rebuild() override;
+    // After a settings commit: new render settings fill the line again.
+    void ApplyScoreOptions();
     TPart *Part() const override { return part_; }
 
     int32_t StartBar() const { return startBar_; }
@@ -72,4 +75,5 @@ private:
     std::unique_ptr<TScoreLine> line_;
     QImage measureImage_;
     std::unique_ptr<TBitmap_Canvas> measure_;
+    TSettingsSubscription settingsHeard_;
 };

@@ -123,6 +123,7 @@ public:
     int CurrentArrangement() const override { return arrangement_; }
     bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
     void Relayout() override;
+    void ApplyScoreOptions() override;
     // The marked notes marked again on the layout as it is now, each with
     // its mark shown (a note a command marked has none until then).
     void ShowMarkedNotes();

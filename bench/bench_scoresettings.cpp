@@ -1,0 +1,128 @@
+// A settings commit with bench_render's generated orchestral song of about
+// 100 pages (1,900 bars, 36 staves) open in the page editor and the line
+// editor (1200 x 800 views, the page editor at the printed size of a 96-dpi
+// screen):
+//   SpacingCommitted/0   the spacing style changed, the page editor on page 1
+//   SpacingCommitted/40  the same with page 40 in view
+//   SpacingCommitted/-1  a commit that changes nothing a score reads
+// The time runs from the commit to both views painted again; the pages
+// after the one in view are left for idle time (goal 100 ms). An unchanged
+// commit lays out no line (goal 16 ms). Counters: lines the page editor
+// filled anew and the pages laid out when the views are painted.
+#include "benchapp.h"
+#include "document/midifiles/smfreader.h"
+#include "document/song.h"
+#include "engine/scorepages.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "layout/scoredata.h"
+#include "layout/spacingtables.h"
+#include "scoreeditor/line/lineeditor.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "scoreeditor/scoreeditorhost.h"
+#include "settings/settingscommit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+std::vector<uint8_t> BenchRenderMidiFile(int bars);
+
+namespace {
+
+constexpr int SettingsBars = 1900;
+
+class TSettingsBenchHost : public TScoreEditorHost {
+public:
+    void PagesChanged(int, bool) override { ++Relayouts; }
+    void CurrentPageChanged(int) override {}
+    void ScrollChanged(QSize, int32_t, int32_t) override {}
+    void ZoomStepChanged(int) override {}
+    void BarsSelected(bool) override {}
+    void ShowMessage(int, int) override {}
+    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
+    void PointerOver(const TScoreHit &) override {}
+    int Relayouts = 0;
+};
+
+std::unique_ptr<TTapeSong> SettingsSong(const QTemporaryDir &folder)
+{
+    const std::vector<uint8_t> midi = BenchRenderMidiFile(SettingsBars);
+    const QString input = folder.filePath("settings.mid");
+    QFile file(input);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char *>(midi.data()), qint64(midi.size())) != qint64(midi.size()))
+        throw std::runtime_error("the MIDI file cannot be written");
+    file.close();
+    auto song = std::make_unique<TTapeSong>(input.toStdString());
+    TSmfReader reader(*song, TSmfReadOptions{});
+    if (!reader.ReadFile(input.toStdString()).Ok())
+        throw std::runtime_error("the MIDI file cannot be read");
+    song->MakeResolutionCurrent();
+    song->EnsureScoreData();
+    return song;
+}
+
+// Argument: the page in view, or -1 for a commit no score hears as a change.
+void SpacingCommitted(benchmark::State &state)
+{
+    if (!RegisterBenchFonts()) {
+        state.SkipWithError("no music fonts");
+        return;
+    }
+    const int page = int(state.range(0));
+    QTemporaryDir folder;
+    // The program's store, in a folder of the run's own.
+    std::unique_ptr<TConfigFile> savedStore = std::move(SettingsFile);
+    SettingsFile = std::make_unique<TConfigFile>(folder.filePath("Vanto7.cfd").toStdString(), SettingsFileVersion);
+    SettingsFile->Load();
+    SettingsFile->SetInteger(sidSpacingStyle, ssStandard);
+    {
+        std::unique_ptr<TTapeSong> song = SettingsSong(folder);
+        TSettingsBenchHost host;
+        TScoreEditor pages(nullptr, host);
+        pages.resize(1200, 800);
+        pages.SetSong(song.get(), 0);
+        pages.SetZoom(96.0 / 600);
+        if (page > 0)
+            pages.ScrollToPage(page - 1, true);
+        TLineEditor line(nullptr, host);
+        line.resize(1200, 800);
+        line.SetSong(song.get(), 0, 0);
+        (void)pages.Grab(1);
+        (void)line.Grab(1);
+
+        auto working = WorkingSettingsCopy(*SettingsFile);
+        int32_t style = ssStandard;
+        int64_t laidOutLines = 0, laidOutPages = 0;
+        for (auto _ : state) {
+            if (page < 0)
+                working->SetInteger(sidBarsPerLine, working->GetInteger(sidBarsPerLine, 4) % 8 + 1);
+            else
+                working->SetInteger(sidSpacingStyle, style = style == ssStandard ? ssWide : ssStandard);
+            const int relayouts = host.Relayouts;
+            CommitSettings(*SettingsFile, *working);
+            benchmark::DoNotOptimize(pages.Grab(1));
+            benchmark::DoNotOptimize(line.Grab(1));
+            // A page editor laid out again tells its host; its engine then counts the lines anew.
+            if (host.Relayouts != relayouts)
+                laidOutLines += pages.Pages()->LinesFilled();
+            laidOutPages += pages.Pages()->PageCount();
+        }
+        state.counters["lines filled"] = double(laidOutLines) / double(state.iterations());
+        state.counters["pages laid out"] = double(laidOutPages) / double(state.iterations());
+    }
+    SettingsFile = std::move(savedStore);
+    SetSpacingStyle(ssStandard, nullptr);
+}
+
+}  // namespace
+
+BENCHMARK(SpacingCommitted)->Arg(0)->Arg(40)->Arg(-1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
