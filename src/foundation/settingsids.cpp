@@ -180,7 +180,6 @@ constexpr SettingDef Rows[] = {
     Int(sidChordAugmentedForm, 0),
     Int(sidChordNinthForm, 0),
     Bool(sidChordMusicFont, true),
-    Bool(sidChordShowH, true),
     Int(sidChordPowerForm, 0),
     Int(sidSpacingStyle, 1),
     Int(sidSpacingW0, 163, SpacingNote),

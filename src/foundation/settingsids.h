@@ -173,7 +173,6 @@ enum SettingId : int32_t {
     sidChordAugmentedForm = 1724,      // 0 "#5", 1 "+", 2 "aug"
     sidChordNinthForm = 1725,          // 0 "9", 1 "add9"
     sidChordMusicFont = 1726,          // chord symbols in the chord music font
-    sidChordShowH = 1727,              // the note name H
     sidChordPowerForm = 1729,          // 0 "5", 1 none (stored by the chord page only)
 
     // The user spacing table: widths W[0..30] (0..255), then the spacing values.

@@ -27,7 +27,7 @@ const std::array<TScoreOption_Chords_Frame::TChordGroup, TScoreOption_Chords_Fra
 namespace {
 
 constexpr int32_t ChordFontId = sidChordMusicFont;
-constexpr int32_t ShowHId = sidChordShowH;
+constexpr int32_t ShowHId = sidChordRootH;
 
 }  // namespace
 
