@@ -15,9 +15,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 TScopedHome::TScopedHome(const QString &home)
 {
@@ -96,10 +94,12 @@ std::string ScoresData(const std::string &name)
 
 std::string ReadFileBytes(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    // The path is in the code page, as the program holds it.
+    QFile file(ToQString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 std::string SongTextBytes(TTapeSong &song)
