@@ -7,7 +7,6 @@
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/stream.h"
-#include "support/songtext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,7 +103,12 @@ std::string ReadFileBytes(const std::string &path)
 
 std::string SongTextBytes(TTapeSong &song)
 {
-    return SongTextOf(song, "\r\n");
+    thread_local std::vector<std::string> lines;
+    lines.clear();
+    WriteText(song, lines);
+    std::string bytes;
+    PutSongTextLines(lines, song.SongName, [&](std::string_view piece) { bytes += piece; });
+    return bytes;
 }
 
 std::string SaveAndReadBytes(const std::string &path, TTapeSong &song)
