@@ -11,6 +11,7 @@
 #include "controls/panes.h"
 #include "controls/speedbttn.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
