@@ -163,7 +163,7 @@ void DrawFlatButton(TWOX_Canvas &canvas, int x, int y, int w, int h, const std::
     std::string text = caption;
     if (canvas.TextWidth(text) > w - 4)
         while (text.size() > 1 && canvas.TextWidth(text) >= w - 4)
-            text.pop_back();
+            DropLastCharacter(text);
     if (const auto amp = text.find('&'); amp != std::string::npos)
         text.erase(amp, 1);
     if (text == "-") {
@@ -237,7 +237,7 @@ std::string FitText(TWOX_Canvas &canvas, std::string text, int w)
     if (canvas.TextWidth(text) <= w)
         return text;
     while (!text.empty() && canvas.TextWidth(text) >= w)
-        text.pop_back();
+        DropLastCharacter(text);
     return text;
 }
 

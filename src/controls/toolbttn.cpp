@@ -3,6 +3,7 @@
 #include "controls/controlpictures.h"
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
+#include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 
@@ -215,7 +216,7 @@ void TC2_ToolBttnBase::ShowHintOf(int n)
     if (!showHint_ || n == -1)
         return;
     QToolTip::hideText();
-    setToolTip(n - 1 < int(hintList_.size()) ? QString::fromStdString(hintList_[size_t(n - 1)]) : QString());
+    setToolTip(n - 1 < int(hintList_.size()) ? ToQString(hintList_[size_t(n - 1)]) : QString());
 }
 
 void TC2_ToolBttnBase::SetBttnEnabled(int n, bool enabled)
@@ -273,7 +274,7 @@ QString TC2_ToolBttnBase::AccessibleValue() const
     if (checked_ < 1)
         return {};
     if (checked_ - 1 < int(hintList_.size()) && !hintList_[size_t(checked_ - 1)].empty())
-        return QString::fromStdString(hintList_[size_t(checked_ - 1)]);
+        return ToQString(hintList_[size_t(checked_ - 1)]);
     return QString::number(checked_);
 }
 

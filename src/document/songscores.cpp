@@ -1096,12 +1096,13 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
     GroupKeyboardHands(song, score);
 }
 
-// A text of a MIDI file as UTF-8: bytes that are no UTF-8 are read in the
-// code page, HTML character references become their characters; spaces at
-// either end dropped.
+// A text of a MIDI file as UTF-8: bytes that are no UTF-8, and a text that
+// holds characters the code page lacks (a name the import converted), are
+// read in the code page, HTML character references become their
+// characters; spaces at either end dropped.
 std::string FileTextAsUtf8(const std::string &bytes)
 {
-    bool utf8 = true;
+    bool utf8 = ForeignCharacters(bytes).empty();
     for (size_t i = 0; i < bytes.size() && utf8;) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;

@@ -1,6 +1,11 @@
 #pragma once
 // Text in memory is single-byte in the program's code page (Windows-1252 by
 // default, Windows-1250 or GBK by language); it is converted only at the edges.
+// A character the code page lacks is kept all the same: the marker byte
+// ForeignMark followed by the character's UTF-8 bytes. Every conversion here
+// reads and writes that form, so such a character survives the model, the
+// windows and the files that hold Unicode; a writer of 8-bit text asks
+// ForeignCharacters first.
 #include <QString>
 #include <string>
 #include <string_view>
@@ -9,8 +14,18 @@
 void SetCodePage(const char *codecName);
 const char *CurrentCodePage();
 
+inline constexpr char ForeignMark = '\x1A';
+
 std::string CodePageToUtf8(std::string_view text);
-std::string Utf8ToCodePage(std::string_view utf8);   // unmappable characters become '?'
+std::string Utf8ToCodePage(std::string_view utf8);   // characters the page lacks marked
 std::string Utf16ToCodePage(std::u16string_view text);
+// The characters of text the code page lacks, each once, in order of first
+// appearance (UTF-8); empty when every character is a code-page byte.
+std::string ForeignCharacters(std::string_view text);
+// Drops the text's last character: a marked one whole, else its last byte.
+void DropLastCharacter(std::string &text);
+// The text with each character the code page lacks as '?' (what a file of
+// 8-bit text can hold).
+std::string WithoutForeignCharacters(std::string_view text);
 QString ToQString(std::string_view text);
 std::string FromQString(const QString &text);

@@ -51,6 +51,8 @@ public:
     virtual void ChooseChannel(int track, QPoint screenPoint) = 0;
     // The track palette at a screen point for a track (-1 none).
     virtual void ShowTrackPalette(QPoint screenPoint, int track) = 0;
+    // The track palette's delete on the selected tracks (one undo step).
+    virtual void DeleteSelectedTracks() {}
     virtual void UpdateTrackPalette() = 0;
     // A track was selected or deselected in the column (-1 none).
     virtual void TrackSelected(int track, bool tellPartView, bool tellTapeView) = 0;

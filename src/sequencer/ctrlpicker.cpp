@@ -2,6 +2,7 @@
 
 #include "controls/bitbttn.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "song/document/track.h"
 #include "song/instruments/devices.h"
@@ -34,9 +35,9 @@ const TController *CpControllerNamed(const TInstrFamily &family, const std::stri
 TControllerWahlDlg::TControllerWahlDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ControllerWahlDlg"));
-    setWindowTitle(QString::fromStdString(TranslateE(7510)));
+    setWindowTitle(ToQString(TranslateE(7510)));
     auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QString::fromStdString(TranslateE(7511)), this);
+    auto *label = new QLabel(ToQString(TranslateE(7511)), this);
     label->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(label);
     list_ = new QListWidget(this);
@@ -91,7 +92,7 @@ int TControllerWahlDlg::Prepare(const TInstrLib *library, TTapeSong *song, int t
         const auto *controller = dynamic_cast<const TController *>(family_->GetItem(i));
         if (!controller || !controller->InGraphEditor())
             continue;
-        auto *item = new QListWidgetItem(QString::fromStdString(controller->Name), list_);
+        auto *item = new QListWidgetItem(ToQString(controller->Name), list_);
         const QImage symbol = controller->CreateSymbolBitmap();
         if (!symbol.isNull())
             item->setIcon(QIcon(QPixmap::fromImage(symbol)));

@@ -2,6 +2,7 @@
 
 #include "controls/alscrollbar.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
 #include "sequencer/grafikctrlform.h"
@@ -32,7 +33,7 @@ TEditorForm::TEditorForm(QWidget *parent, TNoteEditorHost &host) : QWidget(paren
     splitter_ = new QWidget(this);
     splitter_->setObjectName(QStringLiteral("SplitterPanel"));
     splitter_->setCursor(Qt::SizeVerCursor);
-    splitter_->setAccessibleName(QString::fromStdString(TranslateE(14937)));
+    splitter_->setAccessibleName(ToQString(TranslateE(14937)));
     splitter_->setAutoFillBackground(true);
     splitter_->installEventFilter(this);
     splitter_->hide();

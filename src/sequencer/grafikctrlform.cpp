@@ -5,6 +5,7 @@
 #include "controls/speedbttn.h"
 #include "controls/textbttn.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "sequencer/ctrlpicker.h"
 #include "sequencer/ctrlroll.h"
@@ -127,7 +128,7 @@ const TInstrLib *TGraficCtrlForm::Library() const { return editor_.Library(); }
 
 void TGraficCtrlForm::TranslateCaptions()
 {
-    auto hint = [](QWidget *w, int32_t id) { w->setToolTip(QString::fromStdString(TranslateE(id))); };
+    auto hint = [](QWidget *w, int32_t id) { w->setToolTip(ToQString(TranslateE(id))); };
     hint(NotenBttn, 6100);
     hint(KeyVolBttn, 6101);
     hint(EinzelVolBttn, 6102);
@@ -348,10 +349,10 @@ void TGraficCtrlForm::UpdateVelocityScroller()
     editor_.GetMarkedNotes(marked);
     if (marked.empty()) {
         InsertVelScroller->SetValue(std::clamp(SeqIntSetting(sidInsertVelocity), 1, 127));
-        InsertVelScroller->setToolTip(QString::fromStdString(insertVelocityText_));
+        InsertVelScroller->setToolTip(ToQString(insertVelocityText_));
     } else {
         InsertVelScroller->SetValue(std::clamp(int(marked.back()->Velocity), 1, 127));
-        InsertVelScroller->setToolTip(QString::fromStdString(markedVelocityText_));
+        InsertVelScroller->setToolTip(ToQString(markedVelocityText_));
     }
     lane_->NotesChanged();
 }

@@ -7,6 +7,7 @@
 #include "controls/tabcontrol.h"
 #include "document/song.h"
 #include "document/songchange.h"
+#include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/translate.h"
 #include "sequencer/drumgrid.h"
@@ -120,7 +121,7 @@ TMultiGridForm::TMultiGridForm(QWidget *parent, TNoteEditorHost &host) : QWidget
     connect(vert_, &TALScrollBar::OnScroll, this, [this](int, int &position) { VertScrolled(position); });
     tabs_ = new TC2_WOXTabControl(this);
     tabs_->setObjectName(QStringLiteral("TrackControl"));
-    tabs_->setAccessibleName(QString::fromStdString(TranslateE(7404)));
+    tabs_->setAccessibleName(ToQString(TranslateE(7404)));
     tabs_->SetBackgroundColor(MgfRgb(224, 222, 216));
     tabs_->SetActivTabBorderColor(MgfRgb(110, 109, 106));
     tabs_->SetOverBorderColor(MgfRgb(110, 109, 106));

@@ -224,11 +224,11 @@ void TMultiGridForm::SetStyleMaker(bool styleMaker)
 
 void TMultiGridForm::TranslateCaptions()
 {
-    auto hint = [](QWidget *w, int32_t id) { w->setToolTip(QString::fromStdString(TranslateE(id))); };
+    auto hint = [](QWidget *w, int32_t id) { w->setToolTip(ToQString(TranslateE(id))); };
     QuantiseButton->SetCaption(TranslateE(6152));
     hint(SoloBttn, 6153);
-    MuteBttn->setToolTip(QString::fromStdString(Translate(6178, "Mute")));
-    BoostBttn->setToolTip(QString::fromStdString(Translate(6179, "Boost")));
+    MuteBttn->setToolTip(ToQString(Translate(6178, "Mute")));
+    BoostBttn->setToolTip(ToQString(Translate(6179, "Boost")));
     SwingQuantiseButton->SetCaption(TranslateE(6154));
     AutoQuantiseButton->SetCaption(TranslateE(6155));
     StepRecordingButton->SetCaption(TranslateE(6156));
@@ -236,8 +236,8 @@ void TMultiGridForm::TranslateCaptions()
     hint(CloseCtrlBtn, 6168);
     hint(LengthBttn, 6182);
     LengthBttn->SetCaption(TranslateE(6183));
-    NoteOnLabel->setText(QString::fromStdString(TranslateE(6176)));
-    NoteOffLabel->setText(QString::fromStdString(TranslateE(6177)));
+    NoteOnLabel->setText(ToQString(TranslateE(6176)));
+    NoteOffLabel->setText(ToQString(TranslateE(6177)));
     for (TC2_SpeedBttn *b : KeyGridZoomBttn)
         hint(b, 6180);
     for (TC2_SpeedBttn *b : DrumGridZoomBttn)
@@ -248,7 +248,7 @@ void TMultiGridForm::TranslateCaptions()
 void TMultiGridForm::NameShortCaptions()
 {
     // Short captions say to screen readers what the buttons do.
-    const auto name = [](QWidget *w, const std::string &text) { w->setAccessibleName(QString::fromStdString(text)); };
+    const auto name = [](QWidget *w, const std::string &text) { w->setAccessibleName(ToQString(text)); };
     name(SoloBttn, TranslateE(6153));
     name(MuteBttn, Translate(6178, "Mute"));
     name(BoostBttn, Translate(6179, "Boost"));

@@ -299,7 +299,7 @@ void TPartRoll::DrawPart(TWOX_Canvas &canvas, TPart &part, int track, const TRec
     const int32_t room = (x2 + 2 - x1) - 6;
     if (canvas.TextWidth(name) > room) {
         while (!name.empty() && canvas.TextWidth(name) >= room)
-            name.pop_back();
+            DropLastCharacter(name);
         name += "..";
     }
     if (!name.empty() && x1 + 2 < shown.Right && x1 + 2 + canvas.TextWidth(name) > shown.Left) {

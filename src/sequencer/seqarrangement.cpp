@@ -162,6 +162,13 @@ void TSequenzerForm::TrackPaletteButton(int button)
     UpdateTrackPalette();
 }
 
+void TSequenzerForm::DeleteSelectedTracks()
+{
+    if (Song && edits_)
+        PushArrangementEdit(edits_->TrackCommand(*Song, tpbDelete, Song->NextSelectedTrack(1)));
+    UpdateTrackPalette();
+}
+
 void TSequenzerForm::PartPaletteButton(int button)
 {
     switch (button) {

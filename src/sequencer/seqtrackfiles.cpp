@@ -6,6 +6,7 @@
 #include "document/song.h"
 #include "editing/songedit.h"
 #include "editing/undokinds.h"
+#include "foundation/codepage.h"
 #include "foundation/filetypes.h"
 #include "foundation/translate.h"
 #include "sequencer/partroll.h"
@@ -41,7 +42,7 @@ void TSequenzerForm::ExportTrack()
     const int track = FirstFileTrack();
     if (track < 0)
         return;
-    const std::string songFile = QFileInfo(QString::fromStdString(Song->SongName)).completeBaseName().toStdString();
+    const std::string songFile = FromQString(QFileInfo(ToQString(Song->SongName)).completeBaseName());
     std::string fileName = ForceFileTypeExt(songFile + "_" + std::to_string(track), ftTrack);
     if (!AskTrackFile(fileName, false))
         return;

@@ -117,6 +117,7 @@ public:
     void TrackCommand(uint8_t command, int track) override;
     void ChooseChannel(int track, QPoint screenPoint) override;
     void ShowTrackPalette(QPoint screenPoint, int track) override;
+    void DeleteSelectedTracks() override;
     void UpdateTrackPalette() override;
     void TrackSelected(int track, bool tellPartView, bool tellTapeView) override;
     void ThruFollows(int track) override;

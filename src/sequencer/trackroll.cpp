@@ -637,7 +637,39 @@ void TTrackRoll::keyPressEvent(QKeyEvent *event)
         event->accept();
     } else if (event->modifiers() == Qt::NoModifier && TrackKey(event->key())) {
         event->accept();
+    } else if (event->modifiers() == Qt::ShiftModifier && ExtendTrackSelection(event->key())) {
+        event->accept();
     }
+}
+
+// Shift+Up/Down marks the used tracks from where it started to the current
+// one; an unused track stops it, as it cannot be marked with others.
+bool TTrackRoll::ExtendTrackSelection(int key)
+{
+    if (key != Qt::Key_Up && key != Qt::Key_Down)
+        return false;
+    if (selectedTrack_ < 1 || !Used(selectedTrack_))
+        return TrackKey(key);
+    if (anchorTrack_ < 1 || !Song->Track(anchorTrack_)->Selected)
+        anchorTrack_ = selectedTrack_;
+    const int target = selectedTrack_ + (key == Qt::Key_Up ? -1 : 1);
+    if (target < 1 || target > LastKeyTrack || !Used(target))
+        return true;
+    const int low = std::min(anchorTrack_, target), high = std::max(anchorTrack_, target);
+    for (int t = 1; t < 63; ++t) {
+        TTrackHeader &header = *Song->Track(t);
+        const bool marked = t >= low && t <= high;
+        if (header.Selected != marked) {
+            header.Selected = marked;
+            RepaintTrack(t);
+        }
+    }
+    selectedTrack_ = target;
+    host_->TrackSelected(target, true, true);
+    const int rows = std::max(1, height() / std::max(1, RowHeight));
+    if (target < TopRow || target >= TopRow + rows)
+        host_->SetTopTrack(std::max(1, target < TopRow ? target : target - rows + 1));
+    return true;
 }
 
 bool TTrackRoll::TrackKey(int key)
@@ -658,9 +690,15 @@ bool TTrackRoll::TrackKey(int key)
             return false;
         host_->EditTrackProperties(selectedTrack_, Song->Track(selectedTrack_)->IsUnused());
         return true;
+    case Qt::Key_Delete:
+        if (selectedTrack_ < 1)
+            return false;
+        host_->DeleteSelectedTracks();
+        return true;
     default: return false;
     }
     target = std::clamp(target, 1, LastKeyTrack);
+    anchorTrack_ = -1;
     DeselectAllTracks();
     SelectTrack(target, true, true);
     if (target < TopRow || target >= TopRow + rows)

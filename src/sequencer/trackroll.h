@@ -83,6 +83,7 @@ private:
     // The last track the keys select: tracks 63 and 64 take no selection.
     static constexpr int LastKeyTrack = 62;
     bool TrackKey(int key);
+    bool ExtendTrackSelection(int key);
     void DrawRow(TWOX_Canvas &canvas, int track, int32_t top);
     void DrawMeter(TWOX_Canvas &canvas, int track, int32_t top);
     TRect RowRect(int track) const;
@@ -94,6 +95,7 @@ private:
     TArrangementHost *host_ = nullptr;
     const TInstrLib *library_ = nullptr;
     int selectedTrack_ = -1;
+    int anchorTrack_ = -1;   // where Shift+arrows started marking tracks
     int holdSteps_ = 0;
     uint8_t volumeAtPress_ = 0;
     std::array<int32_t, 64> levels_{};

@@ -27,11 +27,65 @@ TEST(CodePage, Windows1252ConvertsBothWays)
     EXPECT_EQ(ToQString("\x80"), QString(QChar(0x20AC)));
 }
 
-TEST(CodePage, UnmappableCharactersBecomeQuestionMarks)
+TEST(CodePage, CharactersOutsideTheCodePageAreKeptMarked)
 {
-    EXPECT_EQ(Utf8ToCodePage("a\xE4\xB8\xAD" "b"), "a?b");        // CJK character
-    EXPECT_EQ(Utf8ToCodePage("\xF0\x9F\x98\x80"), "?");           // outside the BMP: one mark
-    EXPECT_EQ(Utf16ToCodePage(u"x\u0141y"), "x?y");
+    const struct {
+        const char *kind;
+        std::string utf8;
+        std::string cp;
+        std::string foreign;   // ForeignCharacters
+        std::string eightBit;  // WithoutForeignCharacters
+    } cases[] = {
+        {"CJK", "a\xE4\xB8\xAD" "b", "a\x1A\xE4\xB8\xAD" "b", "\xE4\xB8\xAD", "a?b"},
+        {"outside the BMP", "\xF0\x9F\x98\x80", "\x1A\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "?"},
+        {"Cyrillic beside a code-page letter, repeated", "\xD0\x9F\xC3\xBC\xD0\x9F\xD1\x8F",
+         "\x1A\xD0\x9F\xFC\x1A\xD0\x9F\x1A\xD1\x8F", "\xD0\x9F\xD1\x8F", "?\xFC??"},
+        {"a code-page text", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xFC\xDF" "e", "", "Gr\xFC\xDF" "e"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(Utf8ToCodePage(c.utf8), c.cp);
+        EXPECT_EQ(CodePageToUtf8(c.cp), c.utf8);
+        EXPECT_EQ(ToQString(c.cp), QString::fromUtf8(c.utf8.data(), qsizetype(c.utf8.size())));
+        EXPECT_EQ(FromQString(QString::fromUtf8(c.utf8.data(), qsizetype(c.utf8.size()))), c.cp);
+        EXPECT_EQ(ForeignCharacters(c.cp), c.foreign);
+        EXPECT_EQ(WithoutForeignCharacters(c.cp), c.eightBit);
+    }
+    EXPECT_EQ(Utf16ToCodePage(u"x\u0141y"), "x\x1A\xC5\x81y");
+    // A lone surrogate, or the sign of a character lost before, has no character to keep.
+    EXPECT_EQ(Utf16ToCodePage(std::u16string(1, char16_t(0xD800))), "?");
+    EXPECT_EQ(Utf8ToCodePage("a\xEF\xBF\xBD"), "a?");
+}
+
+TEST(CodePage, AMarkWithoutACharacterBehindItIsAnOrdinaryByte)
+{
+    // Cut short, followed by a code-page letter, or at the end: no character.
+    for (const std::string &text : {std::string("a\x1A\xE4\xB8"), std::string("\x1A\xE9t\xE9"), std::string("z\x1A")}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ForeignCharacters(text), "");
+        EXPECT_EQ(ToQString(text).size(), qsizetype(text.size()));
+        EXPECT_EQ(FromQString(ToQString(text)), text);
+    }
+}
+
+TEST(CodePage, ATextIsShortenedByWholeCharacters)
+{
+    const struct {
+        std::string text;
+        std::string shorter;
+    } cases[] = {
+        {"ab\x1A\xE6\xAD\x8C", "ab"},                  // a marked character goes whole
+        {"\x1A\xF0\x9F\x98\x80", ""},                   // four bytes behind the mark
+        {"\x1A\xD0\x9F\xFC", "\x1A\xD0\x9F"},           // a code-page letter after one
+        {"a\x1A\xE6\xAD", "a\x1A\xE6"},                 // a mark cut short is bytes
+        {"x", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.text;
+        DropLastCharacter(text);
+        EXPECT_EQ(text, c.shorter);
+    }
 }
 
 TEST(CodePage, EveryByteRoundTrips)
@@ -52,5 +106,9 @@ TEST(CodePage, OtherCodePages)
     SetCodePage("GBK");
     EXPECT_EQ(Utf8ToCodePage("\xE4\xB8\xAD"), "\xD6\xD0");
     EXPECT_EQ(CodePageToUtf8("\xD6\xD0"), "\xE4\xB8\xAD");
-    EXPECT_EQ(Utf8ToCodePage("\xF0\x9F\x98\x80"), "?");
+    // What GBK lacks is kept marked, beside its own double bytes.
+    EXPECT_EQ(Utf8ToCodePage("\xF0\x9F\x98\x80\xE4\xB8\xAD"), "\x1A\xF0\x9F\x98\x80\xD6\xD0");
+    EXPECT_EQ(CodePageToUtf8("\x1A\xF0\x9F\x98\x80\xD6\xD0"), "\xF0\x9F\x98\x80\xE4\xB8\xAD");
+    SetCodePage("windows-1250");
+    EXPECT_EQ(Utf8ToCodePage("\xC5\x81\xD0\x96"), "\xA3\x1A\xD0\x96");
 }

@@ -87,7 +87,9 @@ TEST(ValueStream, WideAndUtf8StringsAreConvertedToTheCodePage)
         {{0x12, 0x02, 0, 0, 0, 0x41, 0x00, 0xAC, 0x20}, "A\x80"},
         {{0x12, 0x00, 0, 0, 0}, ""},
         {{0x14, 0x03, 0, 0, 0, 0xE2, 0x82, 0xAC}, "\x80"},
-        {{0x14, 0x03, 0, 0, 0, 0xE4, 0xB8, 0xAD}, "?"},   // no such character in the code page
+        // No such character in the code page: kept marked, written back as it was.
+        {{0x14, 0x03, 0, 0, 0, 0xE4, 0xB8, 0xAD}, "\x1A\xE4\xB8\xAD"},
+        {{0x12, 0x01, 0, 0, 0, 0x1F, 0x04}, "\x1A\xD0\x9F"},
     };
     for (const auto &c : cases) {
         TMemoryStream in(c.bytes);
@@ -95,6 +97,8 @@ TEST(ValueStream, WideAndUtf8StringsAreConvertedToTheCodePage)
         EXPECT_EQ(reader.ReadString(), c.text);
         EXPECT_TRUE(reader.AtEnd());
     }
+    EXPECT_EQ(WrittenBytes([](ValueWriter &w) { w.WriteString("\x1A\xE4\xB8\xAD"); }),
+              (Bytes{0x14, 0x03, 0, 0, 0, 0xE4, 0xB8, 0xAD}));
 }
 
 TEST(ValueStream, BooleansRealsAndDates)

@@ -104,27 +104,30 @@ struct TextCase {
     std::string song;     // what the song holds, in the code page
     std::u16string shown; // what a window shows
     std::string saved;    // the bytes the export writes
-    bool replaced;        // characters the code page lacks: a message
 };
 
 TEST(SmfText, ATableOfEncodingsIsReadShownAndSavedAsTheFileMeantIt)
 {
     const std::vector<TextCase> cases = {
-        {"ASCII", "Piano", "Piano", u"Piano", "Piano", false},
+        {"ASCII", "Piano", "Piano", u"Piano", "Piano"},
         {"UTF-8", "Klavier f\xC3\xBCr Anf\xC3\xA4nger", "Klavier f\xFCr Anf\xE4nger", u"Klavier für Anfänger",
-         "Klavier f\xFCr Anf\xE4nger", false},
-        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "Caf\xC3\xA9", "Caf\xE9", u"Café", "Caf\xE9", false},
+         "Klavier f\xFCr Anf\xE4nger"},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "Caf\xC3\xA9", "Caf\xE9", u"Café", "Caf\xE9"},
         {"UTF-8 of Windows-1252 signs", "\xE2\x80\x9CSolo\xE2\x80\x9D \xE2\x82\xAC", "\x93Solo\x94 \x80",
-         u"“Solo” €", "\x93Solo\x94 \x80", false},
-        {"Latin-1", "Caf\xE9 cr\xE8me", "Caf\xE9 cr\xE8me", u"Café crème", "Caf\xE9 cr\xE8me", false},
-        {"Windows-1252", "\x93Solo\x94", "\x93Solo\x94", u"“Solo”", "\x93Solo\x94", false},
-        {"trailing NULs", std::string("Bass\0\0", 6), "Bass", u"Bass", "Bass", false},
-        {"UTF-8 and a trailing NUL", std::string("Fl\xC3\xB6te\0", 7), "Fl\xF6te", u"Flöte", "Fl\xF6te", false},
-        {"UTF-8 flat sign", "B\xE2\x99\xAD Clarinet", "Bb Clarinet", u"Bb Clarinet", "Bb Clarinet", true},
-        {"UTF-8 sharp sign", "F\xE2\x99\xAF", "F#", u"F#", "F#", true},
-        {"UTF-8 letter outside the code page", "\xC5\x90sz", "Osz", u"Osz", "Osz", true},
-        {"UTF-8 without a near form", "\xE6\x97\xA5\xE6\x9C\xAC", "??", u"??", "??", true},
-        {"UTF-8 decomposed accent", "Cafe\xCC\x81", "Caf\xE9", u"Café", "Caf\xE9", false},
+         u"“Solo” €", "\x93Solo\x94 \x80"},
+        {"Latin-1", "Caf\xE9 cr\xE8me", "Caf\xE9 cr\xE8me", u"Café crème", "Caf\xE9 cr\xE8me"},
+        {"Windows-1252", "\x93Solo\x94", "\x93Solo\x94", u"“Solo”", "\x93Solo\x94"},
+        {"trailing NULs", std::string("Bass\0\0", 6), "Bass", u"Bass", "Bass"},
+        {"UTF-8 and a trailing NUL", std::string("Fl\xC3\xB6te\0", 7), "Fl\xF6te", u"Flöte", "Fl\xF6te"},
+        // Characters the code page lacks are kept; the text goes out in UTF-8.
+        {"UTF-8 flat sign", "B\xE2\x99\xAD Clarinet", "B\x1A\xE2\x99\xAD Clarinet", u"B♭ Clarinet",
+         "B\xE2\x99\xAD Clarinet"},
+        {"UTF-8 letter outside the code page", "\xC5\x90sz", "\x1A\xC5\x90sz", u"Ősz", "\xC5\x90sz"},
+        {"UTF-8 Chinese", "\xE6\x97\xA5\xE6\x9C\xAC", "\x1A\xE6\x97\xA5\x1A\xE6\x9C\xAC", u"日本",
+         "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"UTF-8 beside a code-page letter", "Pie\xC5\x9B\xC5\x84 \xC3\xBC", "Pie\x1A\xC5\x9B\x1A\xC5\x84 \xFC",
+         u"Pieśń ü", "Pie\xC5\x9B\xC5\x84 \xC3\xBC"},
+        {"UTF-8 decomposed accent", "Cafe\xCC\x81", "Caf\xE9", u"Café", "Caf\xE9"},
     };
     for (const TextCase &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -135,7 +138,6 @@ TEST(SmfText, ATableOfEncodingsIsReadShownAndSavedAsTheFileMeantIt)
         const std::string &name = first.song->Track(3)->TrackName;
         EXPECT_EQ(Hex(name), Hex(c.song));
         EXPECT_EQ(ToQString(name), QString::fromStdU16String(c.shown));
-        EXPECT_EQ(first.Has(TSmfIssue::TextReplaced), c.replaced) << first.Messages();
 
         const Bytes written = TSaveSMFObject(*first.song).BuildFile(1, false);
         const auto metas = ChunkMetas(written, 1);
@@ -144,7 +146,6 @@ TEST(SmfText, ATableOfEncodingsIsReadShownAndSavedAsTheFileMeantIt)
         EXPECT_EQ(Hex(it->second), Hex(c.saved));
         const Imported again(written);
         EXPECT_EQ(Hex(again.song->Track(3)->TrackName), Hex(name));
-        EXPECT_FALSE(again.Has(TSmfIssue::TextReplaced));
     }
 }
 
@@ -277,7 +278,6 @@ TEST(SmfRoundTrip, ImportExportImportKeepsNotesWithTheirChannelsTempiAndTexts)
 {
     const Imported first(RoundTripFile());
     EXPECT_TRUE(first.Has(TSmfIssue::ChannelsSplit)) << first.Messages();
-    EXPECT_TRUE(first.Has(TSmfIssue::TextReplaced)) << first.Messages();
     // What the file holds.
     EXPECT_EQ(NotesTable(*first.song), "ch1 key 60 0-96/v90\n"
                                        "ch1 key 62 240-336/v92\n"
@@ -287,17 +287,17 @@ TEST(SmfRoundTrip, ImportExportImportKeepsNotesWithTheirChannelsTempiAndTexts)
     EXPECT_EQ(TempoTable(*first.song), "0 512820 us\n288 461538 us\n674 1000001 us\n");
     // The chunk's first channel of notes keeps the chunk's track; each
     // further channel of notes takes the next, named as the chunk.
-    EXPECT_EQ(TextTable(*first.song), "track ch1 \"Bb Clarinets\"\n"
-                                      " meta 4 \"Clarinet in Bb\"\n"
-                                      "track ch2 \"Bb Clarinets\"\n"
-                                      "track ch10 \"Bb Clarinets\"\n"
+    EXPECT_EQ(TextTable(*first.song), "track ch1 \"B\xE2\x99\xAD Clarinets\"\n"
+                                      " meta 4 \"Clarinet in B\xE2\x99\xAD\"\n"
+                                      "track ch2 \"B\xE2\x99\xAD Clarinets\"\n"
+                                      "track ch10 \"B\xE2\x99\xAD Clarinets\"\n"
                                       "track ch3 \"Baß\"\n"
                                       "lyric 0 \"Hel\"\n"
                                       "lyric 384 \"lo\"\n"
                                       "song meta 3 \"Sonate für Bläser\"\n"
                                       "song meta 1 \"@KMIDI KARAOKE FILE\"\n"
                                       "song meta 1 \"@TSonate\"\n"
-                                      "song meta 6 \"Coda #\"\n");
+                                      "song meta 6 \"Coda \xE2\x99\xAF\"\n");
 
     for (const int format : {1, 0}) {
         SCOPED_TRACE("format " + std::to_string(format));
@@ -319,7 +319,7 @@ TEST(SmfRoundTrip, ImportExportImportKeepsNotesWithTheirChannelsTempiAndTexts)
                 conductorTexts.push_back(std::to_string(type) + " " + text);
         std::sort(conductorTexts.begin(), conductorTexts.end());
         EXPECT_EQ(conductorTexts, (std::vector<std::string>{"1 @KMIDI KARAOKE FILE", "1 @TSonate", "3 Sonate f\xFCr Bl\xE4ser",
-                                                            "5 Hel", "5 lo", "6 Coda #"}));
+                                                            "5 Hel", "5 lo", "6 Coda \xE2\x99\xAF"}));
     }
 }
 

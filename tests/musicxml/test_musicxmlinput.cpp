@@ -196,13 +196,13 @@ TEST(MusicXmlInput, HostileDocumentsEndWithAMessage)
     }
 }
 
-TEST(MusicXmlInput, TextsAreConvertedToTheCodePage)
+TEST(MusicXmlInput, TextsAreConvertedToTheCodePageKeepingWhatItLacks)
 {
     const TMusicXmlImport read =
         ReadScore(TimewiseScore("<movement-title>Gr\xc3\xbc\xc3\x9f Gott \xe2\x82\xac \xe4\xb8\xad</movement-title>"
                                 "<identification><creator type=\"Komponist\">&#233;&lt;&amp;</creator>"
                                 "</identification>"));
-    EXPECT_EQ(read.Song->GetScoreData(0)->PrintSection->Ti1, "Gr\xfc\xdf Gott \x80 ?");
+    EXPECT_EQ(read.Song->GetScoreData(0)->PrintSection->Ti1, "Gr\xfc\xdf Gott \x80 \x1A\xe4\xb8\xad");
     EXPECT_EQ(read.Song->GetScoreData(0)->PrintSection->TeR1, "\xe9<&");
 }
 

@@ -51,7 +51,16 @@ TModalDriver::TStep ChooseFile(const std::string &path)
                 files->selectNameFilter(filter);
         files->setDirectory(QFileInfo(ToQString(path)).path());
         edit->clear();
-        QTest::keyClicks(edit, QFileInfo(ToQString(path)).fileName());
+        // Characters beyond Latin-1 as a keyboard of their script sends them.
+        for (const QChar c : QFileInfo(ToQString(path)).fileName()) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(edit, char(c.unicode()));
+                continue;
+            }
+            const auto key = Qt::Key(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, edit, key, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, edit, key, QString(c), Qt::NoModifier);
+        }
         if (edit->completer() && edit->completer()->popup())
             edit->completer()->popup()->hide();
         QTest::keyClick(edit, Qt::Key_Return);

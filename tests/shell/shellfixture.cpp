@@ -7,7 +7,6 @@
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/stream.h"
-#include "support/songtext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,9 +14,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 TScopedHome::TScopedHome(const QString &home)
 {
@@ -96,15 +93,22 @@ std::string ScoresData(const std::string &name)
 
 std::string ReadFileBytes(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    // The path is in the code page, as the program holds it.
+    QFile file(ToQString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 std::string SongTextBytes(TTapeSong &song)
 {
-    return SongTextOf(song, "\r\n");
+    thread_local std::vector<std::string> lines;
+    lines.clear();
+    WriteText(song, lines);
+    std::string bytes;
+    PutSongTextLines(lines, song.SongName, [&](std::string_view piece) { bytes += piece; });
+    return bytes;
 }
 
 std::string SaveAndReadBytes(const std::string &path, TTapeSong &song)

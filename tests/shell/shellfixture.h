@@ -67,7 +67,7 @@ private:
 std::string ScoresData(const std::string &name);
 std::string ReadFileBytes(const std::string &path);
 // The bytes SaveSongText writes for the song (its text form, each line ended
-// by CR LF), made in memory: the states a test compares, without the saver's
+// by CR LF, in UTF-8 when a name needs it), made in memory: the states a test compares, without the saver's
 // read-back of the whole song and the file each time.
 std::string SongTextBytes(TTapeSong &song);
 // The song saved to path by SaveSongText (with its read-back check) and the

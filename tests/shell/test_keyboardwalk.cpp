@@ -11,6 +11,8 @@
 #include "controls/panes.h"
 #include "controls/speedbttn.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
 #include "scoreeditor/page/scoreeditor.h"
@@ -408,6 +410,52 @@ TEST_F(KeyboardWalk, TheTrackColumnsKeysSelectTracksAndEnterOpensTheTrackDialogW
         EXPECT_TRUE(reached.count(name)) << name;
     EXPECT_TRUE(std::find(names.begin(), names.end(), "Clef 2") != names.end());
     EXPECT_TRUE(std::find(names.begin(), names.end(), "Channel 16") != names.end());
+}
+
+TEST_F(KeyboardWalk, TheTrackColumnsShiftArrowsMarkTracksAndDeleteIsThePalettesDelete)
+{
+    OpenWithCtrlO();
+    if (!Tape())
+        PressToolbarButton("ShowTapeBttn");
+    ASSERT_NE(Tape(), nullptr);
+    TTrackRoll &column = *Arrangement().TrackColumn;
+    window_->Button("ShowTapeBttn")->setFocus();
+    ASSERT_TRUE(PressUntil(Qt::Key_Tab, Qt::NoModifier, &column));
+    ASSERT_FALSE(song->Track(2)->IsUnused());
+    ASSERT_FALSE(song->Track(3)->IsUnused());
+    const auto marked = [&] {
+        std::vector<int> tracks;
+        for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+            if (song->Track(t)->Selected)
+                tracks.push_back(t);
+        return tracks;
+    };
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(marked(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(column.SelectedTrack(), 3);
+    // Back over where it started: the marks shrink to it, then grow upward.
+    Key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(marked(), (std::vector<int>{2}));
+    // A plain arrow marks one track again, and Shift starts from there.
+    Key(Qt::Key_Down);
+    EXPECT_EQ(marked(), (std::vector<int>{3}));
+    Key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(marked(), (std::vector<int>{2, 3}));
+
+    // Delete is the track palette's delete: tracks the score shows are not
+    // deleted, as the palette says.
+    const int steps = Steps();
+    {
+        TBoxAnswers answers({1});
+        Key(Qt::Key_Delete);
+        ASSERT_EQ(answers.Shown().size(), 1u);
+        EXPECT_NE(answers.Shown().front().find(TranslateE(12246)), std::string::npos) << answers.Shown().front();
+    }
+    EXPECT_FALSE(song->Track(2)->IsUnused());
+    EXPECT_FALSE(song->Track(3)->IsUnused());
+    EXPECT_EQ(Steps(), steps);
 }
 
 TEST_F(KeyboardWalk, TheBarRulerMovesThePositionByBarsAndMarksARangeWithShift)

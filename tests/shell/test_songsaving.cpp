@@ -52,7 +52,7 @@ std::string FirstRecordedDifference(const std::string &a, const std::string &b)
     return ":\n" + line(a) + "\n" + line(b);
 }
 
-bool HoldsTextForm(const std::string &bytes) { return bytes.starts_with("<WOX Song>"); }
+bool HoldsTextForm(const std::string &bytes) { return StartsAsSongText(bytes); }
 
 // The text form after its SongName line: the file's name as the song had it
 // when written.

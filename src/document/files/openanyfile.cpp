@@ -4,6 +4,7 @@
 #include "document/midifiles/smfimport.h"
 #include "document/musicxml/musicxmlimport.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
 
@@ -26,7 +27,7 @@ bool HasMidiHeader(const std::string &path)
 
 QString SuffixOf(const std::string &path)
 {
-    return QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    return QFileInfo(ToQString(path)).suffix().toLower();
 }
 
 bool HasMidiName(const std::string &path)
@@ -91,7 +92,7 @@ TOpenedFile OpenAnyFile(const std::string &path)
         // What is no regular file or cannot be read is named as such before
         // any reader looks at it; each reader then applies its own size limit.
         int64_t size = 0;
-        ::close(OpenRegularFile(QString::fromStdString(path), AnyFileSize, size));
+        ::close(OpenRegularFile(ToQString(path), AnyFileSize, size));
         if (OpenSongFile(path, opened.Song, false, &opened.Messages)) {
             opened.Kind = FileTypeOfName(path) == ftTemplate ? TOpenedKind::Template : TOpenedKind::Song;
             return opened;

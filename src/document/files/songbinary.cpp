@@ -588,12 +588,18 @@ std::vector<std::string> RecordLosses(TTapeSong &song, TMemoryStream &bytes, con
 
 } // namespace
 
-std::vector<std::string> BinaryFormLosses(TTapeSong &song)
+std::vector<std::string> BinaryFormLosses(TTapeSong &song, std::string *eightBit)
 {
     std::optional<StoredForm> stored;
     EnterStoredForm(stored, song, song.SongName);
     TMemoryStream bytes(RecordRoom(song));
     WriteRecordBytes(song, bytes, song.SongName);
+    // Tagged texts go out in UTF-8: a mark in the record stands in a text
+    // the form keeps as bytes.
+    if (eightBit) {
+        const std::vector<uint8_t> &record = bytes.Bytes();
+        *eightBit = ForeignCharacters(std::string_view(reinterpret_cast<const char *>(record.data()), record.size()));
+    }
     return RecordLosses(song, bytes, song.SongName);
 }
 

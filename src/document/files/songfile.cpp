@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr size_t SongTagChars = 10;
 
 // Any error of a damaged file travels as a read error naming the file and
 // the byte where reading stopped.
@@ -105,8 +104,7 @@ namespace {
 
 bool StartsWithSongTag(const std::vector<uint8_t> &bytes)
 {
-    const std::string_view head(reinterpret_cast<const char *>(bytes.data()), std::min(bytes.size(), SongTagChars));
-    return head.find("<WOX Song>") != std::string_view::npos;
+    return StartsAsSongText(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
 }
 
 std::string FolderOf(const std::string &path)
@@ -167,7 +165,7 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
         read->SaveFormat = 5;
         try {
             const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-            ReadSongTextLines(*read, SplitTextLines(text), path, messages);
+            ReadSongTextLines(*read, SongTextLines(text), path, messages);
         } catch (const SonaviaError &) {
             ThrowDamaged(path, 0);
         } catch (const std::exception &) {

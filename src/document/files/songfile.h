@@ -45,7 +45,10 @@ std::string SaveSongBinary(const std::string &fileName, TTapeSong &song);
 // (BinaryLossMessage) whose values the song read back from its record would
 // not have; empty when the form keeps the song whole. Writes nothing;
 // EWriteError when the record could not be written or would not read back.
-std::vector<std::string> BinaryFormLosses(TTapeSong &song);
+// eightBit, when given, gets the characters the code page lacks that the
+// form would hold in its texts of 8-bit bytes (UTF-8, each once), which a
+// reader of the form other than this program cannot show.
+std::vector<std::string> BinaryFormLosses(TTapeSong &song, std::string *eightBit = nullptr);
 // The message SaveSongBinary returns for these losses; empty for none.
 std::string BinaryLossMessage(const std::vector<std::string> &losses);
 
@@ -78,6 +81,20 @@ std::vector<std::string> TextFormDifferences(TTapeSong &a, TTapeSong &b);
 // Reads the file named by the song's SongName into the song (created empty
 // with that name); a missing file leaves the song as it is.
 void ReadSongText(TTapeSong &song);
+// The text form's lines from a file's bytes: after a UTF-8 byte order mark
+// the lines are UTF-8 (a song holding characters the code page lacks is
+// saved so), else code-page bytes.
+std::vector<std::string> SongTextLines(std::string_view bytes);
+// Whether a file's first bytes are those of a text song (the song tag, the
+// byte order mark before it allowed).
+bool StartsAsSongText(std::string_view head);
+inline constexpr size_t SongTextHeadBytes = 13;
+// The bytes of the text form's lines as SaveSongText writes them: code-page
+// bytes, or UTF-8 after a byte order mark when a line holds a character the
+// code page lacks. EWriteError naming target for a line that would not come
+// back the same from UTF-8.
+void PutSongTextLines(const std::vector<std::string> &lines, const std::string &target,
+                      const std::function<void(std::string_view)> &put);
 // The same from lines already loaded; path names the file in errors. Lines
 // that break the shape of the text form (a tag misspelt, left open or closed
 // by another one, a line of another kind, a carriage return alone, text

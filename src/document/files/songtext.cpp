@@ -239,7 +239,64 @@ void ReadSongText(TTapeSong &song)
     song.DecVersion = 0;
     song.SaveFormat = 5;
     const std::string path = song.SongName;
-    ReadSongTextLines(song, ReadTextLines(path, MaxSongFileBytes), path);
+    TFileStream file(path, TFileStream::OpenRead, MaxSongFileBytes);
+    std::string bytes(size_t(std::max<int64_t>(file.Size(), 0)), '\0');
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    ReadSongTextLines(song, SongTextLines(bytes), path);
+}
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+} // namespace
+
+std::vector<std::string> SongTextLines(std::string_view bytes)
+{
+    if (!bytes.starts_with(ByteOrderMark))
+        return SplitTextLines(bytes);
+    std::vector<std::string> lines = SplitTextLines(bytes.substr(ByteOrderMark.size()));
+    for (std::string &line : lines)
+        line = Utf8ToCodePage(line);
+    return lines;
+}
+
+bool StartsAsSongText(std::string_view head)
+{
+    if (head.starts_with(ByteOrderMark))
+        head.remove_prefix(ByteOrderMark.size());
+    return head.substr(0, SongTag.size()) == SongTag;
+}
+
+void PutSongTextLines(const std::vector<std::string> &lines, const std::string &target,
+                      const std::function<void(std::string_view)> &put)
+{
+    const bool utf8 = std::any_of(lines.begin(), lines.end(),
+                                  [](const std::string &line) { return !ForeignCharacters(line).empty(); });
+    // Lines gathered into pieces: one call to the file per piece.
+    constexpr size_t Piece = 64 * 1024;
+    std::string piece;
+    piece.reserve(Piece + 256);
+    if (utf8)
+        piece.append(ByteOrderMark);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!utf8) {
+            piece.append(lines[i]);
+        } else {
+            std::string converted = CodePageToUtf8(lines[i]);
+            if (Utf8ToCodePage(converted) != lines[i])
+                throw EWriteError(CodePageToUtf8(target) + ": line " + std::to_string(i + 1) +
+                                  " of the song's text form would not read back from UTF-8; nothing was written");
+            piece.append(converted);
+        }
+        piece.append("\r\n");
+        if (piece.size() >= Piece) {
+            put(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty())
+        put(piece);
 }
 
 namespace {
@@ -778,19 +835,5 @@ void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
         throw EWriteError(target + ": " + e.what());
     }
     CheckSongTextReadsBack(song, lines, target);
-    WriteChunksAtomically(target, [&](const TPutBytes &put) {
-        // Lines gathered into pieces: one call to the file per piece.
-        constexpr size_t Piece = 64 * 1024;
-        std::string piece;
-        piece.reserve(Piece + 256);
-        for (const std::string &line : lines) {
-            piece.append(line).append("\r\n");
-            if (piece.size() >= Piece) {
-                put(piece);
-                piece.clear();
-            }
-        }
-        if (!piece.empty())
-            put(piece);
-    });
+    WriteChunksAtomically(target, [&](const TPutBytes &put) { PutSongTextLines(lines, target, put); });
 }

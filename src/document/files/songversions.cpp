@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -53,9 +54,12 @@ std::string StoredSongName(const std::string &path)
         reader.ReadWord();   // record tag
         return ReadFormatString(reader, reader.Format().Versions[18], VersionSongNameChars);
     }
-    const std::vector<std::string> lines = ReadTextLines(path);
-    if (lines.empty() || lines[0].find("<WOX Song>") == std::string::npos)
+    std::string bytes(size_t(std::max<int64_t>(stream.Size(), 0)), '\0');
+    stream.Seek(0);
+    bytes.resize(stream.Read(bytes.data(), bytes.size()));
+    if (!StartsAsSongText(bytes))
         return {};
+    const std::vector<std::string> lines = SongTextLines(bytes);
     for (const std::string &line : lines) {
         if (line.find("</Data>") != std::string::npos)
             break;
@@ -98,10 +102,9 @@ std::string SongFileVersionText(const std::string &fileName)
                 return "Version ???";
             return SongFileVersionLabel(*header);
         }
-        char head[10] = {};
-        reader.Read(head, sizeof head);
-        return std::string_view(head, sizeof head).find("<WOX Song>") != std::string_view::npos ? "Version 7"
-                                                                                               : std::string();
+        char head[SongTextHeadBytes] = {};
+        reader.Read(head, std::min<size_t>(sizeof head, size_t(reader.Remaining())));
+        return StartsAsSongText(std::string_view(head, sizeof head)) ? "Version 7" : std::string();
     } catch (const std::exception &) {
         return {};
     }

@@ -172,8 +172,6 @@ void TSmfReader::Reset()
     joinedNoteChannels_.clear();
     joinedOtherChannels_.clear();
     chunkNames_.clear();
-    textsReplaced_ = 0;
-    firstReplaced_.clear();
     partName_.clear();
     tickFactor_ = 1.0;
     smfFormat_ = 0;
@@ -261,11 +259,6 @@ void TSmfReader::Run(std::span<const uint8_t> bytes)
     }
     if (result_.Refused || result_.Cancelled)
         return;
-    if (textsReplaced_ > 0)
-        Message(TSmfIssue::TextReplaced,
-                Count(textsReplaced_, "UTF-8 text holds", "UTF-8 texts hold") + " characters that the code page " +
-                    CurrentCodePage() + " cannot hold: flat and sharp signs became b and #, letters lost accents "
-                    "the code page lacks, other characters became \"?\" (first: \"" + firstReplaced_ + "\").");
     if (!result_.HeaderRead && result_.TrackChunks == 0) {
         result_.Refused = true;
         Message(TSmfIssue::NoMidiData, "The file holds no MIDI data (no header and no track chunk).");
@@ -1177,10 +1170,7 @@ TMetaStrCounter *TSmfReader::AddMeta(uint8_t type, const uint8_t *data, uint32_t
 void TSmfReader::ApplyMeta(uint8_t type, const uint8_t *data, uint32_t length)
 {
     if (type >= 0x01 && type <= 0x07) {
-        TMidiText text = MidiTextToCodePage(data, length);
-        if (text.Replaced && textsReplaced_++ == 0)
-            firstReplaced_ = text.Text;
-        ApplyText(type, std::move(text.Text));
+        ApplyText(type, MidiTextToCodePage(data, length).Text);
         return;
     }
     switch (type) {

@@ -77,7 +77,6 @@ enum class TSmfIssue {
     StyleSectionSkipped, // a style-section sub-chunk unknown, cut or short
     ChannelsSplit,       // a format 1 track chunk of several channels: a track per channel
     ChannelsJoined,      // no track left for a channel of a chunk: played on the chunk's channel
-    TextReplaced,        // UTF-8 texts with characters the code page cannot hold
 };
 
 struct TSmfMessage {
@@ -280,8 +279,6 @@ private:
         bool IsTrackName;         // the name the chunk's track takes
     };
     std::vector<NameEvent> chunkNames_;
-    int textsReplaced_ = 0;
-    std::string firstReplaced_;
     std::string partName_;
     double tickFactor_ = 1.0;
     int smfFormat_ = 0;

@@ -38,31 +38,6 @@ size_t Utf8SequenceAt(std::string_view s, size_t i)
     return n;
 }
 
-bool FitsCodePage(const QString &text, std::string &bytes)
-{
-    // The converter writes '?' for what the code page lacks.
-    bytes = FromQString(text);
-    return std::count(bytes.begin(), bytes.end(), '?') == text.count(u'?');
-}
-
-// The nearest form of one character that the code page holds, else "?".
-std::string NearestForm(char32_t c)
-{
-    if (c == 0x266D)   // flat sign
-        return "b";
-    if (c == 0x266F)   // sharp sign
-        return "#";
-    const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
-    QString plain;
-    for (const QChar ch : decomposed)
-        if (ch.category() != QChar::Mark_NonSpacing)
-            plain += ch;
-    std::string bytes;
-    if (!plain.isEmpty() && FitsCodePage(plain, bytes))
-        return bytes;
-    return "?";
-}
-
 }   // namespace
 
 bool IsUtf8Text(std::string_view bytes)
@@ -91,20 +66,12 @@ TMidiText MidiTextToCodePage(const uint8_t *data, size_t length)
     result.Utf8 = true;
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).normalized(QString::NormalizationForm_C);
-    if (FitsCodePage(text, result.Text))
-        return result;
-    result.Text.clear();
-    result.Replaced = true;
-    for (const char32_t c : text.toUcs4()) {
-        std::string one;
-        const QString character = QString::fromUcs4(&c, 1);
-        result.Text += FitsCodePage(character, one) ? one : NearestForm(c);
-    }
+    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    result.Text = FromQString(text.normalized(QString::NormalizationForm_C));
     return result;
 }
 
 std::string CodePageToMidiText(std::string_view text)
 {
-    return IsUtf8Text(text) ? CodePageToUtf8(text) : std::string(text);
+    return IsUtf8Text(text) || !ForeignCharacters(text).empty() ? CodePageToUtf8(text) : std::string(text);
 }

@@ -116,7 +116,8 @@ bool WriteLyricsFile(const std::string &path, const QStringList &lines, std::str
     std::string bytes;
     for (const QString &line : lines) {
         const std::string coded = FromQString(line);
-        const QString back = ToQString(coded);
+        // What the code page lacks (kept marked in memory) a file of its bytes cannot hold.
+        const QString back = ToQString(WithoutForeignCharacters(coded));
         if (back != line) {
             // The first character the code page gives back otherwise.
             int k = 0;

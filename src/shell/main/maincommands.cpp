@@ -65,6 +65,16 @@ bool KeptInBinaryForm(const TTapeSong &song)
 
 enum class TSaveForm { Text, Binary, Cancelled };
 
+// The characters of a UTF-8 text with a space between each two.
+std::string SpacedCharacters(const std::string &utf8)
+{
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    QStringList characters;
+    for (int i = 0; i < text.size(); i += text[i].isHighSurrogate() ? 2 : 1)
+        characters << text.mid(i, text[i].isHighSurrogate() ? 2 : 1);
+    return characters.join(QLatin1Char(' ')).toStdString();
+}
+
 // The form a save of the song writes: the binary form only for a song kept
 // in it that the form keeps whole; the text form, which keeps every value,
 // for any other. Before a song kept in the binary form is saved in the text
@@ -74,16 +84,18 @@ TSaveForm ChooseSaveForm(QWidget *owner, TTapeSong &song)
 {
     if (!KeptInBinaryForm(song))
         return TSaveForm::Text;
-    std::string lost;
+    std::string lost, eightBit;
     try {
-        for (const std::string &key : BinaryFormLosses(song))
+        for (const std::string &key : BinaryFormLosses(song, &eightBit))
             lost += (lost.empty() ? "" : ", ") + key;
     } catch (const EWriteError &error) {
         lost = ErrorTextOf(error);
     }
-    if (lost.empty())
+    if (lost.empty() && eightBit.empty())
         return TSaveForm::Binary;
     const std::string file = FromQString(QFileInfo(ToQString(song.SongName)).fileName());
+    if (!eightBit.empty())
+        lost += (lost.empty() ? "" : ", ") + ReplaceXxx(TranslateE(14022), Utf8ToCodePage(SpacedCharacters(eightBit)));
     const std::string text = ReplaceXxx(TranslateE(14020), "<" + file + ">") + " " + lost + "#" + TranslateE(14021);
     return ShowMessageBox(owner, TranslateE(12152), text, 1) == 1 ? TSaveForm::Text : TSaveForm::Cancelled;
 }

@@ -324,7 +324,7 @@ bool StartsAsSongFile(const std::string &path)
     const QByteArray head = file.read(16);
     return (head.size() >= 2 && uint8_t(head[0]) == (FileHeaderMagic & 0xFF) &&
             uint8_t(head[1]) == (FileHeaderMagic >> 8)) ||
-           head.startsWith("<WOX Song>");
+           StartsAsSongText(std::string_view(head.constData(), size_t(head.size())));
 }
 
 // By the extension, with the content deciding among songs, MIDI files and
