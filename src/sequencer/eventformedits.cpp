@@ -9,6 +9,7 @@
 #include "editing/eventoperations.h"
 #include "editing/globaloperations.h"
 #include "editing/noteoperations.h"
+#include "editing/notelistmsgs.h"
 #include "editing/songedit.h"
 #include "foundation/midibytes.h"
 #include "sequencer/eventdlg.h"
@@ -138,8 +139,12 @@ std::unique_ptr<TUndoBasisObject> DeleteNoted(TTapeSong &song, const TNotedRow &
             return index >= 0 ? DoMetaEdit(song, 2, *row.Meta, index, nullptr) : nullptr;
         }
         return nullptr;
+    case erLoneOn:
+    case erLoneOff:
+        return part ? DeleteNoteListMsg(song, row.Track, *part, row.Tick - part->PartStart, row.Status, row.Data1,
+                                        row.Data2)
+                    : nullptr;
     default:
-        // A lone note-on or note-off has no undoable delete of its own.
         return nullptr;
     }
 }

@@ -377,17 +377,37 @@ void TMidiList::WriteTo(ValueWriter &writer) const
         Msg(i)->WriteTo(writer);
 }
 
+int TickOrderKey(uint8_t status, uint8_t data1)
+{
+    const uint8_t kind = status & 0xF0;
+    if (kind == 0xB0 && data1 == 0)
+        return -1;
+    if (kind == 0xB0 && data1 == 32)
+        return -2;
+    if (kind == 0xC0)
+        return -3;
+    return data1;
+}
+
+int TMidiList::OrderedIndex(uint8_t status, uint8_t data1) const
+{
+    const int key = TickOrderKey(status, data1);
+    int position = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (TickOrderKey(Msg(i)->Status, Msg(i)->Data1) >= key)
+            ++position;
+    return position;
+}
+
 TMidiMsg *TMidiList::AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags,
                                const TAttributeList *attributes)
 {
-    int position = 0;
     for (int i = 0; i < Count(); ++i) {
         const TMidiMsg *m = Msg(i);
         if (m->Status == status && m->Data1 == data1 && m->Data2 == data2)
             return nullptr;
-        if (m->Data1 >= data1)
-            ++position;
     }
+    const int position = OrderedIndex(status, data1);
     auto msg = std::make_unique<TMidiMsg>(status, data1, data2, flags, attributes);
     TMidiMsg *result = msg.get();
     Insert(position, std::move(msg));
