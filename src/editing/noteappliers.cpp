@@ -442,10 +442,9 @@ TMidiMsg *InsertCtrlRecord(TTapeSong &song, TPart &part, const TCtrlMsg &event, 
     const bool held = place && place->On;
     auto msg = held ? std::move(place->On) : std::make_unique<TMidiMsg>(event.Status, event.Data1, event.Data2, 0,
                                                                          nullptr);
-    // A new message stands where reading the song would put it: bank selects
-    // and program changes keep the order in which they must be sent.
+    // Bank selects and program changes keep the order in which they must be sent.
     const TMidiCounter *counter = CounterAt(ctrls, event.Tick);
-    const int ordered = counter ? counter->Msgs.OrderedIndex(event.Status, event.Data1) : 0;
+    const int ordered = counter ? counter->Msgs.SendingIndex(event.Status, event.Data1) : 0;
     const int slot = PutMsg(ctrls, event.Tick, std::move(msg), held ? place->Slot : ordered);
     if (place)
         place->Slot = slot;

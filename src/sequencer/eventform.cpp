@@ -20,6 +20,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -185,6 +186,13 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
     deleteSpeed_->setEnabled(false);
     connect(copySpeed_, &TC2_SpeedBttn::OnClick, this, [this] { CopySpeedClick(); });
     connect(deleteSpeed_, &TC2_SpeedBttn::OnClick, this, [this] { DelEventBtnClick(); });
+    connect(list_, &QListView::doubleClicked, this, [this] {
+        dialogFromButton_ = false;
+        if (SelectedRows().size() == 1)
+            EditEventBtnClick();
+        dialogFromButton_ = true;
+    });
+    BuildToolPanel();
 
     {
         QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -195,7 +203,14 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
     resizeEvent(nullptr);
 }
 
-TEventForm::~TEventForm() = default;
+TEventForm::~TEventForm()
+{
+    // Edits losing the focus while the form goes apply nothing.
+    panelQuiet_ = true;
+    for (QLineEdit *edit : posEdits_)
+        edit->removeEventFilter(this);
+    editFunction_->removeEventFilter(this);
+}
 
 int32_t TEventForm::TicksPerQuarter() const
 {
@@ -213,6 +228,12 @@ void TEventForm::TranslateCaptions()
     copyIncBttn_->SetCaption("+");
     copyIncBttn_->setToolTip(Q(TranslateE(6086)));
     insertSpeed_->SetCaption(Translate(6088, ".Event einfügen.") + "...");
+    labelPosition_->setText(Q(TranslateE(14960)));
+    positionBttn_->SetCaption("...");
+    functionBttn_->SetCaption("...");
+    pitchZeroBttn_->SetCaption(TranslateE(14967));
+    insMsbBttn_->SetCaption(TranslateE(14968));
+    insLsbBttn_->SetCaption(TranslateE(14969));
     painter_.Translate();
     if (song_)
         UpdateCountAndButtons();
@@ -240,6 +261,7 @@ void TEventForm::resizeEvent(QResizeEvent *)
     insertSpeed_->setGeometry(0, 104, h, 21);
     deleteSpeed_->setGeometry(h + 6, 126, h, 21);
     editSpeed_->setGeometry(h + 6, 104, h, 21);
+    LayoutToolPanel();
 }
 
 // ---- Filters ----------------------------------------------------------------------
@@ -361,9 +383,10 @@ void TEventForm::UpdateCountAndButtons()
     trackLabel_->adjustSize();
     countLabel_->setText(Q(CountText()));
     countLabel_->adjustSize();
-    editSpeed_->setEnabled(false);
+    const size_t selected = SelectedRows().size();
+    editSpeed_->setEnabled(selected == 1 && CurrentRow() >= 0);
     copySpeed_->setEnabled(false);
-    deleteSpeed_->setEnabled(!SelectedRows().empty());
+    deleteSpeed_->setEnabled(selected > 0);
 }
 
 void TEventForm::RefreshList()
@@ -424,6 +447,7 @@ void TEventForm::SelectRows(const std::vector<int> &rows, int current)
     }
     selecting_ = wasSelecting;
     UpdateCountAndButtons();
+    SetupPanel();
 }
 
 int TEventForm::TopRow() const
@@ -445,6 +469,7 @@ void TEventForm::ClearRowSelection()
     list_->selectionModel()->clearSelection();
     selecting_ = wasSelecting;
     UpdateCountAndButtons();
+    SetupPanel();
 }
 
 void TEventForm::ListSelectionChanged()
@@ -454,8 +479,11 @@ void TEventForm::ListSelectionChanged()
     WOXFarbverlaufClick();
     const std::vector<int> selected = SelectedRows();
     deleteSpeed_->setEnabled(!selected.empty());
+    editSpeed_->setEnabled(selected.size() == 1);
     copySpeed_->setEnabled(false);
     const int current = CurrentRow();
+    // The panel always shows the current row.
+    SetupPanel();
     if (current < 0 || selected.empty())
         return;
     MarkSelectedEvents();
@@ -563,8 +591,14 @@ void TEventForm::keyPressEvent(QKeyEvent *event)
 
 bool TEventForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (PanelEditEvent(watched, event))
+        return true;
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && SelectedRows().size() == 1) {
+            EditEventBtnClick();
+            return true;
+        }
         if ((key->key() == Qt::Key_Period || key->key() == Qt::Key_Delete) && key->modifiers() == Qt::NoModifier)
             return KeyPress(key->key());
     }
@@ -618,6 +652,8 @@ public:
     void SelectMarkedEvents() override { form_->SelectMarkedEvents(); }
 
     // ---- The list's host ----
+    bool HasEditFocus() const override { return form_->IsEditingPanel(); }
+    void EndEdit() override { form_->EndPanelEdit(); }
     bool IsSequencer() const override { return true; }
     void Activate() override { tape_.SetActivePanel(tpEventList); }
     bool IsPlaying() const override { return tape_.IsPlaying(); }

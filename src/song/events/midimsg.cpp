@@ -399,6 +399,17 @@ int TMidiList::OrderedIndex(uint8_t status, uint8_t data1) const
     return position;
 }
 
+int TMidiList::SendingIndex(uint8_t status, uint8_t data1) const
+{
+    const int key = TickOrderKey(status, data1);
+    if (key >= 0)
+        return Count();
+    for (int i = 0; i < Count(); ++i)
+        if (TickOrderKey(Msg(i)->Status, Msg(i)->Data1) < key)
+            return i;
+    return Count();
+}
+
 TMidiMsg *TMidiList::AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags,
                                const TAttributeList *attributes)
 {

@@ -122,6 +122,9 @@ public:
 
     // The index where AddUnique puts a message of the status and data 1.
     int OrderedIndex(uint8_t status, uint8_t data1) const;
+    // Where an edit puts a new message: after the others, except that a bank
+    // select goes before the bank selects and program changes it must precede.
+    int SendingIndex(uint8_t status, uint8_t data1) const;
     // Returns the message inserted, or nullptr when an equal event is there.
     TMidiMsg *AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags,
                         const TAttributeList *attributes);
