@@ -5,6 +5,7 @@
 #include "boxkeys.h"
 
 #include "controls/messagedlg.h"
+#include "controls/speedbttn.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
