@@ -498,6 +498,9 @@ void TEventForm::ListSelectionChanged()
     }
     if (row.Kind == erNote || row.Kind == erChannel)
         host_.ShowEditorSelections();
+    // A clicked note sounds; the panel shows it whether it sounds or not.
+    if (row.Kind == erNote && selected.size() == 1)
+        AuditionNote(row.Data1, row.Data2);
     copySpeed_->setEnabled(copyable);
 }
 

@@ -133,6 +133,10 @@ public:
     // A scroller (0..2) released.
     void ScrollerReleased(int scroller);
     void PitchZeroBttnClick();
+    // The current note row sounds for 100 ms on its track's device (keys and
+    // velocities outside 1..127 and 0..127 as 100); nothing when the track's
+    // instrument does not resolve.
+    void AuditionNote(int key, int velocity);
     // The current row's event in the single-event dialog.
     void EditEventBtnClick();
     QLineEdit *PosEdit(int index) const { return posEdits_[size_t(index)]; }

@@ -9,6 +9,7 @@
 #include "controls/scrollcomponent.h"
 #include "controls/speedbttn.h"
 #include "document/song.h"
+#include "editing/noteplayer.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/textfuncs.h"
@@ -17,6 +18,7 @@
 #include "song/document/track.h"
 #include "song/events/collections.h"
 #include "song/events/counters.h"
+#include "song/instruments/instrlib.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
 
@@ -107,6 +109,21 @@ void TEventForm::BuildToolPanel()
         auto *scroller = new TScrollComponent(toolPanel_);
         scroller->setObjectName(scrollNames[i]);
         connect(scroller, &TScrollComponent::OnMouseUp, this, [this, i] { ScrollerReleased(int(i)); });
+        if (i < 2) {
+            // Key and velocity sound while they are chosen.
+            const auto sound = [this, i] {
+                const int current = CurrentRow();
+                if (panelQuiet_ || current < 0 || current >= int(rows_.size()) || rows_[size_t(current)].Kind != erNote)
+                    return;
+                const TEditObj &row = rows_[size_t(current)];
+                if (i == 0)
+                    AuditionNote(scrollers_[0]->GetValue(), row.Data2);
+                else
+                    AuditionNote(row.Data1, scrollers_[1]->GetValue());
+            };
+            connect(scroller, &TScrollComponent::LEDValueChanged, this, sound);
+            connect(scroller, &TScrollComponent::OnMouseMove, this, sound);
+        }
         scrollers_[i] = scroller;
     }
     connect(positionBttn_, &TC2_SpeedBttn::OnClick, this, [this] {
@@ -543,6 +560,8 @@ void TEventForm::ScrollerReleased(int scroller)
     const TEditObj row = rows_[size_t(current)];
     const int32_t value = scrollers_[size_t(scroller)]->GetValue();
     if (row.Kind == erNote) {
+        if (scroller == 0)
+            AuditionNote(value, row.Data2);
         ApplyFunctionEdit();
         return;
     }
@@ -619,4 +638,23 @@ void TEventForm::Reselect(int32_t tick, uint8_t kind, uint8_t status, int data1,
     }
     MakeCurrent(row);
     SetupPanel();
+}
+
+void TEventForm::AuditionNote(int key, int velocity)
+{
+    const int current = CurrentRow();
+    const TInstrLib *library = host_.Library();
+    TNotePlayer *player = NotePlayer();
+    if (!song_ || !library || !player || current < 0 || current >= int(rows_.size()))
+        return;
+    const TEditObj &row = rows_[size_t(current)];
+    TTrackHeader *track = row.Kind == erNote ? song_->Track(row.Track) : nullptr;
+    if (!track || !track->InstrDef)
+        return;
+    TInstrResolution resolution;
+    if (library->ResolveInstrDef(*track->InstrDef, resolution) >= irNoDevice || !resolution.Device)
+        return;
+    key = key >= 1 && key <= 127 ? key : 100;
+    velocity = velocity >= 0 && velocity <= 127 ? velocity : 100;
+    player->PlayNote(*track, *library, resolution.Device->DevPort, uint8_t(key), uint8_t(velocity), 64, 100);
 }
