@@ -11,6 +11,7 @@
 #include "foundation/translate.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/surfaces.h"
+#include "sequencer/eventtooldlg.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/tapepanel.h"
@@ -178,14 +179,15 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
     copySpeed_ = button("CopySpeed");
     copyIncBttn_ = button("CopyIncBttn");
     deleteSpeed_ = button("DeleteSpeed");
-    // The insert palette and the increment popup come with the list's tool palette.
-    insertSpeed_->setEnabled(false);
+    insertSpeed_->setEnabled(true);
     copyIncBttn_->setEnabled(false);
     editSpeed_->setEnabled(false);
     copySpeed_->setEnabled(false);
     deleteSpeed_->setEnabled(false);
     connect(copySpeed_, &TC2_SpeedBttn::OnClick, this, [this] { CopySpeedClick(); });
     connect(deleteSpeed_, &TC2_SpeedBttn::OnClick, this, [this] { DelEventBtnClick(); });
+    connect(insertSpeed_, &TC2_SpeedBttn::OnClick, this, [this] { InsertEventSpeedClick(); });
+    connect(copyIncBttn_, &TC2_SpeedBttn::OnClick, this, [this] { CopyIncBttnClick(); });
     connect(list_, &QListView::doubleClicked, this, [this] {
         dialogFromButton_ = false;
         if (SelectedRows().size() == 1)
@@ -205,6 +207,9 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
 
 TEventForm::~TEventForm()
 {
+    // The list's palette closes with it.
+    if (TEventToolDlg::Open && TEventToolDlg::Open->Owner == this)
+        delete TEventToolDlg::Open;
     // Edits losing the focus while the form goes apply nothing.
     panelQuiet_ = true;
     for (QLineEdit *edit : posEdits_)
@@ -235,6 +240,8 @@ void TEventForm::TranslateCaptions()
     insMsbBttn_->SetCaption(TranslateE(14968));
     insLsbBttn_->SetCaption(TranslateE(14969));
     painter_.Translate();
+    if (TEventToolDlg::Open && TEventToolDlg::Open->Owner == this)
+        TEventToolDlg::Open->TranslateCaptions();
     if (song_)
         UpdateCountAndButtons();
     list_->viewport()->update();
@@ -386,7 +393,12 @@ void TEventForm::UpdateCountAndButtons()
     const size_t selected = SelectedRows().size();
     editSpeed_->setEnabled(selected == 1 && CurrentRow() >= 0);
     copySpeed_->setEnabled(false);
+    copyIncBttn_->setEnabled(false);
     deleteSpeed_->setEnabled(selected > 0);
+    if (TEventToolDlg::Open && TEventToolDlg::Open->Owner == this) {
+        TPart *last = nullptr;
+        TEventToolDlg::Open->EnableButtons(song_->CountSelectedParts(last), styleMaker_);
+    }
 }
 
 void TEventForm::RefreshList()
@@ -502,6 +514,7 @@ void TEventForm::ListSelectionChanged()
     if (row.Kind == erNote && selected.size() == 1)
         AuditionNote(row.Data1, row.Data2);
     copySpeed_->setEnabled(copyable);
+    copyIncBttn_->setEnabled(copyable);
 }
 
 void TEventForm::MarkSelectedEvents()

@@ -117,6 +117,16 @@ public:
     void TempoSpeedClick();
     void NotenOnBoxClick();
     void WOXFarbverlaufClick();
+    // The event tool palette opened (or moved) beside the list and bound to it.
+    void InsertEventSpeedClick();
+    // A palette button's code runs the insert of its type.
+    void ToolPaletteButton(int code);
+    // The copy increment chosen in the popup; stored when chosen.
+    void CopyIncBttnClick();
+    TC2_SpeedBttn *InsertButton() const { return insertSpeed_; }
+    TC2_SpeedBttn *CopyIncButton() const { return copyIncBttn_; }
+    // The popup the increment button shows (tests answer it); null otherwise.
+    static inline class TCopyInc *OpenCopyInc = nullptr;
 
     // ---- The tool panel (eventformpanel.cpp) ----
     // The current row's event in the panel; an empty selection empties it,
