@@ -10,6 +10,8 @@
 #include "controls/scrollcomponent.h"
 #include "controls/speedbttn.h"
 #include "document/song.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
 #include "editing/eventoperations.h"
 #include "editing/globaloperations.h"
 #include "editing/songedit.h"
@@ -526,4 +528,93 @@ TEST_F(EventPanelTest, AProgramChangedInTheDialogKeepsItsZeroBankSelect)
     AnswerEdit({}, true);
     form_->EditEventBtnClick();
     EXPECT_EQ(Steps(), 2);
+}
+
+TEST_F(EventPanelTest, ALyricSharingItsTickWithABreakIsTheOneChanged)
+{
+    // A line break stored before the syllable at the same tick.
+    int index = 0;
+    while (index < song_->KaraokeList.Count() && song_->KaraokeList.Entry(index)->Tick < 432)
+        ++index;
+    song_->KaraokeList.Insert(index, TStrCounter::CreateText(432, "/", 0, 0, false));
+    form_->RebuildList();
+    Click("432 lyric la");
+    const std::string before = SongTextOf(*song_);
+    QLineEdit *text = form_->EditFunction();
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, "lo");
+    QTest::keyClick(text, Qt::Key_Return);
+    std::vector<std::string> at432;
+    for (const TStrCounter *entry : song_->KaraokeList)
+        if (entry->Tick == 432)
+            at432.push_back(entry->Text);
+    EXPECT_EQ(at432, (std::vector<std::string>{"/", "lo"}));
+    ExpectOneStep(before, 0);
+}
+
+TEST_F(EventPanelTest, SeededRandomPanelAndDialogEditsUndoToTheSavedSong)
+{
+    // Every step kept, however many.
+    struct TDeepUndo {
+        TDeepUndo() : saved(std::move(SettingsFile))
+        {
+            SettingsFile = std::make_unique<TConfigFile>("/nonexistent/eventpanel.cfd", SettingsFileVersion);
+            SettingsFile->SetInteger(UndoDepthSettingId, 200);
+        }
+        ~TDeepUndo() { SettingsFile = std::move(saved); }
+        std::unique_ptr<TConfigFile> saved;
+    } deep;
+    Fresh();
+    const std::string saved = SongTextOf(*song_);
+    std::mt19937 random(81);
+    tapetest::TBoxAnswers boxes(std::vector<int>(200, 1));
+    int steps = 0;
+    for (int op = 0; op < 60; ++op) {
+        const int count = int(form_->Rows().size());
+        ASSERT_GT(count, 5);
+        const int row = int(random() % uint32_t(count));
+        form_->SelectRows({row}, row);
+        const std::string what = Describe(form_->Rows()[size_t(row)]);
+        const int kind = int(random() % 3);
+        SCOPED_TRACE(std::to_string(op) + ": " + std::to_string(kind) + " " + what);
+        const int before = Steps();
+        const std::string text = SongTextOf(*song_);
+        switch (kind) {
+        case 0:
+            // A position anywhere in bars 1 to 5, refused outside the event's range.
+            if (form_->PosEdit(0)->isEnabled()) {
+                form_->PosEdit(0)->setText(QString::number(1 + random() % 5));
+                form_->PosEdit(1)->setText(QString::number(1 + random() % 4));
+                form_->PosEdit(2)->setText(QString::number(random() % 96));
+                form_->ApplyPositionEdit();
+            }
+            break;
+        case 1: {
+            const int scroller = int(random() % 3);
+            TScrollComponent *s = form_->ScrollFunction(scroller);
+            if (s->isVisible()) {
+                s->SetValue(s->MinValue() + int(random() % uint32_t(s->MaxValue() - s->MinValue() + 1)));
+                form_->ScrollerReleased(scroller);
+            }
+            break;
+        }
+        default: {
+            const int32_t tick = 384 + int32_t(random() % 1100);
+            AnswerEdit([tick](TEventDlg &d) { d.ShowPosition(tick); }, true);
+            form_->EditEventBtnClick();
+            break;
+        }
+        }
+        const int after = Steps();
+        ASSERT_LE(after - before, 1) << "one step at most per edit";
+        if (after == before)
+            ASSERT_TRUE(SongTextOf(*song_) == text) << "changed without a step: "
+                                                     << tapetest::FirstDifference(SongTextOf(*song_), text);
+        steps += after - before;
+    }
+    EXPECT_GT(steps, 20);
+    for (int i = 0; i < steps; ++i)
+        ApplyStoreStep(true);
+    EXPECT_TRUE(SongTextOf(*song_) == saved) << tapetest::FirstDifference(SongTextOf(*song_), saved);
 }
