@@ -232,7 +232,7 @@ void TEventForm::TranslateCaptions()
     deleteSpeed_->SetCaption(TranslateE(6030));
     copyIncBttn_->SetCaption("+");
     copyIncBttn_->setToolTip(Q(TranslateE(6086)));
-    insertSpeed_->SetCaption(Translate(6088, ".Event einfügen.") + "...");
+    insertSpeed_->SetCaption(Translate(6088, ".Event einf\xFCgen.") + "...");
     labelPosition_->setText(Q(TranslateE(14960)));
     positionBttn_->SetCaption("...");
     functionBttn_->SetCaption("...");

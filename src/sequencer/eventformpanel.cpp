@@ -42,6 +42,16 @@ QString PanelText(const std::string &text)
     return ToQString(text);
 }
 
+// An edit's background: the palette's own when enabled; (224,222,216) when
+// not, or the button colour in a dark palette, where that grey would hide the text.
+QColor EditBase(const QWidget &edit, bool enabled)
+{
+    const QPalette &p = edit.parentWidget() ? edit.parentWidget()->palette() : edit.palette();
+    if (enabled)
+        return p.color(QPalette::Base);
+    return p.color(QPalette::Base).lightness() < 128 ? p.color(QPalette::Button) : ColorFromWin(DisabledEditColour);
+}
+
 // A whole number of the edit's text; none for an empty or other text
 // ("1,5" is no position).
 std::optional<int32_t> WholeNumber(const QLineEdit *edit)
@@ -126,6 +136,12 @@ void TEventForm::BuildToolPanel()
         }
         scrollers_[i] = scroller;
     }
+    // The labels stand on the form's own grey, in the form's text colour (66,65,60).
+    for (QLabel *label : {labelPosition_, labelEditFunction_, functionLabels_[0], functionLabels_[1], functionLabels_[2]}) {
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::WindowText, ColorFromWin(0x3C4142));
+        label->setPalette(lp);
+    }
     connect(positionBttn_, &TC2_SpeedBttn::OnClick, this, [this] {
         if (SelectedRows().size() == 1)
             EditEventBtnClick();
@@ -179,8 +195,7 @@ void TEventForm::ShowPositionEdits(int32_t tick, bool bar, bool all)
         edit->setEnabled(all || (i == 0 && bar));
         edit->setText(QString::number(values[i]));
         QPalette p = edit->palette();
-        p.setColor(QPalette::Base, edit->isEnabled() ? QApplication::palette().color(QPalette::Base)
-                                                     : ColorFromWin(DisabledEditColour));
+        p.setColor(QPalette::Base, EditBase(*edit, edit->isEnabled()));
         edit->setPalette(p);
     }
     positionBttn_->setEnabled(all || bar);
@@ -195,8 +210,7 @@ void TEventForm::ShowEditFunction(bool show, const std::string &label, bool enab
         return;
     editFunction_->setReadOnly(!enabled);
     QPalette p = editFunction_->palette();
-    p.setColor(QPalette::Base, enabled ? QApplication::palette().color(QPalette::Base)
-                                       : ColorFromWin(DisabledEditColour));
+    p.setColor(QPalette::Base, EditBase(*editFunction_, enabled));
     editFunction_->setPalette(p);
     editFunction_->setText(PanelText(text));
     labelEditFunction_->setText(PanelText(label));

@@ -96,6 +96,10 @@ TCopyInc::TCopyInc(QWidget *owner, int32_t ticksPerQuarter)
     CopyIncBox->setObjectName(QStringLiteral("CopyIncBox"));
     CopyIncBox->setGeometry(5, 5, 81, 137);
     CopyIncBox->setUniformItemSizes(true);
+    CopyIncBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont small = CopyIncBox->font();
+    small.setPixelSize(11);
+    CopyIncBox->setFont(small);
     setFixedSize(CopyIncBox->width() + 10, CopyIncBox->height() + 10);
     // A click chooses; Enter chooses the item the arrow keys reached.
     connect(CopyIncBox, &QListWidget::itemClicked, this,
@@ -108,8 +112,11 @@ TCopyInc::TCopyInc(QWidget *owner, int32_t ticksPerQuarter)
 void TCopyInc::TranslateItems()
 {
     CopyIncBox->clear();
-    for (int i = 0; i < ItemCount; ++i)
-        CopyIncBox->addItem(ToQString(Translate(6201 + i, ".E.")));
+    // Rows of 13 pixels: all ten items show in the list's height.
+    for (int i = 0; i < ItemCount; ++i) {
+        auto *item = new QListWidgetItem(ToQString(Translate(6201 + i, ".E.")), CopyIncBox);
+        item->setSizeHint(QSize(CopyIncBox->width() - 4, 13));
+    }
 }
 
 int32_t TCopyInc::ItemValue(int item) const

@@ -7,7 +7,11 @@
 #include "eventlistfixture.h"
 #include "seqfixture.h"
 
+#include "controls/scrollcomponent.h"
 #include "controls/speedbttn.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "platform/canvas/surfaces.h"
+#include "support/golden.h"
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -20,6 +24,8 @@
 #include "song/events/collections.h"
 #include "support/songtext.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QTest>
@@ -249,4 +255,96 @@ TEST_F(EventPaletteTest, ThePopupPreselectsBySongNoteLengthsAndStoresOnlyAChoice
     });
     form_->CopyIncBttnClick();
     EXPECT_EQ(form_->CopyIncrement(), 48);
+}
+
+namespace {
+
+// The named controls under the widget: place, size, state and text.
+std::string Layout(QWidget &root)
+{
+    std::string all;
+    for (QWidget *child : root.findChildren<QWidget *>()) {
+        if (child->objectName().isEmpty() || !child->isVisibleTo(&root))
+            continue;
+        const QRect r = child->geometry();
+        all += child->objectName().toStdString() + " " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+               std::to_string(r.width()) + "x" + std::to_string(r.height()) + (child->isEnabled() ? "" : " disabled");
+        if (auto *edit = qobject_cast<QLineEdit *>(child))
+            all += " '" + edit->text().toStdString() + "'" + (edit->isReadOnly() ? " read-only" : "");
+        else if (auto *label = qobject_cast<QLabel *>(child))
+            all += " '" + label->text().toStdString() + "'";
+        else if (auto *scroller = qobject_cast<TScrollComponent *>(child))
+            all += " " + std::to_string(scroller->MinValue()) + ".." + std::to_string(scroller->MaxValue()) + " = " +
+                   std::to_string(scroller->GetValue());
+        else if (auto *button = qobject_cast<TC2_SpeedBttn *>(child))
+            all += " '" + button->Caption() + "'";
+        all += "\n";
+    }
+    return all;
+}
+
+}  // namespace
+
+// The panel of each row kind, the palette and the popup: their controls as a
+// golden text; pictures at ratio 1 and 2, light and dark, for looking at.
+TEST(EventPanelLook, PanelPaletteAndPopup)
+{
+    const char *rows[] = {"480 note 60 len 96 t1", "704 lone-off 66 t1", "432 chord C@g1", "768 key 9",
+                          "432 tempo 100",         "432 msg B0 7 100 t1", "484 msg C0 5 0 t1", "784 msg E0 0 64 t1",
+                          "804 msg A0 60 50 t1",   "824 sysex 15 t1",    "700 song-sysex 6"};
+    for (bool dark : {false, true}) {
+        seqtest::THost window(dark, QSize(300, 600));
+        TPaletteHost host(true);
+        auto song = EventSong();
+        SelectOnly(*song, 1, &PartA(*song));
+        auto *form = new TEventForm(&window, host);
+        form->setGeometry(0, 0, 283, 600);
+        form->SetSong(song.get());
+        form->show();
+        window.show();
+        std::string all;
+        QWidget *panel = form->findChild<QWidget *>(QStringLiteral("ToolPanel"));
+        ASSERT_TRUE(panel);
+        for (const char *row : rows) {
+            int index = -1;
+            for (size_t i = 0; i < form->Rows().size(); ++i)
+                if (Describe(form->Rows()[i]) == row)
+                    index = int(i);
+            ASSERT_GE(index, 0) << row;
+            form->SelectRows({index}, index);
+            all += std::string("# ") + row + "\n" + Layout(*panel);
+            if (seqtest::WritingPictures())
+                for (double ratio : {1.0, 2.0})
+                    seqtest::WritePicture(seqtest::Grab(*form, ratio),
+                                          std::string("eventpanel_") + row + (dark ? "_dark" : "_light") +
+                                              (ratio > 1 ? "_x2" : "_x1"));
+        }
+        form->InsertEventSpeedClick();
+        TEventToolDlg *palette = TEventToolDlg::Open;
+        ASSERT_TRUE(palette);
+        {
+            TRecording_Canvas canvas;
+            palette->Paint(canvas);
+            all += "# palette " + std::to_string(palette->width()) + " x " + std::to_string(palette->height()) + "\n" +
+                   canvas.Text() + Layout(*palette);
+        }
+        TCopyInc popup(&window, 96);
+        popup.SetValue(12);
+        all += "# popup " + std::to_string(popup.width()) + " x " + std::to_string(popup.height()) + "\n";
+        for (int i = 0; i < TCopyInc::ItemCount; ++i)
+            all += popup.CopyIncBox->item(i)->text().toStdString() + (i == popup.CopyIncBox->currentRow() ? " *" : "") +
+                   "\n";
+        if (seqtest::WritingPictures()) {
+            popup.show();
+            for (double ratio : {1.0, 2.0}) {
+                seqtest::WritePicture(seqtest::Grab(*palette, ratio),
+                                      std::string("eventpalette") + (dark ? "_dark" : "_light") + (ratio > 1 ? "_x2" : "_x1"));
+                seqtest::WritePicture(seqtest::Grab(popup, ratio),
+                                      std::string("copyinc") + (dark ? "_dark" : "_light") + (ratio > 1 ? "_x2" : "_x1"));
+            }
+        }
+        delete form;
+        if (!dark)
+            EXPECT_TRUE(MatchesGoldenText(all, SONAVIA_TEST_DATA "/eventpanel.txt"));
+    }
 }
