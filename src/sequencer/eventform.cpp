@@ -575,6 +575,10 @@ void TEventForm::SetPlayPosition(int32_t tick)
 {
     if (rows_.empty())
         return;
+    // While a panel edit is under way its row stays current: the edit
+    // applies to the row it shows.
+    if (IsEditingPanel())
+        return;
     const int row = RowAtPosition(rows_, tick);
     if (row < 0 || (row == CurrentRow() && SelectedRows() == std::vector<int>{row}))
         return;

@@ -143,6 +143,8 @@ public:
     // A scroller (0..2) released.
     void ScrollerReleased(int scroller);
     void PitchZeroBttnClick();
+    // A bank select MSB (or LSB) of value 0 before the current program change, one step.
+    void InsertBankSelect(bool msb);
     // The current note row sounds for 100 ms on its track's device (keys and
     // velocities outside 1..127 and 0..127 as 100); nothing when the track's
     // instrument does not resolve.

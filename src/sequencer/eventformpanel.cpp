@@ -9,6 +9,8 @@
 #include "controls/scrollcomponent.h"
 #include "controls/speedbttn.h"
 #include "document/song.h"
+#include "editing/eventoperations.h"
+#include "editing/songedit.h"
 #include "editing/noteplayer.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -152,6 +154,8 @@ void TEventForm::BuildToolPanel()
     });
     connect(editSpeed_, &TC2_SpeedBttn::OnClick, this, [this] { EditEventBtnClick(); });
     connect(pitchZeroBttn_, &TC2_SpeedBttn::OnClick, this, [this] { PitchZeroBttnClick(); });
+    connect(insMsbBttn_, &TC2_SpeedBttn::OnClick, this, [this] { InsertBankSelect(true); });
+    connect(insLsbBttn_, &TC2_SpeedBttn::OnClick, this, [this] { InsertBankSelect(false); });
     ClearToolPanel();
 }
 
@@ -637,6 +641,25 @@ void TEventForm::PitchZeroBttnClick()
     scrollers_[0]->SetValue(0);
     if (ApplyPitchBendEdit(row, row.Tick, 0))
         Reselect(row.Tick, erChannel, 0xE0);
+}
+
+void TEventForm::InsertBankSelect(bool msb)
+{
+    const int current = CurrentRow();
+    if (!song_ || styleMaker_ || current < 0 || current >= int(rows_.size()))
+        return;
+    const TEditObj row = rows_[size_t(current)];
+    if (row.Kind != erChannel || !row.Part || row.FromNoteList || StatusOf(row.Status) != 0xC0)
+        return;
+    // Where an insert puts it: 4 (MSB) or 2 (LSB) ticks before, not before the part.
+    const int32_t r = row.Tick - row.Part->PartStart;
+    const int32_t at = std::max(r - (msb ? 4 : 2), 0);
+    TSongEdit edit(*song_, 13340);
+    edit.Add(DoCtrlEdit(*song_, EventListEditor, 1,
+                        {TCtrlMsg(0xB0, msb ? 0 : 32, 0, 255, 255, at, TCtrlMsg::ckInserted)}, true, row.Part,
+                        row.Track, host_.Library()));
+    if (edit.Commit())
+        Reselect(row.Tick, erChannel, 0xC0, row.Data1);
 }
 
 void TEventForm::Reselect(int32_t tick, uint8_t kind, uint8_t status, int data1, int data2)

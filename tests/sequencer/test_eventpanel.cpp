@@ -14,6 +14,7 @@
 #include "foundation/globals.h"
 #include "editing/eventoperations.h"
 #include "editing/globaloperations.h"
+#include "editing/noteoperations.h"
 #include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "foundation/translate.h"
@@ -617,4 +618,53 @@ TEST_F(EventPanelTest, SeededRandomPanelAndDialogEditsUndoToTheSavedSong)
     for (int i = 0; i < steps; ++i)
         ApplyStoreStep(true);
     EXPECT_TRUE(SongTextOf(*song_) == saved) << tapetest::FirstDifference(SongTextOf(*song_), saved);
+}
+
+TEST_F(EventPanelTest, BankSelectButtonsInsertAZeroBankBeforeTheProgramAsOneStep)
+{
+    {
+        TSongEdit edit(*song_, 13340);
+        edit.Add(DoCtrlEdit(*song_, EventListEditor, 1, {TCtrlMsg(0xC0, 10, 0, 255, 255, 200, TCtrlMsg::ckInserted)},
+                            false, &PartA(*song_), 1));
+        ASSERT_TRUE(edit.Commit());
+    }
+    struct Case {
+        bool msb;
+        const char *made;
+    };
+    for (const Case &c : {Case{true, "580 msg B0 0 0 t1"}, Case{false, "582 msg B0 32 0 t1"}}) {
+        SCOPED_TRACE(c.made);
+        Click("584 msg C0 10 0 t1");
+        TC2_SpeedBttn *button =
+            form_->findChild<TC2_SpeedBttn *>(QString::fromLatin1(c.msb ? "InsMSBBttn" : "InsLSBBttn"));
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isVisible()) << "shown while the program change has no such bank select";
+        const int steps = Steps();
+        const std::string before = SongTextOf(*song_);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_GE(RowOf(c.made), 0);
+        EXPECT_EQ(CurrentText(), "584 msg C0 10 0 t1");
+        EXPECT_FALSE(button->isVisible()) << "the bank select is there now";
+        ExpectOneStep(before, steps);
+    }
+}
+
+TEST_F(EventPanelTest, AKeyZeroNoteShowsItsKeyAndKeepsItWhenItsVelocityChanges)
+{
+    {
+        TNoteList notes;
+        notes.push_back(std::make_unique<TNoteMsg>(0, 64, 0, 500, 48, 0, nullptr, 0));
+        TSongEdit edit(*song_, 13310);
+        edit.Add(DoNoteListEdit(*song_, 1, notes, &PartA(*song_), 1));
+        ASSERT_TRUE(edit.Commit());
+    }
+    Click("884 note 0 len 48 t1");
+    EXPECT_EQ(form_->ScrollFunction(0)->GetValue(), 0);
+    form_->ScrollerReleased(1);
+    EXPECT_EQ(Steps(), 1) << "an unchanged release records nothing";
+    form_->ScrollFunction(1)->SetValue(90);
+    form_->ScrollerReleased(1);
+    EXPECT_EQ(Steps(), 2);
+    EXPECT_EQ(CurrentText(), "884 note 0 len 48 t1");
+    EXPECT_EQ(form_->Rows()[size_t(form_->CurrentRow())].Data2, 90);
 }
