@@ -24,6 +24,7 @@
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -157,6 +158,9 @@ void TEventForm::BuildToolPanel()
     connect(insMsbBttn_, &TC2_SpeedBttn::OnClick, this, [this] { InsertBankSelect(true); });
     connect(insLsbBttn_, &TC2_SpeedBttn::OnClick, this, [this] { InsertBankSelect(false); });
     ClearToolPanel();
+    ShowPositionEdits(0, false, false);
+    for (QLineEdit *edit : posEdits_)
+        edit->clear();
 }
 
 void TEventForm::LayoutToolPanel()
@@ -190,6 +194,9 @@ void TEventForm::LayoutToolPanel()
 
 void TEventForm::ShowPositionEdits(int32_t tick, bool bar, bool all)
 {
+    // Named for screen readers: position, then bar, beat or tick.
+    for (size_t i = 0; i < 3; ++i)
+        posEdits_[i]->setAccessibleName(PanelText(TranslateE(14960) + " " + TranslateE(14970 + int32_t(i))));
     int32_t b = 0, beat = 0, rest = 0;
     if (song_)
         song_->TaktArtList.TickToBarBeatTick(tick, b, beat, rest);
@@ -218,6 +225,7 @@ void TEventForm::ShowEditFunction(bool show, const std::string &label, bool enab
     editFunction_->setPalette(p);
     editFunction_->setText(PanelText(text));
     labelEditFunction_->setText(PanelText(label));
+    editFunction_->setAccessibleName(PanelText(label));
 }
 
 void TEventForm::ShowFunction(int index, bool show, const std::string &label, int32_t value, int32_t min,
@@ -229,6 +237,7 @@ void TEventForm::ShowFunction(int index, bool show, const std::string &label, in
     if (!show)
         return;
     functionLabels_[size_t(index)]->setText(PanelText(label));
+    scroller->setAccessibleName(PanelText(label));
     // The bounds are widened first, so that neither setter clips the other.
     scroller->SetMaxValue(std::max(max, scroller->MaxValue()));
     scroller->SetMinValue(min);

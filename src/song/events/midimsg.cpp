@@ -379,15 +379,28 @@ void TMidiList::WriteTo(ValueWriter &writer) const
 
 int TickOrderKey(uint8_t status, uint8_t data1)
 {
+    // Twice the data byte, so that the bank selects fit in just above the
+    // program changes: MSB, then LSB, then any program change.
     const uint8_t kind = status & 0xF0;
     if (kind == 0xB0 && data1 == 0)
-        return -1;
-    if (kind == 0xB0 && data1 == 32)
-        return -2;
+        return 65;
     if (kind == 0xC0)
-        return -3;
-    return data1;
+        return std::min(2 * int(data1), 63);
+    return 2 * int(data1);
 }
+
+namespace {
+
+// 1 bank select MSB, 2 LSB, 3 program change, 0 any other message.
+int SendingRank(uint8_t status, uint8_t data1)
+{
+    const uint8_t kind = status & 0xF0;
+    if (kind == 0xB0 && (data1 == 0 || data1 == 32))
+        return data1 == 0 ? 1 : 2;
+    return kind == 0xC0 ? 3 : 0;
+}
+
+}  // namespace
 
 int TMidiList::OrderedIndex(uint8_t status, uint8_t data1) const
 {
@@ -401,11 +414,11 @@ int TMidiList::OrderedIndex(uint8_t status, uint8_t data1) const
 
 int TMidiList::SendingIndex(uint8_t status, uint8_t data1) const
 {
-    const int key = TickOrderKey(status, data1);
-    if (key >= 0)
+    const int rank = SendingRank(status, data1);
+    if (rank == 0)
         return Count();
     for (int i = 0; i < Count(); ++i)
-        if (TickOrderKey(Msg(i)->Status, Msg(i)->Data1) < key)
+        if (SendingRank(Msg(i)->Status, Msg(i)->Data1) > rank)
             return i;
     return Count();
 }

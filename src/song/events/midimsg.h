@@ -79,8 +79,8 @@ public:
 };
 
 // Where a message stands among the messages of its tick: those of a higher
-// key first. The key is Data1, except that bank select MSB, bank select LSB
-// and the program change come last in that order, as they must be sent.
+// key first. The key follows Data1, except that bank select MSB, bank select
+// LSB and a program change keep that order, as they must be sent.
 int TickOrderKey(uint8_t status, uint8_t data1);
 
 // The messages at one tick, owned. AddUnique keeps them ordered by
