@@ -6,9 +6,12 @@
 // EventListPaintScreen: a screen of rows (40) drawn into a picture.
 // EventListDeleteRows: 1,000 selected rows deleted as one undo step (and the
 // step undone outside the timing).
+// EventListScrollerRelease: a controller row's value scroller released with a
+// new value: the change applied as one edit, the rows rebuilt, the row made
+// current again and the tool panel filled.
 //
 // Goals: rows built within a frame (16 ms), the edit with the rebuild within
-// a frame, a screen of rows within 4 ms.
+// a frame, a screen of rows within 4 ms, the scroller's release within a frame.
 #include "benchapp.h"
 #include "document/files/openanyfile.h"
 #include "document/song.h"
@@ -22,6 +25,7 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "controls/scrollcomponent.h"
 #include "song/events/collections.h"
 
 #include <QApplication>
@@ -139,9 +143,38 @@ void EventListDeleteRows(benchmark::State &state)
     }
 }
 
+void EventListScrollerRelease(benchmark::State &state)
+{
+    auto song = OrchestralSong();
+    TListHost host;
+    TEventForm form(nullptr, host);
+    form.resize(283, 700);
+    form.SetSong(song.get());
+    int row = -1;
+    for (size_t i = 0; i < form.Rows().size() && row < 0; ++i) {
+        const TEditObj &r = form.Rows()[i];
+        if (r.Kind == erChannel && r.Part && !r.FromNoteList && (r.Status & 0xF0) == 0xB0)
+            row = int(i);
+    }
+    if (row < 0) {
+        state.SkipWithError("no controller row");
+        return;
+    }
+    form.SelectRows({row}, row);
+    int value = form.ScrollFunction(0)->GetValue();
+    for (auto _ : state) {
+        value = value == 60 ? 61 : 60;
+        form.ScrollFunction(0)->SetValue(value);
+        form.ScrollerReleased(0);
+    }
+    state.counters["rows"] = double(form.Rows().size());
+    state.counters["steps"] = double(song->UndoStore.UndoList().Count());
+}
+
 BENCHMARK(EventListBuildRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(EventListNoteEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(EventListPaintScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(EventListDeleteRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(EventListScrollerRelease)->Unit(benchmark::kMillisecond);
 
 }  // namespace eventlistbench

@@ -1,6 +1,7 @@
 #include "editing/noteappliers.h"
 
 #include "document/song.h"
+#include "editing/notelistmsgs.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
 #include "song/document/part.h"
@@ -166,6 +167,10 @@ TPart *PartOf(TTapeSong &song, const TUndoNotenObject &record)
 void ApplyNotePayload(TTapeSong &song, TPart &part, TUndoNotenObject &record, int index, bool undo)
 {
     TWoxObject *item = record.Items.Item(index);
+    if (record.SubKind == NoteListMsgSubKind) {
+        ApplyNoteListMsgPayload(song, part, record, index, undo);
+        return;
+    }
     if (record.SubKind == 19) {
         if (auto *bow = dynamic_cast<TUndoBogenAttribut *>(item))
             SwapNoteBowRecord(song, part, *bow);
@@ -437,7 +442,10 @@ TMidiMsg *InsertCtrlRecord(TTapeSong &song, TPart &part, const TCtrlMsg &event, 
     const bool held = place && place->On;
     auto msg = held ? std::move(place->On) : std::make_unique<TMidiMsg>(event.Status, event.Data1, event.Data2, 0,
                                                                          nullptr);
-    const int slot = PutMsg(ctrls, event.Tick, std::move(msg), held ? place->Slot : -1);
+    // Bank selects and program changes keep the order in which they must be sent.
+    const TMidiCounter *counter = CounterAt(ctrls, event.Tick);
+    const int ordered = counter ? counter->Msgs.SendingIndex(event.Status, event.Data1) : 0;
+    const int slot = PutMsg(ctrls, event.Tick, std::move(msg), held ? place->Slot : ordered);
     if (place)
         place->Slot = slot;
     return &MsgAt(ctrls, event.Tick, slot);

@@ -311,6 +311,9 @@ void WidenByNotes(const TUndoNotenObject &record, int32_t partStart, TBarRangeSc
         if (auto *note = dynamic_cast<const TNoteMsg *>(record.Items.Item(i))) {
             const int64_t from = int64_t(partStart) + note->StartTick;
             scan.Widen(from, from + note->Length);
+        } else if (auto *msg = dynamic_cast<const TCtrlMsg *>(record.Items.Item(i))) {
+            // A lone message of the note list.
+            scan.Widen(int64_t(partStart) + msg->Tick, int64_t(partStart) + msg->Tick + 1);
         }
 }
 

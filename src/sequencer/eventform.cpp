@@ -11,6 +11,7 @@
 #include "foundation/translate.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/surfaces.h"
+#include "sequencer/eventtooldlg.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/tapepanel.h"
@@ -20,6 +21,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -177,14 +179,22 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
     copySpeed_ = button("CopySpeed");
     copyIncBttn_ = button("CopyIncBttn");
     deleteSpeed_ = button("DeleteSpeed");
-    // The insert palette and the increment popup come with the list's tool palette.
-    insertSpeed_->setEnabled(false);
+    insertSpeed_->setEnabled(true);
     copyIncBttn_->setEnabled(false);
     editSpeed_->setEnabled(false);
     copySpeed_->setEnabled(false);
     deleteSpeed_->setEnabled(false);
     connect(copySpeed_, &TC2_SpeedBttn::OnClick, this, [this] { CopySpeedClick(); });
     connect(deleteSpeed_, &TC2_SpeedBttn::OnClick, this, [this] { DelEventBtnClick(); });
+    connect(insertSpeed_, &TC2_SpeedBttn::OnClick, this, [this] { InsertEventSpeedClick(); });
+    connect(copyIncBttn_, &TC2_SpeedBttn::OnClick, this, [this] { CopyIncBttnClick(); });
+    connect(list_, &QListView::doubleClicked, this, [this] {
+        dialogFromButton_ = false;
+        if (SelectedRows().size() == 1)
+            EditEventBtnClick();
+        dialogFromButton_ = true;
+    });
+    BuildToolPanel();
 
     {
         QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -195,7 +205,17 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
     resizeEvent(nullptr);
 }
 
-TEventForm::~TEventForm() = default;
+TEventForm::~TEventForm()
+{
+    // The list's palette closes with it.
+    if (TEventToolDlg::Open && TEventToolDlg::Open->Owner == this)
+        delete TEventToolDlg::Open;
+    // Edits losing the focus while the form goes apply nothing.
+    panelQuiet_ = true;
+    for (QLineEdit *edit : posEdits_)
+        edit->removeEventFilter(this);
+    editFunction_->removeEventFilter(this);
+}
 
 int32_t TEventForm::TicksPerQuarter() const
 {
@@ -212,8 +232,16 @@ void TEventForm::TranslateCaptions()
     deleteSpeed_->SetCaption(TranslateE(6030));
     copyIncBttn_->SetCaption("+");
     copyIncBttn_->setToolTip(Q(TranslateE(6086)));
-    insertSpeed_->SetCaption(Translate(6088, ".Event einfügen.") + "...");
+    insertSpeed_->SetCaption(Translate(6088, ".Event einf\xFCgen.") + "...");
+    labelPosition_->setText(Q(TranslateE(14960)));
+    positionBttn_->SetCaption("...");
+    functionBttn_->SetCaption("...");
+    pitchZeroBttn_->SetCaption(TranslateE(14967));
+    insMsbBttn_->SetCaption(TranslateE(14968));
+    insLsbBttn_->SetCaption(TranslateE(14969));
     painter_.Translate();
+    if (TEventToolDlg::Open && TEventToolDlg::Open->Owner == this)
+        TEventToolDlg::Open->TranslateCaptions();
     if (song_)
         UpdateCountAndButtons();
     list_->viewport()->update();
@@ -240,6 +268,7 @@ void TEventForm::resizeEvent(QResizeEvent *)
     insertSpeed_->setGeometry(0, 104, h, 21);
     deleteSpeed_->setGeometry(h + 6, 126, h, 21);
     editSpeed_->setGeometry(h + 6, 104, h, 21);
+    LayoutToolPanel();
 }
 
 // ---- Filters ----------------------------------------------------------------------
@@ -361,9 +390,15 @@ void TEventForm::UpdateCountAndButtons()
     trackLabel_->adjustSize();
     countLabel_->setText(Q(CountText()));
     countLabel_->adjustSize();
-    editSpeed_->setEnabled(false);
+    const size_t selected = SelectedRows().size();
+    editSpeed_->setEnabled(selected == 1 && CurrentRow() >= 0);
     copySpeed_->setEnabled(false);
-    deleteSpeed_->setEnabled(!SelectedRows().empty());
+    copyIncBttn_->setEnabled(false);
+    deleteSpeed_->setEnabled(selected > 0);
+    if (TEventToolDlg::Open && TEventToolDlg::Open->Owner == this) {
+        TPart *last = nullptr;
+        TEventToolDlg::Open->EnableButtons(song_->CountSelectedParts(last), styleMaker_);
+    }
 }
 
 void TEventForm::RefreshList()
@@ -424,6 +459,7 @@ void TEventForm::SelectRows(const std::vector<int> &rows, int current)
     }
     selecting_ = wasSelecting;
     UpdateCountAndButtons();
+    SetupPanel();
 }
 
 int TEventForm::TopRow() const
@@ -445,6 +481,7 @@ void TEventForm::ClearRowSelection()
     list_->selectionModel()->clearSelection();
     selecting_ = wasSelecting;
     UpdateCountAndButtons();
+    SetupPanel();
 }
 
 void TEventForm::ListSelectionChanged()
@@ -454,8 +491,11 @@ void TEventForm::ListSelectionChanged()
     WOXFarbverlaufClick();
     const std::vector<int> selected = SelectedRows();
     deleteSpeed_->setEnabled(!selected.empty());
+    editSpeed_->setEnabled(selected.size() == 1);
     copySpeed_->setEnabled(false);
     const int current = CurrentRow();
+    // The panel always shows the current row.
+    SetupPanel();
     if (current < 0 || selected.empty())
         return;
     MarkSelectedEvents();
@@ -470,7 +510,11 @@ void TEventForm::ListSelectionChanged()
     }
     if (row.Kind == erNote || row.Kind == erChannel)
         host_.ShowEditorSelections();
+    // A clicked note sounds; the panel shows it whether it sounds or not.
+    if (row.Kind == erNote && selected.size() == 1)
+        AuditionNote(row.Data1, row.Data2);
     copySpeed_->setEnabled(copyable);
+    copyIncBttn_->setEnabled(copyable);
 }
 
 void TEventForm::MarkSelectedEvents()
@@ -531,6 +575,10 @@ void TEventForm::SetPlayPosition(int32_t tick)
 {
     if (rows_.empty())
         return;
+    // While a panel edit is under way its row stays current: the edit
+    // applies to the row it shows.
+    if (IsEditingPanel())
+        return;
     const int row = RowAtPosition(rows_, tick);
     if (row < 0 || (row == CurrentRow() && SelectedRows() == std::vector<int>{row}))
         return;
@@ -563,8 +611,14 @@ void TEventForm::keyPressEvent(QKeyEvent *event)
 
 bool TEventForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (PanelEditEvent(watched, event))
+        return true;
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && SelectedRows().size() == 1) {
+            EditEventBtnClick();
+            return true;
+        }
         if ((key->key() == Qt::Key_Period || key->key() == Qt::Key_Delete) && key->modifiers() == Qt::NoModifier)
             return KeyPress(key->key());
     }
@@ -618,6 +672,8 @@ public:
     void SelectMarkedEvents() override { form_->SelectMarkedEvents(); }
 
     // ---- The list's host ----
+    bool HasEditFocus() const override { return form_->IsEditingPanel(); }
+    void EndEdit() override { form_->EndPanelEdit(); }
     bool IsSequencer() const override { return true; }
     void Activate() override { tape_.SetActivePanel(tpEventList); }
     bool IsPlaying() const override { return tape_.IsPlaying(); }

@@ -23,12 +23,17 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QListView;
+class TScrollComponent;
 class TC2_CheckBox;
 class TC2_SpeedBttn;
 class TCtrlMsg;
 class TEventDlg;
 class TInstrLib;
+class TMetaStrCounter;
+class TMidiMsg;
+class TSysexMsg;
 class TLibraryRowDelegate;
 class TWOXFarbverlauf;
 
@@ -112,6 +117,46 @@ public:
     void TempoSpeedClick();
     void NotenOnBoxClick();
     void WOXFarbverlaufClick();
+    // The event tool palette opened (or moved) beside the list and bound to it.
+    void InsertEventSpeedClick();
+    // A palette button's code runs the insert of its type.
+    void ToolPaletteButton(int code);
+    // The copy increment chosen in the popup; stored when chosen.
+    void CopyIncBttnClick();
+    TC2_SpeedBttn *InsertButton() const { return insertSpeed_; }
+    TC2_SpeedBttn *CopyIncButton() const { return copyIncBttn_; }
+    // The popup the increment button shows (tests answer it); null otherwise.
+    static inline class TCopyInc *OpenCopyInc = nullptr;
+
+    // ---- The tool panel (eventformpanel.cpp) ----
+    // The current row's event in the panel; an empty selection empties it,
+    // several rows leave only the count.
+    void SetupPanel();
+    void ClearToolPanel();
+    // A position edit or the function edit has the focus.
+    bool IsEditingPanel() const;
+    // The edit under way ends as leaving it does: its value applies.
+    void EndPanelEdit();
+    // Each is one undo step; nothing is recorded when nothing changed.
+    void ApplyPositionEdit();
+    void ApplyFunctionEdit();
+    // A scroller (0..2) released.
+    void ScrollerReleased(int scroller);
+    void PitchZeroBttnClick();
+    // A bank select MSB (or LSB) of value 0 before the current program change, one step.
+    void InsertBankSelect(bool msb);
+    // The current note row sounds for 100 ms on its track's device (keys and
+    // velocities outside 1..127 and 0..127 as 100); nothing when the track's
+    // instrument does not resolve.
+    void AuditionNote(int key, int velocity);
+    // The current row's event in the single-event dialog.
+    void EditEventBtnClick();
+    QLineEdit *PosEdit(int index) const { return posEdits_[size_t(index)]; }
+    QLineEdit *EditFunction() const { return editFunction_; }
+    QLabel *FunctionLabel(int index) const { return functionLabels_[size_t(index)]; }
+    TScrollComponent *ScrollFunction(int index) const { return scrollers_[size_t(index)]; }
+    TC2_SpeedBttn *PitchZeroButton() const { return pitchZeroBttn_; }
+    TC2_SpeedBttn *EditButton() const { return editSpeed_; }
 
     // ---- State ----
     const std::vector<TEditObj> &Rows() const { return rows_; }
@@ -163,6 +208,36 @@ private:
     void InsertPartCtrls(int track, TPart &part, std::vector<TCtrlMsg> events, bool styleRoute);
     void InsertText(bool chord);
 
+    // ---- Panel and apply operations (eventformpanel.cpp, eventformapply.cpp) ----
+    void BuildToolPanel();
+    void LayoutToolPanel();
+    void ShowPositionEdits(int32_t tick, bool bar, bool all);
+    void ShowEditFunction(bool show, const std::string &label, bool enabled, const std::string &text);
+    void ShowFunction(int index, bool show, const std::string &label, int32_t value, int32_t min, int32_t max);
+    void SetupRowPanel(const TEditObj &row);
+    void RefusePosition();
+    bool PanelEditEvent(QObject *watched, QEvent *event);
+    // After an apply: the row of the kind (and status) at or after the tick current, its panel shown.
+    void Reselect(int32_t tick, uint8_t kind, uint8_t status, int data1 = -1, int data2 = -1);
+    bool ApplyNoteEdit(const TEditObj &row, int32_t newTick, int32_t length, int key, int velocity, int release);
+    bool ApplyCtrlChange(const TEditObj &row, uint8_t data1, uint8_t data2);
+    bool ApplyCtrlMove(const TEditObj &row, int32_t newTick);
+    bool ApplyTextEdit(const TEditObj &row, int32_t newTick, const std::string &text);
+    bool ApplyTempoEdit(const TEditObj &row, int32_t newTick, int32_t tempo);
+    bool ApplyPitchBendEdit(const TEditObj &row, int32_t newTick, int32_t value);
+    // bank -1: the bank selects kept, moving with the program change.
+    bool ApplyProgramChangeEdit(const TEditObj &row, int32_t newTick, int program, int32_t bank, uint8_t mode);
+    // The value of the program change's bank select MSB (or LSB).
+    bool ApplyBankValue(const TEditObj &row, bool msb, uint8_t value);
+    bool ApplyMetaEdit(const TEditObj &row, int32_t newTick, const TMetaStrCounter &entry);
+    bool ApplySysexMove(const TEditObj &row, int32_t newTick, const TSysexMsg *message);
+    bool ApplyKeyEdit(const TEditObj &row, int32_t newTick, uint8_t key);
+    bool ApplyLoneEdit(const TEditObj &row, int32_t newTick, uint8_t data1, uint8_t data2);
+    // The bank selects since the program change in force before this one (nullptr when none).
+    bool FindBankSelects(const TEditObj &row, const TMidiMsg *&msb, int32_t &msbTick, const TMidiMsg *&lsb,
+                         int32_t &lsbTick) const;
+    bool RunEditDialog(TEventDlg &dialog);
+
     TEventListHost &host_;
     TTapeSong *song_ = nullptr;
     bool styleMaker_ = false;
@@ -189,6 +264,20 @@ private:
     TC2_SpeedBttn *copySpeed_;
     TC2_SpeedBttn *copyIncBttn_;
     TC2_SpeedBttn *deleteSpeed_;
+    QLabel *labelPosition_ = nullptr;
+    std::array<QLineEdit *, 3> posEdits_{};
+    TC2_SpeedBttn *positionBttn_ = nullptr;
+    QLabel *labelEditFunction_ = nullptr;
+    QLineEdit *editFunction_ = nullptr;
+    TC2_SpeedBttn *functionBttn_ = nullptr;
+    std::array<QLabel *, 3> functionLabels_{};
+    std::array<TScrollComponent *, 3> scrollers_{};
+    TC2_SpeedBttn *pitchZeroBttn_ = nullptr;
+    TC2_SpeedBttn *insMsbBttn_ = nullptr;
+    TC2_SpeedBttn *insLsbBttn_ = nullptr;
+    // While the panel is filled or restored, leaving an edit applies nothing.
+    bool panelQuiet_ = false;
+    bool dialogFromButton_ = true;
 };
 
 // Registers the event list as the tape view's panel 5.

@@ -9,9 +9,12 @@
 #include "editing/eventoperations.h"
 #include "editing/globaloperations.h"
 #include "editing/noteoperations.h"
+#include "editing/notelistmsgs.h"
 #include "editing/songedit.h"
 #include "foundation/midibytes.h"
 #include "sequencer/eventdlg.h"
+#include "sequencer/eventtooldlg.h"
+#include "sequencer/seqsettings.h"
 #include "sequencer/notegridundo.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -138,8 +141,12 @@ std::unique_ptr<TUndoBasisObject> DeleteNoted(TTapeSong &song, const TNotedRow &
             return index >= 0 ? DoMetaEdit(song, 2, *row.Meta, index, nullptr) : nullptr;
         }
         return nullptr;
+    case erLoneOn:
+    case erLoneOff:
+        return part ? DeleteNoteListMsg(song, row.Track, *part, row.Tick - part->PartStart, row.Status, row.Data1,
+                                        row.Data2)
+                    : nullptr;
     default:
-        // A lone note-on or note-off has no undoable delete of its own.
         return nullptr;
     }
 }
@@ -314,9 +321,12 @@ int32_t TEventForm::SongUpperLimit() const
 
 bool TEventForm::RunDialog(TEventDlg &dialog)
 {
-    // Left of the list at the cursor's height, kept on the screen.
+    // Beside the list's palette, its right edge at the cursor; without one
+    // left of the list at the cursor's height; kept on the screen.
     const QPoint cursor = QCursor::pos();
     QPoint at(mapToGlobal(QPoint(0, 0)).x() - dialog.width(), cursor.y() - 40);
+    if (TEventToolDlg::Open && TEventToolDlg::Open->Owner == this && TEventToolDlg::Open->isVisible())
+        at = QPoint(cursor.x() - dialog.width(), TEventToolDlg::Open->y());
     if (QScreen *screen = QGuiApplication::screenAt(cursor)) {
         const QRect area = screen->availableGeometry();
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - dialog.width())));
@@ -592,4 +602,75 @@ void TEventForm::TempoSpeedClick()
     dialog.GetTempo(tick, tempo);
     CommitRecord(DoGlobalCtrlEdit(*song_, 1, tick, tempo, 0, 0));
     MakeCurrent(FindRowFrom(rows_, tick, 0, erChannel, 16));
+}
+
+// ---- The palette and the increment popup ---------------------------------------------------
+
+void TEventForm::InsertEventSpeedClick()
+{
+    TEventToolDlg *palette = TEventToolDlg::Open;
+    if (!palette) {
+        palette = new TEventToolDlg(this);
+        TEventToolDlg::Open = palette;
+        palette->TranslateCaptions();
+    } else if (palette->Owner != this) {
+        // One palette: it goes to the list that opened it last.
+        disconnect(palette, nullptr, static_cast<TEventForm *>(palette->Owner), nullptr);
+        const Qt::WindowFlags flags = palette->windowFlags();
+        palette->setParent(this, flags);
+    }
+    if (palette->Owner != this) {
+        palette->Owner = this;
+        connect(palette, &TToolFormBaseDlg::OnBttnMessage, this,
+                [this](QObject *, int, int code) { ToolPaletteButton(code); });
+        connect(palette, &TToolFormBaseDlg::OnCloseToolDlg, this, [palette] {
+            // The close box frees the palette it closes.
+            palette->hide();
+            palette->deleteLater();
+            if (TEventToolDlg::Open == palette)
+                TEventToolDlg::Open = nullptr;
+        });
+    }
+    QPoint at(mapToGlobal(QPoint(0, 0)).x() - 120, insertSpeed_->mapToGlobal(QPoint(0, 0)).y() - 250);
+    if (QScreen *screen = QGuiApplication::screenAt(mapToGlobal(QPoint(0, 0)))) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - palette->width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - palette->height())));
+    }
+    palette->move(at);
+    palette->show();
+    UpdateCountAndButtons();
+}
+
+void TEventForm::ToolPaletteButton(int code)
+{
+    switch (code) {
+    case 1: InsNotenEventBtnClick(); break;
+    case 2: CtrlSpeedClick(); break;
+    case 3: PrgChgSpeedClick(); break;
+    case 4: PitchBendSpeedClck(); break;
+    case 5: ChannelPressSpeedClick(); break;
+    case 6: KeyPressSpeedClick(); break;
+    case 7: SysexSpeedClick(); break;
+    case 8: LyricsSpeedClick(); break;
+    case 9: ChordsSpeedClick(); break;
+    case 10: MetaSpeedClick(); break;
+    case 11: TempoSpeedClick(); break;
+    default: break;
+    }
+}
+
+void TEventForm::CopyIncBttnClick()
+{
+    TCopyInc popup(this, TicksPerQuarter());
+    popup.SetValue(copyIncrement_);
+    const QPoint at = mapToGlobal(QPoint(toolPanel_->x() + copyIncBttn_->x(), height() - popup.height()));
+    popup.move(at);
+    OpenCopyInc = &popup;
+    const int result = popup.exec();
+    OpenCopyInc = nullptr;
+    if (result != QDialog::Accepted)
+        return;
+    copyIncrement_ = popup.GetValue();
+    SetSeqIntSetting(sidEventCopyIncrement, copyIncrement_);
 }

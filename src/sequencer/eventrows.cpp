@@ -8,6 +8,7 @@
 #include "song/events/collections.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -19,15 +20,30 @@ enum class TPlacing { Before, After };
 // last), then in the order each pass made them.
 class TRowCollector {
 public:
+    // The buffers stay from build to build (GUI thread only): a rebuild after
+    // every edit then touches no fresh memory for them.
+    TRowCollector() : keys_(KeyBuffer()), rows_(RowBuffer())
+    {
+        keys_.clear();
+        rows_.clear();
+    }
+    ~TRowCollector() { rows_.clear(); }
+    TRowCollector(const TRowCollector &) = delete;
+    TRowCollector &operator=(const TRowCollector &) = delete;
     void BeginPass(TPlacing placing)
     {
         ++pass_;
         rank_ = placing == TPlacing::Before ? -pass_ : pass_;
     }
-    void Add(const TEditObj &row) { keyed_.push_back({row.Tick, rank_, int32_t(keyed_.size()), row}); }
+    void Add(TEditObj row)
+    {
+        keys_.push_back({row.Tick, rank_, int32_t(rows_.size())});
+        rows_.push_back(std::move(row));
+    }
+    // The small keys are sorted, and each row then moved once into its place.
     std::vector<TEditObj> Finish()
     {
-        std::sort(keyed_.begin(), keyed_.end(), [](const TKeyed &a, const TKeyed &b) {
+        std::sort(keys_.begin(), keys_.end(), [](const TKey &a, const TKey &b) {
             if (a.Tick != b.Tick)
                 return a.Tick < b.Tick;
             if (a.Rank != b.Rank)
@@ -35,20 +51,30 @@ public:
             return a.Order < b.Order;
         });
         std::vector<TEditObj> rows;
-        rows.reserve(keyed_.size());
-        for (TKeyed &k : keyed_)
-            rows.push_back(k.Row);
+        rows.reserve(keys_.size());
+        for (const TKey &k : keys_)
+            rows.push_back(std::move(rows_[size_t(k.Order)]));
         return rows;
     }
 
 private:
-    struct TKeyed {
+    struct TKey {
         int32_t Tick;
         int32_t Rank;
         int32_t Order;
-        TEditObj Row;
     };
-    std::vector<TKeyed> keyed_;
+    static std::vector<TKey> &KeyBuffer()
+    {
+        static std::vector<TKey> buffer;
+        return buffer;
+    }
+    static std::vector<TEditObj> &RowBuffer()
+    {
+        static std::vector<TEditObj> buffer;
+        return buffer;
+    }
+    std::vector<TKey> &keys_;
+    std::vector<TEditObj> &rows_;
     int32_t pass_ = 0;
     int32_t rank_ = 0;
 };
@@ -127,7 +153,7 @@ void AddNoteRows(TRowCollector &rows, TMidiCounterColl &notes, int track, TPart 
             if (status != 0x90 && status != 0x80) {
                 TEditObj row = MsgRow(erChannel, tick, m, track, &part);
                 row.FromNoteList = true;
-                rows.Add(row);
+                rows.Add(std::move(row));
                 continue;
             }
             if (m->Data1 > 127) {
@@ -143,7 +169,7 @@ void AddNoteRows(TRowCollector &rows, TMidiCounterColl &notes, int track, TPart 
                     TEditObj row = MsgRow(erNote, tick, m, track, &part);
                     row.OffTick = part.PartStart + list[i + 1].Tick;
                     row.OffVelocity = list[i + 1].OffVelocity;
-                    rows.Add(row);
+                    rows.Add(std::move(row));
                 } else
                     rows.Add(MsgRow(erLoneOn, tick, m, track, &part));
             } else if (i == 0 || !list[i - 1].HasOn)
@@ -213,7 +239,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
                 row.Part = part;
                 row.Sysex = entry;
                 CopySysex(row, *entry);
-                rows.Add(row);
+                rows.Add(std::move(row));
             }
         }
         if (part->Metas) {
@@ -226,7 +252,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
                 row.Part = part;
                 row.Meta = entry;
                 CopyMeta(row, *entry);
-                rows.Add(row);
+                rows.Add(std::move(row));
             }
         }
     }
@@ -285,7 +311,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
         row.Tick = key->Tick;
         row.Key = key;
         row.Data1 = key->Tonart;
-        rows.Add(row);
+        rows.Add(std::move(row));
     }
     rows.BeginPass(TPlacing::After);
     AddEntries(rows, song.SysExColl, lowest, highest, [](TSysexCounter *entry) {

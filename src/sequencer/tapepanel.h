@@ -76,6 +76,9 @@ public:
     virtual void ReloadList() {}
     // The event list selects the rows of the song's marked events.
     virtual void SelectMarkedEvents() {}
+    // The event list: a text of its tool panel is being edited; ending it applies it.
+    virtual bool HasEditFocus() const { return false; }
+    virtual void EndEdit() {}
     virtual void RepaintLane() {}
     virtual void RebuildChordText() {}
     virtual void RebuildKaraokeText() {}

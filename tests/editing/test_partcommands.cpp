@@ -522,7 +522,7 @@ TEST(PartCommands, TheInstrumentReachesAProgramChangeInTheFirstWholeNoteAtTheSon
 }
 
 // A bank goes out as the device's "Bank Select" entry says: one control
-// change in mode 1, otherwise the low and the high one; bank selects there
+// change in mode 1, otherwise the high one, then the low one; bank selects there
 // before are replaced.
 TEST(PartCommands, InstrumentBanksAsTheDeviceSendsThem)
 {
@@ -562,7 +562,7 @@ TEST(PartCommands, InstrumentBanksAsTheDeviceSendsThem)
         if (mode == 1)
             EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{0, 2}}));
         else
-            EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{32, 3}, {0, 2}}));
+            EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{0, 2}, {32, 3}}));
     }
 }
 

@@ -715,7 +715,7 @@ TEST(SmfReader, ProgramChangesAndBankSelects)
     EXPECT_EQ(DumpTracks(*r.song), "T2 ch0 cond0 vol100 prg10 \"\"\n"
                                    " P 0-383 bars1 from0\n"
                                    "  N 0:90.60.1 96:80.60.0\n"
-                                   "  C 0:B0.32.2 0:B0.10.20 0:B0.0.1 1:C0.10.255 96:A0.60.5 96:D0.33.0"
+                                   "  C 0:B0.0.1 0:B0.32.2 0:B0.10.20 1:C0.10.255 96:A0.60.5 96:D0.33.0"
                                    " 96:E0.0.64\n");
 
     // Format 1: a bank select of another channel is dropped; its program goes

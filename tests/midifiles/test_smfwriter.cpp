@@ -270,9 +270,10 @@ TEST(SmfWriter, TheOptionsLeaveOutTheirKindOfMessage)
     AddNote(part, 2000, 60, 96);
     // The start-up bank, program and volume (the song's master change of
     // -50 % on 100), then the messages of the tick by falling data byte 1
-    // (equal ones in the order they were added), the volume changed alike.
-    const std::vector<std::string> all = {"176.0.0",   "192.0.0",  "176.7.50", "160.60.9", "176.32.2",
-                                          "208.20.0",  "176.10.30", "176.7.45", "192.5.0",  "176.0.1",
+    // (equal ones in the order they were added), the bank selects MSB and LSB
+    // among them ahead of the program change, the volume changed alike.
+    const std::vector<std::string> all = {"176.0.0",   "192.0.0",  "176.7.50", "160.60.9", "176.0.1",
+                                          "176.32.2",  "208.20.0", "176.10.30", "176.7.45", "192.5.0",
                                           "224.0.70",  "144.60.100", "128.60.0"};
     struct Case {
         const char *name;

@@ -20,6 +20,8 @@
 #include "song/document/track.h"
 #include "song/events/collections.h"
 #include "support/songtext.h"
+#include "document/files/songfile.h"
+#include "mididevices/songplaysnapshot.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -253,6 +255,84 @@ TEST_F(EventFormTest, AProgramChangeGoesInAfterItsBankSelects)
     ExpectOneUndoableStep(before, 0);
 }
 
+// The bank selects and program changes at a part-relative tick of part A, in order.
+std::vector<std::string> BankOrderAt(const TPart &part, int32_t tick)
+{
+    std::vector<std::string> order;
+    const TMidiList *msgs = nullptr;
+    if (part.Ctrls->MsgsAt(tick, msgs) != 1 || !msgs)
+        return order;
+    for (int i = 0; i < msgs->Count(); ++i) {
+        const TMidiMsg &m = *msgs->Msg(i);
+        if ((m.Status & 0xF0) == 0xC0)
+            order.push_back("program");
+        else if ((m.Status & 0xF0) == 0xB0 && (m.Data1 == 0 || m.Data1 == 32))
+            order.push_back(m.Data1 == 0 ? "msb" : "lsb");
+    }
+    return order;
+}
+
+TEST_F(EventFormTest, BankSelectsStayBeforeTheirProgramChangeWhereStoredSavedAndSent)
+{
+    struct Case {
+        const char *name;
+        int32_t at;          // part-relative tick confirmed
+        int32_t program;
+        int32_t bank;
+        uint8_t mode;
+        bool volumeFirst;    // a volume controller stands at part tick 0 before
+        std::vector<std::string> atZero;
+    };
+    const Case cases[] = {
+        {"all three at the part's start", 0, 7, 129, 3, false, {"msb", "lsb", "program"}},
+        {"a high program above the bank's numbers", 2, 100, 129, 3, false, {"msb", "lsb"}},
+        {"beside a volume controller", 0, 40, 5 * 128 + 1, 3, true, {"msb", "lsb", "program"}},
+        {"an MSB alone", 0, 33, 256, 1, false, {"msb", "program"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        song_ = EventSong();
+        SelectOnly(*song_, 1, &PartA(*song_));
+        form_->SetSong(song_.get());
+        if (c.volumeFirst) {
+            TSongEdit edit(*song_, 13340);
+            edit.Add(DoCtrlEdit(*song_, EventListEditor, 1, {TCtrlMsg(0xB0, 7, 90, 255, 255, 0, TCtrlMsg::ckInserted)},
+                                false, &PartA(*song_), 1));
+            ASSERT_TRUE(edit.Commit());
+        }
+        Current("384 meta 3 t1");
+        Answer([&c](TEventDlg &d) {
+            d.ShowPosition(384 + c.at);
+            d.Program = c.program;
+            d.Bank = c.bank;
+            d.BankMode = c.mode;
+        }, true);
+        form_->PrgChgSpeedClick();
+        EXPECT_EQ(BankOrderAt(PartA(*song_), 0), c.atZero) << "in the part";
+
+        // Saved and read again.
+        std::vector<std::string> lines;
+        WriteText(*song_, lines);
+        auto read = std::make_unique<TTapeSong>("bank.tsn");
+        ReadSongTextLines(*read, lines, "bank.tsn");
+        EXPECT_EQ(BankOrderAt(*read->Track(1)->Parts->Part(0), 0), c.atZero) << "read back";
+
+        // Sent.
+        TPlayRange range;
+        range.EndTick = 4000;
+        const TPlaySnapshotPtr snapshot = BuildPlaySnapshot(*read, range, nullptr);
+        std::vector<std::string> sent;
+        for (const TPlayEvent &e : snapshot->Events)
+            if (e.Tick == 384 && e.TrackNr == 1) {
+                if ((e.Status & 0xF0) == 0xC0)
+                    sent.push_back("program");
+                else if ((e.Status & 0xF0) == 0xB0 && (e.Data1 == 0 || e.Data1 == 32))
+                    sent.push_back(e.Data1 == 0 ? "msb" : "lsb");
+            }
+        EXPECT_EQ(sent, c.atZero) << "sent";
+    }
+}
+
 TEST_F(EventFormTest, APartMetaEventNeedsOnePart)
 {
     const std::string before = SongTextOf(*song_);
@@ -324,7 +404,8 @@ TEST_F(EventFormTest, SingleDeletes)
         {"a song meta event", "600 meta 6", true},
         {"a part meta event", "384 meta 3 t1", true},
         {"a song system exclusive message", "700 song-sysex 6", true},
-        {"a lone note-off has no undoable delete and stays", "704 lone-off 66 t1", false},
+        {"a lone note-off", "704 lone-off 66 t1", true},
+        {"a note-off after the note's own", "694 lone-off 65 t1", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,6 +460,40 @@ TEST_F(EventFormTest, SeveralRowsDeleteAsOneStepInListOrder)
     const TUndoBasisObject *step = static_cast<const TUndoBasisObject *>(song_->UndoStore.UndoList().Item(0));
     EXPECT_EQ(step->Items.Count(), 6);
     ExpectOneUndoableStep(before, 0);
+}
+
+TEST_F(EventFormTest, LoneNoteMessagesDeleteAsUndoableSteps)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> rows;
+        int records;   // in the step
+    };
+    const Case cases[] = {
+        {"a lone note-off", {"704 lone-off 66 t1"}, 1},
+        {"a lone note-on", {"584 lone-on 64 t1"}, 1},
+        {"lone messages among other rows", {"480 note 60 len 96 t1", "694 lone-off 65 t1", "704 lone-off 66 t1"}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        song_ = EventSong();
+        form_->SetSong(song_.get());
+        std::vector<int> rows;
+        for (const char *row : c.rows)
+            for (size_t i = 0; i < form_->Rows().size(); ++i)
+                if (Describe(form_->Rows()[i]) == row)
+                    rows.push_back(int(i));
+        ASSERT_EQ(rows.size(), c.rows.size());
+        form_->SelectRows(rows, rows.front());
+        const std::string before = SongTextOf(*song_);
+        form_->DelEventBtnClick();
+        for (const char *row : c.rows)
+            EXPECT_FALSE(Has(row)) << row;
+        ASSERT_EQ(song_->UndoStore.UndoList().Count(), 1);
+        const auto *step = static_cast<const TUndoBasisObject *>(song_->UndoStore.UndoList().Item(0));
+        EXPECT_EQ(step->Items.Count(), c.records);
+        ExpectOneUndoableStep(before, 0);
+    }
 }
 
 TEST_F(EventFormTest, TheStyleMakersEditsGoToItsOwnOperations)

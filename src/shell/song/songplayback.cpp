@@ -184,6 +184,9 @@ void TSongForm::Play(int32_t tick)
     if (InstrLib)
         SendFlaggedSysex(*InstrLib, 2);
     const int32_t end = -1;
+    // An edit of the event list ends as leaving it does, before the snapshot is built.
+    if (TSongView *tape = TapeView(); tape && tape->TextEntry() == TTextEntry::EventList)
+        tape->FinishTextEntry();
     if (tick == 0)
         if (TSongView *tape = TapeView()) {
             const TViewPlayInfo info = tape->PlayInfo();

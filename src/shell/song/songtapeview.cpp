@@ -153,6 +153,11 @@ public:
     void RefreshSequencerTracks() override { tape_->RefreshSequencerTracks(); }
     void RefreshSequencerAndList() override { tape_->RefreshSequencerAndList(); }
     void ShowArrangementTools(bool shown) override { tape_->ShowArrangementTools(shown); }
+    TTextEntry TextEntry() const override
+    {
+        return tape_->EventListHasEditFocus() ? TTextEntry::EventList : TTextEntry::None;
+    }
+    void FinishTextEntry() override { tape_->EndEventListEdit(); }
     void KeyDown(QKeyEvent &event) override { tape_->ForwardKeyDown(event.key(), event.modifiers()); }
     void KeyUp(QKeyEvent &event) override { tape_->ForwardKeyUp(event.key(), event.modifiers()); }
     void StepCommand(int index, Qt::KeyboardModifiers modifiers) override { tape_->ForwardStepCommand(index, modifiers); }

@@ -198,6 +198,10 @@ public:
 
     // ---- Keys ----
     void ForwardKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A position or text edit of the event list has the focus (false without list).
+    bool EventListHasEditFocus() const;
+    // The event list's edit ends as leaving it does (playback starts).
+    void EndEventListEdit();
     void ForwardKeyUp(int key, Qt::KeyboardModifiers modifiers);
     // A hot-key command to the active score panel or note editor (code 1 none).
     void ForwardStepCommand(int code, Qt::KeyboardModifiers modifiers);

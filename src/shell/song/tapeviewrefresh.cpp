@@ -209,6 +209,17 @@ void TTapeView::RepaintArrangementParts(bool withTracks)
         arrangement_->RepaintTrackRows();
 }
 
+bool TTapeView::EventListHasEditFocus() const
+{
+    return eventList_ && eventList_->HasEditFocus();
+}
+
+void TTapeView::EndEventListEdit()
+{
+    if (eventList_)
+        eventList_->EndEdit();
+}
+
 void TTapeView::ForwardKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     switch (activePanel_) {

@@ -112,8 +112,8 @@ void TMidiCounterColl::ReadMsgs(const std::vector<std::string> &lines, int &inde
 void TMidiCounterColl::WriteMsgs(std::vector<std::string> &lines, const std::string &indent) const
 {
     // The messages of a tick are written in the order reading builds (AddUnique: higher
-    // keys first, equal keys as they stand, repeats once), so a song reads back as written
-    // whatever order its edits left in memory.
+    // order keys first, equal keys as they stand, repeats once), so a song reads back as
+    // written whatever order its edits left in memory.
     const std::string inner = indent + " ";
     std::vector<const TMidiMsg *> order;
     for (const TMidiCounter *c : *this) {
@@ -128,7 +128,9 @@ void TMidiCounterColl::WriteMsgs(std::vector<std::string> &lines, const std::str
         }
         // Stable by key, highest first; a tick holds few messages, so insertion sort
         // saves the buffer a stable sort takes for each one.
-        const auto higherKey = [](const TMidiMsg *a, const TMidiMsg *b) { return a->Data1 > b->Data1; };
+        const auto higherKey = [](const TMidiMsg *a, const TMidiMsg *b) {
+            return TickOrderKey(a->Status, a->Data1) > TickOrderKey(b->Status, b->Data1);
+        };
         if (order.size() > 64) {
             std::stable_sort(order.begin(), order.end(), higherKey);
         } else {

@@ -377,17 +377,61 @@ void TMidiList::WriteTo(ValueWriter &writer) const
         Msg(i)->WriteTo(writer);
 }
 
+int TickOrderKey(uint8_t status, uint8_t data1)
+{
+    // Twice the data byte, so that the bank selects fit in just above the
+    // program changes: MSB, then LSB, then any program change.
+    const uint8_t kind = status & 0xF0;
+    if (kind == 0xB0 && data1 == 0)
+        return 65;
+    if (kind == 0xC0)
+        return std::min(2 * int(data1), 63);
+    return 2 * int(data1);
+}
+
+namespace {
+
+// 1 bank select MSB, 2 LSB, 3 program change, 0 any other message.
+int SendingRank(uint8_t status, uint8_t data1)
+{
+    const uint8_t kind = status & 0xF0;
+    if (kind == 0xB0 && (data1 == 0 || data1 == 32))
+        return data1 == 0 ? 1 : 2;
+    return kind == 0xC0 ? 3 : 0;
+}
+
+}  // namespace
+
+int TMidiList::OrderedIndex(uint8_t status, uint8_t data1) const
+{
+    const int key = TickOrderKey(status, data1);
+    int position = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (TickOrderKey(Msg(i)->Status, Msg(i)->Data1) >= key)
+            ++position;
+    return position;
+}
+
+int TMidiList::SendingIndex(uint8_t status, uint8_t data1) const
+{
+    const int rank = SendingRank(status, data1);
+    if (rank == 0)
+        return Count();
+    for (int i = 0; i < Count(); ++i)
+        if (SendingRank(Msg(i)->Status, Msg(i)->Data1) > rank)
+            return i;
+    return Count();
+}
+
 TMidiMsg *TMidiList::AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags,
                                const TAttributeList *attributes)
 {
-    int position = 0;
     for (int i = 0; i < Count(); ++i) {
         const TMidiMsg *m = Msg(i);
         if (m->Status == status && m->Data1 == data1 && m->Data2 == data2)
             return nullptr;
-        if (m->Data1 >= data1)
-            ++position;
     }
+    const int position = OrderedIndex(status, data1);
     auto msg = std::make_unique<TMidiMsg>(status, data1, data2, flags, attributes);
     TMidiMsg *result = msg.get();
     Insert(position, std::move(msg));

@@ -78,8 +78,13 @@ public:
     std::unique_ptr<TAttributeList> Attributes;
 };
 
-// The messages at one tick, owned. AddUnique keeps them ordered by Data1
-// descending without two messages of equal Status, Data1 and Data2; a
+// Where a message stands among the messages of its tick: those of a higher
+// key first. The key follows Data1, except that bank select MSB, bank select
+// LSB and a program change keep that order, as they must be sent.
+int TickOrderKey(uint8_t status, uint8_t data1);
+
+// The messages at one tick, owned. AddUnique keeps them ordered by
+// TickOrderKey descending without two messages of equal Status, Data1 and Data2; a
 // message joins after those of its Data1, so that messages of one key keep
 // the order in which they came (a note-off, then the note-on that strikes
 // the key again). A single message, the common case, is held without a
@@ -115,6 +120,11 @@ public:
     // Replaces the message at index and hands the old one back to the caller.
     std::unique_ptr<TMidiMsg> ListPut(int index, std::unique_ptr<TMidiMsg> msg);
 
+    // The index where AddUnique puts a message of the status and data 1.
+    int OrderedIndex(uint8_t status, uint8_t data1) const;
+    // Where an edit puts a new message: after the others, except that a bank
+    // select goes before the bank selects and program changes it must precede.
+    int SendingIndex(uint8_t status, uint8_t data1) const;
     // Returns the message inserted, or nullptr when an equal event is there.
     TMidiMsg *AddUnique(uint8_t status, uint8_t data1, uint8_t data2, uint16_t flags,
                         const TAttributeList *attributes);
