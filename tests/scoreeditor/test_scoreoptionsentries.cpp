@@ -126,17 +126,9 @@ TEST_F(ScoreOptionsEntries, ADoubleClickOpensThePageOfItsArea)
     // The staff names: the tracks page.
     QTest::mouseDClick(&e, Qt::LeftButton, {}, e.ViewPointOf(1, barsLeft - 20, first.Top + 1));
     EXPECT_EQ(opened_, std::vector<int>{2});
-    // The top margin asks for the page set-up, which is not offered yet.
-    std::string told;
-    QTimer::singleShot(0, [&told] {
-        ASSERT_TRUE(WOXMessageDlg);
-        told = FromQString(WOXMessageDlg->Text1->text());
-        WOXMessageDlg->OKBtn->click();
-    });
+    // The top margin: the page set-up.
     QTest::mouseDClick(&e, Qt::LeftButton, {}, e.ViewPointOf(1, barsLeft + 50, e.Score()->TM - 1));
-    EXPECT_EQ(told, TranslateE(12217).substr(0, told.size()));
-    EXPECT_FALSE(told.empty());
-    EXPECT_EQ(opened_, std::vector<int>{2});
+    EXPECT_EQ(opened_, (std::vector<int>{2, 5}));
     EXPECT_EQ(song_->UndoStore.UndoList().Count(), 0);
     EXPECT_EQ(editortest::SongText(*song_), saved_);
 }
