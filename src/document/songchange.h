@@ -3,6 +3,8 @@
 // those who hear it. A song publishes one change per step; views, the play
 // snapshot and the undo captions rebuild from it, so no window calls another
 // window's refresh. GUI thread only.
+#include "foundation/changehub.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,44 +39,6 @@ struct TSongChange {
     int32_t Arrangement = -1;
 };
 
-class TSongChangeHub;
-
-// A listener's place in a hub; leaving scope (or Reset) removes it. Safe to
-// outlive the hub.
-class TSongChangeSubscription {
-public:
-    TSongChangeSubscription() = default;
-    TSongChangeSubscription(TSongChangeSubscription &&other) noexcept;
-    TSongChangeSubscription &operator=(TSongChangeSubscription &&other) noexcept;
-    TSongChangeSubscription(const TSongChangeSubscription &) = delete;
-    TSongChangeSubscription &operator=(const TSongChangeSubscription &) = delete;
-    ~TSongChangeSubscription();
-    void Reset();
-    bool Active() const;
-
-private:
-    friend class TSongChangeHub;
-    struct TState;
-    TSongChangeSubscription(std::weak_ptr<TState> hub, int id) : hub_(std::move(hub)), id_(id) {}
-    std::weak_ptr<TState> hub_;
-    int id_ = 0;
-};
-
-class TSongChangeHub {
-public:
-    using TListener = std::function<void(const TSongChange &)>;
-    TSongChangeHub();
-    ~TSongChangeHub();
-    TSongChangeHub(const TSongChangeHub &) = delete;
-    TSongChangeHub &operator=(const TSongChangeHub &) = delete;
-
-    // Listeners hear changes in the order they subscribed.
-    [[nodiscard]] TSongChangeSubscription Subscribe(TListener listener);
-    // Every listener subscribed when the call starts and still subscribed
-    // when its turn comes hears the change once.
-    void Publish(const TSongChange &change) const;
-    int ListenerCount() const;
-
-private:
-    std::shared_ptr<TSongChangeSubscription::TState> state_;
-};
+// A listener's place in a song's hub; the hub of a song's change reports.
+using TSongChangeSubscription = TChangeSubscription;
+using TSongChangeHub = TChangeHub<TSongChange>;

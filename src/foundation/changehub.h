@@ -1,0 +1,71 @@
+#pragma once
+// The listeners of one kind of change report (a song's edits, the settings
+// store's commits): each hears the reports published while it is
+// subscribed, in the order of subscribing. GUI thread only.
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The listeners of a hub, shared with the subscriptions that may outlive it.
+struct TChangeListeners {
+    struct TEntry {
+        int Id;
+        std::shared_ptr<void> Listener;   // the hub's listener function
+    };
+    std::vector<TEntry> Entries;
+    int NextId = 1;
+
+    bool Holds(int id) const;
+    void Remove(int id);
+};
+
+// A listener's place in a hub; leaving scope (or Reset) removes it. Safe to
+// outlive the hub.
+class TChangeSubscription {
+public:
+    TChangeSubscription() = default;
+    TChangeSubscription(std::weak_ptr<TChangeListeners> hub, int id) : hub_(std::move(hub)), id_(id) {}
+    TChangeSubscription(TChangeSubscription &&other) noexcept;
+    TChangeSubscription &operator=(TChangeSubscription &&other) noexcept;
+    TChangeSubscription(const TChangeSubscription &) = delete;
+    TChangeSubscription &operator=(const TChangeSubscription &) = delete;
+    ~TChangeSubscription();
+    void Reset();
+    bool Active() const;
+
+private:
+    std::weak_ptr<TChangeListeners> hub_;
+    int id_ = 0;
+};
+
+template <class TChange>
+class TChangeHub {
+public:
+    using TListener = std::function<void(const TChange &)>;
+    TChangeHub() : state_(std::make_shared<TChangeListeners>()) {}
+    TChangeHub(const TChangeHub &) = delete;
+    TChangeHub &operator=(const TChangeHub &) = delete;
+
+    // Listeners hear changes in the order they subscribed.
+    [[nodiscard]] TChangeSubscription Subscribe(TListener listener)
+    {
+        const int id = state_->NextId++;
+        state_->Entries.push_back({id, std::make_shared<TListener>(std::move(listener))});
+        return TChangeSubscription(state_, id);
+    }
+    // Every listener subscribed when the call starts and still subscribed
+    // when its turn comes hears the change once. A listener may subscribe or
+    // leave while it hears it (a view rebuilt, a window closed).
+    void Publish(const TChange &change) const
+    {
+        const auto state = state_;
+        const auto entries = state->Entries;
+        for (const auto &entry : entries)
+            if (state->Holds(entry.Id))
+                (*static_cast<const TListener *>(entry.Listener.get()))(change);
+    }
+    int ListenerCount() const { return int(state_->Entries.size()); }
+
+private:
+    std::shared_ptr<TChangeListeners> state_;
+};
