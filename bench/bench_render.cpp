@@ -451,3 +451,23 @@ std::vector<uint8_t> BenchRenderMidiFile(int bars)
 {
     return RenderMidiFile(bars);
 }
+
+// That file of so many bars written into the folder and read into a song
+// with its score, as the program opens it.
+std::unique_ptr<TTapeSong> BenchRenderSong(int bars, const QString &folder)
+{
+    const std::vector<uint8_t> midi = RenderMidiFile(bars);
+    const QString input = QDir(folder).filePath(QStringLiteral("render.mid"));
+    QFile file(input);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char *>(midi.data()), qint64(midi.size())) != qint64(midi.size()))
+        throw std::runtime_error("the MIDI file cannot be written");
+    file.close();
+    auto song = std::make_unique<TTapeSong>(input.toStdString());
+    TSmfReader reader(*song, TSmfReadOptions{});
+    if (!reader.ReadFile(input.toStdString()).Ok())
+        throw std::runtime_error("the MIDI file cannot be read");
+    song->MakeResolutionCurrent();
+    song->EnsureScoreData();
+    return song;
+}

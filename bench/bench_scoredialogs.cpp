@@ -4,7 +4,6 @@
 // 16 ms per step: every arrangement number of the notes renumbered twice).
 #include "benchapp.h"
 #include "document/arrangement.h"
-#include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "editing/arrangementsort.h"
 #include "editing/songedit.h"
@@ -12,7 +11,6 @@
 #include "layout/scoredata.h"
 #include "song/document/undostore.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -22,7 +20,7 @@
 #include <string>
 #include <vector>
 
-std::vector<uint8_t> BenchRenderMidiFile(int bars);
+std::unique_ptr<TTapeSong> BenchRenderSong(int bars, const QString &folder);
 
 namespace {
 
@@ -31,20 +29,8 @@ constexpr int SortedArrangements = 20;
 
 std::unique_ptr<TTapeSong> SortedSong()
 {
-    const std::vector<uint8_t> midi = BenchRenderMidiFile(SortedBars);
     QTemporaryDir folder;
-    const QString input = folder.filePath("sorted.mid");
-    QFile file(input);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char *>(midi.data()), qint64(midi.size())) != qint64(midi.size()))
-        throw std::runtime_error("the MIDI file cannot be written");
-    file.close();
-    auto song = std::make_unique<TTapeSong>(input.toStdString());
-    TSmfReader reader(*song, TSmfReadOptions{});
-    if (!reader.ReadFile(input.toStdString()).Ok())
-        throw std::runtime_error("the MIDI file cannot be read");
-    song->MakeResolutionCurrent();
-    song->EnsureScoreData();
+    auto song = BenchRenderSong(SortedBars, folder.path());
     while (song->ArrangeList.Count() < SortedArrangements)
         song->ArrangeList.Add(std::make_unique<TRegisterObject>(
             "Extract " + std::to_string(song->ArrangeList.Count()), TScoreData::CreateCopy(*song->GetScoreData(0)),

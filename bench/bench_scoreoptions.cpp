@@ -7,7 +7,6 @@
 // (goal 100 ms with the repaint of the page in view, which this program
 // leaves to the views hearing the change).
 #include "benchapp.h"
-#include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "editing/songedit.h"
 #include "layout/printtrack.h"
@@ -15,7 +14,6 @@
 #include "settings/scoreoptionsdlg.h"
 #include "settings/scoreoptionswork.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -25,7 +23,7 @@
 #include <string>
 #include <vector>
 
-std::vector<uint8_t> BenchRenderMidiFile(int bars);
+std::unique_ptr<TTapeSong> BenchRenderSong(int bars, const QString &folder);
 
 namespace {
 
@@ -33,21 +31,8 @@ constexpr int ScoreOptionsBars = 1900;
 
 std::unique_ptr<TTapeSong> ScoreOptionsSong()
 {
-    const std::vector<uint8_t> midi = BenchRenderMidiFile(ScoreOptionsBars);
     QTemporaryDir folder;
-    const QString input = folder.filePath("options.mid");
-    QFile file(input);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char *>(midi.data()), qint64(midi.size())) != qint64(midi.size()))
-        throw std::runtime_error("the MIDI file cannot be written");
-    file.close();
-    auto song = std::make_unique<TTapeSong>(input.toStdString());
-    TSmfReader reader(*song, TSmfReadOptions{});
-    if (!reader.ReadFile(input.toStdString()).Ok())
-        throw std::runtime_error("the MIDI file cannot be read");
-    song->MakeResolutionCurrent();
-    song->EnsureScoreData();
-    return song;
+    return BenchRenderSong(ScoreOptionsBars, folder.path());
 }
 
 // Argument: 0 untouched, 1 the first staff's distance above changed.

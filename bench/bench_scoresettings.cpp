@@ -10,7 +10,6 @@
 // commit lays out no line (goal 16 ms). Counters: lines the page editor
 // filled anew and the pages laid out when the views are painted.
 #include "benchapp.h"
-#include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "engine/scorepages.h"
 #include "foundation/configfile.h"
@@ -23,7 +22,6 @@
 #include "scoreeditor/scoreeditorhost.h"
 #include "settings/settingscommit.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -33,7 +31,7 @@
 #include <string>
 #include <vector>
 
-std::vector<uint8_t> BenchRenderMidiFile(int bars);
+std::unique_ptr<TTapeSong> BenchRenderSong(int bars, const QString &folder);
 
 namespace {
 
@@ -54,19 +52,7 @@ public:
 
 std::unique_ptr<TTapeSong> SettingsSong(const QTemporaryDir &folder)
 {
-    const std::vector<uint8_t> midi = BenchRenderMidiFile(SettingsBars);
-    const QString input = folder.filePath("settings.mid");
-    QFile file(input);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char *>(midi.data()), qint64(midi.size())) != qint64(midi.size()))
-        throw std::runtime_error("the MIDI file cannot be written");
-    file.close();
-    auto song = std::make_unique<TTapeSong>(input.toStdString());
-    TSmfReader reader(*song, TSmfReadOptions{});
-    if (!reader.ReadFile(input.toStdString()).Ok())
-        throw std::runtime_error("the MIDI file cannot be read");
-    song->MakeResolutionCurrent();
-    song->EnsureScoreData();
+    auto song = BenchRenderSong(SettingsBars, folder.path());
     return song;
 }
 

@@ -3,6 +3,7 @@
 // or drops it; a refused score gives one box naming the file once, with the
 // line and column where its XML is damaged.
 #include "shellfixture.h"
+#include "savegrabs.h"
 #include "modaldriver.h"
 
 #include "controls/bitbttn.h"
@@ -81,19 +82,13 @@ protected:
             logTitle_ = FromQString(log->windowTitle());
             logName_ = FromQString(log->NameOut->toolTip());
             // To look at: SONAVIA_SAVE_GRABS=folder writes the log as it shows, light and dark, at ratio 1 and 2.
-            if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS")) {
+            if (SavingGrabs()) {
                 const QPalette saved = QApplication::palette();
                 for (const auto &[name, palette] :
                      {std::pair{"light", LightDesktopPalette()}, {"dark", DarkDesktopPalette()}}) {
                     QApplication::setPalette(palette);
                     QCoreApplication::processEvents();
-                    for (const double ratio : {1.0, 2.0}) {
-                        QPixmap picture(log->size() * ratio);
-                        picture.setDevicePixelRatio(ratio);
-                        log->render(&picture);
-                        picture.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") +
-                                     QStringLiteral("/importlog_%1_%2.png").arg(name).arg(int(ratio)));
-                    }
+                    SaveGrabs(*log, QStringLiteral("importlog_%1").arg(name));
                 }
                 QApplication::setPalette(saved);
             }

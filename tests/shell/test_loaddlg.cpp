@@ -3,6 +3,7 @@
 // new folder and the trash, and a karaoke file chosen from the toolbar's Load
 // opening as it does from the command line.
 #include "shellfixture.h"
+#include "savegrabs.h"
 #include "modaldriver.h"
 
 #include "controls/listboxheader.h"
@@ -189,15 +190,10 @@ TEST_F(LoadDialog, TheInformationBoxTellsKindAndVersionOfTheChosenFile)
     Choose(*dialog, "Older");
     EXPECT_TRUE(dialog->LabelTyp->text().isEmpty());
     // To look at: SONAVIA_SAVE_GRABS=folder writes the dialog at ratio 1 and 2.
-    if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS")) {
+    if (SavingGrabs()) {
         Choose(*dialog, "b.kar");
         (void)QTest::qWaitForWindowExposed(dialog.get());
-        for (const double ratio : {1.0, 2.0}) {
-            QPixmap picture(dialog->size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            dialog->render(&picture);
-            picture.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") + QStringLiteral("/loaddlg_%1.png").arg(int(ratio)));
-        }
+        SaveGrabs(*dialog, QStringLiteral("loaddlg"));
     }
 }
 

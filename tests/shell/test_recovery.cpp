@@ -5,6 +5,7 @@
 // confirmed discard; a second crash after a recovery; a backup cut between
 // its write and its rename; and kills at random moments of an editing run.
 #include "shellfixture.h"
+#include "savegrabs.h"
 #include "modaldriver.h"
 #include "boxkeys.h"
 
@@ -447,16 +448,10 @@ TEST_F(Recovery, TheListDrawsTheDateAndThePathOfEachEntryOnEveryDesktop)
         }
         EXPECT_TRUE(MatchesGoldenText(canvas.Text(), std::string(SONAVIA_TEST_DATA) + "/recovery_list_" + name + ".txt"));
         // To look at: SONAVIA_SAVE_GRABS=folder writes the dialog as it shows, at ratio 1 and 2.
-        if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS")) {
+        if (SavingGrabs()) {
             dialog.show();
             (void)QTest::qWaitForWindowExposed(&dialog);
-            for (const double ratio : {1.0, 2.0}) {
-                QPixmap picture(dialog.size() * ratio);
-                picture.setDevicePixelRatio(ratio);
-                dialog.render(&picture);
-                picture.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") +
-                             QStringLiteral("/recovery_%1_%2.png").arg(name).arg(int(ratio)));
-            }
+            SaveGrabs(dialog, QStringLiteral("recovery_%1").arg(name));
         }
     }
     QApplication::setFont(savedFont);

@@ -4,6 +4,7 @@
 // deletion of an arrangement. Each change is one undo step whose undo gives
 // the saved song byte for byte.
 #include "modaldriver.h"
+#include "savegrabs.h"
 #include "recordingview.h"
 #include "shellfixture.h"
 #include "desktoppalettes.h"
@@ -287,8 +288,7 @@ TEST_F(SongMenu, TheLayoutCopyAsksForTheNameOnlyWithAScoreView)
 // at ratio 1 and 2 in the light and dark palettes, to be looked at.
 TEST_F(SongMenu, TheTransposeDialogIsSavedAsPicturesToLookAt)
 {
-    const QString folder = qEnvironmentVariable("SONAVIA_SAVE_GRABS");
-    if (folder.isEmpty())
+    if (!SavingGrabs())
         GTEST_SKIP() << "SONAVIA_SAVE_GRABS not set";
     Start(false);
     SettingsFile->SetString(sidLanguageLetter, "e");
@@ -307,21 +307,11 @@ TEST_F(SongMenu, TheTransposeDialogIsSavedAsPicturesToLookAt)
                 dialog.SetupKeyDelete(0, 9, 17);
             if (mode == 0)
                 dialog.TransposeScrollBar->SetPosition(26);
-            for (int ratio : {1, 2}) {
-                QPixmap picture(dialog.size() * ratio);
-                picture.setDevicePixelRatio(ratio);
-                dialog.render(&picture);
-                picture.save(QStringLiteral("%1/transpose-%2-%3-x%4.png").arg(folder).arg(mode).arg(look).arg(ratio));
-            }
+            SaveGrabs(dialog, QStringLiteral("transpose-%1-%2").arg(mode).arg(look));
         }
         TChange_ppQ_Dlg resolution;
         resolution.Radios[3]->SetChecked(true);
-        for (int ratio : {1, 2}) {
-            QPixmap picture(resolution.size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            resolution.render(&picture);
-            picture.save(QStringLiteral("%1/resolution-%2-x%3.png").arg(folder).arg(look).arg(ratio));
-        }
+        SaveGrabs(resolution, QStringLiteral("resolution-%1").arg(look));
     }
     QApplication::setPalette(saved);
 }

@@ -4,6 +4,7 @@
 // chord scan from a note track. Each change is one undo step whose undo gives
 // the saved song byte for byte; Cancel and Escape leave it.
 #include "modaldriver.h"
+#include "savegrabs.h"
 #include "recordingview.h"
 #include "shellfixture.h"
 #include "desktoppalettes.h"
@@ -61,17 +62,6 @@ std::vector<std::string> ShownLines(const TMIDIAnalyserDlg &dialog)
         lines.push_back(line);
     }
     return lines;
-}
-
-void SavePictures(QWidget &dialog, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("SONAVIA_SAVE_GRABS");
-    for (int ratio : {1, 2}) {
-        QPixmap picture(dialog.size() * ratio);
-        picture.setDevicePixelRatio(ratio);
-        dialog.render(&picture);
-        picture.save(QStringLiteral("%1/%2-x%3.png").arg(folder, name).arg(ratio));
-    }
 }
 
 } // namespace
@@ -458,13 +448,13 @@ TEST_F(SongTools, TheDialogsAreSavedAsPicturesToLookAt)
         analyser.resize(886, 690);
         analyser.show();
         analyser.EventListBox->setCurrentRow(6);
-        SavePictures(analyser, QStringLiteral("midianalyser-%1").arg(look));
+        SaveGrabs(analyser, QStringLiteral("midianalyser-%1").arg(look));
         analyser.hide();
         TAnalyseSongDlg songAnalyser;
         songAnalyser.SetSong(*song);
-        SavePictures(songAnalyser, QStringLiteral("songanalyser-%1").arg(look));
+        SaveGrabs(songAnalyser, QStringLiteral("songanalyser-%1").arg(look));
         TGitiScanDlg grips;
-        SavePictures(grips, QStringLiteral("grips-%1").arg(look));
+        SaveGrabs(grips, QStringLiteral("grips-%1").arg(look));
     }
     QApplication::setPalette(saved);
 }

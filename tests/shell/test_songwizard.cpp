@@ -3,6 +3,7 @@
 // free paper, band songs, and a new song through the main window that takes
 // the tracks and the paper chosen.
 #include "shellfixture.h"
+#include "savegrabs.h"
 #include "modaldriver.h"
 
 #include "controls/printpaper.h"
@@ -426,7 +427,7 @@ TEST_F(SongWizard, ThePreviewDrawsThePageAndTheStavesOfTheEntries)
     EXPECT_TRUE(MatchesGoldenText(staves.Text(), std::string(SONAVIA_TEST_DATA) + "/wizard_staves.txt"));
     EXPECT_TRUE(MatchesGoldenText(page.Text(), std::string(SONAVIA_TEST_DATA) + "/wizard_page.txt"));
     // To look at: SONAVIA_SAVE_GRABS=folder writes the wizard's pages at ratio 1 and 2, light and dark.
-    if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS")) {
+    if (SavingGrabs()) {
         const QPalette saved = QApplication::palette();
         for (const auto &[look, palette] : {std::pair{"light", LightDesktopPalette()}, {"dark", DarkDesktopPalette()}}) {
             QApplication::setPalette(palette);
@@ -434,13 +435,7 @@ TEST_F(SongWizard, ThePreviewDrawsThePageAndTheStavesOfTheEntries)
             for (int pageNumber : {2, 3}) {
                 if (wizard_->Page() != pageNumber)
                     pageNumber == 2 ? wizard_->BackBtnClick() : wizard_->NextBtnClick();
-                for (const double ratio : {1.0, 2.0}) {
-                    QPixmap picture(wizard_->size() * ratio);
-                    picture.setDevicePixelRatio(ratio);
-                    wizard_->render(&picture);
-                    picture.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") +
-                                 QStringLiteral("/wizard%1_%2_%3.png").arg(pageNumber).arg(look).arg(int(ratio)));
-                }
+                SaveGrabs(*wizard_, QStringLiteral("wizard%1_%2").arg(pageNumber).arg(look));
             }
         }
         QApplication::setPalette(saved);

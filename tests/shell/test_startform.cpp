@@ -2,6 +2,7 @@
 // list draws and marks, the search typed from anywhere, the removal of
 // missing files, the commands by button and key, and the news page.
 #include "shellfixture.h"
+#include "savegrabs.h"
 #include "modaldriver.h"
 
 #include "controls/bitmapbttn.h"
@@ -166,16 +167,10 @@ TEST_F(StartForm, TheRecentListDrawsStatusColoursAndTheSearchMarkOnEveryDesktop)
         for (int row = 0; row < 4; ++row)
             form.LastFileListBox->DrawItem(canvas, row, TRect{0, row * h, 520, (row + 1) * h}, row == 0);
         EXPECT_TRUE(MatchesGoldenText(canvas.Text(), std::string(SONAVIA_TEST_DATA) + "/startform_recent_" + look + ".txt"));
-        if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS")) {
+        if (SavingGrabs()) {
             form.show();
             (void)QTest::qWaitForWindowExposed(&form);
-            for (const double ratio : {1.0, 2.0}) {
-                QPixmap picture(form.size() * ratio);
-                picture.setDevicePixelRatio(ratio);
-                form.render(&picture);
-                picture.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") +
-                             QStringLiteral("/startform_%1_%2.png").arg(look).arg(int(ratio)));
-            }
+            SaveGrabs(form, QStringLiteral("startform_%1").arg(look));
         }
     }
     QApplication::setFont(savedFont);

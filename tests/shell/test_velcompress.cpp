@@ -3,6 +3,7 @@
 // step, the checks of OK and Enter, the presets and the settings it keeps.
 #include "globalctrlfixture.h"
 #include "modaldriver.h"
+#include "savegrabs.h"
 
 #include "desktoppalettes.h"
 
@@ -11,6 +12,8 @@
 #include "controls/speedbttn.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "foundation/translate.h"
 #include "sequencer/editorform.h"
 #include "sequencer/grafikctrlform.h"
 #include "sequencer/keygrid.h"
@@ -19,8 +22,6 @@
 #include "song/document/part.h"
 #include "song/events/midimsg.h"
 
-#include <QDir>
-#include <QImage>
 #include <QListWidget>
 
 namespace velcompress_tests {
@@ -216,32 +217,21 @@ TEST_F(CompressorDialog, OnMarkedNotesOnlyTheyChangeAsOneStep)
 
 TEST_F(CompressorDialog, PicturesToLookAt)
 {
-    if (qEnvironmentVariableIsEmpty("SONAVIA_PNG_DIR"))
-        GTEST_SKIP() << "SONAVIA_PNG_DIR names no folder for the pictures";
-    const QString folder = qEnvironmentVariable("SONAVIA_PNG_DIR");
-    QDir().mkpath(folder);
-    std::unique_ptr<TConfigFile> language = std::move(LanguageFile);
-    LanguageFile = std::make_unique<TConfigFile>(std::string(SONAVIA_PROGRAM_DIR) + "/s_vanto_gb.cfd",
-                                                 LanguageFileVersion);
-    LanguageFile->Load();
+    if (!SavingGrabs())
+        GTEST_SKIP() << "SONAVIA_SAVE_GRABS not set";
+    SettingsFile->SetString(sidLanguageLetter, "e");
+    LoadLanguage();
     for (bool dark : {false, true}) {
         QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
         QApplication::processEvents();
         TModalDriver driver({[&](QWidget &dialog) {
-            for (int ratio : {1, 2}) {
-                QImage image(dialog.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-                image.setDevicePixelRatio(ratio);
-                image.fill(Qt::transparent);
-                dialog.render(&image);
-                image.save(folder + QStringLiteral("/compressor_%1_%2.png").arg(dark ? "dark" : "light").arg(ratio));
-            }
+            SaveGrabs(dialog, QStringLiteral("compressor_%1").arg(dark ? "dark" : "light"));
             dialog.close();
         }});
         QTest::mouseClick(controls->Func_CompressorBtn, Qt::LeftButton);
         EXPECT_TRUE(driver.Done());
     }
     QApplication::setPalette(LightDesktopPalette());
-    LanguageFile = std::move(language);
 }
 
 }  // namespace velcompress_tests
