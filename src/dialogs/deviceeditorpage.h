@@ -1,0 +1,44 @@
+#pragma once
+// What the pages of the output device editor share: the device being edited,
+// the library whose changed flag a change sets, and the families each page
+// edits. Every change goes straight into the device's objects; the editor's
+// caller keeps or drops the device as a whole. GUI thread only.
+#include <QWidget>
+
+#include <functional>
+
+class TInstrFamily;
+class TInstrLib;
+class TOutDevice;
+
+struct TDeviceEditorState {
+    TOutDevice *EditDevice = nullptr;
+    TInstrLib *Library = nullptr;
+    // The first controller, system exclusive and combined-controller family
+    // of the device; null when it has none.
+    TInstrFamily *CtrlFamily = nullptr;
+    TInstrFamily *SysexFamily = nullptr;
+    TInstrFamily *CombiFamily = nullptr;
+    // The selected melodic family and drum set; null when none.
+    TInstrFamily *CurFamily = nullptr;
+    TInstrFamily *CurDrumSet = nullptr;
+    bool Changed = false;                 // the editor's own flag
+    // Sets Changed and the library's changed flag.
+    std::function<void()> MarkChanged;
+};
+
+class TDeviceEditorPage : public QWidget {
+    Q_OBJECT
+public:
+    TDeviceEditorPage(QWidget *parent, TDeviceEditorState &state) : QWidget(parent), State(state) {}
+
+    // Texts, once, at creation.
+    virtual void InitPage() = 0;
+    // The device into the controls when the editor is shown.
+    virtual void ShowDevice() = 0;
+    // The page became the active one.
+    virtual void PageShown() {}
+
+protected:
+    TDeviceEditorState &State;
+};
