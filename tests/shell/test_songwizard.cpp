@@ -372,6 +372,9 @@ TEST_F(ShellTest, TheNewButtonMakesTheSongTheWizardDescribes)
         wizard.KeyTypeChosen(11);
         wizard.TrackEdit->setText(QStringLiteral("Drums"));
         emit wizard.TrackEdit->textEdited(QStringLiteral("Drums"));
+        wizard.TrackListBox->setCurrentRow(2);
+        wizard.li5_instrument->setCurrentRow(14);   // "+10"
+        wizard.CheckChords->click();
         wizard.NextBtnClick();
         wizard.SongTitelEdit->setText(QStringLiteral("Wizard song"));
         wizard.PageComboBox->setCurrentIndex(3);   // A3
@@ -392,6 +395,10 @@ TEST_F(ShellTest, TheNewButtonMakesTheSongTheWizardDescribes)
     EXPECT_EQ(song.Track(8)->TrackName, "Drums");
     EXPECT_EQ(song.Track(8)->KeyTyp, 8);
     EXPECT_EQ(song.Track(9)->TrackName, "Instrument 3");
+    EXPECT_EQ(song.Track(9)->Transpose, 10);
+    EXPECT_EQ(score.PrintSection->PrintTrackList->Track(2)->Transpose, 10);
+    EXPECT_EQ(score.PrintSection->PrintTrackList->Track(2)->Chords, song.Track(9)->ChordsOn);
+    EXPECT_TRUE(song.Track(9)->ChordsOn);
 
     // Cancelling makes nothing.
     const int songs = session_->Songs().Count();

@@ -299,3 +299,43 @@ TEST_F(Templates, TheFirstScoreTakesTitlePagesScaleAndStaffGroups)
 }
 
 } // namespace
+
+TEST_F(Templates, TheWizardsTranspositionChordsLyricsAndAllaBreveReachTheSong)
+{
+    TTapeSong song("/songs/New.tsn");
+    const auto owned = Layout({{"Piano", "acoustic Grand Piano"}, {"Bass", "Finger"}});
+    TLayout &layout = *owned;
+    layout.Numerator = layout.Denominator = 2;
+    layout.OptionValue = 1;
+    TLayoutTrackObject &first = *layout.Tracks.Track(0);
+    TLayoutTrackObject &second = *layout.Tracks.Track(1);
+    first.ChordsOn = false;
+    first.LyricsOn = true;
+    second.ChordsOn = true;
+    second.LyricsOn = false;
+    second.Offset = -12;   // the list's "+12" item
+    ApplyLayoutToSong(layout, song, *library, nullptr);
+
+    EXPECT_EQ(song.Track(7)->Transpose, 0);
+    EXPECT_EQ(song.Track(8)->Transpose, 12);
+    EXPECT_FALSE(song.Track(7)->ChordsOn);
+    EXPECT_TRUE(song.Track(7)->LyricsOn);
+    EXPECT_TRUE(song.Track(8)->ChordsOn);
+    EXPECT_FALSE(song.Track(8)->LyricsOn);
+
+    const TPrintSectionData &section = *song.ArrangeList.Entry(0)->Score->PrintSection;
+    EXPECT_TRUE(section.AllaBreveOn);
+    const TPrintTrackList &tracks = *section.PrintTrackList;
+    ASSERT_EQ(tracks.Count(), 2);
+    EXPECT_FALSE(tracks.Track(0)->Chords);
+    EXPECT_TRUE(tracks.Track(0)->Lyrics);
+    EXPECT_EQ(tracks.Track(0)->Transpose, 0);
+    EXPECT_TRUE(tracks.Track(1)->Chords);
+    EXPECT_FALSE(tracks.Track(1)->Lyrics);
+    EXPECT_EQ(tracks.Track(1)->Transpose, 12);
+
+    TTapeSong plain("/songs/Plain.tsn");
+    layout.OptionValue = 0;
+    ApplyLayoutToSong(layout, plain, *library, nullptr);
+    EXPECT_FALSE(plain.ArrangeList.Entry(0)->Score->PrintSection->AllaBreveOn);
+}

@@ -100,6 +100,9 @@ void ApplyPrintTrack(TPrintTrackObject &print, int index, const TLayout &layout,
         print.FromMeta = Boolean(settings, sidPartLabelsFromMeta);
     }
     print.ShowTrack = source.Shown;
+    print.Chords = source.ChordsOn;
+    print.Lyrics = source.LyricsOn;
+    print.Transpose = song.Track(FirstTemplateTrack + index)->Transpose;
     if (index > 0 && layout.Tracks.Track(index - 1)->Grouped)
         print.FromLast = true;
     if (source.Grouped) {
@@ -217,6 +220,11 @@ void ApplyLayoutToSong(const TLayout &layout, TTapeSong &song, const TInstrLib &
         TTrackHeader &track = *song.Track(FirstTemplateTrack + i);
         track.Setup(source.Name, 2, source.MidiChannel, 0, 100, 0, nullptr, true);
         track.KeyTyp = source.StaffKind;
+        // The wizard keeps the chosen transposition as the entry's offset; the
+        // track transposes by its negation.
+        track.Transpose = -source.Offset;
+        track.ChordsOn = source.ChordsOn;
+        track.LyricsOn = source.LyricsOn;
         int index = 0;
         TPart *part = track.CreatePart("A", 0, endTick - 1, song.BeatStyle, layout.BarCount, 0, index);
         ApplyInstrument(source, track, *part, library);
@@ -227,6 +235,7 @@ void ApplyLayoutToSong(const TLayout &layout, TTapeSong &song, const TInstrLib &
     TScoreData &score = BuildDefaultArrangement(song, song.ArrangeList, song.SongName, TSongScoreDefaults{});
     TPrintSectionData &section = *score.PrintSection;
     section.Ti1 = layout.Title;
+    section.AllaBreveOn = layout.OptionValue != 0;
     TPrintTrackList &printTracks = *section.PrintTrackList;
     for (int i = 0; i < printTracks.Count() && i < layout.Tracks.Count(); ++i)
         ApplyPrintTrack(*printTracks.Track(i), i, layout, song, library, settings);

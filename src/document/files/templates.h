@@ -27,8 +27,8 @@ public:
     uint8_t StaffKind = 0;   // the track's KeyTyp: 8 drum map, 12 push/pull accordion
     int32_t MapNr = 0;       // note map (staff kind 8) or accordion layout (12)
     int32_t Value = 5;       // kept for the wizard
-    bool ChordsOn = false;   // kept for the wizard
-    bool LyricsOn = false;   // kept for the wizard
+    bool ChordsOn = false;   // chord symbols over the staff
+    bool LyricsOn = false;   // lyrics under the staff
     uint8_t MidiChannel = 0;
     bool Shown = true;
     bool Grouped = true;     // bracketed with the next staff
@@ -36,7 +36,7 @@ public:
     int32_t Volume = 100;
     int32_t Pan = 64;
     int32_t Reverb = 0;
-    int32_t Offset = 0;      // vertical offset of the staff, applied negated
+    int32_t Offset = 0;      // the wizard's transposition: the track transposes by its negation
 };
 
 class TLayoutTrackList : public TWoxList {
@@ -59,7 +59,7 @@ public:
     uint8_t Numerator = 4;
     uint8_t Denominator = 4;
     int32_t Subdivision = 0;   // Aufteilung of the first time-signature field
-    int32_t OptionValue = 0;   // the first option byte of the print section
+    int32_t OptionValue = 0;   // 1: the first score is written alla breve
     int32_t Key = 0;
     int32_t Tempo = 120;
     int32_t TrackCount = 1;

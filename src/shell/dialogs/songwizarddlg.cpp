@@ -401,6 +401,7 @@ void TSongWizardDlg::TranslateTexts()
     AddInstrumentBtn->SetCaption(" " + TranslateE(8252));
     DelInstrBtn->SetCaption(" " + TranslateE(8253));
     BandSongBtn->SetCaption(" " + TranslateE(8319));
+    AllaBreveCheck->setText(WizardText(7465));
     // The form rows were made with their text ids as labels.
     for (QFormLayout *form : findChildren<QFormLayout *>())
         for (int row = 0; row < form->rowCount(); ++row)
