@@ -107,7 +107,13 @@ std::vector<TMyShellItem> ListLoadableEntries(const QString &folder)
         entry.Folded = info.fileName().toCaseFolded();
         entry.FullPath = FromQString(info.absoluteFilePath());
         entry.Time = info.lastModified();
-        entry.Attributes = info.permissions();
+        // Owner, group and other bits come from the stat already made;
+        // permissions() would also ask the kernel three times for the user's.
+        for (QFile::Permission bit : {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner, QFile::ReadGroup,
+                                      QFile::WriteGroup, QFile::ExeGroup, QFile::ReadOther, QFile::WriteOther,
+                                      QFile::ExeOther})
+            if (info.permission(bit))
+                entry.Attributes |= bit;
         if (info.isDir()) {
             if (info.fileName().startsWith(QLatin1Char('.')) || !info.isReadable())
                 continue;
