@@ -30,6 +30,8 @@ enum RecordTag : uint16_t {
     rtScoreData = 260,
     rtRegisterObject = 261,
     rtTonartObj = 263,
+    rtBandSong = 270,        // readers skip the band records' tags
+    rtBandBar = 271,
     rtFileHeader = 400,      // leading word of TFileHeader
     rtMainAttribut = 420,    // attribute kinds 0, 3, 14 and the reader's default
     rtNotenAttribut = 421,

@@ -5,6 +5,7 @@
 #include "shellfixture.h"
 
 #include "controls/messagedlg.h"
+#include "document/files/bandsongfiles.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
@@ -13,6 +14,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "scoreeditor/output/pageoutput.h"
+#include "song/document/banddata.h"
 #include "support/fixedmetrics.h"
 
 #include <QDir>
@@ -265,4 +267,51 @@ TEST_F(SongSaving, SaveAsStoresTheNewNameInTheFile)
     session_->AskSongFileName = [&](TTapeSong &, int) { return blocked; };
     EXPECT_ANY_THROW(session_->SaveSongAs(*song, 1));
     EXPECT_EQ(song->SongName, before);
+}
+
+// A band song taken into a song is saved beside it and comes back with it,
+// in both song forms; the file it came from stays as it was.
+TEST_F(SongSaving, TheBandSongOfASongIsSavedBesideItAndComesBackWithIt)
+{
+    QDir().mkpath(Home("Songs"));
+    const std::string origin = FromQString(Home("sheet.bsn"));
+    TBandSong sheet(0);
+    sheet.Bar(2)->Chords[0].ChordText = "Dm7";
+    sheet.Bar(2)->StartMarks = TBandBar::bmCoda;
+    SaveBandSongFile(origin, sheet);
+    const QByteArray originBytes = [&] {
+        QFile file(QString::fromStdString(origin));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        TTapeSong *song = Open(ScoresData("bach_846.mid"));
+        ASSERT_TRUE(song);
+        TOpenOptions into;
+        into.AskBandSongTarget = [] { return 1; };
+        ASSERT_TRUE(session_->OpenFile(origin, into).Song);
+        ASSERT_TRUE(song->BandSong);
+        song->BandSong->Bar(2)->Chords[2].ChordText = "G7";   // as the band editor would
+        song->BandModified = true;
+
+        const std::string path = FromQString(Home("Songs/")) + (mode == 1 ? "text.tsn" : "binary.tsn");
+        session_->AskSongFileName = [&](TTapeSong &, int) { return path; };
+        ASSERT_TRUE(session_->SaveSongAs(*song, mode));
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(BandSongFileBeside(path))));
+        CloseSong();
+
+        TTapeSong *again = Open(path);
+        ASSERT_TRUE(again);
+        ASSERT_TRUE(again->BandSong);
+        EXPECT_EQ(again->BandSong->Bar(2)->Chords[0].ChordText, "Dm7");
+        EXPECT_EQ(again->BandSong->Bar(2)->Chords[2].ChordText, "G7");
+        EXPECT_EQ(again->BandSong->Bar(2)->StartMarks, TBandBar::bmCoda);
+        EXPECT_FALSE(again->Modified);
+        CloseSong();
+    }
+    QFile file(QString::fromStdString(origin));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), originBytes);
 }

@@ -333,3 +333,73 @@ TEST(BandSongFile, ADamagedFileRaisesAnErrorNamingItAndChangesNoSong)
 }
 
 } // namespace
+
+TEST(BandSongFile, AWrittenBandSongReadsBackWithEveryMarkMaskAndText)
+{
+    QTemporaryDir dir;
+    TBandSong band(1);
+    TBandBar &first = *band.Bar(0);
+    first.StartMarks = TBandBar::bmIntro | TBandBar::bmPartStart;
+    first.Chords[0].ChordText = "Am7";
+    first.Chords[0].Flags = 5;
+    first.Chords[2].ChordText = std::string(30, 'x');   // longer than its field
+    first.Chords[2].ShortText = "Am";
+    TBandBar &last = *band.Bar(band.BarCount() - 1);
+    last.EndMarks = TBandBar::bmFine | TBandBar::bmRepeatEnd;
+    last.Reserved = 7;
+    last.Chords[3].ChordText = "G7";
+    const std::string path = PathIn(dir, "sheet.bsn");
+    SaveBandSongFile(path, band);
+
+    TTapeSong song("s.tsn");
+    song.TaktArtList.ResetFrom(0, 3, 4);
+    std::unique_ptr<TTapeSong> created;
+    int32_t code = -1;
+    ASSERT_TRUE(LoadBandSongFile(path, &song, created, code));
+    const TBandSong &read = *song.BandSong;
+    EXPECT_EQ(read.Meter, 1);
+    ASSERT_EQ(read.BarCount(), band.BarCount());
+    for (int i = 0; i < band.BarCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TBandBar &a = *band.Bar(i), &b = *read.Bar(i);
+        EXPECT_EQ(b.BarNr, a.BarNr);
+        EXPECT_EQ(b.StartMarks, a.StartMarks);
+        EXPECT_EQ(b.EndMarks, a.EndMarks);
+        EXPECT_EQ(b.Reserved, a.Reserved);
+        for (size_t s = 0; s < 4; ++s) {
+            EXPECT_EQ(b.Chords[s].Kind, a.Chords[s].Kind);
+            EXPECT_EQ(b.Chords[s].ChordText, a.Chords[s].ChordText.substr(0, 20));
+            EXPECT_EQ(b.Chords[s].ShortText, a.Chords[s].ShortText);
+            EXPECT_EQ(b.Chords[s].Flags, a.Chords[s].Flags);
+        }
+    }
+    // Written again, the same bytes.
+    const std::string again = PathIn(dir, "again.bsn");
+    SaveBandSongFile(again, read);
+    EXPECT_EQ(ReadBytes(again), ReadBytes(path));
+}
+
+TEST(BandSongFile, TheFileBesideASongComesBackWithItKeepingTheSongsTitle)
+{
+    QTemporaryDir dir;
+    const std::string songFile = PathIn(dir, "tune.tsn");
+    EXPECT_EQ(BandSongFileBeside(songFile), PathIn(dir, "tune.bsn"));
+    TBandSong band(0);
+    band.Bar(4)->Chords[0].ChordText = "F";
+    band.Bar(4)->StartMarks = TBandBar::bmRepeatBegin;
+
+    TTapeSong song(songFile);
+    song.DisplayTitle = "Tune";
+    EXPECT_FALSE(LoadBandSongBeside(songFile, song));   // none there yet
+    SaveBandSongFile(BandSongFileBeside(songFile), band);
+    ASSERT_TRUE(LoadBandSongBeside(songFile, song));
+    EXPECT_EQ(song.BandSong->Bar(4)->Chords[0].ChordText, "F");
+    EXPECT_EQ(song.BandSong->Bar(4)->StartMarks, TBandBar::bmRepeatBegin);
+    EXPECT_EQ(song.DisplayTitle, "Tune");
+    EXPECT_FALSE(song.BandFromFile);
+
+    TTapeSong waltz(songFile);
+    waltz.TaktArtList.ResetFrom(0, 3, 4);
+    EXPECT_FALSE(LoadBandSongBeside(songFile, waltz));   // another meter
+    EXPECT_EQ(waltz.BandSong, nullptr);
+}

@@ -6,11 +6,15 @@
 #include "foundation/filetypes.h"
 #include "foundation/recordtags.h"
 #include "foundation/woxlist.h"
+#include "song/document/banddata.h"
 
 namespace {
 
 constexpr uint8_t TrackFileKind = 5;
+constexpr uint8_t BandSongFileKind = 1;
 constexpr uint16_t CurrentHeaderType = 5;
+// The newest header type the band-song reader takes.
+constexpr uint16_t BandSongHeaderType = 4;
 
 void CheckTrackNr(int trackNr)
 {
@@ -126,5 +130,39 @@ bool LoadBandSongFile(const std::string &fileName, TTapeSong *current, std::uniq
     target->BandFromFile = true;
     target->DisplayTitle = fileName;
     code = bslLoaded;
+    return true;
+}
+
+std::string BandSongFileBeside(const std::string &songFile)
+{
+    return RemoveShortExt(songFile) + "." + FileTypeExtensions[ftBandSong];
+}
+
+void SaveBandSongFile(const std::string &fileName, const TBandSong &bandSong)
+{
+    if (bandSong.BarCount() > 65535)
+        throw ERangeError("Zu viele Bandtakte: " + std::to_string(bandSong.BarCount()));
+    WriteFileAtomically(fileName, [&](TStream &stream) {
+        ValueWriter writer(stream, TFileFormat::Of(int16_t(BandSongHeaderType)));
+        TFileHeader header(BandSongFileKind, BandSongHeaderType);
+        header.WriteTo(writer);
+        bandSong.WriteTo(writer);
+        writer.Flush();
+    });
+}
+
+bool LoadBandSongBeside(const std::string &songFile, TTapeSong &song)
+{
+    const std::string fileName = BandSongFileBeside(songFile);
+    if (fileName == songFile || !FileExistsB(fileName))
+        return false;
+    const std::string title = song.DisplayTitle;
+    const bool fromFile = song.BandFromFile;
+    std::unique_ptr<TTapeSong> unused;
+    int32_t code = 0;
+    if (!LoadBandSongFile(fileName, &song, unused, code))
+        return false;
+    song.DisplayTitle = title;
+    song.BandFromFile = fromFile;
     return true;
 }

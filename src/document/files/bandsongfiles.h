@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class TBandSong;
 class TTapeSong;
 
 // Writes the header (file kind 5, the current header type) and the track
@@ -31,3 +32,15 @@ enum TBandSongLoadCode : int32_t {
 // not. A file that cannot be read raises an error naming the file.
 bool LoadBandSongFile(const std::string &fileName, TTapeSong *current, std::unique_ptr<TTapeSong> &newSong,
                       int32_t &code);
+
+// The band-song file kept beside a song file: its name with the band-song
+// extension in place of a short one.
+std::string BandSongFileBeside(const std::string &songFile);
+// Writes the band song in the current form (header type 4) that
+// LoadBandSongFile reads. Atomic: a failed write keeps the old file and
+// raises EWriteError.
+void SaveBandSongFile(const std::string &fileName, const TBandSong &bandSong);
+// Takes the band song of the file beside songFile into the song when there is
+// one of the song's meter; the song's title and marks stay. True when taken.
+// A file that cannot be read raises an error naming the file.
+bool LoadBandSongBeside(const std::string &songFile, TTapeSong &song);

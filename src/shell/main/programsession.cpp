@@ -483,6 +483,14 @@ TOpenResult TProgramSession::LoadSong(const std::string &path, const TOpenOption
     } catch (const std::exception &error) {
         return Failed(TOpenFailure::NotReadable, error.what());
     }
+    // The band song saved beside the song; a work file has none.
+    if (!options.AutosaveCopy) {
+        try {
+            LoadBandSongBeside(path, *song);
+        } catch (const std::exception &error) {
+            LogMessages(path, {error.what()});
+        }
+    }
     result.Song = song;
     result.NewerVersion = IsNewerVersion(*song);
     return result;
@@ -609,6 +617,14 @@ void WriteSong(TTapeSong &song, const std::string &fileName, int mode)
     }
 }
 
+// The band song travels beside the song file, so that it comes back when the
+// song is opened; written before the song counts as saved.
+void WriteBandSongBeside(const TTapeSong &song, const std::string &songFile)
+{
+    if (song.BandSong)
+        SaveBandSongFile(BandSongFileBeside(songFile), *song.BandSong);
+}
+
 void MarkSaved(TTapeSong &song, const std::string &fileName)
 {
     song.SongName = fileName;
@@ -633,6 +649,7 @@ bool TProgramSession::SaveSong(TTapeSong &song)
     const bool binary = song.SaveFormat != 5 && FileTypeOfName(song.SongName) == ftSong;
     const bool isTemplate = FileTypeOfName(song.SongName) == ftTemplate;
     WriteSong(song, song.SongName, binary ? 2 : isTemplate ? 9 : 1);
+    WriteBandSongBeside(song, binary ? song.SongName : SongTextFileName(song.SongName, isTemplate ? SongTemplateMode : 0));
     if (!binary)
         song.SaveFormat = 5;
     MarkSaved(song, song.SongName);
@@ -661,6 +678,7 @@ bool TProgramSession::SaveSongAs(TTapeSong &song, int mode)
     const std::string oldName = std::exchange(song.SongName, newName);
     try {
         WriteSong(song, fileName, mode);
+        WriteBandSongBeside(song, mode == 2 ? fileName : SongTextFileName(fileName, mode == 9 ? SongTemplateMode : 0));
     } catch (...) {
         song.SongName = oldName;
         throw;

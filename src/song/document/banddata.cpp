@@ -1,6 +1,7 @@
 #include "song/document/banddata.h"
 
 #include "foundation/errors.h"
+#include "foundation/recordtags.h"
 #include "foundation/tickresolution.h"
 #include "song/events/ticklist.h"
 
@@ -15,6 +16,15 @@ std::string ReadShortString(ValueReader &reader, int size)
     reader.Read(bytes.data(), bytes.size());
     const size_t length = std::min<size_t>(bytes[0], size_t(size - 1));
     return std::string(bytes.begin() + 1, bytes.begin() + 1 + std::ptrdiff_t(length));
+}
+
+void WriteShortString(ValueWriter &writer, const std::string &text, int size)
+{
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    const size_t length = std::min(text.size(), size_t(size - 1));
+    bytes[0] = uint8_t(length);
+    std::copy_n(text.begin(), length, bytes.begin() + 1);
+    writer.Write(bytes.data(), bytes.size());
 }
 
 constexpr std::array<uint8_t, 4> SlotKinds(uint8_t meter)
@@ -54,6 +64,16 @@ TChordData TChordData::FromReader(ValueReader &reader)
     return slot;
 }
 
+void TChordData::WriteTo(ValueWriter &writer) const
+{
+    writer.WriteByte(Kind);
+    WriteShortString(writer, ChordText, 21);
+    WriteShortString(writer, ShortText, 6);
+    writer.WriteWord(Flags);
+    const uint8_t reserved[8] = {};
+    writer.Write(reserved, sizeof reserved);
+}
+
 // ---- TBandBar ----
 
 TBandBar::TBandBar(uint16_t barNr, uint8_t meter) : BarNr(barNr), StartMarks(barNr == 1 ? bmPartStart : 0)
@@ -85,6 +105,17 @@ std::unique_ptr<TBandBar> TBandBar::CreateFromReader(ValueReader &reader)
     return bar;
 }
 
+void TBandBar::WriteTo(ValueWriter &writer) const
+{
+    writer.WriteWord(rtBandBar);
+    writer.WriteWord(BarNr);
+    writer.WriteByte(StartMarks);
+    writer.WriteByte(EndMarks);
+    writer.WriteByte(Reserved);
+    for (const TChordData &slot : Chords)
+        slot.WriteTo(writer);
+}
+
 bool TBandBar::HasDefaultFlags(int slot) const
 {
     if (slot < 1 || slot > 4)
@@ -112,6 +143,15 @@ std::unique_ptr<TBandSong> TBandSong::CreateFromReader(ValueReader &reader)
     for (int i = 0; i < header.StoredCount; ++i)
         song->Bars.Add(TBandBar::CreateFromReader(reader));
     return song;
+}
+
+void TBandSong::WriteTo(ValueWriter &writer) const
+{
+    writer.WriteWord(rtBandSong);
+    writer.WriteByte(Meter);
+    TWoxList::WriteHeaderCount(writer, uint16_t(BarCount()));
+    for (int i = 0; i < BarCount(); ++i)
+        Bar(i)->WriteTo(writer);
 }
 
 TBandBar *TBandSong::BarByNumber(int number) const

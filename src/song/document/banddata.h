@@ -15,6 +15,9 @@ struct TChordData {
     static constexpr uint16_t DefaultFlags = 31;
     // The slot layout by entry 13 of the reader's version table.
     static TChordData FromReader(ValueReader &reader);
+    // The current layout (flags and eight reserved bytes); texts are cut to
+    // their fields.
+    void WriteTo(ValueWriter &writer) const;
 
     uint8_t Kind = 0;
     std::string ChordText;   // up to 20 characters
@@ -33,6 +36,7 @@ public:
     // Number, marks and chords; the reserved byte stays 0.
     static std::unique_ptr<TBandBar> CreateCopy(const TBandBar &source);
     static std::unique_ptr<TBandBar> CreateFromReader(ValueReader &reader);
+    void WriteTo(ValueWriter &writer) const;
     bool HasDefaultFlags(int slot) const;   // slot 1..4
 
     uint8_t Reserved = 0;
@@ -49,6 +53,8 @@ public:
     static constexpr int NewBarCount = 48;
     explicit TBandSong(uint8_t meter);   // 48 new bars
     static std::unique_ptr<TBandSong> CreateFromReader(ValueReader &reader);
+    // The form CreateFromReader reads with a current version table.
+    void WriteTo(ValueWriter &writer) const;
 
     int BarCount() const { return Bars.Count(); }
     TBandBar *Bar(int index) const { return Bars.ItemAs<TBandBar>(index); }
