@@ -435,6 +435,7 @@ TEST_F(SongWizard, ThePreviewDrawsThePageAndTheStavesOfTheEntries)
     EXPECT_TRUE(MatchesGoldenText(page.Text(), std::string(SONAVIA_TEST_DATA) + "/wizard_page.txt"));
     // To look at: SONAVIA_SAVE_GRABS=folder writes the wizard's pages at ratio 1 and 2, light and dark.
     if (SavingGrabs()) {
+        RegisterProgramFonts(FromQString(qEnvironmentVariable("SONAVIA_PROGRAM_DIR")) + "/");
         const QPalette saved = QApplication::palette();
         for (const auto &[look, palette] : {std::pair{"light", LightDesktopPalette()}, {"dark", DarkDesktopPalette()}}) {
             QApplication::setPalette(palette);

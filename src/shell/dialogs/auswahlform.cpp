@@ -429,7 +429,10 @@ TAuswahlForm::~TAuswahlForm()
 void TAuswahlForm::TranslateTexts()
 {
     setWindowTitle(ToQString(TranslateE(8480)));
-    VersionLabel->setText(ToQString(TranslateE(8482)) + QStringLiteral(": ") + VersionLabel->property("version").toString());
+    const QString version = VersionLabel->property("version").toString();
+    VersionLabel->setText(ToQString(TranslateE(8482)) + QStringLiteral(": ") + version);
+    // A label with no version after it says nothing.
+    VersionLabel->setVisible(!version.isEmpty());
     NeuLabel->setText(UpperText(TranslateE(8475) + "..."));
     LoadLabel->setText(UpperText(TranslateE(8476) + "..."));
     LastLabel->setText(UpperText(TranslateE(8477)));
@@ -458,6 +461,7 @@ void TAuswahlForm::SetVersionText(const std::string &version)
 {
     VersionLabel->setProperty("version", ToQString(version));
     VersionLabel->setText(ToQString(TranslateE(8482) + ": " + version));
+    VersionLabel->setVisible(!version.empty());
 }
 
 void TAuswahlForm::CentreLabel(QLabel *label, const QWidget *button, int extra)
