@@ -1,6 +1,7 @@
 #include "dialogs/devicewahl.h"
 
 #include "controls/controlstyle.h"
+#include "controls/dialogcolours.h"
 #include "controls/groupbox.h"
 #include "controls/messagedlg.h"
 #include "controls/textbttn.h"
@@ -183,10 +184,7 @@ TDeviceWahl::TDeviceWahl(const TInstrLib &library, const TPortList &ports, QWidg
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(349, 347);
-    setAutoFillBackground(true);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, ColorFromWin(ChooserColour));
-    setPalette(back);
+    ApplyDialogColours(*this);
     C2_WOXPanel1 = new TC2_WOXPanel(this);
     C2_WOXPanel1->setGeometry(8, 8, 333, 296);
     C2_WOXPanel1->SetBorderColor(ChooserBorder);

@@ -1,6 +1,7 @@
 #include "dialogs/hexform.h"
 
 #include "controls/controlstyle.h"
+#include "controls/dialogcolours.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/errors.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr uint8_t EndMarker = '>';
-constexpr uint32_t HexFormColour = 0xD8DEE0;   // RGB 224, 222, 216
 constexpr int HexViewMargin = 2;
 
 void AppendHex(std::string &text, uint8_t byte)
@@ -385,10 +385,7 @@ bool THexView::focusNextPrevChild(bool)
 THexForm::THexForm(QWidget *parent) : QWidget(parent)
 {
     setFixedSize(247, 108);
-    setAutoFillBackground(true);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, ColorFromWin(HexFormColour));
-    setPalette(back);
+    ApplyDialogColours(*this);
     HexMemo = new THexView(*this, true, this);
     HexMemo->setObjectName(QStringLiteral("HexMemo"));
     HexMemo->setGeometry(1, 0, 128, 105);

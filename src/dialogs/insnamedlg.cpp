@@ -2,6 +2,7 @@
 
 #include "controls/combobox.h"
 #include "controls/controlstyle.h"
+#include "controls/dialogcolours.h"
 #include "controls/groupbox.h"
 #include "controls/radiobttn.h"
 #include "controls/textbttn.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t NameFormColour = 0xD8DEE0;     // RGB 224, 222, 216
 constexpr uint32_t NameBorderColour = 0x949DA0;   // RGB 160, 157, 148
 constexpr int NameFormWidth = 386;
 constexpr int NameFormHeight = 224;
@@ -31,20 +31,12 @@ constexpr int DrumSetSymbolCount = 5;
 // Window captions by mode.
 constexpr int32_t NameModeCaptions[] = {7793, 8603, 8604, 8607, 8608, 8605, 8609};
 
-QColor NameColour(uint32_t colour)
-{
-    return ColorFromWin(colour);
-}
-
 }  // namespace
 
 TInsNameDlg::TInsNameDlg(QWidget *owner) : QDialog(owner)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, NameColour(NameFormColour));
-    setPalette(back);
+    ApplyDialogColours(*this);
     setFixedSize(NameFormWidth, NameFormHeight);
 
     GroupBox1 = new TC2_WOXGroupBox(this);
@@ -62,7 +54,7 @@ TInsNameDlg::TInsNameDlg(QWidget *owner) : QDialog(owner)
     SymbolListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SymbolListBox->setUniformItemSizes(true);
     QPalette symbols = SymbolListBox->palette();
-    symbols.setColor(QPalette::Base, NameColour(NameFormColour));
+    symbols.setColor(QPalette::Base, palette().color(QPalette::Window));
     symbols.setColor(QPalette::Highlight, QColor(128, 128, 128));
     SymbolListBox->setPalette(symbols);
     // Any change of the row, by click or by key, is the chosen symbol.

@@ -1,5 +1,6 @@
 #include "dialogs/renamedlg.h"
 
+#include "controls/dialogcolours.h"
 #include "controls/groupbox.h"
 #include "controls/textbttn.h"
 #include "foundation/codepage.h"
@@ -22,10 +23,7 @@ int32_t RenameCaptionId(uint8_t mode)
 TRenameDlg::TRenameDlg(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("RenameDlg"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(224, 222, 216));
-    setPalette(palette);
+    ApplyDialogColours(*this);
     setFixedSize(330, 126);
 
     Panel = new TC2_WOXPanel(this);

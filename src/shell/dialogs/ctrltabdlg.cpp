@@ -1,5 +1,5 @@
 #include "shell/dialogs/ctrltabdlg.h"
-#include "shell/dialogs/dialogcolours.h"
+#include "controls/dialogcolours.h"
 
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"

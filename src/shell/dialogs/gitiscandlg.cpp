@@ -5,7 +5,7 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "shell/dialogs/dialogcolours.h"
+#include "controls/dialogcolours.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -18,7 +18,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "platform/canvas/surfaces.h"
-#include "shell/dialogs/dialogcolours.h"
+#include "controls/dialogcolours.h"
 
 #include <QCursor>
 #include <QDateTime>

@@ -9,7 +9,7 @@
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "shell/dialogs/dialogcolours.h"
+#include "controls/dialogcolours.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
-#include "shell/dialogs/dialogcolours.h"
+#include "controls/dialogcolours.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -15,7 +15,7 @@
 #include "foundation/translate.h"
 #include "render/keytables.h"
 #include "sequencer/midichannel.h"
-#include "shell/dialogs/dialogcolours.h"
+#include "controls/dialogcolours.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "platform/midi/midiapi.h"
-#include "shell/dialogs/dialogcolours.h"
+#include "controls/dialogcolours.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "shell/dialogs/dialogcolours.h"
+#include "controls/dialogcolours.h"
 #include "song/maps/keysigmap.h"
 
 #include <QKeyEvent>

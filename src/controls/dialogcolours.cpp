@@ -1,4 +1,4 @@
-#include "shell/dialogs/dialogcolours.h"
+#include "controls/dialogcolours.h"
 
 #include <QApplication>
 #include <QEvent>
