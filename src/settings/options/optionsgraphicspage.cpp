@@ -60,6 +60,14 @@ std::string GraphicsPath(TConfigFile &store, int32_t id, const std::string &fall
     return path.empty() ? fallback : path;
 }
 
+// The folder a file dialog starts in: read without adding the item, so a
+// cancelled dialog leaves the store as it was.
+std::string GraphicsStartFolder(const TConfigFile &store, int32_t id, const std::string &fallback)
+{
+    const auto *item = static_cast<const TConfigString *>(store.FindItem(id, TConfigString::ItemKind));
+    return item && !item->Value.empty() ? item->Value : fallback;
+}
+
 std::string GraphicsFolderOf(const std::string &file)
 {
     const QFileInfo info(ToQString(file));
@@ -297,7 +305,7 @@ void TOption_GlobalGrafik_Frame::ChooseLibrary(int32_t fileId, int32_t folderId,
 {
     if (!store_)
         return;
-    const std::string file = OpenFile(GraphicsPath(*store_, folderId, DataFolder), "Guitar-Library|*.glb");
+    const std::string file = OpenFile(GraphicsStartFolder(*store_, folderId, DataFolder), "Guitar-Library|*.glb");
     if (file.empty())
         return;
     store_->SetString(fileId, file);
@@ -319,7 +327,7 @@ void TOption_GlobalGrafik_Frame::PianoSpeedBttnClick()
 {
     if (!store_)
         return;
-    const std::string file = OpenFile(GraphicsPath(*store_, idPianoFolder, PianoFolderDefault()), PictureFilter());
+    const std::string file = OpenFile(GraphicsStartFolder(*store_, idPianoFolder, PianoFolderDefault()), PictureFilter());
     if (file.empty())
         return;
     const std::string folder = GraphicsFolderOf(file);

@@ -206,6 +206,8 @@ void TOption_NotenSystem_Frame::InitPage()
     DruckBalkenLabel->setText(OptionText(13136));
     ChordBassLabel->setText(OptionText(13137));
     HarmonikaBox->setTitle(OptionText(13138));
+    // The kind list beside it says what the box turns on.
+    PartCheck->setAccessibleName(OptionText(13123));
     const int kind = PartLabelTypeComboBox->currentIndex();
     PartLabelTypeComboBox->clear();
     PartLabelTypeComboBox->addItem(OptionText(13123) + QStringLiteral(" (Part)"));
