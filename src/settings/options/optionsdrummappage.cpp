@@ -2,12 +2,12 @@
 #include "controls/messagedlg.h"
 #include "controls/scrollcomponent.h"
 #include "controls/tunegroup.h"
+#include "editing/noteplayer.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"
 #include "notation/notemap.h"
-#include "platform/midi/midiapi.h"
 #include "settings/scoreoptionpage.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
@@ -27,6 +27,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 std::function<bool(QWidget *, uint32_t &)> TOption_DrumMap_Frame::PickColour;
 
@@ -478,7 +480,8 @@ void TOption_DrumMap_Frame::ShowNote()
 
 void TOption_DrumMap_Frame::PlayKey()
 {
-    if (!map_ || !row_ || !InstrLib)
+    TNotePlayer *player = NotePlayer();
+    if (!map_ || !row_ || !InstrLib || !player)
         return;
     const TOutDevice *device = InstrLib->CurrentOutDevice();
     if (!device)
@@ -486,8 +489,8 @@ void TOption_DrumMap_Frame::PlayKey()
     const uint8_t channel = map_->DrumSound ? device->FirstDrumChannel() : device->FirstInstrChannel();
     if (channel > 15)
         return;
-    MidiPlayNote(device->DevPort, channel, uint8_t(std::clamp(row_->Key, 0, 127)), DrumVelocity, DrumVelocity,
-                 DrumSoundMs);
+    player->PlayOnChannel(device->DevPort, channel, uint8_t(std::clamp(row_->Key, 0, 127)), DrumVelocity,
+                          DrumVelocity, DrumSoundMs);
 }
 
 void TOption_DrumMap_Frame::KeyChanged(bool play)

@@ -23,7 +23,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 std::function<bool(QWidget *, uint32_t &)> TOption_HelpLine_Frame::PickColour;
 

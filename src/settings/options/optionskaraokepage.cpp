@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 std::function<bool(QWidget *, uint32_t &)> TOption_Karaoke_Frame::PickColour;
 std::function<int(TFontV6Dlg &)> TOption_Karaoke_Frame::RunFontDialog;
 
