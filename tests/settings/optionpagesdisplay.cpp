@@ -4,6 +4,7 @@
 // colour pair, the controller caption and the file choices.
 #include "optionpagesfixture.h"
 
+#include "controls/farbverlauf.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/pageunits.h"
@@ -13,8 +14,8 @@
 #include "settings/options/optionsgridpage.h"
 #include "settings/options/optionskaraokepage.h"
 #include "settings/options/optionsstaffpage.h"
-#include "controls/farbverlauf.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -53,8 +54,8 @@ protected:
     {
         OptionPagesTest::SetUp();
         TOption_Karaoke_Frame::PickColour = [this](QWidget *, uint32_t &colour) {
-            ++picks_;
-            colour = Picked;
+            // Each pick another colour, the first Picked.
+            colour = Picked + uint32_t(picks_++);
             return true;
         };
         TOption_GlobalGrafik_Frame::PickColour = TOption_Karaoke_Frame::PickColour;
@@ -82,68 +83,62 @@ protected:
     std::string nextFile_;
 };
 
-TEST_F(DisplayPagesTest, EachPageWritesExactlyItsIdsIntoTheWorkingStore)
+TEST_F(DisplayPagesTest, EachFieldWritesExactlyItsIdsIntoTheWorkingStore)
 {
-    struct TCase {
-        const char *Name;
-        std::function<TOptionsPage &()> ShowPage;
-        std::function<void(TOptionsPage &)> Act;
+    struct TField {
+        const char *Name;   // the control's object name
         std::set<int32_t> Ids;
     };
-    const std::vector<TCase> cases = {
-        {"karaoke", [this]() -> TOptionsPage & { return Show<TOption_Karaoke_Frame>(); },
-         [](TOptionsPage &p) {
-             auto &k = static_cast<TOption_Karaoke_Frame &>(p);
-             k.Karaoke.FontColorBttn->click();
-             k.Chord.BackGroundColorBttn->click();
-             k.Chord.FontBttn->click();
-         },
-         {3096, 3107, 3102}},
-        {"grid", [this]() -> TOptionsPage & { return Show<TOption_Grid_Frame>(); },
-         [](TOptionsPage &p) {
-             auto &g = static_cast<TOption_Grid_Frame &>(p);
-             g.GreenBttn->click();
-             g.PartNameCheck->click();
-             g.SysexCheck->click();
-         },
-         {1260, 1261, 1263}},
-        {"staff", [this]() -> TOptionsPage & { return Show<TOption_NotenSystem_Frame>(); },
-         [](TOptionsPage &p) {
-             auto &s = static_cast<TOption_NotenSystem_Frame &>(p);
-             TypeInto(s.SystemOben, "120");
-             TypeInto(s.SystemAbstandEdit, "10");
-             s.StrophenCheck->click();
-             s.PartLabelTypeComboBox->setFocus();
-             QTest::keyClick(s.PartLabelTypeComboBox, Qt::Key_Down);
-             s.AkkordBassSpin->setValue(120);
-         },
-         {1630, 1608, 1672, 1673, 1674, 1646}},
-        {"graphics", [this]() -> TOptionsPage & { return Show<TOption_GlobalGrafik_Frame>(); },
-         [this](TOptionsPage &p) {
-             auto &g = static_cast<TOption_GlobalGrafik_Frame &>(p);
-             g.RahmenCheckBox->click();
-             g.GuitarSizeSpin->setValue(30);
-             g.SnapGlobalSpin->setValue(40);
-             g.ersteFarbeBttn->click();
-             nextFile_ = "/tmp/libs/Other.glb";
-             g.GuitarSpeedBttn_2->click();
-             nextFile_ = "/tmp/pictures/C.png";
-             g.PianoSpeedBttn->click();
-         },
-         {1430, 1440, 1372, 1425, 1447, 1450, 1444}},
+    struct TPage {
+        const char *Name;
+        std::function<TOptionsPage &()> ShowPage;
+        std::vector<TField> Fields;
     };
-    for (const TCase &c : cases) {
-        SCOPED_TRACE(c.Name);
+    const std::vector<TPage> pages = {
+        {"karaoke", [this]() -> TOptionsPage & { return Show<TOption_Karaoke_Frame>(); },
+         {{"FontColorBttn", {3096}}, {"BackGroundColorBttn", {3097}}, {"ChordFontColorBttn", {3106}},
+          {"ChordBackGroundColorBttn", {3107}}, {"FontBttn", {3092}}, {"ChordFontBttn", {3102}}}},
+        {"grid", [this]() -> TOptionsPage & { return Show<TOption_Grid_Frame>(); },
+         {{"SilverBttn", {1260}}, {"GreenBttn", {1260}}, {"GrayBttn", {1260}}, {"BlueBttn", {1260}},
+          {"PartNameCheck", {1261}}, {"PrgChangeCheck", {1262}}, {"SysexCheck", {1263}},
+          {"ControllerCheck", {1265}}}},
+        {"staff", [this]() -> TOptionsPage & { return Show<TOption_NotenSystem_Frame>(); },
+         {{"SystemOben", {1630}}, {"SystemUnten", {1631}}, {"SystemSplitabstand", {1632}},
+          {"SystemAkkordabstand", {1633}}, {"SystemTextabstand", {1634}}, {"SystemAbstandEdit", {1608}},
+          {"VerbindenCheck", {1635}}, {"SchweifteCheck", {1636}}, {"LinienEndeimmerCheck", {1637}},
+          {"LinienAnfangCheck", {1638}}, {"ersteSeiteCheck", {1640}}, {"weitereSeitenCheck", {1641}},
+          {"immerCheck", {1642}}, {"SongtextCheck", {1670}}, {"ChordCheck", {1671}}, {"StrophenCheck", {1672}},
+          {"PartCheck", {1673}}, {"VoltenCheck", {1675}}, {"GitarrenCheck", {1676}},
+          {"DruckBalkenDeltaSpinEdit", {1645}}, {"AkkordBassSpin", {1646}}}},
+        {"graphics", [this]() -> TOptionsPage & { return Show<TOption_GlobalGrafik_Frame>(); },
+         {{"RahmenCheckBox", {1430}}, {"RahmenSpin", {1429}}, {"GuitarSizeSpin", {1440}},
+          {"GuitarSizeSpin_2", {1448}}, {"PianoSizeSpin", {1441}}, {"JumpTrackSpin", {1371}},
+          {"SnapTrackSpin", {1370}}, {"JumpGlobalSpin", {1373}}, {"SnapGlobalSpin", {1372}},
+          {"ersteFarbeBttn", {1425}}, {"zweiteFarbeBttn", {1426}}, {"dritteFarbeBttn", {1428}},
+          {"GuitarSpeedBttn", {1443, 1449}}, {"GuitarSpeedBttn_2", {1447, 1450}}, {"PianoSpeedBttn", {1444}}}},
+    };
+    nextFile_ = "/tmp/chosen/Other.png";
+    for (const TPage &p : pages) {
         work_.Store = TConfigFile::CreateCopy(*SettingsFile);
         const auto program = Values(*SettingsFile);
-        TOptionsPage &page = c.ShowPage();
-        // What an untouched page stores is the start.
+        TOptionsPage &page = p.ShowPage();
+        // What an untouched page stores is the start; each field changes its own ids from there.
         page.SaveToWork();
-        const auto before = Values(*work_.Store);
-        c.Act(page);
-        page.SaveToWork();
-        EXPECT_EQ(ChangedIds(before, *work_.Store), c.Ids);
-        EXPECT_EQ(Values(*SettingsFile), program) << "the program's store took a change";
+        for (const TField &f : p.Fields) {
+            SCOPED_TRACE(std::string(p.Name) + " " + f.Name);
+            const auto before = Values(*work_.Store);
+            QWidget *field = page.findChild<QWidget *>(QString::fromLatin1(f.Name));
+            ASSERT_NE(field, nullptr);
+            if (auto *spin = qobject_cast<QSpinBox *>(field))
+                spin->setValue(spin->value() < spin->maximum() ? spin->value() + 1 : spin->value() - 1);
+            else if (auto *edit = qobject_cast<QLineEdit *>(field))
+                TypeInto(edit, "12");
+            else if (auto *button = qobject_cast<QAbstractButton *>(field))
+                button->click();
+            page.SaveToWork();
+            EXPECT_EQ(ChangedIds(before, *work_.Store), f.Ids);
+        }
+        EXPECT_EQ(Values(*SettingsFile), program) << p.Name << ": the program's store took a change";
     }
 }
 
