@@ -84,40 +84,63 @@ int TOption_DrumMap_Frame::ButtonOfHead(int head)
     return head >= 0 && head < int(DrumHeadButtons.size()) ? DrumHeadButtons[size_t(head)] : 1;
 }
 
+namespace {
+
+QLabel *DrumLabel(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QCheckBox *DrumCheck(QWidget *parent, const char *name)
+{
+    auto *c = new QCheckBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+QPushButton *DrumPushButton(QWidget *parent, const char *name)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton *DrumColourButton(QWidget *parent, const char *name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+QWidget *DrumPanel(QWidget *parent, const char *name)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setFixedSize(40, 18);
+    w->setAutoFillBackground(true);
+    return w;
+}
+
+}   // namespace
+
 TOption_DrumMap_Frame::TOption_DrumMap_Frame(QWidget *parent, TOptionsWork &work) : TOptionsPage(parent, work)
 {
     setObjectName(QStringLiteral("Option_DrumMap_Frame"));
-    const auto label = [](QWidget *parent, const char *name) {
-        auto *l = new QLabel(parent);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    const auto check = [](QWidget *parent, const char *name) {
-        auto *c = new QCheckBox(parent);
-        c->setObjectName(QString::fromLatin1(name));
-        return c;
-    };
-    const auto pushButton = [](QWidget *parent, const char *name) {
-        auto *b = new QPushButton(parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    const auto colourButton = [](QWidget *parent, const char *name) {
-        auto *b = new QToolButton(parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QStringLiteral("..."));
-        b->setFocusPolicy(Qt::StrongFocus);
-        return b;
-    };
-    const auto panel = [](QWidget *parent, const char *name) {
-        auto *w = new QWidget(parent);
-        w->setObjectName(QString::fromLatin1(name));
-        w->setFixedSize(40, 18);
-        w->setAutoFillBackground(true);
-        return w;
-    };
+    BuildMapList();
+    BuildMapBox();
+    auto *outer = new QHBoxLayout(this);
+    outer->addWidget(DrumListBox);
+    outer->addWidget(MapBox, 1);
+    ConnectControls();
+}
 
+void TOption_DrumMap_Frame::BuildMapList()
+{
     DrumListBox = new QGroupBox(this);
     DrumListBox->setObjectName(QStringLiteral("DrumListBox"));
     auto *maps = new QVBoxLayout(DrumListBox);
@@ -126,33 +149,36 @@ TOption_DrumMap_Frame::TOption_DrumMap_Frame(QWidget *parent, TOptionsWork &work
     MapListBox->setMinimumWidth(150);
     maps->addWidget(MapListBox);
     auto *mapButtons = new QHBoxLayout;
-    NeuMapBttn = pushButton(DrumListBox, "NeuMapBttn");
-    DelMapBttn = pushButton(DrumListBox, "DelMapBttn");
+    NeuMapBttn = DrumPushButton(DrumListBox, "NeuMapBttn");
+    DelMapBttn = DrumPushButton(DrumListBox, "DelMapBttn");
     mapButtons->addWidget(NeuMapBttn);
     mapButtons->addWidget(DelMapBttn);
     maps->addLayout(mapButtons);
+}
 
+void TOption_DrumMap_Frame::BuildMapBox()
+{
     MapBox = new QGroupBox(this);
     MapBox->setObjectName(QStringLiteral("MapBox"));
     auto *grid = new QGridLayout(MapBox);
-    MapNameLabel = label(MapBox, "MapNameLabel");
+    MapNameLabel = DrumLabel(MapBox, "MapNameLabel");
     MapEdit = new QLineEdit(MapBox);
     MapEdit->setObjectName(QStringLiteral("MapEdit"));
     grid->addWidget(MapNameLabel, 0, 0);
     grid->addWidget(MapEdit, 0, 1, 1, 3);
-    VorzeichenCheck = check(MapBox, "VorzeichenCheck");
-    BalkenHorizCheckBox = check(MapBox, "BalkenHorizCheckBox");
-    NotenbeschriftungCheckBox = check(MapBox, "NotenbeschriftungCheckBox");
-    PolyCheckBox = check(MapBox, "PolyCheckBox");
-    DrumSoundCheck = check(MapBox, "DrumSoundCheck");
-    DrumShortNeck = check(MapBox, "DrumShortNeck");
+    VorzeichenCheck = DrumCheck(MapBox, "VorzeichenCheck");
+    BalkenHorizCheckBox = DrumCheck(MapBox, "BalkenHorizCheckBox");
+    NotenbeschriftungCheckBox = DrumCheck(MapBox, "NotenbeschriftungCheckBox");
+    PolyCheckBox = DrumCheck(MapBox, "PolyCheckBox");
+    DrumSoundCheck = DrumCheck(MapBox, "DrumSoundCheck");
+    DrumShortNeck = DrumCheck(MapBox, "DrumShortNeck");
     grid->addWidget(VorzeichenCheck, 1, 0, 1, 2);
     grid->addWidget(BalkenHorizCheckBox, 2, 0, 1, 2);
     grid->addWidget(NotenbeschriftungCheckBox, 3, 0, 1, 2);
     grid->addWidget(PolyCheckBox, 1, 2, 1, 2);
     grid->addWidget(DrumSoundCheck, 2, 2, 1, 2);
     grid->addWidget(DrumShortNeck, 3, 2, 1, 2);
-    AnzahlLinienLabel = label(MapBox, "AnzahlLinienLabel");
+    AnzahlLinienLabel = DrumLabel(MapBox, "AnzahlLinienLabel");
     LinienSpin = new QSpinBox(MapBox);
     LinienSpin->setObjectName(QStringLiteral("LinienSpin"));
     LinienSpin->setRange(1, 5);
@@ -169,18 +195,18 @@ TOption_DrumMap_Frame::TOption_DrumMap_Frame(QWidget *parent, TOptionsWork &work
     KeyListBox->setObjectName(QStringLiteral("KeyListBox"));
     grid->addWidget(KeyListBox, 5, 0, 6, 2);
     auto *keyButtons = new QHBoxLayout;
-    NeuKeyBttn = pushButton(MapBox, "NeuKeyBttn");
-    DelKeyBttn = pushButton(MapBox, "DelKeyBttn");
+    NeuKeyBttn = DrumPushButton(MapBox, "NeuKeyBttn");
+    DelKeyBttn = DrumPushButton(MapBox, "DelKeyBttn");
     keyButtons->addWidget(NeuKeyBttn);
     keyButtons->addWidget(DelKeyBttn);
     grid->addLayout(keyButtons, 11, 0, 1, 2);
 
-    KeyNameLabel = label(MapBox, "KeyNameLabel");
+    KeyNameLabel = DrumLabel(MapBox, "KeyNameLabel");
     KeyEdit = new QLineEdit(MapBox);
     KeyEdit->setObjectName(QStringLiteral("KeyEdit"));
     grid->addWidget(KeyNameLabel, 7, 2);
     grid->addWidget(KeyEdit, 7, 3);
-    KeyNumLabel = label(MapBox, "KeyNumLabel");
+    KeyNumLabel = DrumLabel(MapBox, "KeyNumLabel");
     KeyScroller = new TScrollComponent(MapBox);
     KeyScroller->setObjectName(QStringLiteral("KeyScroller"));
     KeyScroller->SetMaxValue(127);
@@ -189,13 +215,13 @@ TOption_DrumMap_Frame::TOption_DrumMap_Frame(QWidget *parent, TOptionsWork &work
     KeyScroller->setFocusPolicy(Qt::StrongFocus);
     grid->addWidget(KeyNumLabel, 8, 2);
     grid->addWidget(KeyScroller, 8, 3);
-    HeightLabel = label(MapBox, "HeightLabel");
+    HeightLabel = DrumLabel(MapBox, "HeightLabel");
     KeyPosSpin = new QSpinBox(MapBox);
     KeyPosSpin->setObjectName(QStringLiteral("KeyPosSpin"));
     KeyPosSpin->setRange(0, 127);
     grid->addWidget(HeightLabel, 9, 2);
     grid->addWidget(KeyPosSpin, 9, 3, Qt::AlignLeft);
-    HeadLabel = label(MapBox, "HeadLabel");
+    HeadLabel = DrumLabel(MapBox, "HeadLabel");
     KopfToolBttn = new QWidget(MapBox);
     KopfToolBttn->setObjectName(QStringLiteral("KopfToolBttn"));
     auto *heads = new QGridLayout(KopfToolBttn);
@@ -215,12 +241,12 @@ TOption_DrumMap_Frame::TOption_DrumMap_Frame(QWidget *parent, TOptionsWork &work
     }
     grid->addWidget(HeadLabel, 10, 2);
     grid->addWidget(KopfToolBttn, 10, 3, Qt::AlignLeft);
-    TextFarbeLabel = label(MapBox, "TextFarbeLabel");
-    TextFarbePanel = panel(MapBox, "TextFarbePanel");
-    NameColorBttn = colourButton(MapBox, "NameColorBttn");
-    NotenFarbeLabel = label(MapBox, "NotenFarbeLabel");
-    HeadColorPanel = panel(MapBox, "HeadColorPanel");
-    HeadColorBttn = colourButton(MapBox, "HeadColorBttn");
+    TextFarbeLabel = DrumLabel(MapBox, "TextFarbeLabel");
+    TextFarbePanel = DrumPanel(MapBox, "TextFarbePanel");
+    NameColorBttn = DrumColourButton(MapBox, "NameColorBttn");
+    NotenFarbeLabel = DrumLabel(MapBox, "NotenFarbeLabel");
+    HeadColorPanel = DrumPanel(MapBox, "HeadColorPanel");
+    HeadColorBttn = DrumColourButton(MapBox, "HeadColorBttn");
     auto *colours = new QGridLayout;
     colours->addWidget(TextFarbeLabel, 0, 0);
     colours->addWidget(TextFarbePanel, 0, 1);
@@ -238,11 +264,10 @@ TOption_DrumMap_Frame::TOption_DrumMap_Frame(QWidget *parent, TOptionsWork &work
     voices->addWidget(SecondVoiceRadioButton);
     grid->addLayout(voices, 12, 2, 1, 2);
     ShowVoices(false);
+}
 
-    auto *outer = new QHBoxLayout(this);
-    outer->addWidget(DrumListBox);
-    outer->addWidget(MapBox, 1);
-
+void TOption_DrumMap_Frame::ConnectControls()
+{
     connect(MapListBox, &QListWidget::currentRowChanged, this, &TOption_DrumMap_Frame::MapListBoxClick);
     connect(KeyListBox, &QListWidget::currentRowChanged, this, &TOption_DrumMap_Frame::KeyListBoxClick);
     connect(NeuMapBttn, &QPushButton::clicked, this, &TOption_DrumMap_Frame::NeuMapBttnClick);

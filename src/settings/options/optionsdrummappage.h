@@ -72,6 +72,9 @@ public:
     QRadioButton *FirstVoiceRadioButton, *SecondVoiceRadioButton;
 
 private:
+    void BuildMapList();
+    void BuildMapBox();
+    void ConnectControls();
     void StoreFlags();
     void ShowMap();
     void FillRows();
