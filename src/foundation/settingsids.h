@@ -73,6 +73,11 @@ enum SettingId : int32_t {
     sidKeyRowHeight = 1257,           // row height of the keyboard column and the key grid
     sidDrumRowHeight = 1259,          // row height of the drum grid and the drum list
     sidGridColourScheme = 1260,       // colour scheme of the note and drum grids (0..4)
+    sidGridPartNames = 1261,          // the grids show part names
+    sidGridPrograms = 1262,           // ... program changes
+    sidGridSysex = 1263,              // ... system exclusive messages
+    sidGridController = 1264,         // the controller the grids show (0..255)
+    sidGridShowController = 1265,     // ... and whether they show it
     sidKeyGridLengthMode = 1266,      // the key grid's note ends can be dragged
     sidDrumGridLengthMode = 1267,     // the drum grid's hit ends can be dragged
     sidWideDrumGridResolution = 1289, // the drum grid's resolution in style-maker mode (6 taken as 5)
@@ -103,6 +108,15 @@ enum SettingId : int32_t {
     sidPushPullButton = 1339,
     sidSecondBellowsButton = 1340,
     sidScoreToolGroup = 1341,
+    // Graphic areas, grip sizes and piano chord pictures.
+    sidAreaColour = 1425,         // main (first gradient) colour of graphic areas
+    sidAreaColour2 = 1426,        // second gradient colour
+    sidAreaFrameColour = 1428,
+    sidAreaFrameWidth = 1429,     // 1..100
+    sidAreaFrame = 1430,          // graphic areas get a frame
+    sidGripSize = 1440,           // grips of the first library (4..100)
+    sidPianoChordSize = 1441,     // piano chord pictures in percent (10..400)
+    sidGripSize2 = 1448,          // grips of the second library (4..100)
     sidPianoChordFolder = 1444,   // empty: DataFolder + "PianoChords"
     sidPictureFolder = 1445,      // empty: DataFolder
     sidPageExportFolder = 1066,   // folder of the page export; empty: DataFolder
