@@ -5,7 +5,9 @@
 // caller keeps or drops the device as a whole. GUI thread only.
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class TInstrFamily;
 class TInstrLib;
@@ -22,6 +24,11 @@ struct TDeviceEditorState {
     // The selected melodic family and drum set; null when none.
     TInstrFamily *CurFamily = nullptr;
     TInstrFamily *CurDrumSet = nullptr;
+    // The device's families by type, in the order the pages show them; the
+    // device's own family order is rebuilt from these on OK.
+    std::vector<TInstrFamily *> MelodicFamilies, DrumSets, CtrlFamilies, SysexFamilies, CombiFamilies;
+    // Set: the next instrument or drum-sound selection sounds nothing.
+    bool NoAudition = false;
     bool Changed = false;                 // the editor's own flag
     // Sets Changed and the library's changed flag.
     std::function<void()> MarkChanged;
