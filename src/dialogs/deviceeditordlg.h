@@ -20,6 +20,7 @@ class TDevDrumPage;
 class TDevInstrPage;
 class TDevSettingsPage;
 class TInsNameDlg;
+class TInstrument;
 
 class T_MIDIOutDlg : public QDialog {
     Q_OBJECT
