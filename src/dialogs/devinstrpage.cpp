@@ -317,9 +317,9 @@ void TDevFamilyPage::InsertFamily(std::unique_ptr<TInstrFamily> family, int row)
     std::vector<TInstrFamily *> &families = Families();
     row = std::clamp(row, 0, int(families.size()));
     TOutDevice &device = *State.EditDevice;
-    // In the device beside the family the working list puts it after.
+    // Appended at the device's end; inserted after the family the working list puts it after.
     int at = device.Families.Count();
-    if (row > 0)
+    if (row > 0 && size_t(row) < families.size())
         for (int i = 0; i < device.Families.Count(); ++i)
             if (device.Families.Family(i) == families[size_t(row - 1)])
                 at = i + 1;

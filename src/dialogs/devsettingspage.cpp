@@ -190,9 +190,8 @@ void TDevSettingsPage::ShowDevice()
     MidiOutName->setText(ToQString(device.DevName));
     MidiOutName->setModified(false);
     midisetup::FillPortCombo(*MidiOutPortCombo, ports_, true);
-    for (size_t i = 0; i < ports_.size(); ++i)
-        if (ports_[i].Port == device.DevPort && ports_[i].Present)
-            MidiOutPortCombo->setCurrentIndex(int(i));
+    // Ports are found by name, as the device list finds them.
+    MidiOutPortCombo->setCurrentIndex(midisetup::RowOfName(ports_, device.DevSzPName));
 }
 
 void TDevSettingsPage::PageShown()

@@ -73,6 +73,7 @@ protected:
             TInstrLib built(libraryFile_, 0);
             for (const char *name : {"dev_gm.dev", "dev_rack.dev"}) {
                 std::unique_ptr<TDevice> device = LoadOutDeviceFile(DataFile(name));
+                device->DevPort = name[4] == 'g' ? 0 : 1;
                 device->DevSzPName = name[4] == 'g' ? "Synth" : "Cable:Out 1";
                 built.AddDevice(device);
             }
