@@ -88,10 +88,7 @@ T_MIDIOutDlg::T_MIDIOutDlg(TOutDevice &device, TInstrLib &library, std::vector<m
     setWindowTitle(ToQString(TranslateE(7701)));
     State.EditDevice = &device;
     State.Library = &library;
-    State.MarkChanged = [this] {
-        State.Changed = true;
-        State.Library->Modified = true;
-    };
+    State.MarkChanged = [this] { State.Changed = true; };
 
     OutPages = new TDeviceTabs(this);
     OutPages->setObjectName(QStringLiteral("OutPages"));
@@ -250,8 +247,15 @@ void T_MIDIOutDlg::StoreFamilies()
             families.Add(std::move(item));
 }
 
+void T_MIDIOutDlg::FinishEdits()
+{
+    for (TDeviceEditorPage *page : AllPages())
+        page->FinishEdits();
+}
+
 void T_MIDIOutDlg::OKBtnClick()
 {
+    FinishEdits();
     StoreFamilies();
     done(QDialog::Accepted);
 }
@@ -277,6 +281,7 @@ void T_MIDIOutDlg::SaveDeviceClick()
                                           true, false, false);
     if (!chosen)
         return;
+    FinishEdits();
     if (Upper(fileName).find(".DEV") == std::string::npos)
         fileName += ".dev";
     try {

@@ -27,8 +27,8 @@ class T_MIDIOutDlg : public QDialog {
 public:
     enum : int { PageSettings = 0, PageInstruments, PageDrums, PageControllers, PageSysex, PageCombi, PageCount };
 
-    // The device must live as long as the window; the library is the one
-    // whose changed flag a change sets.
+    // The device must live as long as the window; the library is the one it
+    // belongs to. State.Changed tells the caller whether anything changed.
     T_MIDIOutDlg(TOutDevice &device, TInstrLib &library, std::vector<midisetup::TPortRow> ports,
                  QWidget *owner = nullptr);
     ~T_MIDIOutDlg() override;
@@ -68,6 +68,7 @@ protected:
 
 private:
     void SortFamilies();
+    void FinishEdits();
     void StoreFamilies();
     std::vector<TDeviceEditorPage *> AllPages() const;
 

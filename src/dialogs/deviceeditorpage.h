@@ -1,6 +1,6 @@
 #pragma once
 // What the pages of the output device editor share: the device being edited,
-// the library whose changed flag a change sets, and the families each page
+// the library it belongs to, and the families each page
 // edits. Every change goes straight into the device's objects; the editor's
 // caller keeps or drops the device as a whole. GUI thread only.
 #include <QWidget>
@@ -30,7 +30,8 @@ struct TDeviceEditorState {
     // Set: the next instrument or drum-sound selection sounds nothing.
     bool NoAudition = false;
     bool Changed = false;                 // the editor's own flag
-    // Sets Changed and the library's changed flag.
+    // Sets Changed; the caller marks the library changed when OK keeps a
+    // changed device (Cancel leaves the library's flag as it was).
     std::function<void()> MarkChanged;
 };
 
@@ -45,6 +46,9 @@ public:
     virtual void ShowDevice() = 0;
     // The page became the active one.
     virtual void PageShown() {}
+    // Before OK and before the device is saved: a field still being edited
+    // (a name not yet left) is stored as leaving it would store it.
+    virtual void FinishEdits() {}
 
 protected:
     TDeviceEditorState &State;

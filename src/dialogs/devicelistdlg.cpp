@@ -376,7 +376,7 @@ void TMIDIOutChangeDlg::EditDeviceBttnClick()
     keys_.Release();
     std::unique_ptr<TOutDevice> copy = TOutDevice::CreateCopy(*SelectedDevice);
     int result = QDialog::Rejected;
-    bool nameTyped = false;
+    bool nameTyped = false, changed = false;
     {
         T_MIDIOutDlg editor(*copy, Library, ports_, this);
         editor.OpenPort = [this](int32_t port) {
@@ -385,10 +385,15 @@ void TMIDIOutChangeDlg::EditDeviceBttnClick()
         };
         result = RunEditor ? RunEditor(editor) : editor.exec();
         nameTyped = editor.NameModified();
+        changed = editor.State.Changed;
     }
     const int row = DeviceListBox->currentRow();
-    if (result == QDialog::Accepted)
+    if (result == QDialog::Accepted) {
         PutEditedDevice(std::move(copy), nameTyped);
+        // Only OK marks the library: a cancelled edit leaves its flag as it was.
+        if (changed)
+            MarkLibraryChanged();
+    }
     // After Cancel the ports open as the library has them: the editor may have opened another.
     if (PortsChanged)
         PortsChanged();

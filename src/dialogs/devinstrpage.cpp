@@ -166,6 +166,14 @@ TDevFamilyPage::TDevFamilyPage(QWidget *parent, TDeviceEditorState &state, uint8
     });
 }
 
+void TDevFamilyPage::FinishEdits()
+{
+    FamilyNameExit();
+    State.NoAudition = true;
+    EntryNameExit();
+    State.NoAudition = false;
+}
+
 std::vector<TInstrFamily *> &TDevFamilyPage::Families() const
 {
     return famType_ == ftDrums ? State.DrumSets : State.MelodicFamilies;

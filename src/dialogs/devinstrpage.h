@@ -30,6 +30,7 @@ public:
 
     void ShowDevice() override;
     void PageShown() override;
+    void FinishEdits() override;
 
     // The page's families (a working list of the state) and the selected one.
     std::vector<TInstrFamily *> &Families() const;

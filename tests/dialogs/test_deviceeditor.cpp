@@ -62,12 +62,15 @@ TEST_F(DeviceEditorTest, CancelLeavesTheLibraryItsBytesAndItsFlagAndReopensItsPo
         const TOutDevice *device = &Device("Studio Rack");
         portsReopened_ = 0;
         Edit("Studio Rack", [&](T_MIDIOutDlg &editor) {
-            // Opening never clears the flag; the edits mark it.
+            // Opening never clears the flag; only OK marks it.
             EXPECT_EQ(library_->Modified, flagBefore);
             editor.InstrumentPage->FamilyNameEdit->setFocus();
             ShowPage(editor, T_MIDIOutDlg::PageInstruments);
             editor.InstrumentPage->FamilyNameEdit->selectAll();
             QTest::keyClicks(editor.InstrumentPage->FamilyNameEdit, "Changed");
+            QTest::keyClick(editor.InstrumentPage->FamilyNameEdit, Qt::Key_Return);
+            EXPECT_TRUE(editor.State.Changed);
+            EXPECT_EQ(library_->Modified, flagBefore);
             ClickCancel(editor);
         });
         EXPECT_EQ(library_->TextLines(), before);
