@@ -71,7 +71,10 @@ protected:
                 canvas.DrawCell(*LibraryPictureStrip, (TabWidth() - 33) / 2, top + 10, 1, i);
             canvas.SetBkMode(bkTransparent);
             canvas.SetFont("Arial", 8, clBlack, i + 1 == ActivTab() ? fsBold : 0);
-            canvas.TextOutRotated(TabWidth() / 2 + 5, top + TabHeight() - 8, "Arial", Tabs()[size_t(i)], 13, 90);
+            // The text grows with the form, as the strip's width does.
+            const int textHeight = std::max(13, TabWidth() / 4);
+            canvas.TextOutRotated(TabWidth() / 2 + textHeight / 3, top + TabHeight() - 8, "Arial", Tabs()[size_t(i)],
+                                  textHeight, 90);
         }
     }
 };
@@ -93,9 +96,10 @@ T_MIDIOutDlg::T_MIDIOutDlg(TOutDevice &device, TInstrLib &library, std::vector<m
     OutPages = new TDeviceTabs(this);
     OutPages->setObjectName(QStringLiteral("OutPages"));
     OutPages->SetTabPosition(tpRight);
-    OutPages->setGeometry(714 - TabStripWidth - 4, 4, TabStripWidth, 118 * ShownTabs);
-    OutPages->SetTabWidth(TabStripWidth);
-    OutPages->SetTabHeight(118);
+    OutPages->setGeometry(714 - TabStripWidth - 4, 4, TabStripWidth, 570);
+    // The tabs share the strip's height, at any scale.
+    OutPages->SetTabWidth(-1);
+    OutPages->SetTabHeight(-1);
     OutPages->SetBackgroundColor(midisetup::FormColour);
     OutPages->SetTabColor(0xC8CDD0);
     OutPages->SetActivTabColor(midisetup::FormColour);

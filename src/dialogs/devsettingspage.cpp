@@ -41,6 +41,16 @@ TC2_RadioBttn *OptionRadio(QWidget *parent, const char *name, int32_t caption, i
     return radio;
 }
 
+// The symbol cells: the library row painter on cells of one size, five a row.
+class TSymbolCells : public TLibraryRowDelegate {
+public:
+    TSymbolCells(QObject *parent, TRowPainter painter) : TLibraryRowDelegate(parent, SymbolRowHeight, std::move(painter))
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return Cell; }
+    QSize Cell{52, SymbolRowHeight};
+};
+
 } // namespace
 
 TChannelPanel::TChannelPanel(QWidget *parent, int channel) : QLabel(parent), Channel(channel)
@@ -97,9 +107,10 @@ TDevSettingsPage::TDevSettingsPage(QWidget *parent, TDeviceEditorState &state, s
     ImageListBox->setViewMode(QListView::IconMode);
     ImageListBox->setMovement(QListView::Static);
     ImageListBox->setResizeMode(QListView::Adjust);
-    ImageListBox->setGridSize(QSize((300 - 18 - 20) / 5, SymbolRowHeight));
-    ImageListBox->setItemDelegate(new TLibraryRowDelegate(
-        ImageListBox, SymbolRowHeight, [](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
+    ImageListBox->setUniformItemSizes(true);
+    ImageListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ImageListBox->setItemDelegate(new TSymbolCells(
+        ImageListBox, [](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
             canvas.SetBrush(bsSolid, selected ? SymbolRowSelected : midisetup::FormColour);
             canvas.FillRect(rect);
             if (DevicePictureStrip)
@@ -229,11 +240,13 @@ void TDevSettingsPage::FillSymbols()
     const TOutDevice &device = *State.EditDevice;
     const QSignalBlocker quiet(ImageListBox);
     ImageListBox->clear();
+    // Five symbols a row, at the form's scale.
+    const int cell = (ImageListBox->viewport()->width() - 4) / 5;
+    static_cast<TSymbolCells *>(ImageListBox->itemDelegate())->Cell = QSize(cell, cell * SymbolRowHeight / 52);
+    ImageListBox->setGridSize(QSize(cell, cell * SymbolRowHeight / 52));
     const int rows = device.DevType <= dtGS ? SymbolCount : 1;
-    for (int i = 0; i < rows; ++i) {
-        auto *item = new QListWidgetItem(ImageListBox);
-        item->setSizeHint(ImageListBox->gridSize());
-    }
+    for (int i = 0; i < rows; ++i)
+        new QListWidgetItem(ImageListBox);
     ImageListBox->setCurrentRow(device.OutDev_SyId >= 0 && device.OutDev_SyId < rows ? device.OutDev_SyId : -1);
 }
 

@@ -150,6 +150,7 @@ protected:
     static void ClickCancel(T_MIDIOutDlg &editor) { QTest::mouseClick(editor.CancelBtn, Qt::LeftButton); }
     static void ShowPage(T_MIDIOutDlg &editor, int page)
     {
+        editor.OutPages->SettleTabSize();
         const QRect strip = editor.OutPages->rect();
         QTest::mouseClick(editor.OutPages, Qt::LeftButton, {},
                           QPoint(strip.width() / 2, editor.OutPages->TabHeight() * page + 20));
@@ -202,6 +203,7 @@ protected:
     int portsReopened_ = 0;
     int nameDialogs_ = 0;
     std::vector<int32_t> extraPorts_;
+    std::vector<std::unique_ptr<TOutDevice>> kept_;   // devices of editors a test made itself
     TRecordingPlayer player_;
 
 private:

@@ -500,3 +500,18 @@ TEST_F(DeviceEditorTest, AnEmptyChannelMaskSoundsNothing)
     });
     EXPECT_TRUE(player_.Sounded.empty());
 }
+
+TEST_F(DeviceEditorTest, PagePictures)
+{
+    // Looked at by hand: SONAVIA_SAVE_GRABS names the folder.
+    for (const int page : {T_MIDIOutDlg::PageSettings, T_MIDIOutDlg::PageInstruments, T_MIDIOutDlg::PageDrums}) {
+        SaveFormGrabs(QStringLiteral("device_editor_%1").arg(page), [this, page] {
+            auto device = TOutDevice::CreateCopy(Device(page == T_MIDIOutDlg::PageInstruments ? "GM Synth" : "Studio Rack"));
+            auto editor = std::make_unique<T_MIDIOutDlg>(*device, *library_, ports_);
+            editor->show();
+            editor->SetActivePage(page);
+            kept_.push_back(std::move(device));
+            return std::unique_ptr<QWidget>(std::move(editor));
+        });
+    }
+}
