@@ -13,7 +13,9 @@
 #include "dialogs/devinstrpage.h"
 #include "dialogs/devsettingspage.h"
 #include "song/instruments/instrfamily.h"
+#include "song/instruments/instrdef.h"
 #include "song/instruments/instrument.h"
+#include "song/instruments/midisetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,8 @@
 #include <unistd.h>
 
 namespace {
+
+using TKind = TRecordingPlayer::TKind;
 
 std::vector<std::string> DeviceLines(const TOutDevice &device)
 {
@@ -231,6 +235,36 @@ TEST_F(DeviceEditorTest, ANewNameIsMadeUniqueInTheLibraryAndTheMainDeviceFollows
         EXPECT_TRUE(library_->IsCurrentOutDevice(library_->FindOutDevice(c.stored)));
         EXPECT_TRUE(library_->Modified);
     }
+}
+
+TEST_F(DeviceEditorTest, ThruAndMetronomeFollowARenamedDevice)
+{
+    auto savedThru = std::move(ThruInstrument);
+    auto savedMetronome = std::move(MetronomeSetup);
+    struct Case {
+        const char *thruDevice, *metronomeDevice;
+    };
+    for (const Case c : {Case{"Studio Rack", "Studio Rack"}, Case{"GM Synth", "Studio Rack"}}) {
+        SCOPED_TRACE(c.thruDevice);
+        ReadLibrary();
+        ThruInstrument = TThruInstr::CreateFrom(TInstrDef(c.thruDevice, "Pads", "Warm Pad"), 0, 100);
+        MetronomeSetup = TMetronome::CreateDefault();
+        MetronomeSetup->Instr.DeviceName = c.metronomeDevice;
+        player_.Sounded.clear();
+        Edit("Studio Rack", [](T_MIDIOutDlg &editor) {
+            QLineEdit *name = editor.SettingsPage->MidiOutName;
+            name->selectAll();
+            QTest::keyClicks(name, "Stage Rack");
+            ClickOk(editor);
+        });
+        const bool thruMoved = std::string(c.thruDevice) == "Studio Rack";
+        EXPECT_EQ(ThruInstrument->Instr.DeviceName, thruMoved ? "Stage Rack" : "GM Synth");
+        EXPECT_EQ(MetronomeSetup->Instr.DeviceName, "Stage Rack");
+        // The engine's thru hears of the move.
+        EXPECT_EQ(player_.Sounded.size() == 1 && player_.Sounded[0].Kind == TKind::ThruSet, thruMoved);
+    }
+    ThruInstrument = std::move(savedThru);
+    MetronomeSetup = std::move(savedMetronome);
 }
 
 TEST_F(DeviceEditorTest, TheDeviceFileHoldsTheDeviceAsEditedInEitherForm)

@@ -5,6 +5,7 @@
 #include "memoryportfixture.h"
 #include "modaldriver.h"
 
+#include "controls/speedbttn.h"
 #include "controls/tabcontrol.h"
 #include "controls/textbttn.h"
 #include "dialogs/deviceeditordlg.h"
@@ -43,8 +44,8 @@ protected:
     }
     TTapeSong &Song() const { return window_->SongWindow()->Song(); }
     TOutDevice &MainDevice() const { return *session_->Library()->CurrentOutDevice(); }
-    // MIDI out, the main device, Edit; the script runs on the editor.
-    void EditMainDevice(const std::function<void(T_MIDIOutDlg &)> &script)
+    // MIDI out (or the library button), the main device, Edit; the script runs on the editor.
+    void EditMainDevice(const std::function<void(T_MIDIOutDlg &)> &script, const std::string &item = "MIDIOut")
     {
         TMIDIOutChangeDlg::RunEditor = [&script](T_MIDIOutDlg &editor) {
             editor.show();
@@ -60,8 +61,11 @@ protected:
             QTest::mouseClick(list.EditDeviceBttn, Qt::LeftButton);
             QTest::mouseClick(list.OKBtn, Qt::LeftButton);
         }});
-        window_->Action("MIDIOut")->trigger();
-        EXPECT_TRUE(driver.Done());
+        if (QAction *action = window_->Action(item))
+            action->trigger();
+        else if (TC2_SpeedBttn *button = window_->Button(item))
+            QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(driver.Done()) << item;
     }
     static void RenameFamily(T_MIDIOutDlg &editor, const std::string &from, const std::string &to)
     {
@@ -95,6 +99,7 @@ TEST_F(DeviceEditorSession, OkKeepsTheDeviceRemapsTheRenamedFamilysTracksAndTheE
     });
     EditMainDevice([](T_MIDIOutDlg &editor) {
         RenameFamily(editor, "Organ", "Drawbars");
+        EXPECT_EQ(FromQString(editor.InstrumentPage->FamilyNameEdit->text()), "Drawbars");
         QTest::mouseClick(editor.OKBtn, Qt::LeftButton);
     });
     ASSERT_TRUE(MainDevice().FindFamily("Drawbars", ftMelodic));
@@ -119,13 +124,17 @@ TEST_F(DeviceEditorSession, OkKeepsTheDeviceRemapsTheRenamedFamilysTracksAndTheE
 
 TEST_F(DeviceEditorSession, CancelLeavesTheLibraryBytesAndFlag)
 {
+    MainDevice().DevType = dtMidiOut;   // names that may change
     for (const bool flag : {false, true}) {
         session_->Library()->Modified = flag;
         const std::vector<std::string> before = session_->Library()->TextLines();
-        EditMainDevice([](T_MIDIOutDlg &editor) {
-            RenameFamily(editor, "Piano", "Keys");   // refused or not, Cancel drops it
-            QTest::mouseClick(editor.CancelBtn, Qt::LeftButton);
-        });
+        EditMainDevice(
+            [](T_MIDIOutDlg &editor) {
+                RenameFamily(editor, "Strings", "Bowed");
+                EXPECT_TRUE(editor.State.EditDevice->FindFamily("Bowed", ftMelodic));
+                QTest::mouseClick(editor.CancelBtn, Qt::LeftButton);
+            },
+            flag ? "LibraryBttn" : "MIDIOut");
         EXPECT_EQ(session_->Library()->TextLines(), before);
         EXPECT_EQ(session_->Library()->Modified, flag);
     }
