@@ -37,6 +37,7 @@ constexpr int32_t sidDeviceEditorPage = 7014;
 constexpr int32_t sidEditorDeviceFolder = 1069;
 constexpr int ShownTabs = 5;
 constexpr int TabStripWidth = 54;
+constexpr int TabPictureWidth = 33;
 constexpr int32_t TabTextIds[ShownTabs] = {7703, 7724, 7732, 7739, 7753};
 const char *const HelpTopics[T_MIDIOutDlg::PageCount] = {
     "?11.6,a11,a11.6", "?11.6.2,a11,a11.6", "?11.6.3,a11,a11.6", "?11.6.4,a11,a11.6", "?11.7,a11,a11.7",
@@ -67,14 +68,13 @@ protected:
             const int top = i * TabHeight();
             if (i + 1 == ActivTab())
                 canvas.DrawLine(0, top + 1, 0, top + TabHeight() - 1, clBtnFace);
+            // The picture at the top left, the text downwards beside it.
             if (LibraryPictureStrip)
-                canvas.DrawCell(*LibraryPictureStrip, (TabWidth() - 33) / 2, top + 10, 1, i);
+                canvas.DrawCell(*LibraryPictureStrip, 3, top + 10, 1, i);
             canvas.SetBkMode(bkTransparent);
-            canvas.SetFont("Arial", 8, clBlack, i + 1 == ActivTab() ? fsBold : 0);
-            // The text grows with the form, as the strip's width does.
-            const int textHeight = std::max(13, TabWidth() / 4);
-            canvas.TextOutRotated(TabWidth() / 2 + textHeight / 3, top + TabHeight() - 8, "Arial", Tabs()[size_t(i)],
-                                  textHeight, 90);
+            canvas.SetFont("Arial", 8, clBlack, 0);
+            const int textHeight = std::max(12, TabWidth() * 2 / 9);
+            canvas.TextOutRotated(TabPictureWidth + 5, top + 12, "Arial", Tabs()[size_t(i)], textHeight, 270);
         }
     }
 };

@@ -13,6 +13,8 @@
 #include "dialogs/devdrumpage.h"
 #include "dialogs/devinstrpage.h"
 #include "dialogs/devsettingspage.h"
+#include "foundation/globals.h"
+#include "foundation/graficlib.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrument.h"
@@ -503,7 +505,12 @@ TEST_F(DeviceEditorTest, AnEmptyChannelMaskSoundsNothing)
 
 TEST_F(DeviceEditorTest, PagePictures)
 {
-    // Looked at by hand: SONAVIA_SAVE_GRABS names the folder.
+    // Looked at by hand: SONAVIA_SAVE_GRABS names the folder. The shipped picture strips.
+    const std::string shipped = std::string(SONAVIA_PROGRAM_DIR) + "/";
+    auto devices = std::make_unique<TGraficLib>(shipped + "DevicePictures.bmp", 50, 29);
+    auto library = std::make_unique<TGraficLib>(shipped + "LibMainMultiPic.bmp", 33, 29);
+    std::swap(DevicePictureStrip, devices);
+    std::swap(LibraryPictureStrip, library);
     for (const int page : {T_MIDIOutDlg::PageSettings, T_MIDIOutDlg::PageInstruments, T_MIDIOutDlg::PageDrums}) {
         SaveFormGrabs(QStringLiteral("device_editor_%1").arg(page), [this, page] {
             auto device = TOutDevice::CreateCopy(Device(page == T_MIDIOutDlg::PageInstruments ? "GM Synth" : "Studio Rack"));
@@ -514,4 +521,6 @@ TEST_F(DeviceEditorTest, PagePictures)
             return std::unique_ptr<QWidget>(std::move(editor));
         });
     }
+    std::swap(DevicePictureStrip, devices);
+    std::swap(LibraryPictureStrip, library);
 }
