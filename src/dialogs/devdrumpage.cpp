@@ -1,6 +1,7 @@
 #include "dialogs/devdrumpage.h"
 
 #include "controls/combobox.h"
+#include "controls/groupbox.h"
 #include "controls/messagedlg.h"
 #include "controls/radiobttn.h"
 #include "controls/scrollcomponent.h"

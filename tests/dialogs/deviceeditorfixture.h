@@ -9,6 +9,7 @@
 #include "dialogs/devicelistdlg.h"
 #include "dialogs/insnamedlg.h"
 
+#include "controls/combobox.h"
 #include "controls/messagedlg.h"
 #include "controls/tabcontrol.h"
 #include "controls/textbttn.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>

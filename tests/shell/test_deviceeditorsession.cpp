@@ -5,6 +5,7 @@
 #include "memoryportfixture.h"
 #include "modaldriver.h"
 
+#include "controls/scrolllistbox.h"
 #include "controls/speedbttn.h"
 #include "controls/tabcontrol.h"
 #include "controls/textbttn.h"
