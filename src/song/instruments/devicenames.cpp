@@ -7,6 +7,7 @@
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrument.h"
 
+#include <bitset>
 #include <utility>
 #include <vector>
 
@@ -75,8 +76,12 @@ void FillDrumKeys(TInstrFamily &drumSet)
         return;
     const uint8_t program = first->PatchNr;
     const uint16_t bank = first->BankNr;
+    std::bitset<256> present;
+    for (int i = 0; i < drumSet.Count(); ++i)
+        if (const auto *keyed = dynamic_cast<const TInstrObj *>(drumSet.Items.Entry(i)))
+            present.set(keyed->KeyNr);
     for (int key = 0; key < 128; ++key) {
-        if (drumSet.FindByKey(uint8_t(key)) >= 0)
+        if (present.test(size_t(key)))
             continue;
         auto entry = std::make_unique<TInstrument>("Key " + std::to_string(key), key == 0 ? program : uint8_t(0),
                                                    uint8_t(key), key == 0 ? bank : uint16_t(0), int8_t(0));
