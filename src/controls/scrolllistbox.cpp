@@ -125,6 +125,18 @@ void TWOXScrollListBox::keyPressEvent(QKeyEvent *event)
         EndGesture();
         return;
     }
+    // Ctrl+Up and Ctrl+Down: the step of a one-row drag, for the keyboard.
+    const bool up = event->key() == Qt::Key_Up, down = event->key() == Qt::Key_Down;
+    if ((up || down) && (event->modifiers() & Qt::ControlModifier) && !mouseDown_) {
+        const int row = currentRow(), to = row + (up ? -1 : 1);
+        if (row >= 0 && to >= 0 && to < count()) {
+            source_ = row;
+            target_ = to;
+            emit OnItemMoved();
+            source_ = -1;
+        }
+        return;
+    }
     QListWidget::keyPressEvent(event);
 }
 

@@ -2,7 +2,8 @@
 // List box in which the user drags an item to another place while holding
 // the left button. The control only tracks the gesture: at each new item the
 // pointer reaches it raises OnItemMoved, and the form moves the item with
-// MoveItems and mirrors the move in its own data.
+// MoveItems and mirrors the move in its own data. Ctrl+Up and Ctrl+Down
+// raise the same step for the selected item and its neighbour.
 #include <QListWidget>
 #include <QTimer>
 

@@ -1,11 +1,13 @@
 #pragma once
 // What the pages of the output device editor share: the device being edited,
-// the library whose changed flag a change sets, and the families each page
+// the library it belongs to, and the families each page
 // edits. Every change goes straight into the device's objects; the editor's
 // caller keeps or drops the device as a whole. GUI thread only.
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class TInstrFamily;
 class TInstrLib;
@@ -22,8 +24,14 @@ struct TDeviceEditorState {
     // The selected melodic family and drum set; null when none.
     TInstrFamily *CurFamily = nullptr;
     TInstrFamily *CurDrumSet = nullptr;
+    // The device's families by type, in the order the pages show them; the
+    // device's own family order is rebuilt from these on OK.
+    std::vector<TInstrFamily *> MelodicFamilies, DrumSets, CtrlFamilies, SysexFamilies, CombiFamilies;
+    // Set: the next instrument or drum-sound selection sounds nothing.
+    bool NoAudition = false;
     bool Changed = false;                 // the editor's own flag
-    // Sets Changed and the library's changed flag.
+    // Sets Changed; the caller marks the library changed when OK keeps a
+    // changed device (Cancel leaves the library's flag as it was).
     std::function<void()> MarkChanged;
 };
 
@@ -38,6 +46,9 @@ public:
     virtual void ShowDevice() = 0;
     // The page became the active one.
     virtual void PageShown() {}
+    // Before OK and before the device is saved: a field still being edited
+    // (a name not yet left) is stored as leaving it would store it.
+    virtual void FinishEdits() {}
 
 protected:
     TDeviceEditorState &State;

@@ -6,13 +6,16 @@
 #include "controls/messagedlg.h"
 #include "controls/testpiano.h"
 #include "controls/textbttn.h"
+#include "dialogs/deviceeditordlg.h"
 #include "dialogs/devicewizdlg.h"
+#include "editing/noteplayer.h"
 #include "dialogs/libraryrows.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "platform/canvas/canvas.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrlibfiles.h"
+#include "song/instruments/midisetup.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -45,6 +48,7 @@ std::string WithArguments(std::string text, const std::string &first, const std:
 } // namespace
 
 std::function<int(TDeviceWizDlg &)> TMIDIOutChangeDlg::RunWizard;
+std::function<int(T_MIDIOutDlg &)> TMIDIOutChangeDlg::RunEditor;
 
 TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::TPortRow> outPorts, QWidget *owner,
                                      bool noSequencer)
@@ -81,8 +85,6 @@ TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::
     EditDeviceBttn->setObjectName(QStringLiteral("EditDeviceBttn"));
     EditDeviceBttn->setGeometry(10, 360, 130, 25);
     EditDeviceBttn->SetCaption("  " + TranslateE(12804) + "..");
-    // The device editor comes with its own dialog.
-    EditDeviceBttn->setEnabled(false);
     DeleteDeviceBttn = new TC2_TextBttn(MIDIOutBox);
     DeleteDeviceBttn->setObjectName(QStringLiteral("DeleteDeviceBttn"));
     DeleteDeviceBttn->setGeometry(150, 360, 130, 25);
@@ -126,6 +128,8 @@ TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::
     connect(PortBox, &QListWidget::itemActivated, this, [this] { PortBoxClick(); });
     connect(SetMainBttn, &TC2_TextBttn::OnClick, this, [this] { SetMainBttnClick(); });
     connect(NewDeviceBttn, &TC2_TextBttn::OnClick, this, [this] { NewDeviceBttnClick(); });
+    connect(EditDeviceBttn, &TC2_TextBttn::OnClick, this, [this] { EditDeviceBttnClick(); });
+    connect(DeviceListBox, &QListWidget::itemDoubleClicked, this, [this] { EditDeviceBttnClick(); });
     connect(DeleteDeviceBttn, &TC2_TextBttn::OnClick, this, [this] { DeleteDeviceBttnClick(); });
     connect(TestPiano, &TTestPiano::OnMouseDown, this, [this](Qt::MouseButton, int32_t x, int32_t) {
         if (SelectedDevice)
@@ -148,7 +152,7 @@ TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::
     connect(OKBtn, &TC2_TextBttn::OnClick, this, [this] { done(QDialog::Accepted); });
     connect(CancelBtn, &TC2_TextBttn::OnClick, this, [this] { done(QDialog::Rejected); });
     connect(HelpBtn, &TC2_TextBttn::OnClick, this, [] { ShowHelpPage("?11.2,a11,a11.2"); });
-    QWidget *order[] = {DeviceListBox, SetMainBttn, NewDeviceBttn, DeleteDeviceBttn, PortBox, SaveLibraryBttn,
+    QWidget *order[] = {DeviceListBox, SetMainBttn, NewDeviceBttn, EditDeviceBttn, DeleteDeviceBttn, PortBox, SaveLibraryBttn,
                         SaveLibraryAsBttn, OKBtn, CancelBtn, HelpBtn};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -363,6 +367,77 @@ void TMIDIOutChangeDlg::NewDeviceBttnClick()
     FillDevices(int(DeviceRows.size()));
     if (PortsChanged)
         PortsChanged();
+}
+
+void TMIDIOutChangeDlg::EditDeviceBttnClick()
+{
+    if (!SelectedDevice)
+        return;
+    keys_.Release();
+    std::unique_ptr<TOutDevice> copy = TOutDevice::CreateCopy(*SelectedDevice);
+    int result = QDialog::Rejected;
+    bool nameTyped = false, changed = false;
+    {
+        T_MIDIOutDlg editor(*copy, Library, ports_, this);
+        editor.OpenPort = [this](int32_t port) {
+            if (OpenExtraPort)
+                OpenExtraPort(port);
+        };
+        result = RunEditor ? RunEditor(editor) : editor.exec();
+        nameTyped = editor.NameModified();
+        changed = editor.State.Changed;
+    }
+    const int row = DeviceListBox->currentRow();
+    if (result == QDialog::Accepted) {
+        PutEditedDevice(std::move(copy), nameTyped);
+        // Only OK marks the library: a cancelled edit leaves its flag as it was.
+        if (changed)
+            MarkLibraryChanged();
+    }
+    // After Cancel the ports open as the library has them: the editor may have opened another.
+    if (PortsChanged)
+        PortsChanged();
+    FillDevices(row);
+}
+
+void TMIDIOutChangeDlg::PutEditedDevice(std::unique_ptr<TOutDevice> edited, bool nameTyped)
+{
+    TOutDevice *old = SelectedDevice;
+    int index = -1;
+    for (int i = 0; i < Library.DeviceCount(); ++i)
+        if (Library.Devices.Device(i) == old)
+            index = i;
+    if (index < 0) {
+        SelectedDevice = nullptr;
+        return;
+    }
+    if (nameTyped)
+        edited->DevName = FirstFreeName(edited->DevName, [this, old](const std::string &candidate) {
+            for (int i = 0; i < Library.DeviceCount(); ++i) {
+                const TDevice *device = Library.Devices.Device(i);
+                if (device != old && SameTextNoCase(device->DevName, candidate))
+                    return true;
+            }
+            return false;
+        });
+    const std::string oldName = old->DevName;
+    const bool wasCurrent = Library.IsCurrentOutDevice(old);
+    const bool thruOnIt = ThruInstrument && ThruInstrument->Instr.DeviceName == oldName;
+    const bool metronomeOnIt = MetronomeSetup && MetronomeSetup->Instr.DeviceName == oldName;
+    TOutDevice *kept = edited.get();
+    Library.Devices.ListPut(index, std::move(edited));
+    SelectedDevice = kept;
+    if (wasCurrent)
+        Library.SelectOutDevice(kept);
+    if (thruOnIt) {
+        ThruInstrument->Instr.DeviceName = kept->DevName;
+        if (TNotePlayer *player = NotePlayer())
+            player->ApplyThru(Library, *ThruInstrument);
+    }
+    if (metronomeOnIt)
+        MetronomeSetup->Instr.DeviceName = kept->DevName;
+    if (kept->DevName != oldName)
+        MarkLibraryChanged();
 }
 
 void TMIDIOutChangeDlg::DeleteDeviceBttnClick()

@@ -21,6 +21,7 @@ class TDeviceWizDlg;
 class TInstrLib;
 class TOutDevice;
 class TTestPiano;
+class T_MIDIOutDlg;
 struct TPortList;
 
 class TMIDIOutChangeDlg : public QDialog {
@@ -44,6 +45,11 @@ public:
     std::function<void()> PortsChanged;
     // Writes the library in the program's one form; set by the caller.
     std::function<void()> SaveLibrary;
+    // Opens a port besides the library's at once (a port chosen in the
+    // device editor); set by the caller.
+    std::function<void(int32_t port)> OpenExtraPort;
+    // Stands in for the device editor's modal loop (tests); null: exec.
+    static std::function<int(T_MIDIOutDlg &)> RunEditor;
     // Stands in for the wizard's modal loop (tests); null: exec.
     static std::function<int(TDeviceWizDlg &)> RunWizard;
 
@@ -66,6 +72,8 @@ public slots:
     void PortBoxClick();
     void SetMainBttnClick();
     void NewDeviceBttnClick();
+    // The selected device in the device editor, as a copy that replaces it after OK.
+    void EditDeviceBttnClick();
     void DeleteDeviceBttnClick();
 
 protected:
@@ -74,6 +82,7 @@ protected:
 private:
     void FillDevices(int row);
     void MarkLibraryChanged();
+    void PutEditedDevice(std::unique_ptr<TOutDevice> edited, bool nameTyped);
     void SelectPortOfDevice();
     bool HardwarePort(const TOutDevice &device) const;
     TPortList Ports() const;

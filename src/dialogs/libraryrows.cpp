@@ -84,6 +84,13 @@ void DrawFamilyListItem(TWOX_Canvas &canvas, const TRect &rect, bool selected, i
         DrawFamilyRow(canvas, rect, *families.Family(row));
 }
 
+void DrawFamilyRowItem(TWOX_Canvas &canvas, const TRect &rect, bool selected, const TInstrFamily *family)
+{
+    BeginLibraryRow(canvas, rect, selected);
+    if (family)
+        DrawFamilyRow(canvas, rect, *family);
+}
+
 void DrawFamilyEntryItem(TWOX_Canvas &canvas, const TRect &rect, bool selected, int row,
                          const TInstrFamilyList &families, uint8_t famType)
 {

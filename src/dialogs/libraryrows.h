@@ -26,6 +26,8 @@ void DrawFamilyOfKindItem(TWOX_Canvas &canvas, const TRect &rect, bool selected,
 // The row-th family of the list: its symbol and name.
 void DrawFamilyListItem(TWOX_Canvas &canvas, const TRect &rect, bool selected, int row,
                         const TInstrFamilyList &families);
+// One family's row: its symbol and name; only the background without a family.
+void DrawFamilyRowItem(TWOX_Canvas &canvas, const TRect &rect, bool selected, const TInstrFamily *family);
 // Entry row of the list's first family: a controller (type 3) with its range
 // symbol, a sysex or combined-controller entry (types 4 and 8) by name, other
 // types with an empty text.

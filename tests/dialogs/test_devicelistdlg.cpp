@@ -141,7 +141,7 @@ TEST_F(DeviceListTest, ListsTheOutputDevicesBesideThePortsAndFindsEachPortByName
         EXPECT_EQ(dialog->PortBox->currentRow(), c.portRow) << c.deviceRow;
     }
     EXPECT_EQ(library_->FindOutDevice("Away")->DevSzPName, "Unplugged");   // an absent port's name stays
-    EXPECT_FALSE(dialog->EditDeviceBttn->isEnabled());
+    EXPECT_TRUE(dialog->EditDeviceBttn->isEnabled());
 }
 
 TEST_F(DeviceListTest, APortIsAssignedOnlyWhenTheQuestionIsAnsweredYes)

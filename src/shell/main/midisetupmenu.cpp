@@ -221,6 +221,7 @@ void RunOutputDeviceList(QWidget *owner, TProgramSession &session)
     {
         TMIDIOutChangeDlg dialog(*library, OutPortRows(), owner, NoSequencer());
         dialog.PortsChanged = OpenLibraryPorts;
+        dialog.OpenExtraPort = [](int32_t port) { PushMidiPortSetup(true, port); };
         dialog.SaveLibrary = [&session] { session.SaveLibrary(); };
         dialog.exec();
     }
