@@ -125,7 +125,23 @@ void TWOXScrollListBox::keyPressEvent(QKeyEvent *event)
         EndGesture();
         return;
     }
+    const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (step && (event->modifiers() & Qt::ControlModifier) && !mouseDown_) {
+        KeyMoveStep(event->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    }
     QListWidget::keyPressEvent(event);
+}
+
+void TWOXScrollListBox::KeyMoveStep(int delta)
+{
+    const int from = currentRow();
+    if (from < 0 || from + delta < 0 || from + delta >= count())
+        return;
+    source_ = from;
+    target_ = from + delta;
+    emit OnItemMoved();
+    source_ = -1;
 }
 
 TWOXListBox::TWOXListBox(QWidget *parent) : TWOXScrollListBox(parent)
