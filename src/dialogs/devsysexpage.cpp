@@ -16,12 +16,13 @@
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/translate.h"
-#include "mididevices/deviceops.h"
+#include "editing/noteplayer.h"
 #include "platform/canvas/canvas.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrsysex.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -179,8 +180,10 @@ TDevSysexPage::TDevSysexPage(QWidget *parent, TDeviceEditorState &state) : TDevi
     connect(SysexListBox, &QListWidget::itemDoubleClicked, this, [this] { RenameSysex(); });
     connect(SysexEdit, &QLineEdit::textEdited, this, [this] { NameEdited(); });
     connect(SysexEdit, &QLineEdit::editingFinished, this, [this] { NameLeft(); });
+    // A press only starts a click or a drag: the row is settled at the release.
+    SysexInfoBox->viewport()->installEventFilter(this);
     connect(SysexInfoBox, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && !SysexInfoBox->GetIsMouseDown())
+        if (row >= 0 && !pressing_ && !SysexInfoBox->GetIsMouseDown())
             ElementClick();
     });
     connect(SysexInfoBox, &TWOXScrollListBox::OnMouseUp, this, [this] { ElementMouseUp(); });
@@ -189,6 +192,17 @@ TDevSysexPage::TDevSysexPage(QWidget *parent, TDeviceEditorState &state) : TDevi
     connect(DeleteAllSysexBttn, &TC2_SpeedBttn::OnClick, this, [this] { DeleteAllClick(); });
     connect(SysexLoadButton, &TC2_SpeedBttn::OnClick, this, [this] { LoadClick(); });
     connect(SysexSaveButton, &TC2_SpeedBttn::OnClick, this, [this] { SaveClick(); });
+}
+
+bool TDevSysexPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == SysexInfoBox->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            pressing_ = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            pressing_ = false;
+    }
+    return TDeviceEditorPage::eventFilter(watched, event);
 }
 
 void TDevSysexPage::InitPage()
@@ -414,8 +428,10 @@ void TDevSysexPage::RenameSysex()
 // A data text with a placeholder is not sent.
 void TDevSysexPage::SendClick()
 {
-    if (CurSysex && State.EditDevice)
-        SendSysex(*State.EditDevice, *CurSysex);
+    if (!CurSysex || !State.EditDevice || !NotePlayer())
+        return;
+    if (const std::vector<uint8_t> bytes = CurSysex->GetBytes(); !bytes.empty())
+        NotePlayer()->SendSysex(State.EditDevice->DevPort, bytes);
 }
 
 void TDevSysexPage::DeleteAllClick()

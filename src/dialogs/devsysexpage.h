@@ -70,6 +70,9 @@ public:
     TC2_RadioBttn *cr127;
     TC2_RadioBttn *Plusminus64;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     TInstrFamily *Family() const { return State.SysexFamily; }
     void FillDefinitions();
@@ -89,4 +92,5 @@ private:
     void SaveClick();
 
     bool nameTyped_ = false;
+    bool pressing_ = false;   // the left button is down in the element list
 };
