@@ -11,6 +11,7 @@
 
 #include "controls/bitbttn.h"
 #include "controls/checkbox.h"
+#include "controls/controlstyle.h"
 #include "controls/groupbox.h"
 #include "controls/messagedlg.h"
 #include "controls/radiobttn.h"
@@ -669,6 +670,8 @@ TEST_F(DevPagesTest, PagePictures)
             page->setGeometry(0, 0, 640, 570);
             page->InitPage();
             page->ShowDevice();
+            // The editor grows with its font, pages included.
+            ScaleForm(host.get(), FontScale(host->font()));
             return host;
         });
     }
