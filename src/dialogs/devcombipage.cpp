@@ -1,5 +1,6 @@
 #include "dialogs/devcombipage.h"
 
+#include "controls/controlpictures.h"
 #include "controls/groupbox.h"
 #include "controls/messagedlg.h"
 #include "controls/radiobttn.h"
@@ -14,6 +15,7 @@
 #include "foundation/colors.h"
 #include "foundation/translate.h"
 #include "platform/canvas/canvas.h"
+#include "platform/resources/symbolres.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrfamily.h"
@@ -86,8 +88,13 @@ TDevCombiPage::TDevCombiPage(QWidget *parent, TDeviceEditorState &state) : TDevi
             canvas.SetBkMode(bkTransparent);
             canvas.SetTextAlign(taLeft | taTop);
             canvas.SetFont("Arial", 8, clBlack, 0);
-            const int symbol = TCombiControl::SourceSymbol(CurCombi->Slots[size_t(row)].Source);
-            canvas.TextOut(rect.Left + 2, rect.Top + 2, std::to_string(symbol));
+            const std::string symbol = CtrlSymbName(TCombiControl::SourceSymbol(CurCombi->Slots[size_t(row)].Source));
+            if (HasSymbolBitmap(symbol)) {
+                const QImage shown = WithTransparentColour(LoadSymbolBitmap(symbol), clSilver);
+                canvas.StretchDraw(TRect{rect.Left + 2, rect.Top + 2, rect.Left + 2 + shown.width(),
+                                         rect.Top + 2 + shown.height()},
+                                   shown);
+            }
             canvas.TextOut(rect.Left + 25, rect.Top + 2, FromQString(MSGListbox->item(row)->text()));
             canvas.DrawLine(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, clBlack);
         }));

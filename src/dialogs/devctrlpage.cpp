@@ -286,7 +286,8 @@ void TDevCtrlPage::ShowNumberPanel(const TController &ctrl)
         ControllerLSBText->setText(QStringLiteral("LSB"));
     }
     if (single || pair) {
-        for (QWidget *part : std::initializer_list<QWidget *>{ControllerMSBText, ControllerLSBText, CtrlNrMSB, CtrlNrLSB})
+        for (QWidget *part :
+             std::initializer_list<QWidget *>{ControllerMSBText, ControllerLSBText, CtrlNrMSB, CtrlNrLSB})
             part->setVisible(pair);
         OneCtrlScroller->setVisible(single);
     }

@@ -107,7 +107,9 @@ bool NameAmong(const std::vector<std::string> &names, const std::string &name)
 std::vector<std::string> TakenNames(const TOutDevice &device, const TInstrFamily *target, TDeviceTextList list)
 {
     std::vector<std::string> names;
-    const uint8_t famType = list == TDeviceTextList::Instruments ? ftMelodic : list == TDeviceTextList::Sysex ? ftSysex : 0;
+    const uint8_t famType = list == TDeviceTextList::Instruments ? ftMelodic
+                            : list == TDeviceTextList::Sysex     ? ftSysex
+                                                                 : 0;
     if (famType == 0)
         return names;
     for (int f = 0; f < device.Families.Count(); ++f) {
@@ -124,8 +126,8 @@ TInstrFamily *AddOwnFamily(TDeviceEditorState &state, TDeviceTextList list)
 {
     TOutDevice &device = *state.EditDevice;
     const bool ctrls = list == TDeviceTextList::Controllers;
-    TInstrFamily *family = device.AddFamily(device.MakeUniqueFamilyName(ctrls ? "FamName_Controllers" : "FamName_Sysex"),
-                                            -1, ctrls ? ftControllers : ftSysex);
+    const std::string name = device.MakeUniqueFamilyName(ctrls ? "FamName_Controllers" : "FamName_Sysex");
+    TInstrFamily *family = device.AddFamily(name, -1, ctrls ? ftControllers : ftSysex);
     (ctrls ? state.CtrlFamily : state.SysexFamily) = family;
     return family;
 }
@@ -140,8 +142,8 @@ bool ExportDeviceText(QWidget *parent, TDeviceEditorState &state, TDeviceTextLis
     const std::vector<std::string> unreadable =
         list == TDeviceTextList::Sysex ? UnreadableSysexNames(*family) : UnreadableEntryNames(*family);
     if (!unreadable.empty()) {
-        ShowMessageBox(parent, TranslateE(MessageCaption), WithArgs(TranslateE(UnreadableNamesText), QuotedNames(unreadable)),
-                       0);
+        ShowMessageBox(parent, TranslateE(MessageCaption),
+                       WithArgs(TranslateE(UnreadableNamesText), QuotedNames(unreadable)), 0);
         return false;
     }
     const std::vector<std::string> lines =
@@ -153,8 +155,8 @@ bool ExportDeviceText(QWidget *parent, TDeviceEditorState &state, TDeviceTextLis
     try {
         WriteTextLines(fileName, lines);
     } catch (const SonaviaError &error) {
-        ShowMessageBox(parent, TranslateE(MessageCaption), WithArgs(TranslateE(NotWrittenText), Utf8ToCodePage(error.what())),
-                       MessageKindError);
+        ShowMessageBox(parent, TranslateE(MessageCaption),
+                       WithArgs(TranslateE(NotWrittenText), Utf8ToCodePage(error.what())), MessageKindError);
         return false;
     }
     return true;

@@ -41,8 +41,9 @@ void CheckTextLine(const std::string &line, const std::string &path, int lineNr)
 {
     for (const char c : line)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-            ThrowAtTextLine(EConvertError(ErrorText(NoTextLineText, "Die Zeile enthält Bytes, die kein Text sind", {})),
-                            path, lineNr);
+            ThrowAtTextLine(
+                EConvertError(ErrorText(NoTextLineText, "Die Zeile enthält Bytes, die kein Text sind", {})), path,
+                lineNr);
 }
 
 // A signed decimal number at the start of the field: an empty field gives 0,
