@@ -125,19 +125,23 @@ void TWOXScrollListBox::keyPressEvent(QKeyEvent *event)
         EndGesture();
         return;
     }
-    // Ctrl+Up and Ctrl+Down: the step of a one-row drag, for the keyboard.
-    const bool up = event->key() == Qt::Key_Up, down = event->key() == Qt::Key_Down;
-    if ((up || down) && (event->modifiers() & Qt::ControlModifier) && !mouseDown_) {
-        const int row = currentRow(), to = row + (up ? -1 : 1);
-        if (row >= 0 && to >= 0 && to < count()) {
-            source_ = row;
-            target_ = to;
-            emit OnItemMoved();
-            source_ = -1;
-        }
+    const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (step && (event->modifiers() & Qt::ControlModifier) && !mouseDown_) {
+        KeyMoveStep(event->key() == Qt::Key_Up ? -1 : 1);
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+void TWOXScrollListBox::KeyMoveStep(int delta)
+{
+    const int from = currentRow();
+    if (from < 0 || from + delta < 0 || from + delta >= count())
+        return;
+    source_ = from;
+    target_ = from + delta;
+    emit OnItemMoved();
+    source_ = -1;
 }
 
 TWOXListBox::TWOXListBox(QWidget *parent) : TWOXScrollListBox(parent)

@@ -33,6 +33,10 @@ public:
     int GetToItem() const { return target_; }
     bool Moved() const { return source_ != -1 && source_ != target_; }
 
+    // Ctrl+Up and Ctrl+Down: the step of a drag from the current item to the
+    // one above or below, so that a list reorders by keyboard.
+    void KeyMoveStep(int delta);
+
     const QTimer &HoldTimer() const { return holdTimer_; }
     void HoldTimerTick();
 

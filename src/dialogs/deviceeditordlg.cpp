@@ -29,6 +29,8 @@
 #include <QKeyEvent>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 #include <exception>
 
 namespace {
@@ -231,6 +233,14 @@ void T_MIDIOutDlg::OutPagesChange()
 void T_MIDIOutDlg::StoreFamilies()
 {
     // Families of kinds no page shows (wave families) keep their order after the shown ones.
+    // A family an import made on its page joins that page's list first.
+    const std::pair<TInstrFamily *, std::vector<TInstrFamily *> *> made[] = {
+        {State.CtrlFamily, &State.CtrlFamilies},
+        {State.SysexFamily, &State.SysexFamilies},
+        {State.CombiFamily, &State.CombiFamilies}};
+    for (const auto &[family, list] : made)
+        if (family && std::find(list->begin(), list->end(), family) == list->end())
+            list->insert(list->begin(), family);
     TInstrFamilyList &families = State.EditDevice->Families;
     std::vector<std::unique_ptr<TWoxObject>> owned;
     while (families.Count() > 0)
@@ -329,11 +339,9 @@ void ShowRefusal(QWidget *owner, int32_t textId)
     ShowMessageBoxById(owner, 12150, textId, 0);
 }
 
-bool ConfirmDelete(QWidget *owner, const std::string &name, bool spaceBeforeRest)
+bool ConfirmDelete(QWidget *owner, const std::string &name)
 {
-    const std::string text = TranslateE(7788);
-    return ShowMessageBox(owner, TranslateE(12150),
-                          TextBeforeXxx(text) + name + (spaceBeforeRest ? " " : "") + TextAfterXxx(text), 1) == 1;
+    return ShowMessageBox(owner, TranslateE(12150), PutIntoXxx(TranslateE(7788), name), 1) == 1;
 }
 
 TBankFields BankFieldsOf(const TOutDevice &device)

@@ -86,7 +86,7 @@ int RunNameDialog(TInsNameDlg &dialog);
 // The message of the id in the window's box (caption 12150, OK).
 void ShowRefusal(QWidget *owner, int32_t textId);
 // The delete question of text 7788 around the name; true on OK.
-bool ConfirmDelete(QWidget *owner, const std::string &name, bool spaceBeforeRest = false);
+bool ConfirmDelete(QWidget *owner, const std::string &name);
 // The bank fields the device's "Bank Select" controller calls for: MSB and
 // LSB fields, and the single field.
 struct TBankFields {

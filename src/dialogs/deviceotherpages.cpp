@@ -1,8 +1,15 @@
 #include "dialogs/deviceeditordlg.h"
 
-// The controller, system exclusive and combined-controller pages come with
-// their own files; until they are plugged in, the tabs show empty pages.
-TDeviceEditorPage *CreateOtherDevicePage(int, QWidget *, TDeviceEditorState &)
+#include "dialogs/devcombipage.h"
+#include "dialogs/devctrlpage.h"
+#include "dialogs/devsysexpage.h"
+
+TDeviceEditorPage *CreateOtherDevicePage(int index, QWidget *parent, TDeviceEditorState &state)
 {
-    return nullptr;
+    switch (index) {
+    case T_MIDIOutDlg::PageControllers: return new TDevCtrlPage(parent, state);
+    case T_MIDIOutDlg::PageSysex: return new TDevSysexPage(parent, state);
+    case T_MIDIOutDlg::PageCombi: return new TDevCombiPage(parent, state);
+    default: return nullptr;
+    }
 }

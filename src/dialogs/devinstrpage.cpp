@@ -447,7 +447,7 @@ void TDevFamilyPage::DeleteEntryClick()
         deviceeditor::ShowRefusal(this, 7791);
         return;
     }
-    if (!deviceeditor::ConfirmDelete(this, curEntry_->Name, famType_ == ftDrums))
+    if (!deviceeditor::ConfirmDelete(this, curEntry_->Name))
         return;
     const int row = RowOf(EntryListBox);
     const int next = family->RemoveItem(curEntry_);

@@ -5,6 +5,7 @@
 // installs the player that goes through the MIDI engine; with none
 // installed nothing sounds.
 #include <cstdint>
+#include <vector>
 
 class TInstrFamily;
 class TInstrLib;
@@ -41,6 +42,8 @@ public:
     virtual void PlayOnChannel(int32_t port, uint8_t channel, uint8_t key, uint8_t velocity, uint8_t secondByte,
                                uint16_t durationMs) = 0;
     virtual void SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2) = 0;
+    // A whole system exclusive message, F0 to F7.
+    virtual void SendSysex(int32_t port, const std::vector<uint8_t> &bytes) = 0;
     // MIDI thru goes to the thru instrument as it is now.
     virtual void ApplyThru(const TInstrLib &library, const TThruInstr &thru) = 0;
 };

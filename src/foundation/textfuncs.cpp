@@ -259,6 +259,14 @@ std::string ReplaceXxx(std::string_view text, std::string_view value)
     return result;
 }
 
+std::string PutIntoXxx(std::string_view text, std::string_view value)
+{
+    const size_t at = text.find("xxx");
+    if (at == std::string_view::npos)
+        return std::string(text);
+    return std::string(text.substr(0, at)) + std::string(value) + std::string(text.substr(at + 3));
+}
+
 // ---- Cutting and searching ------------------------------------------------------
 
 std::string CutToken(std::string &text, std::string_view separator)

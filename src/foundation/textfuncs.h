@@ -78,6 +78,8 @@ std::string TextBeforeXxx(std::string_view text);   // empty without "xxx"
 std::string TextAfterXxx(std::string_view text);
 // TextBeforeXxx + " " + value + " " + TextAfterXxx.
 std::string ReplaceXxx(std::string_view text, std::string_view value);
+// The value exactly in place of "xxx" (the text unchanged without it).
+std::string PutIntoXxx(std::string_view text, std::string_view value);
 
 // ---- Cutting and searching -----------------------------------------------
 

@@ -7,7 +7,7 @@
 
 class TRecordingPlayer final : public TNotePlayer {
 public:
-    enum class TKind { Message, Note, Volume, Thru, Patch, ChannelNote, Short, ThruSet };
+    enum class TKind { Message, Note, Volume, Thru, Patch, ChannelNote, Short, ThruSet, Sysex };
     struct TSounded {
         TKind Kind;
         const TTrackHeader *Track;
@@ -15,6 +15,7 @@ public:
         uint8_t Status, Key, Velocity;   // a message: its status and data bytes
         uint16_t DurationMs;
         const void *Patch = nullptr;   // a patch: the instrument, else the family
+        std::vector<uint8_t> Bytes = {};   // a system exclusive message
     };
 
     void SendOnPort(TTrackHeader &track, const TInstrLib &, int32_t port, uint8_t status, uint8_t data1,
@@ -49,6 +50,10 @@ public:
     void SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2) override
     {
         Sounded.push_back({TKind::Short, nullptr, port, status, data1, data2, 0});
+    }
+    void SendSysex(int32_t port, const std::vector<uint8_t> &bytes) override
+    {
+        Sounded.push_back({TKind::Sysex, nullptr, port, 0xF0, 0, 0, 0, nullptr, bytes});
     }
     void ApplyThru(const TInstrLib &, const TThruInstr &) override
     {

@@ -55,6 +55,11 @@ void TEngineNotePlayer::SendShort(int32_t port, uint8_t status, uint8_t data1, u
     MidiSendShort(port, status, data1, data2);
 }
 
+void TEngineNotePlayer::SendSysex(int32_t port, const std::vector<uint8_t> &bytes)
+{
+    MidiSendSysex(port, bytes);
+}
+
 void TEngineNotePlayer::ApplyThru(const TInstrLib &library, const TThruInstr &thru)
 {
     MidiSetThruInstrument(library, thru);

@@ -17,5 +17,6 @@ public:
     void PlayOnChannel(int32_t port, uint8_t channel, uint8_t key, uint8_t velocity, uint8_t secondByte,
                        uint16_t durationMs) override;
     void SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2) override;
+    void SendSysex(int32_t port, const std::vector<uint8_t> &bytes) override;
     void ApplyThru(const TInstrLib &library, const TThruInstr &thru) override;
 };
