@@ -61,9 +61,12 @@ bool WriteDefinitionLines(const std::string &fileName, const std::vector<std::st
 
 std::string SectionName(std::string_view line)
 {
-    if (line.size() < 2)
+    if (line.empty())
         return {};
-    return std::string(line.substr(1, line.size() - 2));
+    line.remove_prefix(1);
+    if (!line.empty() && line.back() == ']')
+        line.remove_suffix(1);
+    return std::string(line);
 }
 
 std::string QuotedValue(std::string_view line)

@@ -224,6 +224,7 @@ void TVanto::RunCommand(const std::string &name)
             extract->trigger();
     } else if (song && song->SongCommand(name)) {
     } else if (ScoreCommand(name)) {
+    } else if (DefinitionCommand(name)) {
     } else if (name == "HilfeInhaltMenu") {
         const QString help = ToQString(ApplicationHelpFile).toUpper();
         if (help.endsWith(QStringLiteral(".HTM")) || help.endsWith(QStringLiteral(".HTML")))
