@@ -123,11 +123,16 @@ QString ToolPath(const QString &tool)
 
 } // namespace
 
-QString TXdgAssociations::Run(const QString &tool, const QStringList &arguments) const
+std::unique_ptr<QProcess> TXdgAssociations::Start(const QString &tool, const QStringList &arguments)
 {
     const QString path = ToolPath(tool);
-    QProcess process;
-    process.start(path, arguments);
+    auto process = std::make_unique<QProcess>();
+    process->start(path, arguments);
+    return process;
+}
+
+QString TXdgAssociations::Finish(QProcess &process, const QString &tool)
+{
     if (!process.waitForStarted(ToolTimeoutMs))
         throw std::runtime_error(AssocText(7854, "%1 could not be started: %2", tool, process.errorString()));
     if (!process.waitForFinished(ToolTimeoutMs)) {
@@ -142,6 +147,11 @@ QString TXdgAssociations::Run(const QString &tool, const QStringList &arguments)
                                  (said.isEmpty() ? std::string() : " " + said.toStdString()));
     }
     return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QString TXdgAssociations::Run(const QString &tool, const QStringList &arguments) const
+{
+    return Finish(*Start(tool, arguments), tool);
 }
 
 QString TXdgAssociations::FindDesktopFile(const QString &id)
@@ -161,22 +171,43 @@ QString TXdgAssociations::FindDesktopFile(const QString &id)
     return {};
 }
 
-TFileAssociation TXdgAssociations::Query(const QString &mimeType) const
+std::vector<TFileAssociation> TXdgAssociations::Query(const QStringList &mimeTypes) const
 {
-    TFileAssociation association;
-    association.DesktopId = Run(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType})
-                                .trimmed();
+    // The queries run side by side: each takes its time to start.
+    const QString tool = QStringLiteral("xdg-mime");
+    std::vector<std::unique_ptr<QProcess>> queries;
+    std::vector<TFileAssociation> associations(size_t(mimeTypes.size()));
+    for (qsizetype i = 0; i < mimeTypes.size(); ++i) {
+        try {
+            queries.push_back(Start(tool, {QStringLiteral("query"), QStringLiteral("default"), mimeTypes[i]}));
+        } catch (const std::exception &error) {
+            queries.emplace_back();
+            associations[size_t(i)].Error = QString::fromUtf8(error.what());
+        }
+    }
+    for (size_t i = 0; i < queries.size(); ++i) {
+        if (!queries[i])
+            continue;
+        try {
+            ReadDefault(Finish(*queries[i], tool).trimmed(), associations[i]);
+        } catch (const std::exception &error) {
+            associations[i].Error = QString::fromUtf8(error.what());
+        }
+    }
+    return associations;
+}
+
+void TXdgAssociations::ReadDefault(const QString &desktopId, TFileAssociation &association)
+{
+    association.DesktopId = desktopId;
     association.Registered = !association.DesktopId.isEmpty();
     const QString file = association.Registered ? FindDesktopFile(association.DesktopId) : QString();
-    if (file.isEmpty())
-        return association;
     QFile entry(file);
-    if (!entry.open(QIODevice::ReadOnly))
-        return association;
+    if (file.isEmpty() || !entry.open(QIODevice::ReadOnly))
+        return;
     const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
     association.Name = DesktopEntryValue(lines, QStringLiteral("Name"));
     association.Command = DesktopEntryValue(lines, QStringLiteral("Exec"));
-    return association;
 }
 
 QString TXdgAssociations::ExecLine(const QString &program)
@@ -303,17 +334,15 @@ TFileAssocDlg::TFileAssocDlg(QWidget *owner) : QDialog(owner)
 
 void TFileAssocDlg::ReadAssociations()
 {
+    QStringList types;
+    for (const TFileTypeRow &row : FileTypeRows())
+        types << QString::fromLatin1(row.MimeType);
+    const std::vector<TFileAssociation> associations = Desktop.Query(types);
     for (size_t i = 0; i < FileTypeRows().size(); ++i) {
-        TFileAssociation association;
-        QString failure;
-        try {
-            association = Desktop.Query(QString::fromLatin1(FileTypeRows()[i].MimeType));
-        } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
-        }
-        if (!failure.isEmpty()) {
+        const TFileAssociation &association = associations[i];
+        if (!association.Error.isEmpty()) {
             NameLabels[i]->setText(ToQString(TranslateE(7857)));
-            CommandLabels[i]->setText(failure);
+            CommandLabels[i]->setText(association.Error);
         } else if (!association.Registered) {
             NameLabels[i]->setText(ToQString(TranslateE(7844)));
             CommandLabels[i]->setText(QStringLiteral("--"));

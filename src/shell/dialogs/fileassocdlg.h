@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
+class QProcess;
 class TC2_TextBttn;
 class TC2_WOXGroupBox;
 
@@ -29,6 +32,7 @@ struct TFileAssociation {
     QString DesktopId;         // its desktop file, "sonavia.desktop"
     QString Name;              // its Name and Exec; empty when the file is missing
     QString Command;
+    QString Error;             // why the desktop could not be asked (UTF-8)
 };
 
 // The desktop's side of the associations, through xdg-mime and the XDG
@@ -39,7 +43,9 @@ class TXdgAssociations {
 public:
     TXdgAssociations();
 
-    TFileAssociation Query(const QString &mimeType) const;
+    // The default of each type; a type the desktop could not be asked
+    // about carries the reason.
+    std::vector<TFileAssociation> Query(const QStringList &mimeTypes) const;
     // Makes this program the user's default for the type; without an
     // installed desktop entry of the program, one is written to the user's
     // applications folder and the MIME package installed for the user first.
@@ -61,6 +67,10 @@ private:
     // The tool's standard output; throws when it is missing, cannot start,
     // takes too long or ends with an exit code other than 0.
     QString Run(const QString &tool, const QStringList &arguments) const;
+    static std::unique_ptr<QProcess> Start(const QString &tool, const QStringList &arguments);
+    static QString Finish(QProcess &process, const QString &tool);
+    // The default's desktop file read into the association.
+    static void ReadDefault(const QString &desktopId, TFileAssociation &association);
     // The desktop file of the id in the XDG data folders; empty when none.
     static QString FindDesktopFile(const QString &id);
 };
