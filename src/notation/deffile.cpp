@@ -61,6 +61,13 @@ bool WriteDefinitionLines(const std::string &fileName, const std::vector<std::st
 
 std::string SectionName(std::string_view line)
 {
+    if (line.size() < 2)
+        return {};
+    return std::string(line.substr(1, line.size() - 2));
+}
+
+std::string ClosedSectionName(std::string_view line)
+{
     if (line.empty())
         return {};
     line.remove_prefix(1);

@@ -26,8 +26,11 @@ std::vector<std::string> ReadDefinitionLines(const std::string &fileName);
 // Writes the lines in place of the file; false, with a warning, when that fails.
 bool WriteDefinitionLines(const std::string &fileName, const std::vector<std::string> &lines);
 
-// A section line "[name]" without its "[" and a closing "]".
+// A section line "[name]" without its first and its last character.
 std::string SectionName(std::string_view line);
+// A section line without its "[" and a closing "]" only: "[Rock" is "Rock"
+// (Ventil.ini, FreeTrackText.ini, GuitarPicks.ini).
+std::string ClosedSectionName(std::string_view line);
 // The text between the first and the second double quote of the line; all
 // after the first one when there is no second; the whole line without quotes.
 std::string QuotedValue(std::string_view line);

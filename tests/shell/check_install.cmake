@@ -38,6 +38,8 @@ endif()
 # The five file types the program registers itself for: each in the desktop
 # entry's MimeType line, the program's own four in its MIME package.
 file(STRINGS ${PREFIX}/share/applications/sonavia.desktop mime_line REGEX "^MimeType=")
+# file(STRINGS) escapes the line's semicolons.
+string(REPLACE "\\;" ";" mime_line "${mime_line}")
 foreach(type application/x-sonavia-song audio/midi application/x-sonavia-bandsong application/x-sonavia-userstyle
              application/x-sonavia-library)
   if(NOT mime_line MATCHES "[=;]${type};")

@@ -190,8 +190,10 @@ TEST_F(ShellTest, TheFavouritesTableGivesTheMenuAndAFavouriteOpensWithItsMark)
     ASSERT_EQ(session_->NotationNotices().size(), 1u);
     EXPECT_NE(session_->NotationNotices()[0].find(std::string(FavouritesFileName) + ", line 4"), std::string::npos)
         << session_->NotationNotices()[0];
-    // Language changes put no marks of their own into the names.
+    // Language changes put no marks of their own into the names; a rebuild
+    // replaces the items.
     window_->TranslateMenus();
+    window_->BuildFavouritesMenu();
     EXPECT_EQ(MenuLayout(menu, 3), (std::vector<std::string>{"Other >", "  Song", "Bach >", "  Prelude", "Toccata"}));
 
     TBoxAnswers answers({1, 1, 1});

@@ -41,8 +41,11 @@ void TVanto::BuildFavouritesMenu()
     const QList<QAction *> items = menu->actions();
     for (qsizetype i = FixedFavouriteItems; i < items.size(); ++i) {
         menu->removeAction(items[i]);
-        delete items[i]->menu();
-        delete items[i];
+        // A folder's item belongs to its submenu and goes with it.
+        if (QMenu *folder = items[i]->menu())
+            delete folder;
+        else
+            delete items[i];
     }
     const TStyleDirList *list = session_.FavouritesList().get();
     if (!list)
