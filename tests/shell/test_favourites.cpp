@@ -17,6 +17,9 @@
 #include "foundation/settingsids.h"
 #include "foundation/textfile.h"
 #include "notation/deffile.h"
+#include "notation/freetext.h"
+#include "notation/pickpatterns.h"
+#include "notation/valvemaps.h"
 #include "notation/helplines.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "scoreeditor/forms/scoreeditorform.h"
@@ -31,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -132,6 +136,33 @@ TEST(StyleDirFiles, EntryLinesAndSectionLinesReadAsTheTableSays)
     const TStyleDirList favourites{{"Lone", "/s/l.sty", true, {}}, {"Jazz", "Jazz", false, {{"A", "/s/a.sty"}}}};
     EXPECT_EQ(StyleDirListLines(favourites), (std::vector<std::string>{"Lone=/s/l.sty", "[Jazz]", "A=/s/a.sty", ""}));
     EXPECT_EQ(ParseStyleDirList(StyleDirListLines(favourites), {}, true), favourites);
+}
+
+// The other section files of the data folder read their section lines alike.
+TEST(StyleDirFiles, TheValveFreeTextAndPickFilesKeepAnUnclosedSectionName)
+{
+    QTemporaryDir folder;
+    const std::string valves = FromQString(folder.path()) + "/Ventil.ini",
+                      texts = FromQString(folder.path()) + "/FreeTrackText.ini",
+                      picks = FromQString(folder.path()) + "/GuitarPicks.ini";
+    WriteBytes(valves, "[Tuba\r\n60=\"A\"\r\n[Horn]\r\n");
+    WriteBytes(texts, "[Coda\r\nFontSize=12\r\n");
+    WriteBytes(picks, "[Folk\r\n[Waltz]]\r\n");
+    std::unique_ptr<TVentilMapList> valveList;
+    LoadVentilIni(valves, valveList);
+    ASSERT_EQ(valveList->Count(), 2);
+    EXPECT_EQ(valveList->Map(0)->Name, "Tuba");
+    EXPECT_EQ(valveList->Map(0)->Entries[60], "A");
+    EXPECT_EQ(valveList->Map(1)->Name, "Horn");
+    std::unique_ptr<TFreeTextPresetList> textList;
+    LoadFreeTextPresets(texts, textList);
+    ASSERT_EQ(textList->Count(), 1);
+    EXPECT_EQ(textList->Preset(0)->Name, "Coda");
+    std::unique_ptr<TGitiStyleList> pickList;
+    LoadGuitarPicksIni(picks, pickList);
+    ASSERT_EQ(pickList->Count(), 2);
+    EXPECT_EQ(pickList->Style(0)->Name, "Folk");
+    EXPECT_EQ(pickList->Style(1)->Name, "Waltz]");
 }
 
 TEST_F(ShellTest, AFirstStartWritesTheDefaultStylesAndAnEmptyFavouritesFile)
