@@ -14,6 +14,9 @@ packages=(
   fonts-liberation2 fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3 xvfb
+  # File-type association: xdg-mime registers the program, desktop-file-validate
+  # checks the desktop entry it writes.
+  xdg-utils desktop-file-utils shared-mime-info
 )
 # The compiler, its runtime (sanitizers, libFuzzer) and lld: with a clang in place,
 # the runtime of its version; otherwise the distribution's clang and runtime.

@@ -102,6 +102,7 @@ constexpr SettingDef Rows[] = {
     Bool(sidDrumGridLengthMode, false),
     Int(sidWideDrumGridResolution, 3, "not stated; as the plain drum grid's"),
     Int(sidWideKeyGridResolution, 3, "not stated; as the plain key grid's"),
+    Int(sidHelpLineLayout, -1, "none, also at a first start: the menu build once had 0"),
     Bool(sidShowMargins, true),
     Int(sidTextToolSplitter, 198),
     Window(sidTextToolWindow, {-1, -1, 0, 0, 0}, "no place: the window opens at the pointer"),

@@ -83,6 +83,7 @@ enum SettingId : int32_t {
     sidWideDrumGridResolution = 1289, // the drum grid's resolution in style-maker mode (6 taken as 5)
     sidWideKeyGridResolution = 1290,  // the key grid's resolution in style-maker mode
 
+    sidHelpLineLayout = 1307,     // help-line layout shown over the score pages; -1 none
     sidShowMargins = 1309,        // page margins shown in the score view
     sidTextToolSplitter = 1314,   // top of the lyrics text tool window's splitter (100..300)
     sidTextToolWindow = 1350,     // place of the lyrics text tool window when it closed

@@ -185,7 +185,7 @@ TBarInfoObject *TPageLineObject::HitTestBarLines(double x, double zoom, uint8_t 
 }
 
 void TPageLineObject::PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t d, double zoom,
-                                     double staffScale, const THelpLineLayout *helpLines) const
+                                     double staffScale, const THelpLineLayout *helpLines, int32_t width) const
 {
     if (!helpLines)
         return;
@@ -203,10 +203,10 @@ void TPageLineObject::PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0
             if (line.LineType != 1)
                 continue;
             if (line.Alignment == 0) {
-                canvas.DrawLine(x0, yb(line.Pos), x0 + left + d, yb(line.Pos), uint32_t(line.Color));
+                canvas.DrawLineWidth(x0, yb(line.Pos), x0 + left + d, yb(line.Pos), uint32_t(line.Color), width);
             } else {
                 const int32_t x = x0 + left + TruncHit(line.Pos * staffScale);
-                canvas.DrawLine(x, yb(100), x, yb(-100), uint32_t(line.Color));
+                canvas.DrawLineWidth(x, yb(100), x, yb(-100), uint32_t(line.Color), width);
             }
         }
     }

@@ -177,8 +177,9 @@ public:
     TPageLineTrackObject *HitTestStaffArea(int32_t y, double zoom, uint8_t &handle) const;
     TBarInfoObject *HitTestBarLines(double x, double zoom, uint8_t &handle) const;
     // The staff help lines of a help-line layout (nil: none).
+    // width: of the lines (1 unless a zoomed surface needs wider ones).
     void PaintHelpLines(TWOX_Canvas &canvas, int32_t x0, int32_t y0, int32_t d, double zoom, double staffScale,
-                        const THelpLineLayout *layout) const;
+                        const THelpLineLayout *layout, int32_t width = 1) const;
     void PaintStaffGuides(TWOX_Canvas &canvas, int32_t x1, int32_t x2, int32_t y0, double zoom,
                           double staffScale) const;
     void PaintMarginGuides(TWOX_Canvas &canvas, int32_t x0, int32_t y0, double zoom, double staffScale) const;

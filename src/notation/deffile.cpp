@@ -66,6 +66,16 @@ std::string SectionName(std::string_view line)
     return std::string(line.substr(1, line.size() - 2));
 }
 
+std::string ClosedSectionName(std::string_view line)
+{
+    if (line.empty())
+        return {};
+    line.remove_prefix(1);
+    if (!line.empty() && line.back() == ']')
+        line.remove_suffix(1);
+    return std::string(line);
+}
+
 std::string QuotedValue(std::string_view line)
 {
     const size_t first = line.find('"');

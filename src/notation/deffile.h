@@ -28,6 +28,9 @@ bool WriteDefinitionLines(const std::string &fileName, const std::vector<std::st
 
 // A section line "[name]" without its first and its last character.
 std::string SectionName(std::string_view line);
+// A section line without its "[" and a closing "]" only: "[Rock" is "Rock"
+// (Ventil.ini, FreeTrackText.ini, GuitarPicks.ini).
+std::string ClosedSectionName(std::string_view line);
 // The text between the first and the second double quote of the line; all
 // after the first one when there is no second; the whole line without quotes.
 std::string QuotedValue(std::string_view line);

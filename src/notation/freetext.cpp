@@ -141,7 +141,7 @@ void LoadFreeTextPresets(const std::string &path, std::unique_ptr<TFreeTextPrese
         if (line.empty())
             continue;
         if (line[0] == '[') {
-            auto preset = std::make_unique<TFreeTextObject>(SectionName(line));
+            auto preset = std::make_unique<TFreeTextObject>(ClosedSectionName(line));
             current = preset.get();
             list->Add(std::move(preset));
             continue;

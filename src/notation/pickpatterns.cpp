@@ -147,7 +147,7 @@ void LoadGuitarPicksIni(const std::string &path, std::unique_ptr<TGitiStyleList>
         if (line.empty())
             continue;
         if (line[0] == '[') {
-            auto style = std::make_unique<TGitiStyle>(SectionName(line));
+            auto style = std::make_unique<TGitiStyle>(ClosedSectionName(line));
             current = style.get();
             list->Add(std::move(style));
         } else if (current && line.find('=') != std::string::npos) {

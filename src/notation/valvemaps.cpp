@@ -68,7 +68,7 @@ void LoadVentilIni(const std::string &path, std::unique_ptr<TVentilMapList> &lis
         if (line.empty())
             continue;
         if (line[0] == '[') {
-            auto map = std::make_unique<TVentilMap>(SectionName(line));
+            auto map = std::make_unique<TVentilMap>(ClosedSectionName(line));
             current = map.get();
             list->Add(std::move(map));
             continue;

@@ -45,15 +45,44 @@ using TStyleDirList = std::vector<TStyleDir>;
 
 inline constexpr const char *UserStyleFolderName = "User";
 inline constexpr const char *StyleDirFileName = "Styles.ini";
+inline constexpr const char *FavouritesFileName = "Favoriten.ini";
+// The name of an entry line without "=": this prefix and the line.
+inline constexpr const char *BadStyleEntryPrefix = "-error-";
 
 // Adds the file to the folder "User" (exact name), made at the end when
 // missing. Nothing without a list.
 void AddStyleToUserFolder(TStyleDirList *list, const std::string &name, const std::string &fileName);
-// For each entry "[" + name + "]", one "name=file" line per file and an empty line.
+// For each entry "[" + name + "]", one "name=file" line per file and an empty
+// line; a single file (favourites) is one "name=path" line.
 std::vector<std::string> StyleDirListLines(const TStyleDirList &list);
-// The folder entries of such lines (CR LF or LF): each folder's Path is its
-// name; "\" in a file's path becomes "/".
-TStyleDirList ParseStyleDirList(const std::vector<std::string> &lines);
+// The entries of Styles.ini or Favoriten.ini lines (CR LF or LF), empty lines
+// skipped. A line opening with "[" opens a folder named by the rest without a
+// closing "]"; its Path is its name. Any other line is a "name=file" entry
+// ("\" in the file becomes "/") of the folder above it; before the first
+// folder it is a single file with topLevelFiles, else skipped. A line
+// without "=" is an entry named BadStyleEntryPrefix + line with no file, and
+// a warning naming fileName and the line.
+TStyleDirList ParseStyleDirList(const std::vector<std::string> &lines, const std::string &fileName = {},
+                                bool topLevelFiles = false);
 // Writes Styles.ini in the data folder (ending in "/") with CR LF line ends,
 // making it when missing. Nothing without a list. Throws EWriteError.
 void SaveStyleDirList(const TStyleDirList *list, const std::string &dataFolder);
+
+// The rows of a new Styles.ini: the four folders of the shipped styles,
+// whose files lie in the data folder's "Styles" folder, and an empty "User".
+std::vector<std::string> DefaultStyleDirLines(const std::string &dataFolder);
+// Styles.ini of the data folder, written with the default rows first when
+// missing. Throws EReadError when it cannot be read.
+TStyleDirList LoadStyleDirectory(const std::string &dataFolder);
+// Favoriten.ini of the data folder, else of the settings folder; without
+// either an empty one is made in the data folder. Throws EReadError when it
+// cannot be read, EWriteError when it cannot be made.
+TStyleDirList LoadFavourites(const std::string &dataFolder, const std::string &settingsFolder);
+// Writes Favoriten.ini in the data folder in place of the old file. Nothing
+// without a list. Throws EWriteError.
+void SaveFavourites(const TStyleDirList *list, const std::string &dataFolder);
+// Both lists at the start: a file that cannot be read leaves its list empty.
+// The texts (UTF-8) name each such file and each line skipped, for the user.
+std::vector<std::string> LoadStyleLists(const std::string &dataFolder, const std::string &settingsFolder,
+                                        std::unique_ptr<TStyleDirList> &styles,
+                                        std::unique_ptr<TStyleDirList> &favourites);

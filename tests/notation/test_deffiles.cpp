@@ -57,7 +57,8 @@ TEST_F(DefinitionFiles, TheDefaultLibrariesHoldWhatTheFilesSay)
     EXPECT_EQ(ValveMapList->Map(0)->Entries[54], "123");
     EXPECT_EQ(ValveMapList->Map(4)->Entries[65], "\"");
     EXPECT_EQ(ValveMapList->Map(4)->Entries[71], "$");
-    EXPECT_EQ(ValveMapList->Map(1)->Name, "Trombone Violin] Bb-Notier");
+    // Only a closing bracket leaves a section name: this one has none at its end.
+    EXPECT_EQ(ValveMapList->Map(1)->Name, "Trombone Violin] Bb-Notiert");
     ASSERT_EQ(FreeTextPresetList->Count(), 1);
     EXPECT_EQ(FreeTextPresetList->Preset(0)->Name, "Fine");
     EXPECT_EQ(PickStyleList->Count(), 0);

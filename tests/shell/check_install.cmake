@@ -35,6 +35,20 @@ file(READ ${PREFIX}/share/mime/packages/sonavia.xml mime)
 if(mime MATCHES "type=\"audio/")
   message(FATAL_ERROR "the MIME package redefines a shared audio type")
 endif()
+# The five file types the program registers itself for: each in the desktop
+# entry's MimeType line, the program's own four in its MIME package.
+file(STRINGS ${PREFIX}/share/applications/sonavia.desktop mime_line REGEX "^MimeType=")
+# file(STRINGS) escapes the line's semicolons.
+string(REPLACE "\\;" ";" mime_line "${mime_line}")
+foreach(type application/x-sonavia-song audio/midi application/x-sonavia-bandsong application/x-sonavia-userstyle
+             application/x-sonavia-library)
+  if(NOT mime_line MATCHES "[=;]${type};")
+    message(FATAL_ERROR "the desktop entry does not name ${type}")
+  endif()
+  if(NOT type MATCHES "^audio/" AND NOT mime MATCHES "type=\"${type}\"")
+    message(FATAL_ERROR "the MIME package does not define ${type}")
+  endif()
+endforeach()
 execute_process(COMMAND ${PREFIX}/bin/sonavia --version OUTPUT_VARIABLE version RESULT_VARIABLE result)
 if(NOT result EQUAL 0 OR NOT version MATCHES "^sonavia ")
   message(FATAL_ERROR "the installed program does not answer --version: ${result} ${version}")

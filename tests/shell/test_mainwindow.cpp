@@ -70,6 +70,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "neuerSong", "LadenMenu", "SaveAsTemplateMenu", "File1", "File2", "File3", "File4", "File5",
         "Programmverlassen", "SequenzerMenu", "NotationsblattMenu",
         "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft", "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
+        "ViewMainMenuShowHelpLine", "HelpLineSubNone", "DateiVerknpfung", "SaveLibMenu",
         "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo", "Tonart", "TonartInsert", "TonartDelete",
         "GlobalesTranspose", "LayoutDelete", "Layoutkopieren", "NeuePartiturMenu", "Change_ppQ_Menu", "MIDIThru",
         "MTCReceive", "MTCSend", "MTCStop",

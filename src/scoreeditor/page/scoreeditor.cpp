@@ -8,10 +8,14 @@
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
 #include "layout/freedraw.h"
+#include "notation/helplines.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -792,6 +796,9 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
                 FailedLayout(e);
             }
         }
+        // A pixel wide at any zoom, as the margin frame.
+        PaintChosenHelpLines(canvas, *Pages(), *Score(), page,
+                             std::max(1, int(std::ceil(1 / (strip_.Zoom * ratio)))));
         canvas.EndPaint();
     }
     if (band) {
@@ -801,6 +808,40 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
         copy.drawImage(rows.topLeft(), own, rows);
     }
     picture.Image.setDevicePixelRatio(ratio);
+}
+
+void TScoreEditor::RepaintPages()
+{
+    pictures_.DropAll();
+    update();
+}
+
+void PaintChosenHelpLines(TWOX_Canvas &canvas, const TScorePages &pages, const TScoreData &score, int page,
+                          int32_t width)
+{
+    if (!SettingsFile || !HelpLineLibrary || page < 1 || page > pages.PageCount())
+        return;
+    const int32_t chosen = GetIntegerSetting(*SettingsFile, sidHelpLineLayout);
+    if (chosen < 0 || chosen >= HelpLineLibrary->Count())
+        return;
+    const THelpLineLayout *layout = HelpLineLibrary->Layout(chosen);
+    // Page units are the pages' pixels, the staves at the note size; each
+    // line is moved from where it was laid out to its place on the page.
+    for (int l = 0; l < pages.LineCount(page); ++l) {
+        const TPageLineObject &line = pages.Line(page, l);
+        const TScorePages::TLineBox box = pages.LineBox(page, l);
+        line.PaintHelpLines(canvas, box.Left - line.Left, line.Top - box.Top, score.PWith, 1.0, pages.NoteSize(),
+                            layout, width);
+    }
+    for (int i = 0; i < layout->Count(); ++i) {
+        const THelpLine &line = *layout->Line(i);
+        if (line.LineType != 0)
+            continue;
+        if (line.Alignment == 1)
+            canvas.DrawLineWidth(line.Pos, 0, line.Pos, score.PHeight, uint32_t(line.Color), width);
+        else
+            canvas.DrawLineWidth(0, line.Pos, score.PWith, line.Pos, uint32_t(line.Color), width);
+    }
 }
 
 void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)

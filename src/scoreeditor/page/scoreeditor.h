@@ -191,6 +191,8 @@ public:
     // Moved onto page by dx, dy, or (erase) deleted from the current page.
     void EditMarkedFreeObjects(bool erase, bool snap, int page, int32_t dx, int32_t dy) override;
     void DeleteSelection() override;
+    // The pages painted again as they are laid out (another help-line layout).
+    void RepaintPages();
     // After an undo or redo that leaves the layout: the pages painted again,
     // marked page objects no longer on their pages unmarked.
     void RefreshAfterClear();
@@ -402,3 +404,9 @@ private:
     std::vector<int> changedPages_;
     bool layoutFailed_ = false;
 };
+
+// The help-line layout chosen in the View menu (sidHelpLineLayout) over the page
+// (1-based), in page units, width units wide: the page's lines at their
+// staves, then the lines fixed on the page. Nothing without a chosen layout.
+void PaintChosenHelpLines(TWOX_Canvas &canvas, const TScorePages &pages, const TScoreData &score, int page,
+                          int32_t width = 1);

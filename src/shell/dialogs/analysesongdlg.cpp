@@ -1,6 +1,7 @@
 #include "shell/dialogs/analysesongdlg.h"
 
 #include "controls/checkbox.h"
+#include "controls/dialogcolours.h"
 #include "controls/groupbox.h"
 #include "controls/radiobttn.h"
 #include "controls/textbttn.h"
@@ -8,7 +9,6 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "controls/dialogcolours.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "shell/dialogs/gitiscandlg.h"
 
+#include "controls/dialogcolours.h"
 #include "controls/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "controls/dialogcolours.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,6 +1,7 @@
 #include "shell/dialogs/loaddlg.h"
 
 #include "controls/controlstyle.h"
+#include "controls/dialogcolours.h"
 #include "controls/flatpaint.h"
 #include "controls/groupbox.h"
 #include "controls/listboxheader.h"
@@ -18,7 +19,6 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "platform/canvas/surfaces.h"
-#include "controls/dialogcolours.h"
 
 #include <QCursor>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "shell/dialogs/midianalyserdlg.h"
 
+#include "controls/dialogcolours.h"
 #include "controls/groupbox.h"
 #include "controls/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "controls/dialogcolours.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

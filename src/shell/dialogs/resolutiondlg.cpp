@@ -1,5 +1,6 @@
 #include "shell/dialogs/resolutiondlg.h"
 
+#include "controls/dialogcolours.h"
 #include "controls/groupbox.h"
 #include "controls/messagedlg.h"
 #include "controls/radiobttn.h"
@@ -9,7 +10,6 @@
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "controls/dialogcolours.h"
 
 #include <QKeyEvent>
 #include <QLabel>

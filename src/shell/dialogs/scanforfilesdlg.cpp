@@ -1,5 +1,6 @@
 #include "shell/dialogs/scanforfilesdlg.h"
 
+#include "controls/dialogcolours.h"
 #include "controls/groupbox.h"
 #include "controls/radiobttn.h"
 #include "controls/text2bttn.h"
@@ -10,7 +11,6 @@
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
-#include "controls/dialogcolours.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,6 @@
 #include "shell/dialogs/songwizarddlg.h"
 
+#include "controls/dialogcolours.h"
 #include "controls/filedialogs.h"
 #include "controls/printpaper.h"
 #include "controls/speedbttn.h"
@@ -15,7 +16,6 @@
 #include "foundation/translate.h"
 #include "render/keytables.h"
 #include "sequencer/midichannel.h"
-#include "controls/dialogcolours.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,8 @@
 #include "shell/dialogs/startsettingsdlg.h"
 
+#include "controls/dialogcolours.h"
 #include "controls/groupbox.h"
+#include "controls/messagedlg.h"
 #include "controls/testpiano.h"
 #include "controls/textbttn.h"
 #include "foundation/codepage.h"
@@ -9,7 +11,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "platform/midi/midiapi.h"
-#include "controls/dialogcolours.h"
+#include "shell/dialogs/fileassocdlg.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
 
@@ -273,6 +275,10 @@ void TStartSettingsDlg::NextBtnClick()
         SettingsFile->SetInteger(sidSongViewKind, RadioButton1->isChecked() ? 3 : 2);
         SettingsFile->SetBoolean(sidChordRootH, RadioButton4->isChecked());
     }
+    // ".mid" files open with the program as the file-type dialog registers them.
+    if (CheckBox1->isChecked())
+        if (const std::string failure = RegisterMidiFiles(); !failure.empty())
+            ShowMessageBox(this, Translate(1000, "Sonavia"), failure, 0);
     done(Accepted);
 }
 

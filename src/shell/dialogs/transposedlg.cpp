@@ -2,13 +2,13 @@
 
 #include "controls/alscrollbar.h"
 #include "controls/checkbox.h"
+#include "controls/dialogcolours.h"
 #include "controls/groupbox.h"
 #include "controls/textbttn.h"
 #include "controls/tunegroup.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "controls/dialogcolours.h"
 #include "song/maps/keysigmap.h"
 
 #include <QKeyEvent>

@@ -36,6 +36,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLayout>
 #include <QMenu>
@@ -224,6 +225,7 @@ void TVanto::RunCommand(const std::string &name)
             extract->trigger();
     } else if (song && song->SongCommand(name)) {
     } else if (ScoreCommand(name)) {
+    } else if (DefinitionCommand(name)) {
     } else if (name == "HilfeInhaltMenu") {
         const QString help = ToQString(ApplicationHelpFile).toUpper();
         if (help.endsWith(QStringLiteral(".HTM")) || help.endsWith(QStringLiteral(".HTML")))

@@ -134,7 +134,8 @@ constexpr TItemDef Items[] = {
     {"AnsichtMenu", "-", 0, nullptr, None, "", Plain},
     {"AnsichtMenu", "ViewMainMenuShowMargin", 1210, nullptr, None, "", Checkable},
     {"AnsichtMenu", "ViewMainMenuShowHelpLine", 1211, nullptr, None, "", SubMenu},
-    {"ViewMainMenuShowHelpLine", "HelpLineSubNone", 1212, nullptr, None, "", Plain},
+    {"ViewMainMenuShowHelpLine", "HelpLineSubNone", 1212, nullptr, None, "", Checkable},
+    {"ViewMainMenuShowHelpLine", "-", 0, nullptr, None, "", Plain},
     {"ViewMainMenuShowHelpLine", "HelpLineSubEditHelpLine", 1213, nullptr, Dots, "", Plain},
     {"AnsichtMenu", "-", 0, nullptr, None, "", Plain},
     {"AnsichtMenu", "Zoom1", 1166, nullptr, None, "", Plain},
@@ -171,7 +172,7 @@ constexpr TItemDef Items[] = {
     {"ExtrasMenu", "FreierText", 1031, nullptr, Dots, "", Plain},
     {"ExtrasMenu", "GrafikRechteck", 1032, nullptr, Dots, "", Plain},
     {"ExtrasMenu", "NoteSpacesMenu", 1034, nullptr, Dots, "", Plain},
-    {"ExtrasMenu", "SaveLibMenu", 12985, nullptr, Dots, "", Hidden},
+    {"ExtrasMenu", "SaveLibMenu", 12985, nullptr, Dots, "", Plain},
     {"ExtrasMenu", "RestoreLibMenu", 12986, nullptr, Dots, "", Hidden},
     {"ExtrasMenu", "-", 0, nullptr, None, "", Plain},
     {"ExtrasMenu", "Optionen", 1035, nullptr, Dots, "Alt+A", Plain},
@@ -208,9 +209,9 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "Songanalyser", "Guitarchords", "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer",
         // View
         "SequenzerMenu", "NotationsblattMenu", "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft",
-        "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
+        "ViewMainMenuShowMargin", "Zoom1", "Zoom2", "ViewMainMenuShowHelpLine", "HelpLineSubNone",
         // Extras, Help
-        "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo",
+        "DateiVerknpfung", "SaveLibMenu", "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo",
         // Toolbar
         "NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "UndoBttn", "RedoBttn", "ZoomOutBttn",
         "ZoomInBttn", "StartBttn", "CloseBttn",

@@ -140,6 +140,8 @@ void TVanto::FormCreate()
     if (const TLibraryLoadNotice &newer = session_.NewerLibraryNotice(); !newer.Empty())
         QMessageBox::information(this, ToQString(newer.Caption), ToQString(newer.Text), QMessageBox::Ok);
     session_.LoadNotationLibraries();
+    BuildHelpLineMenu();
+    BuildFavouritesMenu();
     CreateTransport();
     StartMidi();
 

@@ -11,6 +11,7 @@
 #include "dialogs/printerdlg.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songwindow.h"
+#include "styles/stylefiles.h"
 
 #include <functional>
 #include <map>
@@ -203,6 +204,30 @@ public:
 
     // A path handed over by another start of the program.
     void OpenFromInstance(const QString &path);
+
+    // ---- Favourites, help lines, file associations, backup (definitionmenus.cpp) ----
+    // The favourites menu from the session's favourites after its fixed
+    // items, the last entry first; each opens its file as a favourite. An
+    // entry read without "=" is left out.
+    void BuildFavouritesMenu();
+    // The help-line submenu: a checkable item per layout of the library
+    // between "none" and the edit item, checked as UpdateHelpLineChecks says.
+    void BuildHelpLineMenu();
+    // Checks the layout of the setting; one past the library is reset to
+    // none (-1), which is checked then.
+    void UpdateHelpLineChecks();
+    void HelpLineSubNoneClick();
+    // position: the clicked item's place in the submenu (1 the first layout).
+    void HelpLineSubUserLayoutClick(int position);
+    // Manages the favourites (addSong: adds the shown song, which needs one)
+    // in the style manager on a copy; OK takes the copy, rebuilds the menu
+    // and writes Favoriten.ini, Cancel changes nothing.
+    void EditFavourites(bool addSong);
+    // The style manager in a mode (1 favourites, 2 add the file) on the
+    // list; true after OK. Unset: the favourites commands do nothing.
+    std::function<bool(int mode, TStyleDirList &list, const std::string &file)> StyleManager;
+    // The commands above by name; false for any other.
+    bool DefinitionCommand(const std::string &name);
 
     // ---- Printing, the arrangement menu and the settings commands ----
     // Runs the command when it is one of them; false otherwise.

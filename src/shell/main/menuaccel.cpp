@@ -103,7 +103,8 @@ void MarkActions(const QList<QAction *> &all, const QString &reserved)
     QList<QAction *> actions;
     QStringList texts;
     for (QAction *action : all) {
-        if (action->isSeparator())
+        // Names from the user's files keep their own marks.
+        if (action->isSeparator() || action->property("manualAccelerators").toBool())
             continue;
         actions << action;
         texts << action->text();

@@ -142,7 +142,8 @@ public:
 
     // ---- Notation libraries ----
     // Note maps, free-text presets, valve maps, pick styles, graphic macros,
-    // help lines and tablature sets of the data folder, read at the start. A
+    // help lines and tablature sets of the data folder, read at the start,
+    // with Styles.ini and Favoriten.ini into StyleDirList and FavouritesList. A
     // file that could not be read whole keeps its defaults and is named with
     // the reason in NotationNotices (UTF-8), for the user.
     void LoadNotationLibraries();

@@ -1,0 +1,203 @@
+// The menus the definition files feed: the favourites of Favoriten.ini and
+// the help-line layouts of helplines.ini, and the Extras' file-association
+// and backup dialogs.
+#include "shell/main/mainwindow.h"
+
+#include "controls/messagedlg.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "notation/helplines.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "shell/dialogs/backupdlg.h"
+#include "shell/dialogs/fileassocdlg.h"
+#include "shell/main/menuaccel.h"
+#include "shell/main/programsession.h"
+#include "shell/song/songwindow.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <exception>
+
+namespace {
+
+// The fixed items of the favourites menu: add, manage and the separator.
+constexpr int FixedFavouriteItems = 3;
+
+bool ReadableFavourite(const std::string &name)
+{
+    return !name.starts_with(BadStyleEntryPrefix);
+}
+
+} // namespace
+
+// ---- Favourites ----
+
+void TVanto::BuildFavouritesMenu()
+{
+    QMenu *menu = menus_.at("FavoritenMenu");
+    const QList<QAction *> items = menu->actions();
+    for (qsizetype i = FixedFavouriteItems; i < items.size(); ++i) {
+        menu->removeAction(items[i]);
+        // A folder's item belongs to its submenu and goes with it.
+        if (QMenu *folder = items[i]->menu())
+            delete folder;
+        else
+            delete items[i];
+    }
+    const TStyleDirList *list = session_.FavouritesList().get();
+    if (!list)
+        return;
+    // The names keep their own accelerator marks; the menu adds none.
+    auto addItem = [this](QMenu &to, const std::string &name, const std::string &path) {
+        auto *action = to.addAction(ToQString(name));
+        action->setProperty("manualAccelerators", true);
+        action->setObjectName(QStringLiteral("Favourite"));
+        connect(action, &QAction::triggered, this, [this, path] { OpenFile(path, true); });
+    };
+    // The last entry comes first.
+    for (auto entry = list->rbegin(); entry != list->rend(); ++entry) {
+        if (!ReadableFavourite(entry->Name))
+            continue;
+        if (entry->IsFile) {
+            addItem(*menu, entry->Name, entry->Path);
+            continue;
+        }
+        auto *folder = new QMenu(ToQString(entry->Name), menu);
+        folder->menuAction()->setProperty("manualAccelerators", true);
+        folder->menuAction()->setObjectName(QStringLiteral("FavouriteFolder"));
+        for (const TStyleFile &file : entry->Files)
+            if (ReadableFavourite(file.Name))
+                addItem(*folder, file.Name, file.FileName);
+        menu->addMenu(folder);
+    }
+}
+
+void TVanto::EditFavourites(bool addSong)
+{
+    TSongWindow *song = songWindow_;
+    if (addSong && !song) {
+        ShowMessageBoxById(this, 12150, 12182, 0);
+        return;
+    }
+    if (!StyleManager)
+        return;
+    std::unique_ptr<TStyleDirList> &favourites = session_.FavouritesList();
+    // The manager works on a copy: Cancel leaves the favourites as they were.
+    TStyleDirList working = favourites ? *favourites : TStyleDirList();
+    if (!StyleManager(addSong ? 2 : 1, working, addSong ? song->Song().SongName : std::string()))
+        return;
+    favourites = std::make_unique<TStyleDirList>(std::move(working));
+    BuildFavouritesMenu();
+    try {
+        SaveFavourites(favourites.get(), DataFolder);
+    } catch (const std::exception &error) {
+        ShowMessageBox(this, Translate(1000, "Sonavia"), Utf8ToCodePage(error.what()), 0);
+    }
+}
+
+// ---- Help lines ----
+
+namespace {
+
+int HelpLineLayoutCount()
+{
+    return HelpLineLibrary ? HelpLineLibrary->Count() : 0;
+}
+
+} // namespace
+
+void TVanto::BuildHelpLineMenu()
+{
+    QMenu *menu = menus_.at("ViewMainMenuShowHelpLine");
+    QAction *none = actions_.at("HelpLineSubNone");
+    none->setCheckable(true);
+    for (QAction *item : menu->actions())
+        if (item->objectName() == QStringLiteral("HelpLineSubUserLayout")) {
+            menu->removeAction(item);
+            delete item;
+        }
+    // The layouts follow "none" in library order.
+    QAction *before = menu->actions().value(menu->actions().indexOf(none) + 1);
+    for (int i = 0; i < HelpLineLayoutCount(); ++i) {
+        auto *item = new QAction(LiteralMenuText(ToQString(HelpLineLibrary->Layout(i)->LayoutName)), menu);
+        item->setObjectName(QStringLiteral("HelpLineSubUserLayout"));
+        item->setCheckable(true);
+        menu->insertAction(before, item);
+        connect(item, &QAction::triggered, this,
+                [this, item] { HelpLineSubUserLayoutClick(int(menus_.at("ViewMainMenuShowHelpLine")->actions().indexOf(item))); });
+    }
+    UpdateHelpLineChecks();
+}
+
+void TVanto::UpdateHelpLineChecks()
+{
+    QMenu *menu = menus_.at("ViewMainMenuShowHelpLine");
+    for (QAction *item : menu->actions())
+        if (item->isCheckable())
+            item->setChecked(false);
+    const int32_t chosen = SettingsFile ? GetIntegerSetting(*SettingsFile, sidHelpLineLayout) : -1;
+    if (chosen >= 0 && chosen < HelpLineLayoutCount()) {
+        menu->actions().at(chosen + 1)->setChecked(true);
+        return;
+    }
+    if (SettingsFile)
+        SettingsFile->SetInteger(sidHelpLineLayout, -1);
+    actions_.at("HelpLineSubNone")->setChecked(true);
+}
+
+namespace {
+
+// The song window's pages painted again with the chosen layout.
+void RepaintHelpLines(TSongWindow *window)
+{
+    if (!window)
+        return;
+    window->RefreshScore();
+    // The page editor declares no meta-object of its own: found by its type.
+    for (QWidget *child : window->findChildren<QWidget *>())
+        if (auto *editor = dynamic_cast<TScoreEditor *>(child))
+            editor->RepaintPages();
+}
+
+} // namespace
+
+void TVanto::HelpLineSubNoneClick()
+{
+    if (SettingsFile)
+        SettingsFile->SetInteger(sidHelpLineLayout, -1);
+    UpdateHelpLineChecks();
+    RepaintHelpLines(songWindow_);
+}
+
+void TVanto::HelpLineSubUserLayoutClick(int position)
+{
+    if (position >= 1 && position <= HelpLineLayoutCount() && SettingsFile) {
+        SettingsFile->SetInteger(sidHelpLineLayout, position - 1);
+    }
+    UpdateHelpLineChecks();
+    RepaintHelpLines(songWindow_);
+}
+
+// ---- Commands ----
+
+bool TVanto::DefinitionCommand(const std::string &name)
+{
+    if (name == "HelpLineSubNone") {
+        HelpLineSubNoneClick();
+    } else if (name == "zudenFavoritenhinzufgen" || name == "Favoritenverwalten") {
+        EditFavourites(name == "zudenFavoritenhinzufgen");
+    } else if (name == "DateiVerknpfung") {
+        TFileAssocDlg dialog(this);
+        dialog.ReadAssociations();
+        dialog.exec();
+    } else if (name == "SaveLibMenu") {
+        TSaveRestoreDlg dialog(BackupFileRows(), this);
+        dialog.exec();
+    } else {
+        return false;
+    }
+    return true;
+}
