@@ -1,16 +1,18 @@
 #include "settings/options/colordlg.h"
 
 #include "controls/bitbttn.h"
+#include "controls/controlstyle.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/translate.h"
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/surfaces.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -90,22 +92,27 @@ QRect TColorGrid::CellRect(int index) const
 
 void TColorGrid::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    const QPalette &pal = palette();
+    TVcl_Canvas canvas(this);
+    Paint(canvas, ControlColors(this));
+}
+
+void TColorGrid::Paint(TWOX_Canvas &canvas, const TControlColors &colours) const
+{
     for (int i = 0; i < int(GridColours.size()); ++i) {
         const QRect cell = CellRect(i);
-        painter.fillRect(cell.adjusted(2, 2, -1, -1), ColorFromWin(GridColours[size_t(i)]));
-        painter.setPen(pal.color(QPalette::Mid));
-        painter.drawRect(cell.adjusted(2, 2, -2, -2));
+        canvas.SetPen(1, psSolid, colours.Frame);
+        canvas.SetBrush(bsSolid, GridColours[size_t(i)]);
+        canvas.Rectangle(cell.left() + 2, cell.top() + 2, cell.right(), cell.bottom());
     }
+    canvas.SetBrush(bsClear, colours.Window);
     if (index_ >= 0) {
-        painter.setPen(QPen(pal.color(QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(CellRect(index_).adjusted(1, 1, 0, 0));
+        const QRect cell = CellRect(index_);
+        canvas.SetPen(2, psSolid, colours.Highlight);
+        canvas.Rectangle(cell.left() + 1, cell.top() + 1, cell.right() + 2, cell.bottom() + 2);
     }
     if (hasFocus()) {
-        painter.setPen(QPen(pal.color(QPalette::WindowText), 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        canvas.SetPen(1, psDot, colours.WindowText);
+        canvas.Rectangle(0, 0, width(), height());
     }
 }
 

@@ -14,6 +14,8 @@ class QGroupBox;
 class QLabel;
 class QSlider;
 class TC2_BitBttn;
+class TWOX_Canvas;
+struct TControlColors;
 
 // The sixteen colours in four rows of four, one focused and chosen cell;
 // the arrow keys and the mouse choose a cell.
@@ -28,6 +30,8 @@ public:
     int ForegroundIndex() const { return index_; }
     void SetForegroundIndex(int index);
     QSize sizeHint() const override;
+    // The cells, the chosen one framed in the highlight, the focus dotted.
+    void Paint(TWOX_Canvas &canvas, const TControlColors &colours) const;
 
 signals:
     void Changed(int index);

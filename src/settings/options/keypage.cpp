@@ -1,7 +1,11 @@
 #include "settings/options/keypage.h"
 
+#include "controls/controlstyle.h"
 #include "controls/virtualkey.h"
+#include "dialogs/libraryrows.h"
 #include "foundation/codepage.h"
+#include "foundation/colors.h"
+#include "platform/canvas/canvas.h"
 #include "settings/scoreoptionpage.h"
 #include "song/document/hotkeys.h"
 
@@ -11,9 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,46 +33,27 @@ enum : int32_t {
 
 constexpr uint16_t ShiftKey = 16;
 constexpr int CaptionColumn = 48;
-
-// A key line: the key's name, then the function from a fixed column; "None" in red.
-class TKeyLineDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QPalette &pal = option.palette;
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->save();
-        painter->fillRect(option.rect, pal.color(selected ? QPalette::Highlight : QPalette::Base));
-        painter->setPen(pal.color(QPalette::Midlight));
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        const QString line = index.data().toString();
-        const qsizetype split = line.indexOf(u';');
-        const QString key = split < 0 ? line : line.left(split);
-        const QString caption = split < 0 ? QString() : line.mid(split + 1);
-        const QColor text = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
-        const int baseline = option.rect.bottom() - 2 - option.fontMetrics.descent();
-        painter->setPen(key == QLatin1String("None") ? QColor(Qt::red) : text);
-        painter->drawText(option.rect.left() + 2, baseline, key);
-        painter->setPen(text);
-        painter->drawText(option.rect.left() + CaptionColumn, baseline, caption);
-        if (option.state & QStyle::State_HasFocus) {
-            QPen focus(text, 1, Qt::DotLine);
-            painter->setPen(focus);
-            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-        }
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width() + CaptionColumn,
-                std::max(16, option.fontMetrics.height() + 3)};
-    }
-};
+constexpr int KeyRowHeight = 16;
 
 }  // namespace
+
+void DrawKeyLine(TWOX_Canvas &canvas, const TRect &rect, bool selected, const std::string &line,
+                 const TControlColors &colours)
+{
+    canvas.SetBrush(bsSolid, selected ? colours.Highlight : colours.Base);
+    canvas.FillRect(rect);
+    canvas.DrawLine(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, colours.Frame);
+    const size_t split = line.find(';');
+    const std::string key = line.substr(0, split);
+    const std::string caption = split == std::string::npos ? std::string() : line.substr(split + 1);
+    const uint32_t text = selected ? colours.HighlightedText : colours.Text;
+    canvas.SetBkMode(bkTransparent);
+    canvas.SetTextAlign(taBaseline);
+    canvas.SetFont("Arial", 8, key == "None" ? RgbColor(255, 0, 0) : text, 0);
+    canvas.TextOut(rect.Left + 2, rect.Bottom - 3, key);
+    canvas.SetFontColor(text);
+    canvas.TextOut(rect.Left + CaptionColumn, rect.Bottom - 3, caption);
+}
 
 TOption_KeySettings_Frame::TOption_KeySettings_Frame(QWidget *parent, TOptionsWork &work)
     : TOptionsPage(parent, work)
@@ -82,7 +65,11 @@ TOption_KeySettings_Frame::TOption_KeySettings_Frame(QWidget *parent, TOptionsWo
     auto *grid = new QGridLayout(GroupBox);
     KeyListBox = new QListWidget(GroupBox);
     KeyListBox->setObjectName(QStringLiteral("KeyListBox"));
-    KeyListBox->setItemDelegate(new TKeyLineDelegate(KeyListBox));
+    KeyListBox->setItemDelegate(new TLibraryRowDelegate(
+        KeyListBox, KeyRowHeight, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
+            if (QListWidgetItem *item = KeyListBox->item(row))
+                DrawKeyLine(canvas, rect, selected, FromQString(item->text()), ControlColors(KeyListBox));
+        }));
     KeyListBox->setUniformItemSizes(true);
     TasteLabel = new QLabel(GroupBox);
     TasteLabel->setObjectName(QStringLiteral("TasteLabel"));

@@ -8,11 +8,20 @@
 #include "settings/options/optionspage.h"
 
 #include <cstdint>
+#include <string>
 
 class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class TWOX_Canvas;
+struct TControlColors;
+struct TRect;
+
+// A line of the key list: the key's name ("None" in red), the function's
+// caption from a fixed column, a line along the row's bottom.
+void DrawKeyLine(TWOX_Canvas &canvas, const TRect &rect, bool selected, const std::string &line,
+                 const TControlColors &colours);
 
 class TOption_KeySettings_Frame : public TOptionsPage {
     Q_OBJECT
