@@ -16,6 +16,7 @@
 #include "notation/notemap.h"
 #include "settings/chordpage.h"
 #include "settings/fontpage.h"
+#include "settings/notenpage.h"
 #include "settings/options/generalpage.h"
 #include "settings/options/keypage.h"
 #include "settings/options/optionsdlg.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -89,7 +91,7 @@ TEST_F(OptionsDialog, TheTreeShowsOnePageAtATime)
     Show(dlg);
     const TPageCase cases[] = {
         {1, 2, 1451},  {21, 21, 1458}, {20, 21, 1458}, {22, 22, 1459}, {23, 23, 1467},
-        {26, 26, 1466}, {27, 27, 1479}, {29, 29, 1460}, {40, 40, 1470}, {2, 2, 1451},
+        {25, 25, 1465}, {26, 26, 1466}, {27, 27, 1479}, {29, 29, 1460}, {40, 40, 1470}, {2, 2, 1451},
     };
     for (const TPageCase &c : cases) {
         SCOPED_TRACE(c.Select);
@@ -99,7 +101,7 @@ TEST_F(OptionsDialog, TheTreeShowsOnePageAtATime)
         ASSERT_NE(dlg.Page(c.Current), nullptr);
         EXPECT_TRUE(dlg.Page(c.Current)->isVisible());
         int shown = 0;
-        for (int id : {2, 21, 22, 23, 26, 27, 29, 40})
+        for (int id : {2, 21, 22, 23, 25, 26, 27, 29, 40})
             shown += dlg.Page(id) && dlg.Page(id)->isVisible();
         EXPECT_EQ(shown, 1) << "one page at a time";
         EXPECT_EQ(dlg.TreeView->currentItem(), dlg.Node(c.Select));
@@ -512,4 +514,48 @@ TEST_F(OptionsDialog, AnAssignedKeyActsAfterOkAndAfterARestart)
     Start(false);
     EXPECT_EQ(HotKeys->IndexOfKey('K'), entry);
     EXPECT_EQ(HotKeys->IndexOfKey(112), NoHotKey);
+}
+
+// The notes page on the settings store: its values, and its two buttons
+// that show the spacing and extended notation pages.
+TEST_F(OptionsDialog, NotesPageEditsTheDefaultsAndItsButtonsSwitchPages)
+{
+    TDlg dlg(nullptr);
+    Show(dlg);
+    TConfigFile &work = *dlg.Work().Store;
+    work.SetInteger(1643, 3);
+    work.SetInteger(4000, 4);
+    work.SetInteger(4004, 6);
+    dlg.SelectPage(25);
+    auto &page = *static_cast<TScoreOption_Noten_Frame *>(dlg.Page(25));
+    EXPECT_TRUE(page.nur4teCheck->isChecked());
+    EXPECT_TRUE(page.ideal32telCheck->isChecked());
+    EXPECT_EQ(page.BarPerLinie->text(), QStringLiteral("6"));
+    EXPECT_FALSE(page.DetailAufBttn->isVisible());
+    EXPECT_FALSE(page.auftaktCheck->isEnabled());
+    struct TCase {
+        QRadioButton *Button;
+        int32_t Id, Value;
+    };
+    const TCase cases[] = {{page.immerNrCheck, 1643, 1}, {page.keineNrCheck, 1643, 0}, {page.nurLinieCheck, 1643, 2},
+                           {page.ideal4telCheck, 4000, 1}, {page.ideal16telCheck, 4000, 3}, {page.min32telCheck, 4001, 2},
+                           {page.engCheck, 2500, 0}, {page.benutzerCheck, 2500, 3}};
+    for (const TCase &c : cases) {
+        c.Button->click();
+        page.SaveToConfig(work);
+        EXPECT_EQ(work.GetInteger(c.Id, -1), c.Value) << c.Id;
+    }
+    page.BarPerLinie->setText(QStringLiteral("45"));
+    page.BarPerLinieChange();
+    EXPECT_EQ(page.BarPerLinie->text(), QStringLiteral("4"));
+    page.SaveToConfig(work);
+    EXPECT_EQ(work.GetInteger(4004, -1), 4);
+
+    Click(page.DetailDichteBttn);
+    EXPECT_EQ(dlg.CurrentPage(), 29);
+    dlg.SelectPage(25);
+    Click(page.NotationExtendetBttn);
+    EXPECT_EQ(dlg.CurrentPage(), 26);
+    EXPECT_TRUE(dlg.Page(26)->isVisible());
+    EXPECT_FALSE(page.isVisible());
 }

@@ -11,6 +11,7 @@
 #include "settings/chordpage.h"
 #include "settings/extnotationpage.h"
 #include "settings/fontpage.h"
+#include "settings/notenpage.h"
 #include "settings/options/colordlg.h"
 #include "settings/options/generalpage.h"
 #include "settings/options/keypage.h"
@@ -243,6 +244,14 @@ void TOptionenDialog::BuildTree()
         s.Init = [page] { page->InitPage(); };
         s.Load = [page, &store] { page->LoadFromConfig(&store); };
         s.Store = [page] { page->SaveToConfig(); };
+    });
+    hosted(pgNotes, [this, &store](TSlot &s, QWidget *parent) {
+        auto *page = new TScoreOption_Noten_Frame(parent, *scoreWork_);
+        page->SelectOptionsPage = [this](int id) { SelectPage(id); };
+        s.Widget = page;
+        s.Init = [page] { page->InitPage(); };
+        s.Load = [page, &store] { page->LoadFromConfig(store); };
+        s.Store = [page, &store] { page->SaveToConfig(store); };
     });
     hosted(pgExtNotation, [&store](TSlot &s, QWidget *parent) {
         auto *page = new TScoreOption_ExtNotation_Frame(parent);
