@@ -469,6 +469,11 @@ TEST_F(OptionsDialog, KeyPageAssignsKeysInTheWorkingCopy)
     Click(dlg.CancelBtn);
     EXPECT_FALSE(page.Waiting());
     EXPECT_TRUE(dlg.isVisible());
+    // Leaving the page ends a waiting: the keys reach the dialog again.
+    Click(page.SaveHotKeyBttn);
+    dlg.SelectPage(2);
+    EXPECT_FALSE(page.Waiting());
+    dlg.SelectPage(40);
 
     // A key by the mouse: press, then the accept button; Ctrl counts as a key.
     page.KeyListBox->setCurrentRow(entry + 1);

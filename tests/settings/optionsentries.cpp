@@ -11,6 +11,12 @@
 #include "foundation/settingsids.h"
 #include "notation/helplines.h"
 #include "notation/midimapini.h"
+#include "engine/scorepages.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "layout/spacingtables.h"
+#include "settings/spacingpage.h"
 #include "settings/options/generalpage.h"
 #include "settings/options/optionsdlg.h"
 #include "settings/scoreoptionpage.h"
@@ -18,10 +24,32 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QTreeWidget>
 
 namespace {
+
+// Paint events a widget receives.
+class TOptionsPaintCounter : public QObject {
+public:
+    explicit TOptionsPaintCounter(QWidget &widget) { widget.installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        Count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+std::string FirstPageRecording(TScorePages &pages)
+{
+    TRecording_Canvas canvas(TScoreEditorBase::LayoutDpi);
+    pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+    return canvas.Text();
+}
 
 class OptionsEntries : public ScoreOptionsTest {
 protected:
@@ -101,4 +129,36 @@ TEST_F(OptionsEntries, OkReachesTheToolbarAndTheAutosave)
     EXPECT_LT(window_->Button("PlayBttn")->width(), wide) << "buttons without captions are narrower";
     EXPECT_EQ(session_->Songs().BackupInterval, 10);
     EXPECT_EQ(Steps(), 0) << "the options never touch the song";
+}
+
+TEST_F(OptionsEntries, TheWideSpacingReachesThePageEditorAtOnceAndAnUnchangedOkLaysOutNothing)
+{
+    Open("popsong.kar");
+    TScoreEditor &page = *Score().EditorForm()->PageEditor();
+    page.LayOutAll();
+    QCoreApplication::processEvents();
+    const std::string before = FirstPageRecording(*page.Pages());
+    SettingsFile->SetInteger(sidSpacingStyle, ssStandard);
+    Run("NoteSpacesMenu", [](TOptionenDialog &dlg) {
+        auto &spacing = *static_cast<TScoreOption_Abstand_Frame *>(dlg.Page(TOptionenDialog::pgSpacing));
+        QTest::keyClick(spacing.WeiteRadioButton, Qt::Key_Space);
+        QTest::keyClick(spacing.WeiteRadioButton, Qt::Key_Return);
+        EXPECT_EQ(dlg.Applied().Changed, std::vector<int32_t>{sidSpacingStyle});
+    });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FirstPageRecording(*page.Pages()) != before) << "the notes stand wider apart";
+
+    page.LayOutAll();
+    QCoreApplication::processEvents();
+    const int64_t filled = page.Pages()->LinesFilled();
+    TOptionsPaintCounter paints(page);
+    Run("Optionen", [](TOptionenDialog &dlg) {
+        dlg.SelectPage(TOptionenDialog::pgSpacing);
+        QTest::mouseClick(dlg.OkBtn, Qt::LeftButton);
+        EXPECT_TRUE(dlg.Applied().Changed.empty());
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.Pages()->LinesFilled(), filled);
+    EXPECT_EQ(paints.Count, 0);
+    EXPECT_EQ(Steps(), 0);
 }

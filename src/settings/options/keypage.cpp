@@ -281,6 +281,13 @@ void TOption_KeySettings_Frame::CaptureKey(uint16_t key)
     captured_ = key;
 }
 
+void TOption_KeySettings_Frame::hideEvent(QHideEvent *event)
+{
+    if (waiting_)
+        NoFuncBttnClick();
+    TOptionsPage::hideEvent(event);
+}
+
 bool TOption_KeySettings_Frame::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)

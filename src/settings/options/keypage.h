@@ -54,6 +54,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A page left while it waits stops waiting.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void FillList();

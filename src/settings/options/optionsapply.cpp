@@ -3,6 +3,7 @@
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "foundation/textfile.h"
 #include "foundation/translate.h"
 #include "layout/layoutpresets.h"
@@ -60,6 +61,51 @@ void CopyHelpLinesInto(THelpLineLibrary &target, const THelpLineLibrary &source)
     target.ClearItems();
     while (copy->Count() > 0)
         target.Add(copy->Extract(0));
+}
+
+// True when the item only repeats the catalogue's default of its id.
+bool RepeatsDefault(const TConfigBase &item)
+{
+    const SettingDef *def = FindSetting(item.Id);
+    if (!def || uint8_t(def->type) != item.Kind)
+        return false;
+    switch (item.Kind) {
+    case TConfigString::ItemKind: return static_cast<const TConfigString &>(item).Value == def->text;
+    case TConfigInteger::ItemKind: return static_cast<const TConfigInteger &>(item).Value == def->integer;
+    case TConfigBoolean::ItemKind: return static_cast<const TConfigBoolean &>(item).Value == (def->integer != 0);
+    case TConfigReal::ItemKind: return static_cast<const TConfigReal &>(item).Value == def->real;
+    default: return false;
+    }
+}
+
+// The items OK hands to the commit: the working store's, except those the
+// program's store lacks that only repeat the catalogue's default (a page
+// that stores every field creates them; reading them gives what reading
+// the missing item gave). Items left out stay as the store has them.
+std::unique_ptr<TConfigFile> ItemsToCommit(const TConfigFile &store, const TConfigFile &working)
+{
+    auto commit = std::make_unique<TConfigFile>(working.Path(), working.Version());
+    for (int i = 0; i < working.Count(); ++i) {
+        const TConfigBase &item = *working.Item(i);
+        if (!store.FindItem(item.Id, item.Kind) && RepeatsDefault(item))
+            continue;
+        switch (item.Kind) {
+        case TConfigWindow::ItemKind: {
+            const auto &w = static_cast<const TConfigWindow &>(item);
+            commit->AddWindow(w.Id, w.Left, w.Top, w.Width, w.Height, w.Maximized);
+            break;
+        }
+        case TConfigString::ItemKind: commit->AddString(item.Id, static_cast<const TConfigString &>(item).Value); break;
+        case TConfigInteger::ItemKind: commit->AddInteger(item.Id, static_cast<const TConfigInteger &>(item).Value); break;
+        case TConfigBoolean::ItemKind: commit->AddBoolean(item.Id, static_cast<const TConfigBoolean &>(item).Value); break;
+        case TConfigReal::ItemKind: commit->AddReal(item.Id, static_cast<const TConfigReal &>(item).Value); break;
+        case TConfigBoolArray::ItemKind:
+            commit->AddBoolArray(item.Id, static_cast<const TConfigBoolArray &>(item).Value);
+            break;
+        default: break;   // the recent files and dates are no option
+        }
+    }
+    return commit;
 }
 
 }  // namespace
@@ -124,7 +170,7 @@ TOptionsApplied ApplyOptionsWork(TOptionsWork &work, const TOptionsTargets &targ
         work.HelpLinesChanged = false;
     }
     const auto before = TConfigFile::CreateCopy(*targets.Store);
-    TSettingsCommit commit = CommitSettings(*targets.Store, *work.Store);
+    TSettingsCommit commit = CommitSettings(*targets.Store, *ItemsToCommit(*targets.Store, *work.Store));
     applied.Changed = std::move(commit.Changed);
     if (!commit.WriteError.empty())
         applied.Failures.push_back(Failure(targets.Store->Path(), commit.WriteError));

@@ -148,10 +148,8 @@ TOptionenDialog::TOptionenDialog(QWidget *owner, TOptionsTargets targets)
     OkBtn->setDefault(true);
     CancelBtn = new QPushButton(OptionText(7101), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
     HelpBtn = new QPushButton(OptionText(7106), this);
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    HelpBtn->setAutoDefault(false);
     buttons->addStretch();
     buttons->addWidget(OkBtn);
     buttons->addWidget(CancelBtn);
