@@ -10,6 +10,7 @@
 #include "foundation/globals.h"
 #include "foundation/settingschange.h"
 #include "foundation/translate.h"
+#include "layout/spacingtables.h"
 #include "notation/helplines.h"
 #include "notation/libraries.h"
 #include "notation/midimapini.h"
@@ -60,6 +61,13 @@ protected:
         // The store as a first OK leaves it: the print defaults stored.
         ReloadPrintInfoDefaults();
         SettingsFile->Save();
+    }
+    // The process-wide state OK sets from this home's store goes back.
+    void TearDown() override
+    {
+        DefaultPrintInfos = DefaultPrintInfosAtStart();
+        SetSpacingStyle(ssStandard, nullptr);
+        ShellTest::TearDown();
     }
     // The files OK may write, as bytes.
     std::vector<std::string> Files() const

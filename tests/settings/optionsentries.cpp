@@ -17,6 +17,7 @@
 #include "scoreeditor/page/scoreeditor.h"
 #include "layout/spacingtables.h"
 #include "settings/spacingpage.h"
+#include "song/document/startglobals.h"
 #include "settings/options/generalpage.h"
 #include "settings/options/optionsdlg.h"
 #include "settings/scoreoptionpage.h"
@@ -53,6 +54,13 @@ std::string FirstPageRecording(TScorePages &pages)
 
 class OptionsEntries : public ScoreOptionsTest {
 protected:
+    // The process-wide state OK sets from this home's store goes back.
+    void TearDown() override
+    {
+        DefaultPrintInfos = DefaultPrintInfosAtStart();
+        SetSpacingStyle(ssStandard, nullptr);
+        ScoreOptionsTest::TearDown();
+    }
     std::vector<std::string> Files() const
     {
         return {ReadFileBytes(SettingsFile->Path()), ReadFileBytes(DataFolder + MidiMapFileName),
