@@ -99,11 +99,13 @@ TOptionenDialog::TOptionenDialog(QWidget *owner, TOptionsTargets targets)
 {
     setObjectName(QStringLiteral("OptionenDialog"));
     setWindowTitle(OptionText(OptionsCaption));
-    if (!targets_.Keys && !HotKeys)
+    if (!targets_.Keys) {
         CreateHotKeys();
+        targets_.Keys = HotKeys.get();
+    }
     work_.Store = targets_.Store ? TConfigFile::CreateCopy(*targets_.Store)
                                  : std::make_unique<TConfigFile>("", SettingsFileVersion);
-    work_.Keys = THotKeys::CreateCopy(targets_.Keys ? *targets_.Keys : *HotKeys);
+    work_.Keys = THotKeys::CreateCopy(*targets_.Keys);
     work_.NoteMaps = targets_.NoteMaps ? targets_.NoteMaps->CreateCopy() : std::make_unique<TNotenMapList>();
     work_.HelpLines = targets_.HelpLines ? THelpLineLibrary::CreateCopy(*targets_.HelpLines)
                                          : std::make_unique<THelpLineLibrary>();
