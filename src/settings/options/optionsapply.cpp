@@ -132,10 +132,12 @@ void StoreHotKeys(const THotKeys &keys, TConfigFile &store)
 
 bool StandardPresetDiffers(const TConfigFile &before, const TConfigFile &after)
 {
-    QTemporaryDir first, second;
-    if (!first.isValid() || !second.isValid())
+    // One file: the second rewrite replaces only the standard preset.
+    QTemporaryDir folder;
+    if (!folder.isValid())
         return true;
-    return StandardPresetOf(before, first.path()) != StandardPresetOf(after, second.path());
+    const std::vector<std::string> old = StandardPresetOf(before, folder.path());
+    return StandardPresetOf(after, folder.path()) != old;
 }
 
 TOptionsApplied ApplyOptionsWork(TOptionsWork &work, const TOptionsTargets &targets)
