@@ -143,11 +143,8 @@ TConfigFile::TConfigFile(std::string path, int32_t version) : path_(std::move(pa
 std::unique_ptr<TConfigFile> TConfigFile::CreateCopy(const TConfigFile &other)
 {
     auto copy = std::make_unique<TConfigFile>(other.path_, other.version_);
-    for (int i = 0; i < other.Count(); ++i) {
-        const TConfigBase *item = other.Item(i);
-        if (item->Kind >= 1 && item->Kind <= 7)
-            copy->items_.Add(item->CreateCopy());
-    }
+    for (int i = 0; i < other.Count(); ++i)
+        copy->items_.Add(other.Item(i)->CreateCopy());
     return copy;
 }
 

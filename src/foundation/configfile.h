@@ -66,7 +66,7 @@ using TConfigBoolArray = TConfigItem<8, TBoolArray>;   // 8 tagged integers of 3
 class TConfigFile {
 public:
     TConfigFile(std::string path, int32_t version);
-    static std::unique_ptr<TConfigFile> CreateCopy(const TConfigFile &other);   // kinds 1..7
+    static std::unique_ptr<TConfigFile> CreateCopy(const TConfigFile &other);   // every item
 
     // A missing file gives the header alone. A file that cannot be read (a
     // folder, no access, not a store, an impossible count, damage) leaves the

@@ -121,7 +121,7 @@ enum SettingId : int32_t {
     sidPianoChordFolder = 1444,   // empty: DataFolder + "PianoChords"
     sidPictureFolder = 1445,      // empty: DataFolder
     sidPageExportFolder = 1066,   // folder of the page export; empty: DataFolder
-    sidAutosaveInterval = 1360,   // minutes between autosaves
+    sidAutosaveInterval = 1360,   // the options' interval item: item i is i + 1 minutes between autosaves
     sidAutosaveFolder = 1361,     // folder of the autosave copies; empty: AppDataFolder
     sidGripLibraryFile = 1443,    // the guitar grip library; empty: DataFolder + "GitLib.glb"
     sidMacroLibraryFile = 1446,   // file of the graphic macro library; empty: DataFolder + "Macros.ini"

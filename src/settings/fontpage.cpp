@@ -1,4 +1,5 @@
 #include "settings/fontpage.h"
+
 #include "dialogs/libraryrows.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -11,6 +12,7 @@
 #include "platform/canvas/canvas.h"
 #include "settings/fontdlg.h"
 #include "settings/optionstore.h"
+#include "settings/options/colordlg.h"
 #include "settings/scoreoptionswork.h"
 
 #include <QButtonGroup>
@@ -27,7 +29,7 @@
 #include <algorithm>
 
 std::function<int(TFontV6Dlg &)> TScoreOption_Schriften_Frame::RunFontDialog;
-std::function<bool(QWidget *, uint32_t &)> TScoreOption_Schriften_Frame::PickColour;
+std::function<bool(QWidget *, uint32_t &)> TScoreOption_Schriften_Frame::PickColour = TDlg_Color::PickColour;
 
 namespace {
 

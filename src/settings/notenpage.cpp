@@ -1,8 +1,10 @@
 #include "settings/notenpage.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
 #include "foundation/textfuncs.h"
 #include "layout/printsection.h"
 #include "settings/extnotationpage.h"
+#include "settings/optionstore.h"
 #include "settings/scoreoptionswork.h"
 #include "settings/settingsdetaildlg.h"
 #include "settings/spacingpage.h"
@@ -305,6 +307,79 @@ void TScoreOption_Noten_Frame::LoadFromSection()
     UpdateFinalBarCaption();
 }
 
+void TScoreOption_Noten_Frame::LoadFromConfig(TConfigFile &store)
+{
+    // The program's defaults: no upbeat or final bar of their own here.
+    sectionMode_ = false;
+    DetailAufBttn->hide();
+    DetailAbBttn->hide();
+    auftaktCheck->setEnabled(false);
+    SchlusstaktCheck->setEnabled(false);
+    VereinfachtCheck->setChecked(StoreBoolean(store, 4050, true));
+    VerbalkungsCheck->setChecked(StoreBoolean(store, 4060, true));
+    PausenInBalkenCheck->setChecked(StoreBoolean(store, 4071, true));
+    PausenInTriolenCheck->setChecked(StoreBoolean(store, 4080, false));
+    DoppelpunktCheck->setChecked(StoreBoolean(store, 4081, false));
+    SingNotationCheck->setChecked(StoreBoolean(store, 4082, true));
+    LineEdit->setText(Width(store.GetReal(4008, 1.5)));
+    HalsEdit->setText(Width(store.GetReal(4010, 3)));
+    TaktEdit->setText(Width(store.GetReal(4009, 2)));
+    BalkenEdit->setText(Width(store.GetReal(4011, 10)));
+    ZugEdit->setText(Width(store.GetReal(4012, 7)));
+    // Stored codes: 0 none, 1 every bar, 2 line starts, 3 every fourth.
+    const std::array<QRadioButton *, 4> numbers = {keineNrCheck, immerNrCheck, nurLinieCheck, nur4teCheck};
+    for (QRadioButton *button : numbers) {
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+    if (const int32_t code = StoreInteger(store, 1643, 1); code >= 0 && code <= 3)
+        numbers[size_t(code)]->setChecked(true);
+    RahmenCheck->setChecked(StoreBoolean(store, 1644, false));
+    // Ideal length 1 quarter .. 4 thirty-second; minimum 1 sixteenth, 2 thirty-second.
+    const std::array<QRadioButton *, 4> ideal = {ideal4telCheck, ideal8telCheck, ideal16telCheck, ideal32telCheck};
+    const int32_t best = StoreInteger(store, 4000, 2);
+    ideal[size_t(best >= 1 && best <= 4 ? best - 1 : 2)]->setChecked(true);
+    (StoreInteger(store, 4001, 1) == 2 ? min32telCheck : min16telCheck)->setChecked(true);
+    const std::array<QRadioButton *, 4> density = {engCheck, standardCheck, weiteCheck, benutzerCheck};
+    const int32_t space = StoreInteger(store, 2500, 1);
+    density[size_t(space >= 0 && space <= 3 ? space : 2)]->setChecked(true);
+    SchlussfuellCheck->setChecked(StoreBoolean(store, 4002, true));
+    freieCheck->setChecked(StoreBoolean(store, 4003, true));
+    BarPerLinie->setText(QString::number(StoreInteger(store, 4004, 4)));
+    NoteScroll->setValue(StoreInteger(store, 4005, 100));
+    UpdateUpbeatCaption();
+    UpdateFinalBarCaption();
+}
+
+void TScoreOption_Noten_Frame::SaveToConfig(TConfigFile &store)
+{
+    store.SetBoolean(4050, VereinfachtCheck->isChecked());
+    store.SetBoolean(4060, VerbalkungsCheck->isChecked());
+    store.SetBoolean(4071, PausenInBalkenCheck->isChecked());
+    store.SetBoolean(4080, PausenInTriolenCheck->isChecked());
+    store.SetBoolean(4081, DoppelpunktCheck->isChecked());
+    store.SetBoolean(4082, SingNotationCheck->isChecked());
+    // A stored code without a button stays while none is checked.
+    if (keineNrCheck->isChecked())
+        store.SetInteger(1643, 0);
+    else if (nur4teCheck->isChecked())
+        store.SetInteger(1643, 3);
+    else if (nurLinieCheck->isChecked())
+        store.SetInteger(1643, 2);
+    else if (immerNrCheck->isChecked())
+        store.SetInteger(1643, 1);
+    store.SetBoolean(1644, RahmenCheck->isChecked());
+    store.SetInteger(4000, ideal4telCheck->isChecked() ? 1 : ideal8telCheck->isChecked() ? 2
+                           : ideal32telCheck->isChecked() ? 4 : 3);
+    store.SetInteger(4001, min32telCheck->isChecked() ? 2 : 1);
+    store.SetInteger(2500, engCheck->isChecked() ? 0 : standardCheck->isChecked() ? 1 : benutzerCheck->isChecked() ? 3 : 2);
+    store.SetBoolean(4002, SchlussfuellCheck->isChecked());
+    store.SetBoolean(4003, freieCheck->isChecked());
+    store.SetInteger(4004, ClampNumberText(FromQString(BarPerLinie->text()), 1, 40));
+    store.SetInteger(4005, NoteScroll->value());
+}
+
 void TScoreOption_Noten_Frame::SaveToSection()
 {
     TPrintSectionData &s = *Work.Section;
@@ -390,8 +465,12 @@ void TScoreOption_Noten_Frame::DetailAbBttnClick()
 
 void TScoreOption_Noten_Frame::DetailDichteBttnClick()
 {
-    if (!sectionMode_)
+    // In the program options the spacing is a page of its own.
+    if (!sectionMode_) {
+        if (SelectOptionsPage)
+            SelectOptionsPage(SpacingOptionsPage);
         return;
+    }
     // The program's spacing table, not the arrangement's: edited in the
     // working copy of the settings, which the score options' OK commits.
     TConfigFile &store = Work.WorkingSettings();
@@ -434,6 +513,11 @@ void TScoreOption_Noten_Frame::RunBarDialog(bool upbeat)
 
 void TScoreOption_Noten_Frame::NoationExtendeBttnChange()
 {
+    if (!sectionMode_) {
+        if (SelectOptionsPage)
+            SelectOptionsPage(ExtNotationOptionsPage);
+        return;
+    }
     // The page's display checks go with the section into the window and come back from it.
     SaveToSection();
     if (EditExtendedNotation(this, *Work.Section))

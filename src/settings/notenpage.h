@@ -16,6 +16,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class TConfigFile;
 
 class TSchlusstaktDlg : public QDialog {
     Q_OBJECT
@@ -48,6 +49,13 @@ public:
     void LoadFromSection() override;
     void SaveToSection() override;
     void RestrictForTapePanel() override;
+    // The program options' defaults in a settings store.
+    void LoadFromConfig(TConfigFile &store);
+    void SaveToConfig(TConfigFile &store);
+    // In the program options the density and notation buttons show their pages.
+    static constexpr int SpacingOptionsPage = 29;
+    static constexpr int ExtNotationOptionsPage = 26;
+    std::function<void(int page)> SelectOptionsPage;
     void UpdateUpbeatCaption();
     void UpdateFinalBarCaption();
     // Stands in for the upbeat dialog's modal run (tests).

@@ -226,26 +226,32 @@ TEST_F(ConfigFile, GetStoresItsDefaultAndLookupsAreByKind)
     EXPECT_FALSE(store.GetBoolean(1102, true));
 }
 
-TEST_F(ConfigFile, CopyLeavesOutBoolArrays)
+TEST_F(ConfigFile, CopyHoldsEveryKindDeeply)
 {
     TConfigFile store(PathOf("c.cfd"), Version);
     store.Load();
     store.AddInteger(1, 1);
     store.AddBoolArray(7133, Pattern());
     store.AddString(2, "two");
+    store.AddBoolArray(7134, Pattern());
     const auto copy = TConfigFile::CreateCopy(store);
     EXPECT_EQ(copy->Path(), store.Path());
     EXPECT_EQ(copy->Version(), Version);
-    ASSERT_EQ(copy->Count(), 3);
-    EXPECT_EQ(copy->Item(2)->Kind, 2);
-    EXPECT_EQ(copy->FindItem(7133, 8), nullptr);
-    TBoolArray mine{};
-    mine[3] = true;
-    copy->GetBoolArray(7133, mine);
-    EXPECT_TRUE(mine[3]);
-    EXPECT_EQ(static_cast<TConfigBoolArray *>(copy->FindItem(7133, 8))->Value, mine);
+    ASSERT_EQ(copy->Count(), store.Count());
+    for (int i = 0; i < store.Count(); ++i) {
+        EXPECT_EQ(copy->Item(i)->Kind, store.Item(i)->Kind) << i;
+        EXPECT_EQ(copy->Item(i)->Id, store.Item(i)->Id) << i;
+    }
+    for (int32_t id : {7133, 7134}) {
+        const auto *array = static_cast<TConfigBoolArray *>(copy->FindItem(id, 8));
+        ASSERT_NE(array, nullptr) << id;
+        EXPECT_EQ(array->Value, Pattern()) << id;
+    }
+    // A deep copy: changing the copy leaves the store.
     static_cast<TConfigInteger *>(copy->FindItem(1, 3))->Value = 2;
-    EXPECT_EQ(store.GetInteger(1, 0), 1);   // a deep copy
+    static_cast<TConfigBoolArray *>(copy->FindItem(7133, 8))->Value[0] = !Pattern()[0];
+    EXPECT_EQ(store.GetInteger(1, 0), 1);
+    EXPECT_EQ(static_cast<TConfigBoolArray *>(store.FindItem(7133, 8))->Value, Pattern());
 }
 
 TEST_F(ConfigFile, DamagedFilesKeepNothingAndAreNeverSavedOver)

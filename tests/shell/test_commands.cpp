@@ -95,7 +95,7 @@ TEST_F(ShellTest, SongCommandsReachTheSongWindowAndAltBackspaceUndoes)
     // Commands whose work the program does not have yet are off: no enabled
     // item only says it is not offered, and a trigger does nothing.
     TBoxAnswers answers({});
-    for (const char *name : {"Harmoniser", "GlobalesFadeOut", "StimmenSplitMenu", "NotenMap", "HarmonikaMap",
+    for (const char *name : {"Harmoniser", "GlobalesFadeOut", "StimmenSplitMenu", "HarmonikaMap",
                              "RecordingEinstellungen", "Export_Fvp_Player", "ShowStartDlg"}) {
         EXPECT_FALSE(window_->Action(name)->isEnabled()) << name;
         window_->Action(name)->trigger();

@@ -79,7 +79,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "Songanalyser", "Guitarchords",
         "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer", "MIDIIn", "MIDIOut", "MIDIThruInstument", "Metronom",
         "MetaEvents", "SetupMTC", "StepRecording", "Einstellungen", "KeyTransponieren", "Spureinstellungen",
-        "Notendarstellung", "TitelTexte", "Seiteneinstellungen"};
+        "Notendarstellung", "TitelTexte", "Seiteneinstellungen", "Optionen", "FreierText", "GrafikRechteck",
+        "NoteSpacesMenu", "ViewMainMenuShowHelpLine", "HelpLineSubEditHelpLine", "NotenMap"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

@@ -142,7 +142,7 @@ TEST_F(Questions, AboutShowsTheProgramsVersionOverTheSongAndCommandsNotOfferedAr
     EXPECT_EQ(window_->StartForm(), nullptr);
 
     // The start window and the commands that would only say they are not offered.
-    for (const char *name : {"ShowStartDlg", "StimmenSplitMenu", "NotenMap", "HarmonikaMap", "RecordingEinstellungen",
+    for (const char *name : {"ShowStartDlg", "StimmenSplitMenu", "HarmonikaMap", "RecordingEinstellungen",
                              "Harmoniser", "GlobalesFadeOut", "Export_Fvp_Player"})
         EXPECT_FALSE(window_->Action(name)->isEnabled()) << name;
     // The arrangement menu's split, with one arrangement or several.

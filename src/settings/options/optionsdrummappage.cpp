@@ -8,6 +8,7 @@
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"
 #include "notation/notemap.h"
+#include "settings/options/colordlg.h"
 #include "settings/scoreoptionpage.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
@@ -30,7 +31,7 @@
 
 #include <algorithm>
 
-std::function<bool(QWidget *, uint32_t &)> TOption_DrumMap_Frame::PickColour;
+std::function<bool(QWidget *, uint32_t &)> TOption_DrumMap_Frame::PickColour = TDlg_Color::PickColour;
 
 namespace {
 

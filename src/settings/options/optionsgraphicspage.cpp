@@ -5,6 +5,7 @@
 #include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "settings/options/colordlg.h"
 #include "settings/optionstore.h"
 #include "settings/scoreoptionpage.h"
 
@@ -20,7 +21,7 @@
 
 #include <array>
 
-std::function<bool(QWidget *, uint32_t &)> TOption_GlobalGrafik_Frame::PickColour;
+std::function<bool(QWidget *, uint32_t &)> TOption_GlobalGrafik_Frame::PickColour = TDlg_Color::PickColour;
 std::function<std::string(QWidget *, const std::string &, const std::string &)> TOption_GlobalGrafik_Frame::PickFile;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "foundation/pageunits.h"
 #include "foundation/textfuncs.h"
 #include "notation/helplines.h"
+#include "settings/options/colordlg.h"
 #include "settings/scoreoptionpage.h"
 
 #include <QButtonGroup>
@@ -27,7 +28,7 @@
 #include <array>
 #include <utility>
 
-std::function<bool(QWidget *, uint32_t &)> TOption_HelpLine_Frame::PickColour;
+std::function<bool(QWidget *, uint32_t &)> TOption_HelpLine_Frame::PickColour = TDlg_Color::PickColour;
 
 namespace {
 

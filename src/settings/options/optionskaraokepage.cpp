@@ -4,6 +4,7 @@
 #include "foundation/configfile.h"
 #include "foundation/fontsetting.h"
 #include "settings/fontdlg.h"
+#include "settings/options/colordlg.h"
 #include "settings/optionstore.h"
 #include "settings/scoreoptionpage.h"
 
@@ -15,7 +16,7 @@
 
 #include <algorithm>
 
-std::function<bool(QWidget *, uint32_t &)> TOption_Karaoke_Frame::PickColour;
+std::function<bool(QWidget *, uint32_t &)> TOption_Karaoke_Frame::PickColour = TDlg_Color::PickColour;
 std::function<int(TFontV6Dlg &)> TOption_Karaoke_Frame::RunFontDialog;
 
 namespace {

@@ -33,6 +33,8 @@ public:
 
     // Texts and lists, once, when the page is first shown.
     virtual void InitPage() = 0;
+    // After a language switch: the captions in the new language.
+    virtual void Retranslate() {}
     // Shown: the working copies into the controls; left or OK: the controls back.
     virtual void LoadFromWork() {}
     virtual void SaveToWork() {}

@@ -224,6 +224,7 @@ void TVanto::RunCommand(const std::string &name)
         if (QAction *extract = ScoreMenu()->findChild<QAction *>(QStringLiteral("neuerAuszugMenu")))
             extract->trigger();
     } else if (song && song->SongCommand(name)) {
+    } else if (OptionsCommand(name)) {
     } else if (ScoreCommand(name)) {
     } else if (DefinitionCommand(name)) {
     } else if (name == "HilfeInhaltMenu") {

@@ -5,10 +5,14 @@
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"
+#include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "controls/speedbttn.h"
 #include "controls/panes.h"
+#include "settings/options/optionsdlg.h"
 #include "shell/main/menuaccel.h"
+#include "shell/main/programsession.h"
+#include "shell/song/songform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,7 +196,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
     static const std::set<std::string, std::less<>> built{
         // Menus and submenus themselves.
         "DateiMenu", "FavoritenMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu", "AnsichtMenu",
-        "MIDISetupMenu", "ExtrasMenu", "HilfeMenu", "Exportals",
+        "MIDISetupMenu", "ExtrasMenu", "HilfeMenu", "Exportals", "ViewMainMenuShowHelpLine",
         // File
         "neuerSong", "Songschliessen", "LadenMenu", "SaveMenu", "SaveAsMenu", "SaveAsTemplateMenu", "ExportMIDIMenu",
         "ExportAsYamahaSTY",
@@ -210,7 +214,8 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         // View
         "SequenzerMenu", "NotationsblattMenu", "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft",
         "ViewMainMenuShowMargin", "Zoom1", "Zoom2", "ViewMainMenuShowHelpLine", "HelpLineSubNone",
-        // Extras, Help
+        // Extras, Help; the program options and the pages opened on their own.
+        "Optionen", "FreierText", "GrafikRechteck", "NoteSpacesMenu", "HelpLineSubEditHelpLine", "NotenMap",
         "DateiVerknpfung", "SaveLibMenu", "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo",
         // Toolbar
         "NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "UndoBttn", "RedoBttn", "ZoomOutBttn",
@@ -414,4 +419,43 @@ std::vector<std::string> TVanto::CommandNames() const
 std::string WebSitePage()
 {
     return WebSiteAddress;
+}
+
+// ---- The program options ----
+
+bool TVanto::OptionsCommand(const std::string &name)
+{
+    static constexpr std::pair<const char *, int> Pages[] = {
+        {"Optionen", TOptionenDialog::pgGeneralTop}, {"FreierText", TOptionenDialog::pgFonts},
+        {"GrafikRechteck", TOptionenDialog::pgGraphics}, {"NoteSpacesMenu", TOptionenDialog::pgSpacing},
+        {"HelpLineSubEditHelpLine", TOptionenDialog::pgHelpLines}, {"NotenMap", TOptionenDialog::pgDrumMap},
+    };
+    for (const auto &[command, page] : Pages)
+        if (name == command) {
+            ShowOptions(page);
+            return true;
+        }
+    return false;
+}
+
+void TVanto::ShowOptions(int page)
+{
+    TOptionenDialog dialog(this);
+    dialog.SelectPage(page);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The store's change reached the scores through the settings commit;
+    // what the main window and the session show from it follows here.
+    const std::vector<int32_t> &changed = dialog.Applied().Changed;
+    const auto has = [&changed](int32_t id) { return std::binary_search(changed.begin(), changed.end(), id); };
+    if (has(sidToolbarCaptions)) {
+        const bool captions = GetBooleanSetting(*SettingsFile, sidToolbarCaptions);
+        ArrangeToolbar(captions ? 58 : 42, captions ? 52 : 42, captions);
+    }
+    if (has(sidAutosaveInterval) || has(sidAutosaveFolder))
+        session_.ApplyAutosaveSettings();
+    if (dialog.LanguageChanged())
+        RefreshLanguage();
+    if (TSongForm *form = Form())
+        form->ApplyOptionsToViews();
 }

@@ -229,6 +229,12 @@ public:
     // The commands above by name; false for any other.
     bool DefinitionCommand(const std::string &name);
 
+    // ---- The program options (mainmenu.cpp) ----
+    // Runs the command when it opens the options; false otherwise.
+    bool OptionsCommand(const std::string &name);
+    // The options on a page; after OK what the main window shows follows.
+    void ShowOptions(int page);
+
     // ---- Printing, the arrangement menu and the settings commands ----
     // Runs the command when it is one of them; false otherwise.
     bool ScoreCommand(const std::string &name);

@@ -35,6 +35,7 @@
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrlibfiles.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -102,7 +103,13 @@ TProgramSession::TProgramSession(TOptions options)
     GetStringSetting(*SettingsFile, sidGripLibraryFile);
     CreateHotKeys();
     SongList = std::make_unique<TTapeSongList>();
-    SongList->BackupInterval = GetIntegerSetting(*SettingsFile, sidAutosaveInterval);
+    ApplyAutosaveSettings();
+}
+
+void TProgramSession::ApplyAutosaveSettings()
+{
+    // The setting is the item of the options' list: item i is i + 1 minutes.
+    SongList->BackupInterval = std::clamp(GetIntegerSetting(*SettingsFile, sidAutosaveInterval), 0, 15) + 1;
     std::string work = StoredText(sidAutosaveFolder, AppDataFolder);
     if (!work.empty() && work.back() != '/')
         work += '/';

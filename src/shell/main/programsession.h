@@ -93,6 +93,8 @@ public:
     TProgramSession &operator=(const TProgramSession &) = delete;
 
     static TProgramSession *Current();
+    // The autosave interval and folder of the settings into the song list.
+    void ApplyAutosaveSettings();
 
     // The program's fonts and cursors, once, before the first window.
     void PrepareDisplay();

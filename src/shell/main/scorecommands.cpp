@@ -91,7 +91,7 @@ bool TVanto::ScoreCommand(const std::string &name)
         if (TSongForm *form = Form(); form && !form->Playing())
             if (TSongView *view = form->ScoreView())
                 view->ShowScoreOptions(page);
-    } else if (name == "NotenMap" || name == "HarmonikaMap") {
+    } else if (name == "HarmonikaMap") {
         ShowMessageBoxById(this, 12150, 12217, 0);
     } else {
         return false;

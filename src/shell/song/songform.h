@@ -317,6 +317,3 @@ private:
     std::vector<TRefreshStep> heldSteps_;
 };
 
-// The virtual-key code of a key event (letters and digits as their
-// characters, F1..F12 as 112..123, the named keys as the hot keys store them).
-uint16_t VirtualKeyOf(const QKeyEvent &event);
