@@ -297,7 +297,8 @@ private:
         bool FirstOnLine = false;
         std::vector<TVoiceList> Lists;
         TPart *Part = nullptr;
-        uint8_t Clef = 0;
+        uint8_t Clef = 0;   // at the bar's start
+        TBarClefs Clefs;
         // Set by the build rather than by the preparation when the staff's
         // bars are built one after another on one thread (BuildBarsByStaff):
         // the key table to build (-1: none) and the print track's transposition.

@@ -873,8 +873,10 @@ void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, 
             BuildKeyAccidentals(BaseKeys(m), m, staffKey);
         StaffState(m).Key = staffKey;
     }
-    // Notes stand by the clef in force at the bar (a clef change on the staff).
-    work.Clef = StaffClefAt(track, CurrentBar->StartTick);
+    // Notes stand by the clef in force at the bar (a clef change on the staff),
+    // and after a clef change inside it by that clef.
+    work.Clefs = StaffClefsIn(track, CurrentBar->StartTick, CurrentBar->EndTick());
+    work.Clef = work.Clefs.Start;
     work.AbsTrans = track.Transpose + StaffTypePitchShift(work.Clef);
     if (!deferred)
         track.AbsTrans = work.AbsTrans;
@@ -932,7 +934,8 @@ void TBarBuilder::BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t sc
         // stems turn at the bass middle line, as its clef is painted.
         const int32_t stemStaffType = track.KeyType != 1 ? work.Clef : voice.List >= 5 ? 2 : 0;
         notes->AssignStems(setup_.ArrangementNr, stemStaffType, rule, StemBase, work.Signature, section,
-                           track.SingleNote, groups, beamsJoined);
+                           track.SingleNote, groups, beamsJoined,
+                           track.KeyType != 1 && !work.Clefs.Changes.empty() ? &work.Clefs : nullptr);
         if (setup_.SpacingMode == 0)
             RecordNoteSpace(*notes, work.Space, track.KeyType);
     }
