@@ -769,7 +769,8 @@ void ChooseClefInBar(const std::vector<TClefNote> &notes, int32_t quarter, int b
             continue;
         for (int s = 0; s < 2; ++s) {
             const int e = 1 - s;
-            const int64_t cost = head[size_t(s)] + total[size_t(e)] - head[size_t(e)] + lineCosts(s, e) + ClefChangeCost;
+            const int64_t cost =
+                head[size_t(s)] + total[size_t(e)] - head[size_t(e)] + lineCosts(s, e) + ClefChangeCost;
             if (cost < best) {
                 best = cost;
                 start = s;
@@ -878,7 +879,8 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
     };
     for (size_t b = 0; b < bars; ++b) {
         std::vector<TClefNote> &notes = barNotes[b];
-        std::stable_sort(notes.begin(), notes.end(), [](const TClefNote &x, const TClefNote &y) { return x.On < y.On; });
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const TClefNote &x, const TClefNote &y) { return x.On < y.On; });
         int start = clefs[b], end = clefs[b];
         int32_t inside = -1;
         ChooseClefInBar(notes, quarter, previous, b + 1 < bars ? clefs[b + 1] : -1, start, end, inside);

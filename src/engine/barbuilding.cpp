@@ -1408,7 +1408,8 @@ std::vector<int32_t> TBarBuilder::LinePartners(int32_t trackNr)
     const int tracks = TTapeSong::TrackCount;
     std::vector<int64_t> notes(size_t(tracks) + 1, 0);
     for (int t = 1; t <= tracks; ++t)
-        if (const TTrackHeader *track = setup_.Song->Track(t); track && track->Parts && track->MidiChannel != DrumsChannel)
+        if (const TTrackHeader *track = setup_.Song->Track(t);
+            track && track->Parts && track->MidiChannel != DrumsChannel)
             notes[size_t(t)] = TrackNoteCount(*track);
     TLineGroups &groups = lineGroups_;
     if (groups.Song != setup_.Song || groups.Notes != notes) {

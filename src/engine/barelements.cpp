@@ -62,7 +62,8 @@ int64_t BarElemNotesAbove(const TPageLineTrackObject &staff, TBarInfoColl &bars,
                                                              : nullptr;
             if (!notes || notes->Count() == 0)
                 continue;
-            const TBarClefs clefs = track.KeyType == 1 ? TBarClefs(0) : StaffClefsIn(track, notes->BarStart, notes->BarEnd);
+            const TBarClefs clefs =
+                track.KeyType == 1 ? TBarClefs(0) : StaffClefsIn(track, notes->BarStart, notes->BarEnd);
             // The bar before from its end, this bar from its start, as far as the range.
             const bool before = b < index;
             for (int k = 0; k < notes->Count(); ++k) {

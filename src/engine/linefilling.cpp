@@ -542,7 +542,8 @@ void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, in
             continue;
         // The notes stand by the clef in force at their bar, and after a
         // clef change inside it by that clef.
-        const TBarClefs clefs = track.KeyType == 1 ? TBarClefs(clef) : StaffClefsIn(track, notes->BarStart, notes->BarEnd);
+        const TBarClefs clefs =
+            track.KeyType == 1 ? TBarClefs(clef) : StaffClefsIn(track, notes->BarStart, notes->BarEnd);
         int32_t reference = ClefRowOf(clefs.Start).RefY - 20;
         int code = 9;
         if (track.Voices) {
