@@ -32,6 +32,8 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -709,15 +711,82 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
 
 namespace {
 
-// AddStretchClefChanges with the staff notes of the track's parts; the clef
-// of each bar (0 treble, 2 bass), empty where the staff keeps its clef.
-std::vector<uint8_t> AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track,
-                                            const TPartStaffNotes &partNotes, TPrintTrackObject &printTrack)
+// The clef changes of a one-clef staff by tick (clef 0 treble, 2 bass),
+// ascending; none where the staff keeps its type.
+using TClefChanges = std::vector<std::pair<int32_t, uint8_t>>;
+
+// The note of a one-clef staff as the clef choice weighs it: what it costs
+// on the treble [0] and the bass staff [1].
+struct TClefNote {
+    int32_t On = 0, Off = 0;
+    std::array<int64_t, 2> Cost{};
+};
+
+// What a clef change costs, against the notes' cost.
+constexpr int64_t ClefChangeCost = 96;
+
+// Where the notes of a bar move into the other clef's range, the clef may
+// change before one of its notes, or the whole bar take the other clef: the
+// bar starts in one clef and ends in the other or keeps one throughout,
+// whichever costs least with the changes it needs at its bar lines (before:
+// the clef the bar before ends in; after: the one the next bar starts in, -1
+// at the end). The stretch's clef (start) stays unless another choice saves
+// clearly more than a change costs. A change inside the bar stands where no
+// short note of the beat before it could share its beam. Sets the clefs the
+// bar starts and ends in, and at, the tick of the change inside it (-1
+// without one).
+void ChooseClefInBar(const std::vector<TClefNote> &notes, int32_t quarter, int before, int after, int &start,
+                     int &end, int32_t &at)
+{
+    // A change inside a bar must save this much over the stretch's choice.
+    constexpr int64_t Margin = 2 * ClefChangeCost;
+    const auto lineCosts = [&](int s, int e) {
+        return (s != before ? ClefChangeCost : 0) + (after >= 0 && e != after ? ClefChangeCost : 0);
+    };
+    std::array<int64_t, 2> total{};
+    for (const TClefNote &n : notes)
+        for (size_t c = 0; c < 2; ++c)
+            total[c] += n.Cost[c];
+    const int64_t kept = total[size_t(start)] + lineCosts(start, start);
+    int64_t best = kept - Margin;
+    at = -1;
+    end = start;
+    if (const int other = 1 - start; total[size_t(other)] + lineCosts(other, other) < best) {
+        best = total[size_t(other)] + lineCosts(other, other);
+        start = end = other;
+    }
+    std::array<int64_t, 2> head{};
+    for (size_t k = 1; k < notes.size(); ++k) {
+        for (size_t c = 0; c < 2; ++c)
+            head[c] += notes[k - 1].Cost[c];
+        const int32_t tick = notes[k].On;
+        if (tick == notes[k - 1].On)
+            continue;
+        bool clear = true;
+        for (size_t j = k; j-- > 0 && clear && notes[j].On >= tick - quarter;)
+            clear = notes[j].Off - notes[j].On >= quarter;
+        if (!clear)
+            continue;
+        for (int s = 0; s < 2; ++s) {
+            const int e = 1 - s;
+            const int64_t cost =
+                head[size_t(s)] + total[size_t(e)] - head[size_t(e)] + lineCosts(s, e) + ClefChangeCost;
+            if (cost < best) {
+                best = cost;
+                start = s;
+                end = e;
+                at = tick;
+            }
+        }
+    }
+}
+
+// AddStretchClefChanges with the staff notes of the track's parts.
+TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, const TPartStaffNotes &partNotes,
+                                    TPrintTrackObject &printTrack)
 {
     // A stretch keeps its clef for this many bars at least.
     constexpr size_t MinBars = 4;
-    // What a clef change costs, against the notes' cost below.
-    constexpr int64_t ChangeCost = 96;
     if ((track.KeyTyp != 0 && track.KeyTyp != 2) || StaffIsTrebleOnly(track) || StaffIsGuitarLike(track) ||
         StaffIsViola(track) || !printTrack.TrackGraficList)
         return {};
@@ -729,6 +798,7 @@ std::vector<uint8_t> AddClefChangesForNotes(const TTapeSong &song, TTrackHeader 
         return off * off / 2;
     };
     std::vector<std::array<int64_t, 2>> cost;
+    std::vector<std::vector<TClefNote>> barNotes;
     const TTaktArtListe &map = song.TaktArtList;
     for (int i = 0; i < track.Parts->Count(); ++i) {
         const TPart &part = *track.Parts->Part(i);
@@ -745,10 +815,17 @@ std::vector<uint8_t> AddClefChangesForNotes(const TTapeSong &song, TTrackHeader 
             }
             if (bar < 1 || bar >= TTaktArtListe::BarLimit)
                 continue;
-            if (cost.size() < size_t(bar))
+            if (cost.size() < size_t(bar)) {
                 cost.resize(size_t(bar), {0, 0});
-            cost[size_t(bar - 1)][0] += offStaff(n.Key, 64, 77);
-            cost[size_t(bar - 1)][1] += offStaff(n.Key, 43, 57);
+                barNotes.resize(size_t(bar));
+            }
+            TClefNote note;
+            note.On = tick;
+            note.Off = int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + std::max(n.On + 1, n.Off), 0, INT32_MAX));
+            note.Cost = {offStaff(n.Key, 64, 77), offStaff(n.Key, 43, 57)};
+            cost[size_t(bar - 1)][0] += note.Cost[0];
+            cost[size_t(bar - 1)][1] += note.Cost[1];
+            barNotes[size_t(bar - 1)].push_back(note);
         }
     }
     const size_t bars = cost.size();
@@ -780,33 +857,42 @@ std::vector<uint8_t> AddClefChangesForNotes(const TTapeSong &song, TTrackHeader 
                 };
                 offer(state(clef, std::min(run + 1, MinBars)), before + cost[b][clef]);
                 if (run == MinBars)
-                    offer(state(1 - clef, 1), before + ChangeCost + cost[b][1 - clef]);
+                    offer(state(1 - clef, 1), before + ClefChangeCost + cost[b][1 - clef]);
             }
     size_t at = best[bars - 1][state(0, MinBars)] <= best[bars - 1][state(1, MinBars)] ? state(0, MinBars)
                                                                                         : state(1, MinBars);
-    std::vector<uint8_t> clefs(bars);
+    std::vector<int> clefs(bars);
     for (size_t b = bars; b-- > 0;) {
-        clefs[b] = uint8_t(at / MinBars);
+        clefs[b] = int(at / MinBars);
         at = from[b][at];
     }
     // The staff keeps the clef of the whole range; a stretch in the other
-    // clef starts with a change, the first bar too.
-    uint8_t previous = track.KeyTyp == 0 ? 0 : 1;
+    // clef starts with a change, the first bar too, and a bar whose notes
+    // move into the other clef's range changes before the note they move at.
+    const int32_t quarter = std::max(1, map.TicksPerQuarter());
+    TClefChanges changes;
+    int previous = track.KeyTyp == 0 ? 0 : 1;
+    const auto change = [&](int32_t tick, int clef, int32_t xDelta) {
+        const uint8_t type = clef == 0 ? 0 : 2;
+        printTrack.TrackGraficList->AddSymbol(tick, 0, type, type == 0 ? 157 : 158, 0, 0, xDelta, 0, nullptr);
+        changes.emplace_back(tick, type);
+    };
     for (size_t b = 0; b < bars; ++b) {
-        if (clefs[b] == previous)
-            continue;
-        previous = clefs[b];
-        // A change in a bar stands clear before its first note.
-        const uint8_t type = previous == 0 ? 0 : 2;
-        const int32_t xDelta = b == 0 ? 0 : -20;
-        printTrack.TrackGraficList->AddSymbol(map.BarToTick(int32_t(b + 1)), 0, type, type == 0 ? 157 : 158, 0, 0,
-                                              xDelta, 0, nullptr);
+        std::vector<TClefNote> &notes = barNotes[b];
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const TClefNote &x, const TClefNote &y) { return x.On < y.On; });
+        int start = clefs[b], end = clefs[b];
+        int32_t inside = -1;
+        ChooseClefInBar(notes, quarter, previous, b + 1 < bars ? clefs[b + 1] : -1, start, end, inside);
+        // A change in a bar stands clear before its note.
+        if (start != previous)
+            change(map.BarToTick(int32_t(b + 1)), start, b == 0 ? 0 : -20);
+        if (inside >= 0)
+            change(inside, end, -20);
+        previous = end;
     }
-    for (uint8_t &clef : clefs)
-        clef = clef == 0 ? 0 : 2;
-    return clefs;
+    return changes;
 }
-
 
 // The keys of the bottom and top lines of a one-clef staff type (sounding
 // pitch); false for the staves without one clef of their own.
@@ -824,10 +910,10 @@ bool StaffLineKeys(uint8_t type, int &lowest, int &highest)
 // Octave lines over the short excursions of a one-clef staff: a run of notes
 // of which some lie beyond three ledger lines above (below) the staff, and
 // all fit within three ledger lines an octave lower (higher), is written an
-// octave from where it sounds under an 8va (8vb) line. barClefs holds the
-// clef of each bar, empty where the staff keeps its type throughout.
+// octave from where it sounds under an 8va (8vb) line. clefChanges holds
+// the staff's clef changes, empty where it keeps its type throughout.
 void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPartStaffNotes &partNotes,
-                    const std::vector<uint8_t> &barClefs, TPrintTrackObject &printTrack)
+                    const TClefChanges &clefChanges, TPrintTrackObject &printTrack)
 {
     // Three ledger lines lie within this many semitones of the outer line.
     constexpr int Ledgers = 13;
@@ -847,10 +933,10 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
             const int32_t on = int32_t(std::clamp<int64_t>(start + n.On, 0, INT32_MAX));
             const int32_t off = int32_t(std::clamp<int64_t>(start + std::max(n.On + 1, n.Off), 0, INT32_MAX));
             TNote note{on, off, n.Key, lowest, highest};
-            int32_t bar = 1, barStart = 0;
-            map.TickToBar(on, bar, barStart);
-            if (bar >= 1 && size_t(bar) <= barClefs.size())
-                StaffLineKeys(barClefs[size_t(bar - 1)], note.Lowest, note.Highest);
+            const auto after = std::upper_bound(clefChanges.begin(), clefChanges.end(), on,
+                                                [](int32_t tick, const auto &c) { return tick < c.first; });
+            if (after != clefChanges.begin())
+                StaffLineKeys(std::prev(after)->second, note.Lowest, note.Highest);
             notes.push_back(note);
         }
     }
@@ -921,6 +1007,10 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
                 clear = notes[n].Off <= runBarEnd;
             for (size_t n = after; n < notes.size() && notes[n].On < end && clear; ++n)
                 clear = fits(notes[n]);
+            // Nor does a line run over a clef change.
+            const auto change = std::upper_bound(clefChanges.begin(), clefChanges.end(), notes[first].On,
+                                                 [](int32_t tick, const auto &c) { return tick < c.first; });
+            clear = clear && (change == clefChanges.end() || change->first >= end);
             if (clear) {
                 int extreme = notes[first].Key;
                 for (size_t n = first; n < after; ++n)

@@ -255,7 +255,12 @@ public:
     // staff anew; those tracks are added to movedTracks where given.
     // Forgetting them makes the next bars estimate them afresh.
     bool RefreshKeyEstimates(const std::vector<int32_t> *tracks, std::vector<int32_t> *movedTracks = nullptr);
-    void ForgetKeyEstimates() { keyEstimates_.clear(); }
+    void ForgetKeyEstimates()
+    {
+        keyEstimates_.clear();
+        trackOnsets_.clear();
+        lineGroups_ = {};
+    }
     // How many staff bars were taken over so far.
     int64_t StaffBarsTakenOver() const { return takenOver_; }
 
@@ -297,7 +302,8 @@ private:
         bool FirstOnLine = false;
         std::vector<TVoiceList> Lists;
         TPart *Part = nullptr;
-        uint8_t Clef = 0;
+        uint8_t Clef = 0;   // at the bar's start
+        TBarClefs Clefs;
         // Set by the build rather than by the preparation when the staff's
         // bars are built one after another on one thread (BuildBarsByStaff):
         // the key table to build (-1: none) and the print track's transposition.
@@ -385,7 +391,7 @@ private:
     // staff's key.
     int32_t EstimatedSpellingKey(const TPrintTrackObject &track);
     struct TKeyEstimate;
-    TKeyEstimate EstimateTrackKey(const TTrackHeader &header);
+    TKeyEstimate EstimateTrackKey(int32_t trackNr, const TTrackHeader &header);
     // The note-ons of a part by pitch class: kept for an indexed part and
     // brought up to a change with its index, counted afresh for the others.
     using TKeyCounts = std::array<int64_t, 12>;
@@ -427,8 +433,30 @@ private:
         const void *Song = nullptr;
         int64_t Notes = -1;
         int32_t Key = -1;
+        std::vector<int32_t> With;   // the tracks playing its line, whose notes it counts too
     };
     std::map<int32_t, TKeyEstimate> keyEstimates_;
+    // The note-ons of each track as tick and pitch class, with the note
+    // count they were taken from: what a doubled line shares.
+    struct TTrackOnsets {
+        const void *Song = nullptr;
+        int64_t Notes = -1;
+        std::vector<int64_t> Onsets;
+    };
+    std::map<int32_t, TTrackOnsets> trackOnsets_;
+    const std::vector<int64_t> &TrackOnsets(int32_t trackNr, const TTrackHeader &header, int64_t notes);
+    // The tracks that play one line, joined through the lines they share:
+    // a group number per track (0 none), with the note counts they were
+    // found from.
+    struct TLineGroups {
+        const void *Song = nullptr;
+        std::vector<int64_t> Notes;
+        std::vector<int32_t> Group;
+    };
+    TLineGroups lineGroups_;
+    // The other tracks of the track's line group, found again when a
+    // track's notes changed.
+    std::vector<int32_t> LinePartners(int32_t trackNr);
 
     // ---- Build cursor ----
     TPageLineObject *CurrentLine = nullptr;

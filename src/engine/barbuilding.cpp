@@ -873,8 +873,10 @@ void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, 
             BuildKeyAccidentals(BaseKeys(m), m, staffKey);
         StaffState(m).Key = staffKey;
     }
-    // Notes stand by the clef in force at the bar (a clef change on the staff).
-    work.Clef = StaffClefAt(track, CurrentBar->StartTick);
+    // Notes stand by the clef in force at the bar (a clef change on the staff),
+    // and after a clef change inside it by that clef.
+    work.Clefs = StaffClefsIn(track, CurrentBar->StartTick, CurrentBar->EndTick());
+    work.Clef = work.Clefs.Start;
     work.AbsTrans = track.Transpose + StaffTypePitchShift(work.Clef);
     if (!deferred)
         track.AbsTrans = work.AbsTrans;
@@ -932,7 +934,8 @@ void TBarBuilder::BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t sc
         // stems turn at the bass middle line, as its clef is painted.
         const int32_t stemStaffType = track.KeyType != 1 ? work.Clef : voice.List >= 5 ? 2 : 0;
         notes->AssignStems(setup_.ArrangementNr, stemStaffType, rule, StemBase, work.Signature, section,
-                           track.SingleNote, groups, beamsJoined);
+                           track.SingleNote, groups, beamsJoined,
+                           track.KeyType != 1 && !work.Clefs.Changes.empty() ? &work.Clefs : nullptr);
         if (setup_.SpacingMode == 0)
             RecordNoteSpace(*notes, work.Space, track.KeyType);
     }
@@ -1340,24 +1343,130 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
     }
 }
 
-TBarBuilder::TKeyEstimate TBarBuilder::EstimateTrackKey(const TTrackHeader &header)
+namespace {
+
+// The note count of a track's parts.
+int64_t TrackNoteCount(const TTrackHeader &header)
 {
     int64_t count = 0;
-    // Counted as integers: the weights are the same sums of ones.
-    TKeyCounts notes{};
-    for (int p = 0; p < header.Parts->Count(); ++p) {
+    for (int p = 0; header.Parts && p < header.Parts->Count(); ++p)
+        count += header.Parts->Part(p)->Notes ? header.Parts->Part(p)->Notes->Count() : 0;
+    return count;
+}
+
+// Whether two tracks play one line: half or more of the note-ons of the one
+// with fewer start with a note of the same pitch class (in any octave) in
+// the other.
+bool OnsetsPlayOneLine(const std::vector<int64_t> &a, const std::vector<int64_t> &b)
+{
+    // Too few notes to call a line.
+    constexpr size_t LineNotes = 8;
+    const std::vector<int64_t> &fewer = a.size() <= b.size() ? a : b, &more = a.size() <= b.size() ? b : a;
+    if (fewer.size() < LineNotes)
+        return false;
+    size_t shared = 0;
+    for (size_t i = 0, j = 0; i < fewer.size() && j < more.size();) {
+        if (fewer[i] < more[j]) {
+            ++i;
+        } else if (more[j] < fewer[i]) {
+            ++j;
+        } else {
+            ++shared, ++i, ++j;
+        }
+    }
+    return 2 * shared >= fewer.size();
+}
+
+}   // namespace
+
+const std::vector<int64_t> &TBarBuilder::TrackOnsets(int32_t trackNr, const TTrackHeader &header, int64_t notes)
+{
+    TTrackOnsets &kept = trackOnsets_[trackNr];
+    if (kept.Song == setup_.Song && kept.Notes == notes)
+        return kept.Onsets;
+    kept = {setup_.Song, notes, {}};
+    for (int p = 0; header.Parts && p < header.Parts->Count(); ++p) {
         const TPart &part = *header.Parts->Part(p);
         if (!part.Notes)
             continue;
-        count += part.Notes->Count();
-        const TKeyCounts counts = PartKeyCounts(*part.Notes);
-        for (size_t k = 0; k < 12; ++k)
-            notes[k] += counts[k];
+        part.Notes->WalkForward(0, part.Notes->Count(), [&](int, const TMidiCounter &counter) {
+            for (int m = 0, n = counter.Msgs.Count(); m < n; ++m)
+                if (const TMidiMsg &msg = *counter.Msgs.Msg(m); IsNoteOn(msg))
+                    kept.Onsets.push_back((int64_t(part.PartStart) + counter.Tick) * 12 + msg.Data1 % 12);
+            return true;
+        });
     }
+    std::sort(kept.Onsets.begin(), kept.Onsets.end());
+    kept.Onsets.erase(std::unique(kept.Onsets.begin(), kept.Onsets.end()), kept.Onsets.end());
+    return kept.Onsets;
+}
+
+std::vector<int32_t> TBarBuilder::LinePartners(int32_t trackNr)
+{
+    // Drums play no line a key spells.
+    constexpr uint8_t DrumsChannel = 9;
+    const int tracks = TTapeSong::TrackCount;
+    std::vector<int64_t> notes(size_t(tracks) + 1, 0);
+    for (int t = 1; t <= tracks; ++t)
+        if (const TTrackHeader *track = setup_.Song->Track(t);
+            track && track->Parts && track->MidiChannel != DrumsChannel)
+            notes[size_t(t)] = TrackNoteCount(*track);
+    TLineGroups &groups = lineGroups_;
+    if (groups.Song != setup_.Song || groups.Notes != notes) {
+        groups = {setup_.Song, notes, std::vector<int32_t>(size_t(tracks) + 1, 0)};
+        // Each pair that plays one line joins its groups.
+        std::vector<int32_t> root(size_t(tracks) + 1);
+        for (int t = 0; t <= tracks; ++t)
+            root[size_t(t)] = t;
+        const auto find = [&](int32_t t) {
+            while (root[size_t(t)] != t)
+                t = root[size_t(t)] = root[size_t(root[size_t(t)])];
+            return t;
+        };
+        for (int a = 1; a <= tracks; ++a)
+            for (int b = a + 1; notes[size_t(a)] > 0 && b <= tracks; ++b)
+                if (notes[size_t(b)] > 0 && find(a) != find(b) &&
+                    OnsetsPlayOneLine(TrackOnsets(a, *setup_.Song->Track(a), notes[size_t(a)]),
+                                      TrackOnsets(b, *setup_.Song->Track(b), notes[size_t(b)])))
+                    root[size_t(find(b))] = find(a);
+        for (int t = 1; t <= tracks; ++t)
+            if (notes[size_t(t)] > 0)
+                groups.Group[size_t(t)] = find(t);
+    }
+    std::vector<int32_t> partners;
+    const int32_t group = trackNr >= 1 && trackNr <= tracks ? groups.Group[size_t(trackNr)] : 0;
+    for (int t = 1; group != 0 && t <= tracks; ++t)
+        if (t != trackNr && groups.Group[size_t(t)] == group)
+            partners.push_back(t);
+    return partners;
+}
+
+TBarBuilder::TKeyEstimate TBarBuilder::EstimateTrackKey(int32_t trackNr, const TTrackHeader &header)
+{
+    TKeyEstimate estimate{setup_.Song, TrackNoteCount(header), -1, LinePartners(trackNr)};
+    // Each track of a line group weighs its pitch classes by its share of
+    // its note-ons, so that one playing the line and much alone besides does
+    // not outweigh the others. One track alone keeps its counts.
     std::array<double, 12> weights{};
-    for (size_t k = 0; k < 12; ++k)
-        weights[k] = double(notes[k]);
-    return {setup_.Song, count, EstimateKey(weights)};
+    const auto weighTrack = [&](const TTrackHeader &track, bool shares) {
+        TKeyCounts notes{};   // counted as integers: the weights are the same sums of ones
+        int64_t total = 0;
+        for (int p = 0; p < track.Parts->Count(); ++p)
+            if (const TPart &part = *track.Parts->Part(p); part.Notes) {
+                const TKeyCounts counts = PartKeyCounts(*part.Notes);
+                for (size_t k = 0; k < 12; ++k)
+                    notes[k] += counts[k], total += counts[k];
+            }
+        for (size_t k = 0; k < 12; ++k)
+            weights[k] += shares && total > 0 ? double(notes[k]) / double(total) : double(notes[k]);
+    };
+    // The group's tracks count alike, so that a doubled line is spelt alike
+    // on every staff.
+    weighTrack(header, !estimate.With.empty());
+    for (const int32_t other : estimate.With)
+        weighTrack(*setup_.Song->Track(other), true);
+    estimate.Key = EstimateKey(weights);
+    return estimate;
 }
 
 int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
@@ -1370,15 +1479,13 @@ int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
         return -1;
     // Within one layout the count of note ticks tells an estimate still
     // holds; an edit that keeps it is caught by RefreshKeyEstimates.
-    int64_t count = 0;
-    for (int p = 0; p < header->Parts->Count(); ++p)
-        count += header->Parts->Part(p)->Notes ? header->Parts->Part(p)->Notes->Count() : 0;
+    const int64_t count = TrackNoteCount(*header);
     auto found = keyEstimates_.find(track.TrackNr);
     if (found == keyEstimates_.end())
         found = keyEstimates_.emplace(track.TrackNr, TKeyEstimate{}).first;
     TKeyEstimate &estimate = found->second;
     if (estimate.Song != setup_.Song || estimate.Notes != count)
-        estimate = EstimateTrackKey(*header);
+        estimate = EstimateTrackKey(track.TrackNr, *header);
     if (estimate.Key < 0)
         return -1;
     return TransposeKey(estimate.Key, ((track.Transpose % 12) + 12) % 12, track.Enharm);
@@ -1387,17 +1494,22 @@ int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
 bool TBarBuilder::RefreshKeyEstimates(const std::vector<int32_t> *tracks, std::vector<int32_t> *movedTracks)
 {
     bool moved = false;
+    const auto listed = [&](int32_t trackNr) {
+        return !tracks || std::find(tracks->begin(), tracks->end(), trackNr) != tracks->end();
+    };
     for (auto &[trackNr, estimate] : keyEstimates_) {
-        if (estimate.Song != setup_.Song || (tracks && std::find(tracks->begin(), tracks->end(), trackNr) == tracks->end()))
+        // A track that plays the line of a changed one is estimated again too.
+        if (estimate.Song != setup_.Song ||
+            (!listed(trackNr) && std::none_of(estimate.With.begin(), estimate.With.end(), listed)))
             continue;
         const TTrackHeader *header = setup_.Song ? setup_.Song->Track(trackNr) : nullptr;
         if (!header || !header->Parts)
             continue;
-        const TKeyEstimate now = EstimateTrackKey(*header);
+        TKeyEstimate now = EstimateTrackKey(trackNr, *header);
         if (now.Key != estimate.Key && movedTracks)
             movedTracks->push_back(trackNr);
         moved = moved || now.Key != estimate.Key;
-        estimate = now;
+        estimate = std::move(now);
     }
     return moved;
 }

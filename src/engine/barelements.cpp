@@ -62,8 +62,8 @@ int64_t BarElemNotesAbove(const TPageLineTrackObject &staff, TBarInfoColl &bars,
                                                              : nullptr;
             if (!notes || notes->Count() == 0)
                 continue;
-            const uint8_t clef = track.KeyType == 1 ? 0 : StaffClefAt(track, notes->BarStart);
-            const int64_t reference = ClefRowOf(clef).RefY - 20;
+            const TBarClefs clefs =
+                track.KeyType == 1 ? TBarClefs(0) : StaffClefsIn(track, notes->BarStart, notes->BarEnd);
             // The bar before from its end, this bar from its start, as far as the range.
             const bool before = b < index;
             for (int k = 0; k < notes->Count(); ++k) {
@@ -75,7 +75,7 @@ int64_t BarElemNotesAbove(const TPageLineTrackObject &staff, TBarInfoColl &bars,
                 const int64_t x = int64_t(bar.TickToX(item.Tick, false)) + item.HeadXShift;
                 if (before ? x + 25 < fromX : x - 42 > toX)
                     break;
-                const int64_t top = 10 * int64_t(item.Step) - reference;
+                const int64_t top = 10 * int64_t(item.Step) - (ClefRowOf(clefs.At(item.Tick)).RefY - 20);
                 const int64_t ledger = top > 10 ? 5 : 0;
                 const int64_t left = x - 15 - ledger - (item.Accidental != 0 ? 22 : 0), right = x + 20 + ledger;
                 if (right >= fromX && left <= toX)

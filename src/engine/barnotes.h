@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TMidiMsg;
@@ -196,6 +197,24 @@ inline constexpr uint8_t sdUp = 1, sdDown = 2, sdUpInverted = 3, sdDownInverted 
 // bass-clef types 2, 5 and 10, 28 for 6, 26 for 7, 34 for the others.
 int32_t MiddleLinePosition(int32_t staffType);
 
+// The clef a one-clef staff's notes stand in over a bar: the clef at the
+// bar's start and the changes inside it by tick, each a small clef before a
+// note that holds for the notes after it.
+struct TBarClefs {
+    uint8_t Start = 0;
+    std::vector<std::pair<int32_t, uint8_t>> Changes;
+    TBarClefs() = default;
+    explicit TBarClefs(uint8_t start) : Start(start) {}
+    uint8_t At(int32_t tick) const
+    {
+        uint8_t clef = Start;
+        for (const auto &[at, type] : Changes)
+            if (at <= tick)
+                clef = type;
+        return clef;
+    }
+};
+
 class TBarNotes : public TBarNoteObject {
 public:
     // Create: empty; Grid, MinLength and EndUnit a sixteenth; Tolerance a
@@ -319,8 +338,11 @@ public:
                                int32_t endTick, int32_t startTick, int32_t staffType, int32_t &stemEnd,
                                int32_t &headEnd);
     void SecondOffsets(uint8_t direction, int32_t staffType);
+    // clefs, when given, changes the staff type inside the bar: each chord or
+    // beam group turns by the clef in force where it starts.
     void AssignStems(int32_t part, int32_t staffType, int voiceValue, int baseVoiceValue, uint16_t timeSignature,
-                     const TPrintSectionData *section, bool singleNotes, bool groupsOn, bool beamsJoined);
+                     const TPrintSectionData *section, bool singleNotes, bool groupsOn, bool beamsJoined,
+                     const TBarClefs *clefs = nullptr);
     // The stem direction given to the item at index by the last AssignStems.
     uint8_t StemOf(int index) const;
 

@@ -371,7 +371,7 @@ void TBarNotes::SecondOffsets(uint8_t direction, int32_t staffType)
 
 void TBarNotes::AssignStems(int32_t part, int32_t staffType, int voiceValue, int baseVoiceValue,
                             uint16_t timeSignature, const TPrintSectionData *section, bool singleNotes, bool groupsOn,
-                            bool beamsJoined)
+                            bool beamsJoined, const TBarClefs *clefs)
 {
     (void)timeSignature;
     (void)groupsOn;
@@ -400,13 +400,14 @@ void TBarNotes::AssignStems(int32_t part, int32_t staffType, int voiceValue, int
         const uint8_t code = BeamCode(kind, section, singleNotes);
         stems_[size_t(index)].Code = code;
         const int32_t start = NoteItem(index)->Tick;
+        const int32_t type = clefs ? clefs->At(start) : staffType;
         int32_t headShift = 0, xDelta = 0, stemEnd = 0, headEnd = 0;
         if (code == dcSingle) {
             uint8_t direction = 0;
-            ChordStemDirection(part, direction, headShift, xDelta, rule, start + 1, start, staffType, stemEnd,
+            ChordStemDirection(part, direction, headShift, xDelta, rule, start + 1, start, type, stemEnd,
                                headEnd);
             setChord(index, direction);
-            SecondOffsets(direction, staffType);
+            SecondOffsets(direction, type);
             index = chordEnd(index) + 1;
             continue;
         }
@@ -420,12 +421,12 @@ void TBarNotes::AssignStems(int32_t part, int32_t staffType, int voiceValue, int
             const int32_t limit = std::min(floor + span, BarEnd);
             // One direction for the whole group, so that the beam stays on one side.
             uint8_t direction = 0;
-            ChordStemDirection(part, direction, headShift, xDelta, rule, limit, start, staffType, stemEnd, headEnd);
+            ChordStemDirection(part, direction, headShift, xDelta, rule, limit, start, type, stemEnd, headEnd);
             int last = index;
             for (int i = index; i < Count() && NoteItem(i)->Tick < limit; i = chordEnd(i) + 1) {
                 SetIndex(i);
                 setChord(i, direction);
-                SecondOffsets(direction, staffType);
+                SecondOffsets(direction, type);
                 last = chordEnd(i);
             }
             index = last + 1;

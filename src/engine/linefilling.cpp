@@ -540,9 +540,11 @@ void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, in
         const TBarNotes *notes = dynamic_cast<const TBarNotes *>(bars[b].get());
         if (!notes)
             continue;
-        // The notes stand by the clef in force at their bar.
-        const uint8_t barClef = track.KeyType == 1 ? clef : StaffClefAt(track, notes->BarStart);
-        const int32_t reference = ClefRowOf(barClef).RefY - 20;
+        // The notes stand by the clef in force at their bar, and after a
+        // clef change inside it by that clef.
+        const TBarClefs clefs =
+            track.KeyType == 1 ? TBarClefs(clef) : StaffClefsIn(track, notes->BarStart, notes->BarEnd);
+        int32_t reference = ClefRowOf(clefs.Start).RefY - 20;
         int code = 9;
         if (track.Voices) {
             bool alone = true;
@@ -553,6 +555,9 @@ void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, in
         const int base = voice >= 5 ? 4 : 0;
         for (int i = 0; i < notes->Count();) {
             const int32_t tick = notes->NoteItem(i)->Tick;
+            const uint8_t barClef = clefs.At(tick);
+            if (!clefs.Changes.empty())
+                reference = ClefRowOf(barClef).RefY - 20;
             int32_t highest = INT32_MIN, lowest = INT32_MAX;
             uint8_t direction = 0, value = NoValueCode;
             int j = i;

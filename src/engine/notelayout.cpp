@@ -407,11 +407,13 @@ void TNoteLayout::LayOutBarVoices(TPageLineTrackObject &staff, int barIndex, int
             code += 4;
         const bool lower = grand && v >= 5;
         nextNotes_ = VoiceBarAt(staff, v, barIndex + 1);
-        const uint8_t clef = grand ? (lower ? 2 : 0) : StaffClefAt(track, bar.StartTick);
+        const TBarClefs clefs = grand ? TBarClefs(lower ? 2 : 0) : StaffClefsIn(track, bar.StartTick, bar.EndTick());
         const bool multiPart = track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15;
         (void)xOffset;   // heads stand at the bar info's tick positions, which hold the bar's x
-        LayOutNotes(*notes, lower ? lowerTop : top, bar.StartTick, bar.EndTick(), clef, multiPart ? lowerTop - top : 0,
-                    code, staff);
+        barClefs_ = clefs.Changes.empty() ? nullptr : &clefs;
+        LayOutNotes(*notes, lower ? lowerTop : top, bar.StartTick, bar.EndTick(), clefs.Start,
+                    multiPart ? lowerTop - top : 0, code, staff);
+        barClefs_ = nullptr;
     }
     nextNotes_ = nullptr;
     nextBar_ = nullptr;
@@ -470,6 +472,9 @@ void TNoteLayout::LayOutNotes(TBarNotes &notes, int32_t staffY, int32_t startTic
             paint.Position = item->Tick;   // an empty stretch: nothing to draw
             continue;
         }
+        // A clef change inside the bar holds from its note on.
+        if (barClefs_)
+            paint.ClefType = barClefs_->At(item->Tick);
         uint8_t groupKind = bkPlain;
         uint8_t code = notes.BeamCode(groupKind, section, track.SingleNote);
         // A short rest where a beam may start opens the beam group.

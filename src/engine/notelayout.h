@@ -145,6 +145,7 @@ private:
     uint16_t timeSignature_ = 1028;
     TBarNotes *nextNotes_ = nullptr;
     TBarInfoObject *nextBar_ = nullptr;
+    const TBarClefs *barClefs_ = nullptr;   // the bar's clef changes, while it has any
     bool firstOnLine_ = false;
     bool tieBeforeJump_ = false;
     bool tieAfterJump_ = false;

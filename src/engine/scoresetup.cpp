@@ -6,6 +6,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "notation/chords.h"
+#include "render/pitchsteps.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/attributekinds.h"
@@ -60,6 +61,37 @@ uint8_t StaffClefAt(const TPrintTrackObject &track, int32_t tick)
     bool onLower = false;
     const uint8_t clef = track.ClefAtTick(false, false, false, tick, type, clefTick, onLower);
     return StaffTypeIsOneClef(clef) ? clef : type;
+}
+
+TBarClefs StaffClefsIn(const TPrintTrackObject &track, int32_t from, int32_t to)
+{
+    TBarClefs clefs(StaffClefAt(track, from));
+    const uint8_t type = track.KeyType;
+    if (!StaffTypeIsOneClef(type) || !track.TrackGraficList)
+        return clefs;
+    const TGraficCollection &list = *track.TrackGraficList;
+    // The symbols are sorted by tick: the first after from.
+    int low = 0, high = list.Count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (list.Entry(mid)->Tick <= from)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    uint8_t current = clefs.Start;
+    for (int i = low; i < list.Count() && list.Entry(i)->Tick < to; ++i) {
+        const TGraficCharCounter &e = *list.Entry(i);
+        if (e.Char < 157 || e.Char > 159 || e.Val2 != 0)
+            continue;
+        const uint8_t data = uint8_t(e.Data & 0xFF);
+        const uint8_t clef = StaffTypeIsOneClef(data) ? data : type;
+        if (clef == current || StaffTypePitchShift(clef) != StaffTypePitchShift(current))
+            continue;
+        current = clef;
+        clefs.Changes.emplace_back(e.Tick, clef);
+    }
+    return clefs;
 }
 
 int32_t OctaveLineShiftAt(const TPrintTrackObject &track, int32_t tick)

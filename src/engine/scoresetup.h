@@ -4,6 +4,7 @@
 // display options, and the lookups on them that bar building, line filling
 // and painting all make. The view sets it up before any layout; the parts
 // read it. User-interface thread only, one per score.
+#include "engine/barnotes.h"
 #include "engine/rendercontext.h"
 
 #include <array>
@@ -59,6 +60,10 @@ THeaderClefs HeaderClefsAt(const TPrintTrackObject &track, int32_t tick);
 // clef of one staff. Grand, drum, tablature, accordion and two-part staves
 // keep their type.
 uint8_t StaffClefAt(const TPrintTrackObject &track, int32_t tick);
+// StaffClefAt over the ticks from..to-1: the clef at from and the clef
+// symbols after it that change it, those that keep the written octave (a
+// change to another octave is taken at the next bar).
+TBarClefs StaffClefsIn(const TPrintTrackObject &track, int32_t from, int32_t to);
 // Semitones from sounding to written that the staff's octave lines add at
 // the tick: -12 under an 8va line, +12 under an 8vb line, 0 elsewhere and on
 // staves whose notes are mapped.

@@ -4,6 +4,7 @@
 #include "paintfixture.h"
 
 #include "engine/scorepages.h"
+#include "engine/scoresetup.h"
 #include "notation/notemap.h"
 #include "engine/linedrawing.h"
 
@@ -694,6 +695,79 @@ TEST(ReadRight, AStaffChangesItsClefWhereItsRangeMovesForAStretch)
                 SaveReadRightPicture(fixture, score, std::string("clefs_") + c.Name + "_" + c.Clefs);
         }
     }
+}
+
+// Where a bar's notes move into the other clef's range after its first
+// notes, a small clef stands before the note they move at and holds for the
+// notes after it (heads, ledger lines, stems), and the next bar line brings
+// back the stretch's clef where it differs. A change inside a bar never
+// splits a beamed group: there it waits for the bar line.
+TEST(ReadRight, AStaffChangesItsClefInsideABarWhereItsNotesMove)
+{
+    const std::string high = "C5 q, E5 q, G4 q, C5 q, ", low = "C3 q, G2 q, E3 q, A2 q, ";
+    const std::string upward = "C3 q, G2 q, C5/E5/G5 q, C5/E5/G5 q, ";
+    auto bars = [](const std::string &bar, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += bar;
+        return out;
+    };
+    const struct {
+        const char *Name;
+        std::string Notes;
+        const char *Clefs;    // at each bar's start: T treble, B bass
+        const char *Inside;   // the changes inside bars: bar:beat and the clef
+        int Ledgers;          // notes drawn with ledger lines
+    } cases[] = {
+        {"bass to treble", bars(low, 4) + upward + bars(high, 5), "BBBBBTTTTT", "5:3T", 0},
+        {"treble to bass", bars(high, 4) + "C5/E5/G5 q, C5/E5/G5 q, C3 q, G2 q, " + bars(low, 5), "TTTTTBBBBB",
+         "5:3B", 0},
+        {"half a bar up and back", bars(low, 4) + upward + bars(low, 4), "BBBBBBBBB", "5:3T", 0},
+        {"moving at the bar line", bars(low, 5) + bars(high, 5), "BBBBBTTTTT", "", 0},
+        {"beamed eighths", bars(low, 4) + "C3 e, G2 e, C3 e, G2 e, C5 e, E5 e, G5 e, E5 e, " + bars(high, 5),
+         "BBBBTTTTTT", "", 4},
+    };
+    std::string recording;
+    for (int32_t ppq : {96, 480}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            std::string notes = c.Notes;
+            notes.resize(notes.size() - 2);
+            TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", ppq);
+            TTrackHeader &header = *fixture.Song->Track(2);
+            header.TrackName = "Piano left";
+            TScoreData &score = ReadRightArrangement(fixture);
+            const TPrintTrackObject &track = *score.PrintSection->PrintTrackList->Track(0);
+            const TTaktArtListe &map = fixture.Song->TaktArtList;
+            const int bars = int(std::string(c.Clefs).size());
+            std::string clefs, inside;
+            for (int bar = 1; bar <= bars; ++bar) {
+                const TBarClefs inBar = StaffClefsIn(track, map.BarToTick(bar), map.BarToTick(bar + 1));
+                clefs += inBar.Start == 0 ? 'T' : 'B';
+                for (const auto &[tick, clef] : inBar.Changes)
+                    inside += std::to_string(bar) + ":" + std::to_string((tick - map.BarToTick(bar)) / ppq + 1) +
+                              (clef == 0 ? "T" : "B");
+            }
+            EXPECT_EQ(clefs, c.Clefs);
+            EXPECT_EQ(inside, c.Inside);
+
+            TFixedMetricsRecording measure, canvas;
+            TScorePages pages(*fixture.Song, score, 96, measure);
+            pages.PaintPages(1, pages.PageCount(), [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+            int ledgers = 0;
+            for (int page = 1; page <= pages.PageCount(); ++page)
+                for (int l = 0; l < pages.LineCount(page); ++l)
+                    if (const TLineState *state = FindLineState(pages.Line(page, l)); state && state->HasDrawing)
+                        for (const TNoteDrawing &d : state->Drawing.Drawings)
+                            ledgers += std::holds_alternative<TLedgerDrawing>(d) ? 1 : 0;
+            EXPECT_EQ(ledgers, c.Ledgers);
+            if (ppq == 96 && c.Name == cases[0].Name) {
+                recording = canvas.Text();
+                SaveReadRightPicture(fixture, score, "clef_inside_a_bar");
+            }
+        }
+    }
+    EXPECT_TRUE(MatchesGoldenText(recording, SONAVIA_TEST_DATA "/clef_inside_a_bar.txt"));
 }
 
 // No two ties lie on each other: beside another voice each voice ties on

@@ -208,19 +208,22 @@ TEST(ImportedSongs, APageHeadShowsNoLabelWithoutItsValue)
 namespace {
 
 // A band's trumpet and tenor saxophone play one line in B flat major, the
-// tenor alone for four bars of runs in E major in between, in a file
-// without a key signature.
-Bytes LineDoubledInTwoTransposingInstruments()
+// tenor alone for soloBars bars of runs in E major in between, in a file
+// without a key signature or, with declaredC, one that names C major.
+Bytes LineDoubledInTwoTransposingInstruments(bool declaredC = false, int soloBars = 4)
 {
     static const int Line[] = {10, 2, 5, 0, 3, 7, 9, 5, 0, 3, 7, 2, 5, 9, 10, 7};   // Bb D F C Eb G A F ...
     static const int Solo[] = {4, 6, 8, 9, 11, 1, 3, 4};                            // E F# G# A B C# D# E
     TrackBuilder conductor, trumpet, tenor;
-    conductor.Text(0, 0x03, "Band").Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+    conductor.Text(0, 0x03, "Band").Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8});
+    if (declaredC)
+        conductor.Meta(0, 0x59, {0, 0});
+    conductor.End();
     trumpet.Text(0, 0x03, "Trumpet").Ev(0, {0xC0, 56});
     tenor.Text(0, 0x03, "Tenor Sax").Ev(0, {0xC1, 66});
     uint32_t trumpetRest = 0;
     for (int bar = 0; bar < 16; ++bar) {
-        const bool solo = bar >= 8 && bar < 12;
+        const bool solo = bar >= 8 && bar < 8 + soloBars;
         if (solo) {   // a run of sixteenths
             for (int i = 0; i < 16; ++i)
                 NoteOf(tenor, 0, 1, uint8_t(60 + Solo[i % 8]), 24);
@@ -277,4 +280,30 @@ TEST(ImportedSongs, ALineDoubledInTwoTransposingInstrumentsIsSpeltAlike)
     trumpetStaff.Transpose = 2;
     r->Pages = std::make_unique<TScorePages>(*r->Song, *r->Score, 96, r->Measure);
     EXPECT_EQ(SpeltInFirstSystem(*r->Pages, 0).find('b'), std::string::npos) << SpeltInFirstSystem(*r->Pages, 0);
+}
+
+// In a file that names C major, each staff is spelt in the key of its own
+// notes, and a staff that plays another staff's line counts that staff's
+// notes too: the doubled line is spelt alike on both, however long the one
+// instrument plays alone in another key.
+TEST(ImportedSongs, ALineDoubledInASongInCIsSpeltAlike)
+{
+    const struct {
+        int SoloBars;
+        const char *Spelt;   // the trumpet's first system, the tenor's alike
+    } cases[] = {
+        {4, "Bb D F C Eb G A F C Eb G D F A Bb G"},
+        {8, "Bb D F C Eb G A F C Eb G D F A Bb G"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.SoloBars) + " bars alone");
+        auto r = LayOutBytes(LineDoubledInTwoTransposingInstruments(true, c.SoloBars), "band.mid", false);
+        ASSERT_TRUE(r->Pages);
+        EXPECT_EQ(r->Song->TuneList.KeyAtBar(1), 0);
+        const std::string trumpet = SpeltInFirstSystem(*r->Pages, 0), tenor = SpeltInFirstSystem(*r->Pages, 1);
+        EXPECT_EQ(trumpet.substr(0, std::string(c.Spelt).size()), c.Spelt);
+        EXPECT_EQ(tenor, trumpet);
+    }
+    auto r = LayOutBytes(LineDoubledInTwoTransposingInstruments(true, 8), "band.mid", false);
+    EXPECT_TRUE(MatchesGoldenText(PagesPictures(*r->Pages), SONAVIA_TEST_DATA "/doubled_line_in_c.txt"));
 }
