@@ -32,6 +32,7 @@
 #include <QListWidget>
 
 #include <functional>
+#include <set>
 #include <QLineEdit>
 #include <QTest>
 
@@ -461,6 +462,36 @@ TEST_F(ArrangementTest, TrackDialogOnUsedAndUnusedTracks)
         EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
         host_->UndoRedo(true);
     }
+}
+
+TEST_F(ArrangementTest, TrackDialogKeyButtonsAreNamedByTheirClefs)
+{
+    auto savedLanguage = std::move(LanguageFile);
+    LanguageFile = std::make_unique<TConfigFile>(std::string(SONAVIA_PROGRAM_DIR) + "/s_vanto_gb.cfd",
+                                                 LanguageFileVersion);
+    LanguageFile->Load();
+    TTrackDialog dialog(form_, nullptr);
+    dialog.Setup(*song_->Track(3), 3);
+    // Buttons by index, in the strip's order of key types.
+    const std::pair<int, const char *> cases[] = {
+        {1, "Treble clef"},      {3, "Bass clef"},  {4, "Treble clef, an octave lower"},
+        {6, "Treble clef, two octaves lower"}, {9, "Alto clef"}, {11, "Percussion staff"},
+        {13, "Treble staff with tablature"},   {16, "Push/pull accordion tablature"},
+    };
+    for (const auto &[button, name] : cases) {
+        SCOPED_TRACE(button);
+        const TC2_SpeedBttn &b = *dialog.KeyButtons[size_t(button - 1)];
+        EXPECT_EQ(b.accessibleName().toStdString(), name);
+        EXPECT_EQ(b.toolTip().toStdString(), name);
+    }
+    // Every key type has a name of its own, never a bare number.
+    std::set<std::string> names;
+    for (uint8_t type = 0; type < 16; ++type) {
+        const std::string name = KeyTypeName(type);
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_EQ(name.find_first_of("0123456789"), std::string::npos) << name;
+    }
+    LanguageFile = std::move(savedLanguage);
 }
 
 TEST_F(ArrangementTest, TrackDialogKeyTypesAndInstrumentPicker)

@@ -408,7 +408,7 @@ TEST_F(KeyboardWalk, TheTrackColumnsKeysSelectTracksAndEnterOpensTheTrackDialogW
     ASSERT_EQ(driver.Met(), std::vector<std::string>{"TTrackDialog"});
     for (const char *name : {"KeyButton1", "KeyButton2", "SpeedButton1", "SpeedButton16", "TrackNameEdit"})
         EXPECT_TRUE(reached.count(name)) << name;
-    EXPECT_TRUE(std::find(names.begin(), names.end(), "Clef 2") != names.end());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "Grand staff (treble and bass clef)") != names.end());
     EXPECT_TRUE(std::find(names.begin(), names.end(), "Channel 16") != names.end());
 }
 
