@@ -223,7 +223,8 @@ protected:
     void KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     // The key and drum grids take the Delete key: it goes no further up.
     // Ctrl+A marks every note, Home and End show the part's first and last
-    // bar, Page Up and Down scroll the rows by a page; the arrows are hot keys
+    // bar, Page Up and Down scroll the rows by a page, Enter opens the marked
+    // note in the single-event dialog; the arrows are hot keys
     // that move the marked notes.
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
@@ -341,6 +342,16 @@ private:
     void UpdateLengths();
     bool TakesDelete() const;
     bool GridKey(int key, Qt::KeyboardModifiers modifiers);
+    // Enter: the first marked note in the single-event dialog; its OK changes
+    // the note as one step. False when no note is marked.
+    bool OpenMarkedNote();
+    // Ctrl+C and Ctrl+X keep the marked notes in the note clip (Ctrl+X then
+    // deletes them as one step); Ctrl+V places the clip at the play cursor
+    // inside the part as one step and marks what it placed. The keys are the
+    // grid's only while there is something to copy or paste.
+    bool TakesClipKey(int key, Qt::KeyboardModifiers modifiers) const;
+    void ClipKey(int key);
+    void PasteNoteClip();
     std::vector<TRect> GhostRects(int32_t dx, int32_t dy) const;
     TMarkedMidiObj *AddMark(int32_t tick, int32_t offTick, uint8_t key, uint8_t velocity);
 
