@@ -28,6 +28,7 @@
 #include "song/instruments/midisetup.h"
 #include "song/partkinds.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
 
@@ -194,6 +195,41 @@ TEST_F(ArrangementTest, ColumnButtonsSwitchMuteSoloAndBoost)
                 EXPECT_EQ(song_->SoloTrackNr == 4, on);
         }
     }
+}
+
+TEST_F(ArrangementTest, ColumnButtonsAreScreenReaderEntriesThatSwitchAsAClickDoes)
+{
+    TTrackRoll &column = *form_->TrackColumn;
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&column);
+    ASSERT_NE(view, nullptr);
+    const auto entry = [&](const std::string &name) -> QAccessibleInterface * {
+        for (int i = 0; i < view->childCount(); ++i)
+            if (QAccessibleInterface *child = view->child(i); child->text(QAccessible::Name).toStdString() == name)
+                return child;
+        return nullptr;
+    };
+    // Each switch of row 4 pressed through its entry: the flag as a click sets it, the state it reports.
+    const struct {
+        const char *Name;
+        uint8_t Flag;   // 0: the solo track
+    } cases[] = {{"Mute, Track 4", NTC_SoloHide}, {"Boost, Track 4", NTC_BoostTrack}, {"Solo, Track 4", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QAccessibleInterface *button = entry(c.Name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->role(), QAccessible::CheckBox);
+        const QPoint centre = column.mapFromGlobal(button->rect().center());
+        EXPECT_EQ(column.mapFromGlobal(button->rect().center()).y() / column.RowHeight + column.TopRow, 4);
+        EXPECT_TRUE(QRect(0, 0, column.width(), column.height()).contains(centre));
+        for (bool on : {true, false}) {
+            button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            const bool set = c.Flag ? bool(song_->Track(4)->Condition & c.Flag) : song_->SoloTrackNr == 4;
+            EXPECT_EQ(set, on);
+            EXPECT_EQ(entry(c.Name)->state().checked, on);
+        }
+    }
+    EXPECT_NE(entry("Channel, Track 4"), nullptr);
+    EXPECT_NE(entry("Instrument, Track 4"), nullptr);
 }
 
 TEST_F(ArrangementTest, PalettesEnableForTheSelection)
