@@ -1,5 +1,6 @@
 #include "sequencer/notegrid.h"
 
+#include "controls/controlstyle.h"
 #include "controls/panes.h"
 #include "document/markedlist.h"
 #include "document/song.h"
@@ -88,6 +89,35 @@ TFirstGridWindow::TFirstGridWindow(QWidget *owner, int32_t rowHeight)
     ViewGrid = lengths_.Sixteenth;
     StartGrid = lengths_.Sixteenth;
     InsertVelocity = SeqIntSetting(sidInsertVelocity);
+    Colors = GridColorsFor(ControlColors(this));
+}
+
+TGridColors GridColorsFor(const TControlColors &palette)
+{
+    TGridColors colours;
+    if (!palette.Dark)
+        return colours;
+    const uint32_t back = palette.Base, ink = palette.Text;
+    colours.PartBack = back;
+    colours.PartBlackRow = MixColor(back, ink, 0.08);
+    colours.BeatLine = MixColor(back, ink, 0.55);
+    colours.RowLine = MixColor(back, ink, 0.2);
+    colours.NoteColor = ink;
+    colours.OtherNoteColor = MixColor(back, ink, 0.45);
+    colours.MarkColor = ReadableOn(0x3030FF, back, MinimumTextContrast);
+    colours.OutsideBack = MixColor(back, 0, 0.35);
+    colours.OutsideBlackRow = MixColor(colours.OutsideBack, ink, 0.08);
+    // Other parts of the track: between the part's rows and the outside.
+    colours.Slot9 = MixColor(back, colours.OutsideBack, 0.5);
+    colours.Slot10 = MixColor(colours.Slot9, ink, 0.1);
+    return colours;
+}
+
+void TFirstGridWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        Colors = GridColorsFor(ControlColors(this));
+    TFirstPlayWindow::changeEvent(event);
 }
 
 TFirstGridWindow::~TFirstGridWindow()

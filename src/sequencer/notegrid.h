@@ -13,6 +13,7 @@
 // Notes and hits, with their marks, are painted into the cached picture; a
 // mark change or an edit repaints only the rectangles it touches. Ghosts,
 // bands, insertion boxes and length feedback are overlay items.
+#include "controls/controlstyle.h"
 #include "sequencer/editorbase.h"
 #include "sequencer/notegridowner.h"
 #include "sequencer/notespans.h"
@@ -65,6 +66,11 @@ struct TGridColors {
     uint32_t Slot16 = 32768;
     uint32_t Slot17 = 12632256;
 };
+
+// The grids' colours on a palette: the light set as the Part gives it; on a
+// dark palette rows, lines and notes taken from its field colours, the marks
+// a red that reads on them.
+TGridColors GridColorsFor(const TControlColors &palette);
 
 // The grid kinds passed to the owner with each note edit.
 enum TGridKind : uint8_t { gkLane = 0, gkKeyGrid = 9, gkDrumGrid = 10 };
@@ -231,6 +237,8 @@ protected:
     void FocusArrived() override;
     void DragCancelled() override;
     void hideEvent(QHideEvent *event) override;
+    // A palette change takes the grid colours with it.
+    void changeEvent(QEvent *event) override;
 
     // ---- Feedback ----
     void ShowRubberBand(int32_t x, int32_t y);

@@ -15,10 +15,12 @@
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
 #include "editing/arrangementedits.h"
 #include "sequencer/midichannel.h"
 #include "sequencer/partroll.h"
+#include "sequencer/seqsettings.h"
 #include "sequencer/seqpalettes.h"
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapeviewstate.h"
@@ -29,6 +31,7 @@
 #include "song/partkinds.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 
@@ -195,6 +198,33 @@ TEST_F(ArrangementTest, ColumnButtonsSwitchMuteSoloAndBoost)
                 EXPECT_EQ(song_->SoloTrackNr == 4, on);
         }
     }
+}
+
+TEST_F(ArrangementTest, RowsGrowWithALargeFontAndTheStoredHeightStays)
+{
+    const int32_t stored = SeqIntSetting(sidTrackRowHeight);
+    ASSERT_EQ(stored, TSequenzerForm::MinRowHeight);
+    const QFont before = form_->font();
+    const struct {
+        int Points;
+        bool Grows;
+    } cases[] = {{8, false}, {14, true}, {9, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Points);
+        form_->setFont(QFont(QStringLiteral("Liberation Sans"), c.Points));
+        const int32_t rows = form_->RowHeight();
+        EXPECT_EQ(rows > stored, c.Grows);
+        EXPECT_EQ(form_->TrackColumn->RowHeight, rows);
+        EXPECT_EQ(form_->PartView->RowHeight, rows);
+        // A name's text fits its row.
+        EXPECT_LE(QFontMetrics(ControlFont(form_->font())).height(), rows - 1);
+        EXPECT_EQ(SeqIntSetting(sidTrackRowHeight), stored);
+    }
+    // Below the font's rows the row height goes no lower.
+    form_->setFont(QFont(QStringLiteral("Liberation Sans"), 14));
+    form_->SetRowHeight(TSequenzerForm::MinRowHeight);
+    EXPECT_EQ(form_->RowHeight(), form_->FontRowHeight());
+    form_->setFont(before);
 }
 
 TEST_F(ArrangementTest, ColumnButtonsAreScreenReaderEntriesThatSwitchAsAClickDoes)

@@ -8,9 +8,12 @@
 
 #include "document/files/songfile.h"
 #include "document/song.h"
+#include "controls/controlstyle.h"
+#include "desktoppalettes.h"
 #include "editing/noteappliers.h"
 #include "editing/noteclip.h"
 #include "editing/undoapply.h"
+#include "foundation/colors.h"
 #include "foundation/stream.h"
 #include "foundation/tickresolution.h"
 #include "foundation/valuestream.h"
@@ -458,6 +461,38 @@ TEST_F(KeyGridTest, CtrlXCutsTheMarkedNotesAndEachStepUndoesToTheSavedBytes)
     owner_->Step(false);
     owner_->Step(false);
     EXPECT_EQ(KgNotes(*grid_), "0-48:60 192-240:64 384-432:62");
+}
+
+TEST_F(KeyGridTest, TheGridTakesItsColoursFromTheDesktopPaletteAndFollowsAChange)
+{
+    Make(96, {{0, 48, 60}, {96, 48, 62}});
+    const TGridColors light;
+    EXPECT_EQ(grid_->Colors.PartBack, light.PartBack);
+    host_->setPalette(DarkDesktopPalette());
+    const TControlColors dark = ControlColors(grid_.get());
+    ASSERT_TRUE(dark.Dark);
+    const TGridColors &c = grid_->Colors;
+    EXPECT_EQ(c.PartBack, dark.Base);
+    // Notes, marks and lines stand out from the rows they are drawn on.
+    for (const uint32_t row : {c.PartBack, c.PartBlackRow}) {
+        EXPECT_GE(ContrastRatio(c.NoteColor, row), MinimumTextContrast);
+        EXPECT_GE(ContrastRatio(c.MarkColor, row), 3.0);
+        EXPECT_GE(ContrastRatio(c.BeatLine, row), 3.0);
+    }
+    EXPECT_GE(ContrastRatio(c.OtherNoteColor, c.Slot9), 2.0);
+    // What the grid draws where the part has no note: its dark row colour.
+    const QImage drawn = Grab(*grid_, 1);
+    const QPoint empty(X(300), KgY(58));
+    const uint32_t pixel = WinFromColor(drawn.pixelColor(empty));
+    EXPECT_TRUE(pixel == c.PartBack || pixel == c.PartBlackRow) << std::hex << pixel;
+    if (WritingPictures()) {
+        Click(X(120), KgY(62));
+        for (double ratio : {1.0, 2.0})
+            WritePicture(Grab(*grid_, ratio), "keygrid_dark_" + std::to_string(int(ratio)));
+    }
+    host_->setPalette(LightDesktopPalette());
+    EXPECT_EQ(grid_->Colors.PartBack, light.PartBack);
+    EXPECT_EQ(grid_->Colors.NoteColor, light.NoteColor);
 }
 
 TEST_F(KeyGridTest, PressesOutsideThePartOpenTheOtherPart)
