@@ -1,6 +1,7 @@
 #include "dialogs/globalsymbdlg.h"
 
 #include "controls/checkbox.h"
+#include "controls/colorgrid.h"
 #include "controls/controlstyle.h"
 #include "controls/farbverlauf.h"
 #include "controls/fontcombobox.h"
@@ -141,6 +142,12 @@ TGlobalSymbDlg::TGlobalSymbDlg(QWidget *owner) : QDialog(owner)
         connect(*bars[i], &QScrollBar::valueChanged, this, &TGlobalSymbDlg::ScrollChanged);
     }
 
+    // The sixteen standard colours under the scroll bars; a click takes one.
+    ColorGrid = new TColorGrid(BackColorFrame);
+    ColorGrid->setGeometry(12, 138, 272, 20);
+    connect(ColorGrid, &TColorGrid::Changed, this,
+            [this](int index) { SetCurrentColor(TColorGrid::ColorGridColor(index)); });
+
     StandardButton = new TC2_TextBttn(this);
     StandardButton->setObjectName(QStringLiteral("StandardButton"));
     StandardButton->setGeometry(3, 334, 160, 25);
@@ -202,6 +209,7 @@ void TGlobalSymbDlg::Translate()
         label->setBuddy(bars[i]);
     }
     BackColorFrame->SetCaption(TranslateE(8713));
+    ColorGrid->setAccessibleName(ToQString(TranslateE(8713)));
     TextRahmenCheck->SetCaption(TranslateE(8712));
     StandardButton->SetCaption(TranslateE(8717));
     OKBtn->SetCaption(TranslateE(7100));
@@ -320,6 +328,8 @@ void TGlobalSymbDlg::SetCurrentColor(uint32_t colour)
     ScrollRed->setValue(int(colour & 0xFF));
     ScrollGreen->setValue(int(colour >> 8 & 0xFF));
     ScrollBlue->setValue(int(colour >> 16 & 0xFF));
+    if (ColorGrid)
+        ColorGrid->SetIndex(TColorGrid::IndexOfColor(colour));
     settingUp_ = was;
     ShowPreview();
 }

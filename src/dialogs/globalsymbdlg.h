@@ -17,6 +17,7 @@ class QPushButton;
 class QScrollBar;
 class QSpinBox;
 class TC2_CheckBox;
+class TColorGrid;
 class TC2_TextBttn;
 class TC2_WOXGroupBox;
 class TFontComboBox;
@@ -36,6 +37,7 @@ public:
     void SetCurrentColor(uint32_t colour);
 
     TC2_WOXGroupBox *FontBox, *RectBox, *WerteBox, *BackColorFrame;
+    TColorGrid *ColorGrid = nullptr;
     TFontComboBox *Schriften;
     QSpinBox *TextSizeSpin, *LineSpin;
     QPushButton *FettBtn, *KursivBtn, *UnterBtn, *LeftBtn, *CenterBtn, *RightBtn;

@@ -1680,6 +1680,9 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
         // The other kind of bars: the staff's or the whole system's.
         FScreenSubSelectMode = FScreenSubSelectMode == ssm_Bars ? ssm_SystemBars : ssm_Bars;
         ClickBars(false, true);
+        // On the header of a line's first bar: the score options' first page for that staff.
+        if (FScreenSubSelectMode == ssm_BarHeader && FHit.Found() && FHit.Staff >= 0)
+            host_.ShowScoreOptionsAt(1, FHit.Staff);
     }
 }
 
