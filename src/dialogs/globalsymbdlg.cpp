@@ -8,6 +8,7 @@
 #include "controls/groupbox.h"
 #include "controls/textbttn.h"
 #include "foundation/codepage.h"
+#include "song/events/inlinecodes.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/pageunits.h"
@@ -247,6 +248,68 @@ void TGlobalSymbDlg::SetupFromObject(const TFreeDrawMainObject &object)
         ShowBoxPart(object);
     }
     settingUp_ = false;
+}
+
+void TGlobalSymbDlg::SetupFreeText(const std::string &codedText, const TFontSetting &defaultFont)
+{
+    settingUp_ = true;
+    TFontCode code;
+    if (!ParseFontCode(codedText, code)) {
+        code.Before = codedText;
+        code.After = defaultFont.Name;
+        code.Size = defaultFont.Size;
+        code.Bold = defaultFont.Style & 1;
+        code.Italic = defaultFont.Style & 2;
+        code.Underline = defaultFont.Style & 4;
+        code.Frame = defaultFont.Frame;
+    }
+    freeFace_ = code.After;
+    freeSize_ = code.Size;
+    freeFontIndex_ = code.FontIndex;
+    // Only the text and its font: no place, size or colours.
+    for (QWidget *widget : {static_cast<QWidget *>(WerteBox), static_cast<QWidget *>(BackColorFrame),
+                            static_cast<QWidget *>(RectBox), static_cast<QWidget *>(StandardButton)})
+        widget->hide();
+    FontBox->show();
+    TextRahmenCheck->show();
+    const int face = Schriften->findText(ToQString(code.After), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    Schriften->setCurrentIndex(face >= 0 ? face : 0);
+    faceShown_ = FromQString(Schriften->currentText());
+    TextSizeSpin->setValue(code.Size);
+    sizeShown_ = TextSizeSpin->value();
+    FettBtn->setChecked(code.Bold);
+    KursivBtn->setChecked(code.Italic);
+    UnterBtn->setChecked(code.Underline);
+    TextRahmenCheck->SetChecked(code.Frame);
+    QFont font = OutText->font();
+    font.setFamily(ToQString(code.After));
+    OutText->setFont(font);
+    OutText->setPlainText(ToQString(code.Before));
+    textShown_ = MemoText();
+    settingUp_ = false;
+}
+
+std::string TGlobalSymbDlg::GetCodedText() const
+{
+    // A staff text is one line.
+    std::string text = FromQString(OutText->toPlainText().split(QLatin1Char('\n')).join(QLatin1Char(' ')).trimmed());
+    if (text.empty())
+        return {};
+    const TFontSetting font = FreeTextFont();
+    return BuildFontCode(text, freeFontIndex_, font.Style & 1, font.Style & 2, font.Style & 4, font.Frame, font.Size,
+                         font.Name);
+}
+
+TFontSetting TGlobalSymbDlg::FreeTextFont() const
+{
+    TFontSetting font;
+    const std::string face = FromQString(Schriften->currentText());
+    font.Name = face != faceShown_ || freeFace_.empty() ? face : freeFace_;
+    font.Size = TextSizeSpin->value() != sizeShown_ ? TextSizeSpin->value() : freeSize_;
+    font.Style = uint8_t((FettBtn->isChecked() ? 1 : 0) | (KursivBtn->isChecked() ? 2 : 0) |
+                         (UnterBtn->isChecked() ? 4 : 0));
+    font.Frame = TextRahmenCheck->Checked();
+    return font;
 }
 
 void TGlobalSymbDlg::ShowTextPart(const TFreeDrawMainObject &object)

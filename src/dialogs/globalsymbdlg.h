@@ -5,6 +5,8 @@
 // on OK, applies it to a copy it records as the undo step; the dialog
 // changes nothing itself. Only the values the user changed are taken back,
 // so an untouched OK leaves the object as it was.
+#include "foundation/fontsetting.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -31,6 +33,14 @@ public:
 
     void SetupFromObject(const TFreeDrawMainObject &object);
     void ApplyToObject(TFreeDrawMainObject &object) const;
+    // A free text of a staff: its text and font from the coded text ("@F"
+    // font code); a text without one shows in the default font.
+    void SetupFreeText(const std::string &codedText, const TFontSetting &defaultFont);
+    // The text with its font code; untouched face and size stay as they were.
+    // Empty when the text was emptied.
+    std::string GetCodedText() const;
+    // The font chosen, for the free-text font of the settings.
+    TFontSetting FreeTextFont() const;
     // The colour the colour controls edit: 0 fill, 1 gradient, 2 frame, 3 text.
     int ColorMode() const { return colorMode_; }
     uint32_t CurrentColor() const;
@@ -70,6 +80,9 @@ private:
     // What set-up showed: a field is taken back only when it differs.
     std::string leftText_, topText_, widthText_, heightText_, faceShown_, textShown_;
     int sizeShown_ = 0;
+    // The free text's font as it came (its face and size kept when untouched).
+    std::string freeFace_;
+    int freeSize_ = 0, freeFontIndex_ = 0;
     uint32_t textColor_ = 0;
     bool settingUp_ = false;
 };

@@ -204,6 +204,9 @@ public:
     bool RecordPendingTextInsert() { return FPending.List == TPendingSymbol::StaffTexts && CommitPendingSymbol(); }
     // The free text for the pending placeholder, committed in its place.
     bool ConvertPendingToText(const std::string &text);
+    // The coded text of a new free text of a staff from the free-text dialog;
+    // empty when cancelled (or without a dialog).
+    virtual std::string AskFreeText() { return {}; }
     // The line from the pending symbol's time anchor to it, in page units
     // of its page; false when there is none.
     bool PendingAnchorLine(int &page, QLine &line) const;

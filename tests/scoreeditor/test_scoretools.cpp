@@ -250,7 +250,7 @@ TEST_F(ScoreToolsTest, HeadsAndVoicesBecomeInsertTools)
 }
 
 // The strips whose work other parts of the program build: shown, hinted,
-// disabled; a press changes nothing.
+// disabled; a press changes nothing. The free text tool is there.
 TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
 {
     TToolTestForm form(song_);
@@ -261,14 +261,11 @@ TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
     EXPECT_TRUE(strip->isVisible());
     for (int button = 1; button <= strip->nBttn(); ++button)
         Press(strip, button);
-    // Of the text kinds only the free text waits.
+    // Every text kind is offered (the free text's tool places texts, tested with the staff texts).
     EXPECT_TRUE(form.Tools->Bttns_Text->isEnabled());
     for (int button = 1; button <= form.Tools->Bttns_Text->nBttn(); ++button)
-        EXPECT_EQ(form.Tools->Bttns_Text->BttnEnabled(button), button != 7) << button;
-    Press(form.Tools->Bttns_Text, 7);
+        EXPECT_TRUE(form.Tools->Bttns_Text->BttnEnabled(button)) << button;
     EXPECT_EQ(e.ScreenWorkMode(), swm_InsertMode);
-    EXPECT_EQ(e.ScreenSubInsertMode(), sum_Noten);
-    EXPECT_EQ(e.EditLayer(), 0);
     EXPECT_EQ(form.Tools->Fields.MultiToolKind, rtkNone);
     // The graphic library of the track-text row is shown, not built yet: disabled.
     Press(form.Tools->ToolWahlBttn, 1);

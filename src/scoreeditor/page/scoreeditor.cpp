@@ -1672,6 +1672,10 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
     gesture_ = {};
     gesture_.PressX = x;
     gesture_.PressY = y;
+    if (FSelection.Count() > 0 && FSelection.CommonKind() == mkTrackText) {
+        EditMarkedFreeText();
+        return;
+    }
     if (FSelection.Count() == 1) {
         TextInput().OpenEdit();
         return;

@@ -211,6 +211,11 @@ public:
     bool EditPageObject(TFreeDrawMainObject &object);
     // Stands in for the modal loop of the properties dialogs (tests).
     static std::function<int(QDialog &dialog)> RunObjectDialog;
+    // The first marked free text of a staff in the page object dialog's
+    // free-text set-up; a changed text or font is one step, the font chosen
+    // becomes the free-text font. False when nothing changed.
+    bool EditMarkedFreeText();
+    std::string AskFreeText() override;
 
     // ---- Margins ----
     void SetMarginMode(TSubMarginMode mode, bool on) override;
