@@ -65,6 +65,10 @@ TGlobalSymbDlg::TGlobalSymbDlg(QWidget *owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(485, 364);
 
+    BezeichnungsBox = SymbGroup(this, 3, 0, 472, 46);
+    BezeichnungsEdit = SymbEdit(BezeichnungsBox, "BezeichnungsEdit", 100, 16);
+    BezeichnungsEdit->resize(362, BezeichnungsEdit->height());
+    BezeichnungsBox->hide();
     FontBox = SymbGroup(this, 3, 0, 472, 153);
     Schriften = new TFontComboBox(FontBox);
     Schriften->setObjectName(QStringLiteral("Schriften"));
@@ -209,6 +213,12 @@ void TGlobalSymbDlg::Translate()
         label->setGeometry(10, 40 + 34 * i, 58, 17);
         label->setBuddy(bars[i]);
     }
+    BezeichnungsBox->SetCaption(TranslateE(8725));
+    {
+        auto *label = new QLabel(ToQString(TranslateE(8725) + ":"), BezeichnungsBox);
+        label->setGeometry(10, 18, 86, 17);
+        label->setBuddy(BezeichnungsEdit);
+    }
     BackColorFrame->SetCaption(TranslateE(8713));
     ColorGrid->setAccessibleName(ToQString(TranslateE(8713)));
     TextRahmenCheck->SetCaption(TranslateE(8712));
@@ -286,7 +296,28 @@ void TGlobalSymbDlg::SetupFreeText(const std::string &codedText, const TFontSett
     OutText->setFont(font);
     OutText->setPlainText(ToQString(code.Before));
     textShown_ = MemoText();
+    CompactBelowFontBox();
     settingUp_ = false;
+}
+
+void TGlobalSymbDlg::SetupFreeTrackText(const std::string &codedText, const std::string &name,
+                                        const TFontSetting &defaultFont)
+{
+    SetupFreeText(codedText, defaultFont);
+    BezeichnungsBox->move(FontBox->x(), 0);
+    BezeichnungsBox->show();
+    BezeichnungsEdit->setText(ToQString(name));
+    FontBox->move(FontBox->x(), BezeichnungsBox->geometry().bottom() + 5);
+    CompactBelowFontBox();
+}
+
+void TGlobalSymbDlg::CompactBelowFontBox()
+{
+    const int top = FontBox->geometry().bottom() + 6;
+    for (QWidget *button : {static_cast<QWidget *>(OKBtn), static_cast<QWidget *>(CancelBtn),
+                            static_cast<QWidget *>(HelpBtn)})
+        button->move(button->x(), top);
+    resize(width(), top + OKBtn->height() + 5);
 }
 
 std::string TGlobalSymbDlg::GetCodedText() const

@@ -36,6 +36,8 @@ public:
     // A free text of a staff: its text and font from the coded text ("@F"
     // font code); a text without one shows in the default font.
     void SetupFreeText(const std::string &codedText, const TFontSetting &defaultFont);
+    // A preset of free texts: as a free text, with its name (menu label) above.
+    void SetupFreeTrackText(const std::string &codedText, const std::string &name, const TFontSetting &defaultFont);
     // The text with its font code; untouched face and size stay as they were.
     // Empty when the text was emptied.
     std::string GetCodedText() const;
@@ -48,6 +50,8 @@ public:
 
     TC2_WOXGroupBox *FontBox, *RectBox, *WerteBox, *BackColorFrame;
     TColorGrid *ColorGrid = nullptr;
+    TC2_WOXGroupBox *BezeichnungsBox;
+    QLineEdit *BezeichnungsEdit;
     TFontComboBox *Schriften;
     QSpinBox *TextSizeSpin, *LineSpin;
     QPushButton *FettBtn, *KursivBtn, *UnterBtn, *LeftBtn, *CenterBtn, *RightBtn;
@@ -80,6 +84,8 @@ private:
     // What set-up showed: a field is taken back only when it differs.
     std::string leftText_, topText_, widthText_, heightText_, faceShown_, textShown_;
     int sizeShown_ = 0;
+    // The buttons just under the font box, the dialog no higher than they need.
+    void CompactBelowFontBox();
     // The free text's font as it came (its face and size kept when untouched).
     std::string freeFace_;
     int freeSize_ = 0, freeFontIndex_ = 0;
