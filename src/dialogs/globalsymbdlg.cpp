@@ -1,12 +1,14 @@
 #include "dialogs/globalsymbdlg.h"
 
 #include "controls/checkbox.h"
+#include "controls/colorgrid.h"
 #include "controls/controlstyle.h"
 #include "controls/farbverlauf.h"
 #include "controls/fontcombobox.h"
 #include "controls/groupbox.h"
 #include "controls/textbttn.h"
 #include "foundation/codepage.h"
+#include "song/events/inlinecodes.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/pageunits.h"
@@ -63,6 +65,10 @@ TGlobalSymbDlg::TGlobalSymbDlg(QWidget *owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(485, 364);
 
+    BezeichnungsBox = SymbGroup(this, 3, 0, 472, 46);
+    BezeichnungsEdit = SymbEdit(BezeichnungsBox, "BezeichnungsEdit", 100, 16);
+    BezeichnungsEdit->resize(362, BezeichnungsEdit->height());
+    BezeichnungsBox->hide();
     FontBox = SymbGroup(this, 3, 0, 472, 153);
     Schriften = new TFontComboBox(FontBox);
     Schriften->setObjectName(QStringLiteral("Schriften"));
@@ -141,6 +147,12 @@ TGlobalSymbDlg::TGlobalSymbDlg(QWidget *owner) : QDialog(owner)
         connect(*bars[i], &QScrollBar::valueChanged, this, &TGlobalSymbDlg::ScrollChanged);
     }
 
+    // The sixteen standard colours under the scroll bars; a click takes one.
+    ColorGrid = new TColorGrid(BackColorFrame);
+    ColorGrid->setGeometry(12, 138, 272, 20);
+    connect(ColorGrid, &TColorGrid::Changed, this,
+            [this](int index) { SetCurrentColor(TColorGrid::ColorGridColor(index)); });
+
     StandardButton = new TC2_TextBttn(this);
     StandardButton->setObjectName(QStringLiteral("StandardButton"));
     StandardButton->setGeometry(3, 334, 160, 25);
@@ -201,7 +213,14 @@ void TGlobalSymbDlg::Translate()
         label->setGeometry(10, 40 + 34 * i, 58, 17);
         label->setBuddy(bars[i]);
     }
+    BezeichnungsBox->SetCaption(TranslateE(8725));
+    {
+        auto *label = new QLabel(ToQString(TranslateE(8725) + ":"), BezeichnungsBox);
+        label->setGeometry(10, 18, 86, 17);
+        label->setBuddy(BezeichnungsEdit);
+    }
     BackColorFrame->SetCaption(TranslateE(8713));
+    ColorGrid->setAccessibleName(ToQString(TranslateE(8713)));
     TextRahmenCheck->SetCaption(TranslateE(8712));
     StandardButton->SetCaption(TranslateE(8717));
     OKBtn->SetCaption(TranslateE(7100));
@@ -239,6 +258,89 @@ void TGlobalSymbDlg::SetupFromObject(const TFreeDrawMainObject &object)
         ShowBoxPart(object);
     }
     settingUp_ = false;
+}
+
+void TGlobalSymbDlg::SetupFreeText(const std::string &codedText, const TFontSetting &defaultFont)
+{
+    settingUp_ = true;
+    TFontCode code;
+    if (!ParseFontCode(codedText, code)) {
+        code.Before = codedText;
+        code.After = defaultFont.Name;
+        code.Size = defaultFont.Size;
+        code.Bold = defaultFont.Style & 1;
+        code.Italic = defaultFont.Style & 2;
+        code.Underline = defaultFont.Style & 4;
+        code.Frame = defaultFont.Frame;
+    }
+    freeFace_ = code.After;
+    freeSize_ = code.Size;
+    freeFontIndex_ = code.FontIndex;
+    // Only the text and its font: no place, size or colours.
+    for (QWidget *widget : {static_cast<QWidget *>(WerteBox), static_cast<QWidget *>(BackColorFrame),
+                            static_cast<QWidget *>(RectBox), static_cast<QWidget *>(StandardButton)})
+        widget->hide();
+    FontBox->show();
+    TextRahmenCheck->show();
+    const int face = Schriften->findText(ToQString(code.After), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    Schriften->setCurrentIndex(face >= 0 ? face : 0);
+    faceShown_ = FromQString(Schriften->currentText());
+    TextSizeSpin->setValue(code.Size);
+    sizeShown_ = TextSizeSpin->value();
+    FettBtn->setChecked(code.Bold);
+    KursivBtn->setChecked(code.Italic);
+    UnterBtn->setChecked(code.Underline);
+    TextRahmenCheck->SetChecked(code.Frame);
+    QFont font = OutText->font();
+    font.setFamily(ToQString(code.After));
+    OutText->setFont(font);
+    OutText->setPlainText(ToQString(code.Before));
+    textShown_ = MemoText();
+    CompactBelowFontBox();
+    settingUp_ = false;
+}
+
+void TGlobalSymbDlg::SetupFreeTrackText(const std::string &codedText, const std::string &name,
+                                        const TFontSetting &defaultFont)
+{
+    SetupFreeText(codedText, defaultFont);
+    BezeichnungsBox->move(FontBox->x(), 0);
+    BezeichnungsBox->show();
+    BezeichnungsEdit->setText(ToQString(name));
+    FontBox->move(FontBox->x(), BezeichnungsBox->geometry().bottom() + 5);
+    CompactBelowFontBox();
+}
+
+void TGlobalSymbDlg::CompactBelowFontBox()
+{
+    const int top = FontBox->geometry().bottom() + 6;
+    for (QWidget *button : {static_cast<QWidget *>(OKBtn), static_cast<QWidget *>(CancelBtn),
+                            static_cast<QWidget *>(HelpBtn)})
+        button->move(button->x(), top);
+    resize(width(), top + OKBtn->height() + 5);
+}
+
+std::string TGlobalSymbDlg::GetCodedText() const
+{
+    // A staff text is one line.
+    std::string text = FromQString(OutText->toPlainText().split(QLatin1Char('\n')).join(QLatin1Char(' ')).trimmed());
+    if (text.empty())
+        return {};
+    const TFontSetting font = FreeTextFont();
+    return BuildFontCode(text, freeFontIndex_, font.Style & 1, font.Style & 2, font.Style & 4, font.Frame, font.Size,
+                         font.Name);
+}
+
+TFontSetting TGlobalSymbDlg::FreeTextFont() const
+{
+    TFontSetting font;
+    const std::string face = FromQString(Schriften->currentText());
+    font.Name = face != faceShown_ || freeFace_.empty() ? face : freeFace_;
+    font.Size = TextSizeSpin->value() != sizeShown_ ? TextSizeSpin->value() : freeSize_;
+    font.Style = uint8_t((FettBtn->isChecked() ? 1 : 0) | (KursivBtn->isChecked() ? 2 : 0) |
+                         (UnterBtn->isChecked() ? 4 : 0));
+    font.Frame = TextRahmenCheck->Checked();
+    return font;
 }
 
 void TGlobalSymbDlg::ShowTextPart(const TFreeDrawMainObject &object)
@@ -320,6 +422,8 @@ void TGlobalSymbDlg::SetCurrentColor(uint32_t colour)
     ScrollRed->setValue(int(colour & 0xFF));
     ScrollGreen->setValue(int(colour >> 8 & 0xFF));
     ScrollBlue->setValue(int(colour >> 16 & 0xFF));
+    if (ColorGrid)
+        ColorGrid->SetIndex(TColorGrid::IndexOfColor(colour));
     settingUp_ = was;
     ShowPreview();
 }

@@ -5,6 +5,8 @@
 // on OK, applies it to a copy it records as the undo step; the dialog
 // changes nothing itself. Only the values the user changed are taken back,
 // so an untouched OK leaves the object as it was.
+#include "foundation/fontsetting.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -17,6 +19,7 @@ class QPushButton;
 class QScrollBar;
 class QSpinBox;
 class TC2_CheckBox;
+class TColorGrid;
 class TC2_TextBttn;
 class TC2_WOXGroupBox;
 class TFontComboBox;
@@ -30,12 +33,25 @@ public:
 
     void SetupFromObject(const TFreeDrawMainObject &object);
     void ApplyToObject(TFreeDrawMainObject &object) const;
+    // A free text of a staff: its text and font from the coded text ("@F"
+    // font code); a text without one shows in the default font.
+    void SetupFreeText(const std::string &codedText, const TFontSetting &defaultFont);
+    // A preset of free texts: as a free text, with its name (menu label) above.
+    void SetupFreeTrackText(const std::string &codedText, const std::string &name, const TFontSetting &defaultFont);
+    // The text with its font code; untouched face and size stay as they were.
+    // Empty when the text was emptied.
+    std::string GetCodedText() const;
+    // The font chosen, for the free-text font of the settings.
+    TFontSetting FreeTextFont() const;
     // The colour the colour controls edit: 0 fill, 1 gradient, 2 frame, 3 text.
     int ColorMode() const { return colorMode_; }
     uint32_t CurrentColor() const;
     void SetCurrentColor(uint32_t colour);
 
     TC2_WOXGroupBox *FontBox, *RectBox, *WerteBox, *BackColorFrame;
+    TColorGrid *ColorGrid = nullptr;
+    TC2_WOXGroupBox *BezeichnungsBox;
+    QLineEdit *BezeichnungsEdit;
     TFontComboBox *Schriften;
     QSpinBox *TextSizeSpin, *LineSpin;
     QPushButton *FettBtn, *KursivBtn, *UnterBtn, *LeftBtn, *CenterBtn, *RightBtn;
@@ -68,6 +84,11 @@ private:
     // What set-up showed: a field is taken back only when it differs.
     std::string leftText_, topText_, widthText_, heightText_, faceShown_, textShown_;
     int sizeShown_ = 0;
+    // The buttons just under the font box, the dialog no higher than they need.
+    void CompactBelowFontBox();
+    // The free text's font as it came (its face and size kept when untouched).
+    std::string freeFace_;
+    int freeSize_ = 0, freeFontIndex_ = 0;
     uint32_t textColor_ = 0;
     bool settingUp_ = false;
 };

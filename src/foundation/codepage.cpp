@@ -293,6 +293,13 @@ std::string ForeignCharacters(std::string_view text)
     return found;
 }
 
+std::string FirstBytesWhole(std::string text, size_t limit)
+{
+    while (text.size() > limit)
+        DropLastCharacter(text);
+    return text;
+}
+
 std::string WithoutForeignCharacters(std::string_view text)
 {
     if (text.find(ForeignMark) == std::string_view::npos)

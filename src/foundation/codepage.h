@@ -24,6 +24,8 @@ std::string Utf16ToCodePage(std::u16string_view text);
 std::string ForeignCharacters(std::string_view text);
 // Drops the text's last character: a marked one whole, else its last byte.
 void DropLastCharacter(std::string &text);
+// The text cut to at most limit bytes between characters: a marked one stays whole or goes.
+std::string FirstBytesWhole(std::string text, size_t limit);
 // The text with each character the code page lacks as '?' (what a file of
 // 8-bit text can hold).
 std::string WithoutForeignCharacters(std::string_view text);

@@ -204,6 +204,9 @@ public:
     bool RecordPendingTextInsert() { return FPending.List == TPendingSymbol::StaffTexts && CommitPendingSymbol(); }
     // The free text for the pending placeholder, committed in its place.
     bool ConvertPendingToText(const std::string &text);
+    // The coded text of a new free text of a staff from the free-text dialog;
+    // empty when cancelled (or without a dialog).
+    virtual std::string AskFreeText() { return {}; }
     // The line from the pending symbol's time anchor to it, in page units
     // of its page; false when there is none.
     bool PendingAnchorLine(int &page, QLine &line) const;
@@ -286,6 +289,12 @@ public:
     // once: notes by their heads with their tied pieces, symbols, lyrics,
     // chord, karaoke and staff texts by their ink (scorefind.cpp).
     void MarkInFrame(const TRecording_Canvas &painted, int page, QRect frame, std::vector<TMarkPlace> &marks);
+    // Every note of the track (-1: of every track) drawn there marked too, as
+    // the frame marks it.
+    void MarkNotesOfTrack(const TRecording_Canvas &painted, int page, int32_t track, std::vector<TMarkPlace> &marks);
+    // Ctrl+A: the page editor marks every note of the hit staff's track, the
+    // line editor every note of its line.
+    virtual void MarkAllNotes() {}
     // Bars from..to (score bars from 1) of the hit's staff, or of the system, selected.
     void SelectScoreBars(const TScoreHit &from, int32_t toBar, bool system);
     // A click on the hit bar's space: the bar selected, Shift extending the
@@ -401,8 +410,9 @@ protected:
     TInsertInput &InsertInput() { return *insertInput_; }
     TSelectDragInput &SelectDragInput() { return *selectInput_; }
     TTextInput &TextInput() { return *textInput_; }
-    // Escape abandons the gesture, Ctrl copies a drag.
+    // Escape abandons the gesture, Ctrl copies a drag, Ctrl+A marks all notes.
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     // Focus lost mid-gesture: nothing of it stays (the in-place edit is the editor's own).
     void focusOutEvent(QFocusEvent *event) override;
@@ -462,6 +472,10 @@ private:
         const TBarInfoObject *Bar = nullptr;
     };
     bool MarkerPlaceAt(int page, int32_t x, int32_t y, bool nextHalf, TMarkerPlace &place);
+    // What the frame and the track mark share: each painted object the test
+    // takes (given its note's track, -1 for no note) marked once.
+    void MarkDrawnWhere(const TRecording_Canvas &painted, int page, std::vector<TMarkPlace> &marks,
+                        const std::function<bool(const TRecordedOperation &, int32_t)> &takes);
     TTapeSong *song_ = nullptr;
     TScoreData *score_ = nullptr;
     std::shared_ptr<TRenderContext> context_;

@@ -110,7 +110,7 @@ int TControllerWahlDlg::GetController() const
     const QListWidgetItem *item = list_->currentItem();
     if (!item || !family_ || !item->isSelected())
         return 7;
-    const TController *controller = CpControllerNamed(*family_, item->text().toStdString());
+    const TController *controller = CpControllerNamed(*family_, FromQString(item->text()));
     return controller ? controller->CtrlNr : 7;
 }
 
@@ -119,5 +119,5 @@ std::string TControllerWahlDlg::GetShortName() const
     const QListWidgetItem *item = list_->currentItem();
     if (!item || !item->isSelected())
         return "...";
-    return item->text().toStdString().substr(0, 12);
+    return FirstBytesWhole(FromQString(item->text()), 12);
 }

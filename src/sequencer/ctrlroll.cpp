@@ -1,6 +1,7 @@
 #include "sequencer/ctrlroll.h"
 
 #include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
@@ -157,15 +158,34 @@ int32_t LaneValueHeight(TLaneKind lane, int rangeKind, int32_t h, int32_t value)
     return LaneRound(LanePixelsPerValue(lane, rangeKind, h) * (value - LaneValueOffset(lane, rangeKind)));
 }
 
-void DrawValueScale(TWOX_Canvas &canvas, int rangeKind, int32_t h, int32_t left, int32_t right, bool labels)
+std::string WidestScaleLabel(int rangeKind)
+{
+    switch (rangeKind) {
+    case 2: return "16383";
+    case 6: return "+8191";
+    case 11: return "240";
+    case 4: return "Off";
+    case 3:
+    case 7:
+    case 8: return {};
+    default: return "+63";
+    }
+}
+
+void DrawValueScale(TWOX_Canvas &canvas, int rangeKind, int32_t h, int32_t left, int32_t right, bool labels,
+                    uint32_t lineColour)
 {
     const int32_t usable = h - 10;
     const int sizeClass = usable < 191 ? 0 : usable < 382 ? 1 : 2;
-    auto line = [&](int32_t row, uint32_t colour) { canvas.DrawLine(left, row, right, row, colour); };
+    auto line = [&](int32_t row, uint32_t colour) {
+        canvas.DrawLine(left, row, right, row, colour == 0 ? lineColour : colour);
+    };
     auto label = [&](int32_t x, int32_t y, const std::string &text) {
         if (labels)
             canvas.TextOut(x, y, text);
     };
+    // A label under a line's row stands above it by its height.
+    const int32_t textHeight = labels ? canvas.TextHeight("0") : 0;
     if (labels) {
         canvas.SetBrush(bsClear, 0);
         canvas.SetBkMode(bkTransparent);
@@ -201,12 +221,12 @@ void DrawValueScale(TWOX_Canvas &canvas, int rangeKind, int32_t h, int32_t left,
             line(centre - k * spacing, 0);
             label(0, centre - k * spacing, "+" + std::to_string(step * k));
             line(centre + k * spacing, 0);
-            label(0, centre + k * spacing - 12, "-" + std::to_string(step * k));
+            label(0, centre + k * spacing - textHeight, "-" + std::to_string(step * k));
         }
         line(5, 0);
         label(0, 5, s.Top);
         line(h - 5, 0);
-        label(0, h - 17, s.Bottom);
+        label(0, h - 5 - textHeight, s.Bottom);
     };
     switch (rangeKind) {
     case 2: unsignedScale({16383, "16383", {{5000, 3}, {2750, 6}, {1500, 11}}, 0}); break;
@@ -220,7 +240,7 @@ void DrawValueScale(TWOX_Canvas &canvas, int rangeKind, int32_t h, int32_t left,
         line(5, 0);
         label(0, 5, "On");
         line(h - 5, 0);
-        label(0, h - 17, "Off");
+        label(0, h - 5 - textHeight, "Off");
         break;
     case 3:
     case 7:
@@ -618,7 +638,7 @@ void TCtrlRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
             PaintBeatLines(canvas, range, 0, height(), Part->PartStart, Part->PartEnd, ViewGrid, true);
         }
     }
-    DrawValueScale(canvas, RangeKind, height(), area.Left, area.Right, false);
+    DrawValueScale(canvas, RangeKind, height(), area.Left, area.Right, false, Colors.BeatLine);
     if (TTrackHeader *track = Track())
         for (int i = 0; i < track->Parts->Count(); ++i)
             if (const TPart *part = track->Parts->Part(i))
@@ -1205,10 +1225,18 @@ void TCtrlMetric::SetRangeKind(int kind)
 
 void TCtrlMetric::PaintScale(TWOX_Canvas &canvas)
 {
-    canvas.SetBrush(bsSolid, ControlColors(this).Window);
+    const TControlColors colours = ControlColors(this);
+    canvas.SetBrush(bsSolid, colours.Window);
     canvas.FillRect({0, 0, width(), height()});
-    canvas.SetFont("Arial", 7, 0, 0);
-    DrawValueScale(canvas, rangeKind_, height(), 20, 35, true);
+    // The desktop's font, as large as the widest label of the scale fits.
+    QFont shown = ControlFont(font());
+    SetControlFont(canvas, shown, colours.WindowText);
+    const std::string widest = WidestScaleLabel(rangeKind_);
+    while (shown.pixelSize() > 6 && canvas.TextWidth(widest) > width() - 1) {
+        shown.setPixelSize(shown.pixelSize() - 1);
+        SetControlFont(canvas, shown, colours.WindowText);
+    }
+    DrawValueScale(canvas, rangeKind_, height(), 20, 35, true, GridColorsFor(colours).BeatLine);
 }
 
 void TCtrlMetric::paintEvent(QPaintEvent *)

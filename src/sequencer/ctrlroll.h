@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What a lane shows; the controller number apart.
@@ -32,7 +33,11 @@ int32_t LaneValueHeight(TLaneKind lane, int rangeKind, int32_t h, int32_t value)
 double LanePixelsPerValue(TLaneKind lane, int rangeKind, int32_t h);
 int32_t LaneValueOffset(TLaneKind lane, int rangeKind);
 // The scale of a range kind: lines from left to right, labels when asked.
-void DrawValueScale(TWOX_Canvas &canvas, int rangeKind, int32_t h, int32_t left, int32_t right, bool labels);
+// Lines drawn black are drawn in lineColour.
+void DrawValueScale(TWOX_Canvas &canvas, int rangeKind, int32_t h, int32_t left, int32_t right, bool labels,
+                    uint32_t lineColour);
+// The label of the scale that takes the most room.
+std::string WidestScaleLabel(int rangeKind);
 
 // ---- The records of finished gestures (part-relative ticks) ----
 struct TLaneStroke {

@@ -17,8 +17,6 @@ namespace {
 
 constexpr uint32_t DrumOffGridColour = 65280;   // green
 constexpr uint32_t DrumHighlightRow = 12765130;
-constexpr uint32_t DrumOtherPartBack = 14870761;
-constexpr uint32_t DrumOtherPartOddRow = 12765130;
 constexpr int32_t DrumWedgePixels = 6;
 constexpr int DrumHoldInterval = 300;
 constexpr int DrumAuditionMs = 200;
@@ -187,7 +185,7 @@ void TDrumGrid::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
         PaintBeatLines(canvas, range, 0, height(), Part->PartStart, Part->PartEnd, Cell(), true);
     }
     for (const auto &[other, range] : OtherPartsIn(area)) {
-        PaintRowsOf(canvas, range, DrumOtherPartBack, DrumOtherPartOddRow, false);
+        PaintRowsOf(canvas, range, Colors.Slot9, Colors.Slot10, false);
         int32_t x1 = 0, x2 = 0;
         PartColumns(*other, x1, x2);
         for (int32_t x : {x1, x2})

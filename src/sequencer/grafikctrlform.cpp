@@ -264,7 +264,7 @@ void TGraficCtrlForm::SetPart(TTapeSong *song, int track, TPart *part, double zo
         uint8_t number = 0, kind = 0;
         std::string name;
         if (DeviceController(number, kind, name))
-            CtrlBttn->SetCaption(name.substr(0, 12));
+            CtrlBttn->SetCaption(FirstBytesWhole(name, 12));
     }
     lane_->SetPart(song, track, part, zoom_, 0, 0);
     if (scope_ == 2) {
@@ -453,7 +453,7 @@ void TGraficCtrlForm::CtrlBttnClick()
     uint8_t kind = 1;
     std::string name;
     if (DeviceController(number, kind, name))
-        CtrlBttn->SetCaption(name.substr(0, 12));
+        CtrlBttn->SetCaption(FirstBytesWhole(name, 12));
     else
         CtrlBttn->SetCaption("Ctrl " + std::to_string(number));
     scale_->SetRangeKind(kind);

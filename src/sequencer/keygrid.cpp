@@ -15,9 +15,6 @@ namespace {
 
 // The line under each key row of the plain key grid: a near-black.
 constexpr uint32_t KeyRowLineColour = 0x202020;
-// Other parts of the track in the multi-track grid.
-constexpr uint32_t OtherPartBack = 14870761;
-constexpr uint32_t OtherPartBlackRow = 12765130;
 // The pixels before a marked note's end that grab its end.
 constexpr int32_t LengthGrabPixels = 6;
 constexpr int KeyHoldInterval = 300;
@@ -661,7 +658,7 @@ void TMultiGrid::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
     }
     // The other parts of the track, shaded, with their notes in grey.
     for (const auto &[other, range] : OtherPartsIn(area)) {
-        PaintPartRows(canvas, range, OtherPartBack, OtherPartBlackRow);
+        PaintPartRows(canvas, range, Colors.Slot9, Colors.Slot10);
         int32_t x1 = 0, x2 = 0;
         PartColumns(*other, x1, x2);
         for (int32_t x : {x1, x2})

@@ -5,6 +5,8 @@
 #include "controls/ledcontrols.h"
 #include "controls/sharedpainters.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
 #include "sequencer/meterpaint.h"
 #include "sequencer/midichannel.h"
 #include "editing/noteplayer.h"
@@ -87,6 +89,7 @@ void MixerFill(TWOX_Canvas &canvas, int32_t left, int32_t top, int32_t right, in
 TMixerWin::TMixerWin(QWidget *owner, TMixerOwner &panel) : TFirstWindow(owner, 1), panel_(panel)
 {
     setObjectName(QStringLiteral("MixerWin"));
+    RegisterDrawnParts();
     setFocusPolicy(Qt::ClickFocus);
     VertDragScroll = false;
     HorzDragScroll = false;
@@ -677,6 +680,49 @@ void TMixerWin::DragCancelled()
         RepaintStrip(header->TrackNr, false, false);
     sendPort_ = -1;
     buttonPress_ = false;
+}
+
+// Part ids: the track times 16 plus the zone.
+std::vector<TDrawnPart> TMixerWin::DrawnParts() const
+{
+    std::vector<TDrawnPart> parts;
+    if (!Song)
+        return parts;
+    const int32_t h = height();
+    const auto area = [h](int strip, int zone) {
+        const TMixerZoneBox &box = MixerZoneBoxes[zone - 1];
+        const int32_t left = StripWidth * (strip - 1);
+        return QRect(QPoint(left + box.Left + 1, h - box.Top + 1), QPoint(left + box.Right - 1, h - box.Bottom - 1));
+    };
+    const auto partName = [](int32_t id, const char *fallback, int track) {
+        return ToQString(Translate(id, fallback) + ", " + Translate(7331, "Track") + " " + std::to_string(track));
+    };
+    for (int strip = 1; strip <= strips_; ++strip) {
+        const int track = StripToTrack(strip);
+        if (track < 1 || !UsedOrFirst(track))
+            continue;
+        const TTrackHeader &header = *Song->Track(track);
+        const int id = track * 16;
+        parts.push_back({id + mzBoost, area(strip, mzBoost), partName(6179, "Boost", track), QAccessible::CheckBox,
+                         true, bool(header.Condition & NTC_BoostTrack)});
+        parts.push_back({id + mzMute, area(strip, mzMute), partName(6178, "Mute", track), QAccessible::CheckBox, true,
+                         bool(header.Condition & NTC_SoloHide)});
+        parts.push_back({id + mzSolo, area(strip, mzSolo), partName(6153, "Solo", track), QAccessible::CheckBox, true,
+                         Song->SoloTrackNr == track});
+        parts.push_back({id + mzInstrument, area(strip, mzInstrument), partName(7334, "Instrument", track)});
+        parts.push_back({id + mzChannel, area(strip, mzChannel), partName(14914, "Channel", track)});
+        parts.push_back({id + mzTrack, area(strip, mzTrack),
+                         ToQString(Translate(7331, "Track") + " " + std::to_string(track) + " " + header.TrackName),
+                         QAccessible::CheckBox, true, !header.IsUnused() && !(header.Condition & NTC_Hide)});
+    }
+    return parts;
+}
+
+void TMixerWin::PressDrawnPart(int id)
+{
+    const int track = id / 16, zone = id % 16;
+    if (Song && TrackVisible(track) && IsButtonZone(zone))
+        ButtonUp(zone, track);
 }
 
 void TMixerWin::ButtonUp(int zone, int track)

@@ -5,6 +5,7 @@
 // track button. The mouse changes the values in the track header at once;
 // the release hands them to the owner, which records one undo step. Meter
 // levels are the mixer's own state and never reach the song.
+#include "controls/drawnparts.h"
 #include "sequencer/editorbase.h"
 #include "song/document/track.h"
 
@@ -47,7 +48,7 @@ enum TMixerZone : int {
     mzTrack,
 };
 
-class TMixerWin : public TFirstWindow {
+class TMixerWin : public TFirstWindow, public TDrawnParts {
     Q_OBJECT
 public:
     static constexpr int32_t StripWidth = 40;
@@ -77,6 +78,11 @@ public:
     void RepaintKnobOfController(int track, int controller);
     void SelectTrack(int track);
     int SelectedTrack() const { return selected_; }
+
+    // The buttons of the strips shown, for screen readers: boost, mute,
+    // solo, instrument, channel and the track button.
+    std::vector<TDrawnPart> DrawnParts() const override;
+    void PressDrawnPart(int id) override;
 
     // ---- Meters ----
     void ShowLevel(int track, int32_t level);

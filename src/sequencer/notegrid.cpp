@@ -1,12 +1,15 @@
 #include "sequencer/notegrid.h"
 
+#include "controls/controlstyle.h"
 #include "controls/panes.h"
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
+#include "editing/noteclip.h"
 #include "editing/noteplayer.h"
 #include "foundation/translate.h"
+#include "sequencer/eventdlg.h"
 #include "sequencer/seqsettings.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -86,6 +89,35 @@ TFirstGridWindow::TFirstGridWindow(QWidget *owner, int32_t rowHeight)
     ViewGrid = lengths_.Sixteenth;
     StartGrid = lengths_.Sixteenth;
     InsertVelocity = SeqIntSetting(sidInsertVelocity);
+    Colors = GridColorsFor(ControlColors(this));
+}
+
+TGridColors GridColorsFor(const TControlColors &palette)
+{
+    TGridColors colours;
+    if (!palette.Dark)
+        return colours;
+    const uint32_t back = palette.Base, ink = palette.Text;
+    colours.PartBack = back;
+    colours.PartBlackRow = MixColor(back, ink, 0.08);
+    colours.BeatLine = MixColor(back, ink, 0.55);
+    colours.RowLine = MixColor(back, ink, 0.2);
+    colours.NoteColor = ink;
+    colours.OtherNoteColor = MixColor(back, ink, 0.45);
+    colours.MarkColor = ReadableOn(0x3030FF, back, MinimumTextContrast);
+    colours.OutsideBack = MixColor(back, 0, 0.35);
+    colours.OutsideBlackRow = MixColor(colours.OutsideBack, ink, 0.08);
+    // Other parts of the track: between the part's rows and the outside.
+    colours.Slot9 = MixColor(back, colours.OutsideBack, 0.5);
+    colours.Slot10 = MixColor(colours.Slot9, ink, 0.1);
+    return colours;
+}
+
+void TFirstGridWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        Colors = GridColorsFor(ControlColors(this));
+    TFirstPlayWindow::changeEvent(event);
 }
 
 TFirstGridWindow::~TFirstGridWindow()
@@ -460,7 +492,8 @@ bool TFirstGridWindow::event(QEvent *event)
     // Ctrl+A marks the notes here, before a window's item takes the key.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier && GridKind != gkLane) {
+        if ((key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier && GridKind != gkLane) ||
+            TakesClipKey(key->key(), key->modifiers())) {
             event->accept();
             return true;
         }
@@ -475,6 +508,10 @@ bool TFirstGridWindow::GridKey(int key, Qt::KeyboardModifiers modifiers)
         MarkAllNotes();
         return true;
     }
+    if (TakesClipKey(key, modifiers)) {
+        ClipKey(key);
+        return true;
+    }
     if (const int zoom = ZoomKeyStep(key, modifiers); zoom && owner_) {
         owner_->ZoomStep(zoom > 0);
         return true;
@@ -483,6 +520,9 @@ bool TFirstGridWindow::GridKey(int key, Qt::KeyboardModifiers modifiers)
         return false;
     const int32_t rows = std::max(1, height() / std::max(1, RowHeight) - 1);
     switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return GridKind != gkLane && OpenMarkedNote();
     case Qt::Key_Home:
     case Qt::Key_End: {
         // The part's first or last bar, or the song's without a part.
@@ -502,6 +542,83 @@ bool TFirstGridWindow::GridKey(int key, Qt::KeyboardModifiers modifiers)
     default:
         return false;
     }
+}
+
+bool TFirstGridWindow::TakesClipKey(int key, Qt::KeyboardModifiers modifiers) const
+{
+    if (modifiers != Qt::ControlModifier || GridKind == gkLane || !Song || !Part)
+        return false;
+    switch (key) {
+    case Qt::Key_C:
+    case Qt::Key_X: return HasMarks();
+    case Qt::Key_V: return !NoteClip().Empty();
+    default: return false;
+    }
+}
+
+void TFirstGridWindow::ClipKey(int key)
+{
+    if (key == Qt::Key_V) {
+        PasteNoteClip();
+        return;
+    }
+    NoteClip().Take(MarkedNoteRecords(), Song->ppQTickerRes);
+    if (key == Qt::Key_X)
+        DeleteMarked();
+}
+
+void TFirstGridWindow::PasteNoteClip()
+{
+    TNoteList notes =
+        NoteClip().PlacedAt(PlayTick() - Part->PartStart, Song->ppQTickerRes, PartLength(), *Part->Notes);
+    if (notes.empty())
+        return;
+    // The pasted notes are marked instead of what was.
+    std::vector<TSaveObj> remark;
+    for (const auto &note : notes)
+        remark.push_back({note->StartTick, note->Key});
+    UnmarkAll(false);
+    ApplyNotes(std::move(notes), {});
+    RemarkNotes(remark);
+}
+
+bool TFirstGridWindow::OpenMarkedNote()
+{
+    const std::vector<TGridMark> marks = MarkedNotes();
+    if (!Song || !Part || marks.empty())
+        return false;
+    const TNoteSpans &spans = Spans();
+    const int found = spans.NoteStartingAt(marks.front().Start, marks.front().Key);
+    if (found < 0)
+        return false;
+    const TNoteSpan note = spans[found];
+    const int32_t partStart = Part->PartStart, partLength = PartLength();
+    TEventDlg dialog(this);
+    dialog.SetupNote(Song->TaktArtList, partStart, partStart + partLength - 1, partStart + note.Start,
+                     note.End - note.Start, note.Key, note.Velocity, note.OffVelocity);
+    if (dialog.exec() != QDialog::Accepted)
+        return true;
+    int32_t tick = 0, length = 0, key = 0, velocity = 0, release = 0;
+    dialog.GetNoteValues(tick, length, key, velocity, release);
+    // The note stays inside its part.
+    const int32_t start = std::clamp(tick - partStart, 0, partLength - 1);
+    length = std::clamp(length, 1, partLength - start);
+    std::unique_ptr<TNoteMsg> old = NoteRecord(note);
+    auto changed = TNoteMsg::CreateCopy(*old);
+    changed->StartTick = start;
+    changed->Length = length;
+    changed->Key = uint8_t(std::clamp(key, 0, 127));
+    changed->Velocity = uint8_t(std::clamp(velocity, 1, 127));
+    changed->OffVelocity = uint8_t(std::clamp(release, 0, 127));
+    if (changed->StartTick == old->StartTick && changed->Length == old->Length && changed->Key == old->Key &&
+        changed->Velocity == old->Velocity && changed->OffVelocity == old->OffVelocity)
+        return true;
+    std::vector<TSaveObj> remark{{changed->StartTick, changed->Key}};
+    TNoteList newNotes, oldNotes;
+    newNotes.push_back(std::move(changed));
+    oldNotes.push_back(std::move(old));
+    ApplyKeptApart(std::move(newNotes), std::move(oldNotes), std::move(remark), {});
+    return true;
 }
 
 void TFirstGridWindow::FocusArrived()

@@ -13,6 +13,7 @@
 // Notes and hits, with their marks, are painted into the cached picture; a
 // mark change or an edit repaints only the rectangles it touches. Ghosts,
 // bands, insertion boxes and length feedback are overlay items.
+#include "controls/controlstyle.h"
 #include "sequencer/editorbase.h"
 #include "sequencer/notegridowner.h"
 #include "sequencer/notespans.h"
@@ -65,6 +66,11 @@ struct TGridColors {
     uint32_t Slot16 = 32768;
     uint32_t Slot17 = 12632256;
 };
+
+// The grids' colours on a palette: the light set as the Part gives it; on a
+// dark palette rows, lines and notes taken from its field colours, the marks
+// a red that reads on them.
+TGridColors GridColorsFor(const TControlColors &palette);
 
 // The grid kinds passed to the owner with each note edit.
 enum TGridKind : uint8_t { gkLane = 0, gkKeyGrid = 9, gkDrumGrid = 10 };
@@ -223,13 +229,16 @@ protected:
     void KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     // The key and drum grids take the Delete key: it goes no further up.
     // Ctrl+A marks every note, Home and End show the part's first and last
-    // bar, Page Up and Down scroll the rows by a page; the arrows are hot keys
+    // bar, Page Up and Down scroll the rows by a page, Enter opens the marked
+    // note in the single-event dialog; the arrows are hot keys
     // that move the marked notes.
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
     void FocusArrived() override;
     void DragCancelled() override;
     void hideEvent(QHideEvent *event) override;
+    // A palette change takes the grid colours with it.
+    void changeEvent(QEvent *event) override;
 
     // ---- Feedback ----
     void ShowRubberBand(int32_t x, int32_t y);
@@ -341,6 +350,16 @@ private:
     void UpdateLengths();
     bool TakesDelete() const;
     bool GridKey(int key, Qt::KeyboardModifiers modifiers);
+    // Enter: the first marked note in the single-event dialog; its OK changes
+    // the note as one step. False when no note is marked.
+    bool OpenMarkedNote();
+    // Ctrl+C and Ctrl+X keep the marked notes in the note clip (Ctrl+X then
+    // deletes them as one step); Ctrl+V places the clip at the play cursor
+    // inside the part as one step and marks what it placed. The keys are the
+    // grid's only while there is something to copy or paste.
+    bool TakesClipKey(int key, Qt::KeyboardModifiers modifiers) const;
+    void ClipKey(int key);
+    void PasteNoteClip();
     std::vector<TRect> GhostRects(int32_t dx, int32_t dy) const;
     TMarkedMidiObj *AddMark(int32_t tick, int32_t offTick, uint8_t key, uint8_t velocity);
 

@@ -4,12 +4,14 @@
 #include "controls/alscrollbar.h"
 #include "controls/bitbttn.h"
 #include "controls/easyscroller.h"
+#include "controls/flatpaint.h"
 #include "document/song.h"
 #include "sequencer/partroll.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/tapeviewstate.h"
 
+#include <QFontMetrics>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -159,7 +161,7 @@ void TSequenzerForm::WriteZoomSetting()
 
 void TSequenzerForm::SetRowHeight(int32_t rowHeight)
 {
-    rowHeight = std::clamp(rowHeight, MinRowHeight, MaxRowHeight);
+    rowHeight = std::clamp(rowHeight, FontRowHeight(), MaxRowHeight);
     if (rowHeight == rowHeight_)
         return;
     rowHeight_ = rowHeight;
@@ -167,6 +169,12 @@ void TSequenzerForm::SetRowHeight(int32_t rowHeight)
     SetSeqIntSetting(sidTrackRowHeight, rowHeight);
     PartView->SetRowHeight(rowHeight);
     LayoutForm();
+}
+
+int32_t TSequenzerForm::FontRowHeight() const
+{
+    const QFontMetrics metrics(ControlFont(font()));
+    return std::clamp(int32_t(metrics.height()) + 2, MinRowHeight, MaxRowHeight);
 }
 
 void TSequenzerForm::OpenZoomPopup(bool horizontal, QWidget &button, QPoint at, QPoint globalPoint)
@@ -178,7 +186,7 @@ void TSequenzerForm::OpenZoomPopup(bool horizontal, QWidget &button, QPoint at, 
     if (horizontal)
         zoomPopup_->SetRangeFloat(TicksPerQuarter() / 50.0, TicksPerQuarter(), PartView->TicksPerPixel);
     else
-        zoomPopup_->SetRangeInt(MinRowHeight, MaxRowHeight, rowHeight_);
+        zoomPopup_->SetRangeInt(FontRowHeight(), MaxRowHeight, rowHeight_);
     zoomPopup_->SetColors(0xD2D7DA, 0x6A6D6E, 0xFFFFFF, 0x6A6D6E);
     const QPoint inButton = button.mapFromGlobal(globalPoint);
     zoomPopup_->SetMouseStart(inButton.x(), inButton.y());

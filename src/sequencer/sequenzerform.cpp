@@ -68,7 +68,7 @@ TSequenzerForm::TSequenzerForm(QWidget *owner, TTapeForm *tape) : QWidget(owner)
     setObjectName(QStringLiteral("SequenzerEditor"));
     setAutoFillBackground(true);
     zoom_ = ::TicksPerPixel(TickerResolution.Quarter, false);
-    rowHeight_ = std::clamp(SeqIntSetting(sidTrackRowHeight), MinRowHeight, MaxRowHeight);
+    rowHeight_ = std::clamp(SeqIntSetting(sidTrackRowHeight), FontRowHeight(), MaxRowHeight);
     CreateControls();
     BarRuler = new TBarRoll(this);
     BarRuler->SetHost(this, TBarRoll::SequencerHost);
@@ -220,6 +220,16 @@ void TSequenzerForm::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
         UpdateGlyphs();
+    // The font's rows, never lower than the user's stored height, which stays.
+    if (event->type() == QEvent::FontChange && TrackColumn) {
+        const int32_t rows = std::clamp(SeqIntSetting(sidTrackRowHeight), FontRowHeight(), MaxRowHeight);
+        if (rows != rowHeight_) {
+            rowHeight_ = rows;
+            TrackColumn->SetRowHeight(rows);
+            PartView->SetRowHeight(rows);
+            LayoutForm();
+        }
+    }
     QWidget::changeEvent(event);
 }
 

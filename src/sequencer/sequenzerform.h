@@ -143,6 +143,9 @@ public:
     void SetZoom(double ticksPerPixel);
     void SetRowHeight(int32_t rowHeight);
     int32_t RowHeight() const { return rowHeight_; }
+    // The lowest row the font's text fits in: MinRowHeight up to a desktop
+    // font of about 11 points, higher with a larger one.
+    int32_t FontRowHeight() const;
     void HorzZoomBttnMouseDown(QPoint globalPoint);
     void VertZoomBtnMouseDown(QPoint globalPoint);
     // Message 2102 of the popup slider: its value changed.
@@ -228,8 +231,8 @@ public:
 
     TTapeSong *Song = nullptr;
     TBarRoll *BarRuler;
-    TPartRoll *PartView;
-    TTrackRoll *TrackColumn;
+    TPartRoll *PartView = nullptr;
+    TTrackRoll *TrackColumn = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

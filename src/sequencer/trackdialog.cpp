@@ -52,7 +52,15 @@ std::string TrackDialogText(int32_t id, const char *suffix)
     return TranslateE(id) + suffix;
 }
 
+// The clef names follow the key types 0..15.
+constexpr int32_t FirstKeyTypeNameId = 15400;
+
 }  // namespace
+
+std::string KeyTypeName(uint8_t keyType)
+{
+    return keyType < 16 ? TranslateE(FirstKeyTypeNameId + keyType) : std::to_string(keyType);
+}
 
 TTrackDialog::TTrackDialog(QWidget *owner, const TInstrLib *library) : QDialog(owner), library_(library)
 {
@@ -97,7 +105,10 @@ TTrackDialog::TTrackDialog(QWidget *owner, const TInstrLib *library) : QDialog(o
         button->setObjectName(QStringLiteral("KeyButton%1").arg(i + 1));
         button->SetCaption(std::to_string(i + 1));
         button->SetTabStop(true);
-        button->setAccessibleName(ToQString(TranslateE(7338) + " " + std::to_string(i + 1)));
+        // The caption stays the number; hint and name say the clef.
+        const QString name = ToQString(KeyTypeName(KeyTypFromButtonIndex(i + 1)));
+        button->setAccessibleName(name);
+        button->setToolTip(name);
         button->SetGroupIndex(2);
         button->setGeometry(88 + (i % 7) * 26, 96 + (i / 7) * 25, 26, 25);
         connect(button, &TC2_SpeedBttn::OnClick, this, [this, i] { KeyTypeChecked(i + 1); });

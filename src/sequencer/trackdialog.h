@@ -22,6 +22,9 @@ class TMIDIChannel;
 class TScrollComponent;
 class TTrackHeader;
 
+// The name of a key type (0..15): its clef or staff kind, as the user reads it.
+std::string KeyTypeName(uint8_t keyType);
+
 class TTrackDialog : public QDialog {
     Q_OBJECT
 public:

@@ -52,6 +52,7 @@ TTrackRoll::TTrackRoll(QWidget *owner, int32_t rowHeight) : TFirstWindow(owner, 
 {
     setObjectName(QStringLiteral("TrackRoll"));
     setAccessibleName(ToQString(TranslateE(14901)));
+    RegisterDrawnParts();
     TopRow = 1;
     setFocusPolicy(Qt::StrongFocus);
     MarkAsPane(*this);
@@ -555,23 +556,13 @@ void TTrackRoll::PlainUp(int32_t x, int32_t y)
     MouseHover(x, y);
     const int track = PressedTrack;
     if (Song && host_ && track >= 1) {
-        const TTrackHeader &header = *Song->Track(track);
         switch (PressedZone) {
-        case 0: host_->TrackCommand(TrackCommandMute, track); break;
         case 5: SetVolume(track, int32_t(std::trunc((x - 178) * 127.0 / 26))); [[fallthrough]];
         case 4:
             host_->TrackVolumeSet(track, volumeAtPress_);
             host_->TrackCommand(TrackCommandVolume, track);
             break;
-        case 6: host_->TrackCommand(Song->SoloTrackNr == track ? TrackCommandSoloEnd : TrackCommandSolo, track); break;
-        case 7:
-            host_->TrackCommand((header.Condition & NTC_SoloHide) ? TrackCommandMuteOff : TrackCommandMuteOn, track);
-            break;
-        case 8:
-            host_->TrackCommand((header.Condition & NTC_BoostTrack) ? TrackCommandBoostOff : TrackCommandBoostOn,
-                                track);
-            break;
-        default: break;
+        default: ButtonZoneUp(PressedZone, track); break;
         }
         RepaintTrack(track);
     } else if (Song && host_ && PressedZone < 0 && HoverZone >= 2 && Used(TrackAtY(y))) {
@@ -583,6 +574,70 @@ void TTrackRoll::PlainUp(int32_t x, int32_t y)
     if (host_)
         host_->UpdateTrackPalette();
     PressedZone = PressedTrack = -1;
+}
+
+void TTrackRoll::ButtonZoneUp(int zone, int track)
+{
+    const TTrackHeader &header = *Song->Track(track);
+    switch (zone) {
+    case 0: host_->TrackCommand(TrackCommandMute, track); break;
+    case 6: host_->TrackCommand(Song->SoloTrackNr == track ? TrackCommandSoloEnd : TrackCommandSolo, track); break;
+    case 7:
+        host_->TrackCommand((header.Condition & NTC_SoloHide) ? TrackCommandMuteOff : TrackCommandMuteOn, track);
+        break;
+    case 8:
+        host_->TrackCommand((header.Condition & NTC_BoostTrack) ? TrackCommandBoostOff : TrackCommandBoostOn, track);
+        break;
+    default: break;
+    }
+}
+
+// Part ids: the track times 16 plus the zone (1 channel, 2 instrument).
+std::vector<TDrawnPart> TTrackRoll::DrawnParts() const
+{
+    std::vector<TDrawnPart> parts;
+    if (!Song || RowHeight <= 0)
+        return parts;
+    const auto partName = [](int32_t id, const char *fallback, int track) {
+        return ToQString(Translate(id, fallback) + ", " + Translate(7331, "Track") + " " + std::to_string(track));
+    };
+    for (int track = std::max(1, TopRow); track <= TTapeSong::TrackCount; ++track) {
+        const int32_t top = (track - TopRow) * RowHeight + 1, bh = RowHeight - 1;
+        if (top >= height())
+            break;
+        const TTrackHeader &header = *Song->Track(track);
+        const bool unused = header.IsUnused();
+        parts.push_back({track * 16, QRect(0, top, 22, bh),
+                         ToQString(Translate(7331, "Track") + " " + std::to_string(track) +
+                                   (unused ? std::string() : " " + header.TrackName)),
+                         QAccessible::CheckBox, true, !(header.Condition & NTC_Hide) && !unused});
+        if (unused && track != 1)
+            continue;
+        parts.push_back({track * 16 + 1, QRect(82, top, 19, bh), partName(14914, "Channel", track)});
+        parts.push_back({track * 16 + 2, QRect(100, top, 19, bh), partName(7334, "Instrument", track)});
+        parts.push_back({track * 16 + 6, QRect(210, top, 14, bh), partName(6153, "Solo", track), QAccessible::CheckBox,
+                         true, Song->SoloTrackNr == track});
+        parts.push_back({track * 16 + 7, QRect(224, top, 14, bh), partName(6178, "Mute", track), QAccessible::CheckBox,
+                         true, bool(header.Condition & NTC_SoloHide)});
+        parts.push_back({track * 16 + 8, QRect(238, top, 14, bh), partName(6179, "Boost", track),
+                         QAccessible::CheckBox, true, bool(header.Condition & NTC_BoostTrack)});
+    }
+    return parts;
+}
+
+void TTrackRoll::PressDrawnPart(int id)
+{
+    const int track = id / 16, zone = id % 16;
+    if (!Song || !host_ || track < 1 || track > TTapeSong::TrackCount)
+        return;
+    if (zone == 1)
+        host_->ChooseChannel(track, mapToGlobal(QPoint(83, (track - TopRow) * RowHeight)));
+    else if (zone == 2)
+        host_->TrackCommand(TrackCommandInstrument, track);
+    else
+        ButtonZoneUp(zone, track);
+    RepaintTrack(track);
+    host_->UpdateTrackPalette();
 }
 
 void TTrackRoll::DoubleClickUp(int32_t x, int32_t y)

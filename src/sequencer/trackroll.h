@@ -5,6 +5,7 @@
 // Clicks select and arm tracks (the record track takes the settings of the
 // selected one), switch their states and set their volume; a name dragged
 // onto another row moves or copies the track.
+#include "controls/drawnparts.h"
 #include "sequencer/editorbase.h"
 
 #include <array>
@@ -12,7 +13,7 @@
 class TArrangementHost;
 class TInstrLib;
 
-class TTrackRoll : public TFirstWindow {
+class TTrackRoll : public TFirstWindow, public TDrawnParts {
     Q_OBJECT
 public:
     static constexpr uint32_t RowLineColour = 0x98958B;
@@ -50,6 +51,10 @@ public:
 
     // The volume a row shows.
     uint8_t VolumeOf(int track) const;
+    // The buttons of the rows shown, for screen readers: the track number
+    // (plays or not), channel, instrument, solo, mute and boost.
+    std::vector<TDrawnPart> DrawnParts() const override;
+    void PressDrawnPart(int id) override;
     int PressedZone = -1;
     int PressedTrack = -1;
     int HoverZone = -1;
@@ -90,6 +95,9 @@ private:
     void ShowHover(int zone, int track);
     void ShowTrackOutlines(int32_t x, int32_t y);
     void SetVolume(int track, int32_t volume);
+    // A release on a button zone of the track's row (0 the number, 6 solo,
+    // 7 mute, 8 boost).
+    void ButtonZoneUp(int zone, int track);
     bool Used(int track) const;
 
     TArrangementHost *host_ = nullptr;

@@ -22,6 +22,7 @@
 #include "foundation/woxlist.h"
 #include "layout/barranges.h"
 #include "layout/barspacing.h"
+#include "layout/noteitem.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -48,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <climits>
 #include <functional>
 
@@ -544,6 +546,34 @@ TEST(LineEditor, ThePointer)
     EXPECT_TRUE(host.Calls.empty());
     QTest::mouseClick(&e, Qt::LeftButton, {}, QPoint(PointOf(e, 0, bar2).x() + 2, 5));
     EXPECT_EQ(host.Last(), "sequencer " + std::to_string(bar2));
+}
+
+TEST(LineEditor, CtrlAMarksEveryNoteOfTheLineOnceAndChangesNothing)
+{
+    TOwnSettings settings;
+    auto song = ScoreSong("bach_846.mid");
+    TLineWindow w(song.get(), 0, QSize(900, 600));
+    TLineEditor &e = *w.Editor;
+    const std::string saved = editortest::SongText(*song);
+    // The notes the line draws, each once however many pieces it has.
+    TRecording_Canvas recording;
+    e.PaintView(recording, 1);
+    std::set<const void *> drawn;
+    for (const TRecordedOperation &op : recording.Operations())
+        if (op.Item.Kind == pkNote && op.Item.Object)
+            drawn.insert(static_cast<const TNoteItem *>(op.Item.Object)->Source);
+    ASSERT_FALSE(drawn.empty());
+    QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+    std::set<const void *> marked;
+    for (int i = 0; i < e.Selection().Count(); ++i) {
+        const TMarkedObjBase &m = *e.Selection().Marked(i);
+        ASSERT_EQ(m.Kind, mkNote);
+        EXPECT_TRUE(marked.insert(static_cast<const TMarkedNotenObj &>(m).Hit.NoteItem->Source).second);
+    }
+    EXPECT_EQ(marked, drawn);
+    EXPECT_EQ(e.Marks().size(), marked.size());
+    EXPECT_EQ(editortest::SongText(*song), saved);
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), 0);
 }
 
 TEST(LineEditor, NotesByMouseAreUndoneByteForByte)

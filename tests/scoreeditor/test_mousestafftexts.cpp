@@ -3,6 +3,8 @@
 // takes it away; each one undo step that undo takes back byte for byte.
 #include "mousefixture.h"
 
+#include "controls/groupbox.h"
+#include "dialogs/globalsymbdlg.h"
 #include "document/markedlist.h"
 #include "editing/undoapply.h"
 #include "layout/barspacing.h"
@@ -17,6 +19,10 @@
 #include "song/events/inlinecodes.h"
 #include "song/events/textcolls.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,5 +115,109 @@ TEST(MouseStaffTexts, MarkedDraggedCopiedAndDeleted)
             e.UnmarkAll(true);
             ASSERT_EQ(s.Text(), saved);
         }
+    }
+}
+
+// A double click on a marked staff text opens it in the page object dialog's
+// free-text set-up: a changed text, face or size is one step that undo takes
+// back byte for byte; an untouched OK and a cancel record nothing.
+TEST(MouseStaffTexts, ADoubleClickEditsTheMarkedTextInTheFreeTextDialog)
+{
+    const std::string solo = BuildFontCode("Solo", 0, true, false, false, false, 12, "Arial");
+    struct TCase {
+        const char *Name;
+        std::function<void(TGlobalSymbDlg &)> Act;   // null: cancelled
+        const char *Text;                            // the text after, its font code apart
+        int Size;
+        bool Step;
+    };
+    const TCase cases[] = {
+        {"untouched", [](TGlobalSymbDlg &) {}, "Solo", 12, false},
+        {"cancelled", nullptr, "Solo", 12, false},
+        {"text", [](TGlobalSymbDlg &d) { d.OutText->setPlainText(QStringLiteral("Tutti")); }, "Tutti", 12, true},
+        {"size", [](TGlobalSymbDlg &d) { d.TextSizeSpin->setValue(20); }, "Solo", 20, true},
+        {"emptied", [](TGlobalSymbDlg &d) { d.OutText->clear(); }, "Solo", 12, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSession s("bach_846.mid");
+        TScoreEditor &e = s.E();
+        e.SetZoom(1.0);
+        e.SetTrackTextTool("Solo", solo);
+        QTest::mouseClick(&e, Qt::LeftButton, {}, mousetest::ShowSpot(e, {1, 0, 0, 1, 0.2, -4}));
+        ASSERT_EQ(StaffTexts(e, 0).Count(), 1);
+        e.SetWorkMode(swm_SelectMode);
+        s.Song->UndoStore.Clear();
+        e.Relayout();
+        const std::string saved = s.Text();
+        const QRect ink = StaffTextInk(e, 1, StaffTexts(e, 0).Entry(0));
+        ASSERT_FALSE(ink.isEmpty());
+        mousetest::Show(e, 1, ink.center());
+        const QPoint at = e.ViewPointOf(1, ink.center().x(), ink.center().y());
+        QTest::mouseClick(&e, Qt::LeftButton, {}, at);
+        ASSERT_EQ(e.Selection().Count(), 1);
+        bool shown = false;
+        TScoreEditor::RunObjectDialog = [&](QDialog &dialog) {
+            auto &d = static_cast<TGlobalSymbDlg &>(dialog);
+            shown = true;
+            // The text and its font as coded.
+            EXPECT_EQ(d.OutText->toPlainText(), QStringLiteral("Solo"));
+            EXPECT_EQ(d.TextSizeSpin->value(), 12);
+            EXPECT_TRUE(d.FettBtn->isChecked());
+            EXPECT_FALSE(d.WerteBox->isVisibleTo(&d));
+            if (!c.Act)
+                return int(QDialog::Rejected);
+            c.Act(d);
+            return int(QDialog::Accepted);
+        };
+        QTest::mouseDClick(&e, Qt::LeftButton, {}, at);
+        TScoreEditor::RunObjectDialog = nullptr;
+        EXPECT_TRUE(shown);
+        ASSERT_EQ(StaffTexts(e, 0).Count(), 1);
+        TFontCode code;
+        ASSERT_TRUE(ParseFontCode(StaffTexts(e, 0).Entry(0)->GetText(), code));
+        EXPECT_EQ(code.Before, c.Text);
+        EXPECT_EQ(code.Size, c.Size);
+        EXPECT_EQ(code.After, "Arial");
+        EXPECT_TRUE(code.Bold);
+        if (c.Step)
+            EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, c.Name));
+        else
+            EXPECT_EQ(s.Song->UndoStore.UndoList().Count(), 0);
+    }
+}
+
+// The free text tool: a click on a staff asks the free-text dialog for the
+// text; its OK places the text there as one step, a cancel places nothing.
+TEST(MouseStaffTexts, TheFreeTextToolPlacesTheDialogsTextAsOneStep)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        TSession s("bach_846.mid");
+        TScoreEditor &e = s.E();
+        e.SetZoom(1.0);
+        const std::string saved = s.Text();
+        e.SetTextTool(7, 0);
+        ASSERT_EQ(e.ScreenSubInsertMode(), sum_FreeTextMode);
+        TScoreEditor::RunObjectDialog = [&](QDialog &dialog) {
+            auto &d = static_cast<TGlobalSymbDlg &>(dialog);
+            EXPECT_TRUE(d.OutText->toPlainText().isEmpty());
+            d.OutText->setPlainText(QStringLiteral("dolce"));
+            d.TextSizeSpin->setValue(14);
+            return int(ok ? QDialog::Accepted : QDialog::Rejected);
+        };
+        QTest::mouseClick(&e, Qt::LeftButton, {}, mousetest::ShowSpot(e, {1, 0, 0, 1, 0.2, -4}));
+        TScoreEditor::RunObjectDialog = nullptr;
+        ASSERT_EQ(StaffTexts(e, 0).Count(), ok ? 1 : 0);
+        if (!ok) {
+            EXPECT_EQ(s.Text(), saved);
+            EXPECT_EQ(s.Song->UndoStore.UndoList().Count(), 0);
+            continue;
+        }
+        TFontCode code;
+        ASSERT_TRUE(ParseFontCode(StaffTexts(e, 0).Entry(0)->GetText(), code));
+        EXPECT_EQ(code.Before, "dolce");
+        EXPECT_EQ(code.Size, 14);
+        EXPECT_TRUE(mousetest::OneStepUndone(*s.Song, saved, "free text"));
     }
 }

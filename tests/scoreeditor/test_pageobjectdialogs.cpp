@@ -7,6 +7,7 @@
 #include "mousefixture.h"
 
 #include "controls/checkbox.h"
+#include "controls/colorgrid.h"
 #include "controls/fontcombobox.h"
 #include "controls/textbttn.h"
 #include "dialogs/gitidlg.h"
@@ -20,6 +21,7 @@
 #include "layout/scoredata.h"
 #include "song/document/undostore.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -186,6 +188,28 @@ TEST(PageObjectDialogs, ChangedFieldsBecomeOneStep)
              EXPECT_EQ(box.FillC, 0x00FF00);
              EXPECT_EQ(box.FillC2, 0x00FFFF);
              EXPECT_EQ(box.FrameLine, 3);
+         }},
+        {"fill from the colour grid by mouse and keys", PaintBox,
+         [](QDialog &d) {
+             auto &dialog = static_cast<TGlobalSymbDlg &>(d);
+             TColorGrid &grid = *dialog.ColorGrid;
+             // The fill's colour is the grid's green cell, framed and checked for screen readers.
+             EXPECT_EQ(grid.Index(), TColorGrid::IndexOfColor(0x00FF00));
+             QAccessibleInterface *cells = QAccessible::queryAccessibleInterface(&grid);
+             ASSERT_EQ(cells->childCount(), TColorGrid::CellCount);
+             EXPECT_TRUE(cells->child(grid.Index())->state().checked);
+             EXPECT_EQ(cells->child(0)->role(), QAccessible::RadioButton);
+             const int blue = TColorGrid::IndexOfColor(0xFF0000);
+             QTest::mouseClick(&grid, Qt::LeftButton, {}, QPoint(blue * grid.width() / 16 + 5, 8));
+             EXPECT_EQ(grid.Index(), blue);
+             EXPECT_EQ(dialog.ScrollBlue->value(), 255);
+             EXPECT_EQ(dialog.ScrollGreen->value(), 0);
+             QTest::keyClick(&grid, Qt::Key_Left);
+         },
+         [](const TFreeDrawMainObject &o, const TFreeDrawMainObject &) {
+             const auto &box = static_cast<const TFreeDrawPaintBoxObject &>(o);
+             EXPECT_EQ(box.FillC, TColorGrid::ColorGridColor(TColorGrid::IndexOfColor(0xFF0000) - 1));
+             EXPECT_EQ(box.FrameLine, 0);
          }},
         {"grip size", Grip, [](QDialog &d) { static_cast<TGlobalSymbol2 &>(d).TextSizeSpin->setValue(30); },
          [](const TFreeDrawMainObject &o, const TFreeDrawMainObject &) {

@@ -14,7 +14,11 @@
 #include "song/events/inlinecodes.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "scoreeditor/page/scoreeditor.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/events/collections.h"
+#include "song/events/midimsg.h"
 
 #include <QTest>
 
@@ -268,4 +272,55 @@ TEST(ScoreFind, SymbolsTextsAndMacrosAreFoundOnceAsAClickFindsThem)
         EXPECT_EQ(found, 1);
         e.UnmarkAll(true);
     }
+}
+
+namespace {
+
+// The note-ons of a track, every part.
+int NoteOnsOfTrack(const TTapeSong &song, int32_t track)
+{
+    int count = 0;
+    const TTrackHeader *header = song.Track(track);
+    for (int p = 0; header && header->Parts && p < header->Parts->Count(); ++p) {
+        const TPart &part = *header->Parts->Part(p);
+        for (int c = 0; part.Notes && c < part.Notes->Count(); ++c)
+            for (int m = 0; m < part.Notes->Counter(c)->Msgs.Count(); ++m) {
+                const TMidiMsg &msg = *part.Notes->Counter(c)->Msgs.Msg(m);
+                count += msg.EffectiveStatus() == 0x90 && msg.Data2 > 0;
+            }
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(ScoreFind, CtrlAMarksEveryNoteOfTheClickedStaffOnEveryPageInsteadOfWhatWasMarked)
+{
+    TSession s("bach_846.mid");
+    TScoreEditor &e = s.E();
+    e.SetZoom(1.0);
+    const QRect head = FirstHeadOfLine(e, 1);
+    ASSERT_FALSE(head.isNull());
+    QTest::mouseClick(&e, Qt::LeftButton, {}, mousetest::Show(e, 1, head.center()));
+    ASSERT_EQ(e.Selection().Count(), 1);
+    const int32_t track = static_cast<const TMarkedNotenObj &>(*e.Selection().Marked(0)).Hit.Track;
+    QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+    // Each note of the track once, with its pieces, and nothing of another staff.
+    std::set<const void *> notes;
+    for (int i = 0; i < e.Selection().Count(); ++i) {
+        const TMarkedObjBase &m = *e.Selection().Marked(i);
+        ASSERT_EQ(m.Kind, mkNote);
+        const auto &note = static_cast<const TMarkedNotenObj &>(m);
+        EXPECT_EQ(note.Hit.Track, track);
+        EXPECT_TRUE(notes.insert(note.Hit.NoteItem->Source).second) << "a note marked twice";
+    }
+    EXPECT_EQ(int(notes.size()), NoteOnsOfTrack(*s.Song, track));
+    std::set<int> pages;
+    for (const TMarkPlace &mark : e.Marks())
+        pages.insert(mark.Page);
+    EXPECT_GT(pages.size(), 1u);
+    // Marking changes nothing of the song.
+    EXPECT_EQ(s.Song->UndoStore.UndoList().Count(), 0);
+    e.UnmarkAll(true);
+    EXPECT_EQ(e.Selection().Count(), 0);
 }

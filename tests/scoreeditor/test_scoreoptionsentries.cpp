@@ -133,6 +133,26 @@ TEST_F(ScoreOptionsEntries, ADoubleClickOpensThePageOfItsArea)
     EXPECT_EQ(editortest::SongText(*song_), saved_);
 }
 
+TEST_F(ScoreOptionsEntries, ADoubleClickOnTheFirstBarsHeaderOpensTheFirstPage)
+{
+    TScoreEditor &e = Editor();
+    const TScorePages &pages = *e.Pages();
+    const double ns = pages.NoteSize();
+    const TScorePages::TLineBox first = pages.LineBox(1, 0);
+    const TBarInfoObject &bar = *pages.Line(1, 0).Bars->Bar(0);
+    const int32_t barLeft = first.Left + int32_t(std::lround(bar.X * ns));
+    const int32_t notesLeft = first.Left + int32_t(std::lround((bar.X + bar.Lead) * ns));
+    ASSERT_GT(notesLeft - barLeft, 6);
+    const TPageLineTrackObject &staff = *pages.Line(1, 0).Staff(0);
+    const int32_t y = first.Top + int32_t(std::lround((staff.yOffset + staff.yFirst + 20) * ns));
+    // On the header (clef and key) of the line's first bar, the first page.
+    QTest::mouseClick(&e, Qt::LeftButton, {}, e.ViewPointOf(1, (barLeft + notesLeft) / 2, y));
+    QTest::mouseDClick(&e, Qt::LeftButton, {}, e.ViewPointOf(1, (barLeft + notesLeft) / 2, y));
+    EXPECT_EQ(opened_, std::vector<int>{1});
+    EXPECT_EQ(song_->UndoStore.UndoList().Count(), 0);
+    EXPECT_EQ(editortest::SongText(*song_), saved_);
+}
+
 TEST_F(ScoreOptionsEntries, ThePopupsPropertiesOpenTheFirstPageAndAnUntouchedOkRecordsNothing)
 {
     QAction *item = form_->Form().Menus().Eigeschaften1;

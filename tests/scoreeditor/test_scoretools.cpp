@@ -13,7 +13,9 @@
 #include "controls/messagedlg.h"
 #include "controls/textbttn.h"
 #include "controls/toolbttn.h"
+#include "controls/groupbox.h"
 #include "dialogs/gitidlg.h"
+#include "dialogs/globalsymbdlg.h"
 #include "engine/rendercontext.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
@@ -32,6 +34,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -250,7 +255,7 @@ TEST_F(ScoreToolsTest, HeadsAndVoicesBecomeInsertTools)
 }
 
 // The strips whose work other parts of the program build: shown, hinted,
-// disabled; a press changes nothing.
+// disabled; a press changes nothing. The free text tool is there.
 TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
 {
     TToolTestForm form(song_);
@@ -261,14 +266,11 @@ TEST_F(ScoreToolsTest, WaitingStripsChangeNothing)
     EXPECT_TRUE(strip->isVisible());
     for (int button = 1; button <= strip->nBttn(); ++button)
         Press(strip, button);
-    // Of the text kinds only the free text waits.
+    // Every text kind is offered (the free text's tool places texts, tested with the staff texts).
     EXPECT_TRUE(form.Tools->Bttns_Text->isEnabled());
     for (int button = 1; button <= form.Tools->Bttns_Text->nBttn(); ++button)
-        EXPECT_EQ(form.Tools->Bttns_Text->BttnEnabled(button), button != 7) << button;
-    Press(form.Tools->Bttns_Text, 7);
+        EXPECT_TRUE(form.Tools->Bttns_Text->BttnEnabled(button)) << button;
     EXPECT_EQ(e.ScreenWorkMode(), swm_InsertMode);
-    EXPECT_EQ(e.ScreenSubInsertMode(), sum_Noten);
-    EXPECT_EQ(e.EditLayer(), 0);
     EXPECT_EQ(form.Tools->Fields.MultiToolKind, rtkNone);
     // The graphic library of the track-text row is shown, not built yet: disabled.
     Press(form.Tools->ToolWahlBttn, 1);
@@ -671,6 +673,73 @@ TEST_F(ScoreToolsTest, FreeTextMenu)
     t.EditFreeText = [](QWidget *, TFreeTextObject &) { return false; };
     t.NewFreeTextClick();
     EXPECT_EQ(FreeTextPresetList->Count(), 0);
+}
+
+// Without a test's editor the presets are set up in the page object dialog:
+// the text placed and its font in the font box, the menu's name above it.
+TEST_F(ScoreToolsTest, PresetsAreSetUpInThePageObjectDialog)
+{
+    TToolTestForm form(song_);
+    TScoreToolBoxes &t = *form.Tools;
+    FreeTextPresetList.reset();
+    t.EditFreeText = nullptr;
+    struct TCase {
+        const char *Name;
+        std::function<void(TGlobalSymbDlg &)> Act;   // null: cancelled
+        int Count;
+        const char *Label, *Placed;
+    };
+    const TCase cases[] = {
+        {"cancelled", nullptr, 0, "", ""},
+        {"text only: the name is the text",
+         [](TGlobalSymbDlg &d) { d.OutText->setPlainText(QStringLiteral("rit.")); }, 1, "rit.", "rit."},
+        {"a name of its own and a larger size",
+         [](TGlobalSymbDlg &d) {
+             d.OutText->setPlainText(QStringLiteral("a tempo"));
+             d.BezeichnungsEdit->setText(QStringLiteral("Tempo back"));
+             d.TextSizeSpin->setValue(16);
+         },
+         2, "Tempo back", "a tempo"},
+        {"an empty text adds nothing", [](TGlobalSymbDlg &d) { d.OutText->clear(); }, 2, "", ""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScoreEditor::RunObjectDialog = [&](QDialog &dialog) {
+            auto &d = static_cast<TGlobalSymbDlg &>(dialog);
+            EXPECT_TRUE(d.BezeichnungsBox->isVisibleTo(&d));
+            EXPECT_FALSE(d.WerteBox->isVisibleTo(&d));
+            // The buttons right under the font box.
+            EXPECT_LT(d.OKBtn->y() - d.FontBox->geometry().bottom(), 20);
+            if (!c.Act)
+                return int(QDialog::Rejected);
+            c.Act(d);
+            return int(QDialog::Accepted);
+        };
+        t.NewFreeTextClick();
+        TScoreEditor::RunObjectDialog = nullptr;
+        const int count = FreeTextPresetList ? FreeTextPresetList->Count() : 0;
+        ASSERT_EQ(count, c.Count);
+        if (*c.Label) {
+            const TFreeTextObject &preset = *FreeTextPresetList->Preset(count - 1);
+            EXPECT_EQ(preset.Text, c.Label);
+            EXPECT_EQ(preset.Name, c.Placed);
+            EXPECT_EQ(preset.CodedText.substr(0, preset.CodedText.find('@')), c.Placed);
+        }
+    }
+    EXPECT_EQ(FreeTextPresetList->Preset(1)->FontSize, 16.0);
+    // Editing a preset shows its name and text and keeps what is untouched.
+    TScoreEditor::RunObjectDialog = [](QDialog &dialog) {
+        auto &d = static_cast<TGlobalSymbDlg &>(dialog);
+        EXPECT_EQ(d.BezeichnungsEdit->text(), QStringLiteral("Tempo back"));
+        EXPECT_EQ(d.OutText->toPlainText(), QStringLiteral("a tempo"));
+        EXPECT_EQ(d.TextSizeSpin->value(), 16);
+        return int(QDialog::Accepted);
+    };
+    const std::string coded = FreeTextPresetList->Preset(1)->CodedText;
+    t.EditFreeTextClick(1);
+    TScoreEditor::RunObjectDialog = nullptr;
+    EXPECT_EQ(FreeTextPresetList->Preset(1)->CodedText, coded);
+    EXPECT_EQ(FreeTextPresetList->Preset(1)->Text, "Tempo back");
 }
 
 TEST_F(ScoreToolsTest, FreeTrackTextIniWrittenAtExit)

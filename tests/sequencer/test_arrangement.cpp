@@ -15,10 +15,12 @@
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
 #include "editing/arrangementedits.h"
 #include "sequencer/midichannel.h"
 #include "sequencer/partroll.h"
+#include "sequencer/seqsettings.h"
 #include "sequencer/seqpalettes.h"
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapeviewstate.h"
@@ -28,10 +30,13 @@
 #include "song/instruments/midisetup.h"
 #include "song/partkinds.h"
 
+#include <QAccessible>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 
 #include <functional>
+#include <set>
 #include <QLineEdit>
 #include <QTest>
 
@@ -193,6 +198,68 @@ TEST_F(ArrangementTest, ColumnButtonsSwitchMuteSoloAndBoost)
                 EXPECT_EQ(song_->SoloTrackNr == 4, on);
         }
     }
+}
+
+TEST_F(ArrangementTest, RowsGrowWithALargeFontAndTheStoredHeightStays)
+{
+    const int32_t stored = SeqIntSetting(sidTrackRowHeight);
+    ASSERT_EQ(stored, TSequenzerForm::MinRowHeight);
+    const QFont before = form_->font();
+    const struct {
+        int Points;
+        bool Grows;
+    } cases[] = {{8, false}, {14, true}, {9, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Points);
+        form_->setFont(QFont(QStringLiteral("Liberation Sans"), c.Points));
+        const int32_t rows = form_->RowHeight();
+        EXPECT_EQ(rows > stored, c.Grows);
+        EXPECT_EQ(form_->TrackColumn->RowHeight, rows);
+        EXPECT_EQ(form_->PartView->RowHeight, rows);
+        // A name's text fits its row.
+        EXPECT_LE(QFontMetrics(ControlFont(form_->font())).height(), rows - 1);
+        EXPECT_EQ(SeqIntSetting(sidTrackRowHeight), stored);
+    }
+    // Below the font's rows the row height goes no lower.
+    form_->setFont(QFont(QStringLiteral("Liberation Sans"), 14));
+    form_->SetRowHeight(TSequenzerForm::MinRowHeight);
+    EXPECT_EQ(form_->RowHeight(), form_->FontRowHeight());
+    form_->setFont(before);
+}
+
+TEST_F(ArrangementTest, ColumnButtonsAreScreenReaderEntriesThatSwitchAsAClickDoes)
+{
+    TTrackRoll &column = *form_->TrackColumn;
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&column);
+    ASSERT_NE(view, nullptr);
+    const auto entry = [&](const std::string &name) -> QAccessibleInterface * {
+        for (int i = 0; i < view->childCount(); ++i)
+            if (QAccessibleInterface *child = view->child(i); child->text(QAccessible::Name).toStdString() == name)
+                return child;
+        return nullptr;
+    };
+    // Each switch of row 4 pressed through its entry: the flag as a click sets it, the state it reports.
+    const struct {
+        const char *Name;
+        uint8_t Flag;   // 0: the solo track
+    } cases[] = {{"Mute, Track 4", NTC_SoloHide}, {"Boost, Track 4", NTC_BoostTrack}, {"Solo, Track 4", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QAccessibleInterface *button = entry(c.Name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->role(), QAccessible::CheckBox);
+        const QPoint centre = column.mapFromGlobal(button->rect().center());
+        EXPECT_EQ(column.mapFromGlobal(button->rect().center()).y() / column.RowHeight + column.TopRow, 4);
+        EXPECT_TRUE(QRect(0, 0, column.width(), column.height()).contains(centre));
+        for (bool on : {true, false}) {
+            button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            const bool set = c.Flag ? bool(song_->Track(4)->Condition & c.Flag) : song_->SoloTrackNr == 4;
+            EXPECT_EQ(set, on);
+            EXPECT_EQ(entry(c.Name)->state().checked, on);
+        }
+    }
+    EXPECT_NE(entry("Channel, Track 4"), nullptr);
+    EXPECT_NE(entry("Instrument, Track 4"), nullptr);
 }
 
 TEST_F(ArrangementTest, PalettesEnableForTheSelection)
@@ -461,6 +528,36 @@ TEST_F(ArrangementTest, TrackDialogOnUsedAndUnusedTracks)
         EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
         host_->UndoRedo(true);
     }
+}
+
+TEST_F(ArrangementTest, TrackDialogKeyButtonsAreNamedByTheirClefs)
+{
+    auto savedLanguage = std::move(LanguageFile);
+    LanguageFile = std::make_unique<TConfigFile>(std::string(SONAVIA_PROGRAM_DIR) + "/s_vanto_gb.cfd",
+                                                 LanguageFileVersion);
+    LanguageFile->Load();
+    TTrackDialog dialog(form_, nullptr);
+    dialog.Setup(*song_->Track(3), 3);
+    // Buttons by index, in the strip's order of key types.
+    const std::pair<int, const char *> cases[] = {
+        {1, "Treble clef"},      {3, "Bass clef"},  {4, "Treble clef, an octave lower"},
+        {6, "Treble clef, two octaves lower"}, {9, "Alto clef"}, {11, "Percussion staff"},
+        {13, "Treble staff with tablature"},   {16, "Push/pull accordion tablature"},
+    };
+    for (const auto &[button, name] : cases) {
+        SCOPED_TRACE(button);
+        const TC2_SpeedBttn &b = *dialog.KeyButtons[size_t(button - 1)];
+        EXPECT_EQ(b.accessibleName().toStdString(), name);
+        EXPECT_EQ(b.toolTip().toStdString(), name);
+    }
+    // Every key type has a name of its own, never a bare number.
+    std::set<std::string> names;
+    for (uint8_t type = 0; type < 16; ++type) {
+        const std::string name = KeyTypeName(type);
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_EQ(name.find_first_of("0123456789"), std::string::npos) << name;
+    }
+    LanguageFile = std::move(savedLanguage);
 }
 
 TEST_F(ArrangementTest, TrackDialogKeyTypesAndInstrumentPicker)

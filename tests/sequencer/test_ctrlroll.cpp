@@ -9,13 +9,18 @@
 #include "editing/noteappliers.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"
+#include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
+#include "foundation/colors.h"
 #include "sequencer/ctrlroll.h"
 #include "editing/tapeedits.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/maps/tempomap.h"
+#include "support/drawncontrast.h"
 #include "support/golden.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
@@ -231,7 +236,7 @@ TEST(CtrlLaneGeometry, HeightsValuesAndScalesPerKind)
     for (const Scale &s : scales)
         for (int i = 0; i < 4; ++i) {
             TRecording_Canvas canvas;
-            DrawValueScale(canvas, s.Kind, heights[i], 0, 40, false);
+            DrawValueScale(canvas, s.Kind, heights[i], 0, 40, false, 0);
             const std::string text = canvas.Text();
             int lines = 0;
             for (size_t at = text.find("LineTo"); at != std::string::npos; at = text.find("LineTo", at + 1))
@@ -516,3 +521,51 @@ TEST_F(CtrlRollTest, RandomLaneGesturesAreEachOneUndoStep)
 }
 
 }  // namespace
+
+// The scale beside the lane writes its labels in the desktop's face, as
+// large as the desktop's size while the widest label fits its width, in the
+// palette's text colour: readable light and dark, measured from the pixels.
+TEST(CtrlScale, LabelsTakeTheDesktopFontFitTheScaleAndReadInBothPalettes)
+{
+    struct Case {
+        int Kind, Points;
+        bool Shrinks;   // the widest label does not fit at the desktop's size
+    };
+    const Case cases[] = {{1, 8, false}, {1, 14, false}, {6, 8, false}, {2, 14, true}};
+    for (bool dark : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.Kind) + " at " + std::to_string(c.Points) + (dark ? " dark" : " light"));
+            THost host(dark, QSize(200, 200));
+            TCtrlMetric metric(&host);
+            metric.setFont(QFont(QStringLiteral("Liberation Sans"), c.Points));
+            metric.setGeometry(0, 0, 38, 160);
+            metric.SetRangeKind(c.Kind);
+            TRecording_Canvas recorded;
+            metric.PaintScale(recorded);
+            QImage drawn(metric.size(), QImage::Format_RGB32);
+            {
+                TBitmap_Canvas canvas(&drawn);
+                metric.PaintScale(canvas);
+                canvas.EndPaint();
+            }
+            QImage ground(metric.size(), QImage::Format_RGB32);
+            ground.fill(ColorFromWin(ControlColors(&metric).Window));
+            const int desktopPixels = ControlFont(metric.font()).pixelSize();
+            int labels = 0;
+            for (const TRecordedOperation &op : recorded.Operations()) {
+                if (op.Line.rfind("TextOut", 0) != 0)
+                    continue;
+                ++labels;
+                SCOPED_TRACE(op.Line);
+                EXPECT_NE(op.Line.find("font=\"Liberation Sans\""), std::string::npos);
+                EXPECT_EQ(op.Line.find("," + std::to_string(desktopPixels) + "px,") == std::string::npos, c.Shrinks);
+                EXPECT_GE(op.Box.Left, 0);
+                EXPECT_LE(op.Box.Right, metric.width());
+                // Left of the scale's lines only the label inks.
+                const QRect box(op.Box.Left, op.Box.Top, std::min(op.Box.Right, 20) - op.Box.Left,
+                                op.Box.Bottom - op.Box.Top);
+                EXPECT_GE(drawncontrast::Measure(drawn, ground, box).Ratio, MinimumTextContrast);
+            }
+            EXPECT_GT(labels, 2);
+        }
+}

@@ -1035,6 +1035,21 @@ TEST_F(EditorFormTest, TheControllerPicker)
     EXPECT_EQ(dialog.List().count(), listed - 1);
     EXPECT_EQ(dialog.GetController(), 10);
     EXPECT_EQ(dialog.GetShortName(), "Panorama pos");
+    // A name with code-page letters is found again, and is cut between characters.
+    const struct {
+        std::string Name, Short;
+    } names[] = {
+        {"Lautst\xE4rke rechts", "Lautst\xE4rke r"},
+        {"Pan " + Utf8ToCodePage("\u041B\u0435\u0432\u043E"), "Pan " + Utf8ToCodePage("\u041B\u0435")},
+    };
+    for (const auto &c : names) {
+        SCOPED_TRACE(c.Name);
+        pan->Name = c.Name;
+        dialog.Prepare(&library, nullptr, 1, 10);
+        EXPECT_EQ(dialog.GetController(), 10);
+        EXPECT_EQ(dialog.GetShortName(), c.Short);
+    }
+    pan->Name = "Panorama position left right";
     // For a track of the song: its device's controllers; OK sets the lane's controller.
     Open(violins_, violinTrack_);
     Ctrl().SetView(cvController, false);

@@ -8,13 +8,18 @@
 
 #include "document/files/songfile.h"
 #include "document/song.h"
+#include "controls/controlstyle.h"
+#include "desktoppalettes.h"
 #include "editing/noteappliers.h"
+#include "editing/noteclip.h"
 #include "editing/undoapply.h"
+#include "foundation/colors.h"
 #include "foundation/stream.h"
 #include "foundation/tickresolution.h"
 #include "foundation/valuestream.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"
+#include "sequencer/eventdlg.h"
 #include "sequencer/keygrid.h"
 #include "sequencer/keyroll.h"
 #include "sequencer/notegridundo.h"
@@ -25,10 +30,15 @@
 #include "song/instruments/instrlibfiles.h"
 #include "support/golden.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -311,6 +321,178 @@ TEST_F(KeyGridTest, TheRubberBandMarksStartsAndKeys)
     Key(*grid_, true, Qt::Key_Delete, {});
     EXPECT_EQ(KgNotes(*grid_), "0-48:60 96-144:70");
     EXPECT_EQ(owner_->Steps, 1);
+}
+
+TEST_F(KeyGridTest, EnterOpensTheMarkedNoteAndItsOkChangesItInOneStep)
+{
+    const char *unchanged = "0-48:60 96-144:62 192-240:64";
+    struct Case {
+        const char *Name;
+        std::function<void(TEventDlg &)> Fill;   // null: cancelled
+        const char *After;
+        const char *Marks;
+        int Steps;
+        int Velocity = 80;   // of the note at 96
+    };
+    const Case cases[] = {
+        {"key and length",
+         [](TEventDlg &d) {
+             d.KeyScroller->SetValue(63);
+             d.LengthEdit->setText("24");
+         },
+         "0-48:60 96-120:63 192-240:64", "96:63", 1},
+        {"velocity only", [](TEventDlg &d) { d.VelocityScroller->SetValue(100); }, unchanged, "96:62", 1, 100},
+        {"untouched", [](TEventDlg &) {}, unchanged, "96:62", 0},
+        {"onto the next note of its key",
+         [](TEventDlg &d) {
+             d.KeyScroller->SetValue(64);
+             d.LengthEdit->setText("144");
+         },
+         unchanged, "96:62", 0},
+        {"cancelled", nullptr, unchanged, "96:62", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Make(96, {{0, 48, 60}, {96, 48, 62}, {192, 48, 64}});
+        Click(X(120), KgY(62));
+        ASSERT_EQ(KgMarks(*grid_), "96:62");
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<TEventDlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = true;
+            if (!c.Fill) {
+                dialog->reject();
+                return;
+            }
+            c.Fill(*dialog);
+            dialog->EventOkClick();
+        });
+        QTest::keyClick(grid_.get(), Qt::Key_Return);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(KgNotes(*grid_), c.After);
+        EXPECT_EQ(KgMarks(*grid_), c.Marks);
+        EXPECT_EQ(owner_->Steps, c.Steps);
+        for (const TNoteSpan &n : grid_->Spans().All())
+            if (n.Start == 96)
+                EXPECT_EQ(n.Velocity, c.Velocity);
+    }
+    // Without a marked note Enter opens nothing.
+    Make(96, {{0, 48, 60}});
+    QTest::keyClick(grid_.get(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(owner_->Steps, 0);
+}
+
+TEST_F(KeyGridTest, CtrlCAndCtrlVPlaceTheMarkedNotesAtTheCursorAsOneStep)
+{
+    // The part holds bars 1-4 (ticks 0..1535 at 96); the notes at 0 and 48 are copied.
+    struct Case {
+        const char *Name;
+        int32_t Ppq;             // of the song pasted into
+        int32_t Cursor;          // song tick
+        std::vector<std::array<int32_t, 3>> Others;   // notes beside the copied ones
+        const char *Pasted;      // the marks afterwards: what was placed
+        int Steps;
+    };
+    const Case cases[] = {
+        {"free place", 96, 384, {}, "384:60 432:62", 1},
+        {"one key taken there", 96, 384, {{432, 48, 62}}, "384:60", 1},
+        {"at the part's end", 96, 1520, {}, "1520:60", 1},
+        {"outside the part", 96, 1600, {}, "", 0},
+        {"a song at twice the resolution", 192, 768, {}, "768:60 864:62", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        NoteClip().Clear();
+        Make(96, {{0, 48, 60}, {48, 48, 62}});
+        Click(X(10), KgY(60));
+        Click(X(60), KgY(62), Qt::ControlModifier);
+        ASSERT_EQ(KgMarks(*grid_), "0:60 48:62");
+        QTest::keyClick(grid_.get(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(owner_->Steps, 0);
+        EXPECT_EQ(NoteClip().Count(), 2);
+        // Into a fresh song: the clip outlives the song it came from.
+        std::vector<std::array<int32_t, 3>> notes{{0, c.Ppq / 2, 60}};
+        notes.insert(notes.end(), c.Others.begin(), c.Others.end());
+        Make(c.Ppq, notes);
+        const std::string before = KgBytes(*song_);
+        grid_->SetPlayPosition(c.Cursor);
+        QTest::keyClick(grid_.get(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(KgMarks(*grid_), c.Pasted);
+        EXPECT_EQ(owner_->Steps, c.Steps);
+        if (c.Steps) {
+            owner_->Step(true);
+            EXPECT_EQ(KgDiff(KgBytes(*song_), before), "same");
+        }
+    }
+    // A note reaching past the part ends with it.
+    NoteClip().Clear();
+    Make(96, {{0, 96, 60}});
+    Click(X(10), KgY(60));
+    QTest::keyClick(grid_.get(), Qt::Key_C, Qt::ControlModifier);
+    grid_->SetPlayPosition(1500);
+    QTest::keyClick(grid_.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(KgNotes(*grid_), "0-96:60 1500-1536:60");
+}
+
+TEST_F(KeyGridTest, CtrlXCutsTheMarkedNotesAndEachStepUndoesToTheSavedBytes)
+{
+    NoteClip().Clear();
+    Make(96, {{0, 48, 60}, {96, 48, 62}, {192, 48, 64}});
+    const std::string saved = KgBytes(*song_);
+    // Nothing marked and nothing kept: the keys are not the grid's.
+    QTest::keyClick(grid_.get(), Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(grid_.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(owner_->Steps, 0);
+    Click(X(120), KgY(62));
+    QTest::keyClick(grid_.get(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(KgNotes(*grid_), "0-48:60 192-240:64");
+    EXPECT_EQ(owner_->Steps, 1);
+    const std::string cut = KgBytes(*song_);
+    grid_->SetPlayPosition(384);
+    QTest::keyClick(grid_.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(KgNotes(*grid_), "0-48:60 192-240:64 384-432:62");
+    EXPECT_EQ(owner_->Steps, 2);
+    owner_->Step(true);
+    EXPECT_EQ(KgDiff(KgBytes(*song_), cut), "same");
+    owner_->Step(true);
+    EXPECT_EQ(KgDiff(KgBytes(*song_), saved), "same");
+    owner_->Step(false);
+    owner_->Step(false);
+    EXPECT_EQ(KgNotes(*grid_), "0-48:60 192-240:64 384-432:62");
+}
+
+TEST_F(KeyGridTest, TheGridTakesItsColoursFromTheDesktopPaletteAndFollowsAChange)
+{
+    Make(96, {{0, 48, 60}, {96, 48, 62}});
+    const TGridColors light;
+    EXPECT_EQ(grid_->Colors.PartBack, light.PartBack);
+    host_->setPalette(DarkDesktopPalette());
+    const TControlColors dark = ControlColors(grid_.get());
+    ASSERT_TRUE(dark.Dark);
+    const TGridColors &c = grid_->Colors;
+    EXPECT_EQ(c.PartBack, dark.Base);
+    // Notes, marks and lines stand out from the rows they are drawn on.
+    for (const uint32_t row : {c.PartBack, c.PartBlackRow}) {
+        EXPECT_GE(ContrastRatio(c.NoteColor, row), MinimumTextContrast);
+        EXPECT_GE(ContrastRatio(c.MarkColor, row), 3.0);
+        EXPECT_GE(ContrastRatio(c.BeatLine, row), 3.0);
+    }
+    EXPECT_GE(ContrastRatio(c.OtherNoteColor, c.Slot9), 2.0);
+    // What the grid draws where the part has no note: its dark row colour.
+    const QImage drawn = Grab(*grid_, 1);
+    const QPoint empty(X(300), KgY(58));
+    const uint32_t pixel = WinFromColor(drawn.pixelColor(empty));
+    EXPECT_TRUE(pixel == c.PartBack || pixel == c.PartBlackRow) << std::hex << pixel;
+    if (WritingPictures()) {
+        Click(X(120), KgY(62));
+        for (double ratio : {1.0, 2.0})
+            WritePicture(Grab(*grid_, ratio), "keygrid_dark_" + std::to_string(int(ratio)));
+    }
+    host_->setPalette(LightDesktopPalette());
+    EXPECT_EQ(grid_->Colors.PartBack, light.PartBack);
+    EXPECT_EQ(grid_->Colors.NoteColor, light.NoteColor);
 }
 
 TEST_F(KeyGridTest, PressesOutsideThePartOpenTheOtherPart)

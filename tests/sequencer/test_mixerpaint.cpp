@@ -11,17 +11,24 @@
 #include "song/document/track.h"
 #include "song/partkinds.h"
 
+#include <QAccessible>
 #include <QImage>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 class TMixerPaintOwner : public TMixerOwner {
 public:
     const TInstrLib *Library() const override { return nullptr; }
-    void MixerTrackCommand(uint8_t, int, bool) override {}
+    void MixerTrackCommand(uint8_t code, int track, bool) override { Commands.push_back({code, track}); }
     void MixerSetController(int, int, int) override {}
     void MixerSwitchTrack(uint8_t, int) override {}
     void MixerSetChannel(int, int) override {}
+    std::vector<std::pair<int, int>> Commands;
 };
 
 // Tracks 1..8 in the states a strip shows; 9 and up unused.
@@ -92,4 +99,53 @@ TEST(MixerPaint, PicturesToLookAt)
                                   std::string("mixer_") + (dark ? "dark" : "light") + "_" +
                                       std::to_string(int(ratio)));
         }
+}
+
+TEST(MixerPaint, EachStripButtonIsAnEntryOfItsOwnForScreenReaders)
+{
+    TMixerScene scene(false);
+    QAccessibleInterface *mixer = QAccessible::queryAccessibleInterface(&scene.mixer);
+    ASSERT_NE(mixer, nullptr);
+    std::map<std::string, QAccessibleInterface *> entries;
+    for (int i = 0; i < mixer->childCount(); ++i) {
+        QAccessibleInterface *entry = mixer->child(i);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(mixer->indexOfChild(entry), i);
+        EXPECT_EQ(entry->parent(), mixer);
+        const std::string name = entry->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(entries.insert({name, entry}).second) << "named twice: " << name;
+        // Where the entry says it is, a click meets its button.
+        const QPoint centre = scene.mixer.mapFromGlobal(entry->rect().center());
+        EXPECT_NE(scene.mixer.HitTest(centre.x(), centre.y(), false), mzNone) << name;
+        EXPECT_EQ(mixer->childAt(entry->rect().center().x(), entry->rect().center().y()), entry) << name;
+    }
+    // Six buttons for each of the seven used tracks; unused tracks show none.
+    EXPECT_EQ(entries.size(), 42u);
+    EXPECT_FALSE(entries.count("Solo, Track 9"));
+    const struct {
+        const char *Name;
+        QAccessible::Role Role;
+        bool Checked;
+    } cases[] = {
+        {"Boost, Track 3", QAccessible::CheckBox, true},  {"Boost, Track 1", QAccessible::CheckBox, false},
+        {"Mute, Track 4", QAccessible::CheckBox, true},   {"Solo, Track 5", QAccessible::CheckBox, true},
+        {"Solo, Track 4", QAccessible::CheckBox, false},  {"Channel, Track 6", QAccessible::Button, false},
+        {"Instrument, Track 2", QAccessible::Button, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(entries.count(c.Name));
+        QAccessibleInterface *entry = entries[c.Name];
+        EXPECT_EQ(entry->role(), c.Role);
+        EXPECT_EQ(entry->state().checked, c.Checked);
+    }
+    // The entry's action is the button's click: solo of track 1, boost of track 3 off.
+    for (const auto &[name, command] : {std::pair{"Solo, Track 1", 4}, std::pair{"Boost, Track 3", 7}}) {
+        QAccessibleActionInterface *action = entries[name]->actionInterface();
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+        action->doAction(QAccessibleActionInterface::toggleAction());
+        ASSERT_FALSE(scene.owner.Commands.empty());
+        EXPECT_EQ(scene.owner.Commands.back().first, command) << name;
+    }
 }

@@ -10,6 +10,7 @@
 #include "controls/controlstyle.h"
 #include "controls/panes.h"
 #include "controls/speedbttn.h"
+#include "document/markedlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
@@ -358,6 +359,17 @@ TEST_F(KeyboardWalk, TheNoteEditorsGridAndButtonsAreTabStopsAndTheGridAnswersIts
     Key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(grid.HasMarks());
     const int steps = Steps();
+    // Enter opens the first marked note; cancelled, nothing changes.
+    {
+        TModalDriver driver({CancelDialog()});
+        Key(Qt::Key_Return);
+        EXPECT_EQ(driver.Met(), std::vector<std::string>{"TEventDlg"});
+    }
+    EXPECT_EQ(Steps(), steps);
+    // The window active again, the grid has the focus as before.
+    QApplication::setActiveWindow(window_.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &grid);
     Key(Qt::Key_Delete);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_FALSE(grid.HasMarks());
@@ -408,7 +420,7 @@ TEST_F(KeyboardWalk, TheTrackColumnsKeysSelectTracksAndEnterOpensTheTrackDialogW
     ASSERT_EQ(driver.Met(), std::vector<std::string>{"TTrackDialog"});
     for (const char *name : {"KeyButton1", "KeyButton2", "SpeedButton1", "SpeedButton16", "TrackNameEdit"})
         EXPECT_TRUE(reached.count(name)) << name;
-    EXPECT_TRUE(std::find(names.begin(), names.end(), "Clef 2") != names.end());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "Grand staff (treble and bass clef)") != names.end());
     EXPECT_TRUE(std::find(names.begin(), names.end(), "Channel 16") != names.end());
 }
 
@@ -497,6 +509,11 @@ TEST_F(KeyboardWalk, TheScoreViewsPageEditorTakesTheFocusByTabAndF6WithAFocusMar
     EXPECT_TRUE(ShowsFocusMark(page));
     window_->Button("ShowTapeBttn")->setFocus();
     ASSERT_TRUE(PressUntil(Qt::Key_F6, Qt::NoModifier, &page, 6));
+    // Ctrl+A marks notes of the page's first staff, no window item takes it.
+    const int steps = Steps();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_GT(page.Selection().Count(), 0);
+    EXPECT_EQ(Steps(), steps);
     // Its keys: + zooms in, - out.
     const double zoom = page.Zoom();
     Key(Qt::Key_Plus);

@@ -73,8 +73,27 @@ void TScoreEditorBase::ModifierKeyUp(int key)
         insertInput_->Repitch(key);
 }
 
+bool TScoreEditorBase::event(QEvent *event)
+{
+    // Ctrl+A marks the notes here, before a window's item takes the key.
+    if (event->type() == QEvent::ShortcutOverride && !InplaceEditVisible()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void TScoreEditorBase::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier) {
+        if (!GestureActive())
+            MarkAllNotes();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Escape: AbandonGesture(); break;
     case Qt::Key_Control: ModifierKeyDown(event->key()); break;

@@ -127,7 +127,9 @@ bool TInsertInput::BeginAt(int32_t x, int32_t y)
         return g != 240 && editor_.BeginGlobalSymbolAt(x);
     case sum_FreeTrackText: case sum_MacroGrafic:
         return editor_.BeginTrackTextAt(x, y);
-    default:   // the free text waits for its dialog; page objects are not placed here
+    case sum_FreeTextMode:   // a placeholder until the dialog gives the text
+        return editor_.BeginTrackSymbolAt(x, y, 0);
+    default:   // page objects are not placed here
         return false;
     }
 }
@@ -167,6 +169,8 @@ bool TInsertInput::EndAt(bool onTarget)
         editor_.DiscardPendingSymbol();
         return false;
     }
+    if (pending.Symbol && editor_.FScreenSubInsertMode == sum_FreeTextMode)
+        return editor_.ConvertPendingToText(editor_.AskFreeText());
     if (pending.Symbol && editor_.FScreenSubInsertMode == sum_ArrangeSymbole) {
         const uint8_t g = pending.Symbol->Char;
         if (g == 110 || g == 111 || (g >= 112 && g <= 114)) {

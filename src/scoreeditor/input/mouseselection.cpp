@@ -489,6 +489,29 @@ bool TScoreEditor::MarkObjectAt(int page, int32_t x, int32_t y, bool ctrl, bool 
     return marked;
 }
 
+void TScoreEditor::MarkAllNotes()
+{
+    if (!Song() || !Pages())
+        return;
+    LayOutAll();
+    int32_t track = HitTrackNumber();
+    const int shown = std::clamp(currentPage_, 1, strip_.PageCount);
+    if (track < 0 && Pages()->LineCount(shown) > 0) {
+        const TPageLineObject &line = Pages()->Line(shown, 0);
+        for (int staff = 0; staff < line.StaffCount() && track < 0; ++staff)
+            if (line.Staff(staff)->PrintTrack)
+                track = line.Staff(staff)->PrintTrack->TrackNr;
+    }
+    if (track < 0)
+        return;
+    ForgetSelection();
+    for (int page = 1; page <= strip_.PageCount; ++page)
+        MarkNotesOfTrack(RecordPage(page), page, track, marks_);
+    if (FSelection.Count() > 0)
+        ReportBarSelection(true);
+    RepaintMarkedNotePages();
+}
+
 void TScoreEditor::RepaintMarkedNotePages()
 {
     std::vector<int> pages;

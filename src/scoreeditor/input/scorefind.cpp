@@ -11,6 +11,7 @@
 #include "scoreeditor/scoreeditorbase.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <unordered_set>
@@ -42,6 +43,22 @@ void TScoreEditorBase::MarkInFrame(const TRecording_Canvas &painted, int page, Q
 {
     frame = frame.normalized();
     const TRect area{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+    MarkDrawnWhere(painted, page, marks, [&area](const TRecordedOperation &op, int32_t) {
+        return (op.Item.Kind != pkNote || NoteHeadInk(op.Box)) && FrameTouches(op.Box, area);
+    });
+}
+
+void TScoreEditorBase::MarkNotesOfTrack(const TRecording_Canvas &painted, int page, int32_t track,
+                                        std::vector<TMarkPlace> &marks)
+{
+    MarkDrawnWhere(painted, page, marks, [track](const TRecordedOperation &op, int32_t noteTrack) {
+        return op.Item.Kind == pkNote && NoteHeadInk(op.Box) && (track < 0 || noteTrack == track);
+    });
+}
+
+void TScoreEditorBase::MarkDrawnWhere(const TRecording_Canvas &painted, int page, std::vector<TMarkPlace> &marks,
+                                      const std::function<bool(const TRecordedOperation &, int32_t)> &takes)
+{
     // The track of each staff bar, looked up once.
     std::map<std::pair<int32_t, int32_t>, int32_t> tracks;
     const auto noteKey = [this, &tracks](const TPaintedItem &item) {
@@ -82,7 +99,7 @@ void TScoreEditorBase::MarkInFrame(const TRecording_Canvas &painted, int page, Q
     for (const TRecordedOperation &op : painted.Operations()) {
         if (!MarkableKind(op.Item.Kind) || !op.Item.Object || seen.count(op.Item.Object))
             continue;
-        if ((op.Item.Kind == pkNote && !NoteHeadInk(op.Box)) || !FrameTouches(op.Box, area))
+        if (!takes(op, op.Item.Kind == pkNote ? std::get<1>(noteKey(op.Item)) : -1))
             continue;
         seen.insert(op.Item.Object);
         found.push_back(&op);

@@ -187,6 +187,7 @@ public:
     void DeleteSelection() override;
     // The note of the key (-1 any) starting at the song tick on the track marked, where the line shows it.
     bool MarkNoteAt(int32_t track, int32_t tick, int key) override;
+    void MarkAllNotes() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

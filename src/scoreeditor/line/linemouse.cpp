@@ -119,6 +119,18 @@ void TLineEditor::ForgetSelection()
     update();
 }
 
+void TLineEditor::MarkAllNotes()
+{
+    if (!active_ || !line_)
+        return;
+    ForgetSelection();
+    MarkNotesOfTrack(Painted(), 1, -1, marks_);
+    if (FSelection.Count() > 0)
+        ReportBarSelection(true);
+    InvalidatePicture();
+    update();
+}
+
 void TLineEditor::AfterEdit()
 {
     // The change report has laid the line out again (a step with staff flags

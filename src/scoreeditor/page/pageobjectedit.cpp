@@ -9,13 +9,18 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/pageobjects.h"
+#include "editing/scoresymbols.h"
 #include "editing/songedit.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "layout/freedraw.h"
 #include "layout/scoredata.h"
+#include "render/scorefonts.h"
+#include "scoreeditor/gestures/selectdraginput.h"
 #include "scoreeditor/scoreeditorhost.h"
+#include "song/events/textcolls.h"
 
 #include <QFileInfo>
 
@@ -268,7 +273,64 @@ int RunPageObjectDialog(QDialog &dialog)
     return TScoreEditor::RunObjectDialog ? TScoreEditor::RunObjectDialog(dialog) : dialog.exec();
 }
 
+// The font of the next free text: face, size, bold, italic, underline and frame.
+void StoreFreeTextFont(const TFontSetting &font)
+{
+    if (!SettingsFile)
+        return;
+    SettingsFile->SetString(sidFreeTextFont, font.Name);
+    SettingsFile->SetInteger(sidFreeTextFont + 1, font.Size);
+    for (int bit = 0; bit < 3; ++bit)
+        SettingsFile->SetBoolean(sidFreeTextFont + 2 + bit, (font.Style >> bit) & 1);
+    SettingsFile->SetBoolean(sidFreeTextFont + 5, font.Frame);
+}
+
 }  // namespace
+
+bool TScoreEditor::EditMarkedFreeText()
+{
+    TMarkedStringObj *text = nullptr;
+    for (int i = 0; i < FSelection.Count() && !text; ++i)
+        if (FSelection.Marked(i)->Kind == mkTrackText)
+            text = static_cast<TMarkedStringObj *>(FSelection.Marked(i));
+    auto *entry = text ? static_cast<TStrCounter *>(text->Hit.Element) : nullptr;
+    TTapeSong *song = Song();
+    if (!entry || !song)
+        return false;
+    TGlobalSymbDlg dialog(this);
+    dialog.SetupFreeText(entry->GetText(), LoadFreeTextFontSetting());
+    const bool ok = RunPageObjectDialog(dialog) == QDialog::Accepted;
+    update();
+    if (!ok)
+        return false;
+    StoreFreeTextFont(dialog.FreeTextFont());
+    const std::string coded = dialog.GetCodedText();
+    if (coded.empty() || coded == entry->GetText())
+        return false;
+    auto changed = TStrCounter::CreateCopy(*entry);
+    changed->SetText(coded);
+    changed->UpdateMacro();
+    const int32_t tick = entry->Tick;
+    TSongEdit edit(*song, 13303);
+    TakeRecordItems(edit.Record(), DoFreeTrackText(*song, 15, EditArrangement(), *entry, text->Hit.EditorE, changed.get()));
+    if (!edit.Commit())
+        return false;
+    ForgetSelection();
+    TextPlaced(tick);
+    return true;
+}
+
+std::string TScoreEditor::AskFreeText()
+{
+    TGlobalSymbDlg dialog(this);
+    dialog.SetupFreeText({}, LoadFreeTextFontSetting());
+    const bool ok = RunPageObjectDialog(dialog) == QDialog::Accepted;
+    update();
+    if (!ok)
+        return {};
+    StoreFreeTextFont(dialog.FreeTextFont());
+    return dialog.GetCodedText();
+}
 
 bool TScoreEditor::EditPageObject(TFreeDrawMainObject &object)
 {

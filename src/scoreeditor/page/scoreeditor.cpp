@@ -1713,6 +1713,10 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
     gesture_ = {};
     gesture_.PressX = x;
     gesture_.PressY = y;
+    if (FSelection.Count() > 0 && FSelection.CommonKind() == mkTrackText) {
+        EditMarkedFreeText();
+        return;
+    }
     if (FSelection.Count() == 1) {
         TextInput().OpenEdit();
         return;
@@ -1721,6 +1725,9 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
         // The other kind of bars: the staff's or the whole system's.
         FScreenSubSelectMode = FScreenSubSelectMode == ssm_Bars ? ssm_SystemBars : ssm_Bars;
         ClickBars(false, true);
+        // On the header of a line's first bar: the score options' first page for that staff.
+        if (FScreenSubSelectMode == ssm_BarHeader && FHit.Found() && FHit.Staff >= 0)
+            host_.ShowScoreOptionsAt(1, FHit.Staff);
     }
 }
 

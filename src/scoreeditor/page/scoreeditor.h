@@ -149,6 +149,9 @@ public:
     const std::vector<TMarkShown> &Marks() const { return marks_; }
     // The note of the key (-1 any) starting at the song tick on the track marked, where it is drawn.
     bool MarkNoteAt(int32_t track, int32_t tick, int key) override;
+    // Every note of the hit staff's track on every page; without a hit, of
+    // the first staff of the page shown.
+    void MarkAllNotes() override;
     // The form's popup menu for a release at the view point: the right button
     // on markers, marked items and selected bars, the left one in select mode
     // on a hidden-bars marker, a bar-settings symbol or a break; false when
@@ -210,6 +213,11 @@ public:
     bool EditPageObject(TFreeDrawMainObject &object);
     // Stands in for the modal loop of the properties dialogs (tests).
     static std::function<int(QDialog &dialog)> RunObjectDialog;
+    // The first marked free text of a staff in the page object dialog's
+    // free-text set-up; a changed text or font is one step, the font chosen
+    // becomes the free-text font. False when nothing changed.
+    bool EditMarkedFreeText();
+    std::string AskFreeText() override;
 
     // ---- Margins ----
     void SetMarginMode(TSubMarginMode mode, bool on) override;

@@ -205,10 +205,8 @@ void TScoreToolBoxes::MakeStrips()
     GraficLibraryBttn->setEnabled(false);
     FreeSpurTextMenu = new QMenu(Tool_Dynamik);
 
-    // What other work builds: the changes of marked notes and the free
-    // text (button 7 of the text kinds) show their pictures and hints and wait.
+    // What other work builds: the changes of marked notes show their pictures and hints and wait.
     MultiToolBttn1->setEnabled(false);
-    Bttns_Text->SetBttnEnabled(7, false);
 
     connect(NotenModeToolBttn, &TC2_MultiToolBttn::OnBttnChecked, this,
             &TScoreToolBoxes::NotenModeToolBttnBttnChecked);

@@ -9,6 +9,7 @@
 #include "controls/messagedlg.h"
 #include "controls/speedbttn.h"
 #include "dialogs/gitidlg.h"
+#include "dialogs/globalsymbdlg.h"
 #include "controls/textbttn.h"
 #include "controls/toolbttn.h"
 #include "foundation/codepage.h"
@@ -17,13 +18,13 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "notation/freetext.h"
+#include "render/scorefonts.h"
 #include "scoreeditor/commands/scorecommands.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/tools/scoreleftpalette.h"
 #include "scoreeditor/tools/scoretoolowner.h"
 
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMenu>
 #include <QRegularExpression>
 
@@ -40,15 +41,24 @@ int32_t ToolSetting(SettingId id)
     return SettingsFile ? GetIntegerSetting(*SettingsFile, id) : SettingOf(id, SettingType::Integer).integer;
 }
 
-// The stand-in preset dialog until the symbol dialog exists: one line of text.
+// A preset in the page object dialog's preset set-up: the text placed and its
+// font, and the name the menus show (the text when left empty).
 bool AskFreeTextName(QWidget *owner, TFreeTextObject &preset)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(owner, QString::fromStdString(Translate(5666, ".E.")), QString(),
-                                               QLineEdit::Normal, ToQString(preset.Name), &ok);
-    if (!ok || text.trimmed().isEmpty())
+    if (preset.CodedText.empty())
+        preset.BuildCodedText();
+    TGlobalSymbDlg dialog(owner);
+    dialog.SetupFreeTrackText(preset.CodedText, preset.Text, LoadFreeTextFontSetting());
+    const int result = TScoreEditor::RunObjectDialog ? TScoreEditor::RunObjectDialog(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
         return false;
-    preset.Name = preset.Text = FromQString(text.trimmed());
+    const std::string coded = dialog.GetCodedText();
+    if (coded.empty())
+        return false;
+    const std::string label = FromQString(dialog.BezeichnungsEdit->text().trimmed());
+    preset.CodedText = coded;
+    preset.ParseCodedText();
+    preset.Text = label.empty() ? preset.Name : label;
     return true;
 }
 
