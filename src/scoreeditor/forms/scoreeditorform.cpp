@@ -277,9 +277,8 @@ void TScoreEditorForm::SwitchEditor(int mode)
     palette->ScoreEditorViewTool->SetCheckedBttn(page ? 1 : 2);
     palette->ScoreEditorTool->setVisible(mode != 3);
     palette->LineEditorTool->setVisible(mode == 3);
-    // The keyboard-layout window does not exist yet: its button shows, disabled.
     palette->KeyboardBttn->setVisible(mode == 6);
-    palette->KeyboardBttn->setEnabled(false);
+    palette->KeyboardBttn->setEnabled(mode == 6);
     for (TWOXMenuToolBox *box : tools_->Boxes())
         box->setVisible(page || box != tools_->Tool_Grafik);
     if (SettingsFile)
@@ -291,6 +290,9 @@ void TScoreEditorForm::SwitchEditor(int mode)
     if (owner_.Song())
         tools_->SetNoteValue(toolState_.NoteValueButton);
     (mode == 3 ? palette->LineEditorTool : palette->ScoreEditorTool)->SetCheckedBttn(1);
+    // The keyboard-layout window comes back with the line editor it was open over.
+    if (mode == 6 && owner_.Song() && owner_.Song()->ViewState.KeyboardLayoutShown && LineEditor())
+        ShowKeyboardLayout(LineEditor()->CurrentStaffTrack());
     ActiveEditor()->SetWorkMode(swm_SelectMode);
     owner_.EnableExportMenus(mode);
     ArrangePanels();
@@ -1158,7 +1160,11 @@ void TScoreEditorForm::ShowScoreOptionsAt(int page, int staffIndex)
 
 void TScoreEditorForm::ShowKeyboardLayout(int track)
 {
-    (void)track;
+    // Without a hit note the current staff's track sounds.
+    if (track < 1 && LineEditor())
+        track = LineEditor()->CurrentStaffTrack();
+    if (owner_.Host())
+        owner_.Host()->ShowKeyboardLayout(track);
 }
 
 void TScoreEditorForm::SetTrackRollEditMode(int mode)
