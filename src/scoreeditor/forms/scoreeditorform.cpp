@@ -290,9 +290,6 @@ void TScoreEditorForm::SwitchEditor(int mode)
     if (owner_.Song())
         tools_->SetNoteValue(toolState_.NoteValueButton);
     (mode == 3 ? palette->LineEditorTool : palette->ScoreEditorTool)->SetCheckedBttn(1);
-    // The keyboard-layout window comes back with the line editor it was open over.
-    if (mode == 6 && owner_.Song() && owner_.Song()->ViewState.KeyboardLayoutShown && LineEditor())
-        ShowKeyboardLayout(LineEditor()->CurrentStaffTrack());
     ActiveEditor()->SetWorkMode(swm_SelectMode);
     owner_.EnableExportMenus(mode);
     ArrangePanels();
@@ -331,6 +328,9 @@ void TScoreEditorForm::AttachLineSong(TTapeSong &song)
     const int staff = lineEditor_->CurrentStaffIndex();
     StaffSelected(lineEditor_->CurrentStaffTrack(), staff);
     ArrangePanels();
+    // The keyboard-layout window comes back with the line editor it was open over.
+    if (editorMode_ == 6 && !useWorkingScore_ && song.ViewState.KeyboardLayoutShown)
+        ShowKeyboardLayout(lineEditor_->CurrentStaffTrack());
 }
 
 void TScoreEditorForm::RefreshTrackRoll()
