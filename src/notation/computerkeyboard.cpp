@@ -16,10 +16,10 @@
 namespace {
 
 constexpr uint32_t KeyPenColour = 11776947;
-constexpr uint32_t LabelColour = 0x000000;
+constexpr uint32_t KeyLabelColour = 0x000000;
 constexpr uint32_t SamePitchLabelColour = 0x0000FF;
-constexpr int32_t LabelFontHeight = 18;
-constexpr int32_t RowPixels = 40;
+constexpr int32_t KeyLabelFontHeight = 18;
+constexpr int32_t KeyRowPixels = 40;
 
 // The hot-key names of Keyboard.ini, by command 1..19.
 constexpr std::array<std::string_view, HotKeyCount> HotKeyNames = {
@@ -30,14 +30,14 @@ constexpr std::array<std::string_view, HotKeyCount> HotKeyNames = {
     "hotkey.CleanUp=",    "hotkey.OctaveDown=",    "hotkey.OctaveUp=",
 };
 
-bool ContainsNoCase(std::string_view line, std::string_view key)
+bool KbContainsNoCase(std::string_view line, std::string_view key)
 {
     return std::search(line.begin(), line.end(), key.begin(), key.end(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            }) != line.end();
 }
 
-bool StartsWith(std::string_view line, std::string_view prefix)
+bool KbStartsWith(std::string_view line, std::string_view prefix)
 {
     return line.substr(0, prefix.size()) == prefix;
 }
@@ -50,7 +50,7 @@ std::string KbValueText(std::string_view line)
 }
 
 // A value such as "1.5" or "2,25": a whole number is expected.
-bool HasDecimalNumber(std::string_view value)
+bool KbHasDecimalNumber(std::string_view value)
 {
     for (size_t i = 1; i + 1 < value.size(); ++i)
         if ((value[i] == '.' || value[i] == ',') && std::isdigit(static_cast<unsigned char>(value[i - 1])) &&
@@ -59,26 +59,26 @@ bool HasDecimalNumber(std::string_view value)
     return false;
 }
 
-class TSkipLine : public std::exception {};
+class TKbSkipLine : public std::exception {};
 
 int32_t KbNumber(std::string_view line, int32_t factor)
 {
-    if (HasDecimalNumber(KbValueText(line)))
-        throw TSkipLine();
+    if (KbHasDecimalNumber(KbValueText(line)))
+        throw TKbSkipLine();
     try {
         return ValueIntScaled(line, factor);
     } catch (const std::exception &) {
-        throw TSkipLine();
+        throw TKbSkipLine();
     }
 }
 
 // Piano pitches: (row, position, semitone above the base).
-struct TPianoKey {
+struct TPianoKeyPlace {
     int32_t Row;
     int Position;
     int Step;
 };
-constexpr TPianoKey PianoKeys[] = {
+constexpr TPianoKeyPlace PianoKeys[] = {
     {40, 1, 0},   {80, 1, 1},   {40, 2, 2},   {80, 2, 3},   {40, 3, 4},   {40, 4, 5},   {80, 4, 6},
     {40, 5, 7},   {80, 5, 8},   {40, 6, 9},   {80, 6, 10},  {40, 7, 11},  {40, 8, 12},  {80, 8, 13},
     {40, 9, 14},  {80, 9, 15},  {40, 10, 16}, {40, 11, 17}, {80, 11, 18}, {40, 12, 19}, {80, 12, 20},
@@ -87,21 +87,21 @@ constexpr int PianoBlackPositions[] = {1, 2, 4, 5, 6, 8, 9, 11, 12};
 
 // ---- Drawing ----
 
-void DrawArrow(TWOX_Canvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+void DrawKeyArrow(TWOX_Canvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    canvas.DrawLine(x1, y1, x2, y2, LabelColour);
+    canvas.DrawLine(x1, y1, x2, y2, KeyLabelColour);
     const int32_t dx = x2 > x1 ? -5 : x2 < x1 ? 5 : 0;
     const int32_t dy = y2 > y1 ? -5 : y2 < y1 ? 5 : 0;
     if (dx != 0) {
-        canvas.DrawLine(x2, y2, x2 + dx, y2 - 4, LabelColour);
-        canvas.DrawLine(x2, y2, x2 + dx, y2 + 4, LabelColour);
+        canvas.DrawLine(x2, y2, x2 + dx, y2 - 4, KeyLabelColour);
+        canvas.DrawLine(x2, y2, x2 + dx, y2 + 4, KeyLabelColour);
     } else {
-        canvas.DrawLine(x2, y2, x2 - 4, y2 + dy, LabelColour);
-        canvas.DrawLine(x2, y2, x2 + 4, y2 + dy, LabelColour);
+        canvas.DrawLine(x2, y2, x2 - 4, y2 + dy, KeyLabelColour);
+        canvas.DrawLine(x2, y2, x2 + 4, y2 + dy, KeyLabelColour);
     }
 }
 
-std::string LowerWord(std::string_view word)
+std::string KbLowerWord(std::string_view word)
 {
     std::string lower(word);
     for (char &c : lower)
@@ -126,33 +126,33 @@ void DrawSecondLine(TWOX_Canvas &canvas, std::string_view word, int32_t left, in
 {
     // Symbol words are compared with regard to case.
     if (word == "enter") {
-        DrawArrow(canvas, left + length - 8, bottom - 28, left + length - 8, bottom - 18);
-        DrawArrow(canvas, left + length - 8, bottom - 18, left + length - 28, bottom - 18);
+        DrawKeyArrow(canvas, left + length - 8, bottom - 28, left + length - 8, bottom - 18);
+        DrawKeyArrow(canvas, left + length - 8, bottom - 18, left + length - 28, bottom - 18);
         return;
     }
     if (word == "backspace") {
-        DrawArrow(canvas, left + 30, bottom - 18, left + 10, bottom - 18);
+        DrawKeyArrow(canvas, left + 30, bottom - 18, left + 10, bottom - 18);
         return;
     }
     if (word == "shift" || word == "keyup") {
         const int32_t x = left + (word == "shift" ? 10 : 20);
-        DrawArrow(canvas, x, bottom - 8, x, bottom - 20);
+        DrawKeyArrow(canvas, x, bottom - 8, x, bottom - 20);
         return;
     }
     if (word == "keyleft") {
-        DrawArrow(canvas, left + 28, bottom - 20, left + 12, bottom - 20);
+        DrawKeyArrow(canvas, left + 28, bottom - 20, left + 12, bottom - 20);
         return;
     }
     if (word == "keyright") {
-        DrawArrow(canvas, left + 12, bottom - 20, left + 28, bottom - 20);
+        DrawKeyArrow(canvas, left + 12, bottom - 20, left + 28, bottom - 20);
         return;
     }
     if (word == "keydown") {
-        DrawArrow(canvas, left + 20, bottom - 28, left + 20, bottom - 12);
+        DrawKeyArrow(canvas, left + 20, bottom - 28, left + 20, bottom - 12);
         return;
     }
-    if (const char *glyph = NoteWordGlyph(LowerWord(word))) {
-        canvas.SetFont("Vanto5a Chords", 24, LabelColour, 0);
+    if (const char *glyph = NoteWordGlyph(KbLowerWord(word))) {
+        canvas.SetFont("Vanto5a Chords", 24, KeyLabelColour, 0);
         const int32_t mode = canvas.SetBkMode(1);
         canvas.TextOut(left + 13, top + 5, glyph);
         canvas.SetBkMode(mode);
@@ -210,23 +210,23 @@ void TKeyObj::Draw(TWOX_Canvas &canvas, int32_t offset, bool pianoLayout, int ch
         const int32_t upperLeft = left - 10;
         const TPoint outline[] = {{left + 3, bottom},       {right - 3, bottom},       {right, bottom - 3},
                                   {right, top + 3},          {right - 3, top},          {upperLeft + 3, top},
-                                  {upperLeft, top + 3},      {upperLeft, bottom - RowPixels},
-                                  {left, bottom - RowPixels}, {left, bottom - 3}};
+                                  {upperLeft, top + 3},      {upperLeft, bottom - KeyRowPixels},
+                                  {left, bottom - KeyRowPixels}, {left, bottom - 3}};
         canvas.Polygon(outline);
     } else {
         const TPoint outline[] = {{left + 3, bottom}, {right - 3, bottom}, {right, bottom - 3}, {right, top + 3},
                                   {right - 3, top},   {left + 3, top},     {left, top + 3},     {left, bottom - 3}};
         canvas.Polygon(outline);
     }
-    canvas.SetFont("Arial", 10, LabelColour, 0);
-    canvas.SetFontHeight(LabelFontHeight);
+    canvas.SetFont("Arial", 10, KeyLabelColour, 0);
+    canvas.SetFontHeight(KeyLabelFontHeight);
     const int32_t mode = canvas.SetBkMode(1);
     // A one-character label is red on an accordion button with one pitch both ways.
     const bool samePitch = !pianoLayout && FirstPitch[0] != 0 && FirstPitch[0] == SecondPitch[0];
     auto oneCharacter = [&](std::string_view text, int32_t y) {
-        canvas.SetFontColor(text.size() == 1 && samePitch ? SamePitchLabelColour : LabelColour);
+        canvas.SetFontColor(text.size() == 1 && samePitch ? SamePitchLabelColour : KeyLabelColour);
         canvas.TextOut(left + 3, y, text);
-        canvas.SetFontColor(LabelColour);
+        canvas.SetFontColor(KeyLabelColour);
     };
     const std::string_view text = Text;
     if (text.size() <= 1) {
@@ -325,8 +325,8 @@ void TKeyboardObj::SetupLayout(const THarmonicaLayout *accordion)
                 break;
             const int pull = layout.Pull(r, b), push = layout.Push(r, b);
             if (e <= 12) {
-                SetKeyColour(RowPixels * r, e, kcWhiteUnlatched);
-                SetKeyPitch(RowPixels * r, e, 0, pull, push);
+                SetKeyColour(KeyRowPixels * r, e, kcWhiteUnlatched);
+                SetKeyPitch(KeyRowPixels * r, e, 0, pull, push);
             } else if (r == 1) {
                 SetKeyColour(0, 7, kcWhiteUnlatched);
                 SetKeyPitch(0, 7, 0, pull, push);
@@ -338,7 +338,7 @@ void TKeyboardObj::SetupLayout(const THarmonicaLayout *accordion)
 void TKeyboardObj::AssignPianoPitches(int32_t base)
 {
     base = std::clamp(base, 0, 106);
-    for (const TPianoKey &k : PianoKeys)
+    for (const TPianoKeyPlace &k : PianoKeys)
         SetKeyPitch(k.Row, k.Position, 0, base + k.Step, base + k.Step);
 }
 
@@ -530,20 +530,20 @@ void TKeyboardList::LoadFromLines(const std::vector<std::string> &lines)
         const std::string_view line = text;
         if (line.empty())
             continue;
-        if (StartsWith(line, "[")) {
-            if (StartsWith(line, "[]")) {
+        if (KbStartsWith(line, "[")) {
+            if (KbStartsWith(line, "[]")) {
                 if (keyboard) {
                     keyboard->SetOwner(this);
                     Add(std::move(keyboard));
                 }
                 key.reset();
-            } else if (StartsWith(line, "[Keyboard") && !keyboard) {
+            } else if (KbStartsWith(line, "[Keyboard") && !keyboard) {
                 keyboard = std::make_unique<TKeyboardObj>(this);
             }
             continue;
         }
-        if (StartsWith(line, "  {")) {
-            if (StartsWith(line, "  {}")) {
+        if (KbStartsWith(line, "  {")) {
+            if (KbStartsWith(line, "  {}")) {
                 if (keyboard && key) {
                     keyboard->Width = std::max(keyboard->Width, key->X + key->Length);
                     keyboard->Height = std::max(keyboard->Height, key->Y + key->Height);
@@ -558,53 +558,53 @@ void TKeyboardList::LoadFromLines(const std::vector<std::string> &lines)
             continue;
         try {
             if (keyboard) {
-                if (ContainsNoCase(line, "keyboard.type=")) {
+                if (KbContainsNoCase(line, "keyboard.type=")) {
                     const int32_t kind = KbNumber(line, 1);
                     keyboard->Kind = kind == 1 ? 1 : kind == 2 ? 2 : 0;
                     continue;
                 }
-                if (ContainsNoCase(line, "keyboard.orientation=right")) {
+                if (KbContainsNoCase(line, "keyboard.orientation=right")) {
                     keyboard->Orientation = 0;
                     continue;
                 }
-                if (ContainsNoCase(line, "keyboard.name=")) {
+                if (KbContainsNoCase(line, "keyboard.name=")) {
                     keyboard->Name = KbValueText(line);
                     continue;
                 }
             }
             if (key) {
-                if (ContainsNoCase(line, "Key.row=")) {
-                    key->Y = KbNumber(line, RowPixels);
+                if (KbContainsNoCase(line, "Key.row=")) {
+                    key->Y = KbNumber(line, KeyRowPixels);
                     continue;
                 }
-                if (ContainsNoCase(line, "Key.xpos=")) {
+                if (KbContainsNoCase(line, "Key.xpos=")) {
                     key->X = KbNumber(line, 10);
                     continue;
                 }
-                if (ContainsNoCase(line, "key.length=")) {
+                if (KbContainsNoCase(line, "key.length=")) {
                     key->Length = KbNumber(line, 10);
                     continue;
                 }
-                if (ContainsNoCase(line, "key.height=")) {
-                    key->Height = KbNumber(line, RowPixels);
+                if (KbContainsNoCase(line, "key.height=")) {
+                    key->Height = KbNumber(line, KeyRowPixels);
                     continue;
                 }
-                if (ContainsNoCase(line, "key.text=")) {
+                if (KbContainsNoCase(line, "key.text=")) {
                     key->Text = KbValueText(line);
                     continue;
                 }
-                if (ContainsNoCase(line, "key.keycode=")) {
+                if (KbContainsNoCase(line, "key.keycode=")) {
                     key->KeyCode = KbNumber(line, 1);
                     continue;
                 }
             }
             for (size_t i = 0; i < HotKeyNames.size(); ++i)
-                if (ContainsNoCase(line, HotKeyNames[i])) {
+                if (KbContainsNoCase(line, HotKeyNames[i])) {
                     HotKeys[i].KeyCode = KbNumber(line, 1);
                     HotKeys[i].Command = uint8_t(i + 1);
                     break;
                 }
-        } catch (const TSkipLine &) {
+        } catch (const TKbSkipLine &) {
             problems_ += "line " + std::to_string(number) + ": " + text + "\n";
         }
     }

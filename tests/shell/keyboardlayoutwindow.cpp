@@ -303,6 +303,56 @@ TEST_F(KeyboardLayoutWindow, ItsCloseStoresTheReopenFlagFalseAViewSwitchTrue)
     EXPECT_NE(songForm_->KeyboardLayout(), nullptr);
 }
 
+TEST_F(KeyboardLayoutWindow, ChoicesComeBackFromTheSettings)
+{
+    const struct {
+        int32_t Main, Map, Right;
+        const char *Keyboard;
+        bool Accordion;
+        int32_t MainX;
+    } cases[] = {
+        {1, 1, 1, "Deutsch", true, 20},   // the last item restores that item
+        {2, 0, 0, "US", false, 220},      // an index past the list: the first
+        {-1, 99, 0, "US", false, 220},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Keyboard);
+        SettingsFile->SetInteger(sidKeyboardLayoutMain, c.Main);
+        SettingsFile->SetInteger(sidKeyboardLayoutInstrMap, c.Map);
+        SettingsFile->SetInteger(sidKeyboardLayoutNumBlockRight, c.Right);
+        TKeyboardLayoutDLG &dialog = Open();
+        EXPECT_EQ(dialog.MainKeyboard()->Name, c.Keyboard);
+        EXPECT_EQ(dialog.Accordion() != nullptr, c.Accordion);
+        EXPECT_EQ(dialog.Keyboards().MainKeyboardX, c.MainX);
+        // Its close writes the choices back.
+        dialog.KeyboardComboBox->PickItem(1);
+        dialog.ChangeRightLeftBttnClick();
+        songForm_->CloseKeyboardLayout(true);
+        EXPECT_EQ(SettingsFile->GetInteger(sidKeyboardLayoutMain, -5), 1);
+        EXPECT_EQ(SettingsFile->GetInteger(sidKeyboardLayoutNumBlockRight, -5), c.Right ? 0 : 1);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(KeyboardLayoutWindow, TheMousePlaysKeysAndNumberBlockHotKeys)
+{
+    TKeyboardLayoutDLG &dialog = Open();
+    QWidget *picture = dialog.KeyboardImage;
+    MidiEngine()->MemoryPort()->Clear();
+    // Z of the main keyboard: sounds and stays latched after the release.
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(330, 180));
+    const std::vector<TMidiLogEntry> notes = NoteMessages();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].Bytes[1], 60);
+    EXPECT_EQ(dialog.CollectChord().size(), 1u);
+    // The number block's 1 (dotted), then its 9 (quarter).
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(40, 180));
+    EXPECT_TRUE(dialog.Dotted());
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(120, 100));
+    EXPECT_EQ(dialog.NoteValue(), 7);
+    EXPECT_EQ(dialog.NumBlock()->KeyAtRow(120, 2)->Colour, kcHotKeyUp);
+}
+
 TEST_F(KeyboardLayoutWindow, ThePictureAsRecorded)
 {
     TKeyboardLayoutDLG &dialog = Open();

@@ -19,47 +19,47 @@
 
 namespace {
 
-constexpr uint32_t PictureWhite = 0xFFFFFF;
-constexpr uint32_t PictureBlack = 0x000000;
-constexpr int WindowWidth = 840;
-constexpr int PictureTop = 60;
-constexpr int PictureHeight = 273;
+constexpr uint32_t KbdPictureWhite = 0xFFFFFF;
+constexpr uint32_t KbdPictureBlack = 0x000000;
+constexpr int KbdWindowWidth = 840;
+constexpr int KbdPictureTop = 60;
+constexpr int KbdPictureHeight = 273;
 
 // Step codes of the song window.
 enum : int {
-    scPlay = 0,
-    scWhole = 14,
-    scHalf = 16,
-    scQuarter = 18,
-    scEighth = 20,
-    scSixteenth = 22,
-    scThirtySecond = 23,
-    scDot = 26,
-    scTriplet = 27,
-    scUndo = 46,
+    kscPlay = 0,
+    kscWhole = 14,
+    kscHalf = 16,
+    kscQuarter = 18,
+    kscEighth = 20,
+    kscSixteenth = 22,
+    kscThirtySecond = 23,
+    kscDot = 26,
+    kscTriplet = 27,
+    kscUndo = 46,
 };
 // Score commands.
 enum : int { kscInsertSelect = 8, kscDelete = 10 };
 
-constexpr int NoteStepCodes[6] = {scWhole, scHalf, scQuarter, scEighth, scSixteenth, scThirtySecond};
-constexpr const char *NoteLabels[6] = {" ganze", " halbe", " 4tel", " 8tel", " 16tel", " 32tel"};
+constexpr int KbdNoteStepCodes[6] = {kscWhole, kscHalf, kscQuarter, kscEighth, kscSixteenth, kscThirtySecond};
+constexpr const char *KbdNoteLabels[6] = {" ganze", " halbe", " 4tel", " 8tel", " 16tel", " 32tel"};
 
 // The glyph of a note value 0..17 and what is added: 0 nothing, 1 a triplet "3", 2 a dot.
-struct TNoteGlyph {
+struct TKbdNoteGlyph {
     const char *Glyph;
     int Addition;
 };
-constexpr TNoteGlyph NoteGlyphs[18] = {
+constexpr TKbdNoteGlyph KbdNoteGlyphs[18] = {
     {"_", 0}, {"`", 0}, {"_", 1}, {"]", 0}, {"^", 0}, {"]", 1}, {"[", 0}, {"\\", 0}, {"[", 1},
     {"?", 0}, {"@", 0}, {"?", 1}, {"<", 0}, {"<", 2}, {"<", 1}, {";", 0}, {";", 2}, {";", 1},
 };
 
-bool IsPitchKeyColour(uint32_t colour)
+bool KbdIsPitchKeyColour(uint32_t colour)
 {
     return colour == kcWhiteUnlatched || colour == kcBlackUnlatched;
 }
 
-int SettingOr(int32_t id, int32_t fallback)
+int KbdSettingOr(int32_t id, int32_t fallback)
 {
     return SettingsFile ? SettingsFile->GetInteger(id, fallback) : fallback;
 }
@@ -148,11 +148,11 @@ TKeyboardLayoutDLG::TKeyboardLayoutDLG(QWidget *owner, TKeyboardLayoutOwner *son
     InstrMapComboBox->setObjectName(QStringLiteral("InstrMapComboBox"));
     InstrMapComboBox->setGeometry(612, 28, 216, 21);
     KeyboardImage = new TKeyboardPicture(*this);
-    KeyboardImage->setGeometry(1, PictureTop, WindowWidth - 2, PictureHeight);
+    KeyboardImage->setGeometry(1, KbdPictureTop, KbdWindowWidth - 2, KbdPictureHeight);
     HilfsLabel = new QLabel(this);
     HilfsLabel->setObjectName(QStringLiteral("HilfsLabel"));
-    HilfsLabel->setGeometry(10, PictureTop + PictureHeight + 4, WindowWidth - 20, 18);
-    resize(WindowWidth, HilfsLabel->y() + HilfsLabel->height() + 6);
+    HilfsLabel->setGeometry(10, KbdPictureTop + KbdPictureHeight + 4, KbdWindowWidth - 20, 18);
+    resize(KbdWindowWidth, HilfsLabel->y() + HilfsLabel->height() + 6);
     setTabOrder(KeyboardComboBox, NumBlockComboBox);
     setTabOrder(NumBlockComboBox, ChangeRightLeftBttn);
     setTabOrder(ChangeRightLeftBttn, InstrMapComboBox);
@@ -168,7 +168,7 @@ TKeyboardLayoutDLG::TKeyboardLayoutDLG(QWidget *owner, TKeyboardLayoutOwner *son
     auto restore = [](TC2_ComboBox &box, int32_t id) {
         if (box.Items().empty())
             return;
-        const int index = SettingOr(id, 0);
+        const int index = KbdSettingOr(id, 0);
         box.SetItemIndex(index >= 0 && index < int(box.Items().size()) ? index : 0);
     };
     restore(*KeyboardComboBox, sidKeyboardLayoutMain);
@@ -177,7 +177,7 @@ TKeyboardLayoutDLG::TKeyboardLayoutDLG(QWidget *owner, TKeyboardLayoutOwner *son
         mainKeyboard_ = keyboards_.KeyboardOfKind(KeyboardComboBox->ItemIndex(), true);
     if (!blocks.empty())
         numBlock_ = keyboards_.KeyboardOfKind(NumBlockComboBox->ItemIndex(), false);
-    keyboards_.PlaceNumBlock(SettingOr(sidKeyboardLayoutNumBlockRight, 0) != 0);
+    keyboards_.PlaceNumBlock(KbdSettingOr(sidKeyboardLayoutNumBlockRight, 0) != 0);
 
     // Piano first, then the accordion layouts of the program's library.
     std::vector<std::string> maps{"Piano"};
@@ -185,7 +185,7 @@ TKeyboardLayoutDLG::TKeyboardLayoutDLG(QWidget *owner, TKeyboardLayoutOwner *son
     for (int i = 0; i < library.Count(); ++i)
         maps.push_back(library.GetLayout(i)->Name);
     InstrMapComboBox->SetItems(maps);
-    const int map = SettingOr(sidKeyboardLayoutInstrMap, 0);
+    const int map = KbdSettingOr(sidKeyboardLayoutInstrMap, 0);
     InstrMapComboBox->SetItemIndex(map >= 0 && map < int(maps.size()) ? map : 0);
     accordion_ = InstrMapComboBox->ItemIndex() >= 1 ? library.GetLayout(InstrMapComboBox->ItemIndex() - 1) : nullptr;
     if (mainKeyboard_)
@@ -235,7 +235,7 @@ void TKeyboardLayoutDLG::StoreSettings() const
 void TKeyboardLayoutDLG::PlaceWindow(int left, int top)
 {
     move(left, top);
-    resize(WindowWidth, height());
+    resize(KbdWindowWidth, height());
     KeyboardImage->resize(width() - 2, KeyboardImage->height());
     Redraw();
 }
@@ -274,7 +274,7 @@ void TKeyboardLayoutDLG::Redraw()
 
 void TKeyboardLayoutDLG::DrawPicture(TWOX_Canvas &canvas)
 {
-    canvas.SetBrush(0, PictureWhite);
+    canvas.SetBrush(0, KbdPictureWhite);
     canvas.FillRect({0, 0, KeyboardImage->width(), KeyboardImage->height()});
     for (TKeyboardObj *keyboard : {mainKeyboard_, numBlock_})
         if (keyboard) {
@@ -288,18 +288,18 @@ void TKeyboardLayoutDLG::DrawPicture(TWOX_Canvas &canvas)
 void TKeyboardLayoutDLG::DrawInfoArea(TWOX_Canvas &canvas)
 {
     const int32_t x0 = keyboards_.MainKeyboardX;
-    canvas.SetFont("MS Sans Serif", 10, PictureBlack, 0);
-    canvas.SetPen(1, 0, PictureBlack);
+    canvas.SetFont("MS Sans Serif", 10, KbdPictureBlack, 0);
+    canvas.SetPen(1, 0, KbdPictureBlack);
     const int32_t mode = canvas.SetBkMode(1);
     if (accordion_) {
-        canvas.SetBrush(0, PictureWhite);
+        canvas.SetBrush(0, KbdPictureWhite);
         canvas.FillRect({x0, 4, x0 + 60, 35});
         canvas.TextOut(x0, 16, direction_ ? pullText_ : pushText_);
-        canvas.SetBrush(0, direction_ ? PictureWhite : PictureBlack);
+        canvas.SetBrush(0, direction_ ? KbdPictureWhite : KbdPictureBlack);
         canvas.Rectangle(x0 + 50, 21, x0 + 600, 31);
     } else {
         direction_ = true;
-        canvas.SetBrush(0, PictureWhite);
+        canvas.SetBrush(0, KbdPictureWhite);
         canvas.FillRect({x0, 4, x0 + 600, 31});
         if (mainKeyboard_)
             canvas.TextOut(x0 + 130, 16, baseNoteText_ + std::to_string(mainKeyboard_->BaseNote));
@@ -318,13 +318,13 @@ void TKeyboardLayoutDLG::DrawInfoArea(TWOX_Canvas &canvas)
 void TKeyboardLayoutDLG::DrawNoteValue(TWOX_Canvas &canvas)
 {
     const int32_t x1 = keyboards_.NumBlockX;
-    canvas.SetBrush(0, PictureWhite);
+    canvas.SetBrush(0, KbdPictureWhite);
     canvas.FillRect({x1, 0, x1 + 90, 33});
     const int32_t mode = canvas.SetBkMode(1);
-    canvas.SetFont("MS Sans Serif", 10, PictureBlack, 0);
+    canvas.SetFont("MS Sans Serif", 10, KbdPictureBlack, 0);
     canvas.TextOut(x1, 16, noteValueText_);
-    const TNoteGlyph &glyph = NoteGlyphs[std::clamp(noteValue_, 0, 17)];
-    canvas.SetFont("Vanto5a Chords", 24, PictureBlack, 0);
+    const TKbdNoteGlyph &glyph = KbdNoteGlyphs[std::clamp(noteValue_, 0, 17)];
+    canvas.SetFont("Vanto5a Chords", 24, KbdPictureBlack, 0);
     canvas.TextOut(x1 + 70, -2, glyph.Glyph);
     if (glyph.Addition == 1) {
         canvas.SetFontSize(14);
@@ -332,7 +332,7 @@ void TKeyboardLayoutDLG::DrawNoteValue(TWOX_Canvas &canvas)
     } else if (glyph.Addition == 2) {
         canvas.TextOut(x1 + 80, -2, ".");
     }
-    canvas.SetFont("MS Sans Serif", 10, PictureBlack, 0);
+    canvas.SetFont("MS Sans Serif", 10, KbdPictureBlack, 0);
     canvas.SetBkMode(mode);
 }
 
@@ -381,25 +381,27 @@ void TKeyboardLayoutDLG::KeyUp(int code)
         const int index = command - hkcWhole;
         noteValue_ = index * 3 + (dotted_ ? 1 : triplet_ ? 2 : 0);
         dotted_ = triplet_ = false;
-        label = NoteLabels[index];
+        label = KbdNoteLabels[index];
         // The thirty-second releases the latched keys like the other values.
         release = true;
         ShowStatus(std::to_string(code) + label);
         if (songWindow_)
-            songWindow_->PrepareStepFunktions(NoteStepCodes[index], true);
+            songWindow_->PrepareStepFunktions(KbdNoteStepCodes[index], true);
         break;
     }
     case hkcDotted:
-        dotted_ = true, triplet_ = false;
+        dotted_ = true;
+        triplet_ = false;
         label = " punkt";
         if (songWindow_)
-            songWindow_->PrepareStepFunktions(scDot, true);
+            songWindow_->PrepareStepFunktions(kscDot, true);
         break;
     case hkcTriplet:
-        triplet_ = true, dotted_ = false;
+        triplet_ = true;
+        dotted_ = false;
         label = " triole";
         if (songWindow_)
-            songWindow_->PrepareStepFunktions(scTriplet, true);
+            songWindow_->PrepareStepFunktions(kscTriplet, true);
         break;
     case hkcPushPull:
         label = " zugdruck";
@@ -414,7 +416,7 @@ void TKeyboardLayoutDLG::KeyUp(int code)
     case hkcUndoAndBack:
         label = " Undo+Back";
         if (songWindow_)
-            songWindow_->PrepareStepFunktions(scUndo, true);
+            songWindow_->PrepareStepFunktions(kscUndo, true);
         break;
     case hkcInsertSelect:
         label = " ins/sel";
@@ -424,7 +426,7 @@ void TKeyboardLayoutDLG::KeyUp(int code)
     case hkcPlay:
         label = " play";
         if (songWindow_)
-            songWindow_->PrepareStepFunktions(scPlay, true);
+            songWindow_->PrepareStepFunktions(kscPlay, true);
         break;
     case hkcDelete:
         label = " delete";
@@ -612,7 +614,7 @@ void TKeyboardLayoutDLG::KeyboardImageMouseUp(QPoint at)
     if (mainKeyboard_->Contains(x, y)) {
         if (TKeyObj *key = mainKeyboard_->CurrentKey) {
             // A pitch key the press has just unlatched stays as it is.
-            if (!IsPitchKeyColour(key->Colour)) {
+            if (!KbdIsPitchKeyColour(key->Colour)) {
                 OnPicture([&](TWOX_Canvas &canvas) { mainKeyboard_->ReleaseCurrent(canvas); });
                 KeyUp(key->KeyCode);
             }
