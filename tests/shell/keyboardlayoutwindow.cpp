@@ -353,6 +353,29 @@ TEST_F(KeyboardLayoutWindow, TheMousePlaysKeysAndNumberBlockHotKeys)
     EXPECT_EQ(dialog.NumBlock()->KeyAtRow(120, 2)->Colour, kcHotKeyUp);
 }
 
+TEST_F(KeyboardLayoutWindow, WithoutANumberBlockTheMainKeyboardPlaysAndHotKeysAct)
+{
+    // The user's Keyboard.ini without its number block.
+    const std::string path = DataFolder + "Keyboard.ini";
+    std::string text = ReadFileBytes(path);
+    const size_t block = text.find("keyboard.name=Ziffernblock");
+    ASSERT_NE(block, std::string::npos);
+    const size_t start = text.rfind("[Keyboard]", block), end = text.find("[]", block);
+    text.erase(start, end + 2 - start);
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.data(), qint64(text.size()));
+    file.close();
+    TKeyboardLayoutDLG &dialog = Open();
+    ASSERT_EQ(dialog.NumBlock(), nullptr);
+    MidiEngine()->MemoryPort()->Clear();
+    Click(songForm_, Qt::Key_Z, nkZ);
+    EXPECT_EQ(NoteMessages().size(), 1u);
+    Click(songForm_, Qt::Key_1, nkKeypad1);
+    Click(songForm_, Qt::Key_9, nkKeypad9);
+    EXPECT_EQ(dialog.NoteValue(), 7);
+}
+
 TEST_F(KeyboardLayoutWindow, ThePictureAsRecorded)
 {
     TKeyboardLayoutDLG &dialog = Open();
