@@ -64,6 +64,13 @@ std::unique_ptr<TUndoBasisObject> NewCompound(int32_t textId)
     return std::make_unique<TUndoBasisObject>(textId, ukCompound, 0);
 }
 
+std::unique_ptr<TUndoBasisObject> NewPlayPositionRecord(int32_t tick)
+{
+    auto record = std::make_unique<TUndoTaktObject>(13307, 16, 0);
+    record->Ticks = tick;
+    return record;
+}
+
 std::unique_ptr<TUndoNotenObject> NewPartRecord(int32_t textId, uint8_t kind, uint8_t subKind, int32_t track,
                                                 int32_t partIndex)
 {

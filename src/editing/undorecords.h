@@ -143,5 +143,8 @@ std::unique_ptr<TUndoNotenObject> NewPartRecord(int32_t textId, uint8_t kind, ui
                                                 int32_t partIndex);
 // The index of the part in the track's list; -1 when it is not there.
 int PartIndexIn(TTapeSong &song, int32_t track, const TPart *part);
+// The play position to return to (Kind 16, text 13307): undo and redo of
+// the step it belongs to put the position back at the tick.
+std::unique_ptr<TUndoBasisObject> NewPlayPositionRecord(int32_t tick);
 // Adds the record to the compound when it holds anything.
 void AddWhenFilled(TUndoBasisObject &compound, std::unique_ptr<TUndoBasisObject> record);

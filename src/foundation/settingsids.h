@@ -291,6 +291,12 @@ enum SettingId : int32_t {
     sidRecentShortPaths = 1230,       // the recent list shortens long paths
     sidRecentPathLimit = 1029,        // path length above which they are shortened
     sidScanPlacement = 1130,
+    // The keyboard-layout tool window.
+    sidKeyboardLayoutPlacement = 1004,   // its left and top; the width is always 840
+    sidKeyboardLayoutInstrMap = 2050,    // piano (0) or accordion layout k - 1 (k)
+    sidKeyboardLayoutMain = 2051,        // the main keyboard's index
+    sidKeyboardLayoutNumBlock = 2052,    // the number block's index
+    sidKeyboardLayoutNumBlockRight = 2053,   // 1: the number block right of the main keyboard
     sidScanTreeWidth = 1131,
     sidScanMask = 1132,
     sidScanFolder = 1133,             // empty: the home folder

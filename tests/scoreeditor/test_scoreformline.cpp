@@ -192,10 +192,10 @@ TEST_F(ScoreFormLine, EachViewShowsItsStrips)
     const std::string page = "view shown enabled 1, modes shown 1, line modes hidden, keyboard hidden disabled, "
                              "graphics shown, tabs shown, arrangements shown, page editor yes, line editor no, "
                              "staff column hidden, insert -1";
-    const std::string line = "view shown enabled 2, modes shown 1, line modes hidden, keyboard shown disabled, "
+    const std::string line = "view shown enabled 2, modes shown 1, line modes hidden, keyboard shown enabled, "
                              "graphics hidden, tabs hidden, arrangements hidden, page editor no, line editor yes, "
                              "staff column shown, insert -1";
-    const std::string lineInserting = "view shown enabled 2, modes shown -1, line modes hidden, keyboard shown disabled, "
+    const std::string lineInserting = "view shown enabled 2, modes shown -1, line modes hidden, keyboard shown enabled, "
                                       "graphics hidden, tabs hidden, arrangements hidden, page editor no, "
                                       "line editor yes, staff column shown, insert 1";
     const TCase cases[] = {

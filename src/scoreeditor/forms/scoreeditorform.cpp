@@ -277,9 +277,8 @@ void TScoreEditorForm::SwitchEditor(int mode)
     palette->ScoreEditorViewTool->SetCheckedBttn(page ? 1 : 2);
     palette->ScoreEditorTool->setVisible(mode != 3);
     palette->LineEditorTool->setVisible(mode == 3);
-    // The keyboard-layout window does not exist yet: its button shows, disabled.
     palette->KeyboardBttn->setVisible(mode == 6);
-    palette->KeyboardBttn->setEnabled(false);
+    palette->KeyboardBttn->setEnabled(mode == 6);
     for (TWOXMenuToolBox *box : tools_->Boxes())
         box->setVisible(page || box != tools_->Tool_Grafik);
     if (SettingsFile)
@@ -329,6 +328,9 @@ void TScoreEditorForm::AttachLineSong(TTapeSong &song)
     const int staff = lineEditor_->CurrentStaffIndex();
     StaffSelected(lineEditor_->CurrentStaffTrack(), staff);
     ArrangePanels();
+    // The keyboard-layout window comes back with the line editor it was open over.
+    if (editorMode_ == 6 && !useWorkingScore_ && song.ViewState.KeyboardLayoutShown)
+        ShowKeyboardLayout(lineEditor_->CurrentStaffTrack());
 }
 
 void TScoreEditorForm::RefreshTrackRoll()
@@ -1158,7 +1160,11 @@ void TScoreEditorForm::ShowScoreOptionsAt(int page, int staffIndex)
 
 void TScoreEditorForm::ShowKeyboardLayout(int track)
 {
-    (void)track;
+    // Without a hit note the current staff's track sounds.
+    if (track < 1 && LineEditor())
+        track = LineEditor()->CurrentStaffTrack();
+    if (owner_.Host())
+        owner_.Host()->ShowKeyboardLayout(track);
 }
 
 void TScoreEditorForm::SetTrackRollEditMode(int mode)

@@ -56,6 +56,8 @@ public:
     // The program's lyrics text kept between two openings of the text tool
     // window; null: the form keeps its own.
     virtual std::vector<std::string> *LyricsBuffer() { return nullptr; }
+    // The keyboard-layout window for a track of the line editor.
+    virtual void ShowKeyboardLayout(int track) { (void)track; }
 };
 
 // The bar commands the score view hands up.

@@ -639,6 +639,39 @@ bool TLineEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_
     return true;
 }
 
+void TLineEditor::InsertKeyboardLayoutNote(const std::vector<std::array<uint8_t, 4>> &keys, int &track,
+                                           TPart *&part, TNoteList &notes, TNoteList &replaced, int32_t startTick,
+                                           int32_t endTick)
+{
+    if (!song_ || track < 0 || track >= StaffCount()) {
+        part = nullptr;
+        return;
+    }
+    SelectStaff(track);
+    track = CurrentStaffTrack();
+    TPart *hit = nullptr;
+    int index = -1;
+    TTrackHeader *header = song_->Track(track);
+    if (!header || !header->PartAtTick(startTick, hit, index) || !hit || keys.empty())
+        return;
+    for (const std::array<uint8_t, 4> &key : keys) {
+        int32_t from = startTick - hit->PartStart, to = endTick - hit->PartStart;
+        hit->Notes->CollectNoteMerge(from, to, key[0], key[1], 64, replaced, notes, nullptr);
+        // The bellows and the tablature row of an accordion button go with the note.
+        const uint8_t bellows = key[2], tab = key[3];
+        if (!notes.empty() && (bellows == 0 || tab != 0)) {
+            TNoteMsg &note = *notes.back();
+            if (!note.Attributes)
+                note.Attributes = std::make_unique<TAttributeList>();
+            if (bellows == 0)
+                note.Attributes->SetChgPress(arrangement_, true);
+            if (tab != 0)
+                note.Attributes->SetTab(arrangement_, tab, true);
+        }
+        part = hit;
+    }
+}
+
 // ---- Painting ----
 
 void TLineEditor::InvalidatePicture()

@@ -26,6 +26,8 @@
 #include <vector>
 
 class QLineEdit;
+class TNoteMsg;
+class TPart;
 class TPageLineObject;
 class TRecording_Canvas;
 class TScoreLine;
@@ -158,6 +160,15 @@ public:
     // The working score's edits go to the song's working score when it has one.
     int EditArrangement() const override;
     bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
+    // The keys of the keyboard-layout window (key, velocity, bellows byte 0
+    // push, tab row) as notes from startTick to endTick on the staff whose
+    // index track holds: track becomes the staff's track and part the part
+    // holding startTick (null without a staff); notes gets the new notes and
+    // replaced the notes they overlap, both relative to the part.
+    void InsertKeyboardLayoutNote(const std::vector<std::array<uint8_t, 4>> &keys, int &track, TPart *&part,
+                                  std::vector<std::unique_ptr<TNoteMsg>> &notes,
+                                  std::vector<std::unique_ptr<TNoteMsg>> &replaced, int32_t startTick,
+                                  int32_t endTick);
     void Relayout() override { Rebuild(); }
     void ApplyScoreOptions() override;
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;

@@ -56,6 +56,7 @@ TSongForm::TSongForm(TTapeSong &song, TSongFormHost &host, QWidget *parent) : TS
 
 TSongForm::~TSongForm()
 {
+    CloseKeyboardLayout(false);
     // The view goes first: it may still ask the window while it is freed.
     view_.reset();
 }
@@ -279,6 +280,7 @@ void TSongForm::SwitchView(int kind, bool force)
         stepMode_ = 0;
         MidiSetStepMode(0);
     }
+    CloseKeyboardLayout(false);
     CloseView();
     host_.EnableCommand("GlobalesFadeOut", false);
     host_.EnableCommand("CASMEditor", false);

@@ -8,6 +8,7 @@
 // (songedits.cpp). A layout keeps the view at its margins (left 1, right 3,
 // bottom 4), so no resize has to be skipped.
 #include "editing/undowindow.h"
+#include "shell/dialogs/keyboardlayoutdlg.h"
 #include "shell/song/songview.h"
 #include "shell/song/songwindow.h"
 
@@ -47,7 +48,7 @@ struct TInstrumentChoice {
 using TNoteList = std::vector<std::unique_ptr<TNoteMsg>>;
 using TCtrlList = std::vector<std::unique_ptr<TCtrlMsg>>;
 
-class TSongForm : public TSongWindow, public TUndoWindow {
+class TSongForm : public TSongWindow, public TUndoWindow, public TKeyboardLayoutOwner {
     Q_OBJECT
 public:
     // The design captions of the bar items of the main menu are read here.
@@ -131,11 +132,29 @@ public:
     void MouseWheel(QWheelEvent &event) override;
     // Hot-key codes of the note values (14..23), the prefixes (26 dot, 27
     // triplet), 0 play and 46 undo.
-    void PrepareStepFunktions(int code, bool explicitly);
+    void PrepareStepFunktions(int code, bool explicitly) override;
     bool DotPending() const { return dotPending_; }
     bool TripletPending() const { return tripletPending_; }
     // The note value (1..15) of a note-value code with the pending prefixes.
     static int NoteValueOf(int code, bool dot, bool triplet);
+
+    // ---- The keyboard-layout tool window (songkeyboardlayout.cpp) ----
+    // Made on first use, placed from the settings and shown; it sounds the track.
+    void ShowKeyboardLayout(int track);
+    void SetKeyboardLayoutTrack(int track);
+    // Stores its place and frees it; the song's reopen flag becomes the
+    // inverse of closedByUser.
+    void CloseKeyboardLayout(bool closedByUser) override;
+    TKeyboardLayoutDLG *KeyboardLayout() const { return keyboardLayout_; }
+    void PlayLayoutKey(int track, int key) override;
+    // The window's latched keys as a chord of the length at the play
+    // position on the score view's current staff: one step with the position
+    // to return to.
+    void InsertLayoutChord(int32_t length);
+    uint16_t KeyCodeOf(const QKeyEvent &event) const override;
+    QWidget *KeyWindow() override { return window(); }
+    void ScoreStepCommand(int code) override;
+    void RefreshScore() override;
 
     // ---- Transport state (set by the main window's transport) ----
     bool Playing() const override { return playing_; }
@@ -315,5 +334,10 @@ private:
     std::shared_ptr<TSongPlayState> play_;
     // Refresh steps heard while hidden (each once, in the order heard).
     std::vector<TRefreshStep> heldSteps_;
+    TKeyboardLayoutDLG *keyboardLayout_ = nullptr;
 };
 
+// The code of a key by its place: the native key code of the keyboard mapped
+// to what a US layout gives at that place (the left Shift and Ctrl keys 316
+// and 317, the right ones 16 and 17); VirtualKeyOf without a native code.
+uint16_t KeyboardKeyCode(const QKeyEvent &event);

@@ -72,6 +72,9 @@ bool IsEnter(const QKeyEvent &event)
 
 bool TSongForm::KeyDown(QKeyEvent &event)
 {
+    // The keyboard-layout window's key filter has handed it the key.
+    if (keyboardLayout_)
+        return true;
     const Qt::KeyboardModifiers mods = event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     const char *item = nullptr;
     if (event.key() == Qt::Key_Insert)
@@ -89,6 +92,8 @@ bool TSongForm::KeyDown(QKeyEvent &event)
 
 bool TSongForm::FormKeyUp(QKeyEvent &event)
 {
+    if (keyboardLayout_)
+        return true;
     int index = HotKeys ? HotKeys->IndexOfKey(VirtualKeyOf(event)) : NoHotKey;
     // Ctrl or Alt with a letter or digit is a shortcut, never the letter's hot key.
     if (IsShortcutLetter(event))
@@ -185,8 +190,12 @@ void TSongForm::PrepareStepFunktions(int code, bool explicitly)
     }
     const int value = NoteValueOf(code, dotPending_, tripletPending_);
     if (view_) {
-        if (stepMode_ != 0 || explicitly)
+        if (stepMode_ != 0 || explicitly) {
+            // The keys held in the keyboard-layout window go in with the value.
+            if (keyboardLayout_ && ScoreView())
+                InsertLayoutChord(NoteValueLength(value));
             view_->StepNote(NoteValueLength(value), value, explicitly);
+        }
         else
             view_->SelectNoteValue(value);
     }

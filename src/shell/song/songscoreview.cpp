@@ -5,6 +5,7 @@
 #include "document/song.h"
 #include "scoreeditor/editortools.h"
 #include "scoreeditor/commands/scorecommands.h"
+#include "scoreeditor/line/lineeditor.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
@@ -80,6 +81,17 @@ public:
         if (TScoreEditorBase *editor = form_->EditorForm()->ActiveEditor())
             ClearStepNotes(*editor);
     }
+    bool BuildChordNotes(const std::vector<std::array<uint8_t, 4>> &keys, int32_t start, int32_t end, int &track,
+                         TPart *&part, std::vector<std::unique_ptr<TNoteMsg>> &notes,
+                         std::vector<std::unique_ptr<TNoteMsg>> &replaced) override
+    {
+        TLineEditor *editor = form_->EditorForm()->LineEditor();
+        if (!editor)
+            return false;
+        track = editor->CurrentStaffIndex();
+        editor->InsertKeyboardLayoutNote(keys, track, part, notes, replaced, start, end);
+        return true;
+    }
     void HideSelection() override { form_->ReleaseSelectionMarks(); }
     void Refresh(const TRefreshStep &step) override
     {
@@ -137,6 +149,7 @@ public:
     }
     void UpdateLayoutMenus(int mode, bool hasLayout) override { (void)mode, (void)hasLayout; }
     void FocusMainPanel() override { window_.Host().FocusMainPanel(); }
+    void ShowKeyboardLayout(int track) override { window_.ShowKeyboardLayout(track); }
 
 private:
     TSongForm &window_;

@@ -9,12 +9,15 @@
 
 #include <qnamespace.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QKeyEvent;
+class TNoteMsg;
 class QWheelEvent;
 class QWidget;
 class TTapeSong;
@@ -160,6 +163,16 @@ public:
     // True when an arrangement was made from the preset.
     virtual bool NewArrangement(int presetIndex) { (void)presetIndex; return false; }
     virtual void ScoreStepCommand(int code) { (void)code; }
+    // The keys (pitch, velocity, bellows 0 push, tab row) as a chord from start
+    // to end on the line editor's current staff: its track and part, the new
+    // notes and those they replace (part-relative). False without a line editor.
+    virtual bool BuildChordNotes(const std::vector<std::array<uint8_t, 4>> &keys, int32_t start, int32_t end,
+                                 int &track, TPart *&part, std::vector<std::unique_ptr<TNoteMsg>> &notes,
+                                 std::vector<std::unique_ptr<TNoteMsg>> &replaced)
+    {
+        (void)keys, (void)start, (void)end, (void)track, (void)part, (void)notes, (void)replaced;
+        return false;
+    }
     virtual void ScoreStepInputEnded() {}
 
     // ---- Keys and the wheel ----

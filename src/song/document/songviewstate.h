@@ -39,6 +39,8 @@ struct TSongViewState {
     std::array<TViewStatePoint, 2> Points8{};
     uint8_t LastByte = 0;
     TViewStatePoint LastPoint;
+    // The keyboard-layout window reopens with the line editor (not in song files).
+    bool KeyboardLayoutShown = false;
 };
 
 // Every field to its initial value, the settings-backed ones from the store
