@@ -10,9 +10,9 @@
 #include "foundation/textfuncs.h"
 #include "layout/printsection.h"
 #include "platform/canvas/canvas.h"
+#include "settings/colordlg.h"
 #include "settings/fontdlg.h"
 #include "settings/optionstore.h"
-#include "settings/options/colordlg.h"
 #include "settings/scoreoptionswork.h"
 
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 
 #include "controls/bitbttn.h"
 #include "foundation/colors.h"
-#include "settings/options/colordlg.h"
+#include "settings/colordlg.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -76,7 +76,7 @@ TEST_F(ColourDialog, GridCellsGiveTheirColours)
     dlg.show();
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Index);
-        EXPECT_EQ(TColorGrid::CellColor(c.Index), c.Colour);
+        EXPECT_EQ(TDlgColorGrid::CellColor(c.Index), c.Colour);
         // Clicked in the middle of the cell.
         QTest::mouseClick(dlg.ColorGrid, Qt::LeftButton, {},
                           QPoint((c.Index % 4) * 22 + 11, (c.Index / 4) * 22 + 11));
@@ -84,7 +84,7 @@ TEST_F(ColourDialog, GridCellsGiveTheirColours)
         ExpectShows(dlg, c.Colour);
     }
     for (int outside : {-1, 16, 100})
-        EXPECT_EQ(TColorGrid::CellColor(outside), RgbColor(0, 0, 0)) << outside;
+        EXPECT_EQ(TDlgColorGrid::CellColor(outside), RgbColor(0, 0, 0)) << outside;
     // A click beside the cells chooses nothing.
     dlg.SetColor(RgbColor(1, 2, 3));
     QTest::mouseClick(dlg.ColorGrid, Qt::LeftButton, {}, QPoint(4 * 22 + 5, 5));
@@ -101,7 +101,7 @@ TEST_F(ColourDialog, ByKeysAlone)
     dlg.ColorGrid->setFocus();
     // The arrows walk the grid from its first cell and stop at its edges.
     QTest::keyClick(dlg.ColorGrid, Qt::Key_Left);
-    ExpectShows(dlg, TColorGrid::CellColor(0));
+    ExpectShows(dlg, TDlgColorGrid::CellColor(0));
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(dlg.ColorGrid, Qt::Key_Right);
     QTest::keyClick(dlg.ColorGrid, Qt::Key_Down);

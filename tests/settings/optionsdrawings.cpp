@@ -13,7 +13,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "platform/canvas/recordingcanvas.h"
-#include "settings/options/colordlg.h"
+#include "settings/colordlg.h"
 #include "settings/options/keypage.h"
 #include "settings/options/optionsdlg.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"
 #include "notation/notemap.h"
-#include "settings/options/colordlg.h"
+#include "settings/colordlg.h"
 #include "settings/scoreoptionpage.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"

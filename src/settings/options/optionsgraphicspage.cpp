@@ -5,7 +5,7 @@
 #include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
-#include "settings/options/colordlg.h"
+#include "settings/colordlg.h"
 #include "settings/optionstore.h"
 #include "settings/scoreoptionpage.h"
 

@@ -7,7 +7,7 @@
 #include "foundation/pageunits.h"
 #include "foundation/textfuncs.h"
 #include "notation/helplines.h"
-#include "settings/options/colordlg.h"
+#include "settings/colordlg.h"
 #include "settings/scoreoptionpage.h"
 
 #include <QButtonGroup>

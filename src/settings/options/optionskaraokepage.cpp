@@ -4,7 +4,7 @@
 #include "foundation/configfile.h"
 #include "foundation/fontsetting.h"
 #include "settings/fontdlg.h"
-#include "settings/options/colordlg.h"
+#include "settings/colordlg.h"
 #include "settings/optionstore.h"
 #include "settings/scoreoptionpage.h"
 

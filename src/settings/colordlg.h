@@ -19,10 +19,10 @@ struct TControlColors;
 
 // The sixteen colours in four rows of four, one focused and chosen cell;
 // the arrow keys and the mouse choose a cell.
-class TColorGrid : public QWidget {
+class TDlgColorGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit TColorGrid(QWidget *parent);
+    explicit TDlgColorGrid(QWidget *parent);
 
     // The colour of a cell; black for an index outside 0 to 15.
     static uint32_t CellColor(int index);
@@ -71,7 +71,7 @@ public:
     static std::function<int(TDlg_Color &)> RunDialog;
 
     QGroupBox *BackColorFrame;
-    TColorGrid *ColorGrid;
+    TDlgColorGrid *ColorGrid;
     QSlider *ScrollRed, *ScrollGreen, *ScrollBlue;
     QLabel *LabelRed, *LabelGreen, *LabelBlue;   // the values
     QLabel *redLabel, *greenLabel, *blueLabel;   // the captions

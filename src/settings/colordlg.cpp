@@ -1,4 +1,4 @@
-#include "settings/options/colordlg.h"
+#include "settings/colordlg.h"
 
 #include "controls/bitbttn.h"
 #include "controls/controlstyle.h"
@@ -60,18 +60,18 @@ QString ChannelText(int value)
 
 }  // namespace
 
-TColorGrid::TColorGrid(QWidget *parent) : QWidget(parent)
+TDlgColorGrid::TDlgColorGrid(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-uint32_t TColorGrid::CellColor(int index)
+uint32_t TDlgColorGrid::CellColor(int index)
 {
     return index >= 0 && index < int(GridColours.size()) ? GridColours[size_t(index)] : RgbColor(0, 0, 0);
 }
 
-void TColorGrid::SetForegroundIndex(int index)
+void TDlgColorGrid::SetForegroundIndex(int index)
 {
     if (index < 0 || index >= int(GridColours.size()))
         return;
@@ -80,23 +80,23 @@ void TColorGrid::SetForegroundIndex(int index)
     emit Changed(index);
 }
 
-QSize TColorGrid::sizeHint() const
+QSize TDlgColorGrid::sizeHint() const
 {
     return {GridColumns * GridCell + 1, GridColumns * GridCell + 1};
 }
 
-QRect TColorGrid::CellRect(int index) const
+QRect TDlgColorGrid::CellRect(int index) const
 {
     return {(index % GridColumns) * GridCell, (index / GridColumns) * GridCell, GridCell, GridCell};
 }
 
-void TColorGrid::paintEvent(QPaintEvent *)
+void TDlgColorGrid::paintEvent(QPaintEvent *)
 {
     TVcl_Canvas canvas(this);
     Paint(canvas, ControlColors(this));
 }
 
-void TColorGrid::Paint(TWOX_Canvas &canvas, const TControlColors &colours) const
+void TDlgColorGrid::Paint(TWOX_Canvas &canvas, const TControlColors &colours) const
 {
     for (int i = 0; i < int(GridColours.size()); ++i) {
         const QRect cell = CellRect(i);
@@ -116,7 +116,7 @@ void TColorGrid::Paint(TWOX_Canvas &canvas, const TControlColors &colours) const
     }
 }
 
-void TColorGrid::mousePressEvent(QMouseEvent *event)
+void TDlgColorGrid::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
     const int column = p.x() / GridCell, row = p.y() / GridCell;
@@ -124,7 +124,7 @@ void TColorGrid::mousePressEvent(QMouseEvent *event)
         SetForegroundIndex(row * GridColumns + column);
 }
 
-void TColorGrid::keyPressEvent(QKeyEvent *event)
+void TDlgColorGrid::keyPressEvent(QKeyEvent *event)
 {
     const int current = std::max(index_, 0);
     int column = current % GridColumns, row = current / GridColumns;
@@ -151,7 +151,7 @@ TDlg_Color::TDlg_Color(QWidget *parent) : QDialog(parent)
     BackColorFrame = new QGroupBox(ToQString(TranslateE(7471)), this);
     BackColorFrame->setObjectName(QStringLiteral("BackColorFrame"));
     auto *frame = new QHBoxLayout(BackColorFrame);
-    ColorGrid = new TColorGrid(BackColorFrame);
+    ColorGrid = new TDlgColorGrid(BackColorFrame);
     ColorGrid->setObjectName(QStringLiteral("ColorGrid"));
     ColorGrid->setAccessibleName(ToQString(TranslateE(7471)));
     frame->addWidget(ColorGrid, 0, Qt::AlignTop);
@@ -204,7 +204,7 @@ TDlg_Color::TDlg_Color(QWidget *parent) : QDialog(parent)
     connect(ScrollRed, &QSlider::valueChanged, this, [this] { ScrollRedChange(); });
     connect(ScrollGreen, &QSlider::valueChanged, this, [this] { ScrollGreenChange(); });
     connect(ScrollBlue, &QSlider::valueChanged, this, [this] { ScrollBlueChange(); });
-    connect(ColorGrid, &TColorGrid::Changed, this, [this] { ColorGridChange(); });
+    connect(ColorGrid, &TDlgColorGrid::Changed, this, [this] { ColorGridChange(); });
     setTabOrder(ColorGrid, ScrollRed);
     setTabOrder(ScrollRed, ScrollGreen);
     setTabOrder(ScrollGreen, ScrollBlue);
@@ -242,7 +242,7 @@ void TDlg_Color::ScrollBlueChange() { BarChanged(); }
 
 void TDlg_Color::ColorGridChange()
 {
-    SetColor(TColorGrid::CellColor(ColorGrid->ForegroundIndex()));
+    SetColor(TDlgColorGrid::CellColor(ColorGrid->ForegroundIndex()));
 }
 
 QPoint TDlg_Color::PositionAtAnchor(const QRect &anchor, const QSize &size, const QRect &screen)
