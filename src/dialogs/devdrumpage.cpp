@@ -154,21 +154,9 @@ void TDevDrumPage::FillEntryList()
 void TDevDrumPage::ShowEntry(int row)
 {
     TInstrFamily *drumSet = State.CurDrumSet;
-    TInstrument *sound = drumSet && row >= 0 ? drumSet->GetInstrument(row) : nullptr;
-    curEntry_ = sound;
-    if (!sound) {
-        EntryNameEdit->clear();
-        EntryNameEdit->setEnabled(false);
-        State.NoAudition = false;
+    TInstrument *sound = ShowEntryName(drumSet, row);
+    if (!sound)
         return;
-    }
-    {
-        const QSignalBlocker quiet(EntryListBox);
-        EntryListBox->setCurrentRow(row);
-    }
-    EntryNameEdit->setText(ToQString(sound->Name));
-    EntryNameEdit->setModified(false);
-    EntryNameEdit->setEnabled(!ProtectedEntry(*State.EditDevice, *drumSet, *sound));
     KeyNrScroller->SetValue(sound->KeyNr);
     const int32_t program = drumSet->GetDrumProgram();
     DrumPrgNrScroller->SetValue(program == 255 ? 0 : program);

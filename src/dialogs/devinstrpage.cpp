@@ -606,16 +606,15 @@ void TDevInstrPage::PageShown()
     TDevFamilyPage::PageShown();
 }
 
-void TDevInstrPage::ShowEntry(int row)
+TInstrument *TDevFamilyPage::ShowEntryName(TInstrFamily *family, int row)
 {
-    TInstrFamily *family = State.CurFamily;
     TInstrument *entry = family && row >= 0 ? family->GetInstrument(row) : nullptr;
     curEntry_ = entry;
     if (!entry) {
         EntryNameEdit->clear();
         EntryNameEdit->setEnabled(false);
         State.NoAudition = false;
-        return;
+        return nullptr;
     }
     {
         const QSignalBlocker quiet(EntryListBox);
@@ -624,6 +623,15 @@ void TDevInstrPage::ShowEntry(int row)
     EntryNameEdit->setText(ToQString(entry->Name));
     EntryNameEdit->setModified(false);
     EntryNameEdit->setEnabled(!ProtectedEntry(*State.EditDevice, *family, *entry));
+    return entry;
+}
+
+void TDevInstrPage::ShowEntry(int row)
+{
+    TInstrFamily *family = State.CurFamily;
+    TInstrument *entry = ShowEntryName(family, row);
+    if (!entry)
+        return;
     PrgChgScroller->SetValue(entry->PatchNr);
     ShowBank();
     deviceeditor::Audition(State, family, entry, State.EditDevice->FirstInstrChannel(), 64, 500);

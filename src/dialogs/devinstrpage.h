@@ -62,6 +62,10 @@ protected:
     // Makes the entry current and shows its fields, with the test sound
     // unless State.NoAudition; an invalid row leaves no current entry.
     virtual void ShowEntry(int row) = 0;
+    // The family's entry of the row made current: selected in the list, its
+    // name in the name field (read-only when protected). Null, the field
+    // cleared and disabled, for none.
+    TInstrument *ShowEntryName(TInstrFamily *family, int row);
     virtual void ShowBank() = 0;
     virtual void StoreBank(uint16_t bank) = 0;
     // The new family the name dialog asks for (or null), named as typed.
