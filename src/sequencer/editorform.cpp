@@ -41,6 +41,10 @@ TEditorForm::TEditorForm(QWidget *parent, TNoteEditorHost &host) : QWidget(paren
     // The thirty-second triplet is a choice of the plain drum grid too.
     if (SeqIntSetting(sidDrumGridResolution) < 1 || SeqIntSetting(sidDrumGridResolution) > 6)
         SetSeqIntSetting(sidDrumGridResolution, 3);
+    settingsHeard_ = SettingsChanges().Subscribe([this](const TSettingsChange &change) {
+        if (change.Has(sidGridColourScheme))
+            UpdateBackgroundPattern();
+    });
 }
 
 TEditorForm::~TEditorForm()

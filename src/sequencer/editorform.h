@@ -5,6 +5,7 @@
 // part, positions, refreshes, keys, the wheel, step input) down to them and
 // their requests (edits with undo, positions, track commands) up to the
 // host, the tape view or the style maker, through TNoteEditorHost.
+#include "foundation/settingschange.h"
 #include "sequencer/multigridform.h"
 
 #include <QWidget>
@@ -138,6 +139,8 @@ private:
     bool styleMaker_ = false;
     const TMidiCmdInterpreter *remoteKeys_ = nullptr;
     int32_t splitPress_ = 0;
+    // The grids follow a changed colour scheme at once.
+    TSettingsSubscription settingsHeard_;
 };
 
 // Registers the note editor as the tape view's lower panel (split kinds 1, 2 and 4).

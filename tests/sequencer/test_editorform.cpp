@@ -18,6 +18,7 @@
 #include "controls/speedbttn.h"
 #include "document/song.h"
 #include "editing/undoapply.h"
+#include "foundation/settingschange.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "foundation/configfile.h"
@@ -1150,4 +1151,18 @@ TEST_F(EditorFormTest, TheScoreStripUnderTheNoteEditor)
     ctrl.SetView(cvScore, false);
     EXPECT_TRUE(strip.isVisible());
     EXPECT_EQ(KgDiff(KgBytes(*song_), before), "same");
+}
+
+// A committed colour scheme reaches the open grids at once; other settings
+// leave them as they are.
+TEST_F(EditorFormTest, TheGridsFollowACommittedColourScheme)
+{
+    Open(violins_, violinTrack_);
+    const int32_t before = Grid().KeyGrid().BackgroundPattern();
+    const int32_t other = before == 2 ? 3 : 2;
+    SetSeqIntSetting(sidGridColourScheme, other);
+    SettingsChanges().Publish(TSettingsChange{{sidCtrlPanelHeight}});
+    EXPECT_EQ(Grid().KeyGrid().BackgroundPattern(), before);
+    SettingsChanges().Publish(TSettingsChange{{sidGridColourScheme}});
+    EXPECT_EQ(Grid().KeyGrid().BackgroundPattern(), other);
 }
