@@ -1,6 +1,7 @@
 #include "dialogs/libraryrows.h"
 
 #include "controls/controlpictures.h"
+#include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/generalfuncs.h"
 #include "foundation/globals.h"
@@ -145,7 +146,7 @@ void DrawDeviceRow(TWOX_Canvas &canvas, const TRect &rect, bool selected, const 
     canvas.SetTextAlign(taLeft | taBottom);
     canvas.TextOut(rect.Left + 58, rect.Top + 22, device->DevName);
     canvas.TextOut(rect.Left + 58, rect.Top + 50, portText + ": ");
-    canvas.TextOut(rect.Left + 58, rect.Top + 64, device->DevSzPName.substr(0, 22));
+    canvas.TextOut(rect.Left + 58, rect.Top + 64, FirstBytesWhole(device->DevSzPName, 22));
 }
 
 TLibraryRowDelegate::TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter)

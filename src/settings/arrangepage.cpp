@@ -33,7 +33,7 @@ constexpr int DrumChannel = 9;
 QString ShortName(const std::string &name)
 {
     // Names of 13 characters and more are cut to 11 and "..".
-    return ToQString(name.size() >= 13 ? name.substr(0, 11) + ".." : name);
+    return ToQString(name.size() >= 13 ? FirstBytesWhole(name, 11) + ".." : name);
 }
 
 QSlider *NewScroller(QWidget *parent, const char *name)

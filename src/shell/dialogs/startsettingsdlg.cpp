@@ -170,7 +170,7 @@ void TStartSettingsDlg::Fill()
         TMidiPortCaps caps;
         if (!MidiOutGetDevCaps(port, caps))
             continue;
-        portNames_.push_back(caps.Name.substr(0, 32));
+        portNames_.push_back(FirstBytesWhole(caps.Name, 32));
         portNumbers_.push_back(port);
         auto *item = new QListWidgetItem(QStringLiteral("Midi-Port\n") + ToQString(portNames_.back()), PortBox);
         item->setToolTip(ToQString(caps.Name));
