@@ -210,20 +210,9 @@ std::unique_ptr<TInstrFamily> TDevDrumPage::NewFamilyFrom(TInsNameDlg &dialog)
     const int32_t symbol = dialog.SymbolIndex >= 0 ? dialog.SymbolIndex : 0;
     std::unique_ptr<TInstrFamily> drumSet;
     if (dialog.CopyFrom->Checked()) {
-        const int index = dialog.ActGroup->ItemIndex();
-        const std::vector<std::string> &names = dialog.ActGroup->Items();
-        if (index < 0 || size_t(index) >= names.size() || names[size_t(index)].empty()) {
-            deviceeditor::ShowRefusal(this, 7787);
-            return nullptr;
-        }
-        for (const TInstrFamily *source : State.DrumSets)
-            if (source->FamName == names[size_t(index)]) {
-                drumSet = TInstrFamily::CreateCopy(*source);
-                break;
-            }
+        drumSet = CopyOfChosenFamily(dialog, State.DrumSets);
         if (!drumSet)
             return nullptr;
-        drumSet->FamName = dialog.Name();
         afterSelected_ = true;
         return drumSet;
     }

@@ -606,6 +606,24 @@ void TDevInstrPage::PageShown()
     TDevFamilyPage::PageShown();
 }
 
+std::unique_ptr<TInstrFamily> TDevFamilyPage::CopyOfChosenFamily(TInsNameDlg &dialog,
+                                                                 const std::vector<TInstrFamily *> &families)
+{
+    const int index = dialog.ActGroup->ItemIndex();
+    const std::vector<std::string> &names = dialog.ActGroup->Items();
+    if (index < 0 || size_t(index) >= names.size() || names[size_t(index)].empty()) {
+        deviceeditor::ShowRefusal(this, 7787);
+        return nullptr;
+    }
+    for (const TInstrFamily *source : families)
+        if (source->FamName == names[size_t(index)]) {
+            auto copy = TInstrFamily::CreateCopy(*source);
+            copy->FamName = dialog.Name();
+            return copy;
+        }
+    return nullptr;
+}
+
 TInstrument *TDevFamilyPage::ShowEntryName(TInstrFamily *family, int row)
 {
     TInstrument *entry = family && row >= 0 ? family->GetInstrument(row) : nullptr;
@@ -660,20 +678,9 @@ std::unique_ptr<TInstrFamily> TDevInstrPage::NewFamilyFrom(TInsNameDlg &dialog)
 {
     std::unique_ptr<TInstrFamily> family;
     if (dialog.CopyFrom->Checked()) {
-        const int index = dialog.ActGroup->ItemIndex();
-        const std::vector<std::string> &names = dialog.ActGroup->Items();
-        if (index < 0 || size_t(index) >= names.size() || names[size_t(index)].empty()) {
-            deviceeditor::ShowRefusal(this, 7787);
-            return nullptr;
-        }
-        for (const TInstrFamily *source : State.MelodicFamilies)
-            if (source->FamName == names[size_t(index)]) {
-                family = TInstrFamily::CreateCopy(*source);
-                break;
-            }
+        family = CopyOfChosenFamily(dialog, State.MelodicFamilies);
         if (!family)
             return nullptr;
-        family->FamName = dialog.Name();
     } else {
         family = std::make_unique<TInstrFamily>(dialog.Name(), dialog.SymbolIndex >= 0 ? dialog.SymbolIndex : 0,
                                                 ftMelodic);

@@ -66,6 +66,10 @@ protected:
     // name in the name field (read-only when protected). Null, the field
     // cleared and disabled, for none.
     TInstrument *ShowEntryName(TInstrFamily *family, int row);
+    // A copy, under the dialog's name, of the family of the list the dialog's
+    // copy choice names; null (a refusal shown for no choice) otherwise.
+    std::unique_ptr<TInstrFamily> CopyOfChosenFamily(TInsNameDlg &dialog,
+                                                     const std::vector<TInstrFamily *> &families);
     virtual void ShowBank() = 0;
     virtual void StoreBank(uint16_t bank) = 0;
     // The new family the name dialog asks for (or null), named as typed.
