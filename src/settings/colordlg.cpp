@@ -1,6 +1,7 @@
 #include "settings/colordlg.h"
 
 #include "controls/bitbttn.h"
+#include "controls/colorgrid.h"
 #include "controls/controlstyle.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -25,12 +26,6 @@ namespace {
 
 constexpr int GridColumns = 4;
 constexpr int GridCell = 22;
-
-constexpr std::array<uint32_t, 16> GridColours = {
-    RgbColor(0, 0, 0),     RgbColor(128, 0, 0),   RgbColor(0, 128, 0),     RgbColor(128, 128, 0),
-    RgbColor(0, 0, 128),   RgbColor(128, 0, 128), RgbColor(0, 128, 128),   RgbColor(192, 192, 192),
-    RgbColor(128, 128, 128), RgbColor(255, 0, 0), RgbColor(0, 255, 0),     RgbColor(255, 255, 0),
-    RgbColor(0, 0, 255),   RgbColor(255, 0, 255), RgbColor(0, 255, 255),   RgbColor(255, 255, 255)};
 
 QSlider *ChannelBar(QWidget *parent, const char *name)
 {
@@ -68,12 +63,13 @@ TDlgColorGrid::TDlgColorGrid(QWidget *parent) : QWidget(parent)
 
 uint32_t TDlgColorGrid::CellColor(int index)
 {
-    return index >= 0 && index < int(GridColours.size()) ? GridColours[size_t(index)] : RgbColor(0, 0, 0);
+    // The sixteen colours are those of the program's colour grid.
+    return TColorGrid::ColorGridColor(index);
 }
 
 void TDlgColorGrid::SetForegroundIndex(int index)
 {
-    if (index < 0 || index >= int(GridColours.size()))
+    if (index < 0 || index >= TColorGrid::CellCount)
         return;
     index_ = index;
     update();
@@ -98,10 +94,10 @@ void TDlgColorGrid::paintEvent(QPaintEvent *)
 
 void TDlgColorGrid::Paint(TWOX_Canvas &canvas, const TControlColors &colours) const
 {
-    for (int i = 0; i < int(GridColours.size()); ++i) {
+    for (int i = 0; i < TColorGrid::CellCount; ++i) {
         const QRect cell = CellRect(i);
         canvas.SetPen(1, psSolid, colours.Frame);
-        canvas.SetBrush(bsSolid, GridColours[size_t(i)]);
+        canvas.SetBrush(bsSolid, TColorGrid::ColorGridColor(i));
         canvas.Rectangle(cell.left() + 2, cell.top() + 2, cell.right(), cell.bottom());
     }
     canvas.SetBrush(bsClear, colours.Window);
