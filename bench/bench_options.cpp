@@ -34,19 +34,6 @@ namespace {
 
 constexpr int OptionsBars = 1900;
 
-class TOptionsBenchHost : public TScoreEditorHost {
-public:
-    void PagesChanged(int, bool) override { ++Relayouts; }
-    void CurrentPageChanged(int) override {}
-    void ScrollChanged(QSize, int32_t, int32_t) override {}
-    void ZoomStepChanged(int) override {}
-    void BarsSelected(bool) override {}
-    void ShowMessage(int, int) override {}
-    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
-    void PointerOver(const TScoreHit &) override {}
-    int Relayouts = 0;
-};
-
 // Argument: 1 one line width changed, 0 nothing changed.
 void OptionsOk(benchmark::State &state)
 {
@@ -63,7 +50,7 @@ void OptionsOk(benchmark::State &state)
     CreateHotKeys();
     {
         std::unique_ptr<TTapeSong> song = BenchRenderSong(OptionsBars, folder.path());
-        TOptionsBenchHost host;
+        TBenchScoreEditorHost host(*song);
         TScoreEditor pages(nullptr, host);
         pages.resize(1200, 800);
         pages.SetSong(song.get(), 0);

@@ -37,19 +37,6 @@ namespace {
 
 constexpr int SettingsBars = 1900;
 
-class TSettingsBenchHost : public TScoreEditorHost {
-public:
-    void PagesChanged(int, bool) override { ++Relayouts; }
-    void CurrentPageChanged(int) override {}
-    void ScrollChanged(QSize, int32_t, int32_t) override {}
-    void ZoomStepChanged(int) override {}
-    void BarsSelected(bool) override {}
-    void ShowMessage(int, int) override {}
-    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
-    void PointerOver(const TScoreHit &) override {}
-    int Relayouts = 0;
-};
-
 std::unique_ptr<TTapeSong> SettingsSong(const QTemporaryDir &folder)
 {
     auto song = BenchRenderSong(SettingsBars, folder.path());
@@ -72,7 +59,7 @@ void SpacingCommitted(benchmark::State &state)
     SettingsFile->SetInteger(sidSpacingStyle, ssStandard);
     {
         std::unique_ptr<TTapeSong> song = SettingsSong(folder);
-        TSettingsBenchHost host;
+        TBenchScoreEditorHost host(*song);
         TScoreEditor pages(nullptr, host);
         pages.resize(1200, 800);
         pages.SetSong(song.get(), 0);

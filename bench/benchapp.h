@@ -77,7 +77,7 @@ bool RegisterBenchFonts();
 class TBenchScoreEditorHost : public TScoreEditorHost {
 public:
     explicit TBenchScoreEditorHost(TTapeSong &) {}
-    void PagesChanged(int, bool) override {}
+    void PagesChanged(int, bool) override { ++Relayouts; }
     void CurrentPageChanged(int) override {}
     void ScrollChanged(QSize, int32_t, int32_t) override {}
     void ZoomStepChanged(int) override {}
@@ -85,6 +85,7 @@ public:
     void ShowMessage(int, int) override {}
     void ShowError(const std::string &text) override { throw std::runtime_error(text); }
     void PointerOver(const TScoreHit &) override {}
+    int Relayouts = 0;   // how often the pages were laid out again
 };
 
 // The score form's host in the benchmarks: everything is ignored.
