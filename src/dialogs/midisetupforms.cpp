@@ -1,5 +1,6 @@
 #include "dialogs/midisetupforms.h"
 
+#include "controls/dialogcolours.h"
 #include "controls/groupbox.h"
 #include "controls/ledcontrols.h"
 #include "controls/speedbttn.h"
@@ -153,11 +154,7 @@ TC2_WOXGroupBox *GroupBox(QWidget *parent, int32_t caption, QRect place)
 void SetUpForm(QWidget &form, int width, int height)
 {
     form.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    form.setAutoFillBackground(true);
-    QPalette back = form.palette();
-    back.setColor(QPalette::Window, ColorFromWin(FormColour));
-    back.setColor(QPalette::WindowText, Qt::black);
-    form.setPalette(back);
+    ApplyDialogColours(form);
     form.setFixedSize(width, height);
 }
 
