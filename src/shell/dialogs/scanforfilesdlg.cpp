@@ -248,7 +248,11 @@ void TScanForFilesDlg::ScanBttnClick()
     thread_ = QThread::create([this, folder, mask, extension] {
         result_ = ScanForFiles(folder, mask, extension, stop_, count_);
     });
-    connect(thread_, &QThread::finished, this, [this] { ScanFinished(); });
+    // A walk stopped by hand has ended already: its late finish must not end the next one.
+    connect(thread_, &QThread::finished, this, [this, walk = thread_] {
+        if (thread_ == walk)
+            ScanFinished();
+    });
     ScanBttn->SetCaption(TranslateE(9312));
     progress_->start();
     thread_->start();
