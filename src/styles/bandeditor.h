@@ -1,0 +1,88 @@
+#pragma once
+// The band sheet: the song's band score laid out one page at a time by the
+// score engine (chord sheet view), with the chord box that opens above a
+// beat, the bar selection the section and repeat marks act on, and the play
+// cursor. Every change is one edit of the song; the sheet rebuilds from the
+// song's change report. GUI thread only.
+#include <QPoint>
+#include <QWidget>
+
+#include <cstdint>
+
+class TTapeSong;
+
+// What the sheet asks of the panel that holds it.
+class TBandEditorOwner {
+public:
+    virtual ~TBandEditorOwner() = default;
+    // The band panel becomes the tape view's active panel.
+    virtual void BandActivate() = 0;
+    // The band tool window at a screen point.
+    virtual void ShowBandTool(QPoint screen) = 0;
+    // The tool window shows the marks of the band bar index (-1: none).
+    virtual void ShowBarMarks(int32_t barIndex) = 0;
+    // One page toward the page index (from 0) while playing.
+    virtual void TurnPageToward(int32_t pageIndex) = 0;
+    virtual void UpdatePageButtons() = 0;
+    // Scrolls the sheet by the amount (pixels), keeping the cursor visible.
+    virtual void ScrollBy(int amount) = 0;
+    // Whether to append bars after the last one (Yes).
+    virtual bool AskAddBars() = 0;
+};
+
+class TBandEditor : public QWidget {
+public:
+    TBandEditor(QWidget *parent, TBandEditorOwner &owner);
+    ~TBandEditor() override;
+
+    // Attaches the song (null: shows nothing) with the chord display's
+    // transposition in semitones; page 1 shown.
+    void SetSong(TTapeSong *song, int transposition);
+    TTapeSong *Song() const;
+    void SetBoundsAndZoom(int left, int top, int width, int height);
+    // The band score built again from the band song, pages laid out again.
+    void Rebuild();
+    void Relayout();
+    void SetTranspose(int semitones);
+
+    // Pages, 1-based.
+    int PageCount() const;
+    int CurrentPage() const;
+    void NextPage();
+    void PreviousPage();
+    // Index from 0.
+    void ShowPage(int index);
+
+    // The paper's height in layout units and the layout units per pixel's
+    // inverse (the sheet's zoom), for the scroll bar's range.
+    double PageHeightUnits() const;
+    double Zoom() const;
+    // Top offset in layout units; closes the chord box.
+    void SetScrollTop(double top);
+
+    // The play cursor at the song tick.
+    void FollowPosition(int32_t songTick);
+
+    // The chord box.
+    void CommitChord();
+    bool IsEditing() const;
+
+    // Selected band bars: the first index (from 0, -1 none); the first and
+    // last selected index (false: none).
+    int32_t SelectedBandBar() const;
+    bool SelectedRange(int32_t &first, int32_t &last) const;
+
+    // Mark commands on the first selected bar, set when down.
+    void SetIntro(bool down);
+    void SetSectionStart(bool down);
+    void SetRepeatBegin(bool down);
+    void SetRepeatEnd(bool down);
+    void SetFirstEnding(bool down);
+    void SetCoda(bool down);
+    void SetEnd(bool down);
+    void SetAlCoda(bool down);
+
+private:
+    struct TImpl;
+    TImpl *impl_ = nullptr;
+};
