@@ -1,12 +1,13 @@
 // The menus the definition files feed: the favourites of Favoriten.ini and
-// the help-line layouts of helplines.ini, and the Extras' file-association
-// and backup dialogs.
+// the help-line layouts of helplines.ini, the style manager on Styles.ini,
+// and the Extras' file-association and backup dialogs.
 #include "shell/main/mainwindow.h"
 
 #include "controls/messagedlg.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
 #include "notation/helplines.h"
 #include "scoreeditor/page/scoreeditor.h"
@@ -20,6 +21,8 @@
 #include <QMenu>
 
 #include <exception>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -29,6 +32,20 @@ constexpr int FixedFavouriteItems = 3;
 bool ReadableFavourite(const std::string &name)
 {
     return !name.starts_with(BadStyleEntryPrefix);
+}
+
+// The full path of the song to add. An imported file's song is named by the
+// file alone; the recent files hold the path it was read from.
+std::string FavouriteSongPath(const std::string &songName)
+{
+    if (songName.find('/') != std::string::npos || !FileHistory)
+        return songName;
+    for (int i = 0; i < FileHistory->Count(); ++i) {
+        const std::string path = FileHistory->FileNameAt(i);
+        if (path.size() > songName.size() && path.ends_with("/" + songName))
+            return path;
+    }
+    return songName;
 }
 
 } // namespace
@@ -87,7 +104,7 @@ void TVanto::EditFavourites(bool addSong)
     std::unique_ptr<TStyleDirList> &favourites = session_.FavouritesList();
     // The manager works on a copy: Cancel leaves the favourites as they were.
     TStyleDirList working = favourites ? *favourites : TStyleDirList();
-    if (!StyleManager(addSong ? 2 : 1, working, addSong ? song->Song().SongName : std::string()))
+    if (!StyleManager(addSong ? 2 : 1, working, addSong ? FavouriteSongPath(song->Song().SongName) : std::string()))
         return;
     favourites = std::make_unique<TStyleDirList>(std::move(working));
     BuildFavouritesMenu();
@@ -97,6 +114,28 @@ void TVanto::EditFavourites(bool addSong)
         ShowMessageBox(this, Translate(1000, "Sonavia"), Utf8ToCodePage(error.what()), 0);
     }
 }
+
+namespace {
+
+// The style directory arranged in the style manager on a copy: OK takes the
+// copy and writes Styles.ini, Cancel changes nothing.
+void EditStyleDirectory(QWidget *owner, std::unique_ptr<TStyleDirList> &styles,
+                        const std::function<bool(int, TStyleDirList &, const std::string &)> &manager)
+{
+    if (!manager)
+        return;
+    TStyleDirList working = styles ? *styles : TStyleDirList();
+    if (!manager(0, working, std::string()))
+        return;
+    styles = std::make_unique<TStyleDirList>(std::move(working));
+    try {
+        SaveStyleDirList(styles.get(), DataFolder);
+    } catch (const std::exception &error) {
+        ShowMessageBox(owner, Translate(1000, "Sonavia"), Utf8ToCodePage(error.what()), 0);
+    }
+}
+
+} // namespace
 
 // ---- Help lines ----
 
@@ -189,6 +228,8 @@ bool TVanto::DefinitionCommand(const std::string &name)
         HelpLineSubNoneClick();
     } else if (name == "zudenFavoritenhinzufgen" || name == "Favoritenverwalten") {
         EditFavourites(name == "zudenFavoritenhinzufgen");
+    } else if (name == "StyleVerwaltung") {
+        EditStyleDirectory(this, session_.StyleDirList(), StyleManager);
     } else if (name == "DateiVerknpfung") {
         TFileAssocDlg dialog(this);
         dialog.ReadAssociations();

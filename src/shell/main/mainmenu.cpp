@@ -217,6 +217,8 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         // Extras, Help; the program options and the pages opened on their own.
         "Optionen", "FreierText", "GrafikRechteck", "NoteSpacesMenu", "HelpLineSubEditHelpLine", "NotenMap",
         "DateiVerknpfung", "SaveLibMenu", "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo",
+        // The style manager on the style directory and the favourites.
+        "StyleVerwaltung", "zudenFavoritenhinzufgen", "Favoritenverwalten",
         // Toolbar
         "NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "UndoBttn", "RedoBttn", "ZoomOutBttn",
         "ZoomInBttn", "StartBttn", "CloseBttn",

@@ -26,6 +26,7 @@
 #include "shell/song/songwindow.h"
 #include "song/document/hotkeys.h"
 #include "song/instruments/instrlib.h"
+#include "styles/stylemanagerdlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,9 @@ TVanto::TVanto(TProgramSession &session, const QString &argument, QWidget *paren
     : QMainWindow(parent), session_(session), argument_(argument)
 {
     setObjectName(QStringLiteral("TVanto"));
+    StyleManager = [this](int mode, TStyleDirList &list, const std::string &file) {
+        return RunStyleManager(this, mode, list, file);
+    };
     FormCreate();
 }
 

@@ -223,8 +223,8 @@ public:
     // in the style manager on a copy; OK takes the copy, rebuilds the menu
     // and writes Favoriten.ini, Cancel changes nothing.
     void EditFavourites(bool addSong);
-    // The style manager in a mode (1 favourites, 2 add the file) on the
-    // list; true after OK. Unset: the favourites commands do nothing.
+    // The style manager in a mode (0 styles, 1 favourites, 2 add the file)
+    // on the list; true after OK. Unset: its commands do nothing.
     std::function<bool(int mode, TStyleDirList &list, const std::string &file)> StyleManager;
     // The commands above by name; false for any other.
     bool DefinitionCommand(const std::string &name);
