@@ -15,7 +15,9 @@
 #include "controls/textbttn.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "foundation/textfile.h"
 #include "foundation/translate.h"
 #include "platform/canvas/recordingcanvas.h"
@@ -178,6 +180,13 @@ protected:
     {
         ShellTest::SetUp();
         Start();
+        // The English texts of the build's program folder, so that messages
+        // and captions are told apart.
+        const std::string program = ProgramFolder;
+        ProgramFolder = std::string(SONAVIA_PROGRAM_DIR) + "/";
+        SettingsFile->SetString(sidLanguageLetter, "e");
+        LoadLanguage();
+        ProgramFolder = program;
         window_->show();
         QTRY_VERIFY(window_->Ready());
     }
