@@ -26,29 +26,29 @@
 namespace {
 
 // Texts of the manager and its name dialog.
-constexpr int32_t txNewFavouriteFolder = 7650, txNewFavourite = 7651, txDeleteFavourite = 7652,
-                  txEditFavourite = 7653, txFavouritesCaption = 7654, txAddFavouriteCaption = 7655,
-                  txFavouriteNameLabel = 7656, txDefaultFavouriteName = 7657, txPathLabel = 7658,
-                  txNewStyleFolder = 7660, txNewStyle = 7661, txDeleteStyle = 7662, txEditStyle = 7663,
-                  txStylesCaption = 7664, txDefaultStyleName = 7665, txDefaultFolderName = 7666,
-                  txStyleNameLabel = 7667, txFolderNameLabel = 7668, txFirstFolderStays = 7669,
-                  txMessageCaption = 12150, txNameNotStorable = 15450, txTreeName = 15451, txSongName = 15452;
+constexpr int32_t txSmNewFavouriteFolder = 7650, txSmNewFavourite = 7651, txSmDeleteFavourite = 7652,
+                  txSmEditFavourite = 7653, txSmFavouritesCaption = 7654, txSmAddFavouriteCaption = 7655,
+                  txSmFavouriteNameLabel = 7656, txSmDefaultFavouriteName = 7657, txSmPathLabel = 7658,
+                  txSmNewStyleFolder = 7660, txSmNewStyle = 7661, txSmDeleteStyle = 7662, txSmEditStyle = 7663,
+                  txSmStylesCaption = 7664, txSmDefaultStyleName = 7665, txSmDefaultFolderName = 7666,
+                  txSmStyleNameLabel = 7667, txSmFolderNameLabel = 7668, txSmFirstFolderStays = 7669,
+                  txSmMessageCaption = 12150, txSmNameNotStorable = 15450, txSmTreeName = 15451, txSmSongName = 15452;
 
-constexpr int ManagerWidth = 535, ManagerHeight = 410;
-constexpr int NameDlgWidth = 312, NameDlgHeight = 208;
-constexpr int TreeLeft = 10, TreeTop = 20, TreeWidth = 400, TreeHeight = 380;
-constexpr int ButtonLeft = 420, ButtonWidth = 105, ButtonHeight = 25;
-constexpr int SongRowTop = 20, AddModeTop = 50, AddModeShrink = 30;
+constexpr int SmManagerWidth = 535, SmManagerHeight = 410;
+constexpr int SmNameDlgWidth = 312, SmNameDlgHeight = 208;
+constexpr int SmTreeLeft = 10, SmTreeTop = 20, SmTreeWidth = 400, SmTreeHeight = 380;
+constexpr int SmButtonLeft = 420, SmButtonWidth = 105, SmButtonHeight = 25;
+constexpr int SmSongRowTop = 20, SmAddModeTop = 50, SmAddModeShrink = 30;
 
-constexpr const char *ManagerHelp = "?1.7.9_0,a1,a1.7";
-constexpr const char *AddFavouriteHelp = "?1.7.2,a1,a1.7";
-constexpr const char *SongsFilterText = "Songs (*.TSN ,*.BSN ,*.MID)|*.TSN;*.BSN;*.MID";
-constexpr const char *StylesFilterText = "Styles (*.STL ,*.STY)|*.STL;*.STY";
+constexpr const char *SmManagerHelp = "?1.7.9_0,a1,a1.7";
+constexpr const char *SmAddFavouriteHelp = "?1.7.2,a1,a1.7";
+constexpr const char *SmSongsFilter = "Songs (*.TSN ,*.BSN ,*.MID)|*.TSN;*.BSN;*.MID";
+constexpr const char *SmStylesFilter = "Styles (*.STL ,*.STY)|*.STL;*.STY";
 
-constexpr int EntryRole = Qt::UserRole;
-constexpr int FileRole = Qt::UserRole + 1;
+constexpr int StyleEntryRole = Qt::UserRole;
+constexpr int StyleFileRole = Qt::UserRole + 1;
 
-QIcon TreeIcon(int picture, const QPalette &colours)
+QIcon StyleTreeIcon(int picture, const QPalette &colours)
 {
     QIcon icon;
     for (const int ratio : {1, 2}) {
@@ -65,17 +65,17 @@ QIcon TreeIcon(int picture, const QPalette &colours)
     return icon;
 }
 
-TC2_TextBttn *NewButton(QWidget *parent, const char *name, int x, int y, int width)
+TC2_TextBttn *NewManagerButton(QWidget *parent, const char *name, int x, int y, int width)
 {
     auto *button = new TC2_TextBttn(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(x, y, width, ButtonHeight);
+    button->setGeometry(x, y, width, SmButtonHeight);
     return button;
 }
 
-void RefuseName(QWidget *owner)
+void RefuseUnstorableName(QWidget *owner)
 {
-    ShowMessageBoxById(owner, txMessageCaption, txNameNotStorable, 0);
+    ShowMessageBoxById(owner, txSmMessageCaption, txSmNameNotStorable, 0);
 }
 
 } // namespace
@@ -143,13 +143,13 @@ TStyleNodePos TStyleTreeView::NodeOf(const QTreeWidgetItem *item)
 {
     if (!item)
         return {};
-    return {item->data(0, EntryRole).toInt(), item->data(0, FileRole).toInt()};
+    return {item->data(0, StyleEntryRole).toInt(), item->data(0, StyleFileRole).toInt()};
 }
 
 void TStyleTreeView::SetNode(QTreeWidgetItem *item, TStyleNodePos node)
 {
-    item->setData(0, EntryRole, node.Entry);
-    item->setData(0, FileRole, node.File);
+    item->setData(0, StyleEntryRole, node.Entry);
+    item->setData(0, StyleFileRole, node.File);
 }
 
 TStyleNodePos TStyleTreeView::SelectedNode() const
@@ -273,7 +273,7 @@ TStVerwChngNameDlg::TStVerwChngNameDlg(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TStVerwChngNameDlg"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ApplyDialogColours(*this);
-    setFixedSize(NameDlgWidth, NameDlgHeight);
+    setFixedSize(SmNameDlgWidth, SmNameDlgHeight);
     LabelName = new QLabel(this);
     LabelName->setGeometry(12, 14, 288, 16);
     StyName = new QLineEdit(this);
@@ -286,11 +286,11 @@ TStVerwChngNameDlg::TStVerwChngNameDlg(QWidget *parent) : QDialog(parent)
     StyPfad->setObjectName(QStringLiteral("StyPfad"));
     StyPfad->setGeometry(12, 84, 258, 22);
     LabelPfad->setBuddy(StyPfad);
-    LoadBmp = NewButton(this, "LoadBmp", 274, 83, 26);
+    LoadBmp = NewManagerButton(this, "LoadBmp", 274, 83, 26);
     LoadBmp->SetCaption("...");
-    OKBtn = NewButton(this, "OKBtn", 56, 168, 75);
-    CancelBtn = NewButton(this, "CancelBtn", 140, 168, 75);
-    Help = NewButton(this, "Help", 224, 168, 75);
+    OKBtn = NewManagerButton(this, "OKBtn", 56, 168, 75);
+    CancelBtn = NewManagerButton(this, "CancelBtn", 140, 168, 75);
+    Help = NewManagerButton(this, "Help", 224, 168, 75);
     OKBtn->SetCaption(TranslateE(7100));
     CancelBtn->SetCaption(TranslateE(7101));
     Help->SetCaption(TranslateE(7106));
@@ -299,7 +299,7 @@ TStVerwChngNameDlg::TStVerwChngNameDlg(QWidget *parent) : QDialog(parent)
     OKBtn->SetModalResult(QDialog::Accepted);
     CancelBtn->SetCancel(true);
     connect(CancelBtn, &TC2_TextBttn::OnClick, this, [this] { done(QDialog::Rejected); });
-    connect(Help, &TC2_TextBttn::OnClick, this, [] { ShowHelpPage(ManagerHelp); });
+    connect(Help, &TC2_TextBttn::OnClick, this, [] { ShowHelpPage(SmManagerHelp); });
     connect(LoadBmp, &TC2_TextBttn::OnClick, this, &TStVerwChngNameDlg::LoadBmpClick);
     connect(StyPfad, &QLineEdit::textEdited, this, [this] { OKBtn->setEnabled(true); });
     QFont formFont = font();
@@ -338,7 +338,7 @@ void TStVerwChngNameDlg::LoadBmpClick()
 {
     std::string fileName;
     int32_t filterIndex = 1;
-    if (!ShowFileDialog(this, "", SongsFilter ? SongsFilterText : StylesFilterText, BrowseFolder(), "", fileName,
+    if (!ShowFileDialog(this, "", SongsFilter ? SmSongsFilter : SmStylesFilter, BrowseFolder(), "", fileName,
                         filterIndex, true, false, true, true))
         return;
     // File names on Linux depend on case: the path stays as chosen.
@@ -349,7 +349,7 @@ void TStVerwChngNameDlg::LoadBmpClick()
 void TStVerwChngNameDlg::done(int result)
 {
     if (result == QDialog::Accepted && (!StorableEntryName(Name()) || (pathShown_ && !StorablePath(Path())))) {
-        RefuseName(this);
+        RefuseUnstorableName(this);
         StyName->setFocus();
         return;
     }
@@ -375,23 +375,23 @@ TStyleVerwaltungDlg::TStyleVerwaltungDlg(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TStyleVerwaltungDlg"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ApplyDialogColours(*this);
-    setFixedSize(ManagerWidth, ManagerHeight);
+    setFixedSize(SmManagerWidth, SmManagerHeight);
     work_ = std::make_unique<TStyleManagerList>(TStyleDirList(), Mode);
 
     Favorit_Text = new QLineEdit(this);
     Favorit_Text->setObjectName(QStringLiteral("Favorit_Text"));
-    Favorit_Text->setGeometry(TreeLeft, SongRowTop, TreeWidth, 22);
+    Favorit_Text->setGeometry(SmTreeLeft, SmSongRowTop, SmTreeWidth, 22);
     Favorit_Text->hide();
     StyleTreeView = new TStyleTreeView(this);
-    StyleTreeView->setGeometry(TreeLeft, TreeTop, TreeWidth, TreeHeight);
+    StyleTreeView->setGeometry(SmTreeLeft, SmTreeTop, SmTreeWidth, SmTreeHeight);
 
-    MakeOrdner = NewButton(this, "MakeOrdner", ButtonLeft, TreeTop, ButtonWidth);
-    InsertStyle = NewButton(this, "InsertStyle", ButtonLeft, TreeTop + 32, ButtonWidth);
-    DelSelected = NewButton(this, "DelSelected", ButtonLeft, TreeTop + 64, ButtonWidth);
-    ChangeSel = NewButton(this, "ChangeSel", ButtonLeft, TreeTop + 96, ButtonWidth);
-    OkBtn = NewButton(this, "OkBtn", ButtonLeft, 311, ButtonWidth);
-    CancelBtn = NewButton(this, "CancelBtn", ButtonLeft, 343, ButtonWidth);
-    HelpBtn = NewButton(this, "HelpBtn", ButtonLeft, 375, ButtonWidth);
+    MakeOrdner = NewManagerButton(this, "MakeOrdner", SmButtonLeft, SmTreeTop, SmButtonWidth);
+    InsertStyle = NewManagerButton(this, "InsertStyle", SmButtonLeft, SmTreeTop + 32, SmButtonWidth);
+    DelSelected = NewManagerButton(this, "DelSelected", SmButtonLeft, SmTreeTop + 64, SmButtonWidth);
+    ChangeSel = NewManagerButton(this, "ChangeSel", SmButtonLeft, SmTreeTop + 96, SmButtonWidth);
+    OkBtn = NewManagerButton(this, "OkBtn", SmButtonLeft, 311, SmButtonWidth);
+    CancelBtn = NewManagerButton(this, "CancelBtn", SmButtonLeft, 343, SmButtonWidth);
+    HelpBtn = NewManagerButton(this, "HelpBtn", SmButtonLeft, 375, SmButtonWidth);
     for (TC2_TextBttn *button : {InsertStyle, DelSelected, ChangeSel})
         button->setEnabled(false);
     OkBtn->SetDefault(true);
@@ -445,17 +445,17 @@ void TStyleVerwaltungDlg::GetStyleList(TStyleDirList &list) const
 void TStyleVerwaltungDlg::SetCaptions()
 {
     const bool styles = Mode == smStyleList;
-    setWindowTitle(ToQString(TranslateE(styles ? txStylesCaption
-                                               : Mode == smFavourites ? txFavouritesCaption : txAddFavouriteCaption)));
-    MakeOrdner->SetCaption(TranslateE(styles ? txNewStyleFolder : txNewFavouriteFolder));
-    InsertStyle->SetCaption(TranslateE(styles ? txNewStyle : txNewFavourite));
-    DelSelected->SetCaption(TranslateE(styles ? txDeleteStyle : txDeleteFavourite));
-    ChangeSel->SetCaption(TranslateE(styles ? txEditStyle : txEditFavourite));
+    setWindowTitle(ToQString(TranslateE(styles ? txSmStylesCaption
+                                               : Mode == smFavourites ? txSmFavouritesCaption : txSmAddFavouriteCaption)));
+    MakeOrdner->SetCaption(TranslateE(styles ? txSmNewStyleFolder : txSmNewFavouriteFolder));
+    InsertStyle->SetCaption(TranslateE(styles ? txSmNewStyle : txSmNewFavourite));
+    DelSelected->SetCaption(TranslateE(styles ? txSmDeleteStyle : txSmDeleteFavourite));
+    ChangeSel->SetCaption(TranslateE(styles ? txSmEditStyle : txSmEditFavourite));
     OkBtn->SetCaption(TranslateE(7100));
     CancelBtn->SetCaption(TranslateE(7101));
     HelpBtn->SetCaption(TranslateE(7106));
-    StyleTreeView->setAccessibleName(ToQString(TranslateE(txTreeName)));
-    Favorit_Text->setAccessibleName(ToQString(TranslateE(txSongName)));
+    StyleTreeView->setAccessibleName(ToQString(TranslateE(txSmTreeName)));
+    Favorit_Text->setAccessibleName(ToQString(TranslateE(txSmSongName)));
     QFont formFont = font();
     SetLanguageCharset(formFont, SettingsFile.get());
     setFont(formFont);
@@ -472,8 +472,8 @@ void TStyleVerwaltungDlg::PlaceControls()
     if (Mode == smAddFavourite) {
         for (TC2_TextBttn *button : {InsertStyle, DelSelected, ChangeSel})
             button->hide();
-        StyleTreeView->setGeometry(TreeLeft, AddModeTop, TreeWidth, TreeHeight - AddModeShrink);
-        MakeOrdner->move(MakeOrdner->x(), AddModeTop);
+        StyleTreeView->setGeometry(SmTreeLeft, SmAddModeTop, SmTreeWidth, SmTreeHeight - SmAddModeShrink);
+        MakeOrdner->move(MakeOrdner->x(), SmAddModeTop);
         Favorit_Text->show();
         const QFileInfo song(ToQString(songPath_));
         // The name without the extension; dots inside the name stay.
@@ -501,8 +501,8 @@ void TStyleVerwaltungDlg::BuildTree(TStyleNodePos select)
     const QSignalBlocker quiet(StyleTreeView);
     StyleTreeView->clear();
     const QPalette colours = StyleTreeView->palette();
-    const QIcon folder = TreeIcon(stpFolder, colours);
-    const QIcon file = TreeIcon(Mode == smStyleList ? stpStyle : stpFavourite, colours);
+    const QIcon folder = StyleTreeIcon(stpFolder, colours);
+    const QIcon file = StyleTreeIcon(Mode == smStyleList ? stpStyle : stpFavourite, colours);
     const TStyleDirList &list = work_->List();
     for (int row = 0; row < int(list.size()); ++row) {
         const int entry = work_->EntryOfRow(row);
@@ -560,8 +560,8 @@ void TStyleVerwaltungDlg::MakeOrdnerClick()
 {
     TStVerwChngNameDlg dialog(this);
     dialog.HidePath();
-    dialog.LabelName->setText(ToQString(TranslateE(txFolderNameLabel)));
-    dialog.StyName->setText(ToQString(TranslateE(txDefaultFolderName)));
+    dialog.LabelName->setText(ToQString(TranslateE(txSmFolderNameLabel)));
+    dialog.StyName->setText(ToQString(TranslateE(txSmDefaultFolderName)));
     dialog.OKBtn->setEnabled(true);
     if (!AskName(dialog, MakeOrdner))
         return;
@@ -577,9 +577,9 @@ void TStyleVerwaltungDlg::InsertStyleClick()
     const bool styles = Mode == smStyleList;
     TStVerwChngNameDlg dialog(this);
     dialog.SongsFilter = !styles;
-    dialog.LabelName->setText(ToQString(TranslateE(styles ? txStyleNameLabel : txFavouriteNameLabel)));
-    dialog.LabelPfad->setText(ToQString(TranslateE(txPathLabel)));
-    dialog.StyName->setText(ToQString(TranslateE(styles ? txDefaultStyleName : txDefaultFavouriteName)));
+    dialog.LabelName->setText(ToQString(TranslateE(styles ? txSmStyleNameLabel : txSmFavouriteNameLabel)));
+    dialog.LabelPfad->setText(ToQString(TranslateE(txSmPathLabel)));
+    dialog.StyName->setText(ToQString(TranslateE(styles ? txSmDefaultStyleName : txSmDefaultFavouriteName)));
     if (AskName(dialog, InsertStyle))
         BuildTree(work_->InsertFile(selected, TStyleFile{dialog.Name(), dialog.Path()}));
     StyleTreeView->setFocus();
@@ -593,8 +593,8 @@ void TStyleVerwaltungDlg::ChangeSelClick()
     const bool styles = Mode == smStyleList;
     TStVerwChngNameDlg dialog(this);
     dialog.SongsFilter = !styles;
-    dialog.LabelName->setText(ToQString(TranslateE(styles ? txStyleNameLabel : txFavouriteNameLabel)));
-    dialog.LabelPfad->setText(ToQString(TranslateE(txPathLabel)));
+    dialog.LabelName->setText(ToQString(TranslateE(styles ? txSmStyleNameLabel : txSmFavouriteNameLabel)));
+    dialog.LabelPfad->setText(ToQString(TranslateE(txSmPathLabel)));
     dialog.OKBtn->setEnabled(true);
     if (work_->IsFolder(selected)) {
         dialog.HidePath();
@@ -617,7 +617,7 @@ void TStyleVerwaltungDlg::DelSelectedClick()
     if (!selected.Valid() || Mode == smAddFavourite)
         return;
     if (!work_->Deletable(selected)) {
-        ShowMessageBoxById(this, txMessageCaption, txFirstFolderStays, 0);
+        ShowMessageBoxById(this, txSmMessageCaption, txSmFirstFolderStays, 0);
         StyleTreeView->setFocus();
         return;
     }
@@ -693,7 +693,7 @@ bool TStyleVerwaltungDlg::AddSongToFavourites()
 {
     const std::string name = FromQString(Favorit_Text->text());
     if (!StorableEntryName(name) || !StorablePath(songPath_)) {
-        RefuseName(this);
+        RefuseUnstorableName(this);
         Favorit_Text->setFocus();
         return false;
     }
@@ -710,7 +710,7 @@ void TStyleVerwaltungDlg::done(int result)
 
 void TStyleVerwaltungDlg::HelpBtnClick()
 {
-    ShowHelpPage(Mode == smAddFavourite ? AddFavouriteHelp : ManagerHelp);
+    ShowHelpPage(Mode == smAddFavourite ? SmAddFavouriteHelp : SmManagerHelp);
 }
 
 void TStyleVerwaltungDlg::keyPressEvent(QKeyEvent *event)

@@ -316,6 +316,38 @@ TEST_F(StyleManager, NodesMoveAsTheTableSaysByDragAndByKey)
     }
 }
 
+TEST_F(StyleManager, ADragShowsWhetherTheNodeUnderThePointerTakesItAndEscEndsIt)
+{
+    SetLists(StylesFixture, FavouritesFixture);
+    Manage("StyleVerwaltung", [](TStyleVerwaltungDlg &dialog) {
+        TStyleTreeView &tree = *dialog.StyleTreeView;
+        QWidget *viewport = tree.viewport();
+        auto at = [&](const char *name) {
+            const QRect r = tree.visualItemRect(ManagerNode(dialog, name));
+            return QPoint(r.left() + 30, r.center().y());
+        };
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at("D"));
+        MoveMouseHeld(viewport, at("D") + QPoint(0, 2));
+        EXPECT_FALSE(tree.Dragging()) << "two pixels are no drag yet";
+        const struct {
+            const char *over;
+            bool accepted;
+        } hovers[] = {{"B", true}, {"A", false}, {"b1", false}, {"C", true}};
+        for (const auto &hover : hovers) {
+            MoveMouseHeld(viewport, at(hover.over));
+            ASSERT_TRUE(tree.Dragging());
+            EXPECT_EQ(tree.DropTarget(), TStyleTreeView::NodeOf(ManagerNode(dialog, hover.over))) << hover.over;
+            EXPECT_EQ(tree.DropAccepted(), hover.accepted) << hover.over;
+            EXPECT_EQ(viewport->cursor().shape(), hover.accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+        }
+        QTest::keyClick(&tree, Qt::Key_Escape);
+        EXPECT_FALSE(tree.Dragging());
+        EXPECT_TRUE(dialog.isVisible()) << "Esc ends the drag, not the dialog";
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at("C"));
+        EXPECT_EQ(DescribeList(dialog.WorkList().List()), StylesFixture);
+    });
+}
+
 TEST_F(StyleManager, ASingleFavouriteDroppedIntoAFolderKeepsThePathAsWritten)
 {
     SetLists(StylesFixture, "*Mixed F0()");
