@@ -80,7 +80,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer", "MIDIIn", "MIDIOut", "MIDIThruInstument", "Metronom",
         "MetaEvents", "SetupMTC", "StepRecording", "Einstellungen", "KeyTransponieren", "Spureinstellungen",
         "Notendarstellung", "TitelTexte", "Seiteneinstellungen", "Optionen", "FreierText", "GrafikRechteck",
-        "NoteSpacesMenu", "ViewMainMenuShowHelpLine", "HelpLineSubEditHelpLine", "NotenMap"};
+        "NoteSpacesMenu", "ViewMainMenuShowHelpLine", "HelpLineSubEditHelpLine", "NotenMap", "StyleVerwaltung",
+        "zudenFavoritenhinzufgen", "Favoritenverwalten"};
     for (const auto &[state, enabled] : on) {
         window_->SetMainState(state);
         for (const std::string &name : window_->CommandNames()) {

@@ -275,6 +275,8 @@ TEST_F(StyleManager, NodesMoveAsTheTableSaysByDragAndByKey)
          "*s0 *s1 *f0 F0() F1() F2(f2)"},
         {"the same by Ctrl+Down on the folder's last file", "Favoritenverwalten", "f0", "keys:D",
          "*s0 *s1 *f0 F0() F1() F2(f2)"},
+        {"a favourite folder dropped below all nodes is refused", "Favoritenverwalten", "F1", "drag:", nullptr},
+        {"a single file dropped below all nodes is refused", "Favoritenverwalten", "s1", "drag:", nullptr},
         {"a file dropped below all nodes becomes the newest single file", "Favoritenverwalten", "f2", "drag:",
          "*f2 *s0 *s1 F0(f0) F1() F2()"},
         {"single files change places by key", "Favoritenverwalten", "s1", "keys:D", "*s1 *s0 F0(f0) F1() F2(f2)"},
