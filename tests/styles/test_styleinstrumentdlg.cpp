@@ -45,6 +45,7 @@
 
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 
@@ -349,6 +350,23 @@ TEST_F(StyleInstrumentDialog, PlainModeByKeysReachesEveryControlAndEnterSaysOk)
     EXPECT_TRUE(style_->Modified);
 }
 
+// OK after edits that end where they began hands nothing back.
+TEST_F(StyleInstrumentDialog, OkWithoutADifferenceReportsNoChange)
+{
+    const std::vector<uint8_t> before = StyleFileBytes(*style_);
+    const bool changed = Run(true, [](TStyleInstrumentDlg &d) {
+        d.VolScroller->setFocus();
+        Key(Qt::Key_Right);
+        Key(Qt::Key_Left);
+        Click(d.OnOffBtn);
+        Click(d.OnOffBtn);
+        Click(d.OkBtn);
+    });
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(style_->Modified);
+    EXPECT_EQ(StyleFileBytes(*style_), before);
+}
+
 // Whichever way the dialog is left without OK, the style keeps its bytes,
 // its mark and the file.
 TEST_F(StyleInstrumentDialog, CancelLeavesTheStyleUntouched)
@@ -404,6 +422,9 @@ TEST_F(StyleInstrumentDialog, SaveWritesTheEditedStyleToItsFileAndClearsModified
         ClickRow(d.SpurListe, 4);
         d.VolScroller->setFocus();
         Key(Qt::Key_PageDown);
+        // A name the file could not hold back is cut to what it can.
+        d.EditName->setText(QString(300, QLatin1Char('x')));
+        EXPECT_EQ(Edited(d, 4).Name, std::string(254, 'x'));
         d.EditName->setText(QStringLiteral("Saved"));
         Click(d.SpeichernBtn);
         EXPECT_FALSE(style_->Modified);
@@ -464,6 +485,12 @@ TEST_F(StyleInstrumentDialog, GeneratorModeShowsAndTakesGeneratorTypeAndTranspos
         }
         ClickRow(d.SpurListe, 1);
         EXPECT_EQ(d.TransposeScroll->GetValue(), -4);
+        // The generator controls follow the volume in the focus chain; Save is left out.
+        d.VolScroller->setFocus();
+        for (QWidget *next : std::initializer_list<QWidget *>{d.GeneratorTypeListBox, d.TransposeScroll, d.OkBtn}) {
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), next) << FromQString(next->objectName());
+        }
         // Rows chosen by the mouse and by the keys set the type of the row.
         for (const auto &[type, row] : typeRows) {
             ClickRow(d.GeneratorTypeListBox, row);
