@@ -159,12 +159,14 @@ TStyleInstrumentDlg::~TStyleInstrumentDlg() = default;
 void TStyleInstrumentDlg::BuildControls()
 {
     constexpr int width = 516;
+    scale_ = FontScale(font());
     SpurListe = new QListWidget(this);
     SpurListe->setObjectName(QStringLiteral("SpurListe"));
     SpurListe->setGeometry(8, 24, 500, 6 * RowHeight + 4);
     SpurListe->setUniformItemSizes(true);
+    // Rows grow with the font; the painter's columns keep their pixels.
     SpurListe->setItemDelegate(new TLibraryRowDelegate(
-        SpurListe, RowHeight,
+        SpurListe, ScaledPixels(RowHeight, scale_),
         [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
             PaintRow(canvas, row, rect, selected);
         }));
@@ -250,7 +252,6 @@ void TStyleInstrumentDlg::BuildControls()
         setTabOrder(order[i - 1], order[i]);
 
     resize(width, PlainHeight);
-    scale_ = FontScale(font());
     ScaleForm(this, scale_);
     setFixedSize(size());
     PlaceColumnHeads();
@@ -318,7 +319,7 @@ void TStyleInstrumentDlg::SpurListeClick()
     const TStyleInstr *instr = SelectedInstrument();
     for (QWidget *control : std::initializer_list<QWidget *>{EditName, MIDIChannelBttn, OnOffBtn, InstrBttn,
                                                              VolScroller, GeneratorTypeListBox, TransposeScroll})
-        control->setEnabled(instr);
+        control->setEnabled(instr != nullptr);
     if (!instr)
         return;
     showing_ = true;
