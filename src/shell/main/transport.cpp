@@ -5,6 +5,7 @@
 #include "shell/main/mainwindow.h"
 
 #include "controls/speedbttn.h"
+#include "dialogs/tempodlg.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
@@ -15,7 +16,6 @@
 #include "platform/midi/midiapi.h"
 #include "shell/main/midisetupmenu.h"
 #include "shell/main/programsession.h"
-#include "shell/main/tempodlg.h"
 #include "shell/song/songform.h"
 #include "song/instruments/instrlib.h"
 

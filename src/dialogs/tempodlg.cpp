@@ -1,4 +1,4 @@
-#include "shell/main/tempodlg.h"
+#include "dialogs/tempodlg.h"
 
 #include "controls/checkbox.h"
 #include "controls/scrollcomponent.h"
