@@ -169,6 +169,7 @@ TCtabChangeDlg::TCtabChangeDlg(QWidget *parent) : QDialog(parent)
     memo_->setObjectName(QStringLiteral("Memo1"));
     memo_->setReadOnly(true);
     memo_->setFocusPolicy(Qt::NoFocus);
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     inner->addWidget(memo_);
     auto *ok = new QPushButton(CasmDlgText(txMuteOk), this);
     ok->setObjectName(QStringLiteral("OKBtn"));

@@ -65,9 +65,18 @@ void CasmShowIndex(QComboBox &combo, int value)
     combo.setCurrentIndex(value >= 0 && value < combo.count() ? value : 0);
 }
 
+// The lists' small font, 10 pixels high.
 void CasmSetCanvasFont(TWOX_Canvas &canvas, const QWidget &widget, uint32_t colour)
 {
-    canvas.SetFont(FromQString(widget.font().family()), std::max(1, widget.font().pointSize()), colour, 0);
+    canvas.SetFont(FromQString(widget.font().family()), 8, colour, 0);
+    canvas.SetFontHeight(10);
+}
+
+std::string CasmFitted(TWOX_Canvas &canvas, std::string text, int room)
+{
+    while (!text.empty() && canvas.TextWidth(text) > room)
+        text.pop_back();
+    return text;
 }
 
 struct TCasmHeaderText {
@@ -198,8 +207,13 @@ void TCasmListBox::Paint(TWOX_Canvas &canvas, int width, int height)
             canvas.FillRect({0, top, width, bottom});
         }
         CasmSetCanvasFont(canvas, *this, selected ? 0xFFFFFF : text);
-        for (const TCasmRowText &cell : CasmRowTexts(*list_->Entry(row)))
-            CasmRowTextOut(canvas, cell.X, cell.Right, bottom - 2, cell.Text);
+        const std::vector<TCasmRowText> cells = CasmRowTexts(*list_->Entry(row));
+        for (size_t i = 0; i < cells.size(); ++i) {
+            // A text stops short of the next column.
+            const int room = i + 1 < cells.size() && !cells[i].Right ? cells[i + 1].X - cells[i].X - 2 : width;
+            CasmRowTextOut(canvas, cells[i].X, cells[i].Right, bottom - 2, CasmFitted(canvas, cells[i].Text, room));
+        }
+        canvas.SetBrush(0, base);
         canvas.DrawLine(0, bottom - 1, width, bottom - 1, line);
     }
 }
@@ -261,7 +275,13 @@ TCASMForm::TCASMForm(QWidget *parent) : QDialog(parent)
     SelectEntry(-1);
 }
 
-TCASMForm::~TCASMForm() = default;
+TCASMForm::~TCASMForm()
+{
+    // The controls go after the form: the focus leaving them as they are
+    // freed must not reach the form's handlers.
+    for (QWidget *control : findChildren<QWidget *>())
+        control->blockSignals(true);
+}
 
 void TCASMForm::BuildControls()
 {

@@ -10,6 +10,9 @@
 #include "document/song.h"
 #include "document/stylesections.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "foundation/stream.h"
 #include "foundation/translate.h"
 #include "platform/canvas/recordingcanvas.h"
@@ -21,6 +24,7 @@
 #include "support/golden.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -524,4 +528,119 @@ TEST_F(StyleSectionEditor, TheEntryControlsAreReachedByTheTabKey)
         EXPECT_TRUE(form.ListBox()->isEnabled());
         EXPECT_EQ(form.ListBox()->CurrentRow(), 1);
     }));
+}
+
+namespace {
+
+// Each direct control of a dialog: name, place, size, text, and whether it shows and acts.
+void NoteControls(TRecording_Canvas &canvas, QWidget &dialog)
+{
+    canvas.Note(FromQString(dialog.objectName()) + " size " + std::to_string(dialog.width()) + "x" +
+                std::to_string(dialog.height()));
+    for (QWidget *control : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control->objectName().isEmpty())
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(control))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(control))
+            text = button->text();
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            text = combo->currentText();
+        else if (auto *spin = qobject_cast<QSpinBox *>(control))
+            text = QString::number(spin->value());
+        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+            text = edit->text();
+        canvas.Note(FromQString(control->objectName()) + " at " + std::to_string(control->x()) + "," +
+                    std::to_string(control->y()) + " size " + std::to_string(control->width()) + "x" +
+                    std::to_string(control->height()) + " '" + FromQString(text) + "'" +
+                    (control->isVisibleTo(&dialog) ? "" : " hidden") + (control->isEnabled() ? "" : " disabled"));
+    }
+}
+
+void SavePictures(QWidget &window, const QString &name, bool dark)
+{
+    const QString folder = qEnvironmentVariable("SONAVIA_PNG_DIR");
+    if (folder.isEmpty())
+        return;
+    for (int ratio : {1, 2}) {
+        QImage image(window.size() * ratio, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        window.render(&painter);
+        painter.end();
+        image.save(QStringLiteral("%1/%2_%3_x%4.png").arg(folder, name, dark ? "dark" : "light").arg(ratio));
+    }
+}
+
+} // namespace
+
+// The editor browsing and editing a Ctb2 entry, both mute dialogs and the
+// layout question: recorded in the light palette, pictured in both.
+TEST_F(StyleSectionEditor, TheDialogsMatchTheirGoldenRecording)
+{
+    Open();
+    SettingsFile->SetString(sidLanguageLetter, "e");
+    LoadLanguage();
+    const QPalette saved = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    TRecording_Canvas canvas;
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+        auto list = TCASM_CtabList::CreateCopy(song->StyleSections.get());
+        TCASMForm form;
+        form.SetCtabList(list.get());
+        form.show();
+        (void)QTest::qWaitForWindowExposed(&form);
+        TCasmListBox *box = form.ListBox();
+        box->SetCurrentRow(2);
+        if (!dark) {
+            NoteControls(canvas, form);
+            form.findChild<TCasmListHeader *>()->Paint(canvas);
+            box->Paint(canvas, box->viewport()->width(), box->viewport()->height());
+        }
+        SavePictures(form, QStringLiteral("stylesections_browse"), dark);
+        form.SelectEntry(1);
+        form.findChild<QTabBar *>()->setCurrentIndex(2);
+        if (!dark) {
+            NoteControls(canvas, form);
+            box->Paint(canvas, box->viewport()->width(), box->viewport()->height());
+        }
+        SavePictures(form, QStringLiteral("stylesections_ctb2"), dark);
+        form.findChild<QTabBar *>()->setCurrentIndex(3);
+        if (!dark)
+            NoteControls(canvas, form);
+        SavePictures(form, QStringLiteral("stylesections_extension"), dark);
+        form.SelectEntry(0);
+        SavePictures(form, QStringLiteral("stylesections_ctab"), dark);
+        TCtab_Data entry = {};
+        entry.NoteMute = {0x0F, 0xF0};
+        entry.ChordMute = {0x07, 0xFF, 0x0F, 0xF0, 0x55};
+        for (const int mode : {TCASMMuteFrom::NoteMode, TCASMMuteFrom::ChordMode}) {
+            TCASMMuteFrom mute;
+            mute.Setup(entry, mode);
+            mute.show();
+            if (!dark)
+                NoteControls(canvas, mute);
+            SavePictures(mute, mode ? QStringLiteral("stylesections_chordmute") : QStringLiteral("stylesections_notemute"),
+                         dark);
+        }
+        for (const uint8_t layout : {uint8_t(0), uint8_t(1)}) {
+            TCtabChangeDlg question;
+            question.Setup(layout);
+            question.show();
+            if (!dark) {
+                NoteControls(canvas, question);
+                canvas.Note("explanation '" + FromQString(question.Explanation()) + "'");
+            }
+            SavePictures(question, QStringLiteral("stylesections_change%1").arg(layout), dark);
+        }
+    }
+    QApplication::setPalette(saved);
+    QApplication::setFont(savedFont);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/stylesection_editor.txt"));
 }
