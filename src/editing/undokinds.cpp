@@ -14,6 +14,7 @@
 #include "editing/scoresymbols.h"
 #include "editing/songbars.h"
 #include "editing/staffspans.h"
+#include "editing/stylesectionedit.h"
 #include "editing/trackoperations.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
@@ -186,6 +187,8 @@ size_t PlaceBytes(const std::vector<TUndoPlace> &places)
 
 size_t GlobalBytes(const TUndoBasisObject &record)
 {
+    if (dynamic_cast<const TUndoStyleSectionsObject *>(&record))
+        return StyleSectionsRecordBytes(record);
     if (const size_t bars = SongBarsBytes(record))
         return bars;
     if (auto *edit = dynamic_cast<const TUndoGlobalEdit *>(&record))
@@ -439,13 +442,21 @@ uint32_t PrintSectionRecordBits(const TUndoBasisObject &record)
     return record.SubKind >= 1 && record.SubKind <= 3 ? uint32_t(rbLines) : uint32_t(rbNothing);
 }
 
+// Kind 1: the style-section list by its own record, the rest by the time line's appliers.
+TApplied ApplyGlobalDataUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
+{
+    if (dynamic_cast<TUndoStyleSectionsObject *>(&record))
+        return ApplyStyleSectionsRecord(song, record, undo);
+    return ApplyTimeLineUndo(song, record, undo);
+}
+
 using D = TUndoDispatch;
 
 const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
     /* 0 compound */ {AnyRecord, D::Container, nullptr, 0, nullptr, nullptr, PlainBytes},
     /* 1 global data */
-    {IsOneOf<TUndoGlobalObject, TUndoTaktObject, TUndoTaktartObject>, D::Applier, ApplyTimeLineUndo, 0, GlobalRecordBits,
-     GlobalRange, GlobalBytes},
+    {IsOneOf<TUndoGlobalObject, TUndoTaktObject, TUndoTaktartObject, TUndoStyleSectionsObject>, D::Applier,
+     ApplyGlobalDataUndo, 0, GlobalRecordBits, GlobalRange, GlobalBytes},
     /* 2 tracks */
     {IsOneOf<TUndoTrackObject>, D::Applier, ApplyTrackUndo, 0, TrackRecordBits, nullptr, TrackBytes},
     /* 3 parts */ {IsOneOf<TUndoPartObject>, D::Applier, ApplyPartUndo, 0, PartRecordBits, PartRange, PartBytes},

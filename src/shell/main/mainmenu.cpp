@@ -211,6 +211,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "InsertBeatsMenu", "DeleteBeatsMenu", "Change_ppQ_Menu",
         // Tools: the analysers and the chord tools.
         "Songanalyser", "Guitarchords", "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer",
+        "CASMEditor",
         // View
         "SequenzerMenu", "NotationsblattMenu", "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft",
         "ViewMainMenuShowMargin", "Zoom1", "Zoom2", "ViewMainMenuShowHelpLine", "HelpLineSubNone",

@@ -495,6 +495,7 @@ void TVanto::SetMainState(int state)
         for (const char *name : {"Exportals", "ExportMIDIMenu", "ExportalsTactomo"})
             Enable(name, true);
         Enable("ExportAsYamahaSTY", song && song->Song().HasStyleSections);
+        Enable("CASMEditor", song && song->Song().HasStyleSections && song->Song().StyleSections);
         const bool pages = song && song->Song().ViewState.ViewKind == 3 && song->IsPageEditor();
         Enable("ExportPDF", pages);
         Enable("Export_Fvp_Player", pages);
@@ -514,7 +515,7 @@ void TVanto::SetMainState(int state)
         for (const char *name : fileItems)
             Enable(name, false);
         for (const char *name : {"Exportals", "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",
-                                 "Export_Fvp_Player"})
+                                 "Export_Fvp_Player", "CASMEditor"})
             Enable(name, false);
         EnableSongMenus(false);
     } else {
@@ -533,7 +534,7 @@ void TVanto::SetMainState(int state)
             Enable(name, true);
         for (const char *name : {"Songschliessen", "SaveMenu", "SaveAsMenu", "MenuDrucken", "Exportals",
                                  "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",
-                                 "Export_Fvp_Player"})
+                                 "Export_Fvp_Player", "CASMEditor"})
             Enable(name, false);
         EnableSongMenus(false);
     }
@@ -545,7 +546,7 @@ void TVanto::SetMainState(int state)
         "ExtrasMenu",     "DateiMenu",    "HilfeMenu",        "MIDISetupMenu",    "Exportals",
         "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",   "Export_Fvp_Player",
         "BearbeitenMenu", "ToolsMenu",    "NotationsMenu",    "AnsichtMenu",      "UndoMenu",
-        "RedoMenu",       "dummyRck",     "dummywWiederrufen1"};
+        "RedoMenu",       "dummyRck",     "dummywWiederrufen1", "CASMEditor"};
     for (const auto &[name, action] : actions_)
         if (!stateItems.count(name))
             action->setEnabled(CommandBuilt(name));

@@ -2,6 +2,9 @@
 
 #include "controls/messagedlg.h"
 #include "document/song.h"
+#include "document/stylesections.h"
+#include "editing/songedit.h"
+#include "editing/stylesectionedit.h"
 #include "editing/undoapply.h"
 #include "editing/undokinds.h"
 #include "foundation/configfile.h"
@@ -15,6 +18,7 @@
 #include "platform/midi/midiapi.h"
 #include "shell/song/songformhost.h"
 #include "song/instruments/instrlib.h"
+#include "styles/stylesectioneditor.h"
 
 #include <QVBoxLayout>
 
@@ -36,6 +40,14 @@ constexpr int32_t PartModeTexts[] = {1118, 1119, 1120, 1112, 1113};
 
 const char *const GeneratorItems[] = {"Harmoniser", "Guitarchords", "VentilZuggenerator", "HarmonikaBassgenarator",
                                       "HarmonikaBegleitGenerator", "HarmonikaZugDruckGenerator"};
+
+constexpr int32_t txEditStyleSections = 1140;
+
+// The style-section editor has something to edit.
+bool HasStyleSectionList(const TTapeSong &song)
+{
+    return song.HasStyleSections && song.StyleSections;
+}
 
 } // namespace
 
@@ -97,7 +109,7 @@ void TSongForm::ShowAgain(const std::string &name)
     Song().MakeResolutionCurrent();
     ReadMidiMenuSettings();
     host_.EnableCommand("GlobalesFadeOut", false);
-    host_.EnableCommand("CASMEditor", false);
+    host_.EnableCommand("CASMEditor", HasStyleSectionList(Song()));
     if (TapeView()) {
         ApplyTapeMenus();
         UpdateToolMenus();
@@ -283,7 +295,7 @@ void TSongForm::SwitchView(int kind, bool force)
     CloseKeyboardLayout(false);
     CloseView();
     host_.EnableCommand("GlobalesFadeOut", false);
-    host_.EnableCommand("CASMEditor", false);
+    host_.EnableCommand("CASMEditor", HasStyleSectionList(Song()));
     song.ViewState.ViewKind = uint8_t(kind);
     if (kind == 2) {
         CreateView(2);
@@ -475,7 +487,7 @@ void TSongForm::UpdateEditMenus()
     const int panel = view_ ? view_->ActivePanel() : apNone;
     if (GetBarSelectionState(hasBars, several) && (panel == apScorePanel || panel == apScoreView)) {
         host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::SongBars) && hasBars);
-        host_.EnableCommand("CASMEditor", false);
+        host_.EnableCommand("CASMEditor", HasStyleSectionList(Song()));
         return;
     }
     if (hasBars)
@@ -484,7 +496,22 @@ void TSongForm::UpdateEditMenus()
         EnableScoreBarCommands(hasBars);
     for (const char *name : GeneratorItems)
         host_.EnableCommand(name, hasBars);
-    host_.EnableCommand("CASMEditor", false);
+    host_.EnableCommand("CASMEditor", HasStyleSectionList(Song()));
+}
+
+void TSongForm::EditCasm()
+{
+    TTapeSong &song = Song();
+    if (!HasStyleSectionList(song))
+        return;
+    std::unique_ptr<TCASM_CtabList> list = TCASM_CtabList::CreateCopy(song.StyleSections.get());
+    TCASMForm form(this);
+    form.SetCtabList(list.get());
+    if (form.exec() != 1)
+        return;
+    TSongEdit edit(song, txEditStyleSections);
+    DoReplaceStyleSections(edit, std::move(list));
+    edit.Commit();
 }
 
 void TSongForm::EnableBeatMenus(bool enabled)

@@ -215,6 +215,8 @@ public:
     void RunMidiAnalyser();
     // The style player dialog; with Record down its Close takes the notes over.
     void RunStylePlayer();
+    // The style-section editor on a copy of the song's list; OK puts the copy in its place as one step.
+    void EditCasm();
 
     // ---- Undo and redo (songundo.cpp) ----
     // Undo (true) or redo of the newest record of the undo song; nothing while playing.

@@ -74,6 +74,8 @@ bool TSongForm::SongCommand(const std::string &name)
         RunMidiAnalyser();
     else if (name == "CASMPlayer")
         RunStylePlayer();
+    else if (name == "CASMEditor")
+        EditCasm();
     else
         return false;
     return true;
