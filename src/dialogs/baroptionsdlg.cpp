@@ -79,7 +79,7 @@ TBarOptionsDlg::TBarOptionsDlg(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("BarOptionsDlg"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(470, 372);
+    setFixedSize(470, 346);
     GroupBox = BarOptionsGroup(this, 8, 6, 262, 262);
     ShowKey = BarOptionsCheck(GroupBox, "ShowKey", 12, 20, 240);
     ShowBarStyle = BarOptionsCheck(GroupBox, "ShowBarStyle", 12, 40, 240);
