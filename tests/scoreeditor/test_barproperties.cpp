@@ -17,6 +17,8 @@
 #include "foundation/globals.h"
 #include "foundation/translate.h"
 #include "layout/barspacing.h"
+#include "engine/scorepages.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -38,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -416,6 +419,49 @@ TEST_F(BarProperties, AllaBreveOfAMiddleBarIsTheBarsOwn)
         ExpectUndoRedo(stored);
         while (song_->UndoStore.CanUndo())
             ApplyUndoRecord(*song_->UndoStore.PopUndo(), *song_, *song_, true, {});
+        song_->UndoStore.Clear();
+    }
+}
+
+// The lines the command lays out again show what a whole new layout shows:
+// a clef, a number restart (every later bar renumbered) and a distance.
+TEST_F(BarProperties, TheLinesLaidOutAgainMatchAFreshLayout)
+{
+    const struct {
+        const char *Name;
+        TDialogStep Step;
+    } cases[] = {
+        {"clef", [](TBarOptionsDlg &d) { Click(d.ShowKey); }},
+        {"restart",
+         [](TBarOptionsDlg &d) {
+             Click(d.NewStartBarNr);
+             d.StartValueEdit->setText(QStringLiteral("40"));
+         }},
+        {"distance",
+         [](TBarOptionsDlg &d) {
+             Click(d.SpaceAfterBar);
+             d.DeltaEdit->setText(QStringLiteral("120"));
+         }},
+    };
+    const auto painted = [&] {
+        TRecording_Canvas canvas(TScoreEditorBase::LayoutDpi);
+        for (int page = 1; page <= std::min(2, Editor().Pages()->PageCount()); ++page)
+            for (int line = 0; line < Editor().Pages()->LineCount(page); ++line)
+                Editor().Pages()->PaintLine(canvas, page, line);
+        return canvas.Text();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string before = painted();
+        SelectBar(1, 1);
+        RunFromMenu(c.Step);
+        ASSERT_EQ(Steps(), 1);
+        const std::string changed = painted();
+        EXPECT_NE(changed, before);
+        Editor().Relayout();
+        Editor().LayOutAll();
+        EXPECT_EQ(cmdtest::FirstDifference(changed, painted()), "");
+        BackToSaved();
         song_->UndoStore.Clear();
     }
 }
