@@ -182,12 +182,16 @@ protected:
         std::string recorded;
         const std::string before = SongTextBytes(Song());
         const std::string home = FromQString(Home());
+        const QPalette palette = QApplication::palette();
         for (const bool dark : {false, true}) {
             QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
             bool met = false;
             TModalDriver driver({[&](QWidget &widget) {
                 auto &dialog = static_cast<QDialog &>(widget);
                 met = true;
+                // Where the focus lands depends on the window system; the picture does not.
+                if (QWidget *focused = dialog.focusWidget())
+                    focused->clearFocus();
                 recorded += Recorded(dialog, name + (dark ? " dark" : " light"));
                 for (size_t at; (at = recorded.find(home)) != std::string::npos;)
                     recorded.replace(at, home.size(), "<home>");
@@ -198,7 +202,7 @@ protected:
             EXPECT_TRUE(driver.Done()) << name;
             EXPECT_TRUE(met) << name;
         }
-        QApplication::setPalette(LightDesktopPalette());
+        QApplication::setPalette(palette);
         EXPECT_TRUE(MatchesGoldenText(recorded, std::string(SONAVIA_TEST_DATA "/scoredialog_") + name + ".txt"));
         EXPECT_EQ(SongTextBytes(Song()), before) << name;
         EXPECT_FALSE(Song().UndoStore.CanUndo()) << name;
