@@ -79,7 +79,7 @@ TBarOptionsDlg::TBarOptionsDlg(QWidget *owner) : QDialog(owner)
     setObjectName(QStringLiteral("BarOptionsDlg"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(470, 372);
+    setFixedSize(470, 346);
     GroupBox = BarOptionsGroup(this, 8, 6, 262, 262);
     ShowKey = BarOptionsCheck(GroupBox, "ShowKey", 12, 20, 240);
     ShowBarStyle = BarOptionsCheck(GroupBox, "ShowBarStyle", 12, 40, 240);
@@ -231,18 +231,22 @@ void TBarOptionsDlg::Setup(int staffType, int meterKind, int key, const std::str
         const QSignalBlocker block(AllaBreveCombo);
         AllaBreveCombo->SetItemIndex(0);
     }
-    // Alla breve stands for 4/4 and 2/2. The bar settings keep no alla breve
-    // of their own: the first bar of a line changes the arrangement's.
-    const bool allaBreveMeter =
+    // Alla breve stands for 4/4 and 2/2: the first bar of a line changes the
+    // arrangement's, any other bar its own settings, which start from it.
+    const bool allaBreve =
         (rec.Numerator == 4 && rec.Denominator == 4) || (rec.Numerator == 2 && rec.Denominator == 2);
-    const bool allaBreve = allaBreveMeter && rec.PosInLine == 0;
     ShowAllaBreve->setEnabled(allaBreve);
     ShowAllaBreve->SetChecked(allaBreve && rec.AllaBreve != 0);
-    AllaBreveCombo->setEnabled(allaBreve && rec.AllaBreve != 0);
     if (allaBreve) {
         const QSignalBlocker block(AllaBreveCombo);
         AllaBreveCombo->SetItemIndex(rec.AllaBreveSign == 1 ? 1 : 0);
+        if (rec.PosInLine != 0 && attribut.AllaBreve != 0) {
+            ShowAllaBreve->SetChecked(attribut.AllaBreve == 2);
+            if (attribut.AllaBreve == 2)
+                AllaBreveCombo->SetItemIndex(attribut.AllaBreveSign == 1 ? 1 : 0);
+        }
     }
+    AllaBreveCombo->setEnabled(allaBreve && ShowAllaBreve->Checked());
     ShowOpenBarEnd->setEnabled(rec.PosInLine == 1);
     ShowOpenBarEnd->SetChecked(rec.LineEndOpen != 0);
     ShowBarStyleChange->setEnabled(rec.PosInLine == 1 && (rec.ChangeFollows != 0 || rec.ShowChangeAtEnd != 0));
@@ -376,10 +380,24 @@ TBarOptionsResult TBarOptionsDlg::GetResult(TBarInfoAttribut &attribut, RBarInfo
     if (ShowAllaBreve->isEnabled()) {
         const uint8_t on = ShowAllaBreve->Checked() ? 1 : 0;
         const uint8_t sign = AllaBreveCombo->ItemIndex() == 1 ? 1 : 0;
-        if (on != (rec.AllaBreve != 0 ? 1 : 0) || (on && sign != rec.AllaBreveSign)) {
-            rec.AllaBreve = on;
-            rec.AllaBreveSign = sign;
-            result.AllaBreveChanged = true;
+        if (rec.PosInLine == 0) {
+            if (on != (rec.AllaBreve != 0 ? 1 : 0) || (on && sign != rec.AllaBreveSign)) {
+                rec.AllaBreve = on;
+                rec.AllaBreveSign = sign;
+                result.AllaBreveChanged = true;
+            }
+        } else {
+            // The bar's own state where it differs from the arrangement's.
+            const bool byDefault = rec.AllaBreve != 0;
+            uint8_t state = StateOfBox(on != 0, byDefault);
+            if (on && byDefault && sign != rec.AllaBreveSign)
+                state = 2;
+            take(attribut.AllaBreve, state);
+            const int32_t storedSign = state == 2 ? sign : 0;
+            if (attribut.AllaBreveSign != storedSign) {
+                attribut.AllaBreveSign = storedSign;
+                result.AttributeChanged = true;
+            }
         }
     }
     if (GlobalPartCheckBox->Checked() != (rec.MarkerLabel != 0)) {
@@ -407,5 +425,6 @@ bool TBarOptionsDlg::SettingsAreDefault(const TBarInfoAttribut &a, const RBarInf
     const bool endDefault = rec.PosInLine == 1 && rec.ChangeFollows ? a.BarChangeEnd != 0 : a.BarChangeEnd == 0;
     return a.KeyChange == 0 && a.BarChange == 0 && a.TuneChange == 0 && a.ShowBarNr == 0 &&
            a.TakeNewStartBarNr == 0 && a.NewStartBarNr == 0 && a.TakeDeltaToNextBar == 0 && a.BarEndOpen == 0 &&
-           a.Taktaufteilung == 0 && a.Pausendarstellung == 0 && endDefault;
+           a.Taktaufteilung == 0 && a.Pausendarstellung == 0 && a.AllaBreve == 0 && a.AllaBreveSign == 0 &&
+           endDefault;
 }

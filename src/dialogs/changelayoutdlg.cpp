@@ -5,6 +5,7 @@
 #include "controls/groupbox.h"
 #include "controls/textbttn.h"
 #include "foundation/codepage.h"
+#include "foundation/textfile.h"
 #include "foundation/translate.h"
 #include "layout/layoutpresets.h"
 #include "layout/scorepresets.h"
@@ -78,6 +79,22 @@ std::vector<std::string> LinesOf(const TPresetLayout &layout)
     return PresetKeyLines(layout.Section, layout.FirstTrack, layout.Page);
 }
 
+// The lines of preset n as the file holds them, between its header and its
+// end mark (or the file's end).
+std::vector<std::string> PresetFileLines(TLayoutPresetFile &presets, int n)
+{
+    const TLayoutPresetIndex index = presets.IndexLayoutPresets();
+    if (n < 0 || n >= int(index.Starts.size()) || index.Starts[size_t(n)] < 0)
+        return {};
+    const std::vector<std::string> file = ReadTextLines(presets.Path());
+    const int end = n < int(index.Ends.size()) && index.Ends[size_t(n)] >= 0 ? index.Ends[size_t(n)] : int(file.size());
+    std::vector<std::string> lines;
+    for (int i = index.Starts[size_t(n)] + 1; i < end && i < int(file.size()); ++i)
+        if (!file[size_t(i)].empty() && file[size_t(i)][0] != '[')
+            lines.push_back(file[size_t(i)]);
+    return lines;
+}
+
 }   // namespace
 
 TChangeLayoutDlg::TChangeLayoutDlg(QWidget *owner) : QDialog(owner)
@@ -143,12 +160,10 @@ void TChangeLayoutDlg::LayoutComboBoxChange()
     const int n = LayoutComboBox->ItemIndex();
     if (n < 0 || !target_ || !presets_)
         return;
+    // The preset's own lines over the arrangement's layout: a key it leaves
+    // out is no change, and reading it leaves the program's settings alone.
     const TPresetLayout current = PresetLayoutOf(*target_);
-    TPresetLayout preset = current;
-    TLayoutSystemValues record = current.FirstTrack ? SystemOf(*current.FirstTrack) : TLayoutSystemValues{};
-    presets_->LoadLayoutPreset(n, preset, record);
-    if (preset.FirstTrack)
-        PutSystem(record, *preset.FirstTrack);
+    const TPresetLayout preset = LayoutWithLines(*target_, PresetFileLines(*presets_, n));
     std::map<std::string, std::string> now;
     for (const std::string &line : LinesOf(current))
         now.insert(KeyAndValue(line));

@@ -16,6 +16,8 @@
 #include "layout/freedraw.h"
 
 #include <QButtonGroup>
+#include <QFont>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +31,16 @@ namespace {
 
 constexpr uint32_t SymbGroupBorder = 9739680;
 constexpr const char *LineSeparator = "\\#";
+
+// The list's entry for a face: the face itself, else the family the font
+// system draws it with (a substitute for a face not installed), else the first.
+int FaceIndex(const QComboBox &faces, const std::string &name)
+{
+    int index = faces.findText(ToQString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 && !name.empty())
+        index = faces.findText(QFontInfo(QFont(ToQString(name))).family(), Qt::MatchExactly);
+    return std::max(index, 0);
+}
 
 uint32_t RgbOf(int red, int green, int blue) { return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16; }
 
@@ -282,8 +294,7 @@ void TGlobalSymbDlg::SetupFreeText(const std::string &codedText, const TFontSett
         widget->hide();
     FontBox->show();
     TextRahmenCheck->show();
-    const int face = Schriften->findText(ToQString(code.After), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    Schriften->setCurrentIndex(face >= 0 ? face : 0);
+    Schriften->setCurrentIndex(FaceIndex(*Schriften, code.After));
     faceShown_ = FromQString(Schriften->currentText());
     TextSizeSpin->setValue(code.Size);
     sizeShown_ = TextSizeSpin->value();
@@ -349,8 +360,7 @@ void TGlobalSymbDlg::ShowTextPart(const TFreeDrawMainObject &object)
     FontBox->show();
     colorMode_ = 3;
     BackColorFrame->SetCaption(TranslateE(8719));
-    const int face = Schriften->findText(ToQString(box.Font.Name), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    Schriften->setCurrentIndex(face >= 0 ? face : 0);
+    Schriften->setCurrentIndex(FaceIndex(*Schriften, box.Font.Name));
     // A face the list lacks stays the object's unless another is chosen.
     faceShown_ = FromQString(Schriften->currentText());
     sizeShown_ = box.Font.Size / 6;

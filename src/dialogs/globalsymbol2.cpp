@@ -47,7 +47,7 @@ TC2_TextBttn *Symbol2Button(QWidget *parent, const char *name, int x, int y, int
 TGlobalSymbol2::TGlobalSymbol2(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("GlobalSymbol2"));
-    resize(442, 258);
+    resize(442, 224);
     GroupBox1 = Symbol2Group(this, 3, 8, 169, 177);
     QLineEdit **edits[] = {&LeftEdit, &TopEdit, &WidthEdit, &HeightEdit};
     const char *names[] = {"LeftEdit", "TopEdit", "WidthEdit", "HeightEdit"};
@@ -74,8 +74,8 @@ TGlobalSymbol2::TGlobalSymbol2(QWidget *owner) : QDialog(owner)
     Label1->setBuddy(TextSizeSpin);
 
     ChordGroupBox = Symbol2Group(this, 176, 8, 249, 177);
-    ChordGroupBox->SetCaption("GuitarChords");
-    auto *akkord = new QLabel(QStringLiteral("Akkord"), ChordGroupBox);
+    ChordGroupBox->SetCaption(TranslateE(1132));
+    auto *akkord = new QLabel(ToQString(TranslateE(7503)), ChordGroupBox);
     akkord->setGeometry(10, 20, 60, 17);
     AkkordEdit = new QLineEdit(ChordGroupBox);
     AkkordEdit->setObjectName(QStringLiteral("AkkordEdit"));
@@ -85,7 +85,7 @@ TGlobalSymbol2::TGlobalSymbol2(QWidget *owner) : QDialog(owner)
     GitiImage->setObjectName(QStringLiteral("GitiImage"));
     GitiImage->setGeometry(10, 46, 92, 95);
     ChordChangeButton = Symbol2Button(ChordGroupBox, "ChordChangeButton", 120, 110, 100);
-    ChordChangeButton->SetCaption("\xE4ndern");
+    ChordChangeButton->SetCaption(TranslateE(7982) + "...");
     ChordGroupBox->hide();
 
     PictureGroupBox = Symbol2Group(this, 176, 8, 249, 177);
@@ -146,9 +146,10 @@ void TGlobalSymbol2::ShowGrip()
 {
     QImage image(GitiImage->size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatioF());
-    image.fill(Qt::transparent);
+    // On paper as the page shows it: the grip's black reads on any palette.
+    image.fill(gripCode_.empty() ? QColor(Qt::transparent) : QColor(Qt::white));
     if (!gripCode_.empty())
-        DrawGuitarGripOnCanvas(&image, 18, 55, gripCode_, 0.7);
+        DrawGuitarGripOnCanvas(&image, 18, 85, gripCode_, 0.7);
     GitiImage->setPixmap(QPixmap::fromImage(image));
 }
 
@@ -195,8 +196,17 @@ void TGlobalSymbol2::SetupPicture(const TFreeDrawPictureObject &picture, int32_t
     WidthEdit->setText(ToQString(widthText_));
     HeightEdit->setText(ToQString(heightText_));
     fileShown_ = picture.Name;
-    StaticText->setText(ToQString(fileShown_));
+    ShowFileName(fileShown_);
     ShowPicture(fileShown_);
+}
+
+void TGlobalSymbol2::ShowFileName(const std::string &file)
+{
+    fileChosen_ = file;
+    const QString whole = ToQString(file);
+    const int room = StaticText->contentsRect().width() - 2 * StaticText->margin() - 4;
+    StaticText->setText(StaticText->fontMetrics().elidedText(whole, Qt::ElideLeft, std::max(room, 0)));
+    StaticText->setToolTip(whole);
 }
 
 void TGlobalSymbol2::ShowPicture(const std::string &file)
@@ -209,7 +219,7 @@ void TGlobalSymbol2::ShowPicture(const std::string &file)
 
 std::string TGlobalSymbol2::FileName() const
 {
-    return FromQString(StaticText->text());
+    return fileChosen_;
 }
 
 void TGlobalSymbol2::LoadBttnClick()
@@ -223,7 +233,7 @@ void TGlobalSymbol2::LoadBttnClick()
     // A name of no file keeps the picture shown.
     if (!chosen || !QFileInfo(ToQString(path)).isFile())
         return;
-    StaticText->setText(ToQString(path));
+    ShowFileName(path);
     ShowPicture(path);
 }
 

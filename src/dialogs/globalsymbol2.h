@@ -47,9 +47,11 @@ public slots:
 private:
     void ShowGrip();
     void ShowPicture(const std::string &file);
+    // The file in StaticText, its start cut off when it is too long to show whole.
+    void ShowFileName(const std::string &file);
 
     std::string gripCode_;
     std::string leftText_, topText_, widthText_, heightText_, nameShown_, codeShown_;
-    std::string fileShown_;
+    std::string fileShown_, fileChosen_;
     int zoomShown_ = 0;
 };

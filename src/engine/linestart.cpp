@@ -81,6 +81,7 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
     if (track)
         v.Name = scoreStart ? track->TrackTitle : track->ShortTitle;
     v.StartTick = bar.StartTick;
+    v.BarSettings = bar.BarSettings;
     if (barIndex > 0) {
         const TBarInfoObject &before = *line.Bars->Bar(barIndex - 1);
         v.PreviousGap = before.BarSettings && before.BarSettings->TakeDeltaToNextBar != 0;
@@ -295,13 +296,13 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
         if (!(first && v.OnlyDrumOrHarmonica))
             tx += Trunc(22 * z);
         const TPaintingItem item(canvas, PaintedAt(pkTimeSignature, &track));
-        PaintTimeSignature(canvas, tx, top, second, track, v.BarPosition, v.TimeSignature, true);
+        PaintTimeSignature(canvas, tx, top, second, track, v.BarPosition, v.TimeSignature, true, v.BarSettings);
     }
 }
 
 void TScoreBase::PaintTimeSignature(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t secondOffset,
                                     const TPrintTrackObject &track, uint8_t barPosition, uint16_t timeSignature,
-                                    bool atLineStart)
+                                    bool atLineStart, const TBarInfoAttribut *barSettings)
 {
     TPaintScope scope(*this, canvas);
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
@@ -312,7 +313,10 @@ void TScoreBase::PaintTimeSignature(TWOX_Canvas &canvas, int32_t x, int32_t y, i
     const uint8_t d = uint8_t(timeSignature >> 8);
     // Common time for 4/4, cut time for 2/2; every other signature as numbers.
     uint8_t symbol = 0;
-    if (section && section->AllaBreveOn) {
+    bool allaBreve = section && section->AllaBreveOn;
+    if (barSettings && barSettings->AllaBreve != 0)
+        allaBreve = barSettings->AllaBreve == 2;
+    if (allaBreve) {
         if (n == 4 && d == 4)
             symbol = tsCommonTime;
         else if (n == 2 && d == 2)

@@ -28,6 +28,7 @@
 
 class TMidiMsg;
 class TAttributeList;
+class TBarInfoAttribut;
 class TMidiCounterColl;
 class TBarInfoObject;
 class TGraficCollection;
@@ -188,6 +189,7 @@ public:
         bool OnlyDrumOrHarmonica = false;
         uint8_t PairBrace = 0;          // a keyboard's two staves: 1 the upper, 2 the lower half of the brace
         int32_t PairBraceHalf = 0;      // units from a staff top to the brace's middle, as a grand staff's
+        const TBarInfoAttribut *BarSettings = nullptr;   // the bar's own settings, if any
     };
     TLineStartValues LineStartValuesOf(const TPageLineObject &line, int staffIndex, int barIndex, int32_t y,
                                        int32_t barLineTop, int32_t barLineBottom, bool showName,
@@ -198,10 +200,10 @@ public:
     void PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStartValues &values);
     // The time signature of one staff at (x, y = staff top); secondOffset is
     // the line's second-staff offset. Common time for 4/4 and cut time for 2/2
-    // when the print section asks for symbols.
+    // when the print section asks for symbols, or the bar's own settings do.
     void PaintTimeSignature(TWOX_Canvas &canvas, int32_t x, int32_t y, int32_t secondOffset,
                             const TPrintTrackObject &track, uint8_t barPosition, uint16_t timeSignature,
-                            bool atLineStart);
+                            bool atLineStart, const TBarInfoAttribut *barSettings = nullptr);
     // The flag of the arrangement's bar range: 0 start, 1 jump inside a line,
     // 2 end, 3 jump at a line start; (x, y) is its tip or base on the staff's top line.
     void PaintRangeMarker(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t kind);

@@ -3,6 +3,7 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"
 #include "render/scorefonts.h"
+#include "song/events/attributekinds.h"
 #include "song/events/graficcollection.h"
 #include "support/golden.h"
 #include "support/renderfixtures.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace linesfixture;
@@ -334,6 +336,38 @@ TEST_F(LineStart, TimeSignatureSymbolsAndNumbers)
         });
         h.Score.Engine->PaintTimeSignature(h.Canvas, 100, 90, 0, *h.Values.Track, bpFirst, c.Signature, true);
         EXPECT_EQ(h.RecordedCodes(), c.Expected);
+    }
+}
+
+// A bar's own alla-breve state wins over the arrangement's: 2 on, 1 off,
+// 0 follows the arrangement; the bar's header draws it.
+TEST_F(LineStart, ABarsOwnAllaBreveDecidesItsTimeSignature)
+{
+    const struct {
+        bool Arrangement;
+        uint8_t BarState;
+        Codes Expected;
+    } cases[] = {
+        {false, 0, {"34", "34"}}, {false, 2, {"41"}}, {false, 1, {"34", "34"}},
+        {true, 0, {"41"}},        {true, 1, {"34", "34"}}, {true, 2, {"41"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Arrangement << " " << int(c.BarState));
+        THeaderCase h(MelodyInG, [&](TLineScore &s) { s.Section().AllaBreveOn = c.Arrangement; });
+        TBarInfoAttribut settings(0);
+        settings.AllaBreve = c.BarState;
+        h.Canvas.Clear();
+        h.Score.Engine->PaintTimeSignature(h.Canvas, 100, 90, 0, *h.Values.Track, bpMiddle, 4 | 4 << 8, true,
+                                           &settings);
+        EXPECT_EQ(h.RecordedCodes(), c.Expected);
+        // Through a middle bar's header as well.
+        h.Values.ShowClef = false;
+        h.Values.FirstBar = false;
+        h.Values.ShowTimeSignature = true;
+        h.Values.BarPosition = bpMiddle;
+        h.Values.BarSettings = &settings;
+        const Codes painted = h.Paint();
+        EXPECT_EQ(Codes(painted.end() - long(std::min(painted.size(), c.Expected.size())), painted.end()), c.Expected);
     }
 }
 

@@ -10,12 +10,15 @@
 #include "controls/combobox.h"
 #include "controls/textbttn.h"
 #include "dialogs/baroptionsdlg.h"
+#include "document/files/songfile.h"
 #include "editing/undoapply.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
 #include "layout/barspacing.h"
+#include "engine/scorepages.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -37,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -162,8 +166,8 @@ TEST_F(BarProperties, DefaultsFollowTheBarsPlaceInItsLine)
             EXPECT_EQ(d.ShowKey->Checked(), c.Clef) << index;
             EXPECT_EQ(d.ShowTune->Checked(), c.Key) << index;
             EXPECT_EQ(d.ShowOpenBarEnd->isEnabled(), c.OpenEndEnabled) << index;
-            // Under 4/4 alla breve is the arrangement's, at a line's first bar only.
-            EXPECT_EQ(d.ShowAllaBreve->isEnabled(), index == 0) << index;
+            // Under 4/4 alla breve is offered at every bar.
+            EXPECT_TRUE(d.ShowAllaBreve->isEnabled()) << index;
             EXPECT_FALSE(d.NewStartBarNr->Checked());
             EXPECT_FALSE(d.StartValueEdit->isEnabled());
             EXPECT_EQ(d.StartValueEdit->text().toInt(), Bar(1, index).Ordinal);
@@ -347,6 +351,119 @@ TEST_F(BarProperties, AllaBreveAtALinesFirstBarIsTheArrangements)
     // No bar settings for it.
     EXPECT_EQ(SettingsAt(Bar(1, 0).StartTick), nullptr);
     ExpectUndoRedo(saved_);
+}
+
+// A bar inside a line keeps alla breve in its own settings where it differs
+// from the arrangement's: stored, saved and read back, taken back to nothing.
+TEST_F(BarProperties, AllaBreveOfAMiddleBarIsTheBarsOwn)
+{
+    const struct {
+        bool ArrangementOn;
+        bool Toggle;   // the box clicked
+        int Sign;      // the combo's pick; -1 none
+        uint8_t State;
+        int32_t StoredSign;
+    } cases[] = {
+        {false, true, -1, 2, 0}, {false, true, 1, 2, 1}, {true, true, -1, 1, 0}, {true, false, 1, 2, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ArrangementOn << " " << c.Toggle << " " << c.Sign);
+        Score().PrintSection->AllaBreveOn = c.ArrangementOn;
+        Score().PrintSection->AllaBreve = 0;
+        Editor().Relayout();
+        const std::string before = editortest::SongText(*song_);
+        SelectBar(1, 1);
+        const int32_t tick = Bar(1, 1).StartTick;
+        RunFromMenu([&](TBarOptionsDlg &d) {
+            ASSERT_TRUE(d.ShowAllaBreve->isEnabled());
+            EXPECT_EQ(d.ShowAllaBreve->Checked(), c.ArrangementOn);
+            if (c.Toggle)
+                Click(d.ShowAllaBreve);
+            if (c.Sign >= 0)
+                d.AllaBreveCombo->PickItem(c.Sign);
+        });
+        ASSERT_NE(SettingsAt(tick), nullptr);
+        EXPECT_EQ(SettingsAt(tick)->AllaBreve, c.State);
+        EXPECT_EQ(SettingsAt(tick)->AllaBreveSign, c.StoredSign);
+        EXPECT_EQ(Score().PrintSection->AllaBreveOn, c.ArrangementOn);
+        EXPECT_EQ(Steps(), 1);
+        ExpectUndoRedo(before);
+
+        // Saved and read again, the bar keeps it.
+        const std::string path = dir_.filePath(QStringLiteral("allabreve.tsn")).toStdString();
+        SaveSongBinary(path, *song_);
+        std::unique_ptr<TTapeSong> read;
+        ASSERT_TRUE(OpenSongFile(path, read, true));
+        const TGraficCharCounter *entry = read->GetScoreData(0)->GlobalGraficList->FindBarEntryAt(tick);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->BarInfo, nullptr);
+        EXPECT_EQ(entry->BarInfo->AllaBreve, c.State);
+        EXPECT_EQ(entry->BarInfo->AllaBreveSign, c.StoredSign);
+
+        // Opened again the dialog shows it; the arrangement's state again
+        // leaves no settings behind.
+        Editor().Relayout();
+        SelectBar(1, 1);
+        const std::string stored = editortest::SongText(*song_);
+        RunFromMenu([&](TBarOptionsDlg &d) {
+            EXPECT_EQ(d.ShowAllaBreve->Checked(), c.State == 2);
+            EXPECT_EQ(d.AllaBreveCombo->ItemIndex(), c.StoredSign);
+            if (d.ShowAllaBreve->Checked() != c.ArrangementOn)
+                Click(d.ShowAllaBreve);
+            d.AllaBreveCombo->PickItem(0);
+            if (!c.ArrangementOn && d.ShowAllaBreve->Checked())
+                Click(d.ShowAllaBreve);
+        });
+        EXPECT_EQ(SettingsAt(tick), nullptr);
+        EXPECT_EQ(cmdtest::FirstDifference(editortest::SongText(*song_), before), "");
+        ExpectUndoRedo(stored);
+        while (song_->UndoStore.CanUndo())
+            ApplyUndoRecord(*song_->UndoStore.PopUndo(), *song_, *song_, true, {});
+        song_->UndoStore.Clear();
+    }
+}
+
+// The lines the command lays out again show what a whole new layout shows:
+// a clef, a number restart (every later bar renumbered) and a distance.
+TEST_F(BarProperties, TheLinesLaidOutAgainMatchAFreshLayout)
+{
+    const struct {
+        const char *Name;
+        TDialogStep Step;
+    } cases[] = {
+        {"clef", [](TBarOptionsDlg &d) { Click(d.ShowKey); }},
+        {"restart",
+         [](TBarOptionsDlg &d) {
+             Click(d.NewStartBarNr);
+             d.StartValueEdit->setText(QStringLiteral("40"));
+         }},
+        {"distance",
+         [](TBarOptionsDlg &d) {
+             Click(d.SpaceAfterBar);
+             d.DeltaEdit->setText(QStringLiteral("120"));
+         }},
+    };
+    const auto painted = [&] {
+        TRecording_Canvas canvas(TScoreEditorBase::LayoutDpi);
+        for (int page = 1; page <= std::min(2, Editor().Pages()->PageCount()); ++page)
+            for (int line = 0; line < Editor().Pages()->LineCount(page); ++line)
+                Editor().Pages()->PaintLine(canvas, page, line);
+        return canvas.Text();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string before = painted();
+        SelectBar(1, 1);
+        RunFromMenu(c.Step);
+        ASSERT_EQ(Steps(), 1);
+        const std::string changed = painted();
+        EXPECT_NE(changed, before);
+        Editor().Relayout();
+        Editor().LayOutAll();
+        EXPECT_EQ(cmdtest::FirstDifference(changed, painted()), "");
+        BackToSaved();
+        song_->UndoStore.Clear();
+    }
 }
 
 TEST_F(BarProperties, CancelAndEscapeChangeNothing)

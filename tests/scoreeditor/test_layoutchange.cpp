@@ -14,6 +14,7 @@
 #include "foundation/pageunits.h"
 #include "foundation/translate.h"
 #include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "song/document/startglobals.h"
 #include "song/document/undostore.h"
@@ -165,3 +166,26 @@ TEST_F(LayoutChange, NothingListedCheckedOrConfirmedMakesNoStep)
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(cmdtest::FirstDifference(editortest::SongText(*song_), saved_), "");
 }
+
+// A staff whose spacing differs from the program's defaults: a preset that
+// sets no spacing lists none, and looking at a preset leaves the program's
+// settings as they were.
+TEST_F(LayoutChange, KeysAPresetLeavesOutStayAndLookingChangesNoSetting)
+{
+    TPrintTrackObject &staff = *score_->PrintSection->PrintTrackList->Track(0);
+    staff.ActiveOffsets[0] = SettingsFile->GetInteger(1630, 85) + 17;
+    staff.GlobSymb = !SettingsFile->GetBoolean(1673, false);
+    const int32_t top = SettingsFile->GetInteger(1602, -1), staffTop = SettingsFile->GetInteger(1630, -1);
+    for (const int preset : {0, 1}) {
+        std::vector<std::string> shown;
+        EXPECT_FALSE(Change(preset, shown, [](TChangeLayoutDlg &) { return 2; }));
+        for (const std::string &line : shown)
+            EXPECT_NE(line.rfind("System.", 0), 0u) << line;
+        if (preset == 1)
+            EXPECT_EQ(shown.size(), 1u);
+    }
+    EXPECT_EQ(SettingsFile->GetInteger(1602, -1), top);
+    EXPECT_EQ(SettingsFile->GetInteger(1630, -1), staffTop);
+    EXPECT_EQ(Steps(), 0);
+}
+

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<TBarInfoAttribut> BarSettings()
@@ -91,6 +93,57 @@ TEST_F(SymbolTest, BarSettingsTravelPackedInAnArrangement)
     EXPECT_TRUE(back->TakesNewStartBarNr());
     EXPECT_EQ(back->NewStartBarNr(), 5);
     EXPECT_FALSE(back->HasDeltaToNextBar());
+}
+
+// Alla breve packs beside the older settings; a mark without it reads back
+// without it, and the text form leaves it out.
+TEST_F(SymbolTest, BarSettingsKeepAllaBreveInBothForms)
+{
+    const struct {
+        uint8_t State;
+        int32_t Sign;
+        int32_t Presence, Data;   // packed
+        int32_t SignBack;
+    } cases[] = {
+        {0, 0, 3, 17, 0}, {1, 0, 3 | 0x10, 17, 0}, {2, 0, 3 | 0x10, 17 | 0x100, 0}, {2, 1, 3 | 0x10, 17 | 0x300, 1},
+        {1, 1, 3 | 0x10, 17, 0},   // a sign without the state is none
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.State) << " " << c.Sign);
+        TGraficCharCounter mark(960, 0, 0, TGraficCharCounter::BarSettingsChar, 0, 0, 0);
+        mark.Attributes = std::make_unique<TAttributeList>();
+        auto info = BarSettings();
+        info->AllaBreve = c.State;
+        info->AllaBreveSign = c.Sign;
+        mark.Attributes->Append(std::move(info));
+        mark.CacheBarInfo();
+        auto bytes = BytesWrittenBy([&](ValueWriter &w) { mark.WriteToScore(w); });
+        EXPECT_EQ(mark.LengthT, c.Presence);
+        EXPECT_EQ(mark.Data, c.Data);
+        TMemoryStream stream(bytes);
+        ValueReader reader(stream);
+        auto back = TGraficCharCounter::CreateFromReader(reader);
+        ASSERT_NE(back->BarInfo, nullptr);
+        EXPECT_EQ(back->BarInfo->AllaBreve, c.State);
+        EXPECT_EQ(back->BarInfo->AllaBreveSign, c.SignBack);
+        EXPECT_EQ(back->BarInfo->NewStartBarNr, 5);
+
+        std::vector<std::string> lines;
+        mark.WriteText(lines, " ");
+        const auto has = [&](const std::string &key) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string &l) { return l.find(key) != std::string::npos; });
+        };
+        EXPECT_EQ(has(" AllaBreve="), c.State != 0);
+        lines.insert(lines.begin(), " <GraficMsg>");
+        lines.push_back(" </GraficMsg>");
+        TGraficCharCounter text(0, 0, 0, 32, 0, 0, 0);
+        int index = 0;
+        ASSERT_TRUE(text.ReadText(lines, index, true, "</GraficMsg>"));
+        ASSERT_NE(text.BarInfo, nullptr);
+        EXPECT_EQ(text.BarInfo->AllaBreve, c.State);
+        EXPECT_EQ(text.BarInfo->AllaBreveSign, c.Sign);
+    }
 }
 
 TEST_F(SymbolTest, BarSettingsOutsideThePackedRangeAreRefused)

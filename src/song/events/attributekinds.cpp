@@ -73,6 +73,8 @@ constexpr TField<I> BarInfoFields[] = {
     {" BarEndOpen=", &I::BarEndOpen, BarState},
     {" Taktaufteilung=", &I::Taktaufteilung, BarNumber},
     {" Pausendarstellung=", &I::Pausendarstellung, BarNumber},
+    {" AllaBreve=", &I::AllaBreve, BarState},
+    {" AllaBreveSign=", &I::AllaBreveSign, BarNumber},
 };
 
 }  // namespace
@@ -309,6 +311,10 @@ std::unique_ptr<TBarInfoAttribut> TBarInfoAttribut::CreateFromBits(int32_t partN
         a->BarChangeEnd = 2;
     if (valueBits & 0x80)
         a->BarEndOpen = 2;
+    if (presenceBits & 0x10) {
+        a->AllaBreve = (valueBits & 0x100) ? 2 : 1;
+        a->AllaBreveSign = a->AllaBreve == 2 && (valueBits & 0x200) ? 1 : 0;
+    }
     return a;
 }
 

@@ -157,6 +157,8 @@ public:
     uint8_t BarEndOpen = 0;
     int32_t Taktaufteilung = 0;
     int32_t Pausendarstellung = 0;
+    uint8_t AllaBreve = 0;        // the time signature as a sign instead of numbers
+    int32_t AllaBreveSign = 0;    // which sign, while AllaBreve is 2
 
     // Filled by the score engine; never stored.
     struct LayoutValues {

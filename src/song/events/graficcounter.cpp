@@ -242,6 +242,12 @@ void TGraficCharCounter::PackBarInfo()
         values |= 0x40;
     if (b.BarEndOpen == 2)
         values |= 0x80;
+    // Alla breve: presence bit 4, on in value bit 8, the second sign in bit 9.
+    if (b.AllaBreve != 0) {
+        presence |= 0x10;
+        if (b.AllaBreve == 2)
+            values |= b.AllaBreveSign != 0 ? 0x300 : 0x100;
+    }
     LengthT = int32_t(presence);
     Data = int32_t(values);
     Val2 = int32_t(val2);
