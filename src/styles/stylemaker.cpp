@@ -35,7 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
+#include <QSlider>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -149,6 +149,7 @@ TStyleMakerDlg::TStyleMakerDlg(QWidget *parent, const TStyleObject &style, TStyl
 {
     setObjectName(QStringLiteral("StyleMakerDlg"));
     setMinimumSize(1074, 650);
+    workSong_->UpdateTempo = true;
     workSong_->SetTempo(0, 120);
     for (int track = 1; track <= InstrumentTracks; ++track) {
         int index = 0;
@@ -263,7 +264,7 @@ void TStyleMakerDlg::BuildControls()
         sectionList_->addItem(QString::fromLatin1(name));
 
     priorityLabel_ = new QLabel(panel);
-    priorityScroll_ = new QScrollBar(Qt::Horizontal, panel);
+    priorityScroll_ = new QSlider(Qt::Horizontal, panel);
     priorityScroll_->setObjectName(QStringLiteral("PriorityScroll"));
     priorityScroll_->setRange(0, 10);
     priorityScroll_->setPageStep(1);
@@ -385,7 +386,7 @@ void TStyleMakerDlg::BuildControls()
             RhythmListClick(row);
     });
     // Every change of the slider counts, from the mouse or the keys.
-    connect(priorityScroll_, &QScrollBar::valueChanged, this, [this](int value) {
+    connect(priorityScroll_, &QSlider::valueChanged, this, [this](int value) {
         if (!filling_)
             SetPriority(value);
     });

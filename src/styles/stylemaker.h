@@ -33,7 +33,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
-class QScrollBar;
+class QSlider;
 class TEditorForm;
 class TEventForm;
 class TInstrLib;
@@ -155,7 +155,7 @@ public:
     QListWidget *SectionList() const { return sectionList_; }
     QListWidget *RuleList() const { return ruleList_; }
     QListWidget *RhythmList() const { return rhythmList_; }
-    QScrollBar *PriorityScroll() const { return priorityScroll_; }
+    QSlider *PriorityScroll() const { return priorityScroll_; }
     QPushButton *InsNewPatternBttn() const { return insNewBttn_; }
     QPushButton *InsCopyPatternBttn() const { return insCopyBttn_; }
     QPushButton *DeletePatternBttn() const { return deleteBttn_; }
@@ -275,7 +275,7 @@ private:
     QLabel *rhythmLabel_ = nullptr;
     QListWidget *rhythmList_ = nullptr;
     QLabel *priorityLabel_ = nullptr;
-    QScrollBar *priorityScroll_ = nullptr;
+    QSlider *priorityScroll_ = nullptr;
     QWidget *notesGroup_ = nullptr;
     std::array<QRadioButton *, 6> flagButtons_{};
     QComboBox *actChordBox_ = nullptr;

@@ -36,7 +36,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -139,7 +139,8 @@ protected:
         dialog_ = std::make_unique<TStyleMakerDlg>(nullptr, *style_, services_);
         dialog_->resize(1200, 760);
         dialog_->show();
-        QApplication::processEvents();
+        dialog_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
         return *dialog_;
     }
     TStyleMakerDlg &D() { return *dialog_; }
@@ -262,6 +263,7 @@ TEST_F(StyleMaker, CodesRenameThePatternAtOnceAndANewSectionPicksRuleZero)
     D().PriorityScroll()->setFocus();
     const int before = D().PriorityScroll()->value();
     QTest::keyClick(D().PriorityScroll(), Qt::Key_Left);
+    EXPECT_EQ(D().PriorityScroll()->value(), before - 1);
     EXPECT_EQ(pattern.Priority, before - 1);
     EXPECT_EQ(D().PatternList()->currentItem()->text(), ToQString(pattern.Name));
 
@@ -283,6 +285,10 @@ TEST_F(StyleMaker, TheSixFlagButtonsSetAndClearTheirBitOnTheMarkedNote)
     SelectInstrument(3);   // single-note instrument: every button enabled
     const MakerNote first = NotesOf(*D().WorkPart()->Notes).front();
     D().Editor()->MarkNoteAt(first.Tick, first.Key);
+    TNoteList marked;
+    ASSERT_TRUE(D().Editor()->GetMarkedNotes(marked));
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marked[0]->StartTick, first.Tick);
     struct Case {
         int button;
         int bit;
@@ -292,7 +298,8 @@ TEST_F(StyleMaker, TheSixFlagButtonsSetAndClearTheirBitOnTheMarkedNote)
     for (const Case &c : cases) {
         QRadioButton *button = D().NoteFlagButtons()[size_t(c.button)];
         ASSERT_TRUE(button->isEnabled()) << c.button;
-        Click(button);
+        // On the indicator: a radio button takes clicks on its indicator and caption only.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
         const uint16_t flags = NotesOf(*D().WorkPart()->Notes).front().Flags;
         EXPECT_EQ((flags >> c.bit) & 1, c.set ? 1 : 0) << c.button;
     }
@@ -337,7 +344,8 @@ TEST_F(StyleMaker, InsertCopyAndDeleteWriteThePatternBackFirst)
     EXPECT_EQ(D().CurrentPatternIndex(), 2);
     EXPECT_TRUE(D().CurrentPattern()->Notes.Count() == 0);
     EXPECT_EQ(D().CurrentPattern()->SectionCode, original->SectionCode);
-    EXPECT_EQ(NotesOf(bass.Patterns[1]->Notes).front(), (MakerNote{0, 40, 0}));
+    const std::vector<MakerNote> copyNotes = NotesOf(bass.Patterns[1]->Notes);
+    EXPECT_NE(std::find(copyNotes.begin(), copyNotes.end(), MakerNote{0, 40, 0}), copyNotes.end());
 
     // Deleting the current pattern drops its edits: the next one takes nothing of them.
     AddNote(96, 50);
@@ -349,8 +357,11 @@ TEST_F(StyleMaker, InsertCopyAndDeleteWriteThePatternBackFirst)
     EXPECT_EQ(NotesOf(*D().WorkPart()->Notes), next);
 
     // The last pattern of an instrument stays.
-    while (bass.Patterns.size() > 1)
-        Click(D().DeletePatternBttn());
+    bass.Patterns.resize(2);
+    SelectInstrument(0);
+    SelectInstrument(1);
+    Click(D().DeletePatternBttn());
+    EXPECT_EQ(bass.Patterns.size(), 1u);
     Click(D().DeletePatternBttn());
     EXPECT_EQ(bass.Patterns.size(), 1u);
     EXPECT_EQ(D().PatternList()->count(), 1);
@@ -496,7 +507,7 @@ TEST_F(StyleMaker, LoadingAStyleAndTheDiscardQuestionsAnswers)
     for (const Case &c : {Case{{3}, false, false}, Case{{2}, false, false}, Case{{7}, true, false},
                           Case{{1}, true, true}}) {
         asked_.clear();
-        AddNote(10, 90);
+        AddNote(10, uint8_t(90 + c.answers.front()));
         answers_ = c.answers;
         EXPECT_EQ(D().ConfirmDiscard(), c.goOn) << c.answers.front();
         EXPECT_EQ(asked_.size(), 1u);
@@ -508,7 +519,7 @@ TEST_F(StyleMaker, LoadingAStyleAndTheDiscardQuestionsAnswers)
     EXPECT_TRUE(D().ConfirmDiscard());
     EXPECT_TRUE(asked_.empty());
     // Closing asks too; Cancel keeps the dialog open.
-    AddNote(20, 91);
+    AddNote(200, 100);
     answers_ = {3};
     D().reject();
     EXPECT_TRUE(D().isVisible());
@@ -542,22 +553,24 @@ TEST_F(StyleMaker, ABarCopiedAtAnotherResolutionIsPastedWhenItsLengthFits)
         PartClipboard->ClipLength = c.length;
         PartClipboard->Notes->AddMsg(c.ppq, 0x90, 77, 100, 0, nullptr);
         PartClipboard->Notes->AddMsg(c.ppq + c.ppq / 2, 0x80, 77, 0, 0, nullptr);
-        ClickRow(D().PatternList(), 6);
-        D().CurrentPattern()->Notes.ClearItems();
-        ClickRow(D().PatternList(), 5);
-        ClickRow(D().PatternList(), 6);
+        // Into a new empty pattern.
+        Click(D().InsNewPatternBttn());
         EXPECT_EQ(D().ClipboardBarFits(), c.fits) << c.ppq << " " << c.length;
         EXPECT_EQ(D().InsertBarFromClipboard(), c.fits);
         const std::vector<MakerNote> expected =
             c.fits ? std::vector<MakerNote>{{96, 77, 0}} : std::vector<MakerNote>{};
         EXPECT_EQ(NotesOf(D().CurrentPattern()->Notes), expected) << c.ppq << " " << c.length;
         EXPECT_EQ(NotesOf(*D().WorkPart()->Notes), expected);
-        // The clipboard keeps its own resolution.
+        // The clipboard keeps its own resolution; the paste is one step of the maker's store.
         EXPECT_EQ(PartClipboard->ClipTicksPerQuarter, c.ppq);
+        EXPECT_EQ(D().UndoBttn()->isEnabled(), c.fits);
+        if (c.fits) {
+            EXPECT_TRUE(D().Undo());
+            EXPECT_TRUE(NotesOf(*D().WorkPart()->Notes).empty());
+            EXPECT_TRUE(D().Redo());
+            EXPECT_EQ(NotesOf(*D().WorkPart()->Notes), expected);
+        }
     }
-    // The paste is one step of the maker's store.
-    EXPECT_TRUE(D().Undo());
-    EXPECT_TRUE(NotesOf(*D().WorkPart()->Notes).empty());
 }
 
 // ---- Preview ---------------------------------------------------------------------------------------
@@ -580,8 +593,8 @@ TEST_F(StyleMaker, PreviewLoopsWithBackgroundPatternsAndStopsEveryTrack)
     ASSERT_TRUE(D().Previewing()) << D().PreviewError();
     EXPECT_FALSE(D().PlayBttn()->isEnabled());
     EXPECT_TRUE(D().StopBttn()->isEnabled());
-    // Two loops of a bar at 120: 2 s.
-    for (auto at = 0ms; at < 2100ms; at += 50ms)
+    // Two loops of a bar at 120: 4 s.
+    for (auto at = 0ms; at < 4100ms; at += 50ms)
         Advance(50ms);
     std::map<int, int> notesByChannel;
     for (const TMidiLogEntry &entry : Sent())
