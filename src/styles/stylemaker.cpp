@@ -432,10 +432,6 @@ void TStyleMakerDlg::TranslateCaptions()
     redoBttn_->setText(text(1102));
 }
 
-void TStyleMakerDlg::resizeEvent(QResizeEvent *event) { QDialog::resizeEvent(event); }
-
-void TStyleMakerDlg::LayoutControls() {}
-
 // ---- The working song ------------------------------------------------------------------------
 
 void TStyleMakerDlg::LoadStyleIntoSong(const TStyleObject &style)
@@ -914,10 +910,6 @@ bool TStyleMakerDlg::eventFilter(QObject *watched, QEvent *event)
     }
     return QDialog::eventFilter(watched, event);
 }
-
-void TStyleMakerDlg::keyPressEvent(QKeyEvent *event) { QDialog::keyPressEvent(event); }
-
-void TStyleMakerDlg::closeEvent(QCloseEvent *event) { QDialog::closeEvent(event); }
 
 void TStyleMakerDlg::done(int result)
 {

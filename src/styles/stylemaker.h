@@ -205,16 +205,12 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
 private:
     void BuildControls();
     void TranslateCaptions();
-    void LayoutControls();
     void SetupWorkSong();
     void FillInstrumentList();
     void FillPatternList();

@@ -357,6 +357,7 @@ TEST_F(StyleMaker, InsertCopyAndDeleteWriteThePatternBackFirst)
     EXPECT_EQ(NotesOf(*D().WorkPart()->Notes), next);
 
     // The last pattern of an instrument stays.
+    ClickRow(D().PatternList(), 0);
     bass.Patterns.resize(2);
     SelectInstrument(0);
     SelectInstrument(1);
@@ -365,6 +366,38 @@ TEST_F(StyleMaker, InsertCopyAndDeleteWriteThePatternBackFirst)
     Click(D().DeletePatternBttn());
     EXPECT_EQ(bass.Patterns.size(), 1u);
     EXPECT_EQ(D().PatternList()->count(), 1);
+}
+
+TEST_F(StyleMaker, TheInstrumentsDialogEditsACopyThatOkHandsBack)
+{
+    struct Case {
+        bool ok;
+        bool taken;
+    };
+    for (const Case &c : {Case{false, false}, Case{true, true}}) {
+        services_.EditInstruments = [&](QWidget *, TStyleObject &style) {
+            style.Instruments[1]->Volume = 55;
+            style.Instruments[1]->Patterns.resize(3);
+            return c.ok;
+        };
+        Open();
+        SelectInstrument(1);
+        AddNote(300, 71);
+        D().WorkStyle().Modified = false;
+        Click(D().InstrumentsBttn());
+        EXPECT_EQ(D().WorkStyle().Instruments[1]->Volume, c.taken ? 55 : 100) << c.ok;
+        EXPECT_EQ(D().WorkStyle().Modified, c.taken);
+        EXPECT_EQ(D().WorkSong().Track(2)->HdrVolume, c.taken ? 55 : 100);
+        // The edited part was written back before the dialog saw the style.
+        const std::vector<MakerNote> first = NotesOf(D().WorkStyle().Instruments[1]->Patterns[0]->Notes);
+        EXPECT_NE(std::find(first.begin(), first.end(), MakerNote{300, 71, 0}), first.end()) << c.ok;
+        D().WorkStyle().Modified = false;
+        dialog_.reset();
+    }
+    // Without the dialog the button is off.
+    services_.EditInstruments = nullptr;
+    Open();
+    EXPECT_FALSE(D().InstrumentsBttn()->isEnabled());
 }
 
 // ---- Undo ----------------------------------------------------------------------------------------
