@@ -7,6 +7,10 @@
 // tick resolution around it all.
 #include "bandfixture.h"
 
+#include "desktoppalettes.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "support/golden.h"
+
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "foundation/codepage.h"
@@ -27,7 +31,10 @@
 #include "song/events/midimsg.h"
 #include "styles/stylemaker.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -719,6 +726,70 @@ TEST_F(StyleMaker, WithoutAnEngineThePreviewSaysWhy)
     EXPECT_FALSE(D().Previewing());
     EXPECT_FALSE(D().PreviewError().empty());
     EXPECT_EQ(D().StatusLabel()->text(), ToQString(D().PreviewError()));
+}
+
+}  // namespace
+
+// ---- The look ------------------------------------------------------------------------------------
+
+namespace {
+
+// The named controls at a fixed size and font, recorded in the light palette;
+// pictures of both palettes at ratio 1 and 2 for the eye.
+TEST_F(StyleMaker, TheDialogMatchesItsGoldenRecording)
+{
+    const QPalette saved = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    TRecording_Canvas canvas;
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+        Open();
+        D().resize(1074, 650);
+        SelectInstrument(2);
+        ClickRow(D().PatternList(), 7);
+        D().Editor()->GridForm()->BackgroundCombo(0)->setCurrentIndex(3);
+        QApplication::processEvents();
+        if (!dark) {
+            canvas.Note("size " + std::to_string(D().width()) + "x" + std::to_string(D().height()));
+            for (QWidget *control : D().findChild<QWidget *>(QStringLiteral("StylePanel"))->findChildren<QWidget *>()) {
+                if (control->objectName().isEmpty() || !control->isVisibleTo(&D()))
+                    continue;
+                const QPoint at = control->mapTo(&D(), QPoint(0, 0));
+                std::string text;
+                if (const auto *label = qobject_cast<QLabel *>(control))
+                    text = " '" + FromQString(label->text()) + "'";
+                else if (const auto *button = qobject_cast<QAbstractButton *>(control))
+                    text = " '" + FromQString(button->text()) + "'" + (button->isChecked() ? " checked" : "");
+                else if (const auto *list = qobject_cast<QListWidget *>(control))
+                    text = " rows " + std::to_string(list->count()) + " current " + std::to_string(list->currentRow());
+                else if (const auto *combo = qobject_cast<QComboBox *>(control))
+                    text = " '" + FromQString(combo->currentText()) + "'";
+                canvas.Note(FromQString(control->objectName()) + " at " + std::to_string(at.x()) + "," +
+                            std::to_string(at.y()) + " size " + std::to_string(control->width()) + "x" +
+                            std::to_string(control->height()) + text + (control->isEnabled() ? "" : " disabled"));
+            }
+        }
+        if (const QString folder = qEnvironmentVariable("SONAVIA_PNG_DIR"); !folder.isEmpty())
+            for (int ratio : {1, 2}) {
+                QImage image(D().size() * ratio, QImage::Format_ARGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                D().render(&painter);
+                painter.end();
+                image.save(folder + QStringLiteral("/style_maker_%1_x%2.png")
+                                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                        .arg(ratio));
+            }
+        D().WorkStyle().Modified = false;
+        dialog_.reset();
+    }
+    QApplication::setPalette(saved);
+    QApplication::setFont(savedFont);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/style_maker_dialog.txt"));
 }
 
 }  // namespace
