@@ -755,7 +755,8 @@ TEST_F(StyleMaker, TheDialogMatchesItsGoldenRecording)
         if (!dark) {
             canvas.Note("size " + std::to_string(D().width()) + "x" + std::to_string(D().height()));
             for (QWidget *control : D().findChild<QWidget *>(QStringLiteral("StylePanel"))->findChildren<QWidget *>()) {
-                if (control->objectName().isEmpty() || !control->isVisibleTo(&D()))
+                if (control->objectName().isEmpty() || control->objectName().startsWith(QStringLiteral("qt_")) ||
+                    !control->isVisibleTo(&D()))
                     continue;
                 const QPoint at = control->mapTo(&D(), QPoint(0, 0));
                 std::string text;
