@@ -30,6 +30,7 @@
 #include "song/document/track.h"
 #include "song/events/midimsg.h"
 #include "styles/stylemaker.h"
+#include "styles/stylepreviewplayer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -718,13 +719,33 @@ TEST_F(StyleMaker, SpaceStartsThePreviewOutsideTextFieldsOnly)
     EXPECT_FALSE(D().Previewing());
 }
 
-TEST_F(StyleMaker, WithoutAnEngineThePreviewSaysWhy)
+TEST_F(StyleMaker, PreviewErrorsSayWhy)
 {
+    // A fault of the player ends the preview with its reason; a late bank is reported and played on.
+    struct Case {
+        int64_t param;
+        bool playsOn;
+    };
+    Open();
+    for (const Case &c : {Case{TPreviewPlayerEvent::UnknownRecord, false}, Case{TPreviewPlayerEvent::BankLate, true}}) {
+        Click(D().PlayBttn());
+        ASSERT_TRUE(D().Previewing());
+        TPreviewPlayerEvent report(TPreviewPlayerEvent::CodeMessage, TPreviewPlayerEvent::RecordError, c.param);
+        QApplication::sendEvent(&D(), &report);
+        Advance(0ms);
+        EXPECT_EQ(D().PreviewError(), PreviewErrorLine(report));
+        EXPECT_EQ(D().StatusLabel()->text(), ToQString(D().PreviewError()));
+        EXPECT_EQ(D().Previewing(), c.playsOn) << c.param;
+        Click(D().StopBttn());
+        Advance(0ms);
+    }
+    dialog_.reset();
+    // Without an engine nothing starts, and the dialog says why.
     services_.Engine = nullptr;
     Open();
     Click(D().PlayBttn());
     EXPECT_FALSE(D().Previewing());
-    EXPECT_FALSE(D().PreviewError().empty());
+    EXPECT_EQ(D().PreviewError(), TranslateE(9367));
     EXPECT_EQ(D().StatusLabel()->text(), ToQString(D().PreviewError()));
 }
 
