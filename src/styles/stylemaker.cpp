@@ -643,7 +643,8 @@ void TStyleMakerDlg::SectionListClick(int section)
 {
     if (!currentPattern_)
         return;
-    FillRuleList(rhythmList_->isVisible() || CurrentInstr()->GeneratorType != 1 ? 2 : 1, section);
+    // The kind the codes will be stored with: the instrument's.
+    FillRuleList(CurrentInstr()->GeneratorType != 1 ? 2 : 1, section);
     StoreCodes();
 }
 
