@@ -314,6 +314,17 @@ void TEditorForm::UpdateTrackButtons()
         grid_->UpdateTrackButtons();
 }
 
+void TEditorForm::FillBackgroundPatterns(const std::vector<TBackgroundSlot> &entries, int editedSlot)
+{
+    if (grid_)
+        grid_->FillBackgroundPatterns(entries, editedSlot);
+}
+
+std::array<int, 4> TEditorForm::GetBackgroundPatterns() const
+{
+    return grid_ ? grid_->GetBackgroundPatterns() : std::array<int, 4>{};
+}
+
 void TEditorForm::UpdateBackgroundPattern()
 {
     if (grid_)

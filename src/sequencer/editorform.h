@@ -60,6 +60,9 @@ public:
     void SetRemoteKeys(const TMidiCmdInterpreter *patterns) { remoteKeys_ = patterns; }
     void UpdateTrackButtons();
     void UpdateBackgroundPattern();
+    // The style maker's background pattern selectors (none without a grid form).
+    void FillBackgroundPatterns(const std::vector<TBackgroundSlot> &entries, int editedSlot);
+    std::array<int, 4> GetBackgroundPatterns() const;
     void ActivateCaption();
     void DeactivateCaption();
     void TranslateCaptions();

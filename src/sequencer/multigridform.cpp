@@ -21,6 +21,8 @@
 #include "song/instruments/instritem.h"
 #include "song/instruments/instrument.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -144,6 +146,74 @@ TMultiGridForm::TMultiGridForm(QWidget *parent, TNoteEditorHost &host) : QWidget
 }
 
 TMultiGridForm::~TMultiGridForm() = default;
+
+// ---- Background patterns (style maker) ---------------------------------------------------
+
+void TMultiGridForm::FillBackgroundPatterns(const std::vector<TBackgroundSlot> &entries, int editedSlot)
+{
+    SetStyleMaker(true);
+    int shown = 0;
+    for (int slot = 0; slot < int(entries.size()) && shown < 4; ++slot) {
+        if (slot == editedSlot)
+            continue;
+        const size_t i = size_t(shown++);
+        if (!backgroundCombos_[i]) {
+            backgroundLabels_[i] = new QLabel(toolPane_);
+            backgroundLabels_[i]->setObjectName(QStringLiteral("BackgroundLabel%1").arg(i + 1));
+            backgroundCombos_[i] = new QComboBox(toolPane_);
+            backgroundCombos_[i]->setObjectName(QStringLiteral("BackgroundPattern%1").arg(i + 1));
+        }
+        QLabel &label = *backgroundLabels_[i];
+        QComboBox &combo = *backgroundCombos_[i];
+        const TBackgroundSlot &entry = entries[size_t(slot)];
+        label.setVisible(entry.Used);
+        combo.setVisible(entry.Used);
+        if (!entry.Used)
+            continue;
+        label.setText(ToQString(entry.Name));
+        const int chosen = combo.currentIndex();
+        const QSignalBlocker block(&combo);
+        combo.clear();
+        combo.addItem(QStringLiteral("..."));
+        for (const std::string &name : entry.Patterns)
+            combo.addItem(ToQString(name));
+        combo.setCurrentIndex(chosen > 0 && chosen < combo.count() ? chosen : 0);
+    }
+    for (size_t i = size_t(shown); i < 4; ++i)
+        if (backgroundCombos_[i]) {
+            backgroundLabels_[i]->hide();
+            backgroundCombos_[i]->hide();
+        }
+    LayoutBackgroundPatterns();
+}
+
+std::array<int, 4> TMultiGridForm::GetBackgroundPatterns() const
+{
+    std::array<int, 4> items{};
+    for (size_t i = 0; i < 4; ++i)
+        if (backgroundCombos_[i] && backgroundCombos_[i]->isVisibleTo(toolPane_))
+            items[i] = std::max(0, backgroundCombos_[i]->currentIndex());
+    return items;
+}
+
+void TMultiGridForm::LayoutBackgroundPatterns()
+{
+    if (!styleMaker_ || !backgroundCombos_[0])
+        return;
+    const QFontMetrics metrics(font());
+    const int labelHeight = metrics.height(), comboHeight = metrics.height() + 8;
+    const int width = QuantiseGroupBox->width();
+    int top = QuantiseGroupBox->geometry().bottom() + 4;
+    for (size_t i = 0; i < 4; ++i) {
+        if (!backgroundCombos_[i] || !backgroundCombos_[i]->isVisibleTo(toolPane_))
+            continue;
+        backgroundLabels_[i]->setGeometry(2, top, width, labelHeight);
+        backgroundCombos_[i]->setGeometry(2, top + labelHeight, width, comboHeight);
+        top += labelHeight + comboHeight + 2;
+    }
+    if (toolPane_->height() < top)
+        toolPane_->resize(toolPane_->width(), top);
+}
 
 void TMultiGridForm::UpdateScrollColours()
 {

@@ -12,10 +12,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QFont;
 class QLabel;
 class QScrollArea;
@@ -88,6 +90,14 @@ int32_t ToolColumnGrowth(const QFont &font);
 // The width of the zoom buttons under the grid's scroll bars: 17 pixels, more where "<>" needs it.
 int32_t ZoomButtonWidth(const QFont &font);
 
+// One instrument of a style as the style maker's background pattern
+// selectors show it.
+struct TBackgroundSlot {
+    bool Used = false;
+    std::string Name;
+    std::vector<std::string> Patterns;
+};
+
 class TMultiGridForm : public QWidget, public TNoteGridOwner, public TBarRollHost {
     Q_OBJECT
 public:
@@ -124,6 +134,15 @@ public:
     void SetCaptionActive(bool active);
     void UpdateTrackButtons();
     void UpdateBackgroundPattern();
+    // The style maker's four background pattern selectors show the entries
+    // other than the edited one in ascending order: a used slot its name and
+    // "..." followed by its pattern names, an unused one nothing. A selector
+    // whose choice is no longer in its list goes back to item 0.
+    void FillBackgroundPatterns(const std::vector<TBackgroundSlot> &entries, int editedSlot);
+    // The selectors' items: 0 none, k the slot's k-th pattern.
+    std::array<int, 4> GetBackgroundPatterns() const;
+    QComboBox *BackgroundCombo(int index) const { return backgroundCombos_[size_t(index)]; }
+    QLabel *BackgroundLabel(int index) const { return backgroundLabels_[size_t(index)]; }
     // Hot-key commands: 11 quantise, 28/29 marked notes a semitone up/down,
     // 30/31 later/earlier by the note-end grid.
     void KeyCommand(int code);
@@ -268,6 +287,8 @@ private:
     void AfterQuantise();
     TTrackHeader *CurrentTrackHeader() const;
     void OpenZoomPopup(bool horizontal, QWidget &button, QPoint at, QPoint globalPoint);
+    // Below the quantise group in the tool column (style maker only).
+    void LayoutBackgroundPatterns();
 
     TNoteEditorHost &host_;
     TTapeSong *song_ = nullptr;
@@ -297,4 +318,6 @@ private:
     TWheelSteps wheel_;
     QScrollArea *toolScroll_ = nullptr;
     QWidget *toolPane_ = nullptr;
+    std::array<QLabel *, 4> backgroundLabels_{};
+    std::array<QComboBox *, 4> backgroundCombos_{};
 };

@@ -385,6 +385,7 @@ void TMultiGridForm::LayoutTools()
         b->setVisible(!key);
     StepRecordingButton->setGeometry(2, QuantiseGroupBox->geometry().bottom() + px(4), groupWidth, textHeight);
     StepRecordingButton->setVisible(key && !styleMaker_);
+    LayoutBackgroundPatterns();
     const int bottom = gridHeight_ + NtToolTop;
     OpenCtrlBtn->setGeometry(120 + g, bottom, 73, 16);
     CloseCtrlBtn->setGeometry(120 + g, bottom, 73, 16);
