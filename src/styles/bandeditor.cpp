@@ -277,8 +277,8 @@ struct TBandEditor::TImpl {
     }
     int32_t Quarter() const { return TickerResolution.PPQ; }
 
-    // The band bar (from 0) and slot (1-4) of a band score tick; false for a
-    // tick on no slot (beats past the fourth quarter, between quarters).
+    // The band bar (from 0) and slot (1-4) of a band score tick: the quarter
+    // it lies in; false past the fourth quarter.
     bool SlotOfTick(int32_t tick, int32_t &index, int &slot) const
     {
         if (!Song || tick < 0)
@@ -286,7 +286,7 @@ struct TBandEditor::TImpl {
         int32_t bar = 1, start = 0;
         Song->TaktArtList.TickToBar(tick, bar, start);
         const int32_t offset = tick - start;
-        if (offset % Quarter() != 0 || offset / Quarter() >= SlotsPerBar)
+        if (offset / Quarter() >= SlotsPerBar)
             return false;
         index = bar - 1;
         slot = int(offset / Quarter()) + 1;
@@ -444,14 +444,12 @@ struct TBandEditor::TImpl {
             step = compound ? 3 * Quarter() / 2 : Quarter();
             end = start + numerator * Quarter() * 4 / std::max(1, denominator);
         }
-        // Slots lie on quarters: a step between them goes to the next one.
+        // A beat past the fourth slot is skipped: the step ends at the fourth
+        // slot, from there at the bar's end.
         int32_t next = std::min(tick + step, end);
-        const int32_t offset = next - start;
-        if (next < end && offset % Quarter() != 0)
-            next = start + (offset / Quarter() + 1) * Quarter();
-        if (next < end && next - start >= SlotsPerBar * Quarter())
-            next = end;
-        return std::min(next, end);
+        if (next < end && (next - start) / Quarter() >= SlotsPerBar)
+            next = (tick - start) / Quarter() + 1 < SlotsPerBar ? start + (SlotsPerBar - 1) * Quarter() : end;
+        return next;
     }
 
     void Commit()
@@ -865,8 +863,20 @@ void TBandEditor::PaintSheet(TRecording_Canvas &canvas)
 
 void TBandEditor::paintEvent(QPaintEvent *)
 {
-    const double ratio = devicePixelRatioF();
-    TVcl_Canvas canvas(this);
+    PaintOn(this, devicePixelRatioF());
+}
+
+QImage TBandEditor::Grab(double ratio)
+{
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    PaintOn(&image, ratio);
+    return image;
+}
+
+void TBandEditor::PaintOn(QPaintDevice *device, double ratio)
+{
+    TVcl_Canvas canvas(device);
     // The frame around the page follows the palette; the page is paper.
     canvas.SetPen(1, psSolid, WinFromColor(palette().color(QPalette::Window)));
     canvas.SetBrush(bsSolid, WinFromColor(palette().color(QPalette::Window)));

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+class QImage;
 class QLineEdit;
+class QPaintDevice;
 class QMenu;
 class TTapeSong;
 class TRecording_Canvas;
@@ -112,6 +114,8 @@ public:
     // The shown page as printed (layout units) and then the overlays
     // (control pixels), for recordings.
     void PaintSheet(TRecording_Canvas &canvas);
+    // The control as painted, at the pixel ratio.
+    QImage Grab(double ratio);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -122,6 +126,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void PaintOn(QPaintDevice *device, double ratio);
     struct TImpl;
     TImpl *impl_ = nullptr;
 };
