@@ -60,8 +60,6 @@ enum : int32_t {
     tidPaste = 12701,
     tidDelete = 12702,
     tidFirstInstrument = 12703,   // five: instruments 1 to 5
-    tidAddBars = 5415,
-    tidQuestion = 12152,
     tidNotAChord = 13723,
 };
 
@@ -485,7 +483,7 @@ struct TBandEditor::TImpl {
         const int32_t tick = EditTick;
         const TChordData old = BandBar(index)->Chords[size_t(slot - 1)];
         const bool lastBar = index == Song->BandSong->BarCount() - 1;
-        bool grew = false;
+        bool grew = false, asked = false;
         {
             // A question asked here takes the focus: the box stays as it is.
             Quiet = true;
@@ -500,7 +498,8 @@ struct TBandEditor::TImpl {
             } else {
                 if (old.ChordText != text || old.Flags != EditMask)
                     edit.Take(DoBandChordEdit(*Song, index, slot, text, EditMask));
-                if (lastBar && Owner.AskAddBars()) {
+                asked = lastBar && !edit.Empty();
+                if (asked && Owner.AskAddBars()) {
                     edit.Add(DoBandBarsInsertDelete(*Song, 1, Song->BandSong->BarCount() + 1, 4));
                     grew = true;
                 }
@@ -511,7 +510,7 @@ struct TBandEditor::TImpl {
             HideBox();
             return;
         }
-        if (!text.empty() && lastBar && !grew) {
+        if (asked && !grew) {
             // No: the box stays at its beat.
             EditTick = tick;
             Box->setText(ToQString(text));
@@ -950,8 +949,7 @@ void TBandEditor::mouseReleaseEvent(QMouseEvent *event)
             if (x && p.x() >= *x - 20)
                 tick = bar.StartTick + q * d.Quarter();
         }
-        if (d.Box->isVisible() && d.EditTick >= 0 && d.EditTick != tick)
-            d.Commit();
+        // A box open elsewhere was committed when the click took its focus.
         if (!d.OpenAt(tick))
             d.HideBox();
         return;

@@ -376,6 +376,22 @@ TEST_F(BandSheet, AChordInTheLastBarAsksToAppendBarsInTheSheetsMeter)
     }
 }
 
+TEST(BandSheetSong, ASongWithoutABandSongGetsOneFromItsChords)
+{
+    TTapeSong song("chords");
+    song.ChordList.AddText(song.TaktArtList.BarToTick(2) + 192, 0, "Gm", false);
+    SheetOwner owner;
+    TBandEditor editor(nullptr, owner);
+    owner.Editor = &editor;
+    editor.SetSong(&song, 0);
+    ASSERT_TRUE(song.BandSong);
+    ASSERT_TRUE(song.BandScore);
+    EXPECT_EQ(song.BandSong->Bar(1)->Chords[2].ChordText, "Gm");
+    EXPECT_EQ(editor.PageCount(), 1);
+    editor.SetSong(nullptr, 0);
+    EXPECT_EQ(editor.PageCount(), 0);
+}
+
 // ---- Bars and marks ----
 
 TEST_F(BandSheet, ShiftClicksExtendBeforeAndAfterAndCutInside)
@@ -404,6 +420,12 @@ TEST_F(BandSheet, AClickIntoTheStaffSelectsAndAClickAboveOpensTheBox)
     ClickAbove(1, 3);
     EXPECT_TRUE(editor_->IsEditing());
     EXPECT_EQ(editor_->EditTick(), BarTick(1) + 192);
+    // A click above another beat commits what was typed and moves the box.
+    QTest::keyClicks(editor_->ChordBox(), "D");
+    ClickAbove(2, 1);
+    EXPECT_EQ(Slot(1, 3).ChordText, "D");
+    EXPECT_EQ(editor_->EditTick(), BarTick(2));
+    EXPECT_EQ(Steps(), 1);
     ClickStaff(1);
     EXPECT_FALSE(editor_->IsEditing());
     EXPECT_EQ(editor_->SelectedBandBar(), 1);
