@@ -32,6 +32,7 @@
 namespace {
 
 constexpr double PageUnitsPerInch = 600.0;
+static_assert(TPagesShowAs{}.ViewMode == vmPageEditor, "pages show the page editor's view unless told");
 
 }  // namespace
 

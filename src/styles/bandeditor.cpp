@@ -9,6 +9,7 @@
 #include "document/songscores.h"
 #include "editing/bandbars.h"
 #include "editing/songedit.h"
+#include "editing/undokinds.h"
 #include "engine/rendercontext.h"
 #include "engine/scorepages.h"
 #include "engine/scoresetup.h"
@@ -161,7 +162,27 @@ struct TBandEditor::TImpl {
         LayOut();
     }
 
-    void HearChange(const TSongChange &)
+    // What the sheet shows of each band bar, to find the bars a change
+    // touched.
+    std::vector<std::string> Shown;
+
+    std::vector<std::string> BandBarsShown() const
+    {
+        std::vector<std::string> bars;
+        if (!Song || !Song->BandSong)
+            return bars;
+        bars.reserve(size_t(Song->BandSong->BarCount()));
+        for (int i = 0; i < Song->BandSong->BarCount(); ++i) {
+            const TBandBar &bar = *Song->BandSong->Bar(i);
+            std::string text{char(bar.StartMarks), char(bar.EndMarks)};
+            for (const TChordData &slot : bar.Chords)
+                text += slot.ChordText + '\n';
+            bars.push_back(std::move(text));
+        }
+        return bars;
+    }
+
+    void HearChange(const TSongChange &change)
     {
         if (!Song)
             return;
@@ -172,7 +193,28 @@ struct TBandEditor::TImpl {
             BuildBandScore(*Song);
         }
         const int before = Pages ? Pages->PageCount() : 0;
-        LayOut();
+        std::vector<std::string> shown = BandBarsShown();
+        // A band edit that keeps the bars lays out only the lines of the
+        // bars it changed.
+        if (Pages && change.Bits == rbBand && shown.size() == Shown.size()) {
+            int32_t first = -1, last = -1;
+            for (size_t i = 0; i < shown.size(); ++i)
+                if (shown[i] != Shown[i]) {
+                    first = first < 0 ? int32_t(i) : first;
+                    last = int32_t(i);
+                }
+            Shown = std::move(shown);
+            if (first >= 0) {
+                Pages->ForgetDrawings();
+                Pages->Relayout(first + 1, last + 1);
+                Page = std::clamp(Page, 1, std::max(1, Pages->PageCount()));
+                MeasurePage();
+                PlaceBox();
+                Self.update();
+            }
+        } else {
+            LayOut();
+        }
         if (Pages && Pages->PageCount() > before && before > 0)
             Owner.UpdatePageButtons();
     }
@@ -195,6 +237,7 @@ struct TBandEditor::TImpl {
         showAs.ChordTexts = score.GlobalTexts.get();
         Pages = std::make_unique<TScorePages>(*Song, score, SheetDpi, *Measure, Context, TScorePages::TFill::Whole,
                                               showAs);
+        Shown = BandBarsShown();
         // Pages that shrank show the last page.
         Page = std::clamp(Page, 1, std::max(1, Pages->PageCount()));
         MeasurePage();

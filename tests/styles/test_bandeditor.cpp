@@ -560,6 +560,39 @@ TEST_F(BandSheet, SeededChordAndMarkEditsUndoneRestoreTheBandSongAndTheSong)
 
 // ---- Pages and the play cursor ----
 
+TEST_F(BandSheet, PagesLaidOutAfterEditsMatchTheSheetLaidOutAnew)
+{
+    Open(MakeFieldStyle(4, 4), {{"S", {"C"}}}, 120);
+    auto pictures = [](TBandEditor &editor) {
+        std::string text = std::to_string(editor.PageCount()) + " pages\n";
+        for (int p = 0; p < editor.PageCount(); ++p) {
+            editor.ShowPage(p);
+            TRecording_Canvas canvas;
+            editor.PaintSheet(canvas);
+            text += canvas.Text();
+        }
+        return text;
+    };
+    // Wide chords widen their lines; marks break them.
+    for (int32_t bar : {3, 40, 41, 100}) {
+        editor_->ShowPage(0);
+        for (int p = 0; p < editor_->PageCount() && !editor_->BeatPoint(bar, 1); ++p)
+            editor_->ShowPage(p);
+        ASSERT_TRUE(editor_->OpenChordAt(BarTick(bar)));
+        Type("F#m7b5/C#");
+        Type("Gsus4");
+        ClickStaff(bar);
+        editor_->SetCoda(true);
+    }
+    ASSERT_TRUE(Undo());
+    SheetOwner owner;
+    TBandEditor fresh(nullptr, owner);
+    owner.Editor = &fresh;
+    fresh.SetSong(song_.get(), 0);
+    fresh.SetBoundsAndZoom(0, 0, editor_->width(), editor_->height());
+    EXPECT_EQ(pictures(*editor_), pictures(fresh));
+}
+
 TEST_F(BandSheet, PagesThatShrinkShowTheLastPage)
 {
     Open(MakeFieldStyle(4, 4), {}, 240);
