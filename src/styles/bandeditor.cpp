@@ -205,7 +205,6 @@ struct TBandEditor::TImpl {
                 }
             Shown = std::move(shown);
             if (first >= 0) {
-                Pages->ForgetDrawings();
                 Pages->Relayout(first + 1, last + 1);
                 Page = std::clamp(Page, 1, std::max(1, Pages->PageCount()));
                 MeasurePage();
@@ -415,7 +414,7 @@ struct TBandEditor::TImpl {
     // beat is not shown.
     void PlaceBox()
     {
-        if (EditTick < 0 || !Box->isVisible())
+        if (EditTick < 0 || Box->isHidden())
             return;
         const std::optional<int32_t> x = TickX(EditTick);
         const TSheetBar *bar = BarAtTick(EditTick);
@@ -444,7 +443,7 @@ struct TBandEditor::TImpl {
         Box->setText(ToQString(ChordTextNamePart(SlotText(index, slot))));
         Box->show();
         PlaceBox();
-        if (!Box->isVisible())
+        if (Box->isHidden())
             return false;
         Box->setFocus(Qt::OtherFocusReason);
         Box->selectAll();
@@ -821,7 +820,7 @@ double TBandEditor::ScrollTop() const { return impl_->Top; }
 void TBandEditor::FollowPosition(int32_t songTick) { impl_->Follow(songTick); }
 
 void TBandEditor::CommitChord() { impl_->Commit(); }
-bool TBandEditor::IsEditing() const { return impl_->Box->isVisible(); }
+bool TBandEditor::IsEditing() const { return !impl_->Box->isHidden(); }
 
 int32_t TBandEditor::SelectedBandBar() const
 {
@@ -1063,7 +1062,7 @@ bool TBandEditor::eventFilter(QObject *watched, QEvent *event)
         const auto *focus = static_cast<QFocusEvent *>(event);
         // Leaving the box commits it; its own popup and a question asked
         // while committing do not.
-        if (!d.Quiet && d.Box->isVisible() && focus->reason() != Qt::PopupFocusReason &&
+        if (!d.Quiet && !d.Box->isHidden() && focus->reason() != Qt::PopupFocusReason &&
             focus->reason() != Qt::ActiveWindowFocusReason)
             d.Commit();
     }
