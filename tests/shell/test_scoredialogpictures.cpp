@@ -89,6 +89,9 @@ std::string Described(QWidget &w)
         what += " '" + FromQString(group->title()) + "'";
     else if (auto *faces = qobject_cast<QComboBox *>(&w))
         what += " '" + FromQString(faces->currentText()) + "'";
+    // A combo's caption follows its item only once painted: its shown item.
+    else if (auto *combo = qobject_cast<TC2_ComboBox *>(&w))
+        what += " '" + FromQString(combo->AccessibleValue()) + "'";
     else if (auto *button = qobject_cast<TC2_BitBttn *>(&w))
         what += " '" + button->Caption() + "'";
     else if (auto *control = dynamic_cast<TC2_BasicControl *>(&w))
