@@ -6,6 +6,7 @@
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/partnotes.h"
+#include "engine/scoresetup.h"
 #include "engine/scorepages.h"
 #include "foundation/configfile.h"
 #include "foundation/filetypes.h"
@@ -19,6 +20,7 @@
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
 #include "notation/midimapini.h"
+#include "render/scorelines.h"
 #include "song/document/part.h"
 #include "support/fixedmetrics.h"
 #include "support/pagespictures.h"
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <memory>
@@ -220,6 +223,59 @@ TEST_F(RealScores, TheFileGivesTheTitleCopyrightAndStaffNames)
         EXPECT_EQ(ToQString(section.Ti1), QString::fromUtf8(c.Title));
         EXPECT_EQ(ToQString(section.TeR1), QString::fromUtf8(c.Copyright));
         EXPECT_EQ(section.TAllways, c.Names);
+    }
+}
+
+// The most ledger lines any shown note of a one-clef staff stands on in a
+// song bar, by the clef in force where it stands.
+std::map<int32_t, int> LedgerLinesByBar(const TScorePages &pages, int staffIndex)
+{
+    std::map<int32_t, int> ledgers;
+    for (int p = 1; p <= pages.PageCount(); ++p)
+        for (int l = 0; l < pages.LineCount(p); ++l) {
+            const TPageLineObject &line = pages.Line(p, l);
+            if (staffIndex >= line.StaffCount())
+                continue;
+            const TPageLineTrackObject &staff = *line.Staff(staffIndex);
+            for (int voice = 1; voice <= TPageLineTrackObject::Voices; ++voice) {
+                const auto &bars = staff.BarNotes(voice);
+                for (size_t b = 0; b < bars.size(); ++b) {
+                    if (!bars[b])
+                        continue;
+                    const TBarNoteObject &bar = *bars[b];
+                    const TBarClefs clefs = StaffClefsIn(*staff.PrintTrack, bar.BarStart, bar.BarEnd);
+                    int &most = ledgers[line.Bars->Bar(int(b))->BarNumber];
+                    for (int i = 0; i < bar.Count(); ++i) {
+                        const TNoteItem &item = *bar.NoteItem(i);
+                        if (item.HasFlag(nfHidden) || item.Key == 0)
+                            continue;
+                        const TClefRow &row = ClefRowOf(clefs.At(item.Tick));
+                        if (item.Step >= row.FirstAbove)
+                            most = std::max(most, (item.Step - row.FirstAbove) / 2 + 1);
+                        if (item.Step <= row.LastBelow)
+                            most = std::max(most, (row.LastBelow - item.Step) / 2 + 1);
+                    }
+                }
+            }
+        }
+    return ledgers;
+}
+
+// A left hand's low octave struck before the staff changes clef inside the
+// bar is written an octave higher under an 8vb line ending at the clef
+// change, not on five ledger lines under the bass staff.
+TEST_F(RealScores, ALowOctaveBeforeAClefChangeInsideTheBarTakesAnOctaveLine)
+{
+    auto r = LayOutFile("clair_de_lune.mid");
+    ASSERT_TRUE(r->Pages);
+    const TPageLineObject &first = r->Pages->Line(1, 0);
+    ASSERT_EQ(first.StaffCount(), 2);
+    const std::map<int32_t, int> ledgers = LedgerLinesByBar(*r->Pages, 1);
+    for (const int32_t bar : {15, 17}) {
+        ASSERT_TRUE(ledgers.count(bar)) << bar;
+        EXPECT_LE(ledgers.at(bar), 3) << "bar " << bar;
+        const int32_t from = r->Song->TaktArtList.BarToTick(bar), to = r->Song->TaktArtList.BarToTick(bar + 1) - 1;
+        EXPECT_TRUE(OctaveLineWithin(*first.Staff(1)->PrintTrack, from, to)) << "bar " << bar;
     }
 }
 
