@@ -26,6 +26,7 @@
 #include "support/pagespictures.h"
 #include "foundation/codepage.h"
 #include "support/golden.h"
+#include "platform/canvas/recordingcanvas.h"
 
 #include <QTemporaryDir>
 
@@ -277,6 +278,47 @@ TEST_F(RealScores, ALowOctaveBeforeAClefChangeInsideTheBarTakesAnOctaveLine)
         const int32_t from = r->Song->TaktArtList.BarToTick(bar), to = r->Song->TaktArtList.BarToTick(bar + 1) - 1;
         EXPECT_TRUE(OctaveLineWithin(*first.Staff(1)->PrintTrack, from, to)) << "bar " << bar;
     }
+}
+
+// The printed texts of page 1 whose text is part of the given one, with
+// their font size and box.
+std::vector<std::tuple<std::string, int, TRect>> RealHeadLinesOf(TScorePages &pages, const std::string &of)
+{
+    TRecording_Canvas canvas(96);
+    pages.PaintPrintedPage(canvas, 1);
+    std::vector<std::tuple<std::string, int, TRect>> lines;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        const size_t open = op.Line.find(" \""), close = op.Line.find("\" font=\"");
+        if (!op.Line.starts_with("TextOut") || open == std::string::npos || close == std::string::npos)
+            continue;
+        const std::string text = op.Line.substr(open + 2, close - open - 2);
+        const size_t size = op.Line.find("\",", close + 8);
+        if (text.size() > 3 && of.find(text) != std::string::npos && size != std::string::npos)
+            lines.emplace_back(text, std::atoi(op.Line.c_str() + size + 2), op.Box);
+    }
+    return lines;
+}
+
+// A title wider than the page wraps after a word at the title's own size,
+// every line between the margins, instead of being made smaller.
+TEST_F(RealScores, ALongTitleWrapsAtItsOwnSize)
+{
+    auto r = LayOutFile("bach_846.mid");
+    ASSERT_TRUE(r->Pages);
+    const std::string title = r->Score->PrintSection->Ti1;
+    const auto lines = RealHeadLinesOf(*r->Pages, ToQString(title).toStdString());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(std::get<0>(lines[0]) + " " + std::get<0>(lines[1]), ToQString(title).toStdString());
+    r->Score->PrintSection->Ti1 = "Praeludium";
+    const auto alone = RealHeadLinesOf(*r->Pages, "Praeludium");
+    ASSERT_EQ(alone.size(), 1u);
+    const double pixels = 96.0 / 600.0;
+    for (const auto &[text, size, box] : lines) {
+        EXPECT_EQ(size, std::get<1>(alone[0])) << text;
+        EXPECT_GE(box.Left, int32_t(r->Score->LM * pixels) - 2) << text;
+        EXPECT_LE(box.Right, int32_t((r->Score->PWith - r->Score->RM) * pixels) + 2) << text;
+    }
+    EXPECT_LE(std::get<2>(lines[0]).Bottom, std::get<2>(lines[1]).Top);
 }
 
 TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
