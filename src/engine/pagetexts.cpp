@@ -6,7 +6,6 @@
 #include "platform/canvas/canvas.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -201,15 +200,13 @@ void TPageTextFrame::Head()
                 align = AlignRightBase;   // each line by its own width
             }
             // A title line wider than the page wraps, and the lines after it
-            // move down by the lines it adds. A centred title keeps within
-            // the nearer margin on both sides.
-            const int32_t uneven = s.TitelAllign == 1 ? Px(std::abs(Place.LeftMargin - Place.RightMargin)) : 0;
+            // move down by the lines it adds.
             int32_t y0 = Score.TM + s.SpaceTop;
             const auto title = [&](const std::string &text, int32_t y, int32_t size, uint8_t style,
                                    int32_t spacing) {
-                const std::vector<std::string> lines = WrappedLines(text, s.MTFontName, size, style, uneven);
+                const std::vector<std::string> lines = WrappedLines(text, s.MTFontName, size, style);
                 for (size_t i = 0; i < lines.size(); ++i)
-                    FittedText(x, y + int32_t(i) * spacing, align, lines[i], s.MTFontName, size, style, uneven);
+                    FittedText(x, y + int32_t(i) * spacing, align, lines[i], s.MTFontName, size, style);
                 return lines.empty() ? 0 : int32_t(lines.size() - 1) * spacing;
             };
             y0 += title(s.Ti1, y0, s.MTHigh, s.MTStyle, PageTextNearest(s.MTHigh * 1.3));

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -312,11 +313,13 @@ TEST_F(RealScores, ALongTitleWrapsAtItsOwnSize)
     r->Score->PrintSection->Ti1 = "Praeludium";
     const auto alone = RealHeadLinesOf(*r->Pages, "Praeludium");
     ASSERT_EQ(alone.size(), 1u);
+    // Within the margins but for a centred line's share of unequal margins.
     const double pixels = 96.0 / 600.0;
+    const int32_t slack = int32_t(std::abs(r->Score->LM - r->Score->RM) * pixels / 2) + 2;
     for (const auto &[text, size, box] : lines) {
         EXPECT_EQ(size, std::get<1>(alone[0])) << text;
-        EXPECT_GE(box.Left, int32_t(r->Score->LM * pixels) - 2) << text;
-        EXPECT_LE(box.Right, int32_t((r->Score->PWith - r->Score->RM) * pixels) + 2) << text;
+        EXPECT_GE(box.Left, int32_t(r->Score->LM * pixels) - slack) << text;
+        EXPECT_LE(box.Right, int32_t((r->Score->PWith - r->Score->RM) * pixels) + slack) << text;
     }
     EXPECT_LE(std::get<2>(lines[0]).Bottom, std::get<2>(lines[1]).Top);
 }
@@ -539,3 +542,42 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, RealScorePages, ::testing::ValuesIn(RealFile
                              std::string name = info.param.File;
                              return name.substr(0, name.find('.'));
                          });
+
+// The ink of neighbouring staves of a system stays apart: at every pixel
+// column, a blank pixel row at least between what one staff draws (notes,
+// rests, ties, beams, texts, symbols) and what the staff under it draws.
+// Bar lines run through the staves of a group, and a brace's halves (drawn
+// with the clefs) meet, by design.
+TEST_F(RealScores, NeighbouringStavesKeepTheirInkApart)
+{
+    for (const TRealFileCase &c : RealFileCases) {
+        SCOPED_TRACE(c.File);
+        auto r = LayOutFile(c.File);
+        ASSERT_TRUE(r->Pages);
+        for (int p = 1; p <= r->Pages->PageCount(); ++p)
+            for (int l = 0; l < r->Pages->LineCount(p); ++l) {
+                TRecording_Canvas canvas(96, rkBoxes);
+                r->Pages->PaintLine(canvas, p, l);
+                const int staves = r->Pages->Line(p, l).StaffCount();
+                // The lowest and highest ink of each staff by pixel column.
+                constexpr int32_t Columns = 2000;
+                std::vector<std::vector<int32_t>> bottom(size_t(staves), std::vector<int32_t>(Columns, INT32_MIN));
+                std::vector<std::vector<int32_t>> top(size_t(staves), std::vector<int32_t>(Columns, INT32_MAX));
+                for (const TRecordedOperation &op : canvas.Operations()) {
+                    const TPaintedItem &item = op.Item;
+                    if (item.Staff < 0 || item.Staff >= staves || item.Kind == pkBarLine || item.Kind == pkClef ||
+                        op.Box.Right <= op.Box.Left)
+                        continue;
+                    for (int32_t x = std::max(0, op.Box.Left); x < std::min(Columns, op.Box.Right); ++x) {
+                        bottom[size_t(item.Staff)][size_t(x)] = std::max(bottom[size_t(item.Staff)][size_t(x)], op.Box.Bottom);
+                        top[size_t(item.Staff)][size_t(x)] = std::min(top[size_t(item.Staff)][size_t(x)], op.Box.Top);
+                    }
+                }
+                for (int s = 0; s + 1 < staves; ++s)
+                    for (int32_t x = 0; x < Columns; ++x)
+                        if (bottom[size_t(s)][size_t(x)] != INT32_MIN && top[size_t(s + 1)][size_t(x)] != INT32_MAX)
+                            ASSERT_GE(top[size_t(s + 1)][size_t(x)] - bottom[size_t(s)][size_t(x)], 1)
+                                << "page " << p << " line " << l << " staves " << s << " and " << s + 1 << " x " << x;
+            }
+    }
+}
