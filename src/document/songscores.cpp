@@ -996,6 +996,18 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
             }
             for (size_t n = first; n < after; ++n)
                 end = std::max(end, notes[n].Off);
+            // A clef change after the run's last note is struck ends the line
+            // there, where no note held on from the run ties into a later bar.
+            const auto change = std::upper_bound(clefChanges.begin(), clefChanges.end(), notes[first].On,
+                                                 [](int32_t tick, const auto &c) { return tick < c.first; });
+            if (change != clefChanges.end() && change->first < end && change->first > notes[after - 1].On) {
+                int32_t changeBar = 1, changeBarStart = 0;
+                map.TickToBar(change->first, changeBar, changeBarStart);
+                const int32_t changeBarEnd = map.BarToTick(std::min(changeBar + 1, TTaktArtListe::BarLimit - 1));
+                if (std::all_of(notes.begin() + std::ptrdiff_t(first), notes.begin() + std::ptrdiff_t(after),
+                                [&](const TNote &n) { return n.Off <= changeBarEnd; }))
+                    end = change->first;
+            }
             // A note struck before the run ends that does not fit, or one
             // held from before it into a later bar (its tied piece would be
             // written an octave away from its head), keeps the line off.
@@ -1008,18 +1020,17 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
             for (size_t n = after; n < notes.size() && notes[n].On < end && clear; ++n)
                 clear = fits(notes[n]);
             // Nor does a line run over a clef change.
-            const auto change = std::upper_bound(clefChanges.begin(), clefChanges.end(), notes[first].On,
-                                                 [](int32_t tick, const auto &c) { return tick < c.first; });
             clear = clear && (change == clefChanges.end() || change->first >= end);
             if (clear) {
                 int extreme = notes[first].Key;
                 for (size_t n = first; n < after; ++n)
                     extreme = up > 0 ? std::max(extreme, notes[n].Key) : std::min(extreme, notes[n].Key);
                 // Ten units a staff step from the middle line at 30; the line
-                // stands clear of the outermost written note.
+                // stands clear of the outermost written note, and a line below
+                // by its label's height too, since the label stands on the y.
                 const int middle = (notes[first].Lowest + notes[first].Highest) / 2;
                 const int steps = (extreme - 12 * up - middle) * 7 / 12;
-                const int32_t y = up > 0 ? std::min(-50, 30 - 10 * steps - 40) : std::max(110, 30 - 10 * steps + 40);
+                const int32_t y = up > 0 ? std::min(-50, 30 - 10 * steps - 40) : std::max(110, 30 - 10 * steps + 60);
                 printTrack.TrackGraficList->AddSymbol(notes[first].On, y, 0, up > 0 ? 186 : 187,
                                                       std::max(1, end - 1 - notes[first].On), 0, 0, 0, nullptr);
             }

@@ -526,12 +526,44 @@ int FillVersesShownIn(const TScoreSetup &e, const TPrintTrackObject &track, cons
     return verses;
 }
 
+// A rest of the first or second voice of a staff half beside another voice
+// with notes stands above or under that voice's notes near it, as the note
+// layout places it; its glyph reaches from 10 to 80 units under where it
+// stands. Rests of a voice alone stay within the staff.
+void FillRestInk(const TScoreSetup &e, const TPageLineTrackObject &staff, int voice, int barIndex, int code,
+                 uint8_t clef, int64_t staffTop, const TNoteItem &rest, TFillInk &ink)
+{
+    if (code != 0 && code != 1)
+        return;
+    const int base = voice >= 5 ? 4 : 0;
+    const int own = base + code;
+    const int other = code == 0 ? staff.RestPartnerOf(own, barIndex) : own - 1;
+    if (other + 1 > TPageLineTrackObject::Voices)
+        return;
+    int32_t offset = 0;
+    if (!staff.RestOffsetInBar(own, other, 1.0, clef, offset, rest.Tick, size_t(barIndex), rest.ValueCode,
+                               rest.Length(), e.Ticks().DottedQuarter) ||
+        offset == 0)
+        return;
+    ink.Take(staffTop + offset + 10, staffTop + offset + 80);
+}
+
+// How far a tie's curve reaches beyond its head's middle (units): its ends
+// stand by the head, and its middle rises with its span as the curve painter
+// draws it, a long one's by a quarter of half its span, with its thickness.
+int64_t FillTieReach(int64_t span)
+{
+    const int64_t half = std::max<int64_t>(0, span) / 2;
+    return 8 + (half > 100 ? half / 3 : 25) * 3 / 4;
+}
+
 // The notes of one voice list over the line's bars: heads and their
-// accidentals, and stems by the stem pass's direction or else by position or
-// voice, as the note layout decides them; a stem's tip reaches at least the
-// middle line.
-void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, int64_t staffTop, int64_t stemLength,
-                  TFillInk &ink)
+// accidentals, stems by the stem pass's direction or else by position or
+// voice, as the note layout decides them (a stem's tip reaches at least the
+// middle line), the ties leaving the notes on the side the note layout draws
+// them, and rests that stand clear of another voice above or under it.
+void FillVoiceInk(const TScoreSetup &e, const TPageLineObject &line, const TPageLineTrackObject &staff, int voice,
+                  uint8_t clef, int64_t staffTop, int64_t stemLength, TFillInk &ink)
 {
     const TPrintTrackObject &track = *staff.PrintTrack;
     const int inStaff = (voice - 1) % 4;
@@ -558,15 +590,24 @@ void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, in
             const uint8_t barClef = clefs.At(tick);
             if (!clefs.Changes.empty())
                 reference = ClefRowOf(barClef).RefY - 20;
-            int32_t highest = INT32_MIN, lowest = INT32_MAX;
+            int32_t highest = INT32_MIN, lowest = INT32_MAX, tiedHighest = INT32_MIN, tiedLowest = INT32_MAX;
+            int32_t tieEnd = tick;
             uint8_t direction = 0, value = NoValueCode;
             int j = i;
+            const TNoteItem *rest = nullptr;
             for (; j < notes->Count() && notes->NoteItem(j)->Tick == tick; ++j) {
                 const TNoteItem &item = *notes->NoteItem(j);
+                if (item.HasFlag(nfHidden) && !rest)
+                    rest = &item;   // rests are the hidden items
                 if (item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest) || item.Key == 0)
                     continue;
                 highest = std::max<int32_t>(highest, item.Step);
                 lowest = std::min<int32_t>(lowest, item.Step);
+                if (item.HasFlag(nfTiedToNext)) {
+                    tiedHighest = std::max<int32_t>(tiedHighest, item.Step);
+                    tiedLowest = std::min<int32_t>(tiedLowest, item.Step);
+                    tieEnd = std::max(tieEnd, item.EndTick + 1);
+                }
                 // An accidental reaches well over and under its head.
                 if (item.Accidental != 0) {
                     const int64_t y = staffTop + reference - 10 * int64_t(item.Step);
@@ -577,15 +618,27 @@ void FillVoiceInk(const TPageLineTrackObject &staff, int voice, uint8_t clef, in
                     direction = notes->StemOf(j);
             }
             i = j;
-            if (highest == INT32_MIN)
+            if (highest == INT32_MIN) {
+                if (rest)
+                    FillRestInk(e, staff, voice, int(b), code, clefs.Start, staffTop, *rest, ink);
                 continue;
+            }
             const int64_t top = staffTop + reference - 10 * int64_t(highest);
             const int64_t bottom = staffTop + reference - 10 * int64_t(lowest);
             ink.Take(top - 12, bottom + 12);
-            if (value == NoValueCode || HeadClassOf(value) == THeadClass::Whole)
-                continue;
             if (direction == 0)
                 direction = StemDirectionFor(highest, lowest, barClef, base, code + base, false);
+            if (tiedHighest != INT32_MIN && line.Bars) {
+                // Beside another voice a tie takes the stem side, alone the other.
+                const int64_t reach =
+                    FillTieReach(int64_t(line.Bars->TickToX(tieEnd)) - line.Bars->TickToX(tick));
+                if ((code != 9) == IsStemUp(direction))
+                    ink.Take(staffTop + reference - 10 * int64_t(tiedHighest) - reach, bottom);
+                else
+                    ink.Take(top, staffTop + reference - 10 * int64_t(tiedLowest) + reach);
+            }
+            if (value == NoValueCode || HeadClassOf(value) == THeadClass::Whole)
+                continue;
             // A beam may carry the tip a little further.
             if (IsStemUp(direction))
                 ink.Take(std::min(top - stemLength - 10, staffTop + 40), bottom);
@@ -623,7 +676,8 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
         if (type != 11 && track.ShowNoteSymb != 1)
             for (int v = 1; v <= (grand ? 8 : 4); ++v) {
                 const bool lower = grand && v >= 5;
-                FillVoiceInk(staff, v, grand ? (lower ? 2 : 0) : type, lower ? o[2] : 0, shortStems ? 60 : 70, ink);
+                FillVoiceInk(e, line, staff, v, grand ? (lower ? 2 : 0) : type, lower ? o[2] : 0, shortStems ? 60 : 70,
+                             ink);
             }
         const TBarInfoObject &first = *line.Bars->Bar(0);
         const TBarInfoObject &last = *line.Bars->Bar(line.Bars->Count() - 1);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,41 @@ struct TPageTextFrame {
             Font(face, fitted, style);
         }
         Text(x, y, align, text);
+    }
+    // The lines of a text that fit the room between the margins (less what
+    // is taken) in the font, broken after words; a word wider than the room
+    // stands on its own line, which FittedText makes smaller.
+    std::vector<std::string> WrappedLines(const std::string &text, const std::string &face, int32_t size,
+                                          uint8_t style, int32_t taken = 0)
+    {
+        if (text.empty())
+            return {};
+        Font(face, size, style);
+        const int32_t room = Px(Right() - Place.LeftMargin) - taken;
+        if (room <= 0 || Canvas.TextWidth(text) <= room)
+            return {text};
+        std::vector<std::string> lines;
+        size_t start = text.find_first_not_of(' ');
+        while (start != std::string::npos) {
+            // The longest run of whole words from start that fits, at least one word.
+            size_t end = text.find(' ', start);
+            for (size_t next = end; next != std::string::npos;) {
+                const size_t word = text.find_first_not_of(' ', next);
+                if (word == std::string::npos)
+                    break;
+                const size_t after = text.find(' ', word);
+                const size_t length = (after == std::string::npos ? text.size() : after) - start;
+                if (Canvas.TextWidth(std::string_view(text).substr(start, length)) > room)
+                    break;
+                end = after;
+                next = after;
+            }
+            lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            start = end == std::string::npos ? end : text.find_first_not_of(' ', end);
+        }
+        if (lines.empty())
+            lines.push_back(text);
+        return lines;
     }
     // The width a text takes in the font, in pixels.
     int32_t WidthOf(const std::string &text, const std::string &face, int32_t size, uint8_t style)
@@ -162,12 +199,22 @@ void TPageTextFrame::Head()
                 x = Right();
                 align = AlignRightBase;   // each line by its own width
             }
+            // A title line wider than the page wraps, and the lines after it
+            // move down by the lines it adds.
             int32_t y0 = Score.TM + s.SpaceTop;
-            FittedText(x, y0, align, s.Ti1, s.MTFontName, s.MTHigh, s.MTStyle);
+            const auto title = [&](const std::string &text, int32_t y, int32_t size, uint8_t style,
+                                   int32_t spacing) {
+                const std::vector<std::string> lines = WrappedLines(text, s.MTFontName, size, style);
+                for (size_t i = 0; i < lines.size(); ++i)
+                    FittedText(x, y + int32_t(i) * spacing, align, lines[i], s.MTFontName, size, style);
+                return lines.empty() ? 0 : int32_t(lines.size() - 1) * spacing;
+            };
+            y0 += title(s.Ti1, y0, s.MTHigh, s.MTStyle, PageTextNearest(s.MTHigh * 1.3));
             if (!s.Ti2.empty() || !s.Ti3.empty()) {
                 y0 += 20;
-                FittedText(x, y0 + PageTextNearest(s.KHigh * 1.4), align, s.Ti2, s.MTFontName, s.KHigh, s.KStyle);
-                FittedText(x, y0 + PageTextNearest(s.KHigh * 2.8), align, s.Ti3, s.MTFontName, s.KHigh, s.KStyle);
+                const int32_t spacing = PageTextNearest(s.KHigh * 1.4);
+                y0 += title(s.Ti2, y0 + spacing, s.KHigh, s.KStyle, spacing);
+                title(s.Ti3, y0 + 2 * spacing, s.KHigh, s.KStyle, spacing);
             }
         }
         if (!s.TeL1.empty() || !s.TeL2.empty() || !s.TeR1.empty() || !s.TeR2.empty()) {
@@ -186,16 +233,44 @@ void TPageTextFrame::Head()
                 return std::min(width, Px(Right() - Place.LeftMargin)) + (width > 0 ? Px(s.KHigh) : 0);
             };
             const int32_t taken1 = leftWidth(s.TeL1, s.TeL1WOXF), taken2 = leftWidth(s.TeL2, s.TeL2WOXF);
-            FittedText(Right(), y1, AlignRightBase, s.TeR1, s.KFontName, s.KHigh, s.KStyle, taken1);
-            FittedText(Right(), y1 + second, AlignRightBase, s.TeR2, s.KFontName, s.KHigh, s.KStyle, taken2);
-            auto left = [&](const std::string &text, int32_t y, bool chordFont) {
-                if (chordFont)
+            // A line too long wraps; a side's lines stack up from where its
+            // last line stands, so that none comes nearer the first system.
+            // A wrapped right line keeps clear of every left line.
+            const auto stack = [&](std::vector<std::string> first, const std::vector<std::string> &more) {
+                first.insert(first.end(), more.begin(), more.end());
+                return first;
+            };
+            const int32_t rightBottom = y1 + (s.TeR2.empty() ? 0 : second);
+            const int32_t leftBottom = y1 + (s.TeL2.empty() ? 0 : second);
+            const auto rightLines = [&](const std::string &text, int32_t taken) {
+                const std::vector<std::string> lines = WrappedLines(text, s.KFontName, s.KHigh, s.KStyle, taken);
+                return lines.size() <= 1 ? lines
+                                         : WrappedLines(text, s.KFontName, s.KHigh, s.KStyle, std::max(taken1, taken2));
+            };
+            const std::vector<std::string> right1 = rightLines(s.TeR1, taken1), right2 = rightLines(s.TeR2, taken2);
+            const std::vector<std::string> right = stack(right1, right2);
+            for (size_t i = 0; i < right.size(); ++i) {
+                const bool wrapped = right1.size() > 1 || right2.size() > 1;
+                const int32_t taken = wrapped ? std::max(taken1, taken2) : (i < right1.size() ? taken1 : taken2);
+                FittedText(Right(), rightBottom - int32_t(right.size() - 1 - i) * second, AlignRightBase, right[i],
+                           s.KFontName, s.KHigh, s.KStyle, taken);
+            }
+            // A metronome mark in the chord font is one sign: made smaller, never wrapped.
+            const auto leftLines = [&](const std::string &text, bool chordFont) {
+                return chordFont ? (text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text})
+                                 : WrappedLines(text, s.KFontName, s.KHigh, s.KStyle);
+            };
+            const std::vector<std::string> left1 = leftLines(s.TeL1, s.TeL1WOXF), left2 = leftLines(s.TeL2, s.TeL2WOXF);
+            const size_t leftCount = left1.size() + left2.size();
+            for (size_t i = 0; i < leftCount; ++i) {
+                const bool ofFirst = i < left1.size();
+                const std::string &text = ofFirst ? left1[i] : left2[i - left1.size()];
+                const int32_t y = leftBottom - int32_t(leftCount - 1 - i) * second;
+                if (ofFirst ? s.TeL1WOXF : s.TeL2WOXF)
                     FittedText(Place.LeftMargin, y, AlignLeftBase, text, chordFace, chordSize, s.KStyle);
                 else
                     FittedText(Place.LeftMargin, y, AlignLeftBase, text, s.KFontName, s.KHigh, s.KStyle);
-            };
-            left(s.TeL1, y1, s.TeL1WOXF);
-            left(s.TeL2, y1 + second, s.TeL2WOXF);
+            }
         }
         return;
     }

@@ -87,6 +87,10 @@ public:
     // other voice's notes count up to reach (a dotted quarter) after the tick.
     bool RestOffset(int restVoice, int otherVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick,
                     TBarNoteObject *restBarNotes, int32_t reach);
+    // The same for a rest of the value code and length at the tick in the
+    // staff's bar n (its index in the voice lists).
+    bool RestOffsetInBar(int restVoice, int otherVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick,
+                         size_t n, uint8_t code, int32_t length, int32_t reach) const;
     // Whether voice list voice (1..8) shows a note, not only rests, in the bar.
     bool VoiceHoldsNotes(int voice, int barIndex) const;
     // The voice value the stems of voice list voice follow in the bar (base

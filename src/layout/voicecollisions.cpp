@@ -145,13 +145,22 @@ bool TPageLineTrackObject::RestOffset(int restVoice, int otherVoice, double zoom
     offset = 0;
     if (!restBarNotes || restVoice < 0 || restVoice >= Voices || otherVoice < 0 || otherVoice >= Voices)
         return true;
-    const uint8_t code = restBarNotes->CurrentValueCode();
-    const int32_t length = restBarNotes->CurrentLength();
     const auto &restBars = BarNotes(restVoice + 1);
     const auto found = std::find_if(restBars.begin(), restBars.end(),
                                     [&](const auto &bar) { return bar.get() == restBarNotes; });
-    const size_t n = size_t(found - restBars.begin());
-    if (found == restBars.end() || n >= BarNotes(otherVoice + 1).size())
+    if (found == restBars.end())
+        return true;
+    return RestOffsetInBar(restVoice, otherVoice, zoom, clefType, offset, tick, size_t(found - restBars.begin()),
+                           restBarNotes->CurrentValueCode(), restBarNotes->CurrentLength(), reach);
+}
+
+bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double zoom, uint8_t clefType,
+                                           int32_t &offset, int32_t tick, size_t n, uint8_t code, int32_t length,
+                                           int32_t reach) const
+{
+    offset = 0;
+    if (restVoice < 0 || restVoice >= Voices || otherVoice < 0 || otherVoice >= Voices ||
+        n >= BarNotes(otherVoice + 1).size() || !BarNotes(otherVoice + 1)[n])
         return true;
     const TBarNoteObject &other = *BarNotes(otherVoice + 1)[n];
     const int group = ClefGroup(clefType);

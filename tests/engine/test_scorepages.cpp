@@ -314,7 +314,7 @@ TEST(ScorePages, APrintedPageShowsItsHeadFootAndNumberAtEveryResolution)
     EXPECT_NE(second.Text().find("Page 1"), std::string::npos) << second.Text();
 }
 
-TEST(ScorePages, ATitleWiderThanThePageIsSetSmallerToFitBetweenTheMargins)
+TEST(ScorePages, ATitleWiderThanThePageWrapsBetweenTheMargins)
 {
     auto f = std::make_unique<TPagesFixture>();
     f->Fixture = BuildSongFixture(PagesFixtureTable(4), 96);
@@ -324,14 +324,17 @@ TEST(ScorePages, ATitleWiderThanThePageIsSetSmallerToFitBetweenTheMargins)
     f->Pages = std::make_unique<TScorePages>(*f->Fixture.Song, *f->Fixture.Score, 150, f->Measure);
     TRecording_Canvas canvas(150);   // measured as drawn
     f->Pages->PaintPrintedPage(canvas, 1);
-    bool found = false;
-    for (const TRecordedOperation &op : canvas.Operations())
-        if (op.Line.find("far too long") != std::string::npos) {
-            found = true;
-            EXPECT_GE(op.Box.Left, 0) << op.Line;
-            EXPECT_LE(op.Box.Right, f->Pages->PageWidthPixels()) << op.Line;
-        }
-    EXPECT_TRUE(found) << canvas.Text();
+    std::string title;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        const size_t open = op.Line.find(" \""), close = op.Line.find("\" font=");
+        if (!op.Line.starts_with("TextOut") || open == std::string::npos || close == std::string::npos ||
+            close - open < 6 || s.Ti1.find(op.Line.substr(open + 2, close - open - 2)) == std::string::npos)
+            continue;
+        title += (title.empty() ? "" : " ") + op.Line.substr(open + 2, close - open - 2);
+        EXPECT_GE(op.Box.Left, 0) << op.Line;
+        EXPECT_LE(op.Box.Right, f->Pages->PageWidthPixels()) << op.Line;
+    }
+    EXPECT_EQ(title, s.Ti1) << canvas.Text();
 }
 
 namespace {

@@ -355,7 +355,9 @@ TEST(PageEditor, AnEditRelaysOutAndRepaintsOnlyItsPages)
     const std::vector<int> changed = e.ChangedPages();
     EXPECT_FALSE(changed.empty());
     EXPECT_TRUE(std::find(changed.begin(), changed.end(), page) != changed.end());
-    EXPECT_LE(changed.size(), 3u);
+    // The edited line grows: the lines after it move over the next pages
+    // until a page break takes them as before.
+    EXPECT_LE(changed.size(), 4u);
     // The edited pages are as a whole layout of the edited song gives them.
     TRecordingHost freshHost(song.get());
     TEditorWindow fresh(freshHost);

@@ -6,6 +6,7 @@
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/partnotes.h"
+#include "engine/scoresetup.h"
 #include "engine/scorepages.h"
 #include "foundation/configfile.h"
 #include "foundation/filetypes.h"
@@ -19,11 +20,13 @@
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
 #include "notation/midimapini.h"
+#include "render/scorelines.h"
 #include "song/document/part.h"
 #include "support/fixedmetrics.h"
 #include "support/pagespictures.h"
 #include "foundation/codepage.h"
 #include "support/golden.h"
+#include "platform/canvas/recordingcanvas.h"
 
 #include <QTemporaryDir>
 
@@ -31,7 +34,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <memory>
@@ -221,6 +226,102 @@ TEST_F(RealScores, TheFileGivesTheTitleCopyrightAndStaffNames)
         EXPECT_EQ(ToQString(section.TeR1), QString::fromUtf8(c.Copyright));
         EXPECT_EQ(section.TAllways, c.Names);
     }
+}
+
+// The most ledger lines any shown note of a one-clef staff stands on in a
+// song bar, by the clef in force where it stands.
+std::map<int32_t, int> LedgerLinesByBar(const TScorePages &pages, int staffIndex)
+{
+    std::map<int32_t, int> ledgers;
+    for (int p = 1; p <= pages.PageCount(); ++p)
+        for (int l = 0; l < pages.LineCount(p); ++l) {
+            const TPageLineObject &line = pages.Line(p, l);
+            if (staffIndex >= line.StaffCount())
+                continue;
+            const TPageLineTrackObject &staff = *line.Staff(staffIndex);
+            for (int voice = 1; voice <= TPageLineTrackObject::Voices; ++voice) {
+                const auto &bars = staff.BarNotes(voice);
+                for (size_t b = 0; b < bars.size(); ++b) {
+                    if (!bars[b])
+                        continue;
+                    const TBarNoteObject &bar = *bars[b];
+                    const TBarClefs clefs = StaffClefsIn(*staff.PrintTrack, bar.BarStart, bar.BarEnd);
+                    int &most = ledgers[line.Bars->Bar(int(b))->BarNumber];
+                    for (int i = 0; i < bar.Count(); ++i) {
+                        const TNoteItem &item = *bar.NoteItem(i);
+                        if (item.HasFlag(nfHidden) || item.Key == 0)
+                            continue;
+                        const TClefRow &row = ClefRowOf(clefs.At(item.Tick));
+                        if (item.Step >= row.FirstAbove)
+                            most = std::max(most, (item.Step - row.FirstAbove) / 2 + 1);
+                        if (item.Step <= row.LastBelow)
+                            most = std::max(most, (row.LastBelow - item.Step) / 2 + 1);
+                    }
+                }
+            }
+        }
+    return ledgers;
+}
+
+// A left hand's low octave struck before the staff changes clef inside the
+// bar is written an octave higher under an 8vb line ending at the clef
+// change, not on five ledger lines under the bass staff.
+TEST_F(RealScores, ALowOctaveBeforeAClefChangeInsideTheBarTakesAnOctaveLine)
+{
+    auto r = LayOutFile("clair_de_lune.mid");
+    ASSERT_TRUE(r->Pages);
+    const TPageLineObject &first = r->Pages->Line(1, 0);
+    ASSERT_EQ(first.StaffCount(), 2);
+    const std::map<int32_t, int> ledgers = LedgerLinesByBar(*r->Pages, 1);
+    for (const int32_t bar : {15, 17}) {
+        ASSERT_TRUE(ledgers.count(bar)) << bar;
+        EXPECT_LE(ledgers.at(bar), 3) << "bar " << bar;
+        const int32_t from = r->Song->TaktArtList.BarToTick(bar), to = r->Song->TaktArtList.BarToTick(bar + 1) - 1;
+        EXPECT_TRUE(OctaveLineWithin(*first.Staff(1)->PrintTrack, from, to)) << "bar " << bar;
+    }
+}
+
+// The printed texts of page 1 whose text is part of the given one, with
+// their font size and box.
+std::vector<std::tuple<std::string, int, TRect>> RealHeadLinesOf(TScorePages &pages, const std::string &of)
+{
+    TRecording_Canvas canvas(96);
+    pages.PaintPrintedPage(canvas, 1);
+    std::vector<std::tuple<std::string, int, TRect>> lines;
+    for (const TRecordedOperation &op : canvas.Operations()) {
+        const size_t open = op.Line.find(" \""), close = op.Line.find("\" font=\"");
+        if (!op.Line.starts_with("TextOut") || open == std::string::npos || close == std::string::npos)
+            continue;
+        const std::string text = op.Line.substr(open + 2, close - open - 2);
+        const size_t size = op.Line.find("\",", close + 8);
+        if (text.size() > 3 && of.find(text) != std::string::npos && size != std::string::npos)
+            lines.emplace_back(text, std::atoi(op.Line.c_str() + size + 2), op.Box);
+    }
+    return lines;
+}
+
+// A title wider than the page wraps after a word at the title's own size,
+// every line between the margins, instead of being made smaller.
+TEST_F(RealScores, ALongTitleWrapsAtItsOwnSize)
+{
+    auto r = LayOutFile("bach_846.mid");
+    ASSERT_TRUE(r->Pages);
+    const std::string title = r->Score->PrintSection->Ti1;
+    const auto lines = RealHeadLinesOf(*r->Pages, ToQString(title).toStdString());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(std::get<0>(lines[0]) + " " + std::get<0>(lines[1]), ToQString(title).toStdString());
+    r->Score->PrintSection->Ti1 = "Praeludium";
+    const auto alone = RealHeadLinesOf(*r->Pages, "Praeludium");
+    ASSERT_EQ(alone.size(), 1u);
+    // Within the margins but for a centred line's share of unequal margins.
+    const double pixels = 96.0 / 600.0;
+    const int32_t slack = int32_t(std::abs(r->Score->LM - r->Score->RM) * pixels / 2) + 2;
+    for (const auto &[text, size, box] : lines) {
+        EXPECT_EQ(size, std::get<1>(alone[0])) << text;
+        EXPECT_GE(box.Left, int32_t(r->Score->LM * pixels) - slack) << text;
+        EXPECT_LE(box.Right, int32_t((r->Score->PWith - r->Score->RM) * pixels) + slack) << text;
+    }
+    EXPECT_LE(std::get<2>(lines[0]).Bottom, std::get<2>(lines[1]).Top);
 }
 
 TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
@@ -441,3 +542,42 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, RealScorePages, ::testing::ValuesIn(RealFile
                              std::string name = info.param.File;
                              return name.substr(0, name.find('.'));
                          });
+
+// The ink of neighbouring staves of a system stays apart: at every pixel
+// column, a blank pixel row at least between what one staff draws (notes,
+// rests, ties, beams, texts, symbols) and what the staff under it draws.
+// Bar lines run through the staves of a group, and a brace's halves (drawn
+// with the clefs) meet, by design.
+TEST_F(RealScores, NeighbouringStavesKeepTheirInkApart)
+{
+    for (const TRealFileCase &c : RealFileCases) {
+        SCOPED_TRACE(c.File);
+        auto r = LayOutFile(c.File);
+        ASSERT_TRUE(r->Pages);
+        for (int p = 1; p <= r->Pages->PageCount(); ++p)
+            for (int l = 0; l < r->Pages->LineCount(p); ++l) {
+                TRecording_Canvas canvas(96, rkBoxes);
+                r->Pages->PaintLine(canvas, p, l);
+                const int staves = r->Pages->Line(p, l).StaffCount();
+                // The lowest and highest ink of each staff by pixel column.
+                constexpr int32_t Columns = 2000;
+                std::vector<std::vector<int32_t>> bottom(size_t(staves), std::vector<int32_t>(Columns, INT32_MIN));
+                std::vector<std::vector<int32_t>> top(size_t(staves), std::vector<int32_t>(Columns, INT32_MAX));
+                for (const TRecordedOperation &op : canvas.Operations()) {
+                    const TPaintedItem &item = op.Item;
+                    if (item.Staff < 0 || item.Staff >= staves || item.Kind == pkBarLine || item.Kind == pkClef ||
+                        op.Box.Right <= op.Box.Left)
+                        continue;
+                    for (int32_t x = std::max(0, op.Box.Left); x < std::min(Columns, op.Box.Right); ++x) {
+                        bottom[size_t(item.Staff)][size_t(x)] = std::max(bottom[size_t(item.Staff)][size_t(x)], op.Box.Bottom);
+                        top[size_t(item.Staff)][size_t(x)] = std::min(top[size_t(item.Staff)][size_t(x)], op.Box.Top);
+                    }
+                }
+                for (int s = 0; s + 1 < staves; ++s)
+                    for (int32_t x = 0; x < Columns; ++x)
+                        if (bottom[size_t(s)][size_t(x)] != INT32_MIN && top[size_t(s + 1)][size_t(x)] != INT32_MAX)
+                            ASSERT_GE(top[size_t(s + 1)][size_t(x)] - bottom[size_t(s)][size_t(x)], 1)
+                                << "page " << p << " line " << l << " staves " << s << " and " << s + 1 << " x " << x;
+            }
+    }
+}
