@@ -36,10 +36,10 @@ constexpr double PageUnitsPerInch = 600.0;
 }  // namespace
 
 TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure,
-                         std::shared_ptr<TRenderContext> context, TFill fill)
+                         std::shared_ptr<TRenderContext> context, TFill fill, TShowAs showAs)
     : song_(song), score_(score), dpi_(dpi), measure_(measure),
       context_(context ? std::move(context) : MakeRenderContext(song, nullptr)),
-      engine_(std::make_unique<TScoreBase>())
+      engine_(std::make_unique<TScoreBase>()), showAs_(showAs)
 {
     if (dpi < 10 || dpi > 2400)
         throw std::invalid_argument("the resolution must be 10 to 2400 dots per inch, not " + std::to_string(dpi));
@@ -91,7 +91,7 @@ void TScorePages::PrepareEngine()
     e.TimeSignatures = &song_.TaktArtList;
     e.Keys = &song_.TuneList;
     e.KaraokeTexts = &song_.KaraokeList;
-    e.ChordTexts = &song_.ChordList;
+    e.ChordTexts = showAs_.ChordTexts ? showAs_.ChordTexts : &song_.ChordList;
     e.Symbols = score_.GlobalGraficList.get();
     e.Score = &score_;
     // Note attributes of an arrangement are stored under its place in the list.
@@ -99,7 +99,7 @@ void TScorePages::PrepareEngine()
         if (song_.ArrangeList.Entry(i)->Score.get() == &score_)
             e.ArrangementNr = i;
     e.ScoreBarCount = score_.FieldList->TotalBars();
-    e.ViewMode = vmPageEditor;
+    e.ViewMode = showAs_.ViewMode;
     e.Zoom = zoom_;
     e.Scale2 = zoom_;
     // The display options the page layout takes from the print section.

@@ -36,8 +36,20 @@ class TScoreData;
 class TTapeSong;
 class TWOX_Canvas;
 
+class TStrCounterColl;
+
+// How the engine shows a score: the view mode (engine/scoresetup.h) and the
+// chord texts it writes (nil: the song's chord list). The chord sheet shows
+// a band score with its own chords.
+struct TPagesShowAs {
+    uint8_t ViewMode = 3;   // vmPageEditor
+    TStrCounterColl *ChordTexts = nullptr;
+};
+
 class TScorePages {
 public:
+    using TShowAs = TPagesShowAs;
+
     // How much is laid out when the pages are made: the whole score, or the
     // lines of the first page only (the rest when asked for, see
     // LayOutThroughPage and LayOutMore).
@@ -50,7 +62,8 @@ public:
     // default settings when none is given. Throws std::invalid_argument for a
     // dpi outside 10..2400.
     TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure,
-                std::shared_ptr<TRenderContext> context = nullptr, TFill fill = TFill::Whole);
+                std::shared_ptr<TRenderContext> context = nullptr, TFill fill = TFill::Whole,
+                TShowAs showAs = {});
     ~TScorePages();
     TScorePages(const TScorePages &) = delete;
     TScorePages &operator=(const TScorePages &) = delete;
@@ -273,6 +286,7 @@ private:
     int attempt_ = 1;
     std::unique_ptr<TScoreBase> engine_;
     TScoreObserver *observer_ = nullptr;
+    TShowAs showAs_;
     std::vector<TLine> lines_;
     std::vector<TPage> pages_;
     // The lines after a relayout cut short at a page, as laid out before the

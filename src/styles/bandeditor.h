@@ -5,11 +5,20 @@
 // cursor. Every change is one edit of the song; the sheet rebuilds from the
 // song's change report. GUI thread only.
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
+class QImage;
+class QLineEdit;
+class QPaintDevice;
+class QMenu;
 class TTapeSong;
+class TRecording_Canvas;
 
 // What the sheet asks of the panel that holds it.
 class TBandEditorOwner {
@@ -57,8 +66,10 @@ public:
     // inverse (the sheet's zoom), for the scroll bar's range.
     double PageHeightUnits() const;
     double Zoom() const;
-    // Top offset in layout units; closes the chord box.
+    // Top offset in layout units; closes the chord box, except during a
+    // scroll the play cursor asked for (the box moves with its beat).
     void SetScrollTop(double top);
+    double ScrollTop() const;
 
     // The play cursor at the song tick.
     void FollowPosition(int32_t songTick);
@@ -82,7 +93,40 @@ public:
     void SetEnd(bool down);
     void SetAlCoda(bool down);
 
+    // What tests and the panel look at: the chord box, its popup, the band
+    // score tick it edits (-1 none) and the instrument mask it offers; the
+    // message of a text that is not a chord.
+    QLineEdit *ChordBox() const;
+    QMenu *ChordMenu() const;
+    int32_t EditTick() const;
+    uint16_t EditMask() const;
+    std::string Message() const;
+    // Opens the box at the band score tick as a click above its beat does;
+    // false where no box opens.
+    bool OpenChordAt(int32_t tick);
+    // Control points above the beat slot (1-4) of a band bar (index from 0)
+    // and inside its staff, on the shown page; none where it is not shown.
+    std::optional<QPoint> BeatPoint(int32_t barIndex, int slot) const;
+    std::optional<QPoint> StaffPoint(int32_t barIndex) const;
+    // Overlays in control pixels: the selection frames, the play cursor.
+    std::vector<QRect> SelectionFrames() const;
+    std::optional<QRect> PlayCursor() const;
+    // The shown page as printed (layout units) and then the overlays
+    // (control pixels), for recordings.
+    void PaintSheet(TRecording_Canvas &canvas);
+    // The control as painted, at the pixel ratio.
+    QImage Grab(double ratio);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void PaintOn(QPaintDevice *device, double ratio);
     struct TImpl;
     TImpl *impl_ = nullptr;
 };
