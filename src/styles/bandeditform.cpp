@@ -1,6 +1,8 @@
 #include "styles/bandeditform.h"
 
 #include "controls/alscrollbar.h"
+#include "controls/controlstyle.h"
+#include "foundation/colors.h"
 
 #include <QMouseEvent>
 
@@ -15,7 +17,22 @@ TBandEditForm::TBandEditForm(QWidget *parent, TBandEditorOwner &panel)
     scrollBar_->setObjectName(QStringLiteral("VertScrollbar"));
     scrollBar_->SetKind(sbVertical);
     connect(scrollBar_, &TALScrollBar::OnChange, this, [this] { ScrollBarScrolled(); });
+    UpdateScrollColours();
     editor_->show();
+}
+
+void TBandEditForm::UpdateScrollColours()
+{
+    const TControlColors colours = ControlColors(this);
+    scrollBar_->SetColors(MixColor(colours.Window, colours.WindowText, 0.08), colours.FaceText, clBtnFace,
+                          colours.Shadow, colours.Light);
+}
+
+void TBandEditForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        UpdateScrollColours();
 }
 
 void TBandEditForm::SetSong(TTapeSong *song, int displayTranspose)
@@ -39,7 +56,8 @@ void TBandEditForm::UpdateScrollRange()
     // A window taller than the page leaves nothing to scroll, never a negative range.
     const int maximum = std::max(0, whole - visible);
     scrollBar_->SetMax(maximum);
-    scrollBar_->SetScrollerWidthClipped(std::min(visible, maximum));
+    // The thumb's share of the bar is the visible share of the page.
+    scrollBar_->SetScrollerWidthClipped(int(std::lround(double(maximum) * std::min(visible, whole) / std::max(1, whole))));
     scrollBar_->SetSmallChange(std::max(1, maximum / 40));
     scrollBar_->SetLargeChange(std::max(1, maximum / 5));
     if (scrollBar_->Position() > maximum)
@@ -48,7 +66,10 @@ void TBandEditForm::UpdateScrollRange()
 
 void TBandEditForm::ScrollBy(int amount)
 {
-    const int position = std::clamp(scrollBar_->Position() + amount, 0, std::max(0, scrollBar_->Max()));
+    // Pixels on the control, layout units on the scroll bar.
+    const double zoom = editor_->Zoom() > 0 ? editor_->Zoom() : 1.0;
+    const int units = int(std::lround(amount / zoom));
+    const int position = std::clamp(scrollBar_->Position() + units, 0, std::max(0, scrollBar_->Max()));
     scrollBar_->SetPosition(position);
     editor_->SetScrollTop(position);
 }
@@ -65,6 +86,8 @@ void TBandEditForm::resizeEvent(QResizeEvent *event)
     scrollBar_->setGeometry(std::max(0, w - ScrollBarWidth), 1, ScrollBarWidth, std::max(0, h - 1));
     editor_->SetBoundsAndZoom(1, 1, std::max(0, w - ScrollBarWidth - 1), std::max(0, h - 1));
     UpdateScrollRange();
+    // A hidden scroll bar lays its thumb out once its own resize arrives.
+    QMetaObject::invokeMethod(this, [this] { UpdateScrollRange(); }, Qt::QueuedConnection);
 }
 
 void TBandEditForm::mousePressEvent(QMouseEvent *event)

@@ -43,10 +43,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void ScrollBarScrolled();
+    void UpdateScrollColours();
 
     TBandEditorOwner &panel_;
     TBandEditor *editor_;

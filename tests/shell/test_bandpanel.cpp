@@ -5,6 +5,9 @@
 // replaced on Yes in that same step), and the band tool window serves the
 // active song window and comes back at its place.
 #include "memoryportfixture.h"
+#include "savegrabs.h"
+
+#include "desktoppalettes.h"
 
 #include "controls/alscrollbar.h"
 #include "controls/combobox.h"
@@ -22,6 +25,7 @@
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "foundation/globals.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/sequenzerform.h"
 #include "sequencer/tapepanel.h"
@@ -46,6 +50,7 @@
 #include <QScreen>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 #include <algorithm>
 
@@ -104,9 +109,9 @@ protected:
         const TOpenResult opening = session_->OpenFile(ScoresData(file));
         song = opening.Song;
         ASSERT_TRUE(song) << opening.Error;
-        MakeBandSong(*song, TwoSections);
+        MakeBandSong(*song, bars);
         song->ViewState.ViewKind = 2;
-        window_->resize(1400, 900);
+        window_->resize(1400, 1000);
         window_->show();
         window_->ShowSong(*song);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -167,6 +172,26 @@ protected:
     }
     uint16_t FirstMeter() const { return song->TaktArtList.Field(0)->FieldStyle(); }
 
+    // The sheet's part of the main window.
+    void TallPanel() { SetSeqIntSetting(sidBandPanelHeight, 700); }
+    void ClickAbove(int32_t barIndex, int slot)
+    {
+        const std::optional<QPoint> at = panel->Editor()->BeatPoint(barIndex, slot);
+        ASSERT_TRUE(at) << "bar " << barIndex << " slot " << slot;
+        QTest::mouseClick(panel->Editor(), Qt::LeftButton, {}, *at);
+    }
+    void ClickStaff(int32_t barIndex, Qt::KeyboardModifiers modifiers = {})
+    {
+        const std::optional<QPoint> at = panel->Editor()->StaffPoint(barIndex);
+        ASSERT_TRUE(at) << "bar " << barIndex;
+        QTest::mouseClick(panel->Editor(), Qt::LeftButton, modifiers, *at);
+    }
+    const TChordData &Slot(int32_t barIndex, int slot) const
+    {
+        return song->BandSong->Bar(barIndex)->Chords[size_t(slot - 1)];
+    }
+
+    std::vector<BandBarSpec> bars = TwoSections;
     std::string four, three, broken;
     TTapeSong *song = nullptr;
     TTapeView *tape = nullptr;
@@ -556,6 +581,170 @@ TEST_F(BandPanelTest, WithTwoSongWindowsTheToolWindowServesTheActiveOne)
     window_->ShowSong(*second);
     QApplication::processEvents();
     EXPECT_EQ(tool->Target, secondPanel);
+}
+
+// ---- The sheet in the panel ----------------------------------------------------------------
+
+TEST_F(BandPanelTest, ChordsTypedAsANewUserWouldLandOnBeatsOneAndThree)
+{
+    TallPanel();
+    bars = {{"S", {}}, {"", {}}, {"", {}}, {"F", {}}};
+    OpenPanel();
+    const std::string before = BandSongDump(*song);
+    const int steps = Steps();
+    ClickAbove(1, 1);
+    ASSERT_TRUE(panel->IsEditing()) << "a click above the beat opens the box";
+    QTest::keyClicks(panel->Editor()->ChordBox(), "am7");
+    QTest::keyClick(panel->Editor()->ChordBox(), Qt::Key_Return);
+    // In 4/4 the box moves on to the bar's third beat.
+    ASSERT_TRUE(panel->IsEditing());
+    QTest::keyClicks(panel->Editor()->ChordBox(), "d7");
+    QTest::keyClick(panel->Editor()->ChordBox(), Qt::Key_Return);
+    EXPECT_EQ(Slot(1, 1).ChordText, "Am7");
+    EXPECT_EQ(Slot(1, 2).ChordText, "");
+    EXPECT_EQ(Slot(1, 3).ChordText, "D7");
+    EXPECT_EQ(Steps(), steps + 2) << "one step per chord";
+    Form().UndoRedo(true);
+    Form().UndoRedo(true);
+    EXPECT_EQ(BandSongDump(*song), before);
+}
+
+TEST_F(BandPanelTest, ToolButtonsMarkTheSelectedBar)
+{
+    TallPanel();
+    bars.assign(10, BandBarSpec{"", {"C"}});
+    bars.front().Marks = "S";
+    bars.back().Marks = "F";
+    OpenPanel();
+    panel->ShowBandTool(QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(40, 50));
+    TBandToolDlg &tool = *panel->ToolWindow();
+    const auto click = [&](int code) {
+        const std::string before = BandSongDump(*song);
+        const int steps = Steps();
+        QTest::mouseClick(tool.Button(code), Qt::LeftButton);
+        ASSERT_EQ(Steps(), steps + 1) << "button " << code << " makes one step";
+        const std::string after = BandSongDump(*song);
+        Form().UndoRedo(true);
+        EXPECT_EQ(BandSongDump(*song), before);
+        Form().UndoRedo(false);
+        EXPECT_EQ(BandSongDump(*song), after);
+    };
+
+    ClickStaff(0);
+    EXPECT_TRUE(tool.Button(TBandToolDlg::btIntro)->isEnabled()) << "bar 1 offers the intro";
+    EXPECT_TRUE(tool.Button(TBandToolDlg::btSectionStart)->Down());
+    click(TBandToolDlg::btIntro);
+    EXPECT_TRUE(song->BandSong->Bar(0)->StartMarks & TBandBar::bmIntro);
+    EXPECT_FALSE(song->BandSong->Bar(0)->StartMarks & TBandBar::bmPartStart);
+    EXPECT_TRUE(tool.Button(TBandToolDlg::btIntro)->Down());
+    EXPECT_FALSE(tool.Button(TBandToolDlg::btSectionStart)->Down()) << "intro and section start exclude each other";
+    click(TBandToolDlg::btSectionStart);
+    EXPECT_FALSE(tool.Button(TBandToolDlg::btIntro)->Down());
+    EXPECT_TRUE(tool.Button(TBandToolDlg::btSectionStart)->Down());
+
+    ClickStaff(8);
+    EXPECT_FALSE(tool.Button(TBandToolDlg::btIntro)->isEnabled()) << "only bar 1 offers the intro";
+    const std::pair<int, std::pair<bool, uint8_t>> marks[] = {
+        {TBandToolDlg::btRepeatBegin, {true, TBandBar::bmRepeatBegin}},
+        {TBandToolDlg::btFirstEnding, {true, TBandBar::bmFirstEnding}},
+        {TBandToolDlg::btCoda, {true, TBandBar::bmCoda}},
+        {TBandToolDlg::btRepeatEnd, {false, TBandBar::bmRepeatEnd}},
+        {TBandToolDlg::btAlCoda, {false, TBandBar::bmAlCoda}},
+        {TBandToolDlg::btFine, {false, TBandBar::bmFine}},
+    };
+    for (const auto &[code, mark] : marks) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(tool.Button(code)->isEnabled());
+        click(code);
+        const TBandBar &bar = *song->BandSong->Bar(8);
+        EXPECT_TRUE((mark.first ? bar.StartMarks : bar.EndMarks) & mark.second);
+        EXPECT_TRUE(tool.Button(code)->Down());
+    }
+    // Two bars selected: no mark applies.
+    ClickStaff(9, Qt::ShiftModifier);
+    for (int code = 1; code <= TBandToolDlg::ButtonCount; ++code)
+        EXPECT_FALSE(tool.Button(code)->isEnabled()) << code;
+    int32_t first = 0, count = 0;
+    ASSERT_TRUE(tape->LowerPanel()->BandSelection(first, count));
+    EXPECT_EQ(first, 9);
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(BandPanelTest, PageButtonsWithOneAndThreePages)
+{
+    OpenPanel();
+    ASSERT_EQ(panel->Editor()->PageCount(), 1);
+    EXPECT_FALSE(panel->LastPageButton->isEnabled());
+    EXPECT_FALSE(panel->NextPageButton->isEnabled());
+    EXPECT_EQ(FromQString(panel->PageLabel->text()), Translate(5454, ".E.") + " 1/1");
+
+    // Enough bars for three pages.
+    int barCount = 48;
+    while (panel->Editor()->PageCount() < 3 && barCount < 2000) {
+        barCount *= 2;
+        MakeBandSong(*song, std::vector<BandBarSpec>(size_t(barCount), BandBarSpec{"", {"C"}}));
+        panel->RefreshBand();
+    }
+    ASSERT_GE(panel->Editor()->PageCount(), 3);
+    const int pages = panel->Editor()->PageCount();
+    EXPECT_FALSE(panel->LastPageButton->isEnabled());
+    EXPECT_TRUE(panel->NextPageButton->isEnabled());
+    for (int page = 2; page <= pages; ++page)
+        QTest::mouseClick(panel->NextPageButton, Qt::LeftButton);
+    EXPECT_EQ(panel->Editor()->CurrentPage(), pages);
+    EXPECT_TRUE(panel->LastPageButton->isEnabled()) << "on the last page only \"<\"";
+    EXPECT_FALSE(panel->NextPageButton->isEnabled());
+    EXPECT_EQ(FromQString(panel->PageLabel->text()),
+              Translate(5454, ".E.") + " " + std::to_string(pages) + "/" + std::to_string(pages));
+    QTest::mouseClick(panel->LastPageButton, Qt::LeftButton);
+    EXPECT_EQ(panel->Editor()->CurrentPage(), pages - 1);
+    EXPECT_TRUE(panel->LastPageButton->isEnabled());
+    EXPECT_TRUE(panel->NextPageButton->isEnabled());
+}
+
+TEST_F(BandPanelTest, WhilePlayingTheCursorFollowsAndTurnsPages)
+{
+    bars.assign(400, BandBarSpec{"", {"C"}});
+    OpenPanel();
+    ASSERT_GE(panel->Editor()->PageCount(), 2);
+    // The bar that opens page 2: the first one not shown on page 1.
+    int32_t later = 0;
+    while (panel->Editor()->StaffPoint(later))
+        ++later;
+    window_->PlayBttnClick();
+    ASSERT_TRUE(Form().Playing());
+    for (int32_t bar : {0, 2, later}) {
+        SCOPED_TRACE(bar);
+        // The timer's steps: the first one on a later page turns to it.
+        for (int step = 0; step < 2; ++step) {
+            tape->SetPlayPosition(song->TaktArtList.BarToTick(bar + 1), false);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(panel->Editor()->PlayCursor()) << "the cursor shows the played bar";
+        EXPECT_EQ(panel->Editor()->CurrentPage(), bar == later ? 2 : 1);
+        EXPECT_EQ(FromQString(panel->PageLabel->text()),
+                  Translate(5454, ".E.") + " " + std::to_string(panel->Editor()->CurrentPage()) + "/" +
+                      std::to_string(panel->Editor()->PageCount()));
+    }
+    window_->StopPlayback();
+}
+
+TEST_F(BandPanelTest, PicturesToLookAt)
+{
+    if (!SavingGrabs())
+        GTEST_SKIP() << "SONAVIA_SAVE_GRABS not set";
+    RegisterProgramFonts(std::string(SONAVIA_PROGRAM_DIR) + "/");
+    bars = {{"IS", {"C", "", "Am7"}}, {"", {"F", "", "G7"}}, {"[", {"C"}}, {"]F", {"G", "", "C"}}};
+    OpenPanel();
+    panel->ShowBandTool(QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(40, 50));
+    for (bool dark : {false, true}) {
+        const QString palette = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+        QApplication::processEvents();
+        SaveGrabs(*panel, QStringLiteral("bandpanel_%1").arg(palette));
+        SaveGrabs(*panel->ToolWindow(), QStringLiteral("bandtool_%1").arg(palette));
+    }
+    QApplication::setPalette(LightDesktopPalette());
 }
 
 // ---- Band songs from files ------------------------------------------------------------------
