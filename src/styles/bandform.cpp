@@ -360,13 +360,11 @@ void TBandForm::LoadChosenStyle()
         return;
     const std::string &path = (*dirs)[size_t(folder)].Files[size_t(index)].FileName;
     std::unique_ptr<TStyleObject> loaded;
-    std::string why;
     try {
         if (!LoadStyleFile(path, loaded, rhythms_))
             loaded.reset();
-    } catch (const std::exception &error) {
+    } catch (const std::exception &) {
         loaded.reset();
-        why = error.what();
     }
     if (!loaded) {
         // The style held stays; the user hears which file failed.

@@ -781,6 +781,8 @@ TEST_F(BandPanelTest, TheSheetWithItsMarksComesBackWithTheSavedSong)
     OpenPanel();
     song->BandSong->Bar(0)->StartMarks |= TBandBar::bmIntro;
     song->BandSong->Bar(3)->EndMarks |= TBandBar::bmRepeatEnd;
+    // An instrument mask on a chord.
+    song->BandSong->Bar(1)->Chords[0].Flags = 5;
     const std::string dump = BandSongDump(*song);
     const std::string path = FromQString(Home("withband.tsn"));
     song->SongName = path;
@@ -798,6 +800,7 @@ TEST_F(BandPanelTest, TheSheetWithItsMarksComesBackWithTheSavedSong)
     ASSERT_TRUE(song) << opening.Error;
     ASSERT_TRUE(song->BandSong);
     EXPECT_EQ(BandSongDump(*song), dump);
+    EXPECT_EQ(Slot(1, 1).Flags, 5);
     song->ViewState.ViewKind = 2;
     window_->ShowSong(*song);
     tape = TapeOf(*song);
