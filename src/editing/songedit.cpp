@@ -127,6 +127,11 @@ bool TSongEdit::Commit()
     return true;
 }
 
+std::unique_ptr<TUndoBasisObject> TSongEdit::Release()
+{
+    return std::move(record_);
+}
+
 void TSongEdit::Abandon()
 {
     if (!record_)

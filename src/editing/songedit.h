@@ -46,6 +46,9 @@ public:
     bool Commit();
     // Applies what was recorded backwards and drops it.
     void Abandon();
+    // What was recorded, still applied, handed to a caller that makes it part
+    // of a larger edit; the edit is then closed (nothing pushed or published).
+    std::unique_ptr<TUndoBasisObject> Release();
 
 private:
     TTapeSong &song_;

@@ -42,6 +42,10 @@ enum SettingId : int32_t {
     sidArrangementPixelsPerQuarter = 1283,   // horizontal zoom of the part view
     sidTrackRowHeight = 1284,         // track row height (19..40)
     sidScorePanelHeight = 1652,       // height of the score panel in the tape view (at least 320)
+    sidBandTranspose = 5000,          // band panel: display transposition of the chords (0..12)
+    sidBandStyleFolder = 5001,        // band panel: index of the chosen style folder
+    sidBandStyle = 5002,              // band panel: index of the chosen style in the folder
+    sidBandArrangement = 5008,        // band arrangement: 0 A, 1 B, 2 A-B, 3 A-B-A
     sidBandLoopCount = 5009,          // loop count of the band arrangement (loop repeat count + 1)
     sidBandPanelHeight = 5010,        // height of the band panel (at least 320)
     sidEventListWidth = 5011,         // width of the event list (262, +50 at 120 dpi)

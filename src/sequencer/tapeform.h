@@ -97,6 +97,13 @@ public:
     virtual void TrackCommand(uint8_t command, int track, bool refresh) = 0;
     virtual void UndoRedo(bool undo) = 0;
 
+    // ---- The band panel's requests ----
+    // The band panel generates its accompaniment unless the song is playing
+    // (false then, nothing generated).
+    virtual bool RegenerateBand() { return false; }
+    // The band's loop range of the play block played (on) or not.
+    virtual void SetBandLoop(bool) {}
+
     // ---- The note editor's requests ----
     // The library the tracks' instruments resolve in (none: no auditions).
     virtual const TInstrLib *Library() const { return nullptr; }

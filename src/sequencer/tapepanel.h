@@ -64,6 +64,9 @@ public:
     virtual bool ShowsControllerLane() const { return false; }
     // The band panel's selected bars: the first (from 1) and their count.
     virtual bool BandSelection(int32_t &, int32_t &) const { return false; }
+    // The band panel generates the accompaniment of its arrangement; false
+    // when nothing was generated.
+    virtual bool RegenerateActive() { return false; }
     // The score panel's selected bars (from 0; first -1 none), staff mode
     // (1 one staff, 2 several) and staves as print-track indexes.
     virtual bool ScoreSelection(int32_t &, int32_t &, int &, int32_t &, int32_t &) const { return false; }

@@ -27,3 +27,6 @@ inline int32_t &ScorePanelState(TSongViewState &s) { return s.Value4; }
 // The note editor's two controller-view bytes.
 inline uint8_t &ControlView1(TSongViewState &s) { return s.LevelByte; }
 inline uint8_t &ControlView2(TSongViewState &s) { return s.Byte4; }
+// The band tool window was open (1) when its panel closed, and its place.
+inline uint8_t &BandToolShown(TSongViewState &s) { return s.LastByte; }
+inline TViewStatePoint &BandToolPlace(TSongViewState &s) { return s.LastPoint; }

@@ -2,6 +2,8 @@
 // what the path is, opens nothing and does not wait on the pipe.
 #include "shellfixture.h"
 
+#include "document/files/songlist.h"
+
 #include <QTest>
 
 #include <string>

@@ -1,4 +1,5 @@
 #include "shell/main/mainwindow.h"
+#include "styles/bandservices.h"
 #include "shell/dialogs/auswahlform.h"
 
 #include "controls/panes.h"
@@ -91,6 +92,17 @@ TVanto::TVanto(TProgramSession &session, const QString &argument, QWidget *paren
         return RunStyleManager(this, mode, list, file);
     };
     FormCreate();
+}
+
+std::shared_ptr<TBandServices> TVanto::BandServices()
+{
+    if (!bandServices_) {
+        bandServices_ = std::make_shared<TBandServices>();
+        bandServices_->StyleDirs = &session_.StyleDirList();
+        bandServices_->CurrentStyle = &session_.CurrentStyle();
+        bandServices_->ToolOwner = this;
+    }
+    return bandServices_;
 }
 
 TVanto::~TVanto()

@@ -155,6 +155,7 @@ public:
     const TInstrLib *Library() const override;
     TEditSender *EditSender() const override;
     std::vector<std::string> *LyricsBuffer() override;
+    std::shared_ptr<TBandServices> BandServices() override;
     void Zoom(bool in) override;
     void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
     int32_t PlayStart() const override { return playStartTick_; }
@@ -312,6 +313,8 @@ private:
     bool TransportEvent(QObject *watched, QEvent *event);
 
     TProgramSession &session_;
+    // Shared with the band panels, which may outlive this window's members.
+    std::shared_ptr<TBandServices> bandServices_;
     QString argument_;
     int mainState_ = -1;
     bool toolbarCaptions_ = true;

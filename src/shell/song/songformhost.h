@@ -4,6 +4,7 @@
 // display, transport and the clips. The main window implements it; tests of
 // the song window give one that records the calls.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ class TEditSender;
 class TInstrLib;
 class TMidiCmdInterpreter;
 class TTapeSong;
+struct TBandServices;
 
 // The process-wide clips the edit menu pastes from.
 enum class TClipKind : uint8_t { SongBars, PartRange, ScoreBars };
@@ -64,6 +66,8 @@ public:
     virtual TEditSender *EditSender() const { return nullptr; }
     // The program's lyrics text kept while no lyrics text tool window is open; null without.
     virtual std::vector<std::string> *LyricsBuffer() { return nullptr; }
+    // What the band panels take from the program; null without.
+    virtual std::shared_ptr<TBandServices> BandServices() { return nullptr; }
 
     virtual bool ClipHolds(TClipKind kind) const = 0;
 };

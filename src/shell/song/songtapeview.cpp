@@ -19,6 +19,8 @@
 #include "sequencer/tapepanel.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrument.h"
+#include "styles/bandform.h"
+#include "styles/bandservices.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -174,7 +176,7 @@ public:
 
     // ---- The song window as the tape view's host ----
     void UndoRedo(bool undo) override { window_.UndoRedo(undo); }
-    bool Playing() const override { return window_.TSongWindow::Playing(); }
+    bool Playing() const override { return static_cast<const TSongWindow &>(window_).Playing(); }
     int32_t PlayPosition() const override { return window_.Host().PlayPosition(); }
     void LocatePlayer(int32_t tick) override
     {
@@ -185,7 +187,7 @@ public:
     void SendLoopStart(int32_t) override { window_.ScheduleSnapshotUpdate(); }
     void SendTempo(int32_t tempo) override
     {
-        if (window_.TSongWindow::Playing())
+        if (static_cast<const TSongWindow &>(window_).Playing())
             SeqSetTempo(tempo);
     }
     void SetStartPosition(int32_t tick) override { window_.SetStartPosition(tick); }
@@ -207,6 +209,7 @@ public:
         window_.SetTrackVolume(edit, track, controller, value);
         edit.Commit();
     }
+    std::shared_ptr<TBandServices> BandServices() override { return window_.Host().BandServices(); }
 
 private:
     TGlobalCtrlForm *GlobalCtrl() const { return dynamic_cast<TGlobalCtrlForm *>(tape_->LowerPanel()); }
@@ -224,6 +227,10 @@ void RegisterShellSongViews()
     RegisterEventListPanel();
     RegisterTapeScorePanel();
     RegisterGlobalCtrlPanel();
+    RegisterBandPanel([](TTapeForm &tape) -> std::shared_ptr<TBandServices> {
+        auto *view = dynamic_cast<TTapeView *>(&tape);
+        return view ? view->BandServices() : nullptr;
+    });
     if (!SongViewRegistered(2))
         RegisterSongView(2, [](TSongForm &window, TTapeSong &song) {
             return std::make_unique<TSongTapeView>(window, song);

@@ -19,6 +19,7 @@
 #include <vector>
 
 class TInstrLib;
+struct TBandServices;
 class TMidiCmdInterpreter;
 class TPart;
 class TSequenzerForm;
@@ -60,6 +61,8 @@ public:
     virtual void SetTrackInstrument(int, const TInstrResolution &) {}
     // The controller's value for the track at the play position, one undo step.
     virtual void SetTrackController(int, int, int) {}
+    // What the band panel takes from the program; null without.
+    virtual std::shared_ptr<TBandServices> BandServices() { return nullptr; }
 };
 
 class TTapeView : public QWidget, public TTapeForm {
@@ -142,6 +145,10 @@ public:
     // The track column's instrument zone: true when a choice was taken.
     bool PickTrackInstrument(int track);
     void UndoRedo(bool undo) override;
+    // The band panel generates unless the song plays.
+    bool RegenerateBand() override;
+    void SetBandLoop(bool on) override;
+    std::shared_ptr<TBandServices> BandServices() { return host_.BandServices(); }
     const TInstrLib *Library() const override { return host_.Library(); }
     void SetStepRecording(int mode) override { host_.SetStepRecording(mode); }
     void ShowEditorSelections() override;

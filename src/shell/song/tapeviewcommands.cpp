@@ -341,6 +341,19 @@ void TTapeView::SendLoopStart()
     host_.SendLoopStart(loopStart_);
 }
 
+bool TTapeView::RegenerateBand()
+{
+    if (!bandPanel_ || IsPlaying())
+        return false;
+    return bandPanel_->RegenerateActive();
+}
+
+void TTapeView::SetBandLoop(bool on)
+{
+    SetLoop(on, song_.PlayBlock.LoopStart, song_.PlayBlock.LoopEnd);
+    SendLoopStart();
+}
+
 void TTapeView::SetLoop(bool on, int32_t loopStart, int32_t loopEnd)
 {
     loopStart_ = loopStart;
