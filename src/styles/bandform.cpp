@@ -23,6 +23,8 @@
 #include "styles/bandservices.h"
 #include "styles/bandtooldlg.h"
 #include "styles/stylefiles.h"
+#include "styles/styleinstrumentdlg.h"
+#include "styles/stylemaker.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -124,14 +126,15 @@ TBandForm::TBandForm(QWidget *parent, TTapeForm &tape, std::shared_ptr<TBandServ
     DoLoopButton->SetCaption("Loop");
     connect(DoLoopButton, &TC2_SpeedBttn::OnClick, this, [this] { DoLoopButtonClick(); });
 
-    // The style maker and the instrument settings open dialogs of their own;
-    // until they are offered, the buttons stay disabled.
+    // The style maker and the instrument settings: offered with a loaded style.
     StylemakerBttn = new TC2_TextBttn(ToolBevel);
     StylemakerBttn->setObjectName(QStringLiteral("StylemakerBttn"));
     StylemakerBttn->SetCaption("Stylemaker");
     StylemakerBttn->setEnabled(false);
+    connect(StylemakerBttn, &TC2_TextBttn::OnClick, this, [this] { StylemakerBttnClick(); });
     InstrumentButton = MakeBandButton(ToolBevel, "InstrumentButton", 0, false);
     InstrumentButton->setEnabled(false);
+    connect(InstrumentButton, &TC2_SpeedBttn::OnClick, this, [this] { InstrumentButtonClick(); });
 
     PagePanel = new QWidget(ToolBevel);
     PagePanel->setObjectName(QStringLiteral("PagePanel"));
@@ -372,6 +375,43 @@ void TBandForm::LoadChosenStyle()
         return;
     }
     *services_->CurrentStyle = std::move(loaded);
+    UpdateStyleButtons();
+}
+
+void TBandForm::UpdateStyleButtons()
+{
+    const bool style = CurrentStyle() != nullptr;
+    InstrumentButton->setEnabled(style);
+    StylemakerBttn->setEnabled(style && services_ && services_->StyleMakerServices && !styleMakerOpen_);
+}
+
+void TBandForm::InstrumentButtonClick()
+{
+    BandActivate();
+    if (!services_ || !services_->CurrentStyle || !*services_->CurrentStyle)
+        return;
+    RunStyleInstrumentDlg(this, **services_->CurrentStyle, false, services_->Library ? services_->Library() : nullptr);
+}
+
+void TBandForm::StylemakerBttnClick()
+{
+    BandActivate();
+    if (styleMakerOpen_ || !services_ || !services_->StyleMakerServices || !CurrentStyle())
+        return;
+    TStyleMakerServices makerServices = services_->StyleMakerServices();
+    const TInstrLib *library = makerServices.Library;
+    makerServices.Rhythms = rhythms_;
+    makerServices.EditInstruments = [library](QWidget *owner, TStyleObject &style) {
+        return RunStyleInstrumentDlg(owner, style, true, library);
+    };
+    styleMakerOpen_ = true;
+    UpdateStyleButtons();
+    // The maker works on a copy at its own resolution, which it puts back.
+    RunStyleMakerDlg(this, *CurrentStyle(), makerServices);
+    styleMakerOpen_ = false;
+    // A style saved under a new name joined the lists; the chosen one is read again.
+    FillStyleDirs();
+    UpdateStyleButtons();
 }
 
 void TBandForm::StyleDirComboChange()

@@ -126,6 +126,10 @@ private:
     // The tool window acts on this panel and shows its selected bar.
     void ClaimToolWindow();
     void ShowSelectedMarks();
+    // The style maker and instrument buttons: offered with a loaded style.
+    void UpdateStyleButtons();
+    void InstrumentButtonClick();
+    void StylemakerBttnClick();
 
     TTapeForm &tape_;
     std::shared_ptr<TBandServices> services_;
@@ -135,6 +139,7 @@ private:
     uint16_t pendingSignature_ = 0;
     TChordRhythmTexts rhythms_{};
     TGenRandom random_;
+    bool styleMakerOpen_ = false;
 };
 
 class TTapePanel;

@@ -4,13 +4,16 @@
 // band tool window. The program fills it once and hands it to every band
 // panel it makes. GUI thread only.
 #include "styles/stylefiles.h"
+#include "styles/stylemaker.h"
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
 class TBandToolDlg;
+class TInstrLib;
 
 struct TBandServices {
     // The program's style folders (Styles.ini); null or empty: no styles.
@@ -21,4 +24,8 @@ struct TBandServices {
     QWidget *ToolOwner = nullptr;
     // The program's band tool window while it is open.
     QPointer<TBandToolDlg> ToolWindow;
+    // The instrument library the style's instruments are chosen from (none: null).
+    std::function<const TInstrLib *()> Library;
+    // What the style maker takes of the program; empty: no style maker.
+    std::function<TStyleMakerServices()> StyleMakerServices;
 };

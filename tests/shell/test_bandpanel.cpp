@@ -5,6 +5,7 @@
 // replaced on Yes in that same step), and the band tool window serves the
 // active song window and comes back at its place.
 #include "memoryportfixture.h"
+#include "modaldriver.h"
 #include "savegrabs.h"
 
 #include "desktoppalettes.h"
@@ -24,6 +25,7 @@
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
+#include "foundation/tickresolution.h"
 #include "foundation/translate.h"
 #include "foundation/globals.h"
 #include "sequencer/seqsettings.h"
@@ -210,13 +212,46 @@ TEST_F(BandPanelTest, TheBandButtonShowsTheSheetWithTheProgramsStyles)
     EXPECT_EQ(panel->StyleList->currentRow(), 0);
     ASSERT_TRUE(session_->CurrentStyle());
     EXPECT_EQ(session_->CurrentStyle()->TimeCode, 4) << "the chosen style is loaded";
-    // The dialogs of the style maker and the instrument settings are not offered yet.
-    EXPECT_FALSE(panel->StylemakerBttn->isEnabled());
-    EXPECT_FALSE(panel->InstrumentButton->isEnabled());
+    // With a loaded style the style maker and the instrument settings are offered.
+    EXPECT_TRUE(panel->StylemakerBttn->isEnabled());
+    EXPECT_TRUE(panel->InstrumentButton->isEnabled());
     // A click on the panel makes it the active one.
     tape->ActivateArrangement();
     QTest::mouseClick(panel->ToolBevel, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(tape->ActivePanel(), tpBand);
+}
+
+TEST_F(BandPanelTest, TheStyleButtonsOpenTheStyleMakerAndTheInstrumentsOnTheLoadedStyle)
+{
+    OpenPanel();
+    const std::string before = Saved();
+    const int steps = Steps();
+    const uint16_t quarter = TickerResolution.Quarter;
+    uint16_t quarterInMaker = 0;
+    {
+        // The style maker: its own resolution while open, the program's after.
+        TModalDriver driver({[&](QWidget &dialog) {
+            quarterInMaker = TickerResolution.Quarter;
+            static_cast<QDialog &>(dialog).reject();
+        }});
+        QTest::mouseClick(panel->StylemakerBttn, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(driver.Met(), std::vector<std::string>{"TStyleMakerDlg"});
+    }
+    EXPECT_EQ(quarterInMaker, 96);
+    EXPECT_EQ(TickerResolution.Quarter, quarter);
+    EXPECT_TRUE(panel->StylemakerBttn->isEnabled());
+    ASSERT_TRUE(session_->CurrentStyle()) << "the chosen style is read again";
+    {
+        // The instrument settings in plain mode; Cancel leaves the style file.
+        TModalDriver driver({CancelDialog()});
+        QTest::mouseClick(panel->InstrumentButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(driver.Met(), std::vector<std::string>{"TStyleInstrumentDlg"});
+    }
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_FALSE(song->Modified);
 }
 
 TEST_F(BandPanelTest, StyleSettingsOutOfRangeFallBackToTheFirstAndAreWrittenBack)

@@ -28,6 +28,7 @@
 #include "song/document/hotkeys.h"
 #include "song/instruments/instrlib.h"
 #include "styles/stylemanagerdlg.h"
+#include "styles/styleplayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,6 +102,16 @@ std::shared_ptr<TBandServices> TVanto::BandServices()
         bandServices_->StyleDirs = &session_.StyleDirList();
         bandServices_->CurrentStyle = &session_.CurrentStyle();
         bandServices_->ToolOwner = this;
+        bandServices_->Library = [this]() -> const TInstrLib * { return session_.Library(); };
+        bandServices_->StyleMakerServices = [this] {
+            TStyleMakerServices services;
+            services.Library = session_.Library();
+            services.Engine = MidiEngine();
+            services.Port = uint8_t(std::clamp<int32_t>(StylePlayerPort(services.Library), 0, 255));
+            services.StyleDirs = session_.StyleDirList().get();
+            services.DataFolder = DataFolder;
+            return services;
+        };
     }
     return bandServices_;
 }

@@ -107,7 +107,7 @@ public:
     }
 
     // ---- The song window as the form's host ----
-    bool IsPlaying() const override { return window_.TSongWindow::Playing(); }
+    bool IsPlaying() const override { return static_cast<const TSongWindow &>(window_).Playing(); }
     int32_t StartTick() const override { return window_.GetStartPosition(); }
     void SetStartPosition(int32_t tick) override { window_.SetStartPosition(tick); }
     int32_t PlayPosition() const override { return window_.Host().PlayPosition(); }
