@@ -100,6 +100,8 @@ struct TBandEditor::TImpl {
 
     QImage Picture;                      // the shown page at Zoom
     bool PictureValid = false;
+    // A band of the shown page (layout units) the picture shows out of date.
+    int32_t StaleTop = 0, StaleBottom = -1;
     QImage Paper;
 
     QLineEdit *Box = nullptr;
@@ -205,9 +207,14 @@ struct TBandEditor::TImpl {
                 }
             Shown = std::move(shown);
             if (first >= 0) {
+                const std::vector<TSheetBar> placed = Bars;
+                const bool pictured = PictureValid;
+                const int page = Page, pages = Pages->PageCount();
                 Pages->Relayout(first + 1, last + 1);
                 Page = std::clamp(Page, 1, std::max(1, Pages->PageCount()));
                 MeasurePage();
+                        if (pictured && Page == page && Pages->PageCount() == pages)
+                    KeepPictureBut(placed, first, last);
                 PlaceBox();
                 Self.update();
             }
@@ -244,10 +251,52 @@ struct TBandEditor::TImpl {
         Self.update();
     }
 
+    // When every bar of the page kept its place, only the lines of the bars
+    // first..last are painted again: the band from the line above's bottom to
+    // the line below's top.
+    void KeepPictureBut(const std::vector<TSheetBar> &placed, int32_t first, int32_t last)
+    {
+        const auto samePlace = [](const TSheetBar &a, const TSheetBar &b) {
+            return a.Index == b.Index && a.Line == b.Line && a.Left == b.Left && a.Right == b.Right &&
+                   a.LineTop == b.LineTop && a.StaffTop == b.StaffTop && a.Bottom == b.Bottom;
+        };
+        if (placed.size() != Bars.size() || !std::equal(Bars.begin(), Bars.end(), placed.begin(), samePlace))
+            return;
+        int lineFirst = -1, lineLast = -1;
+        for (const TSheetBar &bar : Bars)
+            if (bar.Index >= first && bar.Index <= last) {
+                lineFirst = lineFirst < 0 ? bar.Line : std::min(lineFirst, bar.Line);
+                lineLast = std::max(lineLast, bar.Line);
+            }
+        PictureValid = true;
+        if (lineFirst < 0)
+            return;   // the change lies on another page
+        int32_t top = 0, bottom = int32_t(PageUnitsHeight());
+        for (const TSheetBar &bar : Bars) {
+            if (bar.Line == lineFirst - 1)
+                top = std::max(top, bar.Bottom);
+            if (bar.Line == lineLast + 1)
+                bottom = std::min(bottom, bar.LineTop);
+        }
+        for (const TSheetBar &bar : Bars)
+            if (bar.Line >= lineFirst && bar.Line <= lineLast) {
+                top = std::min(top, bar.LineTop);
+                bottom = std::max(bottom, bar.Bottom);
+            }
+        if (StaleBottom >= StaleTop) {
+            top = std::min(top, StaleTop);
+            bottom = std::max(bottom, StaleBottom);
+        }
+        StaleTop = top;
+        StaleBottom = bottom;
+    }
+
     void MeasurePage()
     {
         Bars.clear();
         PictureValid = false;
+        StaleTop = 0;
+        StaleBottom = -1;
         if (!Pages || Page > Pages->PageCount())
             return;
         const double note = Pages->NoteSize();
@@ -639,8 +688,13 @@ struct TBandEditor::TImpl {
     void MakePicture(double ratio)
     {
         const QSize size(int(std::ceil(PageUnitsWidth() * Zoom * ratio)), int(std::ceil(PageUnitsHeight() * Zoom * ratio)));
-        if (PictureValid && Picture.size() == size)
+        if (PictureValid && Picture.size() == size) {
+            if (StaleBottom >= StaleTop)
+                PaintStaleBand(ratio);
             return;
+        }
+        StaleTop = 0;
+        StaleBottom = -1;
         Picture = QImage(size, QImage::Format_RGB32);
         const int dotsPerMeter = int(SheetDpi / 0.0254 + 0.5);
         Picture.setDotsPerMeterX(dotsPerMeter);
@@ -659,6 +713,42 @@ struct TBandEditor::TImpl {
         }
         Picture.setDevicePixelRatio(ratio);
         PictureValid = true;
+    }
+
+    // The stale band painted on a strip of its own and copied into the picture.
+    void PaintStaleBand(double ratio)
+    {
+        const double scale = Zoom * ratio;
+        const int y0 = std::max(0, int(std::floor(StaleTop * scale)) - 1);
+        const int y1 = std::min(Picture.height(), int(std::ceil(StaleBottom * scale)) + 2);
+        StaleTop = 0;
+        StaleBottom = -1;
+        if (y1 <= y0 || !Pages || Page > Pages->PageCount())
+            return;
+        QImage strip(Picture.width(), y1 - y0, QImage::Format_RGB32);
+        strip.setDotsPerMeterX(Picture.dotsPerMeterX());
+        strip.setDotsPerMeterY(Picture.dotsPerMeterY());
+        if (Paper.isNull()) {
+            strip.fill(Qt::white);
+        } else {
+            QPainter tiles(&strip);
+            tiles.drawTiledPixmap(strip.rect(), QPixmap::fromImage(Paper), QPoint(0, y0));
+        }
+        {
+            QTransform transform;
+            transform.translate(0, -y0);
+            transform.scale(scale, scale);
+            TZoomedBitmapCanvas canvas(&strip, transform);
+            Pages->PaintPrintedPageBand(canvas, Page, int32_t(std::floor((y0 - 1) / scale)),
+                                        int32_t(std::ceil((y1 + 1) / scale)));
+        }
+        Picture.setDevicePixelRatio(1);
+        {
+            QPainter copy(&Picture);
+            copy.setCompositionMode(QPainter::CompositionMode_Source);
+            copy.drawImage(0, y0, strip);
+        }
+        Picture.setDevicePixelRatio(ratio);
     }
 
     void PaintOverlays(TWOX_Canvas &canvas) const

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 
 namespace {
 
@@ -591,6 +592,32 @@ TEST_F(BandSheet, PagesLaidOutAfterEditsMatchTheSheetLaidOutAnew)
     fresh.SetSong(song_.get(), 0);
     fresh.SetBoundsAndZoom(0, 0, editor_->width(), editor_->height());
     EXPECT_EQ(pictures(*editor_), pictures(fresh));
+}
+
+TEST_F(BandSheet, AChordEditPaintsThePageAsASheetPaintedAnew)
+{
+    Open(MakeFieldStyle(4, 4), {{"S", {"C"}}}, 40);
+    const auto paintedAnew = [this](double ratio) {
+        SheetOwner owner;
+        TBandEditor fresh(nullptr, owner);
+        owner.Editor = &fresh;
+        fresh.SetSong(song_.get(), 0);
+        fresh.SetBoundsAndZoom(0, 0, editor_->width(), editor_->height());
+        return fresh.Grab(ratio);
+    };
+    // Each edit in the first, a middle and a later line, the page shown in
+    // between: the page as a sheet laid out and painted from scratch.
+    const std::pair<int32_t, const char *> edits[] = {{0, "G7"},  {5, "F#m7b5/C#"}, {9, "Dm"}, {5, "E7"},
+                                                       {0, "Bb"}, {5, "A7"},        {9, "Gm"}, {5, "C"}};
+    for (double ratio : {1.0, 2.0})
+        for (const auto &[bar, chord] : ratio == 1.0 ? std::span(edits).first(4) : std::span(edits).last(4)) {
+            const QImage before = editor_->Grab(ratio);
+            ASSERT_TRUE(editor_->OpenChordAt(BarTick(bar)));
+            Type(chord);
+            const QImage edited = editor_->Grab(ratio);
+            EXPECT_TRUE(edited == paintedAnew(ratio)) << "ratio " << ratio << " bar " << bar;
+            EXPECT_FALSE(edited == before) << "ratio " << ratio << " bar " << bar;
+        }
 }
 
 TEST_F(BandSheet, PagesThatShrinkShowTheLastPage)
