@@ -198,13 +198,15 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
         const bool breakMark = c == 160 || c == 242;
         if (ViewMode == vmBandSheet)
             PaintBandSheetMark(canvas, v, c);
-        // The start repeat is music and printed; break marks are editing marks.
-        if (!((ending && track.Volten) || c == 126 || (breakMark && !output)))
+        // The start repeat is music and printed, and so are endings where the
+        // staff shows them (a chord sheet always); break marks are editing marks.
+        if (!((ending && (track.Volten || ViewMode == vmBandSheet)) || c == 126 || (breakMark && !output)))
             continue;
         const int32_t xo = c == 126 && ViewMode == vmBandSheet ? -RoundUnits(20 * z)
                            : c == 136 && endingOpen            ? RoundUnits(8 * z)
                                                                 : 0;
-        place.EndingOffset = -TruncUnits((call.Staff->yChord + 20) * z);
+        // On a chord sheet the ending stands above the chords of its bars.
+        place.EndingOffset = -TruncUnits((call.Staff->yChord + (ViewMode == vmBandSheet ? 70 : 20)) * z);
         int32_t start;
         if (call.Position == bpFirst) {
             // After the line-start header.
