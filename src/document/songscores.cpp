@@ -716,14 +716,22 @@ namespace {
 using TClefChanges = std::vector<std::pair<int32_t, uint8_t>>;
 
 // The note of a one-clef staff as the clef choice weighs it: what it costs
-// on the treble [0] and the bass staff [1].
+// on the treble [0] and the bass staff [1], and whether it would stand on
+// more than three ledger lines there even an octave line away.
 struct TClefNote {
     int32_t On = 0, Off = 0;
     std::array<int64_t, 2> Cost{};
+    std::array<bool, 2> Stranded{};
 };
 
 // What a clef change costs, against the notes' cost.
 constexpr int64_t ClefChangeCost = 96;
+
+// Three ledger lines lie within this many semitones of a staff's outer line.
+constexpr int LedgerReach = 13;
+// A note this far beyond a staff's outer line stands on more than three
+// ledger lines even under an octave line.
+constexpr int OctaveReach = LedgerReach + 12;
 
 // Where the notes of a bar move into the other clef's range, the clef may
 // change before one of its notes, or the whole bar take the other clef: the
@@ -738,8 +746,11 @@ constexpr int64_t ClefChangeCost = 96;
 void ChooseClefInBar(const std::vector<TClefNote> &notes, int32_t quarter, int before, int after, int &start,
                      int &end, int32_t &at)
 {
-    // A change inside a bar must save this much over the stretch's choice.
-    constexpr int64_t Margin = 2 * ClefChangeCost;
+    // A change inside a bar must save this much over the stretch's choice,
+    // unless that choice leaves a note no octave line can bring near.
+    const bool stranded =
+        std::any_of(notes.begin(), notes.end(), [&](const TClefNote &n) { return n.Stranded[size_t(start)]; });
+    const int64_t Margin = stranded ? 0 : 2 * ClefChangeCost;
     const auto lineCosts = [&](int s, int e) {
         return (s != before ? ClefChangeCost : 0) + (after >= 0 && e != after ? ClefChangeCost : 0);
     };
@@ -823,6 +834,8 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             note.On = tick;
             note.Off = int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + std::max(n.On + 1, n.Off), 0, INT32_MAX));
             note.Cost = {offStaff(n.Key, 64, 77), offStaff(n.Key, 43, 57)};
+            note.Stranded = {n.Key < 64 - OctaveReach || n.Key > 77 + OctaveReach,
+                             n.Key < 43 - OctaveReach || n.Key > 57 + OctaveReach};
             cost[size_t(bar - 1)][0] += note.Cost[0];
             cost[size_t(bar - 1)][1] += note.Cost[1];
             barNotes[size_t(bar - 1)].push_back(note);
@@ -915,8 +928,7 @@ bool StaffLineKeys(uint8_t type, int &lowest, int &highest)
 void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPartStaffNotes &partNotes,
                     const TClefChanges &clefChanges, TPrintTrackObject &printTrack)
 {
-    // Three ledger lines lie within this many semitones of the outer line.
-    constexpr int Ledgers = 13;
+    constexpr int Ledgers = LedgerReach;
     int lowest = 0, highest = 0;
     if (!printTrack.TrackGraficList || track.MidiChannel == DrumChannel || !StaffLineKeys(track.KeyTyp, lowest, highest))
         return;

@@ -281,6 +281,26 @@ TEST_F(RealScores, ALowOctaveBeforeAClefChangeInsideTheBarTakesAnOctaveLine)
     }
 }
 
+// A left hand's low note in a treble stretch that would stand on more than
+// three ledger lines even under an 8vb line takes the bass clef, and the
+// staff turns back to treble for the notes after it, not on seven ledger
+// lines under the treble staff.
+TEST_F(RealScores, ALowNoteBeyondAnOctaveLinesReachTakesTheBassClefInsideATrebleStretch)
+{
+    auto r = LayOutFile("clair_de_lune.mid");
+    ASSERT_TRUE(r->Pages);
+    const std::map<int32_t, int> ledgers = LedgerLinesByBar(*r->Pages, 1);
+    const int32_t bar = 71;
+    ASSERT_TRUE(ledgers.count(bar));
+    EXPECT_LE(ledgers.at(bar), 3);
+    const int32_t from = r->Song->TaktArtList.BarToTick(bar), to = r->Song->TaktArtList.BarToTick(bar + 1) - 1;
+    const TPageLineObject &first = r->Pages->Line(1, 0);
+    ASSERT_EQ(first.StaffCount(), 2);
+    const TBarClefs clefs = StaffClefsIn(*first.Staff(1)->PrintTrack, from, to);
+    EXPECT_EQ(clefs.At(from), 2);
+    EXPECT_EQ(clefs.At(to), 0);
+}
+
 // The printed texts of page 1 whose text is part of the given one, with
 // their font size and box.
 std::vector<std::tuple<std::string, int, TRect>> RealHeadLinesOf(TScorePages &pages, const std::string &of)
@@ -581,3 +601,4 @@ TEST_F(RealScores, NeighbouringStavesKeepTheirInkApart)
             }
     }
 }
+
