@@ -49,6 +49,12 @@ enum SettingId : int32_t {
     sidBandLoopCount = 5009,          // loop count of the band arrangement (loop repeat count + 1)
     sidBandPanelHeight = 5010,        // height of the band panel (at least 320)
     sidEventListWidth = 5011,         // width of the event list (262, +50 at 120 dpi)
+    sidStyleMakerPlacement = 1003,    // style maker: place, size and maximised state
+    sidStyleMakerNoteToNext = 5012,   // style maker: the note-to-next-chord button down
+    sidStyleMakerHarmonise = 5013,    // style maker: the harmonise button down
+    sidStyleMakerActChord = 5014,     // style maker: item of the current chord's box
+    sidStyleMakerNextChord = 5015,    // style maker: item of the next chord's box
+    sidStyleMakerNextDegree = 5016,   // style maker: item of the next chord's degree box
 
     // The event list: its eight type filters and the insert-copy increment.
     sidEventNotes = 1880,             // rows of the parts' note lists

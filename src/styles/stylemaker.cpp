@@ -5,12 +5,16 @@
 #include "styles/stylemaker.h"
 
 #include "controls/dialogcolours.h"
+#include "controls/ledcontrols.h"
 #include "controls/messagedlg.h"
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "editing/eventoperations.h"
 #include "editing/songedit.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "sequencer/editorform.h"
 #include "sequencer/eventform.h"
@@ -35,8 +39,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -141,6 +147,15 @@ std::string PreviewNextChordText(int item, int degree)
     return roots[std::clamp(degree, 0, int(std::size(roots)) - 1)] + text.substr(1);
 }
 
+bool StyleMakerPlacementFits(const QRect &placement, const QList<QRect> &screens)
+{
+    return std::any_of(screens.begin(), screens.end(), [&](const QRect &screen) {
+        return placement.left() >= screen.left() && placement.top() >= screen.top() &&
+               placement.width() <= screen.width() && placement.height() <= screen.height() &&
+               placement.left() < screen.left() + screen.width();
+    });
+}
+
 // ---- The dialog ---------------------------------------------------------------------------
 
 TStyleMakerDlg::TStyleMakerDlg(QWidget *parent, const TStyleObject &style, TStyleMakerServices services)
@@ -161,8 +176,10 @@ TStyleMakerDlg::TStyleMakerDlg(QWidget *parent, const TStyleObject &style, TStyl
     heard_ = workSong_->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
     ApplyDialogColours(*this);
     TranslateCaptions();
+    RestoreSettings();
     LoadStyleIntoSong(style);
     FillInstrumentList();
+    ShowPreviewPosition(0);
     qApp->installEventFilter(this);
 }
 
@@ -311,9 +328,16 @@ void TStyleMakerDlg::BuildControls()
     for (const char *degree : {"I", "bII", "II", "bIII", "III", "IV", "bV", "V", "bVI", "VI", "bVII"})
         nextChordDelta_->addItem(QString::fromLatin1(degree));
     nextChordDelta_->setCurrentIndex(6);
+    harmoniseBttn_ = MakerButton(notes, "ChordHarmoniseBttn");
+    noteToNextBttn_ = MakerButton(notes, "NoteToNextChordBttn");
+    for (QPushButton *b : {harmoniseBttn_, noteToNextBttn_})
+        b->setCheckable(true);
+    noteToNextBttn_->hide();
     auto *chords = new QHBoxLayout;
     for (QComboBox *box : {actChordBox_, nextChordBox_, nextChordDelta_})
         chords->addWidget(box);
+    chords->addWidget(harmoniseBttn_);
+    chords->addWidget(noteToNextBttn_);
     noteGrid->addLayout(chords);
     column->addWidget(notes);
 
@@ -340,6 +364,31 @@ void TStyleMakerDlg::BuildControls()
                        static_cast<QWidget *>(redoBttn_)})
         play->addWidget(w);
     column->addLayout(play);
+
+    // The lamps of the five instruments and the preview's position.
+    auto *positionRow = new QHBoxLayout;
+    positionRow->setSpacing(3);
+    for (size_t i = 0; i < lamps_.size(); ++i) {
+        lamps_[i] = new TLEDComponent(panel);
+        lamps_[i]->setObjectName(QStringLiteral("LEDInstr_%1").arg(i + 1));
+        lamps_[i]->setFixedSize(30, 12);
+        positionRow->addWidget(lamps_[i]);
+    }
+    barPosLabel_ = new QLabel(panel);
+    barPosLabel_->setObjectName(QStringLiteral("BarPosLabel"));
+    timePosLabel_ = new QLabel(panel);
+    timePosLabel_->setObjectName(QStringLiteral("TimePosLabel"));
+    for (QLabel *label : {barPosLabel_, timePosLabel_}) {
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        positionRow->addWidget(label);
+    }
+    column->addLayout(positionRow);
+    lampTimer_ = new QTimer(this);
+    lampTimer_->setInterval(200);
+    connect(lampTimer_, &QTimer::timeout, this, [this] { LampTimerTick(); });
+    lampTimer_->start();
 
     auto *files = new QHBoxLayout;
     newBttn_ = MakerButton(panel, "NewStyleBtn");
@@ -399,12 +448,60 @@ void TStyleMakerDlg::BuildControls()
     connect(redoBttn_, &QPushButton::clicked, this, [this] { Redo(); });
     connect(playBttn_, &QPushButton::clicked, this, [this] { PlayBttnClick(); });
     connect(stopBttn_, &QPushButton::clicked, this, [this] { StopBttnClick(); });
+    connect(harmoniseBttn_, &QPushButton::clicked, this, [](bool down) {
+        if (SettingsFile)
+            SettingsFile->SetBoolean(sidStyleMakerHarmonise, down);
+    });
+    connect(noteToNextBttn_, &QPushButton::clicked, this, [](bool down) {
+        if (SettingsFile)
+            SettingsFile->SetBoolean(sidStyleMakerNoteToNext, down);
+    });
     connect(saveBttn_, &QPushButton::clicked, this, [this] { SaveStyle(); });
     connect(saveAsBttn_, &QPushButton::clicked, this, [this] { SaveStyleAs(); });
     connect(newBttn_, &QPushButton::clicked, this, [this] { PopNewMenu(); });
     connect(loadBttn_, &QPushButton::clicked, this, [this] { PopLoadMenu(); });
     connect(instrumentsBttn_, &QPushButton::clicked, this, [this] { EditStyleInstruments(); });
     connect(okBttn_, &QPushButton::clicked, this, [this] { accept(); });
+}
+
+// The placement, the two buttons and the three chord boxes as they were left.
+void TStyleMakerDlg::RestoreSettings()
+{
+    if (!SettingsFile)
+        return;
+    const TConfigWindow &stored = *GetWindowSetting(*SettingsFile, sidStyleMakerPlacement);
+    const QRect normal(stored.Left, stored.Top, stored.Width, stored.Height);
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.push_back(screen->geometry());
+    if (!stored.Maximized && StyleMakerPlacementFits(normal, screens)) {
+        setGeometry(normal);
+    } else {
+        setGeometry(0, 0, 1084, 917);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    noteToNextBttn_->setChecked(GetBooleanSetting(*SettingsFile, sidStyleMakerNoteToNext));
+    harmoniseBttn_->setChecked(GetBooleanSetting(*SettingsFile, sidStyleMakerHarmonise));
+    const auto choose = [](QComboBox *box, SettingId id) {
+        const int item = GetIntegerSetting(*SettingsFile, id);
+        if (item >= 0 && item < box->count())
+            box->setCurrentIndex(item);
+    };
+    choose(actChordBox_, sidStyleMakerActChord);
+    choose(nextChordBox_, sidStyleMakerNextChord);
+    choose(nextChordDelta_, sidStyleMakerNextDegree);
+}
+
+void TStyleMakerDlg::StoreSettings()
+{
+    if (!SettingsFile)
+        return;
+    SettingsFile->SetInteger(sidStyleMakerActChord, actChordBox_->currentIndex());
+    SettingsFile->SetInteger(sidStyleMakerNextChord, nextChordBox_->currentIndex());
+    SettingsFile->SetInteger(sidStyleMakerNextDegree, nextChordDelta_->currentIndex());
+    const bool maximised = windowState() & Qt::WindowMaximized;
+    const QRect normal = maximised ? normalGeometry() : geometry();
+    SettingsFile->SetWindow(sidStyleMakerPlacement, normal.x(), normal.y(), normal.width(), normal.height(), maximised);
 }
 
 void TStyleMakerDlg::TranslateCaptions()
@@ -430,6 +527,7 @@ void TStyleMakerDlg::TranslateCaptions()
     saveAsBttn_->setText(text(9359));
     newBttn_->setText(text(9360));
     loadBttn_->setText(text(9361));
+    harmoniseBttn_->setText(text(9369));
     undoBttn_->setText(text(1101));
     redoBttn_->setText(text(1102));
 }
@@ -560,6 +658,8 @@ void TStyleMakerDlg::EnableNoteOptions()
     actChordBox_->setEnabled(harmony);
     nextChordBox_->setEnabled(harmony);
     nextChordDelta_->setEnabled(harmony);
+    harmoniseBttn_->setEnabled(harmony);
+    noteToNextBttn_->setEnabled(harmony);
 }
 
 void TStyleMakerDlg::SelectPattern(int row)
@@ -919,6 +1019,7 @@ void TStyleMakerDlg::done(int result)
     if (!ConfirmDiscard())
         return;
     StopBttnClick();
+    StoreSettings();
     QDialog::done(result);
 }
 

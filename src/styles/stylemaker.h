@@ -18,7 +18,9 @@
 #include "styles/stylefiles.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 
 #include <array>
 #include <cstdint>
@@ -37,7 +39,9 @@ class QSlider;
 class TEditorForm;
 class TEventForm;
 class TInstrLib;
+class TLEDComponent;
 class TMidiEngine;
+class QTimer;
 class TPart;
 class TStylePreview;
 class TStylePreviewPlayer;
@@ -84,6 +88,10 @@ std::string StyleFileNameFor(const std::string &name);
 // box item and degree (item of NextChordDelta).
 std::string PreviewChordText(int item);
 std::string PreviewNextChordText(int item, int degree);
+// Whether a stored normal placement lies on one of the screens: its left and
+// top not before the screen's, its size within the screen's and its left
+// before the screen's right edge.
+bool StyleMakerPlacementFits(const QRect &placement, const QList<QRect> &screens);
 
 class TStyleMakerDlg : public QDialog, public TNoteEditorHost, public TEventListHost, public TUndoWindow {
     Q_OBJECT
@@ -134,6 +142,8 @@ public:
     bool ClipboardBarFits() const;
     void PlayBttnClick();
     void StopBttnClick();
+    // The lamps' timer: each lamp falls by two segments.
+    void LampTimerTick();
     // The tempo shown (30..240); with apply the preview restarts at it.
     void SetTempo(int value, bool apply);
     void NewStyle(uint8_t timeCode);
@@ -172,6 +182,12 @@ public:
     QComboBox *ActChordBox() const { return actChordBox_; }
     QComboBox *NextChordBox() const { return nextChordBox_; }
     QComboBox *NextChordDelta() const { return nextChordDelta_; }
+    QPushButton *ChordHarmoniseBttn() const { return harmoniseBttn_; }
+    QPushButton *NoteToNextChordBttn() const { return noteToNextBttn_; }
+    // The instruments' lamps, lit while their tracks play in the preview.
+    const std::array<TLEDComponent *, 5> &InstrumentLamps() const { return lamps_; }
+    QLabel *BarPosLabel() const { return barPosLabel_; }
+    QLabel *TimePosLabel() const { return timePosLabel_; }
     TEditorForm *Editor() const { return editor_; }
     TEventForm *EventList() const { return events_; }
     // The last preview error shown (UTF-8); empty when none.
@@ -228,6 +244,9 @@ private:
     void SetupPreviewTracks();
     void FillBackgroundPatterns();
     void PreviewStopped();
+    void ShowPreviewPosition(int32_t tick);
+    void RestoreSettings();
+    void StoreSettings();
     void ShowPreviewError(const std::string &why);
     bool WriteStyle(const std::string &path);
     int Ask(int captionId, const std::string &text, uint8_t kind);
@@ -288,6 +307,12 @@ private:
     QPushButton *saveAsBttn_ = nullptr;
     QPushButton *okBttn_ = nullptr;
     QLabel *statusLabel_ = nullptr;
+    QPushButton *harmoniseBttn_ = nullptr;
+    QPushButton *noteToNextBttn_ = nullptr;
+    std::array<TLEDComponent *, 5> lamps_{};
+    QLabel *barPosLabel_ = nullptr;
+    QLabel *timePosLabel_ = nullptr;
+    QTimer *lampTimer_ = nullptr;
 };
 
 // Runs the style maker modally on a copy of the style; the style given is

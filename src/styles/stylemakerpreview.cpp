@@ -6,8 +6,10 @@
 #include "document/song.h"
 #include "editing/eventoperations.h"
 #include "editing/noteoperations.h"
+#include "controls/ledcontrols.h"
 #include "editing/songedit.h"
 #include "foundation/codepage.h"
+#include "foundation/generalfuncs.h"
 #include "foundation/translate.h"
 #include "platform/midi/midiengine.h"
 #include "sequencer/editorform.h"
@@ -32,6 +34,8 @@ namespace {
 constexpr int MinPreviewTempo = 30;
 constexpr int MaxPreviewTempo = 240;
 constexpr int PasteBarText = 9363;
+constexpr int LitLampLevel = 117;
+constexpr int LampFall = 2;
 
 }  // namespace
 
@@ -107,7 +111,7 @@ void TStyleMakerDlg::PlayBttnClick()
     setup.BarLength = patternBarLength_;
     setup.Current = ParseSlotChord(PreviewChordText(actChordBox_->currentIndex()), 0);
     setup.Next = ParseSlotChord(PreviewNextChordText(nextChordBox_->currentIndex(), nextChordDelta_->currentIndex()), 0);
-    setup.Harmonise = false;
+    setup.Harmonise = harmoniseBttn_->isChecked();
     for (size_t i = 0; i < setup.GeneratorTypes.size() && i < workStyle_->Instruments.size(); ++i)
         setup.GeneratorTypes[i] = workStyle_->Instruments[i]->GeneratorType;
     preview_->Prepare(setup);
@@ -140,6 +144,22 @@ void TStyleMakerDlg::PreviewStopped()
         stopBttn_->setEnabled(false);
     if (playBttn_)
         playBttn_->setEnabled(true);
+    for (TLEDComponent *lamp : lamps_)
+        if (lamp)
+            lamp->ClearLevel();
+}
+
+void TStyleMakerDlg::LampTimerTick()
+{
+    for (TLEDComponent *lamp : lamps_)
+        lamp->DecayLevel(LampFall);
+}
+
+void TStyleMakerDlg::ShowPreviewPosition(int32_t tick)
+{
+    const int64_t ms = workSong_->GlobalCtrlColl.TickToMs(workSong_->MasterTempo, tick);
+    barPosLabel_->setText(ToQString(workSong_->TaktArtList.PositionText(tick)));
+    timePosLabel_->setText(ToQString(MsToTimeText(int32_t(std::clamp<int64_t>(ms, 0, INT32_MAX)))));
 }
 
 void TStyleMakerDlg::ShowPreviewError(const std::string &why)
@@ -153,7 +173,14 @@ bool TStyleMakerDlg::event(QEvent *event)
     if (event->type() != TPreviewPlayerEvent::EventType())
         return QDialog::event(event);
     const auto &report = static_cast<const TPreviewPlayerEvent &>(*event);
-    if (report.Message == TPreviewPlayerEvent::MaskMessage || !player_ || !preview_)
+    if (report.Message == TPreviewPlayerEvent::MaskMessage) {
+        // The low mask's bits 0..4: tracks 1..5 sent a note or a controller.
+        for (size_t i = 0; i < lamps_.size(); ++i)
+            if (report.Code & (1 << i))
+                lamps_[i]->ShowLevel(LitLampLevel);
+        return true;
+    }
+    if (!player_ || !preview_)
         return true;
     switch (report.Code) {
     case TPreviewPlayerEvent::Stopped:
@@ -173,6 +200,7 @@ bool TStyleMakerDlg::event(QEvent *event)
         break;
     case TPreviewPlayerEvent::Position:
         editor_->SetPlayPosition(int32_t(report.Param), true);
+        ShowPreviewPosition(int32_t(report.Param));
         break;
     case TPreviewPlayerEvent::TempoStop:
         PreviewStopped();

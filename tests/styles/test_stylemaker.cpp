@@ -11,9 +11,13 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "support/golden.h"
 
+#include "controls/ledcontrols.h"
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "foundation/tickresolution.h"
 #include "foundation/translate.h"
 #include "platform/midi/memoryport.h"
@@ -44,6 +48,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -812,6 +817,143 @@ TEST_F(StyleMaker, TheDialogMatchesItsGoldenRecording)
     QApplication::setPalette(saved);
     QApplication::setFont(savedFont);
     EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/style_maker_dialog.txt"));
+}
+
+}  // namespace
+
+// ---- Settings kept between runs, lamps and position ------------------------------------------
+
+namespace {
+
+TEST(StyleMakerPlacement, AStoredPlacementIsTakenOnlyWhenItLiesOnAScreen)
+{
+    const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        QRect placement;
+        bool fits;
+    };
+    for (const Case &c : {Case{QRect(0, 0, 1074, 650), true},
+                          Case{QRect(-5, 0, 1074, 650), false},       // left of the first screen
+                          Case{QRect(0, -1, 1074, 650), false},       // above it
+                          Case{QRect(0, 0, 1921, 650), false},        // wider than any screen
+                          Case{QRect(0, 0, 1074, 1081), false},       // taller than the first
+                          Case{QRect(1000, 500, 1000, 700), true},    // starts on the screen, may stick out
+                          Case{QRect(2000, 10, 1200, 1000), true},    // on the second screen
+                          Case{QRect(3200, 0, 100, 100), false}}) {   // past the second screen's right edge
+        EXPECT_EQ(StyleMakerPlacementFits(c.placement, screens), c.fits)
+            << c.placement.x() << "," << c.placement.y() << " " << c.placement.width() << "x" << c.placement.height();
+    }
+    EXPECT_FALSE(StyleMakerPlacementFits(QRect(0, 0, 10, 10), {}));
+}
+
+TEST_F(StyleMaker, ChordBoxesButtonsAndPlacementAreKeptBetweenRuns)
+{
+    ASSERT_TRUE(SettingsFile);
+    TConfigFile &store = *SettingsFile;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // A fresh store: the boxes' first items, both buttons up; the default
+    // placement maximises on a screen it does not fit.
+    {
+        Open();
+        EXPECT_EQ(D().ActChordBox()->currentIndex(), 0);
+        EXPECT_EQ(D().NextChordBox()->currentIndex(), 0);
+        EXPECT_EQ(D().NextChordDelta()->currentIndex(), 0);
+        EXPECT_FALSE(D().ChordHarmoniseBttn()->isChecked());
+        EXPECT_FALSE(D().NoteToNextChordBttn()->isChecked());
+        EXPECT_TRUE(D().NoteToNextChordBttn()->isHidden());
+        EXPECT_EQ(D().isMaximized(), !StyleMakerPlacementFits(QRect(0, 0, 1074, 650), {screen}));
+        dialog_.reset();
+    }
+    // Stored items out of range leave a box at its first item.
+    store.SetInteger(sidStyleMakerActChord, 13);
+    store.SetInteger(sidStyleMakerNextChord, -1);
+    store.SetInteger(sidStyleMakerNextDegree, 10);
+    store.SetBoolean(sidStyleMakerHarmonise, true);
+    store.SetBoolean(sidStyleMakerNoteToNext, true);
+    store.SetWindow(sidStyleMakerPlacement, screen.x() + 10, screen.y() + 20, 200, 100, false);
+    Open();
+    EXPECT_EQ(D().ActChordBox()->currentIndex(), 0);
+    EXPECT_EQ(D().NextChordBox()->currentIndex(), 0);
+    EXPECT_EQ(D().NextChordDelta()->currentIndex(), 10);
+    EXPECT_TRUE(D().ChordHarmoniseBttn()->isChecked());
+    EXPECT_TRUE(D().NoteToNextChordBttn()->isChecked());
+    EXPECT_FALSE(D().isMaximized());
+    EXPECT_EQ(D().geometry().topLeft(), screen.topLeft() + QPoint(10, 20));
+
+    // The harmonise button, usable for a harmony instrument, is stored when
+    // it is clicked; the boxes and the placement on closing.
+    EXPECT_FALSE(D().ChordHarmoniseBttn()->isEnabled());
+    SelectInstrument(2);
+    ASSERT_TRUE(D().ChordHarmoniseBttn()->isEnabled());
+    Click(D().ChordHarmoniseBttn());
+    EXPECT_FALSE(GetBooleanSetting(store, sidStyleMakerHarmonise));
+    D().ActChordBox()->setCurrentIndex(4);
+    D().NextChordBox()->setCurrentIndex(12);
+    D().NextChordDelta()->setCurrentIndex(7);
+    D().setGeometry(QRect(screen.topLeft() + QPoint(30, 40), D().size()));
+    const QRect shown = D().geometry();
+    EXPECT_EQ(GetIntegerSetting(store, sidStyleMakerActChord), 13);
+    D().WorkStyle().Modified = false;
+    D().accept();
+    EXPECT_EQ(GetIntegerSetting(store, sidStyleMakerActChord), 4);
+    EXPECT_EQ(GetIntegerSetting(store, sidStyleMakerNextChord), 12);
+    EXPECT_EQ(GetIntegerSetting(store, sidStyleMakerNextDegree), 7);
+    const TConfigWindow &placement = *GetWindowSetting(store, sidStyleMakerPlacement);
+    EXPECT_EQ(QRect(placement.Left, placement.Top, placement.Width, placement.Height), shown);
+    EXPECT_EQ(shown.topLeft(), screen.topLeft() + QPoint(30, 40));
+    EXPECT_FALSE(placement.Maximized);
+    dialog_.reset();
+
+    // A maximised placement opens maximised.
+    store.SetWindow(sidStyleMakerPlacement, screen.x(), screen.y(), 200, 100, true);
+    Open();
+    EXPECT_TRUE(D().isMaximized());
+    EXPECT_EQ(D().NextChordBox()->currentIndex(), 12);
+}
+
+TEST_F(StyleMaker, LampsAndPositionFollowThePreview)
+{
+    Open();
+    const auto &lamps = D().InstrumentLamps();
+    EXPECT_EQ(D().BarPosLabel()->text(), QStringLiteral("01:01:000"));
+    EXPECT_TRUE(D().TimePosLabel()->text().startsWith(QStringLiteral("00:00:000")));
+    // Drums edited with the bass's first pattern behind: their two lamps light, the others stay dark.
+    D().Editor()->GridForm()->BackgroundCombo(0)->setCurrentIndex(1);
+    Click(D().PlayBttn());
+    ASSERT_TRUE(D().Previewing()) << D().PreviewError();
+    for (auto at = 0ms; at < 1100ms; at += 50ms)
+        Advance(50ms);
+    std::array<int32_t, 5> levels{};
+    for (size_t i = 0; i < lamps.size(); ++i)
+        levels[i] = lamps[i]->Level();
+    const int32_t lit = int32_t(std::nearbyint(double(lamps[0]->SegmentCount()) / lamps[0]->MaxValue() * 117));
+    EXPECT_EQ(levels[0], lit);
+    EXPECT_GT(levels[1], 0);
+    EXPECT_EQ((std::array<int32_t, 3>{levels[2], levels[3], levels[4]}), (std::array<int32_t, 3>{}));
+    EXPECT_NE(D().BarPosLabel()->text(), QStringLiteral("01:01:000"));
+
+    // Each tick of the lamps' timer lowers them by two segments, down to dark.
+    D().LampTimerTick();
+    EXPECT_EQ(lamps[0]->Level(), lit - 2);
+    EXPECT_EQ(lamps[1]->Level(), std::max(0, levels[1] - 2));
+    EXPECT_EQ(lamps[2]->Level(), 0);
+
+    // A reported tick shows as bar position and time: bar 2, beat 2, tick 10 at 120 is 2552 ms.
+    TPreviewPlayerEvent position(TPreviewPlayerEvent::CodeMessage, TPreviewPlayerEvent::Position, 4 * 96 + 96 + 10);
+    QApplication::sendEvent(&D(), &position);
+    EXPECT_EQ(D().BarPosLabel()->text(), QStringLiteral("02:02:010"));
+    EXPECT_TRUE(D().TimePosLabel()->text().startsWith(QStringLiteral("00:02:552")));
+    // Track bits 0..4 light lamps 1..5; higher tracks none.
+    TPreviewPlayerEvent mask(TPreviewPlayerEvent::MaskMessage, 0b1110100, 0);
+    QApplication::sendEvent(&D(), &mask);
+    EXPECT_EQ(lamps[2]->Level(), lit);
+    EXPECT_EQ(lamps[4]->Level(), lit);
+    EXPECT_EQ(lamps[3]->Level(), 0);
+
+    Click(D().StopBttn());
+    Advance(0ms);
+    for (TLEDComponent *lamp : lamps)
+        EXPECT_EQ(lamp->Level(), 0) << FromQString(lamp->objectName());
 }
 
 }  // namespace
