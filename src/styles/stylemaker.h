@@ -249,6 +249,8 @@ private:
     void StoreSettings();
     void ShowPreviewError(const std::string &why);
     bool WriteStyle(const std::string &path);
+    // A style written into the User folder is listed there, the lists saved and refilled.
+    void ListInUserFolder(const std::string &path);
     int Ask(int captionId, const std::string &text, uint8_t kind);
     std::string UserStyleFolder() const;
     bool InUserFolder(const std::string &path) const;

@@ -134,6 +134,12 @@ bool TStyleMakerDlg::SaveStyle()
         return false;
     if (!WriteStyle(path))
         return false;
+    ListInUserFolder(path);
+    return true;
+}
+
+void TStyleMakerDlg::ListInUserFolder(const std::string &path)
+{
     workStyle_->Origin = 1;
     AddStyleToUserFolder(services_.StyleDirs, workStyle_->Name, path);
     try {
@@ -143,7 +149,6 @@ bool TStyleMakerDlg::SaveStyle()
     }
     if (services_.StyleListsChanged)
         services_.StyleListsChanged();
-    return true;
 }
 
 bool TStyleMakerDlg::SaveStyleAs()
@@ -175,14 +180,6 @@ bool TStyleMakerDlg::SaveStyleAs()
         workStyle_->Name = oldName;
         return false;
     }
-    workStyle_->Origin = 1;
-    AddStyleToUserFolder(services_.StyleDirs, workStyle_->Name, path);
-    try {
-        SaveStyleDirList(services_.StyleDirs, services_.DataFolder);
-    } catch (const std::exception &error) {
-        Ask(12150, error.what(), MessageKindError);
-    }
-    if (services_.StyleListsChanged)
-        services_.StyleListsChanged();
+    ListInUserFolder(path);
     return true;
 }
