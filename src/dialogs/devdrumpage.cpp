@@ -31,24 +31,6 @@ constexpr TDrumRowLook DrumRowLooks[4] = {
     {0xD8DEE0, 0x000000}, {0xABB4B8, 0x000000}, {0x6F7273, 0xFFFFFF}, {0x3A3C3D, 0xFFFFFF}};
 constexpr uint32_t SelectedDrumText = 0x0000FF;
 
-TScrollComponent *DrumField(QWidget *parent, const char *name, QRect place, int32_t low, int32_t high)
-{
-    auto *field = new TScrollComponent(parent);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setGeometry(place);
-    field->SetMaxValue(high);
-    field->SetMinValue(low);
-    field->SetNilValue(INT32_MIN);
-    return field;
-}
-
-QLabel *DrumLabel(QWidget *parent, QRect place)
-{
-    auto *label = new QLabel(parent);
-    label->setGeometry(place);
-    return label;
-}
-
 // The row of the first sound whose name has no "Key"; 0 when none.
 int FirstNamedDrumSound(const TInstrFamily &drumSet)
 {
@@ -70,13 +52,13 @@ TDevDrumPage::TDevDrumPage(QWidget *parent, TDeviceEditorState &state) : TDevFam
             DrawFamilyEntryText(canvas, rect, row, State.CurDrumSet, look.Ground,
                                 selected ? SelectedDrumText : look.Text);
         }));
-    DrumKeyNrText = DrumLabel(EntryBox, {200, 100, 180, 17});
-    KeyNrScroller = DrumField(EntryBox, "KeyNrScroller", {200, 118, 180, 22}, 0, 127);
-    DrumProgrammLabel = DrumLabel(EntryBox, {200, 148, 180, 17});
-    DrumPrgNrScroller = DrumField(EntryBox, "DrumPrgNrScroller", {200, 166, 180, 22}, 0, 127);
-    DrumStyleVol = DrumLabel(EntryBox, {200, 300, 180, 17});
-    DrumStyleVolScroller = DrumField(EntryBox, "DrumStyleVolScroller", {200, 318, 180, 22}, -20, 20);
-    ColorLabel = DrumLabel(EntryBox, {200, 350, 180, 17});
+    DrumKeyNrText = DevicePageLabel(EntryBox, {200, 100, 180, 17});
+    KeyNrScroller = DevicePageNumberField(EntryBox, "KeyNrScroller", {200, 118, 180, 22}, 0, 127);
+    DrumProgrammLabel = DevicePageLabel(EntryBox, {200, 148, 180, 17});
+    DrumPrgNrScroller = DevicePageNumberField(EntryBox, "DrumPrgNrScroller", {200, 166, 180, 22}, 0, 127);
+    DrumStyleVol = DevicePageLabel(EntryBox, {200, 300, 180, 17});
+    DrumStyleVolScroller = DevicePageNumberField(EntryBox, "DrumStyleVolScroller", {200, 318, 180, 22}, -20, 20);
+    ColorLabel = DevicePageLabel(EntryBox, {200, 350, 180, 17});
     const char *names[4] = {"ColorStdBttn", "ColorMidBttn", "ColorMid2Bttn", "ColorDarkBttn"};
     const char *captions[4] = {"std", "mid1", "mid2", "dark"};
     for (int i = 0; i < 4; ++i) {

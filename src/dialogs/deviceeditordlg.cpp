@@ -27,6 +27,7 @@
 #include "song/instruments/instrument.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -408,3 +409,21 @@ void PlayTest(TDeviceEditorState &state, TInstrFamily *family, TInstrument *inst
 }
 
 } // namespace deviceeditor
+
+TScrollComponent *DevicePageNumberField(QWidget *parent, const char *name, QRect place, int32_t low, int32_t high)
+{
+    auto *field = new TScrollComponent(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setGeometry(place);
+    field->SetMaxValue(high);
+    field->SetMinValue(low);
+    field->SetNilValue(INT32_MIN);
+    return field;
+}
+
+QLabel *DevicePageLabel(QWidget *parent, QRect place)
+{
+    auto *label = new QLabel(parent);
+    label->setGeometry(place);
+    return label;
+}

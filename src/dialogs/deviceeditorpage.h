@@ -3,15 +3,18 @@
 // the library it belongs to, and the families each page
 // edits. Every change goes straight into the device's objects; the editor's
 // caller keeps or drops the device as a whole. GUI thread only.
+#include <QRect>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+class QLabel;
 class TInstrFamily;
 class TInstrLib;
 class TOutDevice;
+class TScrollComponent;
 
 struct TDeviceEditorState {
     TOutDevice *EditDevice = nullptr;
@@ -53,3 +56,8 @@ public:
 protected:
     TDeviceEditorState &State;
 };
+
+// A number field of a device page: low..high, empty shown for no value.
+TScrollComponent *DevicePageNumberField(QWidget *parent, const char *name, QRect place, int32_t low, int32_t high);
+// A label of a device page at its place, its text set later.
+QLabel *DevicePageLabel(QWidget *parent, QRect place);

@@ -38,24 +38,6 @@ TC2_SpeedBttn *PageButton(QWidget *parent, const char *name, const char *caption
     return button;
 }
 
-QLabel *PageLabel(QWidget *parent, QRect place)
-{
-    auto *label = new QLabel(parent);
-    label->setGeometry(place);
-    return label;
-}
-
-TScrollComponent *NumberField(QWidget *parent, const char *name, QRect place, int32_t low, int32_t high)
-{
-    auto *field = new TScrollComponent(parent);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setGeometry(place);
-    field->SetMaxValue(high);
-    field->SetMinValue(low);
-    field->SetNilValue(INT32_MIN);
-    return field;
-}
-
 // The selected row of a list, -1 for none.
 int RowOf(const TWOXScrollListBox *list)
 {
@@ -90,7 +72,7 @@ TDevFamilyPage::TDevFamilyPage(QWidget *parent, TDeviceEditorState &state, uint8
                               State.EditDevice && row >= 0 && size_t(row) < families.size() ? families[size_t(row)]
                                                                                              : nullptr);
         }));
-    FamilyNameLabel = PageLabel(FamilyBox, {10, 356, 210, 17});
+    FamilyNameLabel = DevicePageLabel(FamilyBox, {10, 356, 210, 17});
     FamilyNameEdit = new QLineEdit(FamilyBox);
     FamilyNameEdit->setObjectName(QString::fromLatin1(drums ? "DrumNameEdit" : "FamilyNameEdit"));
     FamilyNameEdit->setGeometry(10, 374, 210, 22);
@@ -104,22 +86,22 @@ TDevFamilyPage::TDevFamilyPage(QWidget *parent, TDeviceEditorState &state, uint8
     EntryListBox = new TWOXScrollListBox(EntryBox);
     EntryListBox->setObjectName(QString::fromLatin1(drums ? "DrumInstrumentListBox" : "InstrumentListBox"));
     EntryListBox->setGeometry(10, 20, 180, 440);
-    EntryNameLabel = PageLabel(EntryBox, {200, 20, 180, 17});
+    EntryNameLabel = DevicePageLabel(EntryBox, {200, 20, 180, 17});
     EntryNameEdit = new QLineEdit(EntryBox);
     EntryNameEdit->setObjectName(QString::fromLatin1(drums ? "DrumInstrNameEdit" : "InstrNameEdit"));
     EntryNameEdit->setGeometry(200, 38, 180, 22);
     InsEntryBttn = PageButton(EntryBox, drums ? "InsDrumInstrBttn" : "InsInstrBttn", "+", {200, 66, 60, 25});
     DelEntryBttn = PageButton(EntryBox, drums ? "DelDrumInstrBttn" : "DelInstrBttn", "-", {266, 66, 60, 25});
 
-    BankLabel = PageLabel(EntryBox, {200, 196, 180, 17});
-    BankMSBLabel = PageLabel(EntryBox, {200, 214, 50, 17});
-    BankMSBScroller = NumberField(EntryBox, drums ? "BankMSBDrumScroller" : "BankMSBScroller", {250, 212, 130, 22},
+    BankLabel = DevicePageLabel(EntryBox, {200, 196, 180, 17});
+    BankMSBLabel = DevicePageLabel(EntryBox, {200, 214, 50, 17});
+    BankMSBScroller = DevicePageNumberField(EntryBox, drums ? "BankMSBDrumScroller" : "BankMSBScroller", {250, 212, 130, 22},
                                   0, 127);
-    BankLSBLabel = PageLabel(EntryBox, {200, 242, 50, 17});
-    BankLSBScroller = NumberField(EntryBox, drums ? "BankLSBDrumScroller" : "BankLSBScroller", {250, 240, 130, 22},
+    BankLSBLabel = DevicePageLabel(EntryBox, {200, 242, 50, 17});
+    BankLSBScroller = DevicePageNumberField(EntryBox, drums ? "BankLSBDrumScroller" : "BankLSBScroller", {250, 240, 130, 22},
                                   0, 127);
     BankLongScroller =
-        NumberField(EntryBox, drums ? "DrumLongScroller" : "BankLongScroller", {200, 268, 180, 22}, 0, MaxBank);
+        DevicePageNumberField(EntryBox, drums ? "DrumLongScroller" : "BankLongScroller", {200, 268, 180, 22}, 0, MaxBank);
     LoadFromTxtBttn = PageButton(EntryBox, drums ? "DrumLoadSpeed" : "LoadFromTxtBttn", "TXT >", {200, 430, 86, 25});
     SaveToTxtBttn = PageButton(EntryBox, drums ? "DrumSaveSpeed" : "SaveToTxtBttn", "> TXT", {294, 430, 86, 25});
 
@@ -564,9 +546,9 @@ TDevInstrPage::TDevInstrPage(QWidget *parent, TDeviceEditorState &state) : TDevF
             DrawFamilyEntryText(canvas, rect, row, State.CurFamily, selected ? clGray : clWindow,
                                 selected ? clBlack : clWindowText);
         }));
-    PrgChgNr = PageLabel(EntryBox, {200, 140, 180, 17});
-    PrgChgScroller = NumberField(EntryBox, "PrgChgScroller", {200, 158, 180, 22}, 0, 127);
-    TestPianoLabel = PageLabel(this, {8, 486, 300, 17});
+    PrgChgNr = DevicePageLabel(EntryBox, {200, 140, 180, 17});
+    PrgChgScroller = DevicePageNumberField(EntryBox, "PrgChgScroller", {200, 158, 180, 22}, 0, 127);
+    TestPianoLabel = DevicePageLabel(this, {8, 486, 300, 17});
     TestPiano1 = new TTestPiano(this);
     TestPiano1->setObjectName(QStringLiteral("TestPiano1"));
     TestPiano1->setGeometry(8, 504, 630, 40);
