@@ -144,7 +144,12 @@ std::vector<TKeyChange> FindKeys(const TTapeSong &song, const std::vector<TKeyNo
     std::vector<TKeyChange> keys{{1, uint8_t(current)}};
     for (int32_t bar = 1 + StretchStep; bar + StretchStep <= lastBar; bar += StretchStep) {
         const int32_t key = keyOf(bar, StretchBars);
-        if (key < 0 || key == current || keyOf(bar + StretchStep, StretchBars) != key)
+        if (key < 0 || key == current)
+            continue;
+        // A new key holds for two stretches; a return to the opening key
+        // needs only that the stretch after it names no other key.
+        const int32_t next = keyOf(bar + StretchStep, StretchBars);
+        if (next != key && !(key == keys.front().Key && next < 0))
             continue;
         // The change lies where the notes before it fit the old key and
         // those after it the new one best.

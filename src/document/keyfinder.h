@@ -5,7 +5,8 @@
 // of its relative major), else the five heaviest for a major pentatonic
 // scale. The song's opening (or, where it names none, the first stretch of
 // eight bars that does) gives the first key; a new key is written where
-// the music clearly moves to it, in two overlapping stretches of eight bars.
+// the music clearly moves to it, in two overlapping stretches of eight bars,
+// and the opening key again where one stretch names it and the next no other.
 // A scale is taken only where its pitch classes hold three quarters of the
 // weight: music that fits no scale (atonal, chromatic) keeps C.
 //
