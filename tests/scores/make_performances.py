@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the two performance-like MIDI files of tests/scores/data that we
-compose ourselves: a chamber piece for seven players and a pop song with
-drums on channel 10 and a karaoke text track.
+"""Writes the performance-like MIDI files of tests/scores/data that we
+compose ourselves: a chamber piece for seven players, a pop song with drums
+on channel 10 and a karaoke text track, a four-part choir hymn with its words
+as lyric events on every voice, and a guitar study (melody over a running
+arpeggio in one track).
 
 Both are played, not quantised: onsets drift by a few ticks, chords are
 struck a little spread, legato notes overlap the next one, the tempo moves
@@ -39,6 +41,9 @@ class Track:
 
     def text(self, tick, value):
         self.meta(tick, 0x01, value.encode('latin-1'))
+
+    def lyric(self, tick, value):
+        self.meta(tick, 0x05, value.encode('latin-1'))
 
     def tempo(self, tick, bpm):
         micro = int(round(60_000_000 / bpm))
@@ -282,8 +287,171 @@ def pop_song(path):
     write_smf(path, ppq, [conductor, words, melody, piano, bass, drums])
 
 
+
+# --- choir hymn --------------------------------------------------------------
+
+# F major, 4/4, an upbeat quarter, four phrases of four bars, each ending on
+# a held note. One row per chord: (beats, soprano, alto, tenor, bass,
+# syllable). A syllable ending in "-" continues its word. A part given as a
+# pair sings two notes of equal length to the one syllable. The tenor sounds
+# an octave below its written notes.
+HYMN = [
+    [   # The morn-ing wakes the qui-et hills a-gain,
+        (1, 60, 57, 53, 41, 'The'),
+        (2, 65, 60, 57, 53, 'morn-'), (1, 67, 62, 58, 46, 'ing'), (1, 69, 65, 60, 45, 'wakes'),
+        (3, 70, 65, 62, 46, 'the'), (1, 69, 65, 60, 53, 'qui-'),
+        (2, 67, 62, 58, 43, 'et'), (1, 69, 65, 60, 45, 'hills'), (1, 70, 67, 62, 46, 'a-'),
+        (2, 72, 64, 60, 48, 'gain,'),
+    ],
+    [   # the riv-ers sing, the fields in glo-ry stand;
+        (1, 72, 64, 55, 48, 'the'),
+        (2, 69, 65, 60, 53, 'riv-'), (1, 70, 64, 60, 52, 'ers'), (1, 72, 65, 57, 53, 'sing,'),
+        (3, 74, 69, 62, 50, 'the'), (1, 72, 64, 60, 48, 'fields'),
+        (2, 70, (62, 64), 58, 43, 'in'), (1, 69, 65, 60, 45, 'glo-'), (1, 67, 64, 58, 48, 'ry'),
+        (2, 65, 60, 57, 41, 'stand;'),
+    ],
+    [   # O glo-ri-a, the ris-ing sun pro-claims,
+        (1, 72, 64, 58, 48, 'O'),
+        (2, 77, 69, 60, 53, 'glo-'), (1, 76, 67, 60, 55, 'ri-'), (1, 74, 65, 62, 46, 'a,'),
+        (3, 72, 65, 57, 45, 'the'), (1, 69, 65, 62, 50, 'ris-'),
+        (2, 70, 62, 55, (43, 46), 'ing'), (1, 69, 62, 57, 53, 'sun'), (1, 67, 64, 58, 52, 'pro-'),
+        (2, 69, 61, 64, 45, 'claims,'),
+    ],
+    [   # and light and song are new in ev-ery land.
+        (1, 72, 64, 58, 48, 'and'),
+        (2, 69, 65, 60, 53, 'light'), (1, 70, 65, 62, 50, 'and'), (1, 72, 67, 64, 48, 'song'),
+        (3, 74, 70, 65, 46, 'are'), (1, 72, 65, 60, 45, 'new'),
+        (2, 70, 65, 62, 43, 'in'), (1, 69, 65, 60, 48, 'ev-'), (1, 67, 64, 58, 48, 'ery'),
+        (3, 65, 60, 57, 41, 'land.'),
+    ],
+]
+
+
+def choir(path):
+    rnd = random.Random(52)
+    ppq = 480
+    bar = 4 * ppq
+    conductor = Track('Morning Hymn')
+    conductor.meta(0, 0x58, bytes([4, 2, 24, 8]))
+    conductor.meta(0, 0x59, bytes([0xFF, 0]))   # F major
+    # The first bar sounds only its last quarter: the upbeat.
+    start = 3 * ppq
+    rows = []   # (tick, length, parts, syllable, held)
+    for phrase in HYMN:
+        for index, (beats, *parts, syllable) in enumerate(phrase):
+            rows.append((start, beats * ppq, parts, syllable, index == len(phrase) - 1))
+            start += beats * ppq
+        # A quarter rest before the next upbeat.
+        start += ppq
+    last_bar = rows[-1][0] // bar
+    # The choir keeps a steady pulse, waits on each phrase end, and slows
+    # down over the last two bars.
+    bpm = 76.0
+    rit = 0
+    for beat in range((last_bar + 1) * 4):
+        tick = beat * ppq
+        if tick >= (last_bar - 1) * bar:
+            rit += 1
+            conductor.tempo(tick, round(bpm - 2.5 * rit, 2))
+            continue
+        bpm = min(80.0, max(72.0, bpm + rnd.uniform(-0.8, 0.8)))
+        held = any(r[4] and r[0] <= tick < r[0] + r[1] for r in rows)
+        conductor.tempo(tick, round(bpm * (0.7 if held else 1.0), 2))
+
+    tracks = [conductor]
+    for voice, name in enumerate(('Soprano', 'Alto', 'Tenor', 'Bass')):
+        track = Track(name)
+        track.program(0, voice, 52)
+        for tick, length, parts, syllable, held in rows:
+            pitches = parts[voice] if isinstance(parts[voice], tuple) else (parts[voice],)
+            piece = length // len(pitches)
+            for k, pitch in enumerate(pitches):
+                onset = tick + k * piece + rnd.randint(-10, 10)
+                if held:
+                    # Held past its value, as under a fermata.
+                    played = piece * rnd.uniform(1.15, 1.3)
+                else:
+                    # Released a little early or late; never into the next chord by much.
+                    played = piece * rnd.uniform(0.88, 1.03)
+                if k == 0:
+                    text = syllable if syllable.endswith('-') else syllable + ' '
+                    track.lyric(max(0, onset), text)
+                track.note(onset, played, voice, pitch, max(40, min(100, 70 + rnd.randint(-8, 8))))
+        tracks.append(track)
+    write_smf(path, ppq, tracks)
+
+
+# --- guitar study ------------------------------------------------------------
+
+# A minor, 3/4: per bar a chord as (bass, arpeggio tones) and the melody on
+# the top string as (beats, pitch), all at sounding pitch.
+GUITAR_CHORDS = {
+    'Am': (45, (52, 57, 60)), 'Dm': (50, (53, 57, 62)), 'E': (40, (52, 56, 59)),
+    'E7': (40, (50, 56, 59)), 'F': (41, (53, 57, 60)), 'C': (48, (52, 55, 60)),
+    'G': (43, (50, 55, 59)),
+}
+GUITAR_BARS = [
+    ('Am', [(2, 72), (1, 69)]), ('Am', [(1, 64), (1, 69), (1, 71)]),
+    ('Dm', [(2, 65), (1, 69)]), ('E', [(3, 68)]),
+    ('Am', [(1, 69), (1, 72), (1, 76)]), ('F', [(2, 72), (1, 69)]),
+    ('Dm', [(1, 65), (1, 69), (1, 74)]), ('E', [(2, 71), (1, 68)]),
+    ('C', [(2, 67), (1, 72)]), ('G', [(2, 71), (1, 67)]),
+    ('Am', [(1, 69), (1, 71), (1, 72)]), ('E', [(3, 71)]),
+    ('F', [(2, 69), (1, 72)]), ('Dm', [(2, 74), (1, 77)]),
+    ('E', [(2, 76), (1, 71)]), ('Am', [(3, 69)]),
+    ('Dm', [(1, 65), (1, 69), (1, 74)]), ('G', [(2, 74), (1, 71)]),
+    ('C', [(2, 72), (1, 67)]), ('F', [(2, 69), (1, 65)]),
+    ('Dm', [(2, 65), (1, 69)]), ('Am', [(2, 72), (1, 76)]),
+    ('E7', [(2, 71), (1, 68)]), ('Am', [(3, 69)]),
+]
+
+
+def guitar(path):
+    rnd = random.Random(24)
+    ppq = 480
+    bar = 3 * ppq
+    eighth = ppq // 2
+    conductor = Track('Study in A minor')
+    conductor.meta(0, 0x58, bytes([3, 2, 24, 8]))
+    conductor.meta(0, 0x59, bytes([0, 1]))   # A minor
+    bpm = 88.0
+    beats = len(GUITAR_BARS) * 3
+    for beat in range(beats):
+        bpm = min(92.0, max(84.0, bpm + rnd.uniform(-1.0, 1.0)))
+        slow = max(0, beat - (beats - 6)) * 3.0   # a ritardando over the last two bars
+        conductor.tempo(beat * ppq, round(bpm - slow, 2))
+
+    def jitter(spread=10):
+        return rnd.randint(-spread, spread)
+
+    track = Track('Guitar')
+    track.program(0, 0, 24)
+    for index, (name, melody) in enumerate(GUITAR_BARS):
+        start = index * bar
+        bass, tones = GUITAR_CHORDS[name]
+        last = index == len(GUITAR_BARS) - 1
+        # The bass is struck with the bar and rings through it.
+        track.note(start + jitter(6), bar * rnd.uniform(0.97, 1.04), 0, bass, 80 + jitter(6))
+        if last:
+            # The closing chord, rolled from the bass up, held.
+            for k, pitch in enumerate(tones):
+                track.note(start + 12 * (k + 1), bar * 1.1, 0, pitch, 60 + jitter(6))
+        else:
+            # The running eighths after the bass, let ring a little now and then.
+            for k, pick in enumerate((0, 1, 2, 1, 0)):
+                ring = rnd.choice([0.9, 0.95, 1.0, 1.3])
+                track.note(start + (k + 1) * eighth + jitter(), eighth * ring, 0, tones[pick], 56 + jitter(8))
+        offset = 0
+        for beats_, pitch in melody:
+            length = beats_ * ppq
+            track.note(start + offset + jitter(8), length * rnd.uniform(0.92, 1.04), 0, pitch, 84 + jitter(8))
+            offset += length
+    write_smf(path, ppq, [conductor, track])
+
 if __name__ == '__main__':
     out = Path(sys.argv[1] if len(sys.argv) > 1 else 'tests/scores/data')
     out.mkdir(parents=True, exist_ok=True)
     chamber(out / 'chamber_septet.mid')
     pop_song(out / 'popsong.kar')
+    choir(out / 'choir_hymn.mid')
+    guitar(out / 'guitar_study.mid')

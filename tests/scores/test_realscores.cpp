@@ -119,6 +119,8 @@ constexpr TRealFileCase RealFileCases[] = {
     {"chamber_septet.mid", 1, false},           // seven players
     {"popsong.kar", 1, true},                   // drums on channel 10, karaoke words
     {"concerto_for_orchestra_1.mid", 10, true},    // 36 tracks, percussion on channel 10
+    {"choir_hymn.mid", 1, false},               // four voices, lyric events, upbeat, tenor an octave down
+    {"guitar_study.mid", 1, false},             // melody over an arpeggio in one track
 };
 
 }  // namespace
