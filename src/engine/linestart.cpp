@@ -69,7 +69,10 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
     }
     v.BarNumber = bar.BarNumber;
     v.HeaderWidth = bar.Lead;
-    v.PreviousBarNumber = barIndex > 0 ? line.Bars->Bar(barIndex - 1)->BarNumber : -1;
+    // A line's first bar looks back at the song bar before it, so that a key
+    // dropped at the line break shows its naturals where room was made for them.
+    v.PreviousBarNumber = barIndex > 0 ? line.Bars->Bar(barIndex - 1)->BarNumber
+                                       : (bar.PreviousBarNumber >= 1 ? bar.PreviousBarNumber : -1);
     v.BarPosition = barIndex == 0 ? bpFirst : barIndex == line.Bars->Count() - 1 ? bpLast : bpMiddle;
     v.BarLineTop = barLineTop;
     v.BarLineBottom = barLineBottom;

@@ -371,7 +371,7 @@ TEST_F(LineStart, ABarsOwnAllaBreveDecidesItsTimeSignature)
     }
 }
 
-TEST_F(LineStart, AChangeToCCancelsThePreviousKeyExceptAtALineStart)
+TEST_F(LineStart, AChangeToCCancelsThePreviousKey)
 {
     THeaderCase h(KeyAndTimeChanges);
     h.Values.ShowClef = false;
@@ -381,8 +381,12 @@ TEST_F(LineStart, AChangeToCCancelsThePreviousKeyExceptAtALineStart)
     h.Values.PreviousBarNumber = 4;
     h.Values.BarPosition = bpMiddle;
     EXPECT_EQ(h.Paint(), (Codes{"48", "48"}));   // two naturals for B flat major
-    h.Values.PreviousBarNumber = -1;
+    // At a line start too, where the line filling made room for them: a
+    // key dropped at a line break is otherwise never seen.
     h.Values.BarPosition = bpFirst;
+    EXPECT_EQ(h.Paint(), (Codes{"48", "48"}));
+    // The score's first bar has no bar before it.
+    h.Values.PreviousBarNumber = -1;
     EXPECT_EQ(h.Paint(), Codes{});
     // A change to another key draws that key.
     h.Values.BarNumber = 3;
@@ -509,6 +513,15 @@ TEST_F(LineStart, LineStartValuesComeFromTheFilledLine)
     EXPECT_EQ(third.StartTick, s.Fixture.Song->TaktArtList.BarToTick(3));
     const TScoreBase::TLineStartValues last = s.Engine->LineStartValuesOf(line, 0, 5, 10, 20, 30, false, nullptr);
     EXPECT_EQ(last.BarPosition, bpLast);
+    // A later line's first bar looks back at the song bar ending the line before.
+    TLineScore narrow = MakeLineScore(KeyAndTimeChanges, {.LineWidth = 900, .Prepare = {}});
+    FillAllLines(narrow, 100);
+    ASSERT_GT(narrow.Lines.size(), 1u);
+    const TPageLineObject &second = *narrow.Lines[1];
+    const TScoreBase::TLineStartValues start =
+        narrow.Engine->LineStartValuesOf(second, 0, 0, 10, 20, 30, false, nullptr);
+    EXPECT_EQ(start.BarPosition, bpFirst);
+    EXPECT_EQ(start.PreviousBarNumber, second.Bars->Bar(0)->BarNumber - 1);
 }
 
 TEST_F(LineStart, AKnownStaffTopLineStandsForTheAreaAndItsOffsets)

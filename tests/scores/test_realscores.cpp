@@ -121,6 +121,8 @@ constexpr TRealFileCase RealFileCases[] = {
     {"concerto_for_orchestra_1.mid", 10, true},    // 36 tracks, percussion on channel 10
     {"choir_hymn.mid", 1, false},               // four voices, lyric events, upbeat, tenor an octave down
     {"guitar_study.mid", 1, false},             // melody over an arpeggio in one track
+    {"doctor_gradus.mid", 3, false},            // piano, performed, keys changing and back to C
+    {"drum_groove.mid", 1, true},               // one drum track
 };
 
 }  // namespace
