@@ -764,7 +764,7 @@ TClefBar ClefBarOf(const TTaktArtListe &map, int32_t bar)
 // the clef the bar before ends in; after: the one the next bar starts in, -1
 // at the end). The stretch's clef (start) stays unless another choice saves
 // clearly more than two changes cost; a choice that only moves a change the
-// bar needs anyway, to a bar line or a beat, saves more than one. A change
+// bar needs anyway to a bar line or a beat must save more than one. A change
 // inside the bar stands on a beat that beams do not cross, or where no short
 // note of the beat before it could share its beam. A clef that would hold for
 // less than a beat, or for one chord only, between a bar line's change and
