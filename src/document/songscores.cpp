@@ -733,39 +733,73 @@ constexpr int LedgerReach = 13;
 // ledger lines even under an octave line.
 constexpr int OctaveReach = LedgerReach + 12;
 
+// A bar as the clef choice inside it sees it: its ticks, its beat, and
+// whether beams stop at every beat (compound time, where the beat is a
+// dotted quarter).
+struct TClefBar {
+    int32_t Start = 0, End = 0;
+    int32_t Beat = 1;
+    bool BeamsStopAtBeats = false;
+};
+
+TClefBar ClefBarOf(const TTaktArtListe &map, int32_t bar)
+{
+    TClefBar b;
+    b.Start = map.BarToTick(bar);
+    b.End = map.BarToTick(std::min(bar + 1, TTaktArtListe::BarLimit - 1));
+    const int32_t quarter = std::max(1, map.TicksPerQuarter());
+    b.Beat = quarter;
+    if (const TTaktArtFeld *field = map.FieldAtTick(b.Start); field && field->Denominator > 0) {
+        const int32_t unit = std::max(1, 4 * quarter / field->Denominator);
+        b.BeamsStopAtBeats = field->Denominator >= 8 && field->Numerator > 3 && field->Numerator % 3 == 0;
+        b.Beat = b.BeamsStopAtBeats ? 3 * unit : std::max(unit, quarter);
+    }
+    return b;
+}
+
 // Where the notes of a bar move into the other clef's range, the clef may
 // change before one of its notes, or the whole bar take the other clef: the
 // bar starts in one clef and ends in the other or keeps one throughout,
 // whichever costs least with the changes it needs at its bar lines (before:
 // the clef the bar before ends in; after: the one the next bar starts in, -1
 // at the end). The stretch's clef (start) stays unless another choice saves
-// clearly more than a change costs. A change inside the bar stands where no
-// short note of the beat before it could share its beam. Sets the clefs the
-// bar starts and ends in, and at, the tick of the change inside it (-1
-// without one).
-void ChooseClefInBar(const std::vector<TClefNote> &notes, int32_t quarter, int before, int after, int &start,
-                     int &end, int32_t &at)
+// clearly more than two changes cost; a choice that only moves a change the
+// bar needs anyway to a bar line or a beat must save more than one. A change
+// inside the bar stands on a beat that beams do not cross, or where no short
+// note of the beat before it could share its beam. A clef that would hold for
+// less than a beat, or for one chord only, between a bar line's change and
+// one inside the bar costs half a change more. Sets the clefs the bar starts
+// and ends in, and at, the tick of the change inside it (-1 without one).
+void ChooseClefInBar(const std::vector<TClefNote> &notes, const TClefBar &bar, int32_t quarter, int before,
+                     int after, int &start, int &end, int32_t &at)
 {
-    // A change inside a bar must save this much over the stretch's choice,
-    // unless that choice leaves a note no octave line can bring near.
+    // What another choice must save over the stretch's clef, unless that
+    // clef leaves a note no octave line can bring near.
     const bool stranded =
         std::any_of(notes.begin(), notes.end(), [&](const TClefNote &n) { return n.Stranded[size_t(start)]; });
     const int64_t Margin = stranded ? 0 : 2 * ClefChangeCost;
-    const auto lineCosts = [&](int s, int e) {
-        return (s != before ? ClefChangeCost : 0) + (after >= 0 && e != after ? ClefChangeCost : 0);
-    };
+    const auto lineChanges = [&](int s, int e) { return int(s != before) + int(after >= 0 && e != after); };
+    const int keptChanges = lineChanges(start, start);
     std::array<int64_t, 2> total{};
     for (const TClefNote &n : notes)
         for (size_t c = 0; c < 2; ++c)
             total[c] += n.Cost[c];
-    const int64_t kept = total[size_t(start)] + lineCosts(start, start);
-    int64_t best = kept - Margin;
+    int64_t best = total[size_t(start)] + keptChanges * ClefChangeCost;
     at = -1;
     end = start;
-    if (const int other = 1 - start; total[size_t(other)] + lineCosts(other, other) < best) {
-        best = total[size_t(other)] + lineCosts(other, other);
-        start = end = other;
-    }
+    // Offers the bar starting in s and ending in e, changing at tick inside.
+    const auto offer = [&](int s, int e, int32_t tick, int64_t notesCost, int64_t extra) {
+        const int changes = lineChanges(s, e) + int(tick >= 0);
+        const bool onBeat = tick < 0 || (tick - bar.Start) % bar.Beat == 0;
+        const int64_t cost = notesCost + changes * ClefChangeCost + extra;
+        if (cost + (changes > keptChanges || !onBeat ? Margin : Margin / 2) < best) {
+            best = cost;
+            start = s;
+            end = e;
+            at = tick;
+        }
+    };
+    offer(1 - start, 1 - start, -1, total[size_t(1 - start)], 0);
     std::array<int64_t, 2> head{};
     for (size_t k = 1; k < notes.size(); ++k) {
         for (size_t c = 0; c < 2; ++c)
@@ -776,18 +810,14 @@ void ChooseClefInBar(const std::vector<TClefNote> &notes, int32_t quarter, int b
         bool clear = true;
         for (size_t j = k; j-- > 0 && clear && notes[j].On >= tick - quarter;)
             clear = notes[j].Off - notes[j].On >= quarter;
-        if (!clear)
+        if (!clear && !(bar.BeamsStopAtBeats && (tick - bar.Start) % bar.Beat == 0))
             continue;
+        const bool briefHead = tick - bar.Start < bar.Beat || notes.front().On == notes[k - 1].On;
+        const bool briefTail = bar.End - tick < bar.Beat || notes[k].On == notes.back().On;
         for (int s = 0; s < 2; ++s) {
             const int e = 1 - s;
-            const int64_t cost =
-                head[size_t(s)] + total[size_t(e)] - head[size_t(e)] + lineCosts(s, e) + ClefChangeCost;
-            if (cost < best) {
-                best = cost;
-                start = s;
-                end = e;
-                at = tick;
-            }
+            const bool brief = (s != before && briefHead) || (after >= 0 && e != after && briefTail);
+            offer(s, e, tick, head[size_t(s)] + total[size_t(e)] - head[size_t(e)], brief ? ClefChangeCost / 2 : 0);
         }
     }
 }
@@ -884,25 +914,43 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
     // move into the other clef's range changes before the note they move at.
     const int32_t quarter = std::max(1, map.TicksPerQuarter());
     TClefChanges changes;
-    int previous = track.KeyTyp == 0 ? 0 : 1;
     const auto change = [&](int32_t tick, int clef, int32_t xDelta) {
         const uint8_t type = clef == 0 ? 0 : 2;
         printTrack.TrackGraficList->AddSymbol(tick, 0, type, type == 0 ? 157 : 158, 0, 0, xDelta, 0, nullptr);
         changes.emplace_back(tick, type);
     };
+    // Each bar chooses with the clef the bar before ends in; a second round
+    // lets a bar end in the clef the next bar chose to start with.
+    struct TBarChoice {
+        int Start = 0, End = 0;
+        int32_t Inside = -1;
+    };
+    std::vector<TBarChoice> chosen(bars);
+    std::vector<TClefBar> barTicks(bars);
     for (size_t b = 0; b < bars; ++b) {
-        std::vector<TClefNote> &notes = barNotes[b];
-        std::stable_sort(notes.begin(), notes.end(),
+        std::stable_sort(barNotes[b].begin(), barNotes[b].end(),
                          [](const TClefNote &x, const TClefNote &y) { return x.On < y.On; });
-        int start = clefs[b], end = clefs[b];
-        int32_t inside = -1;
-        ChooseClefInBar(notes, quarter, previous, b + 1 < bars ? clefs[b + 1] : -1, start, end, inside);
+        barTicks[b] = ClefBarOf(map, int32_t(b + 1));
+    }
+    for (int round = 0; round < 2; ++round) {
+        int previous = track.KeyTyp == 0 ? 0 : 1;
+        for (size_t b = 0; b < bars; ++b) {
+            const int next = b + 1 == bars ? -1 : round == 0 ? clefs[b + 1] : chosen[b + 1].Start;
+            TBarChoice &c = chosen[b];
+            c.Start = clefs[b];
+            ChooseClefInBar(barNotes[b], barTicks[b], quarter, previous, next, c.Start, c.End, c.Inside);
+            previous = c.End;
+        }
+    }
+    int previous = track.KeyTyp == 0 ? 0 : 1;
+    for (size_t b = 0; b < bars; ++b) {
+        const TBarChoice &c = chosen[b];
         // A change in a bar stands clear before its note.
-        if (start != previous)
-            change(map.BarToTick(int32_t(b + 1)), start, b == 0 ? 0 : -20);
-        if (inside >= 0)
-            change(inside, end, -20);
-        previous = end;
+        if (c.Start != previous)
+            change(barTicks[b].Start, c.Start, b == 0 ? 0 : -20);
+        if (c.Inside >= 0)
+            change(c.Inside, c.End, -20);
+        previous = c.End;
     }
     return changes;
 }

@@ -159,3 +159,45 @@ TEST(OctaveLines, AnOctaveLineRunsOnIntoTheNextLine)
         ++labels;
     EXPECT_EQ(labels, 2u) << text;
 }
+
+// An octave line covers notes only: it begins at its excursion's first note
+// and ends where its last note does, before the rest that follows, whether
+// the rest closes the bar or more notes on the staff follow it.
+TEST(OctaveLines, AnOctaveLineEndsWithItsLastNoteBeforeARest)
+{
+    const std::string bass = "C3 q, G2 q, E3 q, A2 q, ";
+    const struct {
+        const char *Name;
+        std::string Excursion;   // bar 5
+        int FirstQuarter;        // the excursion's first note, quarters from bar 5's line
+        int LastQuarter;         // its last note
+        int RestQuarter;         // the rest after it
+    } cases[] = {
+        {"rest closing the bar", "C1 q, G0 q, r h, ", 0, 1, 2},
+        {"rest before notes on the staff", "C1 q, r q, C3 q, G2 q, ", 0, 0, 1},
+        {"rest after a rest", "r q, C1 q, G0 q, r q, ", 1, 2, 3},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            std::string notes = Repeated(bass, 4) + c.Excursion + Repeated(bass, 4);
+            notes.resize(notes.size() - 2);
+            TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", ppq);
+            fixture.Song->Track(2)->TrackName = "Piano left";
+            fixture.Song->EnsureScoreData();
+            const TPrintTrackObject &track =
+                *fixture.Song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0);
+            const TTaktArtListe &map = fixture.Song->TaktArtList;
+            EXPECT_EQ(OctaveLinesOf(track, map), "8vb 5-5");
+            const int32_t bar5 = map.BarToTick(5);
+            for (int i = 0; i < track.TrackGraficList->Count(); ++i) {
+                const TGraficCharCounter &e = *track.TrackGraficList->Entry(i);
+                if (e.Char != 187)
+                    continue;
+                EXPECT_EQ(e.Tick, bar5 + c.FirstQuarter * ppq);
+                EXPECT_GE(e.Tick + e.LengthT, bar5 + c.LastQuarter * ppq);
+                EXPECT_LT(e.Tick + e.LengthT, bar5 + c.RestQuarter * ppq);
+            }
+        }
+    }
+}

@@ -770,6 +770,66 @@ TEST(ReadRight, AStaffChangesItsClefInsideABarWhereItsNotesMove)
     EXPECT_TRUE(MatchesGoldenText(recording, SONAVIA_TEST_DATA "/clef_inside_a_bar.txt"));
 }
 
+// A bar line's clef change that another change inside the bar would undo
+// after one note gives way: the change moves to where the notes move, on a
+// beat beams do not cross (compound time) or after a note held a beat. A
+// note off the staff at a bar's end takes the clef the next bar starts with,
+// not an octave line of its own.
+TEST(ReadRight, AClefChangeUndoneAfterOneNoteGivesWayToOneChangeWhereTheNotesMove)
+{
+    const std::string treble98 = "C5 q., E5 q., G4 q., ", treble44 = "C5 q, E5 q, G4 q, C5 q, ";
+    const std::string lowNoteEnds = "G3 e:h., E4 e, G4 e, C5 e, E5 q, A2 q, ";
+    auto bars = [](const std::string &bar, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += bar;
+        return out;
+    };
+    const struct {
+        const char *Name;
+        const char *Time;
+        std::string Notes;
+        const char *Clefs;    // at each bar's start: T treble, B bass
+        const char *Inside;   // the changes inside bars: bar:eighth from the bar line, and the clef
+    } cases[] = {
+        {"arpeggio from a low note", "9/8",
+         bars(treble98, 4) + "C#2 s:h., G#2 s, C#3 s, F3 s, G#3 s, C#4 s, F4 e, G#4 e, C#5 e, F5 e, G#5 e, C#6 e, " +
+             bars(treble98, 4),
+         "TTTTBTTTT", "5:3T"},
+        {"low quarter then up", "4/4", bars(treble44, 4) + "C2 q, E4 q, C5 h, " + bars(treble44, 4), "TTTTBTTTT",
+         "5:4T"},
+        {"low note at a bar's end", "4/4",
+         bars(treble44, 4) + lowNoteEnds + "C2 q, E4 q, C5 h, " + bars(treble44, 4), "TTTTTBTTTT", "5:6B 6:2T"},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Name);
+            std::string notes = c.Notes;
+            notes.resize(notes.size() - 2);
+            TSongFixture fixture =
+                BuildSongFixture(std::string("time ") + c.Time + "\ntrack 2: " + notes + "\n", ppq);
+            fixture.Song->Track(2)->TrackName = "Piano left";
+            TScoreData &score = ReadRightArrangement(fixture);
+            const TPrintTrackObject &track = *score.PrintSection->PrintTrackList->Track(0);
+            const TTaktArtListe &map = fixture.Song->TaktArtList;
+            const int bars = int(std::string(c.Clefs).size());
+            std::string clefs, inside;
+            for (int bar = 1; bar <= bars; ++bar) {
+                const TBarClefs inBar = StaffClefsIn(track, map.BarToTick(bar), map.BarToTick(bar + 1));
+                clefs += inBar.Start == 0 ? 'T' : 'B';
+                for (const auto &[tick, clef] : inBar.Changes)
+                    inside += std::string(inside.empty() ? "" : " ") + std::to_string(bar) + ":" +
+                              std::to_string((tick - map.BarToTick(bar)) * 2 / ppq) + (clef == 0 ? "T" : "B");
+            }
+            EXPECT_EQ(clefs, c.Clefs);
+            EXPECT_EQ(inside, c.Inside);
+            EXPECT_FALSE(OctaveLineWithin(track, map.BarToTick(1), map.BarToTick(bars + 1)));
+            if (ppq == 96)
+                SaveReadRightPicture(fixture, score, std::string("clef_undone_") + c.Name);
+        }
+    }
+}
+
 // No two ties lie on each other: beside another voice each voice ties on
 // its stem side; a voice alone ties away from its stem.
 TEST(ReadRight, TiesOfTwoVoicesTakeTheirStemSides)

@@ -305,6 +305,30 @@ TEST_F(RealScores, ALowNoteBeyondAnOctaveLinesReachTakesTheBassClefInsideATreble
     EXPECT_EQ(clefs.At(to), 0);
 }
 
+// The left hand's closing bars change clef where their figures move, each
+// change on a beat: the arpeggio from the low bass note keeps the bass clef
+// for its first beat instead of turning to treble after one note, the low
+// note ending the bar before takes the bass clef early instead of an 8vb
+// line of its own, and the figure in the bars before keeps the bass clef.
+TEST_F(RealScores, TheLeftHandsClosingBarsChangeClefWhereTheirFiguresMove)
+{
+    auto r = LayOutFile("clair_de_lune.mid");
+    ASSERT_TRUE(r->Pages);
+    const TTaktArtListe &map = r->Song->TaktArtList;
+    const TPrintTrackObject &left = *r->Pages->Line(1, 0).Staff(1)->PrintTrack;
+    const int32_t eighth = map.TicksPerQuarter() / 2;
+    const auto clefsIn = [&](int32_t bar) { return StaffClefsIn(left, map.BarToTick(bar), map.BarToTick(bar + 1)); };
+    const TBarClefs bar68 = clefsIn(68), bar70 = clefsIn(70), bar71 = clefsIn(71);
+    EXPECT_EQ(bar68.Start, 2);
+    EXPECT_TRUE(bar68.Changes.empty());
+    ASSERT_EQ(bar70.Changes.size(), 1u);
+    EXPECT_EQ(bar70.Changes[0], std::make_pair(map.BarToTick(70) + 6 * eighth, uint8_t(2)));
+    EXPECT_FALSE(OctaveLineWithin(left, map.BarToTick(70), map.BarToTick(71) - 1));
+    EXPECT_EQ(bar71.Start, 2);
+    ASSERT_EQ(bar71.Changes.size(), 1u);
+    EXPECT_EQ(bar71.Changes[0], std::make_pair(map.BarToTick(71) + 3 * eighth, uint8_t(0)));
+}
+
 // The printed texts of page 1 whose text is part of the given one, with
 // their font size and box.
 std::vector<std::tuple<std::string, int, TRect>> RealHeadLinesOf(TScorePages &pages, const std::string &of)
