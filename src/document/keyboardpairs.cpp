@@ -80,8 +80,10 @@ bool TrackNamedAfterProgram(const TTrackHeader &track)
     const auto programs = GMPrograms();
     if (track.SetupByte < programs.size() && SameNameIgnoringCase(name, programs[track.SetupByte]))
         return true;
-    return track.InstrDef && ((!track.InstrDef->InstrName.empty() && SameNameIgnoringCase(name, track.InstrDef->InstrName)) ||
-                              (!track.InstrDef->FamilyName.empty() && SameNameIgnoringCase(name, track.InstrDef->FamilyName)));
+    // With a device, the import names it after the device's instrument.
+    const TInstrDef *instrument = track.InstrDef.get();
+    return instrument && ((!instrument->InstrName.empty() && SameNameIgnoringCase(name, instrument->InstrName)) ||
+                          (!instrument->FamilyName.empty() && SameNameIgnoringCase(name, instrument->FamilyName)));
 }
 
 bool UnnamedKeyboardPair(const TTrackHeader &upper, const TTrackHeader &lower)

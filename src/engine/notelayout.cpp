@@ -593,7 +593,8 @@ void TNoteLayout::AddRestGlyph(TNotePaint &paint, const TNoteItem &rest, int32_t
         // to them.
         const TBarInfoObject &bar = *paint.Bar;
         const bool header = paint.FirstOnLine || bar.ShowClef || bar.ShowKeySignature || bar.ShowTimeSignature;
-        const int32_t signs = header ? std::max(0, bar.SavedLead - setup_.RenderContext().Layout.Values.BarStartSpace) : 0;
+        const int32_t start = setup_.RenderContext().Layout.Values.BarStartSpace;
+        const int32_t signs = header ? std::max(0, bar.SavedLead - start) : 0;
         const int32_t courtesy = bar.HasCourtesy ? std::max(0, bar.CourtesyWidth) : 0;
         const int32_t left = paint.LineX + TruncUnits((int64_t(bar.X) + signs) * paint.Zoom);
         const int32_t right =

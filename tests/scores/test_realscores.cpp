@@ -361,7 +361,8 @@ TEST_F(RealScores, APageTakesEverySystemThatFits)
     EXPECT_TRUE(staves.Track(0)->ToNext && staves.Track(1)->FromLast);
     EXPECT_GE(pages.LineCount(1), 4) << pages.Summary();
     const int32_t bottom = r->Score->PHeight - r->Score->BM - std::max<int32_t>(0, r->Score->PrintSection->FoodHigh);
-    const int32_t gap = int32_t(std::lround(std::max<int32_t>(0, r->Score->PrintSection->yToNextSys) * pages.NoteSize()));
+    const int32_t gap =
+        int32_t(std::lround(std::max<int32_t>(0, r->Score->PrintSection->yToNextSys) * pages.NoteSize()));
     // The page before the last may give lines to a short last page.
     for (int p = 1; p + 2 <= pages.PageCount(); ++p) {
         const TScorePages::TLineBox last = pages.LineBox(p, pages.LineCount(p) - 1);
