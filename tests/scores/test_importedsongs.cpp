@@ -1,7 +1,8 @@
 // Small MIDI files imported as a user opens them and laid out on pages: the
 // lyrics of a karaoke file under the melody they are sung to, the page head
 // with and without the file's tempo and copyright, the key of a file that
-// names none and a line two instruments double.
+// names none, a line two instruments double and a piano's two hands on two
+// unnamed tracks.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/pagetexts.h"
