@@ -1,5 +1,6 @@
 // The song's default score arrangement and its chord-text operations.
 #include "document/songscores.h"
+#include "document/keyboardpairs.h"
 
 #include "document/lyricstaff.h"
 #include "document/pagehead.h"
@@ -408,9 +409,10 @@ int InstrumentFamilyOf(const TTrackHeader &track)
 namespace {
 
 // Two tracks of one keyboard, the upper hand's over the lower's (keyboard,
-// organ or accordion programs, named for the hands or manuals), print as
-// one system part: their bar lines run through both staves and a brace
-// holds them.
+// organ or accordion programs, named for the hands or manuals, or unnamed
+// on one piano or organ program with the one's notes clearly above the
+// other's), print as one system part: their bar lines run through both
+// staves and a brace holds them.
 void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
 {
     TPrintTrackList &list = *score.PrintSection->PrintTrackList;
@@ -427,8 +429,9 @@ void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
         if (!keyboard(upper) || !keyboard(lower) || upper.FromLast || lower.ToNext)
             continue;
         const bool squeezebox = accordion(upper) && accordion(lower);
-        if (KeyboardHandOf(*song.Track(upper.TrackNr), squeezebox) != 1 ||
-            KeyboardHandOf(*song.Track(lower.TrackNr), squeezebox) != 2)
+        const TTrackHeader &high = *song.Track(upper.TrackNr), &low = *song.Track(lower.TrackNr);
+        const bool named = KeyboardHandOf(high, squeezebox) == 1 && KeyboardHandOf(low, squeezebox) == 2;
+        if (!named && !(UnnamedKeyboardPair(high, low) && NotesLieAbove(high, low)))
             continue;
         upper.ToNext = true;
         lower.FromLast = true;
@@ -1318,10 +1321,12 @@ void NameArrangementStaves(TTapeSong &song, TScoreData &score)
         TPrintTrackObject &track = *tracks.Track(t);
         // Names are cleaned up as UTF-8 and kept in the code page, as every
         // text the painters draw.
-        const std::string title = FileTextAsUtf8(track.TrackTitle);
+        const TTrackHeader *header = song.Track(track.TrackNr);
+        std::string title = FileTextAsUtf8(track.TrackTitle);
+        if (header && TrackNamedAfterProgram(*header))
+            title = CapitalisedProgramName(std::move(title));
         track.TrackTitle = Utf8ToCodePage(title);
         track.ShortTitle = Utf8ToCodePage(AbbreviatedStaffName(title));
-        const TTrackHeader *header = song.Track(track.TrackNr);
         bool notes = false;
         for (int p = 0; header && p < header->Parts->Count() && !notes; ++p)
             notes = PartStrikesNote(*header->Parts->Part(p));

@@ -579,6 +579,10 @@ void FillVoiceInk(const TScoreSetup &e, const TPageLineObject &line, const TPage
         int32_t reference = ClefRowOf(clefs.Start).RefY - 20;
         int code = 9;
         if (track.Voices) {
+            // A voice after the first that holds no note in the bar shows
+            // none of its rests either.
+            if (inStaff != 0 && !staff.VoiceHoldsNotes(voice, int(b)))
+                continue;
             bool alone = true;
             for (int other = voice + 1; inStaff == 0 && other < voice + 4 - inStaff; ++other)
                 alone = alone && !staff.VoiceHoldsNotes(other, int(b));

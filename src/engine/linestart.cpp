@@ -21,6 +21,7 @@
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
 #include "document/song.h"
+#include "document/keyboardpairs.h"
 #include "document/songscores.h"
 
 #include <cctype>
@@ -103,19 +104,29 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
 
 uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, int staffIndex, int *other)
 {
-    // A keyboard track (keyboard, organ or accordion program) named for the hand it plays.
-    auto keyboard = [&](const TPageLineTrackObject *staff, bool upper) {
+    // The track of a shown one-staff note staff on a keyboard, organ or accordion program.
+    auto keyboardTrack = [&](const TPageLineTrackObject *staff) -> const TTrackHeader * {
         if (!staff || !staff->Visible || !staff->PrintTrack || !song)
-            return false;
+            return nullptr;
         const TPrintTrackObject &track = *staff->PrintTrack;
         if (StaffHasSecondStaff(track.KeyType) || StaffHasTablature(track.KeyType) || track.KeyType == 8 ||
             track.KeyType == 12)
-            return false;
+            return nullptr;
         const TTrackHeader *header = const_cast<TTapeSong *>(song)->Track(track.TrackNr);
         if (!header || header->MidiChannel == 9 || header->SetupByte > 23)
-            return false;
-        const bool accordion = header->SetupByte == 21 || header->SetupByte == 23;
-        return KeyboardHandOf(*header, accordion) == (upper ? 1 : 2);
+            return nullptr;
+        return header;
+    };
+    // Named for the hand it plays.
+    auto keyboard = [&](const TPageLineTrackObject *staff, bool upper) {
+        const TTrackHeader *header = keyboardTrack(staff);
+        const bool accordion = header && (header->SetupByte == 21 || header->SetupByte == 23);
+        return header && KeyboardHandOf(*header, accordion) == (upper ? 1 : 2);
+    };
+    // Or two unnamed tracks of one piano or organ program joined as a pair.
+    auto unnamedPair = [&](const TPageLineTrackObject *upper, const TPageLineTrackObject *lower) {
+        const TTrackHeader *a = keyboardTrack(upper), *b = keyboardTrack(lower);
+        return a && b && UnnamedKeyboardPair(*a, *b);
     };
     if (staffIndex < 0 || staffIndex >= line.StaffCount())
         return 0;
@@ -132,15 +143,17 @@ uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, in
     };
     int partner = -1;
     uint8_t part = 0;
-    if (track.ToNext && !track.FromLast && keyboard(staff, true)) {
+    if (track.ToNext && !track.FromLast) {
         partner = neighbour(1);
         const TPageLineTrackObject *lower = partner >= 0 ? line.Staff(partner) : nullptr;
-        if (keyboard(lower, false) && lower->PrintTrack->FromLast && !lower->PrintTrack->ToNext)
+        if (lower && lower->PrintTrack && lower->PrintTrack->FromLast && !lower->PrintTrack->ToNext &&
+            ((keyboard(staff, true) && keyboard(lower, false)) || unnamedPair(staff, lower)))
             part = 1;
-    } else if (track.FromLast && !track.ToNext && keyboard(staff, false)) {
+    } else if (track.FromLast && !track.ToNext) {
         partner = neighbour(-1);
         const TPageLineTrackObject *upper = partner >= 0 ? line.Staff(partner) : nullptr;
-        if (keyboard(upper, true) && upper->PrintTrack->ToNext && !upper->PrintTrack->FromLast)
+        if (upper && upper->PrintTrack && upper->PrintTrack->ToNext && !upper->PrintTrack->FromLast &&
+            ((keyboard(upper, true) && keyboard(staff, false)) || unnamedPair(upper, staff)))
             part = 2;
     }
     if (other)

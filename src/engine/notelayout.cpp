@@ -587,9 +587,18 @@ void TNoteLayout::AddRestGlyph(TNotePaint &paint, const TNoteItem &rest, int32_t
     d.NextX = paint.TickX(rest.EndTick + 1);
     d.Centred = rest.Tick <= notes.BarStart && rest.EndTick + 1 >= notes.BarEnd;
     if (d.Centred) {
-        // Midway between the bar's edges, the glyph's width (about 24 units) centred there.
-        const int32_t left = paint.LineX + TruncUnits(paint.Bar->X * paint.Zoom);
-        const int32_t right = paint.LineX + TruncUnits((int64_t(paint.Bar->X) + paint.Bar->TotalWidth) * paint.Zoom);
+        // Midway between the bar's edges, the glyph's width (about 24 units)
+        // centred there; a bar that opens with a clef, key or time signature
+        // counts from where they end, and one ending with courtesy signs up
+        // to them.
+        const TBarInfoObject &bar = *paint.Bar;
+        const bool header = paint.FirstOnLine || bar.ShowClef || bar.ShowKeySignature || bar.ShowTimeSignature;
+        const int32_t start = setup_.RenderContext().Layout.Values.BarStartSpace;
+        const int32_t signs = header ? std::max(0, bar.SavedLead - start) : 0;
+        const int32_t courtesy = bar.HasCourtesy ? std::max(0, bar.CourtesyWidth) : 0;
+        const int32_t left = paint.LineX + TruncUnits((int64_t(bar.X) + signs) * paint.Zoom);
+        const int32_t right =
+            paint.LineX + TruncUnits((int64_t(bar.X) + std::max(signs, bar.TotalWidth - courtesy)) * paint.Zoom);
         d.NextX = (left + right) / 2 - RoundUnits(12 * paint.G) - d.X;
     }
     d.Colour = NoteColour(rest, paint.Colour);

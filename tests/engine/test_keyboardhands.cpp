@@ -1,5 +1,6 @@
-// The two hands of one keyboard: found by their track names, joined into
-// one system part, and shown together on every line.
+// The two hands of one keyboard: found by their track names (or, unnamed,
+// by their program and where their notes lie), joined into one system part,
+// and shown together on every line.
 #include "songfixture.h"
 
 #include "engine/scorepages.h"
@@ -44,7 +45,8 @@ THandsFixture BuildHands(const char *upper, const char *lower, uint8_t program, 
 }  // namespace
 
 // Tracks named for the hands, the manuals of a harpsichord or an accordion's
-// melody and bass, the upper over the lower, are one keyboard's staves.
+// melody and bass, the upper over the lower, are one keyboard's staves; so
+// are two unnamed tracks of one keyboard program.
 TEST(KeyboardHands, TracksNamedForTheHandsOfOneKeyboardAreJoined)
 {
     const struct {
@@ -62,6 +64,17 @@ TEST(KeyboardHands, TracksNamedForTheHandsOfOneKeyboardAreJoined)
         {"Piano left", "Piano right", 0, 0, false},    // the lower hand above
         {"Guitar right", "Guitar left", 25, 25, false},
         {"Setup", "Download", 0, 0, false},            // words inside words
+        // Unnamed tracks, or named only after their program as the import
+        // names them, on one piano or organ program.
+        {"", "", 0, 0, true},
+        {"acoustic Grand Piano", "Acoustic Grand Piano", 0, 0, true},
+        {"Harpsichord", "", 6, 6, true},
+        {"Drawbar Organ", "Drawbar Organ", 16, 16, true},
+        {"", "", 0, 1, false},                         // two programs
+        {"Melody", "", 0, 0, false},                   // a name of its own
+        {"", "", 25, 25, false},                       // guitars
+        {"", "", 22, 22, false},                       // harmonicas play no two hands
+        {"", "", 48, 48, false},                       // strings
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Upper) + " / " + c.Lower);
@@ -70,6 +83,50 @@ TEST(KeyboardHands, TracksNamedForTheHandsOfOneKeyboardAreJoined)
         ASSERT_EQ(list.Count(), 2);
         EXPECT_EQ(list.Track(0)->ToNext, c.Joined);
         EXPECT_EQ(list.Track(1)->FromLast, c.Joined);
+    }
+}
+
+// Two unnamed tracks of one piano are its hands where the first one's notes
+// lie clearly above the second's: joined, held by a brace and named once
+// (a piano alone stays unnamed). Tracks whose notes cross, or the lower one
+// first, stay apart.
+TEST(KeyboardHands, UnnamedTracksOfOnePianoAreJoinedWhereOneLiesAbove)
+{
+    const struct {
+        const char *Name;
+        const char *Upper, *Lower;
+        bool Joined;
+    } cases[] = {
+        {"hands apart", "C5 q, E5 q, G5 q, C6 q, B5 h, G5 h", "C3 h, G2 h, C3/E3 w", true},
+        {"close but apart", "E4 q, G4 q, A4 q, B4 q, C5 w", "C3 q, E3 q, G3 q, C4 q, D4 w", true},
+        {"crossing lines", "C4 q, E4 q, G4 q, C5 q, C4 w", "E4 q, G4 q, B3 q, D5 q, C4 w", false},
+        {"lower track first", "C3 h, G2 h, C3/E3 w", "C5 q, E5 q, G5 q, C6 q, B5 h, G5 h", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSongFixture fixture = BuildSongFixture(
+            std::string("time 4/4\ntrack 2: ") + c.Upper + "\ntrack 3: " + c.Lower + "\n", 96);
+        for (int t : {2, 3}) {
+            TTrackHeader &track = *fixture.Song->Track(t);
+            track.TrackName = "";
+            track.SetupByte = 0;
+        }
+        fixture.Song->EnsureScoreData();
+        TScoreData &score = *fixture.Song->GetScoreData(0);
+        const TPrintTrackList &list = *score.PrintSection->PrintTrackList;
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.Track(0)->ToNext, c.Joined);
+        EXPECT_EQ(list.Track(1)->FromLast, c.Joined);
+        EXPECT_EQ(score.PrintSection->TAllways, !c.Joined);
+
+        TFixedMetricsRecording measure, canvas;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        const std::string text = canvas.Text();
+        int braces = 0;
+        for (size_t at = text.find("FillPath"); at != std::string::npos; at = text.find("FillPath", at + 1))
+            ++braces;
+        EXPECT_EQ(braces, c.Joined ? 2 : 0);   // the brace's two halves
     }
 }
 

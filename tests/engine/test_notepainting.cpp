@@ -6,6 +6,7 @@
 #include "document/song.h"
 #include "engine/barnotes.h"
 #include "engine/painting.h"
+#include "engine/scorepages.h"
 #include "foundation/configfile.h"
 #include "foundation/tickresolution.h"
 #include "layout/pagelines.h"
@@ -21,7 +22,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -188,7 +191,8 @@ TEST_F(NotePainting, MarkedAndUnknownNotesKeepTheirColoursOnABitmap)
 
 TEST_F(NotePainting, AWholeBarRestStandsInTheMiddleOfItsBar)
 {
-    for (const char *table : {"track 2: C4 w, r w", "time 3/4\ntrack 2: C4 h., r h.", "time 6/8\ntrack 2: C4 h., r h."}) {
+    for (const char *table : {"track 2: C4 w, r w", "time 3/4\ntrack 2: C4 h., r h.", "time 6/8\ntrack 2: C4 h., r h.",
+                              "time 2/4\ntrack 2: C4 h, r h", "time 3/8\ntrack 2: C4 q., r q."}) {
         SCOPED_TRACE(table);
         auto score = Build(table);
         TFixedMetricsRecording canvas;
@@ -200,6 +204,59 @@ TEST_F(NotePainting, AWholeBarRestStandsInTheMiddleOfItsBar)
         const TBarInfoObject &bar = *score->Lines[0]->Bars->Bar(1);
         const int32_t middle = 40 + bar.X + bar.TotalWidth / 2;
         EXPECT_NEAR(x + 12, middle, 2);
+    }
+}
+
+// A bar wholly at rest on a staff shows the whole rest, whatever the meter,
+// centred in the room its bar leaves for notes: at a line's start after
+// the clef, key and time signature, not under them.
+TEST_F(NotePainting, AWholeBarRestAtALineStartStandsInTheMiddleOfItsNoteRoom)
+{
+    const struct {
+        const char *Time, *Bar;   // the meter and one bar's value
+        const char *Key;
+    } cases[] = {
+        {"2/4", "h", ""}, {"3/4", "h.", ""}, {"6/8", "h.", ""}, {"3/8", "q.", ""}, {"4/4", "w", "key D\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Time);
+        const std::string bar(c.Bar);
+        // Bar 1 opens the score, bar 3 the second line; both rest on staff 1.
+        TSongFixture fixture = BuildSongFixture(std::string("time ") + c.Time + "\n" + c.Key + "track 2: C5 " + bar +
+                                                    ", D5 " + bar + ", E5 " + bar + ", F5 " + bar + "\n" +
+                                                    "track 3 from=2: C3 " + bar + ", r " + bar + ", C3 " + bar + "\n",
+                                                96);
+        TPrintSectionData &section = *fixture.Score->PrintSection;
+        section.FreeLDiv = false;
+        section.BarsPLine = 2;
+        TFixedMetricsRecording measure, canvas;
+        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        for (const int bar : {1, 3}) {
+            SCOPED_TRACE(bar);
+            int32_t headerEnd = INT32_MIN, restLeft = 0, restRight = 0;
+            std::string rest;
+            std::vector<int32_t> barLines;
+            for (const TRecordedOperation &op : canvas.Operations()) {
+                if (op.Item.Staff != 1 || op.Item.Bar != bar)
+                    continue;
+                if (op.Item.Kind == pkClef || op.Item.Kind == pkKeySignature || op.Item.Kind == pkTimeSignature)
+                    headerEnd = std::max(headerEnd, op.Box.Right);
+                else if (op.Item.Kind == pkBarLine)
+                    barLines.push_back(op.Box.Left);
+                else if (op.Item.Kind == pkRest) {
+                    EXPECT_TRUE(rest.empty()) << op.Line;
+                    rest = op.Line;
+                    restLeft = op.Box.Left;
+                    restRight = op.Box.Right;
+                }
+            }
+            EXPECT_NE(rest.find("codes=5C "), std::string::npos) << rest;   // the whole rest
+            ASSERT_NE(headerEnd, INT32_MIN);
+            ASSERT_FALSE(barLines.empty());
+            const int32_t end = *std::max_element(barLines.begin(), barLines.end());
+            EXPECT_NEAR((restLeft + restRight) / 2, (headerEnd + end) / 2, 4);
+        }
     }
 }
 

@@ -178,6 +178,37 @@ TEST(StaffDistances, TheInkOfAStaffFollowsTheClefInForce)
     }
 }
 
+// A second voice that rests through a bar draws no rest there: the staff
+// holds no ink under it for one, and the staff under it keeps the distance
+// it has where the staff shows one voice only.
+TEST(StaffDistances, AVoiceRestingThroughABarAddsNoInk)
+{
+    const char *const notes = ": E4 q, F4 q, G4 q, A4 q, E4 q, F4 q, G4 q, A4 q\n";
+    const char *const lower = "track 3: C7/E7 h, B6/D7 h, C7/E7 h, B6/D7 h\n";
+    auto distances = [&](const std::string &upper) {
+        TSongFixture fixture = BuildSongFixture("time 4/4\n" + upper + lower, 96);
+        TPrintSectionData &section = *fixture.Score->PrintSection;
+        section.FreeLDiv = false;
+        section.BarsPLine = 1;
+        TFixedMetricsRecording measure;
+        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+        std::vector<int32_t> found;
+        for (int l = 0; l < pages.LineCount(1); ++l) {
+            const TPageLineObject &line = pages.Line(1, l);
+            EXPECT_EQ(line.StaffCount(), 2);
+            if (line.StaffCount() == 2)
+                found.push_back(line.Staff(1)->yOffset - line.Staff(0)->yOffset);
+        }
+        return found;
+    };
+    const std::vector<int32_t> one = distances(std::string("track 2") + notes);
+    const std::vector<int32_t> two =
+        distances(std::string("track 2 voices") + notes + "track 2 voice=1: C4 h, B3 h\n");   // bar 1 only
+    ASSERT_EQ(one.size(), 2u);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1], one[1]);
+}
+
 // A line laid out with the user's own line info, which moves a staff, keeps
 // the distances it stores even where the ink would call for more.
 TEST(StaffDistances, AStoredLineInfoKeepsItsDistances)

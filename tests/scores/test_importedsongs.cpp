@@ -1,7 +1,8 @@
 // Small MIDI files imported as a user opens them and laid out on pages: the
 // lyrics of a karaoke file under the melody they are sung to, the page head
 // with and without the file's tempo and copyright, the key of a file that
-// names none and a line two instruments double.
+// names none, a line two instruments double and a piano's two hands on two
+// unnamed tracks.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/pagetexts.h"
@@ -306,4 +307,59 @@ TEST(ImportedSongs, ALineDoubledInASongInCIsSpeltAlike)
     }
     auto r = LayOutBytes(LineDoubledInTwoTransposingInstruments(true, 8), "band.mid", false);
     EXPECT_TRUE(MatchesGoldenText(PagesPictures(*r->Pages), SONAVIA_TEST_DATA "/doubled_line_in_c.txt"));
+}
+
+namespace {
+
+// Two tracks without names on one channel, the first with the given program
+// over the second's: a ragtime's right hand over its left, as many files
+// hold a piano.
+Bytes UnnamedTracksOnOneChannel(uint8_t upperProgram, uint8_t lowerProgram)
+{
+    TrackBuilder conductor, upper, lower;
+    conductor.Tempo(0, 500000).Meta(0, 0x58, {2, 2, 24, 8}).End();
+    upper.Ev(0, {0xC0, upperProgram});
+    lower.Ev(0, {0xC0, lowerProgram});
+    static const uint8_t Tune[] = {74, 76, 72, 69, 71, 67, 74, 76, 72, 69, 71, 67, 79, 76, 74, 72};
+    for (const uint8_t key : Tune)
+        NoteOf(upper, 0, 0, key, 48);
+    for (int beat = 0; beat < 8; ++beat)
+        NoteOf(lower, 0, 0, uint8_t(beat % 2 ? 55 : 43), 96);
+    upper.End();
+    lower.End();
+    return SmfBuilder().Header(1, 3, 96).Track(conductor).Track(upper).Track(lower).bytes;
+}
+
+}   // namespace
+
+// Two unnamed tracks of one piano program, one over the other, are the
+// piano's two hands: one instrument on a braced pair of staves, unnamed as a
+// piano alone is. Staves named after their programs start with a capital.
+TEST(ImportedSongs, UnnamedTracksOfOnePianoAreItsHands)
+{
+    const struct {
+        const char *Name;
+        uint8_t Upper, Lower;
+        bool Joined;
+        const char *Title, *Short;   // the first staff's names where shown
+    } cases[] = {
+        {"piano hands", 0, 0, true, "", ""},
+        {"piano over a cello", 0, 42, false, "Acoustic Grand Piano", "Aco. Gra. Pno."},
+        {"organ over a piano", 16, 0, false, "Drawbar Organ", "Dra. Org."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = LayOutBytes(UnnamedTracksOnOneChannel(c.Upper, c.Lower), "hands.mid", false);
+        ASSERT_TRUE(r->Pages);
+        const TPrintSectionData &section = *r->Score->PrintSection;
+        const TPrintTrackList &staves = *section.PrintTrackList;
+        ASSERT_EQ(staves.Count(), 2);
+        EXPECT_EQ(staves.Track(0)->ToNext, c.Joined);
+        EXPECT_EQ(staves.Track(1)->FromLast, c.Joined);
+        EXPECT_EQ(section.TAllways, !c.Joined);
+        if (section.TAllways) {
+            EXPECT_EQ(staves.Track(0)->TrackTitle, c.Title);
+            EXPECT_EQ(staves.Track(0)->ShortTitle, c.Short);
+        }
+    }
 }

@@ -1,7 +1,7 @@
 // Real MIDI files of several kinds laid out on pages: every system on the
 // paper, every bar that holds notes in the file shows notes, drums on
-// channel 10 show note heads, and page 1 of the pop song against its
-// recording.
+// channel 10 show note heads, pages full as far as systems fit, and page 1
+// of the pop song against its recording.
 #include "document/files/songfile.h"
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -123,6 +124,7 @@ constexpr TRealFileCase RealFileCases[] = {
     {"guitar_study.mid", 1, false},             // melody over an arpeggio in one track
     {"doctor_gradus.mid", 3, false},            // piano, performed, keys changing and back to C
     {"drum_groove.mid", 1, true},               // one drum track
+    {"the_entertainer.mid", 5, false},          // piano, two unnamed tracks on one channel, 2/4
 };
 
 }  // namespace
@@ -217,6 +219,8 @@ TEST_F(RealScores, TheFileGivesTheTitleCopyrightAndStaffNames)
         {"chamber_septet.mid", "Sonata da camera", "", true},
         {"concerto_for_orchestra_1", "concerto_for_orchestra_1", "", true},
         {"popsong.kar", "Night Road", "", true},
+        // Two unnamed tracks of one piano: one instrument.
+        {"the_entertainer", "the_entertainer", "", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.File);
@@ -370,6 +374,29 @@ TEST_F(RealScores, ALongTitleWrapsAtItsOwnSize)
         EXPECT_LE(box.Right, int32_t((r->Score->PWith - r->Score->RM) * pixels) + slack) << text;
     }
     EXPECT_LE(std::get<2>(lines[0]).Bottom, std::get<2>(lines[1]).Top);
+}
+
+// The ragtime's two unnamed piano tracks are one piano's braced staves, and
+// its first page takes every system that fits: four, each of its pages but
+// the last as full as the next page's first system allows.
+TEST_F(RealScores, APageTakesEverySystemThatFits)
+{
+    auto r = LayOutFile("the_entertainer.mid");
+    ASSERT_TRUE(r->Pages);
+    const TScorePages &pages = *r->Pages;
+    const TPrintTrackList &staves = *r->Score->PrintSection->PrintTrackList;
+    ASSERT_EQ(staves.Count(), 2);
+    EXPECT_TRUE(staves.Track(0)->ToNext && staves.Track(1)->FromLast);
+    EXPECT_GE(pages.LineCount(1), 4) << pages.Summary();
+    const int32_t bottom = r->Score->PHeight - r->Score->BM - std::max<int32_t>(0, r->Score->PrintSection->FoodHigh);
+    const int32_t gap =
+        int32_t(std::lround(std::max<int32_t>(0, r->Score->PrintSection->yToNextSys) * pages.NoteSize()));
+    // The page before the last may give lines to a short last page.
+    for (int p = 1; p + 2 <= pages.PageCount(); ++p) {
+        const TScorePages::TLineBox last = pages.LineBox(p, pages.LineCount(p) - 1);
+        const TScorePages::TLineBox next = pages.LineBox(p + 1, 0);
+        EXPECT_GT(last.Bottom + gap + (next.Bottom - next.Top), bottom) << "page " << p;
+    }
 }
 
 TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
