@@ -216,6 +216,36 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
         EXPECT_LE(kept.LineBox(1, line).Right, score.PWith - score.RM) << line;
 }
 
+// The first line shows every staff, a silent one too; the lines after it
+// hide the staves silent on them. Per case: the staves of each line.
+TEST(ScorePages, TheFirstLineShowsEveryStaffAndLaterLinesHideSilentOnes)
+{
+    const struct {
+        const char *Bass;
+        const char *Staves;
+    } cases[] = {
+        {"track 3 from=9: C3 w, D3 w, E3 w, F3 w", "212"},   // silent on the first two lines
+        {"track 3 from=5: C3 w, D3 w, E3 w, F3 w", "221"},   // silent on the first and the last
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Bass);
+        TSongFixture fixture = MelodyOverBass(c.Bass);
+        TFixedMetricsRecording measure;
+        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+        ASSERT_EQ(pages.PageCount(), 1) << pages.Summary();
+        std::string staves;
+        for (int line = 0; line < pages.LineCount(1); ++line)
+            staves += char('0' + pages.Line(1, line).StaffCount());
+        EXPECT_EQ(staves, c.Staves);
+        // The silent bass stands below the melody on the first line.
+        ASSERT_EQ(pages.Line(1, 0).StaffCount(), 2);
+        EXPECT_EQ(pages.Line(1, 0).Staff(1)->PrintTrack->TrackNr, 3);
+        // Laid out again from the first line after a change, it stays shown.
+        pages.Relayout(1, 4);
+        EXPECT_EQ(pages.Line(1, 0).StaffCount(), 2);
+    }
+}
+
 TEST(ScorePages, AStaffHoldingOnlyANoteTiedInFromTheLineBeforeStaysShown)
 {
     TSongFixture fixture = MelodyOverBass("track 3 from=4: C3 w+w");
