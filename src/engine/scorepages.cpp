@@ -815,24 +815,25 @@ bool TScorePages::SameSizeSteps()
     } restore{*this, noteSize_, e.Builder.Carried()};
     const TCarriedVoices start = LineStateOf(*lines_.front().Line).Start.Carried;
     const int32_t room = std::min(PageRoom(true), PageRoom(false));
-    for (const TSizeStep &step : sizeSteps_) {
+    for (TSizeStep &step : sizeSteps_) {
         noteSize_ = step.NoteSize;
         PrepareEngine();
         e.Builder.ForgetBarAfterLine();
         e.Builder.SetCarried(start);
         // The lines as a whole layout fills them at the size, up to the
-        // first one too tall: it must be the line that was.
+        // first one too tall: it must make way for the same size.
         std::vector<TLine> tried;
         for (int32_t bar = 1;;) {
-            if (bar > e.ScoreBarCount || bar > step.FirstBar)
+            if (bar > e.ScoreBarCount)
                 return false;
             TLine line = FillLineAt(bar, int(tried.size()), tried.empty() ? nullptr : tried.back().Line.get());
             if (line.BarCount <= 0)
                 return false;
             if (line.Height > room) {
-                if (line.FirstBar != step.FirstBar || line.BarCount != step.BarCount ||
-                    SmallerNoteSize(step.NoteSize, room, line.Height) != step.Smaller)
+                if (SmallerNoteSize(step.NoteSize, room, line.Height) != step.Smaller)
                     return false;
+                step.FirstBar = line.FirstBar;
+                step.BarCount = line.BarCount;
                 break;
             }
             bar += line.BarCount;

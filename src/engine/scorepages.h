@@ -256,8 +256,8 @@ private:
     // The bar after the last line that made the notes smaller (0: none did).
     int32_t SizeDecidedThrough() const;
     // Whether the lines that made the notes smaller, filled again at the
-    // sizes they were tried at, start and end as they did and make way for
-    // the same sizes: a whole layout then chooses the size the pages have.
+    // sizes they were tried at, make way for the same sizes: a whole layout
+    // then chooses the size the pages have. The steps take the lines' bars.
     bool SameSizeSteps();
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
