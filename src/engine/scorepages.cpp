@@ -613,8 +613,8 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     }
     // Where the change reaches a line that made the notes smaller (or the
     // bar after it, which the filling tried), a whole layout may choose
-    // another size: unless those lines come out as they were, the layout
-    // starts over from the section's note size.
+    // another size: unless those lines, filled again, make way for the same
+    // sizes, the layout starts over from the section's note size.
     if (!sizeSteps_.empty() && firstBar <= SizeDecidedThrough() && !SameSizeSteps()) {
         const bool whole = complete_;
         noteSize_ = sectionNoteSize_;

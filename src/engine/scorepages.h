@@ -12,8 +12,8 @@
 // offsets, bar count); the score's first line shows every staff; any other
 // line hides the staves without a note on it, unless every staff is empty.
 // A system taller than the page's room is laid out again with smaller notes
-// (in hundredths) until it fits. A line with a page
-// break at its start begins a page.
+// (in hundredths) until it fits. A line with a page break at its start
+// begins a page.
 #include "engine/barbuilder.h"
 #include "engine/layoutworkers.h"
 #include "engine/linedrawing.h"
@@ -289,7 +289,7 @@ private:
     std::vector<std::unique_ptr<TLayoutStore>> workerStores_;
     std::unique_ptr<TLayoutWorkers> workers_;
     double noteSize_ = 1.0;   // page units per score unit
-    double sectionNoteSize_ = 1.0;
+    double sectionNoteSize_ = 1.0;   // where a layout starts
     double zoom_ = 1.0;       // pixels per score unit
     int attempt_ = 1;
     // Each time the notes were made smaller: the size tried, the size it
