@@ -47,7 +47,7 @@ TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canva
     if (!score.PrintSection || !score.PrintSection->PrintTrackList)
         throw std::invalid_argument("the arrangement has no print section");
     const double noteSize = score.PrintSection->NotSize;
-    noteSize_ = noteSize > 0 ? noteSize : 1.0;
+    sectionNoteSize_ = noteSize_ = noteSize > 0 ? noteSize : 1.0;
     if (!score.FieldList)
         score.FieldList = std::make_unique<TFieldCollection>();
     if (score.FieldList->TotalBars() <= 0) {
@@ -159,6 +159,14 @@ namespace {
 constexpr double SmallestNoteSize = 0.25;
 constexpr int Attempts = 4;
 
+// The size for a system too tall at size, in whole hundredths: a change that
+// makes the system a little taller or shorter mostly keeps the size, so the
+// pages need not be laid out anew at another.
+double SmallerNoteSize(double size, int32_t room, int32_t height)
+{
+    return std::max(SmallestNoteSize, std::floor(size * room / height * 0.98 * 100.0) / 100.0);
+}
+
 }  // namespace
 
 void TScorePages::Restart()
@@ -184,8 +192,10 @@ bool TScorePages::FillNext()
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
     TLine line;
+    const bool keepRecord = nextBar_ <= recordThrough_;
     if (nextBar_ <= e.ScoreBarCount)
-        line = FillLineAt(nextBar_, int(lines_.size()), lines_.empty() ? nullptr : lines_.back().Line.get());
+        line = FillLineAt(nextBar_, int(lines_.size()), lines_.empty() ? nullptr : lines_.back().Line.get(), 0,
+                          keepRecord);
     if (line.BarCount <= 0) {
         // The bars are all placed, or a line that takes no bar ends the
         // filling. The part indexes stay for laying out changes.
@@ -201,12 +211,16 @@ bool TScorePages::FillNext()
     const int32_t room = std::min(PageRoom(true), PageRoom(false));
     const bool last = room <= 0 || attempt_ == Attempts || noteSize_ <= SmallestNoteSize;
     if (!last && line.Height > room) {
-        noteSize_ = std::max(SmallestNoteSize, noteSize_ * room / line.Height * 0.98);
+        const double smaller = SmallerNoteSize(noteSize_, room, line.Height);
+        sizeSteps_.push_back({noteSize_, smaller, line.FirstBar, line.BarCount});
+        noteSize_ = smaller;
         ++attempt_;
         Restart();
         return true;
     }
     nextBar_ += line.BarCount;
+    if (line.Record && nextBar_ <= recordFrom_)
+        droppedRecords_.push_back(std::move(line.Record));
     lines_.push_back(std::move(line));
     Place(int(lines_.size()) - 1);
     TakeOverStale();
@@ -323,7 +337,9 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     if (count <= 0)
         return result;
     std::unique_ptr<TPageLineObject> first;
-    if (!info) {
+    // The score's first line shows every staff, so that the reader sees the
+    // whole set of instruments once; later lines leave out the empty ones.
+    if (!info && bar != 1) {
         if (auto hiding = HideEmptyStaves(*result.Line)) {
             info = hiding.get();
             result.OwnInfo = std::move(hiding);
@@ -566,6 +582,7 @@ std::optional<std::vector<int32_t>> TScorePages::UpdatePartIndexes(int32_t first
 void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
 {
     refilled_ = 0;
+    recordThrough_ = -1;
     engine_->Builder.ForgetBarAfterLine();
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
@@ -593,6 +610,27 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
             if (const TTrackHeader *header = partChanges ? song_.Track(track) : nullptr; header && header->Parts)
                 for (int p = 0; p < header->Parts->Count(); ++p)
                     partChanges->push_back({header->Parts->Part(p), INT32_MIN, INT32_MAX});
+    }
+    // Where the change reaches a line that made the notes smaller (or the
+    // bar after it, which the filling tried), a whole layout may choose
+    // another size: unless those lines, filled again, make way for the same
+    // sizes, the layout starts over from the section's note size.
+    if (!sizeSteps_.empty() && firstBar <= SizeDecidedThrough() && !SameSizeSteps()) {
+        const bool whole = complete_;
+        noteSize_ = sectionNoteSize_;
+        attempt_ = 1;
+        sizeSteps_.clear();
+        Restart();
+        // The lines that hold the changed bars keep their records for the
+        // next change, as lines laid out again do.
+        recordFrom_ = firstBar;
+        recordThrough_ = lastBar;
+        if (whole && throughPage > 0)
+            LayOutThroughPage(throughPage);
+        else if (whole)
+            LayOutMore(INT_MAX);
+        refilled_ = int(lines_.size());
+        return;
     }
     // Stale lines (laid out before a change, not yet taken over) are taken
     // over only once the filling has passed the changed bars.
@@ -746,6 +784,63 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
                 LayOutMore(INT_MAX);
             return;
         }
+}
+
+int32_t TScorePages::SizeDecidedThrough() const
+{
+    int32_t through = 0;
+    for (const TSizeStep &step : sizeSteps_)
+        through = std::max(through, step.FirstBar + step.BarCount);
+    return through;
+}
+
+bool TScorePages::SameSizeSteps()
+{
+    TScoreBase &e = *engine_;
+    if (lines_.empty())
+        return false;
+    // The filling goes on at the size and with the carry it had, however
+    // the check ends.
+    struct TRestore {
+        TScorePages &Pages;
+        double NoteSize;
+        TCarriedVoices Carried;
+        ~TRestore()
+        {
+            Pages.noteSize_ = NoteSize;
+            Pages.PrepareEngine();
+            Pages.engine_->Builder.ForgetBarAfterLine();
+            Pages.engine_->Builder.SetCarried(Carried);
+        }
+    } restore{*this, noteSize_, e.Builder.Carried()};
+    const TCarriedVoices start = LineStateOf(*lines_.front().Line).Start.Carried;
+    const int32_t room = std::min(PageRoom(true), PageRoom(false));
+    for (TSizeStep &step : sizeSteps_) {
+        noteSize_ = step.NoteSize;
+        PrepareEngine();
+        e.Builder.ForgetBarAfterLine();
+        e.Builder.SetCarried(start);
+        // The lines as a whole layout fills them at the size, up to the
+        // first one too tall: it must make way for the same size.
+        std::vector<TLine> tried;
+        for (int32_t bar = 1;;) {
+            if (bar > e.ScoreBarCount)
+                return false;
+            TLine line = FillLineAt(bar, int(tried.size()), tried.empty() ? nullptr : tried.back().Line.get());
+            if (line.BarCount <= 0)
+                return false;
+            if (line.Height > room) {
+                if (SmallerNoteSize(step.NoteSize, room, line.Height) != step.Smaller)
+                    return false;
+                step.FirstBar = line.FirstBar;
+                step.BarCount = line.BarCount;
+                break;
+            }
+            bar += line.BarCount;
+            tried.push_back(std::move(line));
+        }
+    }
+    return true;
 }
 
 // The stacked staff heights: a line arranged with a line info keeps its

@@ -9,10 +9,11 @@
 // is note size x d / 600.
 //
 // A line the arrangement keeps a line info for takes it (hidden staves,
-// offsets, bar count); any other line hides the staves without a note on
-// it, unless every staff is empty. A system taller than the page's room
-// is laid out again with smaller notes until it fits. A line with a page
-// break at its start begins a page.
+// offsets, bar count); the score's first line shows every staff; any other
+// line hides the staves without a note on it, unless every staff is empty.
+// A system taller than the page's room is laid out again with smaller notes
+// (in hundredths) until it fits. A line with a page break at its start
+// begins a page.
 #include "engine/barbuilder.h"
 #include "engine/layoutworkers.h"
 #include "engine/linedrawing.h"
@@ -252,6 +253,12 @@ private:
     // known (returning their tracks), else every part's over the ticks of
     // the bars (returning none).
     std::optional<std::vector<int32_t>> UpdatePartIndexes(int32_t firstBar, int32_t lastBar);
+    // The bar after the last line that made the notes smaller (0: none did).
+    int32_t SizeDecidedThrough() const;
+    // Whether the lines that made the notes smaller, filled again at the
+    // sizes they were tried at, make way for the same sizes: a whole layout
+    // then chooses the size the pages have. The steps take the lines' bars.
+    bool SameSizeSteps();
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
     int32_t LineHeight(const TPageLineObject &line) const;   // page units
@@ -282,8 +289,16 @@ private:
     std::vector<std::unique_ptr<TLayoutStore>> workerStores_;
     std::unique_ptr<TLayoutWorkers> workers_;
     double noteSize_ = 1.0;   // page units per score unit
+    double sectionNoteSize_ = 1.0;   // where a layout starts
     double zoom_ = 1.0;       // pixels per score unit
     int attempt_ = 1;
+    // Each time the notes were made smaller: the size tried, the size it
+    // made way for and the bars of the first line too tall at it.
+    struct TSizeStep {
+        double NoteSize = 1.0, Smaller = 1.0;
+        int32_t FirstBar = 0, BarCount = 0;
+    };
+    std::vector<TSizeStep> sizeSteps_;
     std::unique_ptr<TScoreBase> engine_;
     TScoreObserver *observer_ = nullptr;
     TShowAs showAs_;
@@ -312,6 +327,9 @@ private:
     // page before; -1 none.
     int balanceFrom_ = -1;
     int refilled_ = 0;
+    // A layout started over after a change in these bars: the lines that
+    // hold them keep what the bar builder recorded (none: through < from).
+    int32_t recordFrom_ = 0, recordThrough_ = -1;
     int64_t filled_ = 0;
     bool takeOverBars_ = true;
 };

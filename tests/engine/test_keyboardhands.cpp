@@ -140,7 +140,7 @@ TEST(KeyboardHands, ASilentHandIsShownBesideTheOther)
         const char *Shown;   // per line of two bars: the staves shown, 2 or 1
     } cases[] = {
         {"Piano right", "Piano left", 0, 0, "2222"},
-        {"Flute", "Cello", 73, 42, "1122"},
+        {"Flute", "Cello", 73, 42, "2122"},   // the first line shows every staff
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Upper);

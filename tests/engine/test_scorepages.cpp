@@ -9,6 +9,8 @@
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
+#include "song/document/part.h"
+#include "song/events/collections.h"
 #include "platform/canvas/surfaces.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
@@ -214,6 +216,88 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
     EXPECT_EQ(kept.LineBox(1, 1).Left, score.LM);
     for (int line = 0; line < 3; ++line)
         EXPECT_LE(kept.LineBox(1, line).Right, score.PWith - score.RM) << line;
+}
+
+// The first line shows every staff, a silent one too; the lines after it
+// hide the staves silent on them. Per case: the staves of each line.
+TEST(ScorePages, TheFirstLineShowsEveryStaffAndLaterLinesHideSilentOnes)
+{
+    const struct {
+        const char *Bass;
+        const char *Staves;
+    } cases[] = {
+        {"track 3 from=9: C3 w, D3 w, E3 w, F3 w", "212"},   // silent on the first two lines
+        {"track 3 from=5: C3 w, D3 w, E3 w, F3 w", "221"},   // silent on the first and the last
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Bass);
+        TSongFixture fixture = MelodyOverBass(c.Bass);
+        TFixedMetricsRecording measure;
+        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+        ASSERT_EQ(pages.PageCount(), 1) << pages.Summary();
+        std::string staves;
+        for (int line = 0; line < pages.LineCount(1); ++line)
+            staves += char('0' + pages.Line(1, line).StaffCount());
+        EXPECT_EQ(staves, c.Staves);
+        // The silent bass stands below the melody on the first line.
+        ASSERT_EQ(pages.Line(1, 0).StaffCount(), 2);
+        EXPECT_EQ(pages.Line(1, 0).Staff(1)->PrintTrack->TrackNr, 3);
+        // Laid out again from the first line after a change, it stays shown.
+        pages.Relayout(1, 4);
+        EXPECT_EQ(pages.Line(1, 0).StaffCount(), 2);
+    }
+}
+
+// Notes so large that the first system is taller than the page are made
+// smaller. A change that makes that system taller or lower at the section's
+// size, or leaves it as tall, is laid out again to the pages of a whole
+// layout of the changed song, at the note size that layout chooses.
+TEST(ScorePages, ARelayoutTakesTheNoteSizeOfAWholeLayout)
+{
+    // A note far below the melody's staff moves the bass staff down.
+    constexpr int Low = 40, OnTheStaff = 72;
+    const struct {
+        const char *Name;
+        int Before;    // key of a note in the melody's second bar before the change (0: none)
+        int After;     // and after it (0: none)
+        int Growth;    // of the note size a whole layout chooses: -1 smaller, 0 the same, 1 larger
+    } cases[] = {
+        {"a note put far below the staff", 0, Low, -1},
+        {"the note far below taken away", Low, 0, 1},
+        {"a note put on the staff", 0, OnTheStaff, 0},
+    };
+    const auto setNote = [](TTapeSong &song, int from, int to) {
+        TNoteCounterColl &notes = *song.GetPart(2, 0)->Notes;
+        if (from)
+            notes.DeleteNoteAt(384 + 96, uint8_t(from));
+        TMidiMsg *on = nullptr, *off = nullptr;
+        if (to)
+            notes.PlaceNote(384 + 96, 384 + 192, 0x90, uint8_t(to), 90, 0, 0, 0, on, off, false, nullptr, nullptr);
+    };
+    const auto pictures = [](TScorePages &pages) {
+        std::string text = pages.Summary();
+        for (const std::string &page : PageRecordings(pages, 1, pages.PageCount()))
+            text += page;
+        return text;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSongFixture before = MelodyOverBass("track 3: C3 w, D3 w, E3 w, F3 w");
+        TSongFixture after = MelodyOverBass("track 3: C3 w, D3 w, E3 w, F3 w");
+        before.Score->PrintSection->NotSize = after.Score->PrintSection->NotSize = 30.0;
+        setNote(*before.Song, 0, c.Before);
+        setNote(*after.Song, 0, c.After);
+        TFixedMetricsRecording measure;
+        TScorePages edited(*before.Song, *before.Score, 96, measure);
+        const double size = edited.NoteSize();
+        ASSERT_LT(size, 30.0);
+        setNote(*before.Song, c.Before, c.After);
+        edited.Relayout(2, 2);
+        TScorePages whole(*after.Song, *after.Score, 96, measure);
+        EXPECT_EQ(edited.NoteSize(), whole.NoteSize());
+        EXPECT_EQ(pictures(edited), pictures(whole));
+        EXPECT_EQ((whole.NoteSize() > size) - (whole.NoteSize() < size), c.Growth);
+    }
 }
 
 TEST(ScorePages, AStaffHoldingOnlyANoteTiedInFromTheLineBeforeStaysShown)

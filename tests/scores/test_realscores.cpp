@@ -186,19 +186,29 @@ TEST_F(RealScores, ASystemTallerThanThePageTakesSmallerNotesUntilItFits)
             EXPECT_LE(pages.LineBox(p, i).Bottom, r->Score->PHeight - r->Score->BM) << "page " << p << " line " << i;
 }
 
-TEST_F(RealScores, StavesWithoutNotesOnASystemAreHidden)
+TEST_F(RealScores, StavesWithoutNotesOnASystemAreHiddenAfterTheFirst)
 {
-    // The bach file's tracks of pedal and tempo events have no notes at all.
+    // The bach file's tracks of pedal and tempo events have no notes at all:
+    // the first system shows them once, the second leaves them out.
     auto r = LayOutFile("bach_846.mid");
     ASSERT_TRUE(r->Pages);
-    const TPageLineObject &first = r->Pages->Line(1, 0);
-    EXPECT_LT(first.StaffCount(), r->Score->PrintSection->PrintTrackList->Count());
-    for (int s = 0; s < first.StaffCount(); ++s) {
-        bool notes = false;
-        for (int b = 0; b < first.Bars->Count(); ++b)
-            notes = notes || RealStaffHasNotesInBar(*first.Staff(s), b);
-        EXPECT_TRUE(notes) << "staff " << s;
-    }
+    ASSERT_GE(r->Pages->LineCount(1), 2);
+    const int staves = r->Score->PrintSection->PrintTrackList->Count();
+    const auto silentStaves = [](const TPageLineObject &line) {
+        int silent = 0;
+        for (int s = 0; s < line.StaffCount(); ++s) {
+            bool notes = false;
+            for (int b = 0; b < line.Bars->Count(); ++b)
+                notes = notes || RealStaffHasNotesInBar(*line.Staff(s), b);
+            silent += notes ? 0 : 1;
+        }
+        return silent;
+    };
+    const TPageLineObject &first = r->Pages->Line(1, 0), &second = r->Pages->Line(1, 1);
+    EXPECT_EQ(first.StaffCount(), staves);
+    EXPECT_GT(silentStaves(first), 0);
+    EXPECT_LT(second.StaffCount(), staves);
+    EXPECT_EQ(silentStaves(second), 0);
 }
 
 // The score takes the file's sequence name as its title and its copyright
