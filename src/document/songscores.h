@@ -91,9 +91,9 @@ void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTra
 // each other with about one length are one chord. True when a staff uses
 // more than one voice; a track whose notes have other voices already is
 // left alone (false). On a guitar-like staff a held melody over an
-// accompaniment takes voice 0 and the accompaniment voice 1, but for the
-// notes struck over a held bass under them, which take voice 2. kept, when
-// given, keeps the notes' attributes first.
+// accompaniment takes voice 0, the accompaniment voice 1 with the basses held
+// under an arpeggio, and the notes struck over such a bass voice 2. kept,
+// when given, keeps the notes' attributes first.
 bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttributes *kept = nullptr);
 
 // The bar that holds the song's last note-off (one up to a sixteenth after a
