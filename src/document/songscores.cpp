@@ -462,15 +462,57 @@ namespace {
 // The note's voice in arrangement 0.
 int32_t VoiceOf(const TMidiMsg &note) { return note.Attributes ? note.GetVoice(0) : 0; }
 
+// The held basses of an accompaniment (the notes not in melody): a note that
+// sounds about a beat or longer, is the lowest of the notes struck with it
+// and of those sounding as it starts, while only higher notes start above it
+// (an arpeggio), each at most half as long.
+std::vector<uint8_t> HeldBassesUnderArpeggio(const std::vector<TStaffNote> &notes, const std::vector<uint8_t> &melody,
+                                             int32_t allowance, int32_t together)
+{
+    std::vector<uint8_t> bass(notes.size(), 0);
+    const int32_t beat = 4 * allowance;
+    int32_t longest = 0;
+    for (const TStaffNote &n : notes)
+        longest = std::max(longest, n.Off - n.On);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const TStaffNote &b = notes[i];
+        const int32_t length = b.Off - b.On;
+        if (melody[i] || length < beat - allowance)
+            continue;
+        bool fits = true;
+        int above = 0;
+        // No note starting earlier than the longest before it still sounds.
+        size_t j = i;
+        while (j > 0 && notes[j - 1].On >= b.On - longest)
+            --j;
+        for (; j < notes.size() && fits && notes[j].On < b.Off - allowance; ++j) {
+            const TStaffNote &n = notes[j];
+            if (j == i || melody[j])
+                continue;
+            if (n.On - b.On >= together) {
+                fits = n.Key > b.Key && 2 * (n.Off - n.On) <= length;
+                ++above;
+            } else if (b.On - n.On < together || n.Off > b.On + allowance) {
+                fits = n.Key > b.Key;   // struck with it, or ringing as it starts
+            }
+        }
+        bass[i] = fits && above > 0;
+    }
+    return bass;
+}
+
 // The notes of a staff as a held melody over an accompaniment, as a guitar
 // plays them: a melody note is the top of the notes struck with it, sounds on
 // while lower notes start (an arpeggio under it), and is struck with at most
-// one note that sounds as long (its bass). Where some held note is found, the
-// top notes that nothing sounds above go to the upper voice (0), stems up,
-// with their own length; every other note goes to the lower voice (1), where
-// ringing notes are written to the next note. False where no held melody
-// note stands above an accompaniment; the voices are then left to the
-// general assignment.
+// one note that sounds as long (its bass), or the melody runs into it. Where
+// some held note is found, the top notes that nothing sounds above go to the
+// upper voice (0), stems up, with their own length. Held basses under an
+// arpeggio take the lower voice (1), stems down, with their own length, and
+// the notes starting while they sound a voice between (2), stems up, as the
+// staff's stem rule turns the voices holding notes up, down, up; every other
+// note goes to the lower voice. There ringing notes are written to the next
+// note. False where no held melody note stands above an accompaniment; the
+// voices are then left to the general assignment.
 bool SplitMelodyFromAccompaniment(const std::vector<TStaffNote> &notes, int32_t allowance, int32_t together,
                                   int32_t staffBase, TKeptNoteAttributes *kept)
 {
@@ -494,8 +536,10 @@ bool SplitMelodyFromAccompaniment(const std::vector<TStaffNote> &notes, int32_t 
         bool starts = false;
         for (size_t j = next; j < notes.size() && notes[j].On < m.Off - allowance && notes[j].Key < m.Key; ++j)
             starts = true;
-        // No melody note held from before sounds above it.
-        const bool above = ringing <= 1 && !(heldOff > m.On + allowance && heldKey > m.Key);
+        // No melody note held from before sounds above it; a chord all of
+        // whose notes sound as long carries the melody the line runs into.
+        const bool joined = heldOff != INT32_MIN && m.On - heldOff <= allowance;
+        const bool above = (ringing <= 1 || joined) && !(heldOff > m.On + allowance && heldKey > m.Key);
         if (above && m.Off - m.On > allowance) {
             melody[top] = 1;
             held = held || starts;
@@ -507,8 +551,15 @@ bool SplitMelodyFromAccompaniment(const std::vector<TStaffNote> &notes, int32_t 
     }
     if (!held || accompaniment == 0)
         return false;
-    for (size_t k = 0; k < notes.size(); ++k) {
-        const int32_t voice = staffBase + (melody[k] ? 0 : 1);
+    const std::vector<uint8_t> bass = HeldBassesUnderArpeggio(notes, melody, allowance, together);
+    // Held basses struck with or before a note sound up to bassUntil.
+    int32_t bassUntil = INT32_MIN;
+    for (size_t k = 0, b = 0; k < notes.size(); ++k) {
+        for (; b < notes.size() && notes[b].On - together < notes[k].On; ++b)
+            if (bass[b])
+                bassUntil = std::max(bassUntil, notes[b].Off - allowance);
+        const bool overBass = notes[k].On < bassUntil;
+        const int32_t voice = staffBase + (melody[k] ? 0 : bass[k] || !overBass ? 1 : 2);
         if (notes[k].Voice == voice)
             continue;
         if (kept)

@@ -90,7 +90,10 @@ void AddStretchClefChanges(const TTapeSong &song, TTrackHeader &track, TPrintTra
 // lower staff of a split track). Notes starting within half a sixteenth of
 // each other with about one length are one chord. True when a staff uses
 // more than one voice; a track whose notes have other voices already is
-// left alone (false). kept, when given, keeps the notes' attributes first.
+// left alone (false). On a guitar-like staff a held melody over an
+// accompaniment takes voice 0, the accompaniment voice 1 with the basses held
+// under an arpeggio, and the notes struck over such a bass voice 2. kept,
+// when given, keeps the notes' attributes first.
 bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttributes *kept = nullptr);
 
 // The bar that holds the song's last note-off (one up to a sixteenth after a

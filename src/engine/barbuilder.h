@@ -407,6 +407,11 @@ private:
     void MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line);
     // The first note-on at or after the part tick, as ticks after it; -1 none.
     static int32_t NextOnsetAfter(const TMidiCounterColl &notes, int32_t partTick);
+    // The next note-on after a bar line (song tick) that a note carried over
+    // it is measured against, as ticks after it (-1 none): on a staff of
+    // voices the voice's own, else the part's.
+    int32_t TieOnsetAfter(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
+                          const TVoiceList &voice, int32_t barLine) const;
     // The first note-on of the voice list from one tick to before another
     // (song ticks); INT32_MAX for none.
     int32_t NextVoiceOnset(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,

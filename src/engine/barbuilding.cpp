@@ -1136,6 +1136,15 @@ int32_t TBarBuilder::NextVoiceOnset(const TNoteCounterColl &partNotes, int32_t p
     return INT32_MAX;
 }
 
+int32_t TBarBuilder::TieOnsetAfter(const TNoteCounterColl &partNotes, int32_t partStart,
+                                   const TPrintTrackObject &track, const TVoiceList &voice, int32_t barLine) const
+{
+    if (!track.Voices)
+        return NextOnsetAfter(partNotes, barLine - partStart);
+    const int32_t onset = NextVoiceOnset(partNotes, partStart, track, voice, barLine, INT32_MAX);
+    return onset == INT32_MAX ? -1 : onset - barLine;
+}
+
 bool TBarBuilder::VoiceStartsAt(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
                                 const TVoiceList &voice, int32_t tick) const
 {
@@ -1253,7 +1262,7 @@ bool TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
     TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t S = bar.BarStart;
-    const int32_t nextOnset = NextOnsetAfter(partNotes, S - partStart);
+    const int32_t nextOnset = TieOnsetAfter(partNotes, partStart, track, voice, S);
     for (const TCarriedVoice::TNote &note : carried_.find({staffIndex, voice.List})->second.Notes) {
         int32_t offTick = 0;
         TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
@@ -1307,7 +1316,7 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
     TNoteCounterColl &partNotes = *bar.PartNotes;
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
-    const int32_t nextOnset = NextOnsetAfter(partNotes, E - partStart);
+    const int32_t nextOnset = TieOnsetAfter(partNotes, partStart, track, voice, E);
     for (const TCarriedVoice::TNote &note : carried_.find({staffIndex, voice.List})->second.Notes) {
         int32_t offTick = 0;
         TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);

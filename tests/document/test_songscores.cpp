@@ -834,3 +834,63 @@ TEST(SongScores, InstrumentFamilyOfATrackByItsName)
         EXPECT_EQ(InstrumentFamilyOf(track), c.Family) << c.Name;
     }
 }
+
+// On a guitar a held melody takes voice 0; a bass held under the arpeggio,
+// about a beat or longer and at least twice as long as the notes struck
+// while it sounds, all above it, takes voice 1 and the notes starting over
+// it voice 2; every other accompaniment note stays in voice 1. A chord the
+// melody runs into without a break gives the melody its top note.
+TEST(SongScores, AGuitarsHeldBassTakesAVoiceOfItsOwnUnderTheArpeggio)
+{
+    struct Note {
+        int32_t On, Length;
+        uint8_t Key;
+        int32_t Voice;   // expected
+    };
+    struct Case {
+        const char *Name;
+        std::vector<Note> Notes;
+    } cases[] = {
+        {"a dotted half under running eighths",
+         {{0, 192, 72, 0}, {0, 288, 45, 1}, {48, 48, 52, 2}, {96, 48, 57, 2}, {144, 48, 60, 2},
+          {192, 96, 69, 0}, {192, 48, 57, 2}, {240, 48, 52, 2}, {288, 96, 64, 0}, {288, 48, 52, 1},
+          {336, 48, 57, 1}}},
+        {"a bass ringing as long as the arpeggio",
+         {{0, 192, 72, 0}, {0, 96, 45, 1}, {48, 96, 52, 1}, {96, 96, 57, 1}, {144, 96, 60, 1}}},
+        {"a bass shorter than a beat over sixteenths",
+         {{0, 96, 72, 0}, {0, 60, 45, 1}, {24, 24, 52, 1}, {48, 24, 57, 1}, {72, 24, 60, 1}}},
+        {"a lower note starting under the bass",
+         {{0, 192, 72, 0}, {0, 288, 45, 1}, {48, 48, 52, 1}, {96, 48, 40, 1}, {144, 48, 60, 1}}},
+        {"a closing chord the melody runs into",
+         {{0, 96, 68, 0}, {24, 24, 52, 1}, {48, 24, 59, 1}, {96, 288, 69, 0}, {96, 288, 60, 1},
+          {96, 288, 57, 1}, {96, 288, 45, 1}}},
+        {"a closing chord after a rest of the melody",
+         {{0, 72, 68, 0}, {24, 24, 52, 1}, {48, 24, 59, 1}, {144, 288, 69, 1}, {144, 288, 60, 1},
+          {144, 288, 57, 1}, {144, 288, 45, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTapeSong song("Guitar");
+        TTrackHeader &track = *song.Track(2);
+        track.Setup("T", 2, 0, 0, 100, 0, nullptr, true);
+        track.SetupByte = 24;
+        int index = 0;
+        TPart &part = *track.CreatePart("P", 0, 4 * 384 - 1, song.BeatStyle, 4, 0, index);
+        for (const Note &n : c.Notes) {
+            part.Notes->AddMsg(n.On, 0x90, n.Key, 100, 0, nullptr);
+            part.Notes->AddMsg(n.On + n.Length, 0x80, n.Key, 0, 0, nullptr);
+        }
+        EXPECT_TRUE(AssignHeldVoices(track, 24));
+        for (const Note &n : c.Notes) {
+            const TMidiMsg *on = nullptr;
+            for (int i = 0; i < part.Notes->Count() && !on; ++i)
+                for (int m = 0; m < part.Notes->Counter(i)->Msgs.Count(); ++m) {
+                    const TMidiMsg &msg = *part.Notes->Counter(i)->Msgs.Msg(m);
+                    if (part.Notes->Counter(i)->Tick == n.On && (msg.Status & 0xF0) == 0x90 && msg.Data1 == n.Key)
+                        on = &msg;
+                }
+            ASSERT_NE(on, nullptr);
+            EXPECT_EQ(on->GetVoice(0), n.Voice) << "key " << int(n.Key) << " at " << n.On;
+        }
+    }
+}

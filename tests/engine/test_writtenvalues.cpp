@@ -3,6 +3,7 @@
 #include "songfixture.h"
 
 #include "document/song.h"
+#include "engine/barnotes.h"
 #include "engine/scorepages.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace {
@@ -217,11 +219,76 @@ TEST(WrittenValues, AGuitarMelodyOverARingingArpeggioTakesAVoiceOfItsOwn)
     EXPECT_TRUE(MatchesGoldenText(DumpAndRecording(table, Guitar), SONAVIA_TEST_DATA "/written_guitar_melody.txt"));
 }
 
+namespace {
+
+// The written items of voice lists 1 to 3 of the first staff before a tick
+// (at 96 per quarter), one text per list: "key:length" and its stem ("u" up,
+// "d" down) for a note, "r:length" for a rest, "/key" for a further note of
+// a chord; a tie shows as "~".
+std::array<std::string, 3> ThreeVoices(TScorePages &pages, int32_t ppq, int32_t before)
+{
+    std::array<std::string, 3> lists;
+    const TPageLineTrackObject &staff = *pages.Line(1, 0).Staff(0);
+    for (int list = 1; list <= 3; ++list)
+        for (const auto &built : staff.BarNotes(list)) {
+            const auto *bar = dynamic_cast<const TBarNotes *>(built.get());
+            for (int i = 0; bar && i < bar->Count(); ++i) {
+                const TNoteItem &item = *bar->NoteItem(i);
+                if (item.HasFlag(nfNoHitTest) || item.Tick * 96 / ppq >= before)
+                    continue;
+                std::string &out = lists[size_t(list - 1)];
+                if (i > 0 && bar->NoteItem(i - 1)->Tick == item.Tick && !item.HasFlag(nfHidden)) {
+                    out += "/" + std::to_string(item.Key);
+                    continue;
+                }
+                out += std::string(out.empty() ? "" : " ") +
+                       (item.HasFlag(nfHidden) ? "r" : std::to_string(item.Key)) + ":" +
+                       std::to_string((item.EndTick + 1 - item.Tick) * 96 / ppq);
+                if (!item.HasFlag(nfHidden))
+                    out += bar->StemOf(i) == sdUp || bar->StemOf(i) == sdUpInverted ? "u" : "d";
+                if (item.HasFlag(nfTiedToNext | nfTiedFromPrevious))
+                    out += "~";
+            }
+        }
+    return lists;
+}
+
+}  // namespace
+
+// On a guitar a bass held under the arpeggio, at least twice as long as the
+// notes struck after it, is written at its own value in the lower voice,
+// stems down, and the arpeggio over it in a voice of its own, stems up beside
+// the melody's; an arpeggio note ringing a little over the bar line ends
+// there. A bass that rings no longer than the arpeggio stays its first note,
+// in the lower voice, and a closing chord the melody runs into gives the
+// melody its top note.
+TEST(WrittenValues, AGuitarBassHeldUnderTheArpeggioTakesAVoiceOfItsOwn)
+{
+    const std::string table = "time 3/4\n"
+                              "track 2: C5 h, A4 q, E4 q, A4 q, B4 q, F4 h., A4 h.\n"
+                              "track 2: A2 h., A2 h., r h., A2/E3/A3/C4 h.\n"
+                              "track 2: r e, E3 e:%60, A3 e:%60, C4 e, A3 e:%60, E3 e:%60, "
+                              "r e, E3 e, A3 e:%60, C4 e, A3 e:%60, E3 e, "
+                              "D3 e:q, F3 e:q, A3 e:q, D4 e:q, A3 e, F3 e\n";
+    constexpr int Guitar = 24;
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        TWrittenScore score(table, ppq, Guitar);
+        const std::array<std::string, 3> voices = ThreeVoices(*score.Pages, ppq, 4 * 288);
+        EXPECT_EQ(voices[0], "72:192u 69:96u 64:96u 69:96u 71:96u 65:288u 69:288u");
+        EXPECT_EQ(voices[1], "45:288d 45:288d 50:48d 53:48d 57:48d 62:48d 57:48d 53:48d 60:288d/57/52/45");
+        EXPECT_EQ(voices[2], "r:48 52:48u 57:48u 60:48u 57:48u 52:48u r:48 52:48u 57:48u 60:48u 57:48u 52:48u "
+                             "r:288 r:288");
+    }
+    EXPECT_TRUE(MatchesGoldenText(DumpAndRecording(table, Guitar), SONAVIA_TEST_DATA "/written_guitar_bass.txt"));
+}
+
 // A melody note that starts a triplet of the arpeggio under it leaves the
-// triplet whole: the lower voice shows all three of its places, the bass or
-// a rest at the first, and the melody keeps its quarters above; alike where
-// the melody is written on a line of its own and where it is the triplet's
-// first note, held.
+// triplet whole: the arpeggio's voice shows all three of its places, a rest
+// at the first, the bass held under it keeps its dotted halves in the lower
+// voice, and the melody keeps its quarters above; alike where the melody is
+// written on a line of its own and where it is the triplet's first note,
+// held.
 TEST(WrittenValues, ATripletUnderAGuitarMelodyNoteKeepsItsThreePlaces)
 {
     static const char *const Melody[] = {"B4", "B4", "B4", "B4", "A4", "G4"};
@@ -239,8 +306,8 @@ TEST(WrittenValues, ATripletUnderAGuitarMelodyNoteKeepsItsThreePlaces)
             SCOPED_TRACE(std::to_string(ppq) + " " + table);
             TWrittenScore score(table, ppq, 24);
             const TPageLineTrackObject &staff = *score.Pages->Line(1, 0).Staff(0);
-            std::string upper, lower;
-            for (int list : {1, 2})
+            std::array<std::string, 3> voices;   // melody, bass, arpeggio
+            for (int list : {1, 2, 3})
                 for (const auto &bar : staff.BarNotes(list))
                     for (int i = 0; bar && i < bar->Count(); ++i) {
                         const TNoteItem &item = *bar->NoteItem(i);
@@ -248,11 +315,12 @@ TEST(WrittenValues, ATripletUnderAGuitarMelodyNoteKeepsItsThreePlaces)
                             (i > 0 && bar->NoteItem(i - 1)->Tick == item.Tick))
                             continue;
                         const std::string what = item.HasFlag(nfHidden) ? "r" : std::to_string(item.Key);
-                        (list == 1 ? upper : lower) += what + ":" + std::to_string(item.ValueCode) + " ";
+                        voices[size_t(list - 1)] += what + ":" + std::to_string(item.ValueCode) + " ";
                     }
-            EXPECT_EQ(upper, "71:8 71:8 71:8 71:8 69:8 67:8 ");
-            EXPECT_EQ(lower, "40:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 "
-                             "40:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 ");
+            EXPECT_EQ(voices[0], "71:8 71:8 71:8 71:8 69:8 67:8 ");
+            EXPECT_EQ(voices[1], "40:3 40:3 ");
+            EXPECT_EQ(voices[2], "r:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 "
+                                 "r:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 ");
         }
     EXPECT_TRUE(MatchesGoldenText(DumpAndRecording(tables[1], 24), SONAVIA_TEST_DATA "/written_guitar_triplets.txt"));
 }
