@@ -1200,8 +1200,11 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
                 // it as long as any of them sounds.
                 if (!bySource && open && ChordPartnerSounds(*open))
                     continue;
+                const int32_t nextNote =
+                    std::min(NextVoiceOnset(partNotes, partStart, track, voice, t, bar.BarEnd), bar.BarEnd);
                 bar.LocateBeat(t);
-                bar.NoteOff(t, true, true, true, bySource ? shownKey : msg.Data1, section, track.SingleNote);
+                bar.NoteOff(t, true, true, true, bySource ? shownKey : msg.Data1, section, track.SingleNote,
+                            nextNote);
                 continue;
             }
             if (!VoiceMatches(msg.GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose))
@@ -1308,6 +1311,7 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
     const int32_t nextOnset = NextOnsetAfter(partNotes, E - partStart);
+    const bool lastBar = setup_.ScoreBarCount > 0 && bar.ScoreBarNumber >= setup_.ScoreBarCount;
     for (const TCarriedVoice::TNote &note : carried_.find({staffIndex, voice.List})->second.Notes) {
         int32_t offTick = 0;
         TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
@@ -1321,9 +1325,10 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
             continue;
         // Ringing on over the note the voice strikes at the bar line only:
         // it ends there.
+        // Ringing on over the score's end, it ends at the final bar line.
         const auto struck = [&] {
-            return RungOverBarLine(partNotes, partStart, track, voice, E, note.Start + partStart,
-                                   note.End + partStart);
+            return lastBar || RungOverBarLine(partNotes, partStart, track, voice, E, note.Start + partStart,
+                                              note.End + partStart);
         };
         TNoteItem *open = nullptr;
         if (!bar.FindOpenItem(E, key, false, open)) {
