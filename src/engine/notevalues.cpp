@@ -575,9 +575,13 @@ int32_t TBarNotes::EndBeforeRest(const TNoteItem &item, int32_t end, int32_t wri
                                  const TPrintSectionData *section)
 {
     // Only a played note, struck or released off the sixteenths: a note
-    // entered with its value keeps it.
+    // entered with its value keeps it, also where a shortened gate ends it
+    // a tick early.
     const int32_t sixteenth = R().Sixteenth, start = item.Tick;
-    const auto onGrid = [&](int32_t tick) { return (tick - BarStart) % sixteenth == 0; };
+    const auto onGrid = [&](int32_t tick) {
+        const int32_t off = int32_t(((int64_t(tick) - BarStart) % sixteenth + sixteenth) % sixteenth);
+        return std::min(off, sixteenth - off) <= std::max(R().PPQ / 480, 1);
+    };
     limit = std::min(limit, BarEnd);
     if (sixteenth <= 0 || (onGrid(end) && onGrid(item.SourceTick)) || end <= start || end >= limit ||
         written >= limit || HalfTripletBar())
@@ -586,6 +590,9 @@ int32_t TBarNotes::EndBeforeRest(const TNoteItem &item, int32_t end, int32_t wri
     if (QuarterTripletGroup(GroupIndexOf(end)) || EighthTripletBeat(index) || SixteenthTripletsIn(index))
         return written;
     const bool allowDouble = NDouble(section);
+    // A quantized end on a beat is read right.
+    if (written == BarEnd || OnBeat(written))
+        return written;
     // Values longer than the beat the note starts on: shorter notes keep
     // the grid's value (or the staccato rule's).
     const int32_t beat = BeatLengthOf(BeatIndexOf(start));
