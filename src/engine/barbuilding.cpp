@@ -1323,12 +1323,12 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
         const uint8_t key = MappedKey(track, note.Key, on, head);
         if (key == NotShown)
             continue;
-        // Ringing on over the note the voice strikes at the bar line only:
-        // it ends there.
-        // Ringing on over the score's end, it ends at the final bar line.
+        // Ringing on over the note the voice strikes at the bar line only, or
+        // less than an eighth over the score's end: it ends there.
         const auto struck = [&] {
-            return lastBar || RungOverBarLine(partNotes, partStart, track, voice, E, note.Start + partStart,
-                                              note.End + partStart);
+            return (lastBar && note.End + partStart - E < setup_.Ticks().Eighth) ||
+                   RungOverBarLine(partNotes, partStart, track, voice, E, note.Start + partStart,
+                                   note.End + partStart);
         };
         TNoteItem *open = nullptr;
         if (!bar.FindOpenItem(E, key, false, open)) {
