@@ -1,5 +1,6 @@
 // How played notes are written where a reader would read them otherwise:
-// drum hits at a bar line, short notes on beats, rests in cut time.
+// drum hits at a bar line, short notes on beats, rests in cut time, held
+// notes before a rest, a closing chord left to ring.
 #include "songfixture.h"
 
 #include "document/song.h"
