@@ -51,10 +51,10 @@ int32_t LastPartEndBar(const TTrackHeader &track)
 }
 
 // The last bar an arrangement shows of a track: the bar that holds its last
-// note-off, a note-off up to a sixteenth after a bar line counting to the
-// bar before (a note released late ends at the bar line), but never before
-// the bar of its last note-on. A track without notes shows its parts' bars.
-// sounding is set when the track holds a note.
+// note-off, a note-off less than an eighth after a bar line counting to the
+// bar before (a note released late or left to ring ends at the bar line), but
+// never before the bar of its last note-on. A track without notes shows its
+// parts' bars. sounding is set when the track holds a note.
 int32_t LastMusicBar(const TTapeSong &song, const TTrackHeader &track, bool &sounding)
 {
     const int32_t partsEnd = LastPartEndBar(track);
@@ -81,7 +81,7 @@ int32_t LastMusicBar(const TTapeSong &song, const TTrackHeader &track, bool &sou
     map.TickToBar(int32_t(std::min<int64_t>(lastOn, INT32_MAX)), onBar, barStart);
     const int64_t off = std::max(lastOff, lastOn + 1);
     map.TickToBar(int32_t(std::min<int64_t>(off, INT32_MAX)), offBar, barStart);
-    if (off - barStart <= std::max(1, song.ppQTickerRes / 4))
+    if (off - barStart < std::max(2, song.ppQTickerRes / 2))
         --offBar;
     return std::max(onBar, offBar);
 }

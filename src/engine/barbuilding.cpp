@@ -1209,8 +1209,11 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
                 // it as long as any of them sounds.
                 if (!bySource && open && ChordPartnerSounds(*open))
                     continue;
+                const int32_t nextNote =
+                    std::min(NextVoiceOnset(partNotes, partStart, track, voice, t, bar.BarEnd), bar.BarEnd);
                 bar.LocateBeat(t);
-                bar.NoteOff(t, true, true, true, bySource ? shownKey : msg.Data1, section, track.SingleNote);
+                bar.NoteOff(t, true, true, true, bySource ? shownKey : msg.Data1, section, track.SingleNote,
+                            nextNote);
                 continue;
             }
             if (!VoiceMatches(msg.GetVoice(setup_.ArrangementNr), voice.Voice, voice.Loose))
@@ -1317,6 +1320,7 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int32_t E = bar.BarEnd;
     const int32_t nextOnset = TieOnsetAfter(partNotes, partStart, track, voice, E);
+    const bool lastBar = setup_.ScoreBarCount > 0 && bar.ScoreBarNumber >= setup_.ScoreBarCount;
     for (const TCarriedVoice::TNote &note : carried_.find({staffIndex, voice.List})->second.Notes) {
         int32_t offTick = 0;
         TMidiMsg *on = NoteStartingAt(partNotes, note.Start, note.Key, offTick);
@@ -1328,10 +1332,11 @@ void TBarBuilder::CarryNotesOut(TBarNotes &bar, const TPrintTrackObject &track, 
         const uint8_t key = MappedKey(track, note.Key, on, head);
         if (key == NotShown)
             continue;
-        // Ringing on over the note the voice strikes at the bar line only:
-        // it ends there.
+        // Ringing on over the note the voice strikes at the bar line only, or
+        // less than an eighth over the score's end: it ends there.
         const auto struck = [&] {
-            return RungOverBarLine(partNotes, partStart, track, voice, E, note.Start + partStart,
+            return (lastBar && note.End + partStart - E < setup_.Ticks().Eighth) ||
+                   RungOverBarLine(partNotes, partStart, track, voice, E, note.Start + partStart,
                                    note.End + partStart);
         };
         TNoteItem *open = nullptr;

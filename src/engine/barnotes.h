@@ -239,8 +239,11 @@ public:
     // ---- Building (notevalues.cpp) ----
     void NoteOn(uint8_t key, int32_t tick, TMidiMsg *source, uint8_t head, int32_t part,
                 const TPrintSectionData *section, bool singleNote);
+    // nextNote: the song tick of the voice's next note-on (at or after the
+    // bar end for none in the bar), -1 unknown; a quantized end before it
+    // is written as a reader expects it (see EndBeforeRest).
     void NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantizeEnd, uint8_t key,
-                 const TPrintSectionData *section, bool singleNote);
+                 const TPrintSectionData *section, bool singleNote, int32_t nextNote = -1);
     // Closes the open items of key (all open items when key is 255) at end.
     // nextOnset: the next note-on after the bar line, for a note that
     // overruns the bar (-1 none); see TieCrossesBarLine.
@@ -422,6 +425,14 @@ private:
                         uint8_t &code);
     void AddRestItem(int32_t start, int32_t length, uint8_t code, uint16_t flags);
     int32_t LastClosedEnd(int32_t before) const;
+    // The written end of a played note (the item), released at end and
+    // quantized to written, that the voice's next note (at limit) or a rest
+    // follows: up to the next beat or to the next note where the note nearly
+    // fills the plain value it then has; back to the beat it overhangs by
+    // less than a third of its value where the quantized end needs a tied
+    // short piece.
+    int32_t EndBeforeRest(const TNoteItem &item, int32_t end, int32_t written, int32_t limit,
+                          const TPrintSectionData *section);
     bool PickupActive(const TPrintSectionData *section) const;
 
     // Note-ons whose start snapped onto the bar end, until their end is known.

@@ -571,6 +571,48 @@ int32_t TBarNotes::LastClosedEnd(int32_t before) const
     return end;
 }
 
+int32_t TBarNotes::EndBeforeRest(const TNoteItem &item, int32_t end, int32_t written, int32_t limit,
+                                 const TPrintSectionData *section)
+{
+    // Only a played note, struck or released off the sixteenths: a note
+    // entered with its value keeps it, also where a shortened gate ends it
+    // a tick early.
+    const int32_t sixteenth = R().Sixteenth, start = item.Tick;
+    const auto onGrid = [&](int32_t tick) {
+        const int32_t off = int32_t(((int64_t(tick) - BarStart) % sixteenth + sixteenth) % sixteenth);
+        return std::min(off, sixteenth - off) <= std::max(R().PPQ / 480, 1);
+    };
+    limit = std::min(limit, BarEnd);
+    if (sixteenth <= 0 || (onGrid(end) && onGrid(item.SourceTick)) || end <= start || end >= limit ||
+        written >= limit || HalfTripletBar())
+        return written;
+    const int index = BeatIndexOf(end);
+    if (QuarterTripletGroup(GroupIndexOf(end)) || EighthTripletBeat(index) || SixteenthTripletsIn(index))
+        return written;
+    const bool allowDouble = NDouble(section);
+    // A quantized end on a beat is read right.
+    if (written == BarEnd || OnBeat(written))
+        return written;
+    // Values longer than the beat the note starts on: shorter notes keep
+    // the grid's value (or the staccato rule's).
+    const int32_t beat = BeatLengthOf(BeatIndexOf(start));
+    const auto plain = [&](int32_t length) {
+        return length > beat && FindValueCode(length, allowDouble) != vcNone;
+    };
+    const int32_t beatStart = BeatStartOf(index), beatLength = BeatLengthOf(index);
+    // Released a little early: held to the next beat or note where it
+    // nearly fills the value it then has.
+    const int32_t up = std::min(beatStart + beatLength, limit);
+    if (plain(up - start) && (3 * (up - end) < beatLength || 8 * int64_t(end - start) > 7 * int64_t(up - start)))
+        return std::max(up, written);
+    // Held a little past a beat before a rest: a tie to a short piece
+    // becomes the rest's.
+    if (beatStart > start && FindValueCode(written - start, allowDouble) == vcNone && plain(beatStart - start) &&
+        3 * (end - beatStart) < beatStart - start)
+        return beatStart;
+    return written;
+}
+
 void TBarNotes::NoteOn(uint8_t key, int32_t tick, TMidiMsg *source, uint8_t head, int32_t part,
                        const TPrintSectionData *section, bool singleNote)
 {
@@ -654,7 +696,7 @@ void TBarNotes::WriteNoteOn(uint8_t key, int32_t at, int32_t tick, TMidiMsg *sou
 }
 
 void TBarNotes::NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantizeEnd, uint8_t key,
-                        const TPrintSectionData *section, bool singleNote)
+                        const TPrintSectionData *section, bool singleNote, int32_t nextNote)
 {
     // A waiting late note that ends here stays in this bar.
     if (!matchKey || std::any_of(pending_.begin(), pending_.end(), [&](const TPendingStart &p) { return p.Key == key; }))
@@ -670,6 +712,12 @@ void TBarNotes::NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantiz
         end = quantizeEnd ? QuantizeEnd(BarStart, open->Tick, tick) : QuantizeStart(tick);
     if (Count() == 0 && PickupActive(section))
         FillPickupRests(end, false);
+    // Where the voice's next note is written.
+    int32_t limit = BarEnd;
+    if (nextNote >= 0 && nextNote < BarEnd) {
+        LocateBeat(nextNote);
+        limit = std::min(QuantizeStart(nextNote), BarEnd);
+    }
     // A chord ends as a whole.
     for (int i = 0; i < Count(); ++i) {
         TNoteItem &item = *NoteItem(i);
@@ -682,6 +730,8 @@ void TBarNotes::NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantiz
         const int32_t nextBeat = BeatStartOf(beat) + BeatLengthOf(beat);
         if (quantize && item.Tick != BeatStartOf(beat) && tick <= nextBeat && e > nextBeat)
             e = nextBeat;
+        if (quantize && quantizeEnd && nextNote >= 0 && !exact)
+            e = EndBeforeRest(item, tick, e, limit, section);
         if (e <= item.Tick)
             e = std::min(item.Tick + std::max(MinLength, 1), BarEnd);
         WriteNote(item, e, false, exact, section, 0);

@@ -1,10 +1,12 @@
 // How played notes are written where a reader would read them otherwise:
-// drum hits at a bar line, short notes on beats, rests in cut time.
+// drum hits at a bar line, short notes on beats, rests in cut time, held
+// notes before a rest, a closing chord left to ring.
 #include "songfixture.h"
 
 #include "document/song.h"
 #include "engine/barnotes.h"
 #include "engine/scorepages.h"
+#include "layout/barranges.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
 #include "layout/scoredata.h"
@@ -323,4 +325,99 @@ TEST(WrittenValues, ATripletUnderAGuitarMelodyNoteKeepsItsThreePlaces)
                                  "r:18 55:18 59:18 r:18 55:18 59:18 r:18 55:18 59:18 ");
         }
     EXPECT_TRUE(MatchesGoldenText(DumpAndRecording(tables[1], 24), SONAVIA_TEST_DATA "/written_guitar_triplets.txt"));
+}
+
+namespace {
+
+// The written notes and rests of the first staff's upper voice, at 96 per
+// quarter: "192 r96 96", a "-" after a piece tied to the next.
+std::string WrittenValues(TScorePages &pages, int32_t ppq)
+{
+    std::string out;
+    for (int l = 0; l < pages.LineCount(1); ++l)
+        for (const auto &bar : pages.Line(1, l).Staff(0)->BarNotes(1))
+            for (int i = 0; bar && i < bar->Count(); ++i) {
+                const TNoteItem &item = *bar->NoteItem(i);
+                if (item.HasFlag(nfNoHitTest) || (i > 0 && bar->NoteItem(i - 1)->Tick == item.Tick))
+                    continue;
+                out += std::string(out.empty() ? "" : " ") + (item.HasFlag(nfHidden) ? "r" : "") +
+                       std::to_string((item.EndTick + 1 - item.Tick) * 96 / ppq) +
+                       (item.HasFlag(nfTiedToNext) ? "-" : "");
+            }
+    return out;
+}
+
+}  // namespace
+
+// A played note followed by a rest in its voice, held a little past a beat,
+// ends on that beat instead of tying a short piece before a short rest; one
+// released a little before the next beat, or before the voice's next note,
+// is written up to it at the value it nearly fills. Notes entered with
+// their values, real dotted values before a rest and notes that reach the
+// next note keep what they are.
+TEST(WrittenValues, APlayedNoteBeforeARestEndsOnTheBeatItNearlyReaches)
+{
+    struct Case {
+        const char *Time, *Notes;
+        const char *Written;   // bar 1 (and on) at 96 per quarter
+    } cases[] = {
+        // Held 2.4 and 2.6 beats: a half and a quarter rest.
+        {"4/4", "C5 h+q:%230, D5 q", "192 r96 96"},
+        {"4/4", "C5 h+q:%250, D5 q", "192 r96 96"},
+        {"4/4", "C5/E5 h+q:%230, D5 q", "192 r96 96"},
+        {"3/4", "C5 h.:%230", "192 r96"},
+        // Released at 2.66 and 1.76 beats before the next note, at 3.6 beats
+        // before the bar's end.
+        {"4/4", "C5 h.:%255, D5 q", "288 96"},
+        {"4/4", "C5 h:%169, D5 h", "192 192"},
+        {"4/4", "C5 w:%346", "384"},
+        // Released a third of a beat early: the note keeps its grid value.
+        {"4/4", "C5 h:%160, D5 h", "144 r48 192"},
+        // A dotted quarter played short before its eighth rest stays dotted.
+        {"4/4", "C5 q.:%125, r e, D5 h", "144 r48 192"},
+        // The next note at the quantized end: no rest, the tie stays.
+        {"4/4", "C5 h+e:%230, D5 e, E5 q", "192- 48 48 96"},
+        // Entered values stay.
+        {"4/4", "C5 h+e, r e, D5 q", "192- 48 r48 96"},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Time + " " + c.Notes);
+            TWrittenScore score(std::string("time ") + c.Time + "\ntrack 2: " + c.Notes + "\n", ppq);
+            EXPECT_EQ(WrittenValues(*score.Pages, ppq), c.Written);
+        }
+        // So do they with a gate a tick short, at either resolution.
+        TWrittenScore gated("time 4/4\ntrack 2: C5 h+e:~" + std::to_string(ppq * 5 / 2 - 1) + ", r e, D5 q\n", ppq);
+        EXPECT_EQ(WrittenValues(*gated.Pages, ppq), "192- 48 r48 96") << ppq;
+    }
+    EXPECT_TRUE(MatchesGoldenText(DumpAndRecording("time 4/4\ntrack 2: C5 h+q:%230, D5 q, E5 h.:%255, F5 q, "
+                                                   "G5 h:%169, A5 h, B4 w:%346\n"),
+                                  SONAVIA_TEST_DATA "/written_played_ends.txt"));
+}
+
+// A closing chord left to ring less than an eighth past the last bar line
+// ends there: the score gets no bar for it and the chord no tie. Rung on an
+// eighth or longer, it is held into a bar of its own.
+TEST(WrittenValues, AClosingChordRingingOnBrieflyEndsAtTheLastBarLine)
+{
+    struct Case {
+        const char *Ring;
+        int32_t Bars;
+        bool Tied;
+    } cases[] = {
+        {"%20", 2, false},
+        {"%36", 2, false},
+        {"%47", 2, false},
+        {"e", 3, true},
+        {"q", 3, true},
+    };
+    for (int32_t ppq : {96, 480}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + " " + c.Ring);
+            TWrittenScore score("time 3/4\ntrack 2: C5 q, D5 q, E5 q, A3/C4/E4 h.:h.+" + std::string(c.Ring) + "\n",
+                                ppq);
+            EXPECT_EQ(score.Fixture.Song->GetScoreData(0)->FieldList->TotalBars(), c.Bars);
+            EXPECT_EQ(WrittenItems(*score.Pages, ppq).find("tie-out") != std::string::npos, c.Tied);
+        }
+    }
 }
