@@ -82,6 +82,7 @@ private:
     void NameTrackAfterInstrument(int trackNr);
     void KaraokeFromTextEvents();
     void DropTextsDoublingLyrics();
+    void GiveVoicesTheirLyrics();
     void TakeLyricMarks();
     void DeleteInfoLyrics();
     void LimexInstruments();
