@@ -181,6 +181,8 @@ const TChoirVoice Tenor{"Tenor", 96, {60, 62, 64, 65, 64, 62, 64, 62},
                         {"Ho_", "san_", "na", "in", "the", "high_", "est", "Lord"}};
 const TChoirVoice Bass{"Bass", 192, {48, 43, 45, 41}, {"Praise ", "him ", "a-", "bove "}, {},
                        {"Praise", "him", "a_", "bove"}};
+// A track of words without notes.
+const TChoirVoice Words{"Words", 96, {}, {"Al-", "le-", "lu-", "ia "}, {}, {}};
 
 // The voices in file order, each on its own channel with choir aahs, with
 // their words as lyric events of their own tracks where sung.
@@ -197,11 +199,13 @@ Bytes ChoirFile(const std::vector<const TChoirVoice *> &voices, const std::vecto
         track.Text(0, 0x03, voice.Name).Ev(0, {uint8_t(0xC0 | channel), 52});
         // Each note's end before the next note and a syllable said early.
         std::vector<std::pair<uint32_t, std::string>> events;   // tick, bytes (lyric text after "L")
-        for (size_t i = 0; i < voice.Keys.size(); ++i) {
+        for (size_t i = 0; i < voice.Words.size(); ++i) {
             const uint32_t on = uint32_t(i) * voice.Length;
             const int late = i < voice.Late.size() ? voice.Late[i] : 0;
-            events.push_back({on + voice.Length, {char(0x80 | channel), char(voice.Keys[i]), 0}});
-            events.push_back({on, {char(0x90 | channel), char(voice.Keys[i]), 80}});
+            if (i < voice.Keys.size()) {
+                events.push_back({on + voice.Length, {char(0x80 | channel), char(voice.Keys[i]), 0}});
+                events.push_back({on, {char(0x90 | channel), char(voice.Keys[i]), 80}});
+            }
             if (sung[v])
                 events.push_back({uint32_t(int(on) + late), std::string("L") + voice.Words[i]});
         }
@@ -305,15 +309,15 @@ void ExpectHyphensClearOfSyllables(TScorePages &pages)
 // Where several voices carry words of their own, each staff prints its own
 // words at its own notes, split words joined by hyphens: the top voice's as
 // the karaoke line, whatever the order of the tracks, every other voice's as
-// the verse of its part. Where only one voice carries words, they stay the
-// karaoke line alone.
+// the verse of its part. Where only one voice carries words, or words stand
+// on a track without notes, every word stays on the karaoke line.
 TEST(ImportedSongs, EachVoiceOfAChoirSingsItsOwnWords)
 {
     const struct {
         const char *Name;
         std::vector<const TChoirVoice *> Voices;
         std::vector<bool> Sung;
-        const TChoirVoice *Melody;   // whose words are the karaoke line
+        const TChoirVoice *Melody;   // whose words are the karaoke line; nil: everybody's
         const char *Staves;
     } cases[] = {
         {"a choir of four", {&Soprano, &Alto, &Tenor, &Bass}, {true, true, true, true}, &Soprano,
@@ -322,16 +326,24 @@ TEST(ImportedSongs, EachVoiceOfAChoirSingsItsOwnWords)
         {"words in the top voice only", {&Soprano, &Alto, &Tenor, &Bass}, {true, false, false, false}, &Soprano,
          "Soprano:K Alto: Tenor: Bass:"},
         {"words in a low voice only", {&Soprano, &Bass}, {false, true}, &Bass, "Soprano: Bass:K"},
+        {"words on a track without notes and in a voice", {&Words, &Tenor}, {true, true}, nullptr, "Words: Tenor:K"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         auto r = LayOutBytes(ChoirFile(c.Voices, c.Sung), "choir.mid", false);
         ASSERT_TRUE(r->Pages);
         EXPECT_EQ(LyricStaves(*r->Score), c.Staves);
-        EXPECT_EQ(KaraokeTexts(*r->Song), std::vector<std::string>(c.Melody->Words.begin(), c.Melody->Words.end()));
+        if (c.Melody) {
+            EXPECT_EQ(KaraokeTexts(*r->Song), std::vector<std::string>(c.Melody->Words.begin(), c.Melody->Words.end()));
+        } else {
+            size_t words = 0;
+            for (size_t v = 0; v < c.Voices.size(); ++v)
+                words += c.Sung[v] ? c.Voices[v]->Words.size() : 0;
+            EXPECT_EQ(KaraokeTexts(*r->Song).size(), words);
+        }
         for (size_t v = 0; v < c.Voices.size(); ++v) {
             const TChoirVoice &voice = *c.Voices[v];
-            const bool ownVerse = c.Sung[v] && &voice != c.Melody;
+            const bool ownVerse = c.Melody && c.Sung[v] && &voice != c.Melody;
             EXPECT_EQ(VerseOf(*r->Song, voice.Name), ownVerse ? ExpectedVerse(voice) : std::vector<std::string>{})
                 << voice.Name;
         }

@@ -184,7 +184,8 @@ std::vector<TVoiceSyllable> VerseSyllablesOf(const std::vector<const TStrCounter
     for (size_t i = 0; i < lyrics.size(); ++i) {
         const std::string &text = lyrics[i]->Text;
         if (!IsSungLyric(text)) {
-            if (text.find('-') != std::string::npos && !syllables.empty() && syllables.back().Text.back() != '_')
+            if (text.find('-') != std::string::npos && !IsInfoLyric(text) && !syllables.empty() &&
+                syllables.back().Text.back() != '_')
                 syllables.back().Text += '_';
             continue;
         }
@@ -486,10 +487,10 @@ void TSmfImport::GiveVoicesTheirLyrics()
 {
     std::map<int, std::vector<const TStrCounter *>> voices;
     for (const TLyricSource &source : LyricSources())
-        if (song_.Track(source.Track)->Parts->Count() > 0)
-            voices[source.Track].push_back(source.Entry);
-    std::erase_if(voices, [](const auto &voice) {
-        return std::none_of(voice.second.begin(), voice.second.end(),
+        voices[source.Track].push_back(source.Entry);
+    std::erase_if(voices, [&](const auto &voice) {
+        return VoiceOnsets(*song_.Track(voice.first)).empty() ||
+               std::none_of(voice.second.begin(), voice.second.end(),
                             [](const TStrCounter *entry) { return IsSungLyric(entry->Text); });
     });
     if (voices.size() < 2)
