@@ -297,7 +297,9 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             bool joins = false;
             if (i > 0 && hyphens) {
                 const TStrCounter &p = *list.Entry(i - 1);
-                if (p.Tick >= lineFirstTick && KaraokeSyllableJoinsNext(list, i - 1, words) && bars) {
+                // A syllable sung just before the line's first beat stands on the line.
+                const bool onLine = RoundToSixtyFourth(p.Tick) >= lineFirstTick;
+                if (onLine && KaraokeSyllableJoinsNext(list, i - 1, words) && bars) {
                     int32_t pdx = 0, pdy = 0;
                     GetCounterAttrDelta(p, ArrangementNr, pdx, pdy);
                     const int32_t px = drawnX(p.Tick) + int32_t(std::nearbyint(pdx * z)) + four;

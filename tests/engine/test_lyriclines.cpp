@@ -299,6 +299,34 @@ TEST(LyricLines, SyllablesOfOneWordAreJoinedByAHyphen)
     }
 }
 
+// A syllable sung a tick before a line's first beat stands on that line and
+// is joined there to the next syllable of its word.
+TEST(LyricLines, ASyllableSungJustBeforeALineIsJoinedOnIt)
+{
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        auto score = BuildKaraokeScore(KaraokeSong, ppq, 1, {" a", " b", " c"});
+        TStrCounterColl &karaoke = score->Fixture.Song->KaraokeList;
+        karaoke.AddText(4 * ppq - 1, 0, " Walk", false);
+        karaoke.AddText(6 * ppq, 0, "ing", false);
+        TRecording_Canvas canvas;
+        score->Paint(canvas);
+        const TKaraokeInk ink = KaraokeInkOf(canvas);
+        const TRect *walk = nullptr, *ing = nullptr;
+        for (const auto &[text, box] : ink.Syllables) {
+            if (text == " Walk")
+                walk = &box;
+            if (text == "ing")
+                ing = &box;
+        }
+        ASSERT_TRUE(walk && ing);
+        EXPECT_LT(walk->Right, ing->Left);
+        ASSERT_EQ(ink.Hyphens.size(), 1u);
+        EXPECT_GT(ink.Hyphens[0].Left, walk->Right);
+        EXPECT_LT(ink.Hyphens[0].Right, ing->Left);
+    }
+}
+
 // A hyphen stands centred in the gap between two syllables' ink, at full
 // length where the gap holds it with a small gap on both sides, shorter
 // where it is tight, and not at all where it would touch or be too short.
