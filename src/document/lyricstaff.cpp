@@ -60,9 +60,29 @@ LyricFit FitOf(const std::vector<int32_t> &syllables, const std::vector<int32_t>
     return fit;
 }
 
-}   // namespace
+bool HasOwnWords(const TTapeSong &song, const TPrintTrackObject &staff)
+{
+    const TTrackHeader *track = song.Track(staff.TrackNr);
+    for (int p = 0; track && p < track->Parts->Count(); ++p)
+        if (!track->Parts->Part(p)->Lyrics->Empty())
+            return true;
+    return false;
+}
 
-void PlaceLyricsUnderMelody(const TTapeSong &song, TPrintTrackList &tracks)
+// Beside the karaoke line, the other voices of a choir or duet sing words of
+// their own, held by their parts: their staves print them.
+void ShowVoicesOwnWords(const TTapeSong &song, TPrintTrackList &tracks)
+{
+    for (int i = 0; i < tracks.Count(); ++i) {
+        TPrintTrackObject &staff = *tracks.Track(i);
+        if (!staff.Lyrics && !IsDrumStaff(song, staff) && HasOwnWords(song, staff))
+            staff.Strophen = true;
+    }
+}
+
+// The staff of the karaoke line: the one whose Lyrics flag is on, moved to
+// the melody. False where no staff shows the line or it has no syllables.
+bool MoveKaraokeLine(const TTapeSong &song, TPrintTrackList &tracks)
 {
     int shown = -1;
     for (int i = 0; i < tracks.Count() && shown < 0; ++i)
@@ -73,7 +93,7 @@ void PlaceLyricsUnderMelody(const TTapeSong &song, TPrintTrackList &tracks)
         if (IsSyllable(entry->Text))
             syllables.push_back(entry->Tick);
     if (shown < 0 || syllables.empty())
-        return;
+        return false;
     std::sort(syllables.begin(), syllables.end());
     syllables.erase(std::unique(syllables.begin(), syllables.end()), syllables.end());
 
@@ -82,7 +102,7 @@ void PlaceLyricsUnderMelody(const TTapeSong &song, TPrintTrackList &tracks)
     LyricFit bestFit;
     for (int i = 0; i < tracks.Count(); ++i) {
         const TPrintTrackObject &staff = *tracks.Track(i);
-        if (IsDrumStaff(song, staff))
+        if (IsDrumStaff(song, staff) || HasOwnWords(song, staff))
             continue;
         const LyricFit fit = FitOf(syllables, OnsetTicks(song, staff), tolerance);
         if (best < 0 || fit.Met > bestFit.Met || (fit.Met == bestFit.Met && fit.Unsung < bestFit.Unsung)) {
@@ -91,10 +111,19 @@ void PlaceLyricsUnderMelody(const TTapeSong &song, TPrintTrackList &tracks)
         }
     }
     if (best < 0)
-        return;
+        return true;
     const bool sung = bestFit.Met * 2 >= int(syllables.size());
     if (!sung && !IsDrumStaff(song, *tracks.Track(shown)))
-        return;
+        return true;
     tracks.Track(shown)->Lyrics = false;
     tracks.Track(best)->Lyrics = true;
+    return true;
+}
+
+}   // namespace
+
+void PlaceLyricsUnderMelody(const TTapeSong &song, TPrintTrackList &tracks)
+{
+    if (MoveKaraokeLine(song, tracks))
+        ShowVoicesOwnWords(song, tracks);
 }

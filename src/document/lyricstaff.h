@@ -6,8 +6,11 @@ class TPrintTrackList;
 
 // Moves the karaoke line of the print tracks (the staff whose Lyrics flag is
 // on) to the staff whose onsets meet the syllables best: most syllables on
-// an onset within a sixteenth, with the fewest onsets left without one. A
-// drum staff never takes it; without a staff that meets at least half the
-// syllables the line stays where it is, unless that is a drum staff. Nothing
-// changes where no staff shows the line or the song has no syllables.
+// an onset within a sixteenth, with the fewest onsets left without one.
+// Neither a drum staff takes it nor a staff whose parts hold words of their
+// own; without a staff that meets at least half the syllables the line stays
+// where it is, unless that is a drum staff. Nothing changes where no staff
+// shows the line or the song has no syllables. Where the line is shown,
+// every other staff whose parts hold words of their own (the other voices
+// of a choir) prints them as its verses.
 void PlaceLyricsUnderMelody(const TTapeSong &song, TPrintTrackList &tracks);

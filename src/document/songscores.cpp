@@ -399,9 +399,20 @@ int InstrumentFamilyOf(const TTrackHeader &track)
                              "pizzicato"}) ||
         has({"vln", "vl", "vn", "vla", "va", "vc", "vlc", "cb", "kb"}))
         return 1;
-    if (TrackNameHas(track, {"choir", "chorus", "voice", "stimme", "aahs", "oohs", "soprano", "sopran", "mezzo",
+    // Choir aahs, voice oohs and synth voice are voices whatever their name.
+    const bool voiceProgram = track.MidiChannel != DrumChannel && track.SetupByte >= 52 && track.SetupByte <= 54;
+    if (voiceProgram ||
+        TrackNameHas(track, {"choir", "chorus", "voice", "stimme", "aahs", "oohs", "soprano", "sopran", "mezzo",
                              "contralto"}) ||
         has({"chor"}))
+        return 2;
+    // Alto, tenor, bass and baritone name instruments too: a track of these
+    // names sings where it carries words of its own.
+    bool ownWords = false;
+    for (int p = 0; p < track.Parts->Count() && !ownWords; ++p)
+        ownWords = !track.Parts->Part(p)->Lyrics->Empty();
+    if (ownWords && has({"alto", "tenor", "bass", "baritone", "bariton"}) &&
+        !TrackNameHas(track, {"guitar", "gitarre"}))
         return 2;
     return 0;
 }

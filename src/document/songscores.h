@@ -75,7 +75,10 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
 int KeyboardHandOf(const TTrackHeader &track, bool accordion);
 // The instrument family a track's name says it belongs to, for the bracket
 // of a large score: 1 strings, 2 voices, 3 brass, 4 woodwinds, 0 none. The
-// name decides (it is stored; an unnamed track is named after its program).
+// name decides (it is stored; an unnamed track is named after its program),
+// but a voice program (choir aahs, voice oohs, synth voice) makes a voice of
+// a track no other family names, and alto, tenor, bass and baritone are
+// voices where the track carries words of its own.
 int InstrumentFamilyOf(const TTrackHeader &track);
 // Clef changes where the notes of a one-clef staff (treble or bass) move for
 // a stretch of bars: each stretch of four bars or more in the clef with the

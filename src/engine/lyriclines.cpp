@@ -1,6 +1,7 @@
 // The karaoke line and the chord line of a staff: the song's texts that fall
 // into the bar being painted, with the hyphens between karaoke syllables.
 #include "engine/scorebase.h"
+#include "engine/lyrichyphen.h"
 #include "notation/chords.h"
 #include "foundation/tickresolution.h"
 #include "layout/barspacing.h"
@@ -24,13 +25,6 @@
 namespace {
 
 constexpr uint32_t TextLineMarkedColour = 0xFF0000;
-
-std::string LyricWithBlank(std::string text)
-{
-    if (text.empty() || text.back() != ' ')
-        text += ' ';
-    return text;
-}
 
 // The chord conventions: "[" underlines (removed with the first blank); a
 // text not starting with "." turns its first "." and first tab into blanks.
@@ -120,6 +114,15 @@ bool KaraokeSyllableJoinsNext(const TStrCounterColl &list, int index, TKaraokeWo
     return !EndsKaraokeWord(text);
 }
 
+// A karaoke syllable as the line shows it.
+std::string KaraokeShownText(const std::string &text)
+{
+    std::string shown = LyricWithoutJoins(text);
+    if (shown.size() > 1 && (shown[0] == '/' || shown[0] == '\\'))
+        shown[0] = ' ';
+    return shown;
+}
+
 } // namespace
 
 int32_t TScoreBase::RoundToSixtyFourth(int32_t tick) const
@@ -200,6 +203,17 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
     // line end still takes its hyphen.
     const bool lastOfLine = call.Position == bpLast || (bars && bars->Count() > 0 && bars->Bar(bars->Count() - 1) == &bar);
 
+    // Where a text at the tick is drawn: in the bar its tick rounds into.
+    TBarInfoColl *lineBars = CurrentLine ? CurrentLine->Bars.get() : nullptr;
+    auto drawnX = [&](int32_t tick) {
+        TBarInfoObject *in = &bar;
+        const int32_t rounded = RoundToSixtyFourth(tick);
+        for (int b = 0; lineBars && b < lineBars->Count(); ++b)
+            if (rounded >= lineBars->Bar(b)->StartTick && rounded < lineBars->Bar(b)->EndTick())
+                in = lineBars->Bar(b);
+        return call.XOffset + int32_t(in->TickToX(tick, SpacingMode == 1) * z);
+    };
+
     for (int i = first; i < list.Count(); ++i) {
         TStrCounter &e = *list.Entry(i);
         if (RoundToSixtyFourth(e.Tick) >= bar.EndTick())
@@ -225,7 +239,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
         if (t.empty())
             continue;
 
-        int32_t x = call.XOffset + int32_t(bar.TickToX(e.Tick, SpacingMode == 1) * z);
+        int32_t x = drawnX(e.Tick);
         int32_t dx = 0, dy = 0;
         GetCounterAttrDelta(e, ArrangementNr, dx, dy);
         dx = int32_t(std::nearbyint(dx * z));
@@ -278,29 +292,31 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             const bool hyphens = !harm;
             const uint32_t colour = marked(e) ? TextLineMarkedColour : textColour;
             canvas.SetFontColor(colour);
+            const int32_t four = int32_t(std::nearbyint(4 * z));
             int32_t pe = 0;
             bool joins = false;
             if (i > 0 && hyphens) {
                 const TStrCounter &p = *list.Entry(i - 1);
-                if (p.Tick >= lineFirstTick && KaraokeSyllableJoinsNext(list, i - 1, words) && bars) {
-                    pe = call.XOffset + int32_t(std::nearbyint(bars->TickToX(p.Tick) * z)) +
-                         measure.TextWidth(LyricWithBlank(LyricWithoutJoins(p.TextBeforeCode()))) / 2;
+                // A syllable sung just before the line's first beat stands on the line.
+                const bool onLine = RoundToSixtyFourth(p.Tick) >= lineFirstTick;
+                if (onLine && KaraokeSyllableJoinsNext(list, i - 1, words) && bars) {
+                    int32_t pdx = 0, pdy = 0;
+                    GetCounterAttrDelta(p, ArrangementNr, pdx, pdy);
+                    const int32_t px = drawnX(p.Tick) + int32_t(std::nearbyint(pdx * z)) + four;
+                    pe = CentredLyricInk(measure, KaraokeShownText(p.TextBeforeCode()), px).Right;
                     joins = true;
                 }
             }
             const bool continues = hyphens && KaraokeSyllableJoinsNext(list, i, words);
-            if (hyphens)
-                t = LyricWithoutJoins(t);
             // A karaoke line or verse mark before a syllable is read, not printed.
-            if (hyphens && t.size() > 1 && (t[0] == '/' || t[0] == '\\'))
-                t[0] = ' ';
+            if (hyphens)
+                t = KaraokeShownText(t);
             const int32_t th = measure.TextHeight(t);
             if (raised)
                 e.yDelta = -int32_t(std::nearbyint((th + section->PressH * z) * call.Track->HarmChordBassDelta / 100.0));
             const int32_t hy = call.StaffTop + yo + e.yDelta + dy + int32_t(std::nearbyint(th / 1.8));
-            int32_t hl = int32_t(std::nearbyint(fh / 1.5 * z));
+            const int32_t hl = int32_t(std::nearbyint(fh / 1.5 * z));
             const int32_t hw = int32_t(std::nearbyint(fh / 15.0 * z));
-            const int32_t four = int32_t(std::nearbyint(4 * z));
             if (t == "-" && hyphens)
                 canvas.DrawLineWidth(x + dx - hl / 2, hy, x + dx + hl / 2, hy, colour, hw);
             else
@@ -309,20 +325,14 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
             // it takes no syllable.
             const TPaintingItem joint(canvas, TPaintedItem{});
             if (joins) {
-                // Half the gap at most; syllables that touch take none.
-                const int32_t st = x + dx + four - measure.TextWidth(t) / 2;
-                if (st - pe < 2 * hl)
-                    hl = int32_t(std::nearbyint((st - pe) / 2.0));
-                if (hl > 0) {
-                    const int32_t hs = pe + (st - pe) / 2 - int32_t(std::nearbyint(hl / 2.0));
-                    canvas.DrawLineWidth(hs, hy, hs + hl, hy, colour, hw);
-                }
+                const TLyricHyphen hyphen = LyricHyphenBetween(pe, CentredLyricInk(measure, t, x + dx + four).Left, hl);
+                if (hyphen.Length > 0)
+                    canvas.DrawLineWidth(hyphen.Start, hy, hyphen.Start + hyphen.Length, hy, colour, hw);
             }
             if (continues && lastOfLine && i + 1 < list.Count() &&
                 RoundToSixtyFourth(list.Entry(i + 1)->Tick) >= bar.EndTick()) {
-                const int32_t w2 = measure.TextWidth(LyricWithBlank(t)) / 2;
-                const int32_t hl2 = int32_t(std::nearbyint(fh / 1.5 * z));
-                canvas.DrawLineWidth(x + dx + four + w2, hy, x + dx + hl2 + w2, hy, colour, hw);
+                const TLyricHyphen hyphen = LyricHyphenAfter(CentredLyricInk(measure, t, x + dx + four).Right, hl);
+                canvas.DrawLineWidth(hyphen.Start, hy, hyphen.Start + hyphen.Length, hy, colour, hw);
             }
         }
         canvas.SetFontName(section->MFonts);

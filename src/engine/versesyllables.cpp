@@ -1,6 +1,7 @@
 // The verse syllables of a part under a staff, one row per verse line, with
 // the hyphens between the syllables of a split word.
 #include "engine/scorebase.h"
+#include "engine/lyrichyphen.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -115,7 +116,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
             const TStrCounter &prev = *list.Entry(p);
             const std::string pt = prev.TextBeforeCode();
             if (partStart + prev.Tick >= lineFirstTick && VerseEndsSplit(pt)) {
-                v = xOfTick(prev.Tick) + measure.TextWidth(VerseWithoutSplit(pt) + " ") / 2;
+                v = CentredLyricInk(measure, VerseWithoutSplit(pt), xOfTick(prev.Tick) + int32_t(4 * z)).Right;
                 joins = true;
             }
         }
@@ -129,7 +130,7 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
 
         const bool splitWord = split && VerseEndsSplit(text);
         const std::string shown = splitWord ? VerseWithoutSplit(text) : text;
-        int32_t f = int32_t(std::nearbyint(h / 1.5 * z));
+        const int32_t f = int32_t(std::nearbyint(h / 1.5 * z));
         const int32_t yh = a + int32_t(std::nearbyint(h / 1.2 * z));
         const int32_t hw = int32_t(std::nearbyint(h / 15.0 * z));
         const uint32_t lineColour = isFlagged ? VerseFlagColour : hyphenColour;
@@ -139,21 +140,17 @@ void TScoreBase::PaintVerseSyllables(TWOX_Canvas &canvas, const TBarTextCall &ca
             canvas.TextOut(x, a, shown);
 
         if (joins) {
-            const int32_t b = x - measure.TextWidth(shown) / 2;
-            if (b - v < 2 * f)
-                f = int32_t(std::nearbyint((b - v) / 2.0));
-            if (v < b) {
-                const int32_t start = v + (b - v) / 2 - int32_t(std::nearbyint(f / 2.0));
-                canvas.DrawLineWidth(start, yh, start + f, yh, lineColour, hw);
-            }
+            const TLyricHyphen hyphen = LyricHyphenBetween(v, CentredLyricInk(measure, shown, x).Left, f);
+            if (hyphen.Length > 0)
+                canvas.DrawLineWidth(hyphen.Start, yh, hyphen.Start + hyphen.Length, yh, lineColour, hw);
         }
 
         if (splitWord && call.Position == bpLast) {
             const int n = VerseAfter(list, i, verse);
-            if (n >= 0 && int64_t(partStart) + list.Entry(n)->Tick > bar.EndTick()) {
-                const int32_t start = x + measure.TextWidth(shown + " ") / 2;
-                const int32_t length = int32_t(std::nearbyint(h / 1.5 * z));
-                canvas.DrawLineWidth(start, yh, start + length, yh,
+            if (n >= 0 && int64_t(partStart) + list.Entry(n)->Tick >= bar.EndTick()) {
+                const TLyricHyphen hyphen =
+                    LyricHyphenAfter(CentredLyricInk(measure, shown, x).Right, int32_t(std::nearbyint(h / 1.5 * z)));
+                canvas.DrawLineWidth(hyphen.Start, yh, hyphen.Start + hyphen.Length, yh,
                                      flagged(*list.Entry(n)) ? VerseFlagColour : hyphenColour, hw);
             }
         }

@@ -894,3 +894,40 @@ TEST(SongScores, AGuitarsHeldBassTakesAVoiceOfItsOwnUnderTheArpeggio)
         }
     }
 }
+
+// A voice program (choir aahs, voice oohs, synth voice) makes a staff a
+// voice whatever its name; alto, tenor, bass and baritone sing where the
+// track plays a voice program or carries words of its own, and otherwise
+// stay the instruments they also name.
+TEST(SongScores, InstrumentFamilyOfAVoiceByItsProgramOrWords)
+{
+    const struct {
+        const char *Name;
+        uint8_t Program;
+        bool Words;
+        int Family;
+    } cases[] = {
+        {"Alto", 52, false, 2},         {"Alto", 65, false, 0},        {"Alto", 0, true, 2},
+        {"Alto Sax", 65, true, 4},      {"Tenor", 53, false, 2},       {"Tenor Sax", 66, true, 4},
+        {"Tenor Trombone", 57, true, 3}, {"Bass", 52, false, 2},       {"Bass", 33, false, 0},
+        {"Bass", 0, true, 2},           {"Bass Guitar", 33, true, 0},  {"Bass Clarinet", 71, true, 4},
+        {"Baritone", 54, false, 2},     {"Baritone Sax", 67, false, 4}, {"Track 3", 52, false, 2},
+        {"Track 3", 55, false, 0},      {"Violin", 52, false, 1},      {"Piano", 0, true, 0},
+    };
+    for (const auto &c : cases) {
+        TTrackHeader track(2);
+        track.TrackName = c.Name;
+        track.SetupByte = c.Program;
+        track.MidiChannel = 1;
+        if (c.Words) {
+            track.InsertPart(std::make_unique<TPart>("", 0, 383, 0, 2, 1, 0));
+            track.Parts->Part(0)->Lyrics->AddText(0, 1, "Ah", false);
+        }
+        EXPECT_EQ(InstrumentFamilyOf(track), c.Family) << c.Name << " " << int(c.Program) << " " << c.Words;
+    }
+    TTrackHeader drums(2);   // on the drum channel the program picks a kit
+    drums.TrackName = "Track 10";
+    drums.SetupByte = 52;
+    drums.MidiChannel = 9;
+    EXPECT_EQ(InstrumentFamilyOf(drums), 0);
+}

@@ -1,6 +1,7 @@
 #include "paintfixture.h"
 
 #include "document/song.h"
+#include "engine/lyrichyphen.h"
 #include "foundation/tickresolution.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -277,16 +278,15 @@ TEST(LyricLines, SyllablesOfOneWordAreJoinedByAHyphen)
                         return &box;
                 return nullptr;
             };
-            // Between the two syllables (crowded ones may overlap it).
-            auto centre = [](const TRect &r) { return (r.Left + r.Right) / 2; };
+            // Between the two syllables, clear of the ink of both.
             for (size_t h = 0; h < c.Joined.size(); ++h) {
                 const TRect *before = find(c.Joined[h].first);
                 ASSERT_NE(before, nullptr) << c.Joined[h].first;
-                EXPECT_GT(centre(ink.Hyphens[h]), centre(*before));
+                EXPECT_GT(ink.Hyphens[h].Left, before->Right);
                 if (!c.Joined[h].second.empty()) {
                     const TRect *after = find(c.Joined[h].second);
                     ASSERT_NE(after, nullptr) << c.Joined[h].second;
-                    EXPECT_LT(centre(ink.Hyphens[h]), centre(*after));
+                    EXPECT_LT(ink.Hyphens[h].Right, after->Left);
                 }
             }
             // What is stored keeps its blanks and marks.
@@ -295,6 +295,64 @@ TEST(LyricLines, SyllablesOfOneWordAreJoinedByAHyphen)
             for (const std::string &s : c.Syllables)
                 if (!s.empty())
                     EXPECT_EQ(karaoke.Entry(int(stored++))->Text, s);
+        }
+    }
+}
+
+// A syllable sung a tick before a line's first beat stands on that line and
+// is joined there to the next syllable of its word.
+TEST(LyricLines, ASyllableSungJustBeforeALineIsJoinedOnIt)
+{
+    for (int32_t ppq : {96, 480}) {
+        SCOPED_TRACE(ppq);
+        auto score = BuildKaraokeScore(KaraokeSong, ppq, 1, {" a", " b", " c"});
+        TStrCounterColl &karaoke = score->Fixture.Song->KaraokeList;
+        karaoke.AddText(4 * ppq - 1, 0, " Walk", false);
+        karaoke.AddText(6 * ppq, 0, "ing", false);
+        TRecording_Canvas canvas;
+        score->Paint(canvas);
+        const TKaraokeInk ink = KaraokeInkOf(canvas);
+        const TRect *walk = nullptr, *ing = nullptr;
+        for (const auto &[text, box] : ink.Syllables) {
+            if (text == " Walk")
+                walk = &box;
+            if (text == "ing")
+                ing = &box;
+        }
+        ASSERT_TRUE(walk && ing);
+        EXPECT_LT(walk->Right, ing->Left);
+        ASSERT_EQ(ink.Hyphens.size(), 1u);
+        EXPECT_GT(ink.Hyphens[0].Left, walk->Right);
+        EXPECT_LT(ink.Hyphens[0].Right, ing->Left);
+    }
+}
+
+// A hyphen stands centred in the gap between two syllables' ink, at full
+// length where the gap holds it with a small gap on both sides, shorter
+// where it is tight, and not at all where it would touch or be too short.
+TEST(LyricLines, AHyphenKeepsAGapOnBothSidesOrIsLeftOut)
+{
+    const struct {
+        int32_t LeftEnd, RightStart, FullLength;
+        int32_t Start, Length;   // Length 0: no hyphen
+    } cases[] = {
+        {100, 160, 12, 124, 12},   // room to spare: full length, centred
+        {100, 118, 12, 103, 12},   // just room for the full length and its gaps
+        {100, 115, 12, 103, 9},    // tight: shorter, the gaps kept
+        {100, 110, 12, 103, 4},    // the shortest hyphen
+        {100, 109, 12, 0, 0},      // too short: left out
+        {100, 100, 12, 0, 0},      // touching syllables
+        {100, 90, 12, 0, 0},       // overlapping syllables
+        {100, 104, 3, 101, 2},     // a small font: a gap of a pixel
+        {100, 103, 3, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const TLyricHyphen h = LyricHyphenBetween(c.LeftEnd, c.RightStart, c.FullLength);
+        EXPECT_EQ(h.Length, c.Length) << c.LeftEnd << ".." << c.RightStart << " of " << c.FullLength;
+        if (c.Length > 0) {
+            EXPECT_EQ(h.Start, c.Start) << c.LeftEnd << ".." << c.RightStart;
+            EXPECT_GT(h.Start, c.LeftEnd);
+            EXPECT_LT(h.Start + h.Length, c.RightStart);
         }
     }
 }

@@ -1,8 +1,9 @@
 // Small MIDI files imported as a user opens them and laid out on pages: the
-// lyrics of a karaoke file under the melody they are sung to, the page head
-// with and without the file's tempo and copyright, the key of a file that
-// names none, a line two instruments double and a piano's two hands on two
-// unnamed tracks.
+// lyrics of a karaoke file under the melody they are sung to, the words of
+// each voice of a choir under its own staff, the page head with and without
+// the file's tempo and copyright, the key of a file that names none, a line
+// two instruments double and a piano's two hands on two unnamed tracks.
+#include "document/files/songfile.h"
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/pagetexts.h"
@@ -17,10 +18,15 @@
 #include "support/golden.h"
 #include "support/pagespictures.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -148,6 +154,233 @@ TEST(ImportedSongs, TheWordsOfASongStayWhereItsMelodyRests)
     for (const char *word : {"Count", "stars", "fall", "breath", "more"})
         EXPECT_NE(pictures.find(std::string("\" ") + word + "\""), std::string::npos) << word;
     EXPECT_TRUE(MatchesGoldenText(pictures, SONAVIA_TEST_DATA "/karaoke_resting_melody.txt"));
+}
+
+namespace {
+
+// A voice of a choir: its notes at 96 ticks per quarter (a syllable with
+// each, offset by Late ticks as a singer's timing puts it) and the verse
+// syllables its staff should print.
+struct TChoirVoice {
+    const char *Name;
+    uint32_t Length;   // of every note
+    std::vector<uint8_t> Keys;
+    std::vector<const char *> Words;
+    std::vector<int> Late;
+    std::vector<std::string> Verse;
+};
+
+const TChoirVoice Soprano{"Soprano", 96, {72, 74, 76, 77, 76, 74, 72, 71},
+                          {"Sing ", "ye ", "glad ", "hearts ", "to-", "geth-", "er ", "now "}, {}, {}};
+// Karaoke marks, a singer's timing and a lone hyphen between syllables.
+const TChoirVoice Alto{"Alto", 96, {67, 67, 69, 69, 67, 67, 65, 67},
+                       {"\\Al-", "le-", "lu-", "ia ", "/Al", "-", "lu-", "ia "}, {5, -7, 0, 3, -4, 0, 6, 0},
+                       {"Al_", "le_", "lu_", "ia", "Al_", "lu_", "ia"}};
+const TChoirVoice Tenor{"Tenor", 96, {60, 62, 64, 65, 64, 62, 64, 62},
+                        {"Ho-", "san-", "na ", "in ", "the ", "high-", "est ", "Lord "}, {},
+                        {"Ho_", "san_", "na", "in", "the", "high_", "est", "Lord"}};
+const TChoirVoice Bass{"Bass", 192, {48, 43, 45, 41}, {"Praise ", "him ", "a-", "bove "}, {},
+                       {"Praise", "him", "a_", "bove"}};
+// A track of words without notes.
+const TChoirVoice Words{"Words", 96, {}, {"Al-", "le-", "lu-", "ia "}, {}, {}};
+
+// The voices in file order, each on its own channel with choir aahs, with
+// their words as lyric events of their own tracks where sung.
+Bytes ChoirFile(const std::vector<const TChoirVoice *> &voices, const std::vector<bool> &sung)
+{
+    TrackBuilder conductor;
+    conductor.Text(0, 0x03, "Choir").Tempo(0, 600000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+    SmfBuilder file;
+    file.Header(1, uint16_t(voices.size() + 1), 96).Track(conductor);
+    for (size_t v = 0; v < voices.size(); ++v) {
+        const TChoirVoice &voice = *voices[v];
+        const auto channel = uint8_t(v);
+        TrackBuilder track;
+        track.Text(0, 0x03, voice.Name).Ev(0, {uint8_t(0xC0 | channel), 52});
+        // Each note's end before the next note and a syllable said early.
+        std::vector<std::pair<uint32_t, std::string>> events;   // tick, bytes (lyric text after "L")
+        for (size_t i = 0; i < voice.Words.size(); ++i) {
+            const uint32_t on = uint32_t(i) * voice.Length;
+            const int late = i < voice.Late.size() ? voice.Late[i] : 0;
+            if (i < voice.Keys.size()) {
+                events.push_back({on + voice.Length, {char(0x80 | channel), char(voice.Keys[i]), 0}});
+                events.push_back({on, {char(0x90 | channel), char(voice.Keys[i]), 80}});
+            }
+            if (sung[v])
+                events.push_back({uint32_t(int(on) + late), std::string("L") + voice.Words[i]});
+        }
+        std::stable_sort(events.begin(), events.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        uint32_t now = 0;
+        for (const auto &[tick, bytes] : events) {
+            if (bytes[0] == 'L')
+                track.Text(tick - now, 0x05, bytes.substr(1));
+            else
+                track.Ev(tick - now, {uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2])});
+            now = tick;
+        }
+        file.Track(track.End());
+    }
+    return file.bytes;
+}
+
+// The verse syllables of a track's parts, each as "text@song tick".
+std::vector<std::string> VerseOf(const TTapeSong &song, const std::string &name)
+{
+    std::vector<std::string> verse;
+    for (int t = 2; t < TTapeSong::TrackCount; ++t) {
+        const TTrackHeader &track = *song.Track(t);
+        if (track.TrackName != name)
+            continue;
+        for (int p = 0; p < track.Parts->Count(); ++p)
+            for (const TStrCounter *e : *track.Parts->Part(p)->Lyrics)
+                verse.push_back(e->Text + "@" + std::to_string(track.Parts->Part(p)->PartStart + e->Tick) +
+                                (e->GetSuffixCode() == 1 ? "" : " verse " + std::to_string(e->GetSuffixCode())));
+    }
+    return verse;
+}
+
+std::vector<std::string> ExpectedVerse(const TChoirVoice &voice)
+{
+    std::vector<std::string> verse;
+    size_t word = 0;
+    for (size_t i = 0; i < voice.Keys.size() && word < voice.Verse.size(); ++i) {
+        if (std::string(voice.Words[i]) == "-")
+            continue;   // the lone hyphen joins, it is no syllable
+        verse.push_back(voice.Verse[word++] + "@" + std::to_string(i * voice.Length));
+    }
+    return verse;
+}
+
+std::vector<std::string> KaraokeTexts(const TTapeSong &song)
+{
+    std::vector<std::string> texts;
+    for (const TStrCounter *e : song.KaraokeList)
+        texts.push_back(e->Text);
+    return texts;
+}
+
+// Which staves show the karaoke line (K) and verses (V): "Soprano:K Alto:V".
+std::string LyricStaves(const TScoreData &score)
+{
+    std::string shown;
+    const TPrintTrackList &staves = *score.PrintSection->PrintTrackList;
+    for (int i = 0; i < staves.Count(); ++i) {
+        const TPrintTrackObject &staff = *staves.Track(i);
+        shown += (shown.empty() ? "" : " ") + staff.TrackTitle + ":" + (staff.Lyrics ? "K" : "") +
+                 (staff.Strophen ? "V" : "");
+    }
+    return shown;
+}
+
+// No hyphen of a lyric row touches a syllable: each stands clear of the ink
+// of the syllables in its row.
+void ExpectHyphensClearOfSyllables(TScorePages &pages)
+{
+    TFixedMetricsRecording canvas;
+    int hyphens = 0;
+    pages.PaintPages(
+        1, pages.PageCount(), [&](int) -> TWOX_Canvas & { return canvas; },
+        [&](int page) {
+            std::vector<TRect> syllables;
+            for (const TRecordedOperation &op : canvas.Operations())
+                if ((op.Item.Kind == pkText || op.Item.Kind == pkLyricSyllable) && op.Line.rfind("TextOut", 0) == 0)
+                    syllables.push_back(op.Box);
+            for (const TRecordedOperation &op : canvas.Operations()) {
+                int32_t x1, y1, x2, y2;
+                if (op.Item.Kind != pkNone ||
+                    std::sscanf(op.Line.c_str(), "LineTo %d,%d -> %d,%d", &x1, &y1, &x2, &y2) != 4 || y1 != y2)
+                    continue;
+                for (const TRect &box : syllables) {
+                    if (y1 <= box.Top || y1 >= box.Bottom)
+                        continue;
+                    ++hyphens;
+                    EXPECT_TRUE(op.Box.Right < box.Left || op.Box.Left > box.Right)
+                        << "page " << page << ": " << op.Line;
+                }
+            }
+            canvas.Clear();
+        });
+    EXPECT_GT(hyphens, 0);
+}
+
+}   // namespace
+
+// Where several voices carry words of their own, each staff prints its own
+// words at its own notes, split words joined by hyphens: the top voice's as
+// the karaoke line, whatever the order of the tracks, every other voice's as
+// the verse of its part. Where only one voice carries words, or words stand
+// on a track without notes, every word stays on the karaoke line.
+TEST(ImportedSongs, EachVoiceOfAChoirSingsItsOwnWords)
+{
+    const struct {
+        const char *Name;
+        std::vector<const TChoirVoice *> Voices;
+        std::vector<bool> Sung;
+        const TChoirVoice *Melody;   // whose words are the karaoke line; nil: everybody's
+        const char *Staves;
+    } cases[] = {
+        {"a choir of four", {&Soprano, &Alto, &Tenor, &Bass}, {true, true, true, true}, &Soprano,
+         "Soprano:K Alto:V Tenor:V Bass:V"},
+        {"a duet, the low voice first", {&Bass, &Soprano}, {true, true}, &Soprano, "Bass:V Soprano:K"},
+        {"words in the top voice only", {&Soprano, &Alto, &Tenor, &Bass}, {true, false, false, false}, &Soprano,
+         "Soprano:K Alto: Tenor: Bass:"},
+        {"words in a low voice only", {&Soprano, &Bass}, {false, true}, &Bass, "Soprano: Bass:K"},
+        {"words on a track without notes and in a voice", {&Words, &Tenor}, {true, true}, nullptr, "Words: Tenor:K"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = LayOutBytes(ChoirFile(c.Voices, c.Sung), "choir.mid", false);
+        ASSERT_TRUE(r->Pages);
+        EXPECT_EQ(LyricStaves(*r->Score), c.Staves);
+        if (c.Melody) {
+            EXPECT_EQ(KaraokeTexts(*r->Song), std::vector<std::string>(c.Melody->Words.begin(), c.Melody->Words.end()));
+        } else {
+            size_t words = 0;
+            for (size_t v = 0; v < c.Voices.size(); ++v)
+                words += c.Sung[v] ? c.Voices[v]->Words.size() : 0;
+            EXPECT_EQ(KaraokeTexts(*r->Song).size(), words);
+        }
+        for (size_t v = 0; v < c.Voices.size(); ++v) {
+            const TChoirVoice &voice = *c.Voices[v];
+            const bool ownVerse = c.Melody && c.Sung[v] && &voice != c.Melody;
+            EXPECT_EQ(VerseOf(*r->Song, voice.Name), ownVerse ? ExpectedVerse(voice) : std::vector<std::string>{})
+                << voice.Name;
+        }
+    }
+    auto r = LayOutBytes(ChoirFile({&Soprano, &Alto, &Tenor, &Bass}, {true, true, true, true}), "choir.mid", false);
+    ExpectHyphensClearOfSyllables(*r->Pages);
+    EXPECT_TRUE(MatchesGoldenText(PagesPictures(*r->Pages), SONAVIA_TEST_DATA "/choir_own_words.txt"));
+}
+
+// A choir's song saved in either form and read back keeps every voice's
+// words where they stand, and prints them as before.
+TEST(ImportedSongs, AChoirsWordsSurviveSavingAndReading)
+{
+    auto r = LayOutBytes(ChoirFile({&Soprano, &Alto, &Tenor, &Bass}, {true, true, true, true}), "choir.mid", false);
+    ASSERT_TRUE(r->Pages);
+    const std::string printed = PagesPictures(*r->Pages);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const std::string path = dir.filePath(binary ? "choir.tsn" : "choir.txt.tsn").toStdString();
+        if (binary)
+            SaveSongBinary(path, *r->Song);
+        else
+            SaveSongText(path, *r->Song, 0);
+        std::unique_ptr<TTapeSong> song;
+        ASSERT_TRUE(OpenSongFile(path, song, true));
+        EXPECT_EQ(KaraokeTexts(*song), KaraokeTexts(*r->Song));
+        for (const char *name : {"Alto", "Tenor", "Bass"})
+            EXPECT_EQ(VerseOf(*song, name), VerseOf(*r->Song, name)) << name;
+        TScoreData *score = song->GetScoreData(0);
+        ASSERT_TRUE(score);
+        EXPECT_EQ(LyricStaves(*score), LyricStaves(*r->Score));
+        TFixedMetricsRecording measure;
+        TScorePages pages(*song, *score, 96, measure);
+        EXPECT_EQ(PagesPictures(pages), printed);
+    }
 }
 
 namespace {

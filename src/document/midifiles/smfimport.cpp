@@ -12,8 +12,11 @@
 #include "song/instruments/instrlib.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -80,6 +83,130 @@ bool IsInfoLyric(const std::string &text)
             return true;
     return false;
 }
+
+namespace {
+
+// A lyric that is sung: no line or verse mark, lone hyphen or file information.
+bool IsSungLyric(const std::string &text)
+{
+    return text.find_first_not_of(" -/\\\t\r\n_") != std::string::npos && !IsInfoLyric(text);
+}
+
+bool StartsLyricWord(const std::string &text)
+{
+    return !text.empty() && (text[0] == ' ' || text[0] == '/' || text[0] == '\\');
+}
+
+bool EndsLyricWord(const std::string &text)
+{
+    return !text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n');
+}
+
+// "Walk-": the syllable's word goes on in the next one.
+bool EndsWithWordHyphen(const std::string &text)
+{
+    return text.size() > 1 && text.back() == '-' && text[text.size() - 2] != ' ';
+}
+
+// The song ticks of the track's note-ons, sorted.
+std::vector<int32_t> VoiceOnsets(const TTrackHeader &track)
+{
+    std::vector<int32_t> ticks;
+    for (int p = 0; p < track.Parts->Count(); ++p) {
+        const TPart &part = *track.Parts->Part(p);
+        for (const TMidiCounter *c : *part.Notes)
+            for (int i = 0; i < c->Msgs.Count(); ++i)
+                if (c->Msgs.Msg(i)->EffectiveStatus() == 0x90) {
+                    ticks.push_back(int32_t(int64_t(c->Tick) + part.PartStart));
+                    break;
+                }
+    }
+    std::sort(ticks.begin(), ticks.end());
+    return ticks;
+}
+
+// The middle of the track's key range; -1 without notes.
+int VoiceMiddleKey(const TTrackHeader &track)
+{
+    int lowest = 127, highest = -1;
+    for (int p = 0; p < track.Parts->Count(); ++p) {
+        int low = 0, high = 0;
+        if (track.Parts->Part(p)->KeyRange(low, high)) {
+            lowest = std::min(lowest, low);
+            highest = std::max(highest, high);
+        }
+    }
+    return highest < 0 ? -1 : (lowest + highest) / 2;
+}
+
+// Where a syllable sung at the tick stands: at the onset nearest to it
+// within a sixteenth, else at the tick; there at the nearest sixty-fourth,
+// as the score measures and places its notes and karaoke syllables, so that
+// a singer's timing in the file parts no syllable from its note.
+int32_t SyllableTickNear(const std::vector<int32_t> &onsets, int32_t tick, int32_t quarter)
+{
+    const int32_t tolerance = std::max<int32_t>(1, quarter / 4);
+    int32_t best = tick;
+    int32_t distance = tolerance + 1;
+    for (auto at = std::lower_bound(onsets.begin(), onsets.end(), tick - tolerance);
+         at != onsets.end() && *at <= tick + tolerance; ++at)
+        if (std::abs(*at - tick) < distance) {
+            distance = std::abs(*at - tick);
+            best = *at;
+        }
+    const double unit = std::max<int32_t>(1, quarter / 16);
+    return int32_t(std::nearbyint(best / unit) * unit);
+}
+
+struct TVoiceSyllable {
+    const TStrCounter *Source;
+    int32_t Tick;       // song tick
+    std::string Text;   // a verse syllable: "_" at the end when its word goes on
+};
+
+// One voice's lyric events (file order) as verse syllables. Words are marked
+// as in karaoke files: a syllable ending with "-" or holding "_" goes on in
+// the next one; otherwise a blank starts or ends a word, whichever the voice
+// uses more often, and a lone "-" joins the syllables either side.
+std::vector<TVoiceSyllable> VerseSyllablesOf(const std::vector<const TStrCounter *> &lyrics)
+{
+    int leading = 0, trailing = 0;
+    for (const TStrCounter *entry : lyrics) {
+        const std::string &text = entry->Text;
+        if (text.size() < 2 || !IsSungLyric(text))
+            continue;
+        leading += StartsLyricWord(text) ? 1 : 0;
+        trailing += EndsLyricWord(text) ? 1 : 0;
+    }
+    const bool marked = leading > 0 || trailing > 0;
+    const bool byLeading = marked && leading >= trailing;
+    std::vector<TVoiceSyllable> syllables;
+    for (size_t i = 0; i < lyrics.size(); ++i) {
+        const std::string &text = lyrics[i]->Text;
+        if (!IsSungLyric(text)) {
+            if (text.find('-') != std::string::npos && !IsInfoLyric(text) && !syllables.empty() &&
+                syllables.back().Text.back() != '_')
+                syllables.back().Text += '_';
+            continue;
+        }
+        bool joins = text.find('_') != std::string::npos || EndsWithWordHyphen(text);
+        const std::string *next = i + 1 < lyrics.size() ? &lyrics[i + 1]->Text : nullptr;
+        if (!joins && marked && next && IsSungLyric(*next))
+            joins = byLeading ? !StartsLyricWord(*next) : !EndsLyricWord(text);
+        std::string shown = text;
+        std::erase(shown, '_');
+        if (EndsWithWordHyphen(shown))
+            shown.pop_back();
+        const size_t first = shown.find_first_not_of(" /\\\t\r\n");
+        shown = shown.substr(first, shown.find_last_not_of(" \t\r\n") + 1 - first);
+        syllables.push_back({lyrics[i], lyrics[i]->Tick, joins ? shown + '_' : shown});
+    }
+    if (!syllables.empty() && syllables.back().Text.back() == '_')
+        syllables.back().Text.pop_back();
+    return syllables;
+}
+
+}   // namespace
 
 TSmfImport::TSmfImport(TTapeSong &song, const TSmfImportOptions &options, const TInstrLib *library)
     : TSmfReader(song, options.Read), importOptions_(options), library_(library)
@@ -218,6 +345,7 @@ void TSmfImport::FinishSong()
     } else if (!song_.KaraokeList.Empty()) {
         DropTextsDoublingLyrics();
     }
+    GiveVoicesTheirLyrics();
     TakeLyricMarks();
     if (importOptions_.DeleteInfoLyrics && !song_.KaraokeList.Empty())
         DeleteInfoLyrics();
@@ -349,6 +477,56 @@ void TSmfImport::DropTextsDoublingLyrics()
                 break;
             }
     }
+}
+
+// Where several tracks with notes carry lyric events of their own (a choir,
+// a duet), the top voice's words stay the karaoke line and every other
+// voice's sung syllables become verse 1 of its own part, each under the note
+// it is sung to; their line marks go, their information texts stay.
+void TSmfImport::GiveVoicesTheirLyrics()
+{
+    std::map<int, std::vector<const TStrCounter *>> voices;
+    for (const TLyricSource &source : LyricSources())
+        voices[source.Track].push_back(source.Entry);
+    std::erase_if(voices, [&](const auto &voice) {
+        return VoiceOnsets(*song_.Track(voice.first)).empty() ||
+               std::none_of(voice.second.begin(), voice.second.end(),
+                            [](const TStrCounter *entry) { return IsSungLyric(entry->Text); });
+    });
+    if (voices.size() < 2)
+        return;
+    int melody = 0, melodyKey = -1;
+    for (const auto &[track, lyrics] : voices)
+        if (const int key = VoiceMiddleKey(*song_.Track(track)); key > melodyKey) {
+            melody = track;
+            melodyKey = key;
+        }
+    std::vector<const TStrCounter *> moved;
+    for (const auto &[track, lyrics] : voices) {
+        if (track == melody)
+            continue;
+        TTrackHeader &header = *song_.Track(track);
+        const std::vector<int32_t> onsets = VoiceOnsets(header);
+        for (const TVoiceSyllable &syllable : VerseSyllablesOf(lyrics)) {
+            const int32_t tick = SyllableTickNear(onsets, syllable.Tick, song_.ppQTickerRes);
+            TPart *part = nullptr;
+            for (int p = 0; p < header.Parts->Count(); ++p)
+                if (header.Parts->Part(p)->PartStart <= tick)
+                    part = header.Parts->Part(p);
+            if (!part)
+                continue;   // before the voice's first part: it stays a karaoke syllable
+            part->Lyrics->AddText(tick - part->PartStart, 1, syllable.Text, false);
+            moved.push_back(syllable.Source);
+        }
+        for (const TStrCounter *entry : lyrics)
+            if (!IsSungLyric(entry->Text) && !IsInfoLyric(entry->Text))
+                moved.push_back(entry);
+    }
+    std::sort(moved.begin(), moved.end());
+    TStrCounterColl &karaoke = song_.KaraokeList;
+    for (int i = karaoke.Count() - 1; i >= 0; --i)
+        if (std::binary_search(moved.begin(), moved.end(), karaoke.Entry(i)))
+            karaoke.DeleteItem(i);
 }
 
 // The karaoke marks before a syllable, "/" a new line and "\\" a new verse,

@@ -3,7 +3,8 @@
 // finishing steps that make a song of it: every track set up from what the
 // file held, instruments found for the programs on the output device,
 // tracks named after their instruments, karaoke texts and system exclusive
-// data put in place, information texts dropped from the lyrics and the
+// data put in place (the words of each voice of a choir under its own
+// staff), information texts dropped from the lyrics and the
 // working score built. The import writes a log of its steps.
 //
 // A cancelled or refused import leaves the song as empty as a new one, so
@@ -82,6 +83,7 @@ private:
     void NameTrackAfterInstrument(int trackNr);
     void KaraokeFromTextEvents();
     void DropTextsDoublingLyrics();
+    void GiveVoicesTheirLyrics();
     void TakeLyricMarks();
     void DeleteInfoLyrics();
     void LimexInstruments();

@@ -172,6 +172,7 @@ void TSmfReader::Reset()
     joinedNoteChannels_.clear();
     joinedOtherChannels_.clear();
     chunkNames_.clear();
+    lyricSources_.clear();
     partName_.clear();
     tickFactor_ = 1.0;
     smfFormat_ = 0;
@@ -1239,7 +1240,9 @@ void TSmfReader::ApplyText(uint8_t type, std::string text)
             if (text.find_first_of("\r\n") != std::string::npos)
                 break;
         }
-        song_.KaraokeList.AddText(tick_, 0, text, false);
+        const TStrCounter *entry = song_.KaraokeList.AddText(tick_, 0, text, false);
+        if (smfFormat_ == 1)
+            lyricSources_.push_back({entry, chunkTrack_});
         break;
     }
     default: break;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+class TStrCounter;
 class TTapeSong;
 class TPart;
 class TMetaStrCounter;
@@ -148,6 +149,13 @@ public:
     bool LimexSetup() const { return limexSetup_; }
     // Whether the file holds a key signature event.
     bool KeySignatureRead() const { return keySignatureRead_; }
+    // Format 1: each lyric event read into the song's karaoke list with the
+    // track of its chunk, in file order.
+    struct TLyricSource {
+        const TStrCounter *Entry;   // in the song's karaoke list
+        int Track;
+    };
+    const std::vector<TLyricSource> &LyricSources() const { return lyricSources_; }
 
 protected:
     // The style-section chunk "CASM": its data, whole. Its channel tables
@@ -279,6 +287,7 @@ private:
         bool IsTrackName;         // the name the chunk's track takes
     };
     std::vector<NameEvent> chunkNames_;
+    std::vector<TLyricSource> lyricSources_;
     std::string partName_;
     double tickFactor_ = 1.0;
     int smfFormat_ = 0;
