@@ -12,6 +12,7 @@
 #include "layout/scoredata.h"
 #include "song/document/track.h"
 #include "support/fixedmetrics.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
@@ -159,5 +160,13 @@ TEST(KeyboardHands, ASilentHandIsShownBesideTheOther)
                 shown += char('0' + visible);
             }
         EXPECT_EQ(shown, c.Shown);
+        if (c.Program == 0) {
+            // The pair's first page as drawn: the silent hand's staff with
+            // its rests under the brace.
+            std::string text;
+            pages.PaintPages(
+                1, 1, [&](int) -> TWOX_Canvas & { return measure; }, [&](int) { text = measure.Text(); });
+            EXPECT_TRUE(MatchesGoldenText(pages.Summary() + text, SONAVIA_TEST_DATA "/hands_one_silent.txt"));
+        }
     }
 }
