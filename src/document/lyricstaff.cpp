@@ -24,18 +24,10 @@ bool IsDrumStaff(const TTapeSong &song, const TPrintTrackObject &staff)
 // The song ticks of the staff's note-ons, sorted, each once.
 std::vector<int32_t> OnsetTicks(const TTapeSong &song, const TPrintTrackObject &staff)
 {
-    std::vector<int32_t> ticks;
     const TTrackHeader *track = song.Track(staff.TrackNr);
-    for (int p = 0; track && p < track->Parts->Count(); ++p) {
-        const TPart &part = *track->Parts->Part(p);
-        for (const TMidiCounter *c : *part.Notes)
-            for (int i = 0; i < c->Msgs.Count(); ++i)
-                if (c->Msgs.Msg(i)->EffectiveStatus() == 0x90) {
-                    ticks.push_back(int32_t(int64_t(c->Tick) + part.PartStart));
-                    break;
-                }
-    }
-    std::sort(ticks.begin(), ticks.end());
+    if (!track)
+        return {};
+    std::vector<int32_t> ticks = TrackOnsetTicks(*track);
     ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
     return ticks;
 }
@@ -121,6 +113,22 @@ bool MoveKaraokeLine(const TTapeSong &song, TPrintTrackList &tracks)
 }
 
 }   // namespace
+
+std::vector<int32_t> TrackOnsetTicks(const TTrackHeader &track)
+{
+    std::vector<int32_t> ticks;
+    for (int p = 0; p < track.Parts->Count(); ++p) {
+        const TPart &part = *track.Parts->Part(p);
+        for (const TMidiCounter *c : *part.Notes)
+            for (int i = 0; i < c->Msgs.Count(); ++i)
+                if (c->Msgs.Msg(i)->EffectiveStatus() == 0x90) {
+                    ticks.push_back(int32_t(int64_t(c->Tick) + part.PartStart));
+                    break;
+                }
+    }
+    std::sort(ticks.begin(), ticks.end());
+    return ticks;
+}
 
 void PlaceLyricsUnderMelody(const TTapeSong &song, TPrintTrackList &tracks)
 {

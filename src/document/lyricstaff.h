@@ -1,8 +1,15 @@
 #pragma once
 // The staff a song's karaoke lyrics are printed under: the melody they are
 // sung to, found by how well its note onsets meet the syllables.
+#include <cstdint>
+#include <vector>
+
 class TTapeSong;
 class TPrintTrackList;
+class TTrackHeader;
+
+// The song ticks of the track's note-ons (a counter's first note-on), sorted.
+std::vector<int32_t> TrackOnsetTicks(const TTrackHeader &track);
 
 // Moves the karaoke line of the print tracks (the staff whose Lyrics flag is
 // on) to the staff whose onsets meet the syllables best: most syllables on

@@ -42,6 +42,15 @@
 
 namespace {
 
+// The bar's notes count times over.
+std::string RepeatedBars(const std::string &bar, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += bar;
+    return out;
+}
+
 // The default arrangement of a fixture song, as a song read from a file gets.
 TScoreData &ReadRightArrangement(TSongFixture &fixture)
 {
@@ -641,12 +650,6 @@ TEST(ReadRight, DrumHeadsComeFromTheNoteMap)
 TEST(ReadRight, AStaffChangesItsClefWhereItsRangeMovesForAStretch)
 {
     const std::string high = "C5 q, E5 q, G4 q, C5 q, ", low = "C3 q, G2 q, E3 q, A2 q, ";
-    auto bars = [](const std::string &bar, int count) {
-        std::string out;
-        for (int i = 0; i < count; ++i)
-            out += bar;
-        return out;
-    };
     const struct {
         const char *Name;
         uint8_t Program;
@@ -654,10 +657,10 @@ TEST(ReadRight, AStaffChangesItsClefWhereItsRangeMovesForAStretch)
         const char *Clefs;   // per bar: T treble, B bass
         int Ledgers;         // notes drawn with ledger lines
     } cases[] = {
-        {"Piano left", 0, bars(high, 8) + bars(low, 8), "TTTTTTTTBBBBBBBB", 0},
-        {"Piano left", 0, bars(low, 5) + bars(high, 6) + bars(low, 5), "BBBBBTTTTTTBBBBB", 0},
-        {"Cello", 42, bars(low, 8) + bars(high, 8), "BBBBBBBBTTTTTTTT", 0},
-        {"Cello", 42, bars(low, 6) + bars(high, 2) + bars(low, 6), "BBBBBBBBBBBBBB", 6},
+        {"Piano left", 0, RepeatedBars(high, 8) + RepeatedBars(low, 8), "TTTTTTTTBBBBBBBB", 0},
+        {"Piano left", 0, RepeatedBars(low, 5) + RepeatedBars(high, 6) + RepeatedBars(low, 5), "BBBBBTTTTTTBBBBB", 0},
+        {"Cello", 42, RepeatedBars(low, 8) + RepeatedBars(high, 8), "BBBBBBBBTTTTTTTT", 0},
+        {"Cello", 42, RepeatedBars(low, 6) + RepeatedBars(high, 2) + RepeatedBars(low, 6), "BBBBBBBBBBBBBB", 6},
     };
     for (int32_t ppq : {96, 480}) {
         for (const auto &c : cases) {
@@ -706,12 +709,6 @@ TEST(ReadRight, AStaffChangesItsClefInsideABarWhereItsNotesMove)
 {
     const std::string high = "C5 q, E5 q, G4 q, C5 q, ", low = "C3 q, G2 q, E3 q, A2 q, ";
     const std::string upward = "C3 q, G2 q, C5/E5/G5 q, C5/E5/G5 q, ";
-    auto bars = [](const std::string &bar, int count) {
-        std::string out;
-        for (int i = 0; i < count; ++i)
-            out += bar;
-        return out;
-    };
     const struct {
         const char *Name;
         std::string Notes;
@@ -719,12 +716,12 @@ TEST(ReadRight, AStaffChangesItsClefInsideABarWhereItsNotesMove)
         const char *Inside;   // the changes inside bars: bar:beat and the clef
         int Ledgers;          // notes drawn with ledger lines
     } cases[] = {
-        {"bass to treble", bars(low, 4) + upward + bars(high, 5), "BBBBBTTTTT", "5:3T", 0},
-        {"treble to bass", bars(high, 4) + "C5/E5/G5 q, C5/E5/G5 q, C3 q, G2 q, " + bars(low, 5), "TTTTTBBBBB",
+        {"bass to treble", RepeatedBars(low, 4) + upward + RepeatedBars(high, 5), "BBBBBTTTTT", "5:3T", 0},
+        {"treble to bass", RepeatedBars(high, 4) + "C5/E5/G5 q, C5/E5/G5 q, C3 q, G2 q, " + RepeatedBars(low, 5), "TTTTTBBBBB",
          "5:3B", 0},
-        {"half a bar up and back", bars(low, 4) + upward + bars(low, 4), "BBBBBBBBB", "5:3T", 0},
-        {"moving at the bar line", bars(low, 5) + bars(high, 5), "BBBBBTTTTT", "", 0},
-        {"beamed eighths", bars(low, 4) + "C3 e, G2 e, C3 e, G2 e, C5 e, E5 e, G5 e, E5 e, " + bars(high, 5),
+        {"half a bar up and back", RepeatedBars(low, 4) + upward + RepeatedBars(low, 4), "BBBBBBBBB", "5:3T", 0},
+        {"moving at the bar line", RepeatedBars(low, 5) + RepeatedBars(high, 5), "BBBBBTTTTT", "", 0},
+        {"beamed eighths", RepeatedBars(low, 4) + "C3 e, G2 e, C3 e, G2 e, C5 e, E5 e, G5 e, E5 e, " + RepeatedBars(high, 5),
          "BBBBTTTTTT", "", 4},
     };
     std::string recording;
@@ -779,12 +776,6 @@ TEST(ReadRight, AClefChangeUndoneAfterOneNoteGivesWayToOneChangeWhereTheNotesMov
 {
     const std::string treble98 = "C5 q., E5 q., G4 q., ", treble44 = "C5 q, E5 q, G4 q, C5 q, ";
     const std::string lowNoteEnds = "G3 e:h., E4 e, G4 e, C5 e, E5 q, A2 q, ";
-    auto bars = [](const std::string &bar, int count) {
-        std::string out;
-        for (int i = 0; i < count; ++i)
-            out += bar;
-        return out;
-    };
     const struct {
         const char *Name;
         const char *Time;
@@ -793,13 +784,13 @@ TEST(ReadRight, AClefChangeUndoneAfterOneNoteGivesWayToOneChangeWhereTheNotesMov
         const char *Inside;   // the changes inside bars: bar:eighth from the bar line, and the clef
     } cases[] = {
         {"arpeggio from a low note", "9/8",
-         bars(treble98, 4) + "C#2 s:h., G#2 s, C#3 s, F3 s, G#3 s, C#4 s, F4 e, G#4 e, C#5 e, F5 e, G#5 e, C#6 e, " +
-             bars(treble98, 4),
+         RepeatedBars(treble98, 4) + "C#2 s:h., G#2 s, C#3 s, F3 s, G#3 s, C#4 s, F4 e, G#4 e, C#5 e, F5 e, G#5 e, C#6 e, " +
+             RepeatedBars(treble98, 4),
          "TTTTBTTTT", "5:3T"},
-        {"low quarter then up", "4/4", bars(treble44, 4) + "C2 q, E4 q, C5 h, " + bars(treble44, 4), "TTTTBTTTT",
+        {"low quarter then up", "4/4", RepeatedBars(treble44, 4) + "C2 q, E4 q, C5 h, " + RepeatedBars(treble44, 4), "TTTTBTTTT",
          "5:4T"},
         {"low note at a bar's end", "4/4",
-         bars(treble44, 4) + lowNoteEnds + "C2 q, E4 q, C5 h, " + bars(treble44, 4), "TTTTTBTTTT", "5:6B 6:2T"},
+         RepeatedBars(treble44, 4) + lowNoteEnds + "C2 q, E4 q, C5 h, " + RepeatedBars(treble44, 4), "TTTTTBTTTT", "5:6B 6:2T"},
     };
     for (int32_t ppq : {96, 480}) {
         for (const auto &c : cases) {

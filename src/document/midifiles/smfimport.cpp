@@ -1,6 +1,7 @@
 #include "document/midifiles/smfimport.h"
 
 #include "document/keyfinder.h"
+#include "document/lyricstaff.h"
 #include "document/song.h"
 #include "document/songscores.h"
 #include "foundation/errors.h"
@@ -106,23 +107,6 @@ bool EndsLyricWord(const std::string &text)
 bool EndsWithWordHyphen(const std::string &text)
 {
     return text.size() > 1 && text.back() == '-' && text[text.size() - 2] != ' ';
-}
-
-// The song ticks of the track's note-ons, sorted.
-std::vector<int32_t> VoiceOnsets(const TTrackHeader &track)
-{
-    std::vector<int32_t> ticks;
-    for (int p = 0; p < track.Parts->Count(); ++p) {
-        const TPart &part = *track.Parts->Part(p);
-        for (const TMidiCounter *c : *part.Notes)
-            for (int i = 0; i < c->Msgs.Count(); ++i)
-                if (c->Msgs.Msg(i)->EffectiveStatus() == 0x90) {
-                    ticks.push_back(int32_t(int64_t(c->Tick) + part.PartStart));
-                    break;
-                }
-    }
-    std::sort(ticks.begin(), ticks.end());
-    return ticks;
 }
 
 // The middle of the track's key range; -1 without notes.
@@ -489,7 +473,7 @@ void TSmfImport::GiveVoicesTheirLyrics()
     for (const TLyricSource &source : LyricSources())
         voices[source.Track].push_back(source.Entry);
     std::erase_if(voices, [&](const auto &voice) {
-        return VoiceOnsets(*song_.Track(voice.first)).empty() ||
+        return TrackOnsetTicks(*song_.Track(voice.first)).empty() ||
                std::none_of(voice.second.begin(), voice.second.end(),
                             [](const TStrCounter *entry) { return IsSungLyric(entry->Text); });
     });
@@ -506,7 +490,7 @@ void TSmfImport::GiveVoicesTheirLyrics()
         if (track == melody)
             continue;
         TTrackHeader &header = *song_.Track(track);
-        const std::vector<int32_t> onsets = VoiceOnsets(header);
+        const std::vector<int32_t> onsets = TrackOnsetTicks(header);
         for (const TVoiceSyllable &syllable : VerseSyllablesOf(lyrics)) {
             const int32_t tick = SyllableTickNear(onsets, syllable.Tick, song_.ppQTickerRes);
             TPart *part = nullptr;
