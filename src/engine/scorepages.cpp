@@ -337,9 +337,24 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     if (count <= 0)
         return result;
     std::unique_ptr<TPageLineObject> first;
-    // The score's first line shows every staff, so that the reader sees the
-    // whole set of instruments once; later lines leave out the empty ones.
-    if (!info && bar != 1) {
+    // The score's first line shows every staff where they fit on a page, so
+    // that the reader sees the whole set of instruments once; later lines,
+    // and a first line too tall for that, leave out the empty ones.
+    // The staves' own heights, before their notes move them apart, tell a
+    // large score without arranging it; a line that still proves too tall
+    // is filled again below.
+    const int32_t room = std::min(PageRoom(true), PageRoom(false));
+    bool showAll = false;
+    if (!info && bar == 1 && !firstLineHides_) {
+        int64_t least = 0;
+        for (int s = 0; s < result.Line->StaffCount(); ++s)
+            if (const TPrintTrackObject *track = result.Line->Staff(s)->PrintTrack) {
+                const TTrackOffsets &o = track->ActiveOffsets;
+                least += int64_t(o[0]) + o[1] + (StaffTypeHasSecondStaff(track->KeyType) ? o[2] : 0);
+            }
+        showAll = double(least) * noteSize_ <= room;
+    }
+    if (!info && !showAll) {
         if (auto hiding = HideEmptyStaves(*result.Line)) {
             info = hiding.get();
             result.OwnInfo = std::move(hiding);
@@ -370,6 +385,17 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     result.Height = LineHeight(line);
     result.PageBreak = score_.GlobalGraficList && line.Bars && line.Bars->Count() > 0 &&
                        score_.GlobalGraficList->HasCodeAt(line.Bars->Bar(0)->StartTick, 242);
+    if (showAll && result.Height > room && HideEmptyStaves(line)) {
+        // Every staff does not fit on a page: the first line as the others.
+        struct THiding {
+            bool &Flag;
+            ~THiding() { Flag = false; }
+        } hiding{firstLineHides_};
+        firstLineHides_ = true;
+        e.Builder.ForgetBarAfterLine();
+        e.Builder.SetCarried(carried);
+        return FillLineAt(bar, lineNumber, previous, expectedBars, keepRecord, replaced, changes);
+    }
     return result;
 }
 

@@ -332,4 +332,6 @@ private:
     int32_t recordFrom_ = 0, recordThrough_ = -1;
     int64_t filled_ = 0;
     bool takeOverBars_ = true;
+    // Set while the first line is filled again without its silent staves.
+    bool firstLineHides_ = false;
 };

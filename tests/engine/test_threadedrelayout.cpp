@@ -57,10 +57,10 @@ const std::vector<std::string> &ThreadedSongLines(const std::string &name, int32
     return lines;
 }
 
-// The file's first bars on paper half as wide and high by heightDivisor
-// (more lines and pages), with key changes within lines where asked.
+// The file's first bars on paper half as wide and high (more lines and
+// pages), with key changes within lines where asked.
 std::unique_ptr<TThreadedScore> ThreadedScore(const std::string &name, int32_t ppq, int32_t bars, bool keyChanges,
-                                              int threads, bool takeOver = true, int heightDivisor = 2)
+                                              int threads, bool takeOver = true)
 {
     auto s = std::make_unique<TThreadedScore>();
     s->Song = std::make_unique<TTapeSong>(name);
@@ -73,7 +73,7 @@ std::unique_ptr<TThreadedScore> ThreadedScore(const std::string &name, int32_t p
             s->Song->TuneList.SetKeyAtBar(bar, s->Song->TaktArtList.BarToTick(bar), key);
     s->Score->FieldList->SetSingleRange(0, bars);
     s->Score->PWith /= 2;
-    s->Score->PHeight /= heightDivisor;
+    s->Score->PHeight /= 2;
     s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, TScorePages::TFill::Whole);
     s->Pages->SetLayoutThreads(threads);
     s->Pages->SetStaffBarTakeOver(takeOver);
@@ -198,17 +198,12 @@ const std::vector<TRelayoutEdit> &RelayoutEdits()
 
 TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
 {
-    // The orchestral score's first line shows its 39 staves: on paper of the
-    // full height, so that it fits at smaller notes and the lines after it
-    // share a second page.
     struct TFile {
         const char *Name;
         int32_t Bars;
         bool KeyChanges;
-        int HeightDivisor;
     };
-    const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16, true, 1},
-                                      {"chamber_septet.mid", 20, false, 2}};
+    const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16, true}, {"chamber_septet.mid", 20, false}};
     for (const TFile &file : files)
         for (const int32_t ppq : {96, 480})
             for (const TRelayoutEdit &edit : RelayoutEdits()) {
@@ -216,8 +211,7 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
                 std::string whole, edited;
                 for (const int threads : {1, 3}) {
                     SCOPED_TRACE("threads " + std::to_string(threads));
-                    auto score =
-                        ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, threads, true, file.HeightDivisor);
+                    auto score = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, threads);
                     const std::string before = PagesPictures(*score->Pages);
                     const std::string summary = score->Pages->Summary();
                     edit.Apply(*score->Song, edit.First, edit.Last);
@@ -253,18 +247,17 @@ TEST(StaffBarTakeOver, TakingOverBarsBuiltOnceGivesThePagesOfBuildingThemAgain)
         const char *Name;
         int32_t Bars;
         bool KeyChanges;
-        int HeightDivisor;   // the orchestral score's on paper of the full height, as above
     };
-    const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16, true, 1},
-                                      {"concerto_for_orchestra_1.mid", 24, false, 1},
-                                      {"chamber_septet.mid", 20, false, 2},
-                                      {"bach_846.mid", 16, false, 2}};
+    const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16, true},
+                                      {"concerto_for_orchestra_1.mid", 24, false},
+                                      {"chamber_septet.mid", 20, false},
+                                      {"bach_846.mid", 16, false}};
     for (const TFile &file : files)
         for (const int32_t ppq : {96, 480})
             for (const TRelayoutEdit &edit : RelayoutEdits()) {
                 SCOPED_TRACE(std::string(file.Name) + " at " + std::to_string(ppq) + ", " + edit.Name);
-                auto built = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, 1, false, file.HeightDivisor);
-                auto taken = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, 1, true, file.HeightDivisor);
+                auto built = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, 1, false);
+                auto taken = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, 1, true);
                 EXPECT_EQ(PagesPictures(*taken->Pages), PagesPictures(*built->Pages));
                 for (TThreadedScore *score : {built.get(), taken.get()}) {
                     edit.Apply(*score->Song, edit.First, edit.Last);

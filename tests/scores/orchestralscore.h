@@ -41,10 +41,9 @@ inline const std::vector<std::string> &OrchestralSongLines()
     return lines;
 }
 
-// The first `bars` bars on paper of the width divided by widthDivisor
-// (fewer bars on a line). The first line shows every staff and fills page 1
-// with notes made smaller; the lines after it show few staves and share the
-// pages after it. Without layOut no pages yet.
+// The first `bars` bars on paper of half the height and the width divided by
+// widthDivisor (smaller paper: fewer bars on a line, fewer lines on a page).
+// Without layOut no pages yet.
 inline std::unique_ptr<TOrchestralScore> OrchestralScore(int32_t bars, TScorePages::TFill fill, int widthDivisor,
                                                          bool layOut = true)
 {
@@ -59,6 +58,7 @@ inline std::unique_ptr<TOrchestralScore> OrchestralScore(int32_t bars, TScorePag
     s->Score->PrintSection->ApplyTrackOffsets(true);
     s->Score->FieldList->SetSingleRange(0, bars);
     s->Score->PWith /= widthDivisor;
+    s->Score->PHeight /= 2;
     if (layOut)
         s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, fill);
     return s;

@@ -66,7 +66,7 @@ TEST(LayoutThreads, GiveThePagesOfOneThread)
     std::string wholeAlone, editedAlone;
     for (const int threads : {1, 2, 4}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        auto score = OrchestralScore(ThreadedScoreBars, TScorePages::TFill::Whole, 2);
+        auto score = OrchestralScore(ThreadedScoreBars, TScorePages::TFill::Whole, 1);
         score->Pages->SetLayoutThreads(threads);
         EXPECT_EQ(score->Pages->LayoutThreads(), threads);
         score->Pages->Relayout(1, ThreadedScoreBars);

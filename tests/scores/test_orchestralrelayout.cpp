@@ -4,10 +4,8 @@
 // a whole layout, after only the first page was laid out, and where only the
 // lines through page 1 are laid out again at once (the rest when asked for),
 // also for edits in turn, with lines left stale by one changed by the next.
-// The score shows the first 12 bars on narrow paper (the first line, every
-// staff at smaller notes, on page 1, a few lines on page 2), so that each
-// layout stays short. An edit that makes the first line taller at the
-// section's note size changes the size a whole layout chooses.
+// The score shows the first 12 bars on paper of half the size (two pages of
+// a few lines), so that each layout stays short.
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
 #include "engine/partnotes.h"
@@ -26,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -39,9 +36,9 @@ namespace {
 
 constexpr int32_t OrchestralBars = 12;
 
-// Paper of the width divided by widthDivisor. Without layOut no pages yet:
-// the whole layout comes after the edits, once.
-std::unique_ptr<TOrchestralScore> OrchestralScore(TScorePages::TFill fill, int widthDivisor = 3, bool layOut = true)
+// Paper of half the height and the width divided by widthDivisor. Without
+// layOut no pages yet: the whole layout comes after the edits, once.
+std::unique_ptr<TOrchestralScore> OrchestralScore(TScorePages::TFill fill, int widthDivisor = 2, bool layOut = true)
 {
     return OrchestralScore(OrchestralBars, fill, widthDivisor, layOut);
 }
@@ -97,22 +94,6 @@ void MoveNote(const TPartNote &note, int steps)
     notes.AddMsg(offTick, offStatus, uint8_t(key + steps), offVelocity, 0, nullptr);
 }
 
-// Cuts the note into notes of the length piece (the last one shorter): the
-// bar widens.
-void SplitNote(const TPartNote &note, int32_t piece)
-{
-    TMidiCounterColl &notes = *note.Part->Notes;
-    const uint8_t key = note.On->Data1, velocity = note.On->Data2, status = note.On->Status;
-    int32_t offTick = 0;
-    if (!NoteStartingIn(notes, note.Tick, key, offTick) || offTick <= note.Tick)
-        throw std::runtime_error("the note has no note-off");
-    notes.DeleteNoteAt(note.Tick, key);
-    for (int32_t at = note.Tick; at < offTick; at += piece) {
-        notes.AddMsg(at, status, key, velocity, 0, nullptr);
-        notes.AddMsg(std::min(offTick, at + piece), 0x80, key, 64, 0, nullptr);
-    }
-}
-
 struct TOrchestralEdit {
     std::string Name;
     // Edits the song; the score bars changed (the score shows song bars 1 to 1).
@@ -158,13 +139,6 @@ const std::vector<TOrchestralEdit> OrchestralEdits = {
          }
          throw std::runtime_error("no note in bar 6");
      }},
-    {"a_note_of_every_staff_cut_into_thirty_seconds_in_bar_2",
-     [](TTapeSong &song) {
-         for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-             if (const TPartNote note = FirstNoteInBar(song, t, 2); note.Part)
-                 SplitNote(note, std::max(1, song.ppQTickerRes / 8));
-         return std::pair{2, 2};
-     }},
 };
 
 // How the edited score was laid out before the edit, and how again after it.
@@ -184,7 +158,7 @@ class OrchestralRelayout : public ::testing::TestWithParam<TOrchestralEdit> {};
 
 TEST_P(OrchestralRelayout, GivesTheWholeLayoutOfTheEditedSong)
 {
-    auto whole = OrchestralScore(TScorePages::TFill::Whole, 3, false);
+    auto whole = OrchestralScore(TScorePages::TFill::Whole, 2, false);
     GetParam().Apply(*whole->Song);
     whole->Pages = std::make_unique<TScorePages>(*whole->Song, *whole->Score, 96, whole->Measure);
     const std::string expected = PagesPictures(*whole->Pages);

@@ -409,6 +409,28 @@ TEST_F(RealScores, APageTakesEverySystemThatFits)
     }
 }
 
+// The orchestral score's first system would not fit on a page with all its
+// staves: it leaves out the silent ones as every later system does, and the
+// notes keep the arrangement's size. A small score shows every staff there.
+TEST_F(RealScores, AFirstSystemShowsEveryStaffWhereTheyFitOnAPage)
+{
+    struct TCase {
+        const char *File;
+        bool Every;
+    };
+    for (const TCase &c : {TCase{"concerto_for_orchestra_1.mid", false}, TCase{"popsong.kar", true},
+                           TCase{"chamber_septet.mid", true}}) {
+        SCOPED_TRACE(c.File);
+        auto r = LayOutFile(c.File);
+        ASSERT_TRUE(r->Pages);
+        const int staves = r->Score->PrintSection->PrintTrackList->Count();
+        const int shown = r->Pages->Line(1, 0).StaffCount();
+        EXPECT_EQ(shown == staves, c.Every) << shown << " of " << staves;
+        const double size = r->Score->PrintSection->NotSize > 0 ? r->Score->PrintSection->NotSize : 1.0;
+        EXPECT_DOUBLE_EQ(r->Pages->NoteSize(), size);
+    }
+}
+
 TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
 {
     auto r = LayOutFile("popsong.kar");
