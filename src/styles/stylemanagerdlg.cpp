@@ -569,6 +569,19 @@ void TStyleVerwaltungDlg::MakeOrdnerClick()
     StyleTreeView->setFocus();
 }
 
+namespace {
+
+// The name dialog of a style (a favourite song where not styles): its labels
+// and the file filter of its path's browse button.
+void LabelFileNameDialog(TStVerwChngNameDlg &dialog, bool styles)
+{
+    dialog.SongsFilter = !styles;
+    dialog.LabelName->setText(ToQString(TranslateE(styles ? txSmStyleNameLabel : txSmFavouriteNameLabel)));
+    dialog.LabelPfad->setText(ToQString(TranslateE(txSmPathLabel)));
+}
+
+}  // namespace
+
 void TStyleVerwaltungDlg::InsertStyleClick()
 {
     const TStyleNodePos selected = SelectedNode();
@@ -576,9 +589,7 @@ void TStyleVerwaltungDlg::InsertStyleClick()
         return;
     const bool styles = Mode == smStyleList;
     TStVerwChngNameDlg dialog(this);
-    dialog.SongsFilter = !styles;
-    dialog.LabelName->setText(ToQString(TranslateE(styles ? txSmStyleNameLabel : txSmFavouriteNameLabel)));
-    dialog.LabelPfad->setText(ToQString(TranslateE(txSmPathLabel)));
+    LabelFileNameDialog(dialog, styles);
     dialog.StyName->setText(ToQString(TranslateE(styles ? txSmDefaultStyleName : txSmDefaultFavouriteName)));
     if (AskName(dialog, InsertStyle))
         BuildTree(work_->InsertFile(selected, TStyleFile{dialog.Name(), dialog.Path()}));
@@ -592,9 +603,7 @@ void TStyleVerwaltungDlg::ChangeSelClick()
         return;
     const bool styles = Mode == smStyleList;
     TStVerwChngNameDlg dialog(this);
-    dialog.SongsFilter = !styles;
-    dialog.LabelName->setText(ToQString(TranslateE(styles ? txSmStyleNameLabel : txSmFavouriteNameLabel)));
-    dialog.LabelPfad->setText(ToQString(TranslateE(txSmPathLabel)));
+    LabelFileNameDialog(dialog, styles);
     dialog.OKBtn->setEnabled(true);
     if (work_->IsFolder(selected)) {
         dialog.HidePath();
