@@ -20,6 +20,7 @@
 #include "song/instruments/instrcontrol.h"
 #include "song/instruments/instrfamily.h"
 
+#include <QLineEdit>
 #include <QStyle>
 
 namespace {
