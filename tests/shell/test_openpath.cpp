@@ -80,8 +80,9 @@ TEST_F(OpenPath, AMidiFileBecomesTheSameSongFromTheCommandLineTheFileMenuAndADir
     const TOpenResult opened = session_->OpenFile(midi, TOpenOptions{});
     ASSERT_TRUE(opened.Song) << opened.Error;
     EXPECT_EQ(session_->Songs().Current(), opened.Song);
-    EXPECT_TRUE(opened.Song->Untitled && opened.Song->Unsaved && opened.Song->FromMidiFile)
+    EXPECT_TRUE(opened.Song->Untitled && opened.Song->FromMidiFile)
         << "saving asks for a name and never writes into the MIDI file";
+    EXPECT_FALSE(opened.Song->Modified || opened.Song->Unsaved) << "unchanged, it holds no more than its file";
     EXPECT_EQ(FileHistory->FileNameAt(0), midi);
     saved.push_back(BinaryBytes(*opened.Song, "direct.tsn"));
 

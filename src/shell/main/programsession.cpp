@@ -529,9 +529,9 @@ TOpenResult TProgramSession::ImportMidi(const std::string &path, const TOpenOpti
     if (song->BrindoSong && SettingsFile)
         SettingsFile->SetInteger(sidSongViewKind, 3);
     SetUpImportedSong(*song);
-    // Saving asks for a name: the MIDI file is never written over.
+    // Saving asks for a name: the MIDI file is never written over. Unchanged,
+    // the song holds no more than its file: closing it asks nothing.
     song->Untitled = true;
-    song->Unsaved = true;
     song->FromMidiFile = true;
     InitSongViewState(song->ViewState, SettingsFile.get());
     TOpenResult result;
