@@ -55,7 +55,7 @@ TEST_F(OpenPath, AMidiFileBecomesTheSameSongFromTheCommandLineTheFileMenuAndADir
         QTRY_VERIFY(window_->SongWindow());
         EXPECT_EQ(driver.Met(), (std::vector<std::string>{"TLoadSMFDlg"}));
     }
-    EXPECT_EQ(ShownSong().SongName, "septet.mid");
+    EXPECT_EQ(ShownSong().SongName, midi) << "named by its file's whole path";
     saved.push_back(BinaryBytes(ShownSong(), "commandline.tsn"));
     End();
 
@@ -203,5 +203,5 @@ TEST_F(OpenPath, TheOpenDialogOffersEverySupportedFileFirstAndOpensAKaraokeFileF
     for (const QString &filter : filters)
         EXPECT_FALSE(filter.contains("Vanto")) << filter.toStdString();
     ASSERT_NE(window_->SongWindow(), nullptr);
-    EXPECT_EQ(ShownSong().SongName, "pop.kar");
+    EXPECT_EQ(ShownSong().SongName, karaoke);
 }

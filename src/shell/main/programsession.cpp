@@ -525,6 +525,9 @@ TOpenResult TProgramSession::ImportMidi(const std::string &path, const TOpenOpti
             messages.push_back(message.Text);
         LogMessages(path, messages);
     }
+    // Named by its file's whole path, as an imported score: its work file
+    // keeps the name, so that a recovery finds the file again.
+    song->SongName = path;
     DetectBrindoSong(*song);
     if (song->BrindoSong && SettingsFile)
         SettingsFile->SetInteger(sidSongViewKind, 3);
