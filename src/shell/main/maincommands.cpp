@@ -355,11 +355,10 @@ void TVanto::FirstSizing()
     update();
     if (!FirstShowFlag)
         return;
-    // The copies a crash left come first; then the file of the command line.
+    // The copies a crash left come first; the file of the command line opens
+    // once the window has painted and the first-start page is done.
     FirstShowFlag = RecoverAutosaves();
-    if (!argument_.isEmpty())
-        OpenFile(FromQString(argument_));
-    if (!songWindow_)
+    if (!songWindow_ && argument_.isEmpty())
         ShowStartForm();
 }
 
@@ -380,6 +379,11 @@ void TVanto::AfterFirstPaint()
             notices += "#" + Utf8ToCodePage(notice);
         ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12993) + notices, 0);
     }
+    if (!argument_.isEmpty()) {
+        OpenFile(FromQString(std::exchange(argument_, QString())));
+        if (!songWindow_ && !startForm_)
+            ShowStartForm();
+    }
     ready_ = true;
     if (OnReady)
         OnReady();
@@ -393,12 +397,20 @@ void TVanto::ShowFirstStartPage()
     page.LanguageChanged = [this] { RefreshLanguage(); };
     page.exec();
     TInstrLib *library = session_.Library();
-    if (!library || !page.ApplyChosenPort(true, *library))
-        return;
+    if (library && page.ApplyChosenPort(true, *library)) {
+        try {
+            session_.SaveLibrary();
+        } catch (const std::exception &error) {
+            ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12983) + "#" + Utf8ToCodePage(error.what()),
+                           0);
+        }
+    }
+    // The settings name the library from now on: a start after a crash is
+    // no first start.
     try {
-        session_.SaveLibrary();
+        SaveConfigFile(SettingsFile.get());
     } catch (const std::exception &error) {
-        ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12983) + "#" + Utf8ToCodePage(error.what()), 0);
+        ShowMessageBox(this, Translate(1000, "Sonavia"), ErrorTextOf(error), 0);
     }
 }
 
