@@ -279,11 +279,18 @@ bool TVanto::SaveSongReporting(TTapeSong &song, const std::function<bool()> &sav
     try {
         const bool saved = save();
         UpdateRecentFilesMenu();
-        if (saved && songWindow_ && &songWindow_->Song() == &song) {
-            setWindowTitle(ToQString(Translate(1000, "Sonavia") + " - " + songWindow_->GetTitle()));
+        if (!saved)
+            return false;
+        // The song's window, the window menu and the title bar name the file
+        // it was saved as.
+        if (TSongWindow *window = SongWindowOf(song))
+            window->SetTitle(FromQString(QFileInfo(ToQString(song.SongName)).fileName()));
+        RebuildWindowMenu();
+        if (songWindow_ && &songWindow_->Song() == &song) {
+            SetCaption(songWindow_->GetTitle());
             SetMainState(mainState_);
         }
-        return saved;
+        return true;
     } catch (const std::exception &error) {
         ShowMessageBox(this, Translate(1000, "Sonavia"), ErrorTextOf(error), 0);
         return false;
