@@ -327,13 +327,16 @@ void TMultiGridForm::ShowTrack()
         }
         highestRow_ = 127;
         visibleRows_ = formRows / KeyRowHeight();
-        vert_->SetMin(0);
-        vert_->SetMax(std::max(0, 127 - visibleRows_ + 1));
         drumList_->hide();
         drumGrid_->hide();
-        const int32_t row = std::min(vert_->Max(), top);
+        int32_t row = 0;
         {
+            // A range that clamps the old position scrolls nothing: the
+            // track's remembered row stays.
             const QSignalBlocker quiet(vert_);
+            vert_->SetMin(0);
+            vert_->SetMax(std::max(0, 127 - visibleRows_ + 1));
+            row = std::min(vert_->Max(), top);
             vert_->SetPosition(row);
         }
         keyRoll_->SetSong(song_);
@@ -347,10 +350,9 @@ void TMultiGridForm::ShowTrack()
     } else {
         drumGrid_->SetPart(song_, track_, part_, zoom_, 0, 0);
         FillDrumList();
-        const TInstrFamily *kit = drumGrid_->NoteFamily;
         int32_t top = 0;
-        if (kit) {
-            // The track keeps the key of the top row; a key the kit lacks shows row 0.
+        if (!drumGrid_->Rows().empty()) {
+            // The track keeps the key of the top row; a key without a row shows row 0.
             int key = track->GridScrollPos;
             if (key < 0) {
                 int lowest = 128;
@@ -359,15 +361,16 @@ void TMultiGridForm::ShowTrack()
                 key = lowest > 127 ? MgfDrumDefaultKey : lowest;
                 track->GridScrollPos = key;
             }
-            top = std::max(0, kit->FindByKey(uint8_t(std::clamp(key, 0, 127))));
+            top = std::max(0, drumGrid_->DrumRowOfKey(std::clamp(key, 0, 127)));
         }
         highestRow_ = std::max(0, drumList_->count() - 1);
         visibleRows_ = formRows / DrumRowHeight();
-        vert_->SetMin(0);
-        vert_->SetMax(std::max(0, highestRow_ - visibleRows_));
-        const int32_t row = std::min(top, vert_->Max());
+        int32_t row = 0;
         {
             const QSignalBlocker quiet(vert_);
+            vert_->SetMin(0);
+            vert_->SetMax(std::max(0, highestRow_ - visibleRows_));
+            row = std::min(top, vert_->Max());
             vert_->SetPosition(row);
         }
         keyRoll_->hide();
@@ -387,22 +390,15 @@ void TMultiGridForm::ShowTrack()
 void TMultiGridForm::FillDrumList()
 {
     drumList_->clear();
-    const TInstrFamily *kit = drumGrid_->NoteFamily;
-    if (!kit)
-        return;
+    const std::vector<TDrumRow> &rows = drumGrid_->Rows();
     std::vector<std::string> items;
-    for (int i = 0; i < kit->Count(); ++i)
-        if (const auto *entry = dynamic_cast<const TInstrObj *>(kit->GetItem(i)))
-            items.push_back(std::to_string(entry->KeyNr) + ";" + entry->Name);
+    for (const TDrumRow &row : rows)
+        items.push_back(std::to_string(row.Key) + ";" + row.Name);
     drumList_->SetItems(items);
-    int row = 0;
-    for (int i = 0; i < kit->Count(); ++i)
-        if (const auto *entry = dynamic_cast<const TInstrObj *>(kit->GetItem(i))) {
-            const auto *sound = dynamic_cast<const TInstrument *>(entry);
-            drumList_->item(row++)->setData(Qt::UserRole, sound ? int(sound->Flag) : 0);
-        }
-    for (int i = 0; i < drumList_->count(); ++i)
-        drumList_->item(i)->setSizeHint(QSize(80, DrumRowHeight()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        drumList_->item(int(i))->setData(Qt::UserRole, int(rows[i].Flag));
+        drumList_->item(int(i))->setSizeHint(QSize(80, DrumRowHeight()));
+    }
 }
 
 void TMultiGridForm::UpdateVertThumb()
@@ -717,7 +713,7 @@ void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers m
 
 int TMultiGridForm::SelectedDrumKey() const
 {
-    if (KeyView() || !part_ || !drumGrid_->NoteFamily)
+    if (KeyView() || !part_)
         return -1;
     return drumGrid_->DrumKeyOfRow(drumList_->currentRow());
 }
