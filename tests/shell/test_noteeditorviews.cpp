@@ -13,6 +13,7 @@
 #include "sequencer/noteeditor/drumgrid.h"
 #include "sequencer/noteeditor/editorform.h"
 #include "sequencer/noteeditor/multigridform.h"
+#include "sequencer/noteeditor/keygrid.h"
 #include "sequencer/noteeditor/notespans.h"
 #include "sequencer/tapepanel.h"
 #include "shell/song/songform.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <set>
 
@@ -179,4 +181,56 @@ TEST_F(NoteEditorViews, TheDrumGridShowsARowForEveryKeyThePartPlays)
     for (const TNoteSpan &hit : grid.SpansOf(*grid.Part).All())
         left += hit.Key < 35;
     EXPECT_EQ(left, 143);
+}
+
+// Ctrl and the wheel over the piano roll: each notch moves the visible span
+// one step of a fixed ladder, in and out the same steps, up to the limits.
+TEST_F(NoteEditorViews, EachCtrlWheelNotchZoomsThePianoRollOneStepOfALadder)
+{
+    OpenInNoteEditor("the_entertainer.mid");
+    TMultiGridForm &editor = Editor();
+    TFirstGridWindow &grid = editor.VisibleGrid();
+    ASSERT_EQ(&grid, static_cast<TFirstGridWindow *>(&editor.KeyGrid()));
+    const int32_t bar = 2 * Form().Song().ppQTickerRes;   // 2/4
+    // The bars the grid shows.
+    const auto span = [&] { return grid.width() * grid.TicksPerPixel / bar; };
+    const auto notch = [&](int direction) {
+        const QPoint at = grid.rect().center();
+        QWheelEvent wheel(QPointF(at), QPointF(grid.mapToGlobal(at)), QPoint(), QPoint(0, 120 * direction),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&grid, &wheel);
+    };
+    std::vector<double> spans{span()};
+    for (int i = 0; i < 20; ++i) {
+        notch(-1);   // down: out
+        spans.push_back(span());
+    }
+    for (int i = 0; i < 40; ++i) {
+        notch(1);   // up: in
+        spans.push_back(span());
+    }
+    for (size_t i = 1; i < spans.size(); ++i) {
+        const double ratio = spans[i] / spans[i - 1];
+        const bool out = i <= 20;
+        SCOPED_TRACE(std::to_string(i) + ": " + std::to_string(spans[i - 1]) + " -> " + std::to_string(spans[i]) +
+                     " bars");
+        if (ratio == 1.0)
+            continue;   // at a limit
+        // The first notch goes from the zoom shown to the ladder's next step.
+        if (i == 1)
+            EXPECT_TRUE(ratio > 1 && ratio < 1.6);
+        else
+            EXPECT_TRUE(out ? ratio > 1.2 && ratio < 1.6 : ratio < 1 / 1.2 && ratio > 1 / 1.6);
+    }
+    // The limits are reached and kept; the steps between them are the same both ways.
+    EXPECT_EQ(spans[20], spans[19]);
+    EXPECT_EQ(spans[60], spans[59]);
+    std::vector<double> outward(spans.begin() + 1, spans.begin() + 21), inward;
+    for (size_t i = 20; i < spans.size(); ++i)
+        if (inward.empty() || spans[i] != inward.back())
+            inward.push_back(spans[i]);
+    std::sort(outward.begin(), outward.end());
+    outward.erase(std::unique(outward.begin(), outward.end()), outward.end());
+    for (const double s : outward)
+        EXPECT_TRUE(std::find(inward.begin(), inward.end(), s) != inward.end()) << s << " bars on the way back";
 }

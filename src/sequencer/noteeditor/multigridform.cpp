@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -665,6 +666,39 @@ void TMultiGridForm::SetZoomAll(double zoom)
         SetSeqRealSetting(KeyView() ? sidNotePixelsPerQuarter : sidGridPixelsPerQuarter, ppq / zoom);
 }
 
+namespace {
+
+// The zoom one wheel notch gives the piano roll or drum grid: the next rung
+// of a fixed ladder of pixels a quarter (finer when in), within fewest to
+// most pixels a quarter, as ticks a pixel; the limit where it stands at one.
+double NextZoomRung(double ticksPerPixel, bool in, int32_t ppq, int fewestPixels, int mostPixels)
+{
+    // Pixels a quarter takes, each rung a quarter to a third more than the last.
+    static constexpr double Ladder[] = {5, 6.4, 8, 10, 12.5, 16, 20, 25, 32, 40, 50, 64, 80, 100, 128, 160, 200};
+    std::vector<double> rungs{double(fewestPixels)};
+    for (const double pixels : Ladder)
+        if (pixels > fewestPixels && pixels < mostPixels)
+            rungs.push_back(pixels);
+    rungs.push_back(double(mostPixels));
+    // Rungs from the finest (fewest ticks a pixel) up.
+    std::vector<double> ticks;
+    for (auto pixels = rungs.rbegin(); pixels != rungs.rend(); ++pixels)
+        ticks.push_back(ppq / *pixels);
+    constexpr double Near = 1.0001;   // a zoom on a rung stands on it
+    if (in) {
+        for (auto rung = ticks.rbegin(); rung != ticks.rend(); ++rung)
+            if (*rung * Near < ticksPerPixel)
+                return *rung;
+        return ticks.front();
+    }
+    for (const double rung : ticks)
+        if (rung > ticksPerPixel * Near)
+            return rung;
+    return ticks.back();
+}
+
+} // namespace
+
 void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers modifiers)
 {
     const QWidget *column = KeyView() ? static_cast<QWidget *>(keyRoll_) : drumList_;
@@ -685,10 +719,9 @@ void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers m
         int32_t barBefore = 0, barAfter = 0, barStart = 0;
         if (song_)
             song_->TaktArtList.TickToBar(grid.XToTick(x), barBefore, barStart);
-        const double step = ppq / 200.0;
         // The style maker's patterns keep a narrower range.
-        const double low = styleMaker_ ? ppq / 81.0 : ppq / 200.0, high = styleMaker_ ? ppq / 32.0 : ppq / 5.0;
-        const double zoom = std::clamp(grid.TicksPerPixel - steps * step, low, high);
+        const double zoom = NextZoomRung(grid.TicksPerPixel, steps > 0, ppq, styleMaker_ ? 32 : 5,
+                                         styleMaker_ ? 81 : 200);
         if (zoom == grid.TicksPerPixel)
             return;
         SetZoomAll(zoom);
