@@ -11,7 +11,7 @@
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"
 #include "foundation/translate.h"
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "shell/dialogs/ctrltabdlg.h"
 #include "shell/main/programsession.h"
 
