@@ -109,11 +109,9 @@ public:
             if (changed.empty())
                 continue;
             for (TPart *part : changed)
-                side.Held.push_back(RemovePartFromTrack(song_, t, *part));
-            for (auto &copy : copies) {
-                side.SongStarts.push_back(copy->PartStart);
-                AddPartToTrack(song_, t, std::move(copy));
-            }
+                side.Hold(song_, *part);
+            for (auto &copy : copies)
+                side.Place(song_, std::move(copy));
             record.Tracks.push_back(std::move(side));
         }
     }
