@@ -96,7 +96,9 @@ public:
                     continue;
                 auto copy = TPart::CreateCopy(part);
                 const int32_t startDelta = Delta(part.PartStart);
-                copy->StartTaktNr = AddTicks(part.StartTaktNr, startDelta);
+                // A part moved by ticks alone counts fewer bars before it
+                // than lie there: it starts at the first bar at least.
+                copy->StartTaktNr = std::max(0, AddTicks(part.StartTaktNr, startDelta));
                 copy->TaktNum = std::max<int32_t>(1, AddTicks(part.TaktNum, int64_t(Delta(part.PartEnd)) - startDelta));
                 if (single)
                     widen(*copy);
