@@ -207,9 +207,11 @@ TEST(EntryText, SkipsHeadersCommentsAndTextOutsideBlocks)
     EXPECT_EQ(odd.CtrlRange, 0);
 
     const auto sysex = ReadSysexText({"text before", "<Sysex One>", "Msg=F0 01 F7", "Flags=3", "  01;0;+-;Id;",
-                                      "</Sysex>", "", "between", "<Sysex Two>", "</Sysex>"},
+                                      "</Sysex>", "", "between", "<Sysex Two>", "</Sysex>",
+                                      "<Sysex Three>text after the name>", "</Sysex>"},
                                      "list.txt");
-    ASSERT_EQ(sysex.size(), 2u);
+    ASSERT_EQ(sysex.size(), 3u);
+    EXPECT_EQ(sysex[2]->SysexName, "Three");   // the name ends at its ">"
     EXPECT_EQ(sysex[0]->SysexName, "One");
     EXPECT_EQ(sysex[0]->SysexData, "F0 01 F7");
     EXPECT_EQ(sysex[0]->SysexFlag, 3);

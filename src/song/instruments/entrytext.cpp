@@ -288,9 +288,11 @@ std::vector<std::unique_ptr<TSysex>> ReadSysexText(const std::vector<std::string
             const size_t tag = line.find("<Sysex");
             if (tag == std::string::npos)
                 continue;   // text outside a block
+            // The name ends at its ">": a name holding one would not read
+            // back, and what follows it is no part of the name.
             std::string name = line.size() > tag + 7 ? line.substr(tag + 7) : std::string();
             if (const size_t close = name.find('>'); close != std::string::npos)
-                name.erase(close, 1);
+                name.erase(close);
             open = std::make_unique<TSysex>(std::move(name), std::string());
             openedAt = lineNr;
             continue;
