@@ -13,8 +13,10 @@ bool TrackNamedAfterProgram(const TTrackHeader &track);
 // say so: both unnamed, not drums, on one piano or organ program.
 bool UnnamedKeyboardPair(const TTrackHeader &upper, const TTrackHeader &lower);
 
-// Whether the upper track's notes lie clearly above the lower's: the lowest
-// quarter of the one above the highest quarter of the other.
+// Whether the upper track's notes lie clearly above the lower's, as a right
+// hand's over a left one's: the lowest quarter of the one above the highest
+// quarter of the other, the one mostly above middle C and the other below,
+// both reaching within an octave of it.
 bool NotesLieAbove(const TTrackHeader &upper, const TTrackHeader &lower);
 
 // A staff name taken from a program name, its first letter a capital

@@ -3,8 +3,10 @@
 #include "document/keyboardpairs.h"
 
 #include "document/lyricstaff.h"
+#include "document/midifiles/smfreader.h"
 #include "document/pagehead.h"
 #include "layout/barranges.h"
+#include "layout/layoutsettings.h"
 #include "layout/lineinfos.h"
 #include "layout/scoredata.h"
 
@@ -366,11 +368,16 @@ int KeyboardHandOf(const TTrackHeader &track, bool accordion)
             if (words[i + 1] == "2" || words[i + 1] == "ii")
                 return 2;
         }
-    if (TrackNameHas(track, {"right", "rechts", "upper"}) ||
-        has({"rechte", "up", "oben", "rh", "r.h", "treble", "diskant"}) ||
+    // Words, not parts of words: "Bright Piano" names no right hand.
+    auto starts = [&](std::initializer_list<const char *> list) {
+        return std::any_of(words.begin(), words.end(), [&](const std::string &w) {
+            return std::any_of(list.begin(), list.end(), [&](const char *k) { return w.starts_with(k); });
+        });
+    };
+    if (starts({"right", "rechts", "upper"}) || has({"rechte", "up", "oben", "rh", "r.h", "treble", "diskant"}) ||
         (accordion && has({"melody", "melodie", "melodia"})))
         return 1;
-    if (TrackNameHas(track, {"left", "links", "lower"}) || has({"linke", "down", "unten", "lh", "l.h"}) ||
+    if (starts({"left", "links", "lower"}) || has({"linke", "down", "unten", "lh", "l.h"}) ||
         ((accordion || has({"piano", "klavier", "keyboard", "organ", "orgel"})) && has({"bass"})))
         return 2;
     return 0;
@@ -441,6 +448,12 @@ void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
             continue;
         const bool squeezebox = accordion(upper) && accordion(lower);
         const TTrackHeader &high = *song.Track(upper.TrackNr), &low = *song.Track(lower.TrackNr);
+        // One instrument's hands: one program (an accordion's bass may
+        // have its own), no name of another instrument, and names that say
+        // which hand, or no names and notes that do.
+        if ((high.SetupByte != low.SetupByte && !squeezebox) || InstrumentFamilyOf(high) != 0 ||
+            InstrumentFamilyOf(low) != 0)
+            continue;
         const bool named = KeyboardHandOf(high, squeezebox) == 1 && KeyboardHandOf(low, squeezebox) == 2;
         if (!named && !(UnnamedKeyboardPair(high, low) && NotesLieAbove(high, low)))
             continue;
@@ -1289,9 +1302,45 @@ void AddWorkingScoreTracks(TTapeSong &song, TScoreData &score, const TSongScoreD
     }
 }
 
+// Whether a note-on of the part lies at a song tick from 0 on (what
+// NoteStats counts for it).
+bool PartStrikesNote(const TPart &part)
+{
+    const int64_t from = -int64_t(part.PartStart), to = int64_t(INT32_MAX) - part.PartStart;
+    for (const TMidiCounter *c : *part.Notes)
+        if (c->Tick >= from && c->Tick < to)
+            for (int i = 0; i < c->Msgs.Count(); ++i)
+                if (c->Msgs.Msg(i)->EffectiveStatus() == 0x90)
+                    return true;
+    return false;
+}
+
+bool TrackStrikesNote(const TTrackHeader &track)
+{
+    for (int p = 0; p < track.Parts->Count(); ++p)
+        if (PartStrikesNote(*track.Parts->Part(p)))
+            return true;
+    return false;
+}
+
+// Whether LastSoundingBar is above 0, known from the first track that makes it so.
+bool AnyBarSounds(const TTapeSong &song)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        bool sounding = false;
+        const int32_t bar = LastMusicBar(song, *song.Track(t), sounding);
+        if (sounding && bar > 0)
+            return true;
+    }
+    return false;
+}
+
 void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar,
                           TKeptNoteAttributes *kept)
 {
+    // A track of a MIDI file that plays no note (a chunk's controllers or
+    // system exclusive messages only) gets no staff beside tracks that play.
+    const bool silentTracksUnprinted = song.FromMidiFile && AnyBarSounds(song);
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
         TTrackHeader &track = *song.Track(t);
         const bool drum = track.MidiChannel == DrumChannel;
@@ -1303,6 +1352,8 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
             track.ShowInMainScore = false;
             continue;
         }
+        if (silentTracksUnprinted && !TrackStrikesNote(track))
+            continue;
         int32_t yFirst = drum ? 80 : defaults.yFirst;
         int32_t yNext = drum ? 120 : defaults.yNext;
         // The staff notes, found once for the staff, its clefs and its voices.
@@ -1326,7 +1377,7 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
 // holds characters the code page lacks (a name the import converted), are
 // read in the code page, HTML character references become their
 // characters; spaces at either end dropped.
-std::string FileTextAsUtf8(const std::string &bytes)
+std::string FileBytesAsUtf8(const std::string &bytes)
 {
     bool utf8 = ForeignCharacters(bytes).empty();
     for (size_t i = 0; i < bytes.size() && utf8;) {
@@ -1337,39 +1388,20 @@ std::string FileTextAsUtf8(const std::string &bytes)
             utf8 = (static_cast<unsigned char>(bytes[i + k]) >> 6) == 2;
         i += std::max<size_t>(n, 1);
     }
-    std::string text = WithHtmlEntitiesDecoded(utf8 ? bytes : CodePageToUtf8(bytes));
+    std::string text = utf8 ? bytes : CodePageToUtf8(bytes);
     std::erase(text, '\0');
+    return text;
+}
+
+std::string FileTextAsUtf8(const std::string &bytes)
+{
+    std::string text = WithHtmlEntitiesDecoded(FileBytesAsUtf8(bytes));
     while (text.ends_with("\xC2\xA0"))
         text.resize(text.size() - 2);
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// Whether a note-on of the part lies at a song tick from 0 on (what
-// NoteStats counts for it).
-bool PartStrikesNote(const TPart &part)
-{
-    const int64_t from = -int64_t(part.PartStart), to = int64_t(INT32_MAX) - part.PartStart;
-    for (const TMidiCounter *c : *part.Notes)
-        if (c->Tick >= from && c->Tick < to)
-            for (int i = 0; i < c->Msgs.Count(); ++i)
-                if (c->Msgs.Msg(i)->EffectiveStatus() == 0x90)
-                    return true;
-    return false;
-}
-
-// Whether LastSoundingBar is above 0, known from the first track that makes it so.
-bool AnyBarSounds(const TTapeSong &song)
-{
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        bool sounding = false;
-        const int32_t bar = LastMusicBar(song, *song.Track(t), sounding);
-        if (sounding && bar > 0)
-            return true;
-    }
-    return false;
 }
 
 // A score of several instruments names its staves: the full name at the
@@ -1389,22 +1421,39 @@ void NameArrangementStaves(TTapeSong &song, TScoreData &score)
             title = CapitalisedProgramName(std::move(title));
         track.TrackTitle = Utf8ToCodePage(title);
         track.ShortTitle = Utf8ToCodePage(AbbreviatedStaffName(title));
-        bool notes = false;
-        for (int p = 0; header && p < header->Parts->Count() && !notes; ++p)
-            notes = PartStrikesNote(*header->Parts->Part(p));
-        instruments += notes && !track.FromLast ? 1 : 0;
+        instruments += header && TrackStrikesNote(*header) && !track.FromLast ? 1 : 0;
     }
     if (instruments >= 2)
         score.PrintSection->TAllways = true;
 }
 
+// Whether a file's text reads as a title: one line of some letters, no
+// karaoke mark, copyright notice, address or date.
+bool ReadsAsTitle(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    if (text.size() < 2 || text.size() > 60 || text.find_first_of("\r\n@%") != std::string::npos)
+        return false;
+    std::string lower;
+    for (const char c : text)
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char *word : {"copyright", "(c)", "\xA9", "http", "www.", ".com", "@"})
+        if (lower.find(word) != std::string::npos)
+            return false;
+    return std::count_if(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) >= 2 &&
+           std::count_if(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) < 6;
+}
+
 // The title and the copyright a MIDI file gives at its start: the sequence
-// name (the first track name at tick 0 that names no track with notes) and
-// the first copyright notice.
+// name (the first track name at tick 0 that names no track with notes), else
+// a karaoke file's first title text ("@T"), else the file's first text at
+// its start (the conductor's) where it reads as a title; and the first
+// copyright notice.
 void TakeFileTitles(const TTapeSong &song, TPrintSectionData &section)
 {
-    std::string title, copyright;
-    bool named = false;
+    std::string title, karaokeTitle, firstText, copyright;
+    bool named = false, texts = false;
     for (int i = 0; i < song.MetaEvents.Count(); ++i) {
         const TMetaStrCounter &meta = *song.MetaEvents.Entry(i);
         if (meta.Tick != 0)
@@ -1415,18 +1464,47 @@ void TakeFileTitles(const TTapeSong &song, TPrintSectionData &section)
             bool trackName = false;
             for (int t = 1; t <= TTapeSong::TrackCount && !trackName; ++t) {
                 const TTrackHeader &track = *song.Track(t);
-                trackName = track.Parts->Count() > 0 && track.TrackName == name;
+                trackName = track.TrackName == name && TrackStrikesNote(track);
             }
             if (!trackName)
-                title = FileTextAsUtf8(name);
+                title = FileBytesAsUtf8(name);
         } else if (meta.MetaType == 2 && copyright.empty()) {
-            copyright = FileTextAsUtf8(meta.GetDataText());
+            copyright = FileBytesAsUtf8(meta.GetDataText());
+        } else if (meta.MetaType == 1) {
+            const std::string text = meta.GetDataText();
+            if (karaokeTitle.empty() && text.starts_with("@T") && ReadsAsTitle(text.substr(2)))
+                karaokeTitle = FileBytesAsUtf8(text.substr(2));
+            if (!texts && !IsKaraokeInfoText(text)) {
+                texts = true;
+                if (ReadsAsTitle(text))
+                    firstText = FileBytesAsUtf8(text);
+            }
         }
     }
-    if (!title.empty())
-        section.Ti1 = Utf8ToCodePage(title);
-    if (!copyright.empty())
-        section.TeR1 = Utf8ToCodePage(copyright);
+    // Without a title of its own, the file's first text, at its start,
+    // where it reads as one (a text the file's chord list holds).
+    if (!texts && !song.ChordList.Empty() && song.ChordList.Entry(0)->Tick == 0) {
+        const std::string &text = song.ChordList.Entry(0)->Text;
+        if (!IsChordSymbolText(text) && ReadsAsTitle(text))
+            firstText = FileBytesAsUtf8(text);
+    }
+    if (title.empty())
+        title = !karaokeTitle.empty() ? karaokeTitle : firstText;
+    // A text holding HTML prints its lines, without tags: a title's second
+    // line is the subtitle, a notice's the second line of the right comment.
+    const auto place = [](const std::string &text, std::string &first, std::string &second) {
+        const std::vector<std::string> lines = HeadTextLines(text);
+        if (lines.empty())
+            return;
+        first = Utf8ToCodePage(lines.front());
+        std::string rest;
+        for (size_t i = 1; i < lines.size(); ++i)
+            rest += (rest.empty() ? "" : " ") + lines[i];
+        if (!rest.empty() && second.empty())
+            second = Utf8ToCodePage(rest);
+    };
+    place(title, section.Ti1, section.Ti2);
+    place(copyright, section.TeR1, section.TeR2);
 }
 
 // A chord sheet prints the melody tracks on channel index 0 with room for
@@ -1470,6 +1548,10 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         TLayoutSystemValues record;
         LoadLayoutPreset(*defaults.Presets, -1, *score, record);
     }
+    // A page word of either language (a preset's or the default) is the
+    // program's own.
+    if (IsLanguagePageWord(score->PrintSection->PageString))
+        score->PrintSection->PageString = PageWord();
     score->PrintSection->Ti1 = std::filesystem::path(fileName).stem().string();
     if (kind == TScoreKind::Arrangement)
         TakeFileTitles(song, *score->PrintSection);

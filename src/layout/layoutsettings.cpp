@@ -2,6 +2,7 @@
 
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 
 int32_t LayoutInteger(SettingId id)
 {
@@ -21,4 +22,22 @@ double LayoutReal(SettingId id)
 std::string LayoutString(SettingId id)
 {
     return SettingsFile ? GetStringSetting(*SettingsFile, id) : SettingOf(id, SettingType::String).text;
+}
+
+namespace {
+
+constexpr int32_t PageWordText = 6002;
+
+}   // namespace
+
+std::string PageWord()
+{
+    const std::string byLetter = LayoutString(sidLanguageLetter) == "d" ? "Seite" : "Page";
+    const std::string word = Translate(PageWordText, byLetter);
+    return SettingsFile ? SettingsFile->GetString(sidPageWord, word) : word;
+}
+
+bool IsLanguagePageWord(const std::string &word)
+{
+    return word == "Seite" || word == "Page";
 }
