@@ -307,11 +307,24 @@ bool TrackNameHas(const TTrackHeader &track, std::initializer_list<const char *>
     return false;
 }
 
+// Bass guitars and double basses sound an octave below their written notes:
+// they read the bass clef an octave down.
+bool StaffIsOctaveBass(const TTrackHeader &track)
+{
+    const uint8_t program = track.SetupByte;
+    return track.MidiChannel != DrumChannel &&
+           ((program >= 32 && program <= 37) || program == 43 ||
+            TrackNameHas(track, {"contrabass", "kontrabass", "double bass", "contrebasse", "string bass",
+                                 "upright bass", "bass guitar", "bassgitarre", "e-bass", "electric bass",
+                                 "fretless"}));
+}
+
 // Guitars and tenors read the treble clef an octave down.
 bool StaffIsGuitarLike(const TTrackHeader &track)
 {
     const uint8_t program = track.SetupByte;
-    return (program >= 24 && program <= 31) || TrackNameHas(track, {"guitar", "gitarre", "tenor"});
+    return ((program >= 24 && program <= 31) || TrackNameHas(track, {"guitar", "gitarre", "tenor"})) &&
+           !StaffIsOctaveBass(track);
 }
 
 bool StaffIsViola(const TTrackHeader &track)
@@ -319,15 +332,16 @@ bool StaffIsViola(const TTrackHeader &track)
     return track.SetupByte == 41 || TrackNameHas(track, {"viola", "bratsche"});
 }
 
-// Violins, trumpets, horns, saxophones, oboes, clarinets and flutes are
-// written in the treble clef, however low they play.
+// Violins, trumpets, saxophones, oboes, clarinets and flutes are written in
+// the treble clef, however low they play. A horn takes the bass clef for a
+// low passage.
 bool StaffIsTrebleOnly(const TTrackHeader &track)
 {
     const uint8_t program = track.SetupByte;
-    return program == 40 || program == 56 || program == 59 || program == 60 ||
-           (program >= 64 && program <= 79 && program != 70) ||
+    return program == 40 || program == 56 || program == 59 || (program >= 64 && program <= 79 && program != 70) ||
            TrackNameHas(track, {"violin", "clarinet", "klarinette", "flute", "fl\xC3\xB6te", "oboe", "trumpet",
-                                "trompete", "horn"});
+                                "trompete", "english horn", "englischhorn", "cor anglais", "flugelhorn",
+                                "fl\xC3\xBCgelhorn"});
 }
 
 // The words of a track name, in lower case: letters and digits, "." and "/"
@@ -727,8 +741,7 @@ bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TS
         return true;
     }
     // A guitar, bass or solo string plays one line, however wide.
-    const uint8_t program = track.SetupByte;
-    const bool oneLineInstrument = program >= 24 && program <= 45;
+    const bool oneLineInstrument = track.SetupByte >= 24 && track.SetupByte <= 45;
     if (!oneLineInstrument && StaffNotesNeedTwoHands(notes)) {
         // The notes below the split go to the lower staff: they take its voice.
         if (kept)
@@ -740,9 +753,24 @@ bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TS
             yNext = 120;
         return true;
     }
+    // An instrument written an octave above its sound reads its own clef:
+    // a guitar the treble clef an octave down, a bass guitar or double bass
+    // the bass clef an octave down; a passage off the staff takes an octave
+    // line.
+    const uint8_t program = track.SetupByte;
+    if (StaffIsOctaveBass(track) ||
+        ((program >= 24 && program <= 31) || TrackNameHas(track, {"guitar", "gitarre"}))) {
+        const bool bass = StaffIsOctaveBass(track);
+        track.KeyTyp = bass ? 5 : 3;
+        if (highest + 12 < (bass ? 62 : 84))
+            yFirst = 80;
+        if (lowest + 12 > (bass ? 38 : 56))
+            yNext = 120;
+        return true;
+    }
     // One staff, with the clef that needs the fewest ledger lines: treble,
-    // bass, treble an octave down for guitars and tenors, alto for violas;
-    // on a tie the instrument's own clef.
+    // bass, treble an octave down for tenors, alto for violas; on a tie the
+    // instrument's own clef.
     struct TClefChoice {
         uint8_t Type;
         int Lowest, Highest;   // the keys of the bottom and top lines
@@ -1041,6 +1069,7 @@ bool StaffLineKeys(uint8_t type, int &lowest, int &highest)
     case 0: lowest = 64, highest = 77; return true;
     case 2: lowest = 43, highest = 57; return true;
     case 3: lowest = 52, highest = 65; return true;
+    case 5: lowest = 31, highest = 45; return true;
     case 6: lowest = 53, highest = 67; return true;
     default: return false;
     }
