@@ -1075,6 +1075,49 @@ bool StaffLineKeys(uint8_t type, int &lowest, int &highest)
     }
 }
 
+// The beat of the bar at tick that beams group: its start and length.
+std::pair<int32_t, int32_t> BeamBeatAt(const TTaktArtListe &map, int32_t tick)
+{
+    int32_t bar = 1, barStart = 0;
+    map.TickToBar(tick, bar, barStart);
+    const int32_t beat = std::max(1, ClefBarOf(map, bar).Beat);
+    return {barStart + (tick - barStart) / beat * beat, beat};
+}
+
+// Moves the ends of a run of notes [first, after) (by their starts) off the
+// middle of a beamed group: the group's notes join the run where each may
+// (may(n)), else the run leaves the group out.
+template <class TNote, class TMay>
+void TakeBeamedGroupsWhole(const TTaktArtListe &map, const std::vector<TNote> &notes, size_t &first, size_t &after,
+                           const TMay &may)
+{
+    const auto shortIn = [&](const TNote &n, std::pair<int32_t, int32_t> beat) {
+        return n.On >= beat.first && n.On < beat.first + beat.second && n.Off - n.On < beat.second;
+    };
+    if (first < after) {
+        const auto beat = BeamBeatAt(map, notes[first].On);
+        size_t k = first;
+        while (k > 0 && shortIn(notes[k - 1], beat) && shortIn(notes[first], beat))
+            --k;
+        if (std::all_of(notes.begin() + std::ptrdiff_t(k), notes.begin() + std::ptrdiff_t(first), may))
+            first = k;
+        else
+            while (first < after && notes[first].On < beat.first + beat.second)
+                ++first;
+    }
+    if (first < after) {
+        const auto beat = BeamBeatAt(map, notes[after - 1].On);
+        size_t k = after;
+        while (k < notes.size() && shortIn(notes[k], beat) && shortIn(notes[after - 1], beat))
+            ++k;
+        if (std::all_of(notes.begin() + std::ptrdiff_t(after), notes.begin() + std::ptrdiff_t(k), may))
+            after = k;
+        else
+            while (after > first && notes[after - 1].On >= beat.first)
+                --after;
+    }
+}
+
 // Octave lines over the short excursions of a one-clef staff: a run of notes
 // of which some lie beyond three ledger lines above (below) the staff, and
 // all fit within three ledger lines an octave lower (higher), is written an
@@ -1156,6 +1199,9 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
                 ++first;
             while (after > first && after < notes.size() && notes[after].On == notes[after - 1].On)
                 --after;
+            // So is a beamed group, the notes shorter than a beat struck in one beat.
+            TakeBeamedGroupsWhole(map, notes, first, after,
+                                  [&](const TNote &n) { return fits(n) && n.Lowest == notes[i].Lowest; });
             if (after <= first || std::none_of(notes.begin() + std::ptrdiff_t(first),
                                                notes.begin() + std::ptrdiff_t(after), beyond)) {
                 i = last + 1;

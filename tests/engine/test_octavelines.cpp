@@ -201,3 +201,39 @@ TEST(OctaveLines, AnOctaveLineEndsWithItsLastNoteBeforeARest)
         }
     }
 }
+
+// An octave line never starts or ends inside a beamed group: the eighths of
+// the beat where the excursion begins or ends go under the line with it.
+TEST(OctaveLines, AnOctaveLineTakesItsBeamedGroupsWhole)
+{
+    const std::string bass = "C3 q, G2 q, E3 q, A2 q, ";
+    const struct {
+        const char *Name;
+        std::string Excursion;   // bar 5, in eighths
+        int FirstEighth, LastEighth;
+    } cases[] = {
+        {"from the second eighth to the seventh", "C3 e, C1 e, G0 e, C1 e, E1 e, G0 e, E1 e, C3 e, ", 0, 7},
+        {"from a beat to the third eighth", "C3 q, C1 e, G0 e, E1 e, C3 e, E3 q, ", 2, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string notes = Repeated(bass, 4) + c.Excursion + Repeated(bass, 4);
+        notes.resize(notes.size() - 2);
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", 96);
+        fixture.Song->Track(2)->TrackName = "Piano left";
+        fixture.Song->EnsureScoreData();
+        const TPrintTrackObject &track = *fixture.Song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0);
+        const int32_t bar5 = fixture.Song->TaktArtList.BarToTick(5);
+        int lines = 0;
+        for (int i = 0; i < track.TrackGraficList->Count(); ++i) {
+            const TGraficCharCounter &e = *track.TrackGraficList->Entry(i);
+            if (e.Char != 187)
+                continue;
+            ++lines;
+            EXPECT_EQ(e.Tick, bar5 + c.FirstEighth * 48);
+            EXPECT_GE(e.Tick + e.LengthT, bar5 + c.LastEighth * 48);
+            EXPECT_LT(e.Tick + e.LengthT, bar5 + (c.LastEighth + 1) * 48 + 1);
+        }
+        EXPECT_EQ(lines, 1);
+    }
+}
