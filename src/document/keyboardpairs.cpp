@@ -31,9 +31,6 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
-// The pianos (harpsichord and clavinet among them) and the organs with the
-// accordions; the harmonica is no keyboard.
-bool KeyboardProgram(uint8_t program) { return program <= 7 || (program >= 16 && program <= 23 && program != 22); }
 
 // How many notes the track strikes at each key.
 using TKeyCounts = std::array<int64_t, 128>;
@@ -71,6 +68,8 @@ int KeyAtShare(const TKeyCounts &counts, int64_t num, int64_t den)
 }
 
 }  // namespace
+
+bool KeyboardProgram(uint8_t program) { return program <= 7 || (program >= 16 && program <= 23 && program != 22); }
 
 bool TrackNamedAfterProgram(const TTrackHeader &track)
 {

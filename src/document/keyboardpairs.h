@@ -1,9 +1,14 @@
 #pragma once
 // Two tracks of one keyboard that a file leaves unnamed: told by their
 // program and by where their notes lie.
+#include <cstdint>
 #include <string>
 
 class TTrackHeader;
+
+// The pianos (harpsichord and clavinet among them) and the organs with the
+// accordions; the harmonica is no keyboard.
+bool KeyboardProgram(uint8_t program);
 
 // Whether the track bears no name of its own: none, or only the name of its
 // program that the import gives a track without one.

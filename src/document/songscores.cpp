@@ -289,13 +289,6 @@ int64_t NoteLedgerCost(int key, int lowest, int highest)
     return std::max(0, lowest - 3 - key) + std::max(0, key - highest - 3);
 }
 
-int64_t StaffLedgerCost(const std::vector<TStaffNote> &notes, int lowest, int highest)
-{
-    int64_t cost = 0;
-    for (const TStaffNote &n : notes)
-        cost += NoteLedgerCost(n.Key, lowest, highest);
-    return cost;
-}
 
 bool TrackNameHas(const TTrackHeader &track, std::initializer_list<const char *> words)
 {
@@ -783,10 +776,19 @@ bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TS
         {6, 53, 67, viola}, {3, 52, 65, guitar}, {0, 64, 77, true}, {2, 43, 57, !trebleOnly}};
     uint8_t type = 0;
     int64_t best = -1;
+    // A right hand leans to the treble clef: its notes over the bass staff
+    // count from their first ledger line.
+    const bool rightHand = KeyboardProgram(track.SetupByte) && KeyboardHandOf(track, false) == 1;
     for (const TClefChoice &c : choices) {
         if (!c.Allowed)
             continue;
-        const int64_t cost = StaffLedgerCost(notes, c.Lowest, c.Highest);
+        int64_t cost = 0;
+        for (const TStaffNote &n : notes) {
+            int64_t own = NoteLedgerCost(n.Key, c.Lowest, c.Highest);
+            if (rightHand && c.Type == 2)
+                own = std::max<int64_t>(own, n.Key - c.Highest);
+            cost += own;
+        }
         if (best < 0 || cost < best) {
             best = cost;
             type = c.Type;
@@ -944,6 +946,13 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
         const int64_t off = NoteLedgerCost(key, lowest, highest);
         return off * off / 2;
     };
+    // A right hand reads the treble clef where it can: on the bass staff its
+    // every ledger line above counts.
+    const bool rightHand = KeyboardProgram(track.SetupByte) && KeyboardHandOf(track, false) == 1;
+    const auto handCost = [&](int key, size_t clef) {
+        const int64_t off = rightHand && clef == 1 ? std::max(0, key - 57) : 0;
+        return off * off / 2;
+    };
     std::vector<std::array<int64_t, 2>> cost;
     std::vector<std::vector<TClefNote>> barNotes;
     const TTaktArtListe &map = song.TaktArtList;
@@ -969,7 +978,8 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             TClefNote note;
             note.On = tick;
             note.Off = int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + std::max(n.On + 1, n.Off), 0, INT32_MAX));
-            note.Cost = {offStaff(n.Key, 64, 77), offStaff(n.Key, 43, 57)};
+            note.Cost = {std::max(offStaff(n.Key, 64, 77), handCost(n.Key, 0)),
+                         std::max(offStaff(n.Key, 43, 57), handCost(n.Key, 1))};
             note.Stranded = {n.Key < 64 - OctaveReach || n.Key > 77 + OctaveReach,
                              n.Key < 43 - OctaveReach || n.Key > 57 + OctaveReach};
             cost[size_t(bar - 1)][0] += note.Cost[0];

@@ -237,3 +237,29 @@ TEST(OctaveLines, AnOctaveLineTakesItsBeamedGroupsWhole)
         EXPECT_EQ(lines, 1);
     }
 }
+
+// A right hand reads the treble clef where its notes allow: moving from the
+// bass staff into the middle of the keyboard for nine bars, its notes one to
+// three ledger lines over the bass staff, it takes the treble clef there; a
+// left hand playing the same notes keeps the bass clef.
+TEST(OctaveLines, AKeyboardHandTakesItsOwnClefForAStretch)
+{
+    const std::string low = "C3 e, E3 e, G3 e, B3 e, A3 e, F3 e, D3 e, B2 e, ";
+    const std::string middle = "G3 e, C4 e, E4 e, D4 e, B3 e, D4 e, F4 e, E4 e, ";
+    const struct {
+        const char *Name;
+        uint8_t Middle;   // the clef of bars 5 to 13
+    } cases[] = {{"Piano right", 0}, {"Piano left", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string notes = Repeated(low, 4) + Repeated(middle, 9) + Repeated(low, 4);
+        notes.resize(notes.size() - 2);
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", 96);
+        fixture.Song->Track(2)->TrackName = c.Name;
+        fixture.Song->EnsureScoreData();
+        const TPrintTrackObject &track = *fixture.Song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0);
+        const TTaktArtListe &map = fixture.Song->TaktArtList;
+        for (int bar = 1; bar <= 17; ++bar)
+            EXPECT_EQ(StaffClefAt(track, map.BarToTick(bar) + 1), bar >= 5 && bar <= 13 ? c.Middle : 2) << bar;
+    }
+}
