@@ -709,6 +709,32 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
     return several;
 }
 
+// A drum kit's notes as a drummer reads them: the hands (cymbals, snare,
+// toms) in the upper voice, stems up, the feet (bass drum, hi-hat pedal) in
+// the lower voice, stems down. Voices a song already gives are kept; false
+// where the notes take no two voices.
+bool AssignDrumVoices(const TPartStaffNotes &parts, TKeptNoteAttributes *kept)
+{
+    const auto foot = [](int key) { return key == 35 || key == 36 || key == 44; };
+    bool hands = false, feet = false;
+    for (const std::vector<TStaffNote> &notes : parts)
+        for (const TStaffNote &n : notes) {
+            if (VoiceOf(*n.Msg) != 0)
+                return false;
+            (foot(n.Key) ? feet : hands) = true;
+        }
+    if (!hands || !feet)
+        return false;
+    for (const std::vector<TStaffNote> &notes : parts)
+        for (const TStaffNote &n : notes)
+            if (foot(n.Key)) {
+                if (kept)
+                    kept->Keep(*n.Msg);
+                n.Msg->SetVoice(0, 1, true);
+            }
+    return true;
+}
+
 } // namespace
 
 bool AssignHeldVoices(TTrackHeader &track, int32_t sixteenth, TKeptNoteAttributes *kept)
@@ -1442,7 +1468,7 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
         int32_t yFirst = drum ? 80 : defaults.yFirst;
         int32_t yNext = drum ? 120 : defaults.yNext;
         // The staff notes, found once for the staff, its clefs and its voices.
-        const TPartStaffNotes partNotes = drum ? TPartStaffNotes() : StaffNotesOfParts(track);
+        const TPartStaffNotes partNotes = StaffNotesOfParts(track);
         if (!drum)
             for (int i = 0; i < track.Parts->Count(); ++i)
                 if (StaffFromNotes(track, *track.Parts->Part(i), partNotes[size_t(i)], yNext, yFirst, kept))
@@ -1451,7 +1477,8 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
                                              defaults.ySec, yNext, false, defaults);
         if (!drum)
             AddOctaveLines(song, track, partNotes, AddClefChangesForNotes(song, track, partNotes, p), p);
-        if (!drum && AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept, StaffIsGuitarLike(track)))
+        if (drum ? AssignDrumVoices(partNotes, kept)
+                 : AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept, StaffIsGuitarLike(track)))
             p.Voices = 1;
         endBar = std::max(endBar, LastMusicBar(song, track));
     }
@@ -1512,13 +1539,32 @@ void NameArrangementStaves(TTapeSong &song, TScoreData &score)
         score.PrintSection->TAllways = true;
 }
 
+// Whether a name is one a sequencer gives a file or track by default
+// ("untitled", "Sequence 1", "Track 1"), no title.
+bool IsPlaceholderName(const std::string &name)
+{
+    std::string bare;
+    for (const char c : name)
+        bare += char(std::tolower(static_cast<unsigned char>(c)));
+    while (!bare.empty() && (std::isdigit(static_cast<unsigned char>(bare.back())) || bare.back() == ' ' ||
+                             bare.back() == '-' || bare.back() == '_' || bare.back() == '#' || bare.back() == '\0'))
+        bare.pop_back();
+    bare.erase(0, std::min(bare.size(), bare.find_first_not_of(' ')));
+    for (const char *placeholder : {"", "untitled", "unnamed", "noname", "no name", "new song", "song", "sequence",
+                                    "track", "midi", "tempo", "tempo track", "conductor", "control track"})
+        if (bare == placeholder)
+            return true;
+    return false;
+}
+
 // Whether a file's text reads as a title: one line of some letters, no
-// karaoke mark, copyright notice, address or date.
+// karaoke mark, copyright notice, address or date, no placeholder name.
 bool ReadsAsTitle(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
-    if (text.size() < 2 || text.size() > 60 || text.find_first_of("\r\n@%") != std::string::npos)
+    if (text.size() < 2 || text.size() > 60 || text.find_first_of("\r\n@%") != std::string::npos ||
+        IsPlaceholderName(text))
         return false;
     std::string lower;
     for (const char c : text)
@@ -1551,7 +1597,7 @@ void TakeFileTitles(const TTapeSong &song, TPrintSectionData &section)
                 const TTrackHeader &track = *song.Track(t);
                 trackName = track.TrackName == name && TrackStrikesNote(track);
             }
-            if (!trackName)
+            if (!trackName && !IsPlaceholderName(name))
                 title = FileBytesAsUtf8(name);
         } else if (meta.MetaType == 2 && copyright.empty()) {
             copyright = FileBytesAsUtf8(meta.GetDataText());

@@ -112,6 +112,30 @@ TEST(WrittenValues, ADrumHitNeverTiesOverABarLine)
     NoteMapLibrary.reset();
 }
 
+// On a drum staff the hands (hi-hat, snare, cymbals) take the upper voice,
+// stems up, and the feet (bass drum, hi-hat pedal) the lower one, stems
+// down, each with its own rests.
+TEST(WrittenValues, ADrumKitsHandsAndFeetTakeTwoVoices)
+{
+    QTemporaryDir folder;
+    LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
+    const std::string groove = "k42/k36 e, k42 e, k42/k38 e, k42/k36 e, k42/k36 e, k44 e, k42/k38 e, k42 e, ";
+    const std::string golden = DumpAndRecording("time 4/4\ntrack 10 drum: " + groove + groove + "k49/k36 w\n");
+    // The map draws the bass drum and the pedal on the bottom space and line (keys 62 and 64).
+    std::string upper, lower;
+    for (size_t at = 0, end; (end = golden.find('\n', at)) != std::string::npos && golden.compare(at, 2, "--");
+         at = end + 1) {
+        const std::string line = golden.substr(at, end - at);
+        if (line.find(" rest") == std::string::npos)
+            (line.starts_with("v1") ? upper : lower) += line.substr(3, 4);
+    }
+    EXPECT_EQ(upper.find("n62"), std::string::npos) << golden;
+    EXPECT_EQ(upper.find("n64"), std::string::npos) << golden;
+    EXPECT_EQ(lower, "n62 n62 n62 n64 n62 n62 n62 n64 n62 ") << golden;
+    EXPECT_TRUE(MatchesGoldenText(golden, SONAVIA_TEST_DATA "/written_drum_voices.txt"));
+    NoteMapLibrary.reset();
+}
+
 // A note sounding at least half the value it stands for (a beat, two beats,
 // a quarter or an eighth of a beat it starts on), silent at least to the end
 // of that value, is written at the value, with a staccato dot where it sounds

@@ -748,10 +748,11 @@ Bytes FileWithTexts(const std::vector<std::pair<uint8_t, std::string>> &texts)
 
 }   // namespace
 
-// The title of an imported score: the file's sequence name, else a karaoke
-// file's title text, else the conductor's first text where it reads as a
-// title; the file's name only where the file gives none of them. Markup in
-// a title goes, a line break tag starting its subtitle.
+// The title of an imported score: the file's sequence name (not a name a
+// sequencer gives by default), else a karaoke file's title text, else the
+// conductor's first text where it reads as a title; the file's name only
+// where the file gives none of them. Markup in a title goes, a line break
+// tag starting its subtitle.
 TEST(ImportedSongs, TheTitleIsTheFilesOwnBeforeItsName)
 {
     const struct {
@@ -760,6 +761,8 @@ TEST(ImportedSongs, TheTitleIsTheFilesOwnBeforeItsName)
         const char *Title, *Subtitle;
     } cases[] = {
         {"a sequence name", {{0x03, "Evening Song"}, {0x01, "Arranged 1999"}}, "Evening Song", ""},
+        {"a placeholder name", {{0x03, "Untitled 2"}}, "texts", ""},
+        {"a placeholder name and a text", {{0x03, "Sequence"}, {0x01, "Evening Song"}}, "Evening Song", ""},
         {"a first text", {{0x01, "Evening Song"}, {0x01, "by A. Writer"}}, "Evening Song", ""},
         {"a karaoke title", {{0x01, "@KMIDI KARAOKE FILE"}, {0x01, "@TEvening Song"}, {0x01, "@TA. Writer"}},
          "Evening Song", ""},
