@@ -35,6 +35,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -600,8 +601,65 @@ bool SplitMelodyFromAccompaniment(const std::vector<TStaffNote> &notes, int32_t 
     return true;
 }
 
+// In a bar where a staff's upper and lower voices both hold notes, a chord
+// of the upper voice struck while the lower one is silent is two voices too,
+// as a hymn's soprano over its alto: its top note stays in the upper voice,
+// stems up, the notes under it go to the lower voice, stems down, and the
+// lower voice shows no rest under the chord. notes: one staff half's notes
+// of a part (by onset) after their voices are assigned; barOf: the bar of a
+// part tick.
+void SplitChordsBesideALowerVoice(const std::vector<TStaffNote> &notes, int32_t staffBase, int32_t together,
+                                  const std::function<int32_t(int32_t)> &barOf, TKeptNoteAttributes *kept)
+{
+    std::vector<int32_t> voices(notes.size()), bars(notes.size());
+    std::vector<int32_t> lowerBars;
+    for (size_t k = 0; k < notes.size(); ++k) {
+        voices[k] = VoiceOf(*notes[k].Msg) - staffBase;
+        // A note struck a little early belongs to the bar its beat is in.
+        bars[k] = barOf(notes[k].On + together);
+        if (voices[k] == 1)
+            lowerBars.push_back(bars[k]);
+    }
+    if (lowerBars.empty())
+        return;
+    std::sort(lowerBars.begin(), lowerBars.end());
+    int32_t lowerUntil = INT32_MIN;   // the end of the lower voice's notes struck before
+    std::vector<size_t> chord;
+    for (size_t i = 0; i < notes.size();) {
+        size_t next = i;
+        while (next < notes.size() && notes[next].On - notes[i].On < together)
+            ++next;
+        chord.clear();
+        const int32_t on = notes[i].On;
+        int32_t off = on + 1;
+        for (size_t k = i; k < next; ++k)
+            if (voices[k] == 0) {
+                chord.push_back(k);
+                off = std::max(off, notes[k].Off);
+            }
+        bool lowerSilent = lowerUntil <= on;
+        for (size_t k = i; k < notes.size() && notes[k].On < off && lowerSilent; ++k)
+            lowerSilent = voices[k] != 1;
+        for (size_t k = i; k < next; ++k)
+            if (voices[k] == 1)
+                lowerUntil = std::max(lowerUntil, notes[k].Off);
+        if (chord.size() >= 2 && lowerSilent && std::binary_search(lowerBars.begin(), lowerBars.end(), bars[i])) {
+            const size_t top = *std::max_element(chord.begin(), chord.end(),
+                                                 [&](size_t a, size_t b) { return notes[a].Key < notes[b].Key; });
+            for (const size_t k : chord)
+                if (k != top) {
+                    if (kept)
+                        kept->Keep(*notes[k].Msg);
+                    notes[k].Msg->SetVoice(0, staffBase + 1, true);
+                }
+        }
+        i = next;
+    }
+}
+
 bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptNoteAttributes *kept,
-                         bool melodyOverAccompaniment = false)
+                         bool melodyOverAccompaniment = false,
+                         const std::function<int32_t(size_t part, int32_t tick)> &barOf = nullptr)
 {
     constexpr int VoicesPerStaff = 4;
     // Voices a song already gives its notes are kept. A note's voice changes
@@ -704,6 +762,9 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
                 }
                 i = next;
             }
+            if (barOf && several)
+                SplitChordsBesideALowerVoice(notes, staffBase, together,
+                                             [&](int32_t tick) { return barOf(p, tick); }, kept);
         }
     }
     return several;
@@ -1478,7 +1539,11 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
         if (!drum)
             AddOctaveLines(song, track, partNotes, AddClefChangesForNotes(song, track, partNotes, p), p);
         if (drum ? AssignDrumVoices(partNotes, kept)
-                 : AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept, StaffIsGuitarLike(track)))
+                 : AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept, StaffIsGuitarLike(track),
+                                       [&](size_t part, int32_t tick) {
+                                           const int64_t at = int64_t(track.Parts->Part(int(part))->PartStart) + tick;
+                                           return song.TaktArtList.BarAtTick(int32_t(std::clamp<int64_t>(at, 0, INT32_MAX)));
+                                       }))
             p.Voices = 1;
         endBar = std::max(endBar, LastMusicBar(song, track));
     }

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <cstdio>
 #include <memory>
@@ -843,4 +844,96 @@ TEST(ImportedSongs, ThePageWordFollowsTheProgramsLanguage)
     }
     SettingsFile = std::move(programSettings);
     LanguageFile = std::move(programTexts);
+}
+
+namespace {
+
+// A four-part hymn on two staves as played: soprano and alto on the upper
+// track, tenor and bass on the lower, chords a half note each, struck a few
+// ticks apart; now and then the soprano moves in quarters over a held alto.
+Bytes HymnOnTwoStaves()
+{
+    static const int Chords[][4] = {{67, 62, 59, 43}, {67, 64, 60, 48}, {69, 65, 60, 53}, {67, 62, 59, 55},
+                                    {71, 67, 62, 55}, {72, 67, 64, 48}, {71, 67, 62, 55}, {67, 62, 59, 43},
+                                    {64, 60, 55, 48}, {66, 62, 57, 50}, {67, 62, 59, 55}, {69, 66, 60, 50},
+                                    {67, 62, 59, 43}, {64, 60, 55, 48}, {62, 59, 55, 43}, {62, 57, 54, 50}};
+    static const int Early[] = {0, 3, -2, 4, -3, 2, 0, -4};
+    TrackBuilder conductor, upper, lower;
+    conductor.Text(0, 0x03, "Hymn").Tempo(0, 600000).Meta(0, 0x58, {4, 2, 24, 8}).Meta(0, 0x59, {1, 0}).End();
+    upper.Text(0, 0x03, "Soprano & Alto").Ev(0, {0xC0, 0});
+    lower.Text(0, 0x03, "Tenor & Bass").Ev(0, {0xC1, 0});
+    // Events by tick on each track: (tick, status, key, velocity).
+    std::vector<std::array<int, 4>> up, low;
+    for (int i = 0; i < 16; ++i) {
+        const int t = 192 * i, end = t + 180;
+        const int *c = Chords[i];
+        const int early = Early[i % 8];
+        if (i % 3 == 1) {
+            up.push_back({t + early, 0x90, c[0], 80});
+            up.push_back({t + 90, 0x80, c[0], 0});
+            up.push_back({t + 96, 0x90, c[0] + 2, 80});
+            up.push_back({end, 0x80, c[0] + 2, 0});
+        } else {
+            up.push_back({t + early, 0x90, c[0], 80});
+            up.push_back({end, 0x80, c[0], 0});
+        }
+        up.push_back({t, 0x90, c[1], 70});
+        up.push_back({end, 0x80, c[1], 0});
+        low.push_back({t - early, 0x91, c[2], 70});
+        low.push_back({end, 0x81, c[2], 0});
+        low.push_back({t, 0x91, c[3], 75});
+        low.push_back({end, 0x81, c[3], 0});
+    }
+    for (auto *events : {&up, &low}) {
+        std::stable_sort(events->begin(), events->end(), [](const auto &a, const auto &b) { return a[0] < b[0]; });
+        TrackBuilder &track = events == &up ? upper : lower;
+        int now = 0;
+        for (const auto &[tick, status, key, velocity] : *events) {
+            const int at = std::max(tick, 0);
+            track.Ev(uint32_t(at - now), {uint8_t(status), uint8_t(key), uint8_t(velocity)});
+            now = at;
+        }
+        track.End();
+    }
+    return SmfBuilder().Header(1, 3, 96).Track(conductor).Track(upper).Track(lower).bytes;
+}
+
+}   // namespace
+
+// A hymn's soprano and alto on one staff read as two voices throughout the
+// bars where the soprano moves over a held alto: each chord struck while the
+// alto has no note of its own is split, the soprano stems up, the alto stems
+// down, and no rest of the lower voice stands under the upper voice's notes.
+TEST(ImportedSongs, AHymnsUpperVoicesStayTwoVoicesWithoutRestsUnderNotes)
+{
+    auto r = LayOutBytes(HymnOnTwoStaves(), "hymn.mid", false);
+    ASSERT_TRUE(r->Pages);
+    int split = 0;
+    for (int page = 1; page <= r->Pages->PageCount(); ++page)
+        for (int l = 0; l < r->Pages->LineCount(page); ++l) {
+            const TPageLineTrackObject &staff = *r->Pages->Line(page, l).Staff(0);
+            const auto &upper = staff.BarNotes(1), &lower = staff.BarNotes(2);
+            for (size_t b = 0; b < upper.size() && b < lower.size(); ++b) {
+                if (!upper[b] || !lower[b] || !staff.VoiceHoldsNotes(2, int(b)))
+                    continue;
+                for (int i = 0; i < lower[b]->Count(); ++i) {
+                    const TNoteItem &rest = *lower[b]->NoteItem(i);
+                    if (!rest.HasFlag(nfHidden))
+                        continue;
+                    for (int k = 0; k < upper[b]->Count(); ++k) {
+                        const TNoteItem &note = *upper[b]->NoteItem(k);
+                        if (!note.HasFlag(nfHidden) && note.Key != 0)
+                            EXPECT_FALSE(note.Tick <= rest.EndTick && rest.Tick <= note.EndTick)
+                                << "a rest under a note at tick " << rest.Tick;
+                    }
+                }
+                int upperNotes = 0, lowerNotes = 0;
+                for (int i = 0; i < upper[b]->Count(); ++i)
+                    upperNotes += !upper[b]->NoteItem(i)->HasFlag(nfHidden);
+                for (int i = 0; i < lower[b]->Count(); ++i)
+                    lowerNotes += !lower[b]->NoteItem(i)->HasFlag(nfHidden);
+                split += upperNotes > 0 && lowerNotes > 0;
+            }
+        }
+    EXPECT_GT(split, 0);
 }
