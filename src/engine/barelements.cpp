@@ -347,9 +347,21 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     const bool showPart = track.GlobSymb && ViewMode != vmBandSheet && ViewMode != vmStrip && !partText.empty();
 
     // Staff lines.
+    // Lines closer than a pixel between them would run together: the staff
+    // then shows every second (third...) line with its outer ones, as a
+    // small picture of it, the lines always apart.
     auto lines = [&](int32_t top, int count, double gap, int32_t right) {
+        const double pixels = gap * s;
+        int step = 1;
+        while (step < count - 1 && pixels * step < staffLineWidth + 1)
+            ++step;
         for (int i = 0; i < count; ++i) {
-            const int32_t y = top + RoundUnits(i * gap * s);
+            const bool last = i == count - 1;
+            // The outer lines always; between them every step-th line that
+            // keeps a step from the last one.
+            if (!last && (i % step != 0 || (i > 0 && (count - 1 - i) * pixels < staffLineWidth + 1)))
+                continue;
+            const int32_t y = top + RoundUnits(i * pixels);
             canvas.DrawLineWidth(X, y, right, y, lineColour, staffLineWidth);
         }
     };
