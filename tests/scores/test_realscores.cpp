@@ -127,6 +127,8 @@ constexpr TRealFileCase RealFileCases[] = {
     {"the_entertainer.mid", 5, false},          // piano, two unnamed tracks on one channel, 2/4
     {"bach_847.mid", 4, false},                 // prelude on two hands, three-voice fugue, a track a voice
     {"bach_850.mid", 3, false},                 // prelude on two hands, four-voice fugue, a track a voice
+    {"hymn_two_staves.mid", 1, false},          // organ hymn: soprano and alto on one track, tenor and bass on another
+    {"drum_setup.mid", 1, true},                // drum groove, its conductor setting channel 1 up
 };
 
 }  // namespace
@@ -463,6 +465,26 @@ TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
     r->Pages->PaintPages(
         1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
     EXPECT_TRUE(MatchesGoldenText(r->Pages->Summary() + text, SONAVIA_TEST_DATA "/popsong_page1.txt"));
+}
+
+// Page 1 of files that show how the import reads them: a fugue whose voices
+// enter one by one after a prelude on two hands, a hymn on two staves read as
+// two voices each, a drum groove whose conductor sets a silent channel up
+// (one staff, hands and feet apart, the conductor's name the title).
+TEST_F(RealScores, FirstPagesAgainstTheirRecordings)
+{
+    for (const char *file : {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid"}) {
+        SCOPED_TRACE(file);
+        auto r = LayOutFile(file);
+        ASSERT_TRUE(r->Pages);
+        TFixedMetricsRecording canvas;
+        std::string text;
+        r->Pages->PaintPages(
+            1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
+        const std::string name(file);
+        EXPECT_TRUE(MatchesGoldenText(r->Pages->Summary() + text,
+                                      std::string(SONAVIA_TEST_DATA) + "/" + name.substr(0, name.find('.')) + "_page1.txt"));
+    }
 }
 
 std::string RealFileBytes(const std::string &path)
