@@ -3,7 +3,6 @@
 #include "document/keyboardpairs.h"
 
 #include "document/lyricstaff.h"
-#include "document/midifiles/smfreader.h"
 #include "document/pagehead.h"
 #include "layout/barranges.h"
 #include "layout/layoutsettings.h"
@@ -1536,6 +1535,10 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
                     break;
         TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText,
                                              defaults.ySec, yNext, false, defaults);
+        // A staff an octave above the sound is written transposed by it from
+        // the start, as its layout finds it.
+        if (p.KeyType == 3 || p.KeyType == 5)
+            p.AbsTrans = p.Transpose + 12;
         if (!drum)
             AddOctaveLines(song, track, partNotes, AddClefChangesForNotes(song, track, partNotes, p), p);
         if (drum ? AssignDrumVoices(partNotes, kept)
@@ -1670,7 +1673,7 @@ void TakeFileTitles(const TTapeSong &song, TPrintSectionData &section)
             const std::string text = meta.GetDataText();
             if (karaokeTitle.empty() && text.starts_with("@T") && ReadsAsTitle(text.substr(2)))
                 karaokeTitle = FileBytesAsUtf8(text.substr(2));
-            if (!texts && !IsKaraokeInfoText(text)) {
+            if (!texts && !text.starts_with('@') && !text.starts_with("%-") && !text.starts_with("%+")) {
                 texts = true;
                 if (ReadsAsTitle(text))
                     firstText = FileBytesAsUtf8(text);

@@ -32,9 +32,11 @@ constexpr int32_t PageWordText = 6002;
 
 std::string PageWord()
 {
-    const std::string byLetter = LayoutString(sidLanguageLetter) == "d" ? "Seite" : "Page";
-    const std::string word = Translate(PageWordText, byLetter);
-    return SettingsFile ? SettingsFile->GetString(sidPageWord, word) : word;
+    // The program's settings name its language; a tool without them reads
+    // the word from the language file it loaded.
+    if (SettingsFile)
+        return SettingsFile->GetString(sidPageWord, LayoutString(sidLanguageLetter) == "d" ? "Seite" : "Page");
+    return Translate(PageWordText, "Seite");
 }
 
 bool IsLanguagePageWord(const std::string &word)
