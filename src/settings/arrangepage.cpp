@@ -574,11 +574,12 @@ void TScoreOption_Arrange_Frame::ScrollerChanged(QSlider *scroller, int value)
                                        : scroller == ReverbScroller ? &TArrangeTrackRec::Reverb
                                                                     : &TArrangeTrackRec::Chorus;
     record.*field = uint8_t(value);
-    // Back at the value the track has, it keeps it: an effect without an
-    // event, shown as 0, stays without one.
-    if (const TTrackHeader *track = record.NewInstrument ? nullptr : Work.Song->Track(record.TrackNr)) {
-        const uint8_t before = TScoreOptionsWork::RecordOf(*track, record.TrackNr, Work.Library).*field;
-        if (value == (before == 255 ? 0 : before))
-            record.*field = before;
-    }
+    // Back at the value the track has, an effect keeps it: one without an
+    // event (a new track's too), shown as 0, stays without one.
+    if (scroller == VolScroller)
+        return;
+    const TTrackHeader *track = record.NewInstrument ? nullptr : Work.Song->Track(record.TrackNr);
+    const uint8_t before = track ? TScoreOptionsWork::RecordOf(*track, record.TrackNr, Work.Library).*field : 255;
+    if (value == (before == 255 ? 0 : before))
+        record.*field = before;
 }

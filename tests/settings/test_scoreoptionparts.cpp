@@ -151,6 +151,10 @@ TEST_F(ScoreOptionParts, TrackRecordsChangeOnlyWhatTheirControlsSay)
         EXPECT_NE(made->MidiChannel, 9);
         EXPECT_EQ(made->TrackName, "New");
         EXPECT_EQ(made->HdrVolume, 100);
+        // Pan, reverb and chorus: no events unless the scrollers move.
+        EXPECT_EQ(made->Pan, 255);
+        EXPECT_EQ(made->Reverb, 255);
+        EXPECT_EQ(made->Chorus, 255);
         EXPECT_TRUE(made->NewInstrument);
     }
     EXPECT_TRUE(work.MarkChangedRecords(*song));

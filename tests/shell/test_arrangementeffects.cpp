@@ -172,3 +172,32 @@ TEST_F(ArrangementEffects, AScrollerMovedThereAndBackWritesNothing)
     EXPECT_EQ(UndoSteps(), steps);
     EXPECT_TRUE(Saved() == before);
 }
+
+TEST_F(ArrangementEffects, ANewSongTrackGetsOnlyTheEffectsItsScrollersSet)
+{
+    const int steps = UndoSteps();
+    const std::string before = Saved();
+    int made = 0;
+    RunOptions([&](TScoreOptionsDlg &dialog, TScoreOption_Arrange_Frame &page) {
+        const size_t records = dialog.Work().Records.size();
+        QTest::mouseClick(page.InsInstrBtn, Qt::LeftButton);
+        ASSERT_EQ(dialog.Work().Records.size(), records + 1);
+        made = dialog.Work().Records.back().TrackNr;
+        ASSERT_EQ(page.SelectedRecordIndex(), int(records));
+        EXPECT_EQ(page.PanpotScroller->value(), 0);
+        QTest::keyClick(page.PanpotScroller, Qt::Key_End);
+        dialog.OkBtnClick();
+    });
+    ASSERT_GT(made, 0);
+    ASSERT_EQ(UndoSteps(), steps + 1);
+    const TTrackHeader &header = *song->Track(made);
+    ASSERT_GT(header.Parts->Count(), 0) << "a part holds the pan event";
+    const int previous = track;
+    track = made;
+    EXPECT_EQ(FirstEvent(*song, 10), (std::pair<int32_t, int>{header.Parts->Part(0)->PartStart, 127}));
+    EXPECT_EQ(FirstEvent(*song, 91).second, -1) << "no reverb event";
+    EXPECT_EQ(FirstEvent(*song, 93).second, -1) << "no chorus event";
+    track = previous;
+    form->UndoRedo(true);
+    EXPECT_TRUE(Saved() == before) << "undo gives the saved song byte for byte";
+}

@@ -375,6 +375,15 @@ TEST_F(StartForm, TheServersNewsIsShownAsPlainTextAndKeptForTheRun)
     EXPECT_TRUE(server.Asked.startsWith("GET /news7_gb.htm ")) << server.Asked.left(80).toStdString();
     EXPECT_EQ(form->InfoListBox->toPlainText(), QString::fromUtf8(page)) << "markup shown as text, no link";
     EXPECT_EQ(ReadFileBytes(AppDataFolder + "news7_gb.htm"), page.toStdString());
+    if (SavingGrabs()) {
+        const QPalette saved = QApplication::palette();
+        for (const auto &[look, palette] : {std::pair{"light", LightDesktopPalette()}, {"dark", DarkDesktopPalette()}}) {
+            QApplication::setPalette(palette);
+            QApplication::processEvents();
+            SaveGrabs(*form, QStringLiteral("startform_news_%1").arg(look));
+        }
+        QApplication::setPalette(saved);
+    }
     // Shown again in this run: the saved page, no second request.
     window_->ShowSong(*session_->OpenFile(ScoresData("bach_846.mid")).Song);
     window_->ShowStartForm();
