@@ -178,7 +178,9 @@ TEST(SongScores, AnArrangementEndsWithItsMusic)
 }
 
 // One staff for a line, whatever its range, with the clef of the fewest
-// ledger lines; two staves only for notes two hands play together.
+// ledger lines, or the clef an octave down of an instrument written an octave
+// above its sound (a guitar, a bass guitar, a double bass); two staves only
+// for notes two hands play together.
 TEST(SongScores, StaffFromNoteRange)
 {
     struct Case {
@@ -196,12 +198,14 @@ TEST(SongScores, StaffFromNoteRange)
         {"viola", {55, 62, 67, 72, 60}, false, 41, 0, 6, 80, 140},
         {"a low viola line the bass clef holds too", {55, 57, 58, 57}, false, 41, 0, 6, 80, 140},
         {"the same line on a piano", {55, 62, 67, 72, 60}, false, 0, 0, 0, 80, 140},
-        {"guitar", {52, 55, 59, 64, 67, 71, 64, 59}, false, 25, 0, 3, 80, 140},
+        {"guitar", {52, 55, 59, 64, 67, 71, 64, 59}, false, 25, 0, 3, 80, 120},
         {"two hands", {36, 48, 64, 76}, true, 0, 0, 1, 80, 140},
-        {"wide chords on a guitar", {40, 47, 52, 64}, true, 25, 0, 2, 85, 120},
+        {"wide chords on a guitar", {40, 47, 52, 64}, true, 25, 0, 3, 80, 140},
         {"a grand staff chosen stays", {60, 64}, false, 0, 1, 1, 80, 120},
         {"a low clarinet stays in the treble clef", {50, 53, 57, 55}, false, 71, 0, 0, 80, 140},
-        {"a low horn stays in the treble clef", {45, 50, 53}, false, 60, 0, 0, 80, 140},
+        {"a low horn reads the bass clef", {45, 50, 53}, false, 60, 0, 2, 80, 120},
+        {"a bass guitar reads the bass clef an octave down", {28, 33, 40, 45, 52}, false, 33, 0, 5, 85, 120},
+        {"a double bass too", {31, 38, 43, 50}, false, 43, 0, 5, 85, 120},
         {"a trombone reads the bass clef", {45, 50, 53}, false, 57, 0, 2, 80, 120},
     };
     for (const Case &c : cases) {
