@@ -383,16 +383,17 @@ int TScoreEditorForm::FilterToolKey(int key, int code)
     return code;
 }
 
-void TScoreEditorForm::HandleStepKey(int code, uint8_t shift)
+bool TScoreEditorForm::HandleStepKey(int code, uint8_t shift)
 {
     TScoreEditorBase *editor = ActiveEditor();
     if (!editor)
-        return;
+        return false;
     for (const TFormKeyCommand &command : FormKeyTable)
         if (command.Code == code) {
             command.Run(*this, *editor, code, shift);
-            return;
+            return true;
         }
+    return false;
 }
 
 void TScoreEditorForm::StepMove(int32_t ticks, int noteValue)

@@ -470,17 +470,27 @@ bool TFirstGridWindow::TakesDelete() const
     return GridKind != gkLane;
 }
 
+namespace {
+
+// Delete with Ctrl, Alt or Meta is another key: no note goes.
+bool PlainDelete(int key, Qt::KeyboardModifiers modifiers)
+{
+    return key == Qt::Key_Delete && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+}  // namespace
+
 void TFirstGridWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     TFirstPlayWindow::KeyDown(key, modifiers);
-    if (TakesDelete())
+    if (TakesDelete() && PlainDelete(key, modifiers))
         KeyPressed(key);
 }
 
 void TFirstGridWindow::keyPressEvent(QKeyEvent *event)
 {
     TFirstPlayWindow::keyPressEvent(event);
-    if (event->key() == Qt::Key_Delete && TakesDelete())
+    if (PlainDelete(event->key(), event->modifiers()) && TakesDelete())
         event->accept();
     else if (!Pressed && Song && GridKey(event->key(), event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                                                              Qt::AltModifier)))

@@ -571,22 +571,22 @@ void TMultiGridForm::StepRecordingButtonClick()
 
 // ---- Hot keys ----------------------------------------------------------------------------
 
-void TMultiGridForm::KeyCommand(int code)
+bool TMultiGridForm::KeyCommand(int code)
 {
     code &= 0x7F;
     if (code == 11) {
         QuantiseButtonClick();
-        return;
+        return true;
     }
     if (!KeyView() || !part_)
-        return;
+        return false;
     switch (code) {
-    case 28: keyGrid_->NudgeRows(1); break;
-    case 29: keyGrid_->NudgeRows(-1); break;
+    case 28: keyGrid_->NudgeRows(1); return true;
+    case 29: keyGrid_->NudgeRows(-1); return true;
     // By the note-end grid in ticks; nothing with the grid off.
-    case 30: keyGrid_->NudgeTicks(1); break;
-    case 31: keyGrid_->NudgeTicks(-1); break;
-    default: break;
+    case 30: keyGrid_->NudgeTicks(1); return true;
+    case 31: keyGrid_->NudgeTicks(-1); return true;
+    default: return false;
     }
 }
 
