@@ -48,12 +48,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        Start();
-        window_->resize(1300, 900);
-        window_->show();
-        QTRY_VERIFY(window_->Ready());
-        ASSERT_TRUE(window_->OpenFile(MakeSongFile("bach_846.mid", "clip.tsn")));
-        song = &Form().Song();
+        song = OpenInWindow("bach_846.mid", "clip.tsn");
+        ASSERT_NE(song, nullptr);
     }
     TSongForm &Form() { return *qobject_cast<TSongForm *>(window_->SongWindow()); }
     TTapeView &Tape()

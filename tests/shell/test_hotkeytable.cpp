@@ -87,12 +87,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        Start();
-        window_->resize(1300, 900);
-        window_->show();
-        QTRY_VERIFY(window_->Ready());
-        ASSERT_TRUE(window_->OpenFile(MakeSongFile("guitar_study.mid", "table.tsn")));
-        song = &Form().Song();
+        song = OpenInWindow("guitar_study.mid", "table.tsn");
+        ASSERT_NE(song, nullptr);
         // Items that end the program, close the song or open a window of
         // their own are not what this table is about: their keys go.
         for (const char *item : {"Programmverlassen", "Songschliessen", "SaveMenu", "MenuDrucken", "Optionen",
