@@ -167,6 +167,9 @@ public:
         (void)erase, (void)snap, (void)page, (void)dx, (void)dy;
     }
     virtual void DeleteSelection() {}
+    // After the marks moved by a key: the view follows the first mark only
+    // when it left the view.
+    virtual void KeepMarksInView() {}
     virtual void SetMarginMode(TSubMarginMode mode, bool on) { (void)mode, (void)on; }
     virtual void SelectTool(int noteTool, bool keep);
 

@@ -123,11 +123,13 @@ void KeySecondBellows(TScoreEditorForm &form, TScoreEditorBase &editor, int, uin
 void KeyMoveVertical(TScoreEditorForm &, TScoreEditorBase &editor, int code, uint8_t shift)
 {
     MoveMarkedVertical(editor, code == 28 ? 1 : -1, shift);
+    editor.KeepMarksInView();
 }
 
 void KeyMoveHorizontal(TScoreEditorForm &, TScoreEditorBase &editor, int code, uint8_t shift)
 {
     MoveMarkedHorizontal(editor, code == 30 ? 1 : -1, shift);
+    editor.KeepMarksInView();
 }
 
 void KeyVoice(TScoreEditorForm &form, TScoreEditorBase &editor, int code, uint8_t)

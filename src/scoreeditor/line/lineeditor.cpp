@@ -235,7 +235,12 @@ void TLineEditor::Rebuild()
 {
     if (!active_ || !line_)
         return;
-    // What was marked was laid out in the line filled before.
+    // What was marked was laid out in the line filled before: its notes are
+    // marked again where the new line draws them.
+    std::vector<TLineNoteMark> kept = keptMarks_.empty() ? MarkedNotes() : std::move(keptMarks_);
+    kept.insert(kept.end(), pendingMarks_.begin(), pendingMarks_.end());
+    keptMarks_.clear();
+    pendingMarks_.clear();
     ForgetSelection();
     painted_.reset();
     const int32_t scoreBars = line_->ScoreBarCount();
@@ -268,6 +273,7 @@ void TLineEditor::Rebuild()
     playX_ = playTick_ >= 0 ? TickToViewX(playTick_) : -1;
     lineHost_->LineShown(copy_->FieldList->ScoreBarToSongBar(firstBar_),
                          copy_->FieldList->ScoreBarToSongBar(endBar_ - 1) + 1);
+    MarkNotesAgain(kept);
 }
 
 void TLineEditor::RefreshLine()
@@ -277,7 +283,8 @@ void TLineEditor::RefreshLine()
     const int32_t first = firstBar_;
     const int staff = firstStaff_;
     const int current = currentStaff_;
-    // The marks point into the line about to be taken.
+    // The marks point into the line about to be taken; its notes are marked again.
+    keptMarks_ = MarkedNotes();
     ForgetSelection();
     copy_.reset();
     active_ = TakeCopy();

@@ -127,6 +127,7 @@ public:
     // The marked notes marked again on the layout as it is now, each with
     // its mark shown (a note a command marked has none until then).
     void ShowMarkedNotes();
+    void KeepMarksInView() override;
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
     bool RebuildPartBars(int32_t firstBar, int32_t lastBar, std::vector<TScorePages::TChangedPart> parts) override;
     // After an edit or its undo reported song bars first..last.

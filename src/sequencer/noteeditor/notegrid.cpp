@@ -925,6 +925,23 @@ void TFirstGridWindow::CopyDragDrop(int32_t x, int32_t y)
     MoveMarkedNotes(x, y, false, true);
 }
 
+void TFirstGridWindow::KeepMarksInView()
+{
+    const std::vector<TGridMark> marks = MarkedNotes();
+    if (marks.empty() || !Song || !Part)
+        return;
+    const TGridMark &mark = marks.front();
+    const int32_t rows = std::max(1, height() / std::max(1, RowHeight));
+    const int32_t row = RowOfKey(mark.Key);
+    if (row < 0)
+        ScrollToRow(std::max(0, TopRow + row));
+    else if (row >= rows)
+        ScrollToRow(TopRow + row - rows + 1);
+    const int32_t start = PartStartTick() + mark.Start, end = PartStartTick() + mark.End;
+    if (start < XToTick(0) || end > XToTick(std::max(0, width() - 1)))
+        ScrollToBar(std::max(0, Song->TaktArtList.BarAtTick(start) - 1));
+}
+
 void TFirstGridWindow::ScrollToBar(int32_t position)
 {
     if (owner_)

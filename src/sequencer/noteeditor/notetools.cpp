@@ -581,13 +581,16 @@ bool TMultiGridForm::KeyCommand(int code)
     if (!KeyView() || !part_)
         return false;
     switch (code) {
-    case 28: keyGrid_->NudgeRows(1); return true;
-    case 29: keyGrid_->NudgeRows(-1); return true;
+    // A row up is a semitone higher.
+    case 28: keyGrid_->NudgeRows(-1); break;
+    case 29: keyGrid_->NudgeRows(1); break;
     // By the note-end grid in ticks; nothing with the grid off.
-    case 30: keyGrid_->NudgeTicks(1); return true;
-    case 31: keyGrid_->NudgeTicks(-1); return true;
+    case 30: keyGrid_->NudgeTicks(1); break;
+    case 31: keyGrid_->NudgeTicks(-1); break;
     default: return false;
     }
+    keyGrid_->KeepMarksInView();
+    return true;
 }
 
 // ---- Step recording ------------------------------------------------------------------------
