@@ -140,8 +140,11 @@ public:
     // The arrangement edits are recorded for (-1 the working score).
     virtual int EditArrangement() const { return CurrentArrangement(); }
     // A note of the key and length at the song tick on the staff of the hit,
-    // with the part it needs made in the same undo step; true when inserted.
-    virtual bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) = 0;
+    // with the part it needs made in the same undo step; true when inserted
+    // (noteinsert.cpp). Both editors enter notes through it.
+    bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length);
+    // After an inserted note's step: the song bars it touched.
+    virtual void NoteInserted(int32_t firstSongBar, int32_t lastSongBar);
     // The bars after the last bar-repeat sign before the tick, up to the
     // tick's bar, filled with bar-repeat signs as one undo step.
     virtual void FillRepeatBars(int32_t tick);

@@ -159,7 +159,6 @@ public:
     int CurrentArrangement() const override { return workingScore_ ? 0 : arrangement_; }
     // The working score's edits go to the song's working score when it has one.
     int EditArrangement() const override;
-    bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
     // The keys of the keyboard-layout window (key, velocity, bellows byte 0
     // push, tab row) as notes from startTick to endTick on the staff whose
     // index track holds: track becomes the staff's track and part the part

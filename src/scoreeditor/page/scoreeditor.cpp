@@ -1354,37 +1354,9 @@ void TScoreEditor::RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar)
 
 // ---- Inserting ----
 
-bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length)
+void TScoreEditor::NoteInserted(int32_t firstSongBar, int32_t lastSongBar)
 {
-    TTapeSong *song = Song();
-    if (!song || !hit.Found() || hit.Track < 1 || key < 0 || key > 127 || length <= 0 || tick < 0)
-        return false;
-    // The part the note needs is made in the note's own step.
-    TSongEdit edit(*song, 13310);
-    std::unique_ptr<TUndoBasisObject> made;
-    const int32_t bar0 = song->TaktArtList.BarAtTick(tick) - 1;
-    const int32_t endBar0 = song->TaktArtList.BarAtTick(tick + length - 1);
-    TPart *part = DoEnsurePartAtBar(made, *song, hit.Track, endBar0, bar0, bar0);
-    edit.Take(std::move(made));
-    if (!part) {
-        if (!edit.Empty())
-            throw std::logic_error("a part was changed for a note that found none");
-        return false;
-    }
-    TUndoBasisObject *step = &edit.Record();
-    TNoteList notes;
-    auto note = std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart, length,
-                                           uint16_t(0), EnteredNoteAttributes(hit).get(), -1);
-    notes.push_back(std::move(note));
-    const size_t before = size_t(step->Items.Count());
-    DoNoteListEditInto(*song, *step, 1, notes, part, hit.Track);
-    if (size_t(step->Items.Count()) == before && before == 0)
-        return false;
-    const int32_t firstSongBar = bar0 + 1, lastSongBar = endBar0;
-    AddNoteVoiceFlag(*step, hit);
-    edit.Commit();
-    RebuildSongBars(firstSongBar, std::max(firstSongBar, lastSongBar));
-    return true;
+    RebuildSongBars(firstSongBar, lastSongBar);
 }
 
 // ---- Mouse and keys ----

@@ -121,7 +121,7 @@ public:
 
     // ---- The base's operations ----
     int CurrentArrangement() const override { return arrangement_; }
-    bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
+    void NoteInserted(int32_t firstSongBar, int32_t lastSongBar) override;
     void Relayout() override;
     void ApplyScoreOptions() override;
     // The marked notes marked again on the layout as it is now, each with

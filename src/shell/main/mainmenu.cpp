@@ -240,8 +240,9 @@ const std::set<std::string, std::less<>> &BuiltCommands()
     return built;
 }
 
-// The desktop's standard keys beside the program's own; they are free
-// everywhere in the program (no hot key or item binds them).
+// The desktop's standard keys beside the program's own, shown first in the
+// menus (redo keeps Ctrl+Y there); they are free everywhere in the program
+// (no hot key or item binds them).
 constexpr std::pair<const char *, const char *> DesktopKeys[] = {
     {"neuerSong", "Ctrl+N"},  {"LadenMenu", "Ctrl+O"},     {"SaveMenu", "Ctrl+S"},
     {"SaveAsMenu", "Ctrl+Shift+S"}, {"MenuDrucken", "Ctrl+P"}, {"Songschliessen", "Ctrl+W"},
@@ -297,7 +298,10 @@ void TVanto::BuildMenus()
     for (const auto &[name, key] : DesktopKeys) {
         QAction *action = actions_.at(name);
         QList<QKeySequence> keys = action->shortcuts();
-        keys << QKeySequence(QString::fromLatin1(key));
+        if (std::string(name) == "RedoMenu")
+            keys.append(QKeySequence(QString::fromLatin1(key)));
+        else
+            keys.prepend(QKeySequence(QString::fromLatin1(key)));
         action->setShortcuts(keys);
     }
     // F10 opens the menu bar at its first title, as the desktops do.
