@@ -145,6 +145,15 @@ public:
     bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length);
     // After an inserted note's step: the song bars it touched.
     virtual void NoteInserted(int32_t firstSongBar, int32_t lastSongBar);
+    // The note clip from the keyboard and the Edit menu (noteclipcommands.cpp):
+    // Ctrl+C and Ctrl+X keep the marked notes, Ctrl+X deleting them as one
+    // step; Ctrl+V places the clip's notes at the start of the last clicked
+    // bar on its staff, as one step, the part made when the staff has none.
+    bool HasMarkedNotes() const;
+    bool CanPasteNotes() const;
+    bool TakesClipKey(int key, Qt::KeyboardModifiers modifiers) const;
+    bool CopyMarkedNotes(bool cut);
+    bool PasteNotes();
     // The bars after the last bar-repeat sign before the tick, up to the
     // tick's bar, filled with bar-repeat signs as one undo step.
     virtual void FillRepeatBars(int32_t tick);

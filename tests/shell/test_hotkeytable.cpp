@@ -343,10 +343,11 @@ protected:
 
 TEST_F(HotKeyTable, ThePageEditor)
 {
+    // Ctrl+Del cuts the marked note, Shift+Ins pastes the note clip.
     Walk({"page editor", [this] { return PrepareScore(4); }, [this] { return ScoreOwn(); },
-          {"Up", "Down", "Shift+Up", "Shift+Down", "Del", "F11", "F12"},
+          {"Up", "Down", "Shift+Up", "Shift+Down", "Del", "F11", "F12", "Ctrl+Del"},
           {"F4", "Shift+F4", "F9", "F10", "Z", "U", "P", "Left", "Right", "Shift+Left", "Shift+Right", "Shift+Z",
-           "Shift+U", "Shift+P", "Shift+F9", "Shift+F10", "Shift+F11", "Shift+F12"},
+           "Shift+U", "Shift+P", "Shift+F9", "Shift+F10", "Shift+F11", "Shift+F12", "Shift+Ins"},
           {"B", "Shift+B"},
           {"Ctrl+A"}});
 }

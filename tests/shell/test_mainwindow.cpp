@@ -173,8 +173,9 @@ TEST_F(ShellTest, MenuItemsCarryTheirShortcutsHiddenOnesToo)
         {"Optionen", QKeySequence(Qt::ALT | Qt::Key_A)},
         {"HilfeInhaltMenu", QKeySequence(Qt::Key_F1)},
     };
+    // Beside the desktop's own key where it has one (shown first).
     for (const auto &[name, key] : keys)
-        EXPECT_EQ(window_->Action(name)->shortcut(), key) << name;
+        EXPECT_TRUE(window_->Action(name)->shortcuts().contains(key)) << name;
     // Hidden items are in no menu; the web page item hides without an address.
     EXPECT_TRUE(window_->Action("dummyRck")->associatedObjects().contains(window_.get()));
     EXPECT_FALSE(window_->Menu("BearbeitenMenu")->actions().contains(window_->Action("dummyRck")));

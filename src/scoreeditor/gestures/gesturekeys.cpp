@@ -78,7 +78,8 @@ bool TScoreEditorBase::event(QEvent *event)
     // Ctrl+A marks the notes here, before a window's item takes the key.
     if (event->type() == QEvent::ShortcutOverride && !InplaceEditVisible()) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+        if ((key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) ||
+            TakesClipKey(key->key(), key->modifiers())) {
             event->accept();
             return true;
         }
@@ -91,6 +92,15 @@ void TScoreEditorBase::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier) {
         if (!GestureActive())
             MarkAllNotes();
+        event->accept();
+        return;
+    }
+    // Cut, copy and paste of notes.
+    if (TakesClipKey(event->key(), event->modifiers())) {
+        if (event->key() == Qt::Key_V)
+            PasteNotes();
+        else
+            CopyMarkedNotes(event->key() == Qt::Key_X);
         event->accept();
         return;
     }

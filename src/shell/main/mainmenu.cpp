@@ -304,6 +304,11 @@ void TVanto::BuildMenus()
             keys.prepend(QKeySequence(QString::fromLatin1(key)));
         action->setShortcuts(keys);
     }
+    // The Edit menu names what cut, copy and paste do in the view as it opens.
+    connect(menus_.at("BearbeitenMenu"), &QMenu::aboutToShow, this, [this] {
+        if (TSongForm *form = Form())
+            form->UpdateEditMenus();
+    });
     // F10 opens the menu bar at its first title, as the desktops do.
     auto *menuKey = new QAction(this);
     menuKey->setObjectName(QStringLiteral("MenuBarKey"));

@@ -312,6 +312,13 @@ private:
     void ApplyTapeMenus();
     void ApplyScoreMenus();
     void AddDrumNoteMaps();
+    // The page editor's marked notes: what the Edit menu's cut, copy and
+    // paste act on in the score view (songbarcommands.cpp); null elsewhere.
+    class TScoreEditorBase *NoteClipEditor() const;
+    // The Edit menu's cut, copy and paste named and enabled for notes, or for
+    // bars again.
+    void ApplyClipCaptions(bool notes);
+    void ShowClipCaptions(bool notes, int panel);
     // The hot key of a press, run when the window or its view takes it.
     bool HotKeyDown(QKeyEvent &event);
     bool DispatchHotKey(int index, QKeyEvent &event);
