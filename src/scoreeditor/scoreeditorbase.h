@@ -154,6 +154,12 @@ public:
     bool TakesClipKey(int key, Qt::KeyboardModifiers modifiers) const;
     bool CopyMarkedNotes(bool cut);
     bool PasteNotes();
+    // Find in the score: the next press in the select mode draws a frame,
+    // even on an object, and the frame marks every object it touches.
+    void ArmFind();
+    bool FindArmed() const { return findArmed_; }
+    // A press takes the armed find: true when it was armed.
+    bool TakeFind();
     // The bars after the last bar-repeat sign before the tick, up to the
     // tick's bar, filled with bar-repeat signs as one undo step.
     virtual void FillRepeatBars(int32_t tick);
@@ -479,6 +485,7 @@ protected:
     QPoint FNotePoint;
     bool FGrandLowerHalf = false;
     bool FStaffFlagsChanged = false;
+    bool findArmed_ = false;
     std::string FPendingTextShown, FPendingTextCoded;
     std::unique_ptr<TMacroObject> FPendingMacro;
 

@@ -165,6 +165,8 @@ public:
     void SetStepRecording(bool on) override;
     void SetActivePanel(int panel) override;
     void SwitchEditorFromPalette(int mode) override;
+    // Find in the score: the active editor in its select mode with the frame armed.
+    void StartFind();
     void ShowScoreOptions(int page, int subPage) override;
     void ShowScoreOptionsAt(int page, int staffIndex) override;
     void ShowKeyboardLayout(int track) override;

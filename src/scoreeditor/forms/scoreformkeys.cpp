@@ -328,6 +328,20 @@ int DigitToolButton(int symbol, int key)
 
 // ---- The form's commands ----
 
+void TScoreEditorForm::StartFind()
+{
+    TScoreEditorBase *editor = ActiveEditor();
+    if (!editor)
+        return;
+    // The select mode, shown in the palette, as its key gives it.
+    if (editor->ScreenWorkMode() == swm_InsertMode)
+        KeyInsertSelectToggle(*this, *editor, 0, 0);
+    if (editor->ScreenWorkMode() != swm_SelectMode)
+        return;
+    editor->ArmFind();
+    editor->setFocus(Qt::ShortcutFocusReason);
+}
+
 void TScoreEditorForm::UncheckSnapItems()
 {
     for (QAction *item : Menus().Snap)

@@ -47,6 +47,21 @@ void TScoreEditorBase::BindInput(TInputView &view)
     textInput_ = std::make_unique<TTextInput>(*this, view);
 }
 
+void TScoreEditorBase::ArmFind()
+{
+    findArmed_ = true;
+    setCursor(Qt::CrossCursor);
+}
+
+bool TScoreEditorBase::TakeFind()
+{
+    if (!findArmed_)
+        return false;
+    findArmed_ = false;
+    unsetCursor();
+    return true;
+}
+
 void TScoreEditorBase::AbandonGesture()
 {
     insertInput_->Abandon();
@@ -105,7 +120,10 @@ void TScoreEditorBase::keyPressEvent(QKeyEvent *event)
         return;
     }
     switch (event->key()) {
-    case Qt::Key_Escape: AbandonGesture(); break;
+    case Qt::Key_Escape:
+        TakeFind();
+        AbandonGesture();
+        break;
     case Qt::Key_Control: ModifierKeyDown(event->key()); break;
     default: QWidget::keyPressEvent(event); return;
     }

@@ -345,7 +345,13 @@ void TLineEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
     const int32_t tick = line_->XToTick(x, grid);
     switch (FScreenWorkMode) {
     case swm_SelectMode:
-        PressSelect(modifiers, at, tick);
+        // An armed find: the press starts the frame wherever it is.
+        if (TakeFind()) {
+            if (!(modifiers & Qt::ControlModifier))
+                ForgetSelection();
+        } else {
+            PressSelect(modifiers, at, tick);
+        }
         update();
         break;
     case swm_InsertMode: InsertInput().Press(1, at, modifiers & Qt::ShiftModifier); break;

@@ -1416,6 +1416,14 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
     };
     switch (FScreenWorkMode) {
     case swm_SelectMode:
+        // An armed find: the press starts the frame wherever it is.
+        if (TakeFind()) {
+            if (!(event->modifiers() & Qt::ControlModifier))
+                ForgetSelection();
+            if (LocateStaffAt(page, x, y))
+                host_.PointerOver(FHit);
+            break;
+        }
         if (PressPageObject(page, x, y, event->modifiers()))
             break;
         if (!InsideContents(page, x, y)) {

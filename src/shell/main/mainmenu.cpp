@@ -121,6 +121,7 @@ constexpr TItemDef Items[] = {
     {"NotationsMenu", "Notendarstellung", 1147, nullptr, Dots, "", Plain},
     {"NotationsMenu", "TitelTexte", 1150, nullptr, Dots, "", Plain},
     {"NotationsMenu", "Seiteneinstellungen", 1149, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "FindInScore", 15766, nullptr, None, "Ctrl+F", Plain},
     {"NotationsMenu", "-", 0, nullptr, None, "", Plain},
     {"NotationsMenu", "NeuePartiturMenu", 1154, nullptr, Dots, "", Plain},
     {"NotationsMenu", "StimmenSplitMenu", 1151, nullptr, Dots, "", Plain},
@@ -232,7 +233,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "MenuDrucken", "DruckerEinstellung", "ShowPrintBttn", "ExportPDF", "GuitarTABLib",
         // The score options by page.
         "Einstellungen", "KeyTransponieren", "Spureinstellungen", "Notendarstellung", "TitelTexte",
-        "Seiteneinstellungen",
+        "Seiteneinstellungen", "FindInScore",
         // Not here until their work is: the tools, the voice split, the note
         // and accordion maps, the recording settings, the player export and
         // the start window, whose own content comes later.

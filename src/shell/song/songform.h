@@ -318,6 +318,7 @@ private:
     // The Edit menu's cut, copy and paste named and enabled for notes, or for
     // bars again.
     void ApplyClipCaptions(bool notes);
+    void FindInScore();
     void ShowClipCaptions(bool notes, int panel);
     // The hot key of a press, run when the window or its view takes it.
     bool HotKeyDown(QKeyEvent &event);

@@ -24,7 +24,10 @@
 #include "sequencer/eventlist/eventdlg.h"
 #include "shell/dialogs/resolutiondlg.h"
 #include "shell/dialogs/transposedlg.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
 #include "shell/song/songformhost.h"
+#include "shell/song/songscoreview.h"
 #include "song/document/undostore.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
@@ -76,9 +79,17 @@ bool TSongForm::SongCommand(const std::string &name)
         RunStylePlayer();
     else if (name == "CASMEditor")
         EditCasm();
+    else if (name == "FindInScore")
+        FindInScore();
     else
         return false;
     return true;
+}
+
+void TSongForm::FindInScore()
+{
+    if (TScoreForm *score = ScoreFormOf(view_.get()); score && score->EditorForm() && !Playing())
+        score->EditorForm()->StartFind();
 }
 
 void TSongForm::PushCommandRecord(std::unique_ptr<TUndoBasisObject> record)
