@@ -14,6 +14,7 @@
 #include "sequencer/arrangement/partroll.h"
 #include "sequencer/arrangement/sequenzerform.h"
 #include "sequencer/noteeditor/editorform.h"
+#include "sequencer/noteeditor/keygrid.h"
 #include "sequencer/noteeditor/multigridform.h"
 #include "sequencer/noteeditor/notegrid.h"
 #include "sequencer/tapepanel.h"
@@ -176,4 +177,71 @@ TEST_F(ArrowMoves, TheNoteGridStaysStillUntilTheMarkedNoteLeavesItsRows)
     EXPECT_EQ(grid.TopRow, top + 1);
     const int32_t row = 127 - grid.MarkedNotes().front().Key - grid.TopRow;
     EXPECT_TRUE(row >= 0 && row < rows) << row;
+}
+
+// With nothing marked the note grid has a keyboard cursor: arrows move it by
+// the grid and by a semitone, Enter enters the chosen value there as one step,
+// Shift+arrows mark the note they reach, Delete deletes it, and Page Down
+// turns the rows with the focus kept.
+TEST_F(ArrowMoves, TheNoteGridsKeyboardCursorMovesEntersMarksAndDeletes)
+{
+    if (!dynamic_cast<TTapeView *>(Form().View()->Widget()))
+        Form().SwitchView(2);
+    TTapeView &tape = *dynamic_cast<TTapeView *>(Form().View()->Widget());
+    TPartRoll &parts = *tape.Arrangement().PartView;
+    QApplication::setActiveWindow(window_.get());
+    parts.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&parts, Qt::Key_Home);
+    while (parts.CurrentTrack < 3)
+        QTest::keyClick(&parts, Qt::Key_Down);
+    QTest::keyClick(&parts, Qt::Key_Return);
+    TMultiGridForm &editor = *static_cast<TEditorForm *>(tape.LowerPanel()->Widget())->GridForm();
+    editor.QuantiseLengthBttnClick(3);
+    auto &grid = static_cast<TKeyGrid &>(editor.VisibleGrid());
+    ASSERT_GT(grid.LengthGrid, 0);
+    grid.UnmarkAll(false);
+    QApplication::setActiveWindow(window_.get());
+    grid.setFocus(Qt::OtherFocusReason);
+    const std::string text = SongTextOf(*song);
+    const int steps = song->UndoStore.UndoList().Count();
+
+    QTest::keyClick(&grid, Qt::Key_Right);
+    ASSERT_TRUE(grid.CursorShown());
+    EXPECT_EQ(SongTextOf(*song), text) << "the cursor moves nothing";
+    // A key high above the prelude's notes, two grid steps on.
+    while (grid.CursorKey() < 100)
+        QTest::keyClick(&grid, Qt::Key_Up);
+    const int32_t step = grid.StartGrid > 0 ? grid.StartGrid : grid.LengthGrid;
+    const int32_t from = grid.CursorTick();
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(grid.CursorTick(), from + 2 * step);
+    EXPECT_EQ(grid.CursorKey(), 100);
+    EXPECT_EQ(SongTextOf(*song), text);
+
+    // Enter: the chosen value at the cursor, one step; the cursor goes on.
+    const int32_t at = grid.CursorTick();
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), steps + 1);
+    const TNoteSpans &spans = grid.Spans();
+    const int entered = spans.NoteStartingAt(at, 100);
+    ASSERT_GE(entered, 0);
+    EXPECT_EQ(spans[entered].End - spans[entered].Start, grid.LengthGrid);
+    EXPECT_EQ(grid.CursorTick(), at + grid.LengthGrid);
+    EXPECT_TRUE(grid.MarkedNotes().empty());
+
+    // Shift+Left back onto it marks it; Delete deletes it.
+    while (grid.CursorTick() >= at + grid.LengthGrid)
+        QTest::keyClick(&grid, Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(grid.MarkedNotes().size(), 1u);
+    EXPECT_EQ(grid.MarkedNotes().front().Key, 100);
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), steps + 2);
+    EXPECT_LT(grid.Spans().NoteStartingAt(at, 100), 0);
+
+    // Page Down turns the rows; the grid keeps the focus.
+    const int32_t top = grid.TopRow;
+    QTest::keyClick(&grid, Qt::Key_PageDown);
+    EXPECT_GT(grid.TopRow, top);
+    EXPECT_EQ(QApplication::focusWidget(), &grid);
 }

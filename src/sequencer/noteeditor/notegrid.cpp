@@ -532,7 +532,7 @@ bool TFirstGridWindow::GridKey(int key, Qt::KeyboardModifiers modifiers)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return GridKind != gkLane && OpenMarkedNote();
+        return GridKind != gkLane && (OpenMarkedNote() || CursorEnter());
     case Qt::Key_Home:
     case Qt::Key_End: {
         // The part's first or last bar, or the song's without a part.

@@ -363,6 +363,8 @@ private:
     bool TakesClipKey(int key, Qt::KeyboardModifiers modifiers) const;
     void ClipKey(int key);
     void PasteNoteClip();
+    // Enter with nothing marked: the keyboard cursor's note, where there is one.
+    virtual bool CursorEnter() { return false; }
     std::vector<TRect> GhostRects(int32_t dx, int32_t dy) const;
     TMarkedMidiObj *AddMark(int32_t tick, int32_t offTick, uint8_t key, uint8_t velocity);
 

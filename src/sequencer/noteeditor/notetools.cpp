@@ -573,6 +573,7 @@ void TMultiGridForm::StepRecordingButtonClick()
 
 bool TMultiGridForm::KeyCommand(int code)
 {
+    const bool shift = code & 0x80;
     code &= 0x7F;
     if (code == 11) {
         QuantiseButtonClick();
@@ -580,6 +581,11 @@ bool TMultiGridForm::KeyCommand(int code)
     }
     if (!KeyView() || !part_)
         return false;
+    // Nothing marked, or the cursor marking with Shift: the arrows move the cursor.
+    if (code >= 28 && code <= 31 && (!keyGrid_->HasMarks() || (shift && keyGrid_->CursorShown()))) {
+        keyGrid_->MoveCursor(code == 30 ? 1 : code == 31 ? -1 : 0, code == 28 ? 1 : code == 29 ? -1 : 0, shift);
+        return true;
+    }
     switch (code) {
     // A row up is a semitone higher.
     case 28: keyGrid_->NudgeRows(-1); break;

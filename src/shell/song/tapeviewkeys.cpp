@@ -45,13 +45,15 @@ void TTapeView::ForwardKeyUp(int key, Qt::KeyboardModifiers modifiers)
         scorePanel_->KeyUp(key, modifiers);
 }
 
-bool TTapeView::ForwardStepCommand(int code, Qt::KeyboardModifiers)
+bool TTapeView::ForwardStepCommand(int code, Qt::KeyboardModifiers modifiers)
 {
     if (code == 1)
         return false;
     switch (KeyPanel()) {
     case tpScore: return scorePanel_ && scorePanel_->HotKeyCommand(code);
-    case tpNoteEditor: return noteEditor_ && noteEditor_->HotKeyCommand(code);
+    // The note editor's arrows mark with Shift.
+    case tpNoteEditor:
+        return noteEditor_ && noteEditor_->HotKeyCommand(code | (modifiers & Qt::ShiftModifier ? 0x80 : 0));
     default: return false;
     }
 }
