@@ -188,6 +188,16 @@ public:
     // After the marks moved by a key: the view follows the first mark only
     // when it left the view.
     virtual void KeepMarksInView() {}
+    // The keyboard cursor of the page (page editor): arrows move it by the
+    // grid and by a staff position, Shift marking the note it reaches; Enter
+    // puts the chosen value there. False where the editor has none.
+    virtual bool MoveKeyCursor(int steps, int positions, bool mark)
+    {
+        (void)steps, (void)positions, (void)mark;
+        return false;
+    }
+    virtual bool KeyCursorShown() const { return false; }
+    virtual bool EnterAtKeyCursor() { return false; }
     virtual void SetMarginMode(TSubMarginMode mode, bool on) { (void)mode, (void)on; }
     virtual void SelectTool(int noteTool, bool keep);
 

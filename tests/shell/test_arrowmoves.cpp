@@ -245,3 +245,72 @@ TEST_F(ArrowMoves, TheNoteGridsKeyboardCursorMovesEntersMarksAndDeletes)
     EXPECT_GT(grid.TopRow, top);
     EXPECT_EQ(QApplication::focusWidget(), &grid);
 }
+
+// With nothing marked the score page has a keyboard cursor: arrows move it
+// by the grid and by a staff position, Enter enters the chosen value there as
+// one step, Shift+arrows mark the note they reach, Delete deletes it, and
+// Page Down turns the page with the focus kept.
+TEST_F(ArrowMoves, TheScorePagesKeyboardCursorMovesEntersMarksAndDeletes)
+{
+    TScoreEditor &page = *ScoreForm(4).PageEditor();
+    page.UnmarkAll(true);
+    QApplication::setActiveWindow(window_.get());
+    page.setFocus(Qt::OtherFocusReason);
+    const std::string text = SongTextOf(*song);
+    const int steps = song->UndoStore.UndoList().Count();
+
+    QTest::keyClick(&page, Qt::Key_Right);
+    ASSERT_TRUE(page.KeyCursorShown());
+    EXPECT_EQ(SongTextOf(*song), text) << "the cursor moves nothing";
+    // High above the staff, two grid steps on.
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&page, Qt::Key_Up);
+    EXPECT_EQ(page.KeyCursor().Position, -6);
+    const int32_t from = page.KeyCursor().Tick;
+    QTest::keyClick(&page, Qt::Key_Right);
+    QTest::keyClick(&page, Qt::Key_Right);
+    EXPECT_GT(page.KeyCursor().Tick, from);
+    EXPECT_EQ(SongTextOf(*song), text);
+
+    // Enter: the chosen value at the cursor, one step; the cursor goes on.
+    const int32_t at = page.KeyCursor().Tick;
+    QTest::keyClick(&page, Qt::Key_Return);
+    ASSERT_EQ(song->UndoStore.UndoList().Count(), steps + 1);
+    const int32_t track = page.Hit().Track;
+    ASSERT_GT(track, 0);
+    const auto noteLength = [&](int32_t tick) -> int32_t {
+        TPart *part = nullptr;
+        if (!song->Track(track)->Parts->FindPartAtTick(tick, part))
+            return -1;
+        for (int i = part->Notes->LowerBound(tick - part->PartStart); i < part->Notes->Count(); ++i) {
+            const TMidiCounter &c = *part->Notes->Counter(i);
+            if (c.Tick != tick - part->PartStart)
+                break;
+            for (int j = 0; j < c.Msgs.Count(); ++j)
+                if (c.Msgs.Msg(j)->EffectiveStatus() == 0x90 && c.Msgs.Msg(j)->Data1 > 80) {
+                    const TMidiMsg *on = nullptr, *off = nullptr;
+                    int32_t onTick = 0, offTick = 0;
+                    if (part->Notes->FindNoteStartingAt(c.Tick, c.Msgs.Msg(j)->Data1, on, off, onTick, offTick) && off)
+                        return offTick - onTick;
+                }
+        }
+        return -1;
+    };
+    EXPECT_EQ(noteLength(at), page.NoteLength()) << "the chosen value, high above the staff";
+    EXPECT_GT(page.KeyCursor().Tick, at);
+
+    // Shift+Left back onto it marks it; Delete deletes it.
+    for (int i = 0; i < 64 && page.KeyCursor().Tick > at; ++i)
+        QTest::keyClick(&page, Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(page.KeyCursor().Tick, at);
+    ASSERT_EQ(page.Selection().Count(), 1);
+    QTest::keyClick(&page, Qt::Key_Delete);
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), steps + 2);
+    EXPECT_EQ(noteLength(at), -1);
+
+    // Page Down turns the page; the page keeps the focus.
+    const int32_t scroll = page.Strip().ScrollX + page.Strip().ScrollY;
+    QTest::keyClick(&page, Qt::Key_PageDown);
+    EXPECT_NE(page.Strip().ScrollX + page.Strip().ScrollY, scroll);
+    EXPECT_EQ(QApplication::focusWidget(), &page);
+}

@@ -110,6 +110,13 @@ void TScoreEditorBase::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Enter puts the chosen note at the keyboard cursor.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+        KeyCursorShown() && !GestureActive() && !InplaceEditVisible()) {
+        EnterAtKeyCursor();
+        event->accept();
+        return;
+    }
     // Cut, copy and paste of notes.
     if (TakesClipKey(event->key(), event->modifiers())) {
         if (event->key() == Qt::Key_V)

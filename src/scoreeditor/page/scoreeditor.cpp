@@ -607,6 +607,8 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
         items.push_back(*barCursor_);
     if (!stepCursor_.isEmpty())
         items.push_back({TScoreOverlay::StepCursor, currentPage_, stepCursor_, CursorRed});
+    if (keyCursor_.On)
+        items.push_back({TScoreOverlay::KeyCursor, keyCursor_.Page, KeyCursorArea(), CursorRed});
     if (playCursor_)
         items.push_back(*playCursor_);
     // The marks of what is still marked (a tool change unmarks without them).
@@ -911,6 +913,7 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
         case TScoreOverlay::DragGhost:
         case TScoreOverlay::BarCursor:
         case TScoreOverlay::StepCursor:
+        case TScoreOverlay::KeyCursor:
             canvas.SetPen(1, psSolid, item.Colour);
             canvas.SetBrush(bsClear, 0);
             canvas.Rectangle(a.x(), a.y(), std::max(b.x(), a.x() + 2), std::max(b.y(), a.y() + 2));
@@ -1379,6 +1382,7 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
     if (thumbnail_)
         return;
     pressSeen_ = true;
+    keyCursor_.On = false;
     lastMouse_ = event->position().toPoint();
     dragScrolling_ = false;
     handlePressed_ = 0;
