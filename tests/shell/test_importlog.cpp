@@ -3,6 +3,7 @@
 // or drops it; a refused score gives one box naming the file once, with the
 // line and column where its XML is damaged.
 #include "shellfixture.h"
+#include "dialogs/songdialogs/loadsmfdlg.h"
 #include "savegrabs.h"
 #include "modaldriver.h"
 
