@@ -99,7 +99,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "Songanalyser", "Guitarchords",
         "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer", "MIDIIn", "MIDIOut", "MIDIThruInstument", "Metronom",
         "MetaEvents", "SetupMTC", "StepRecording", "Einstellungen", "KeyTransponieren", "Spureinstellungen",
-        "Notendarstellung", "TitelTexte", "Seiteneinstellungen", "Optionen", "FreierText", "GrafikRechteck",
+        "Notendarstellung", "TitelTexte", "Seiteneinstellungen", "FindInScore", "Optionen", "FreierText", "GrafikRechteck",
         "NoteSpacesMenu", "ViewMainMenuShowHelpLine", "HelpLineSubEditHelpLine", "NotenMap", "StyleVerwaltung",
         "zudenFavoritenhinzufgen", "Favoritenverwalten"};
     for (const auto &[state, enabled] : on) {
