@@ -1277,17 +1277,21 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
                 if (beyond(notes[k]))
                     last = k;
             // Notes struck with the run's ends, and the notes next to it
-            // that lie off the staff on its side, belong to it.
+            // that lie off the staff on its side, belong to it; a rest of a
+            // bar or more ends it.
             const auto offSide = [&](const TNote &n) {
                 return fits(n) && (up > 0 ? n.Key > n.Highest + 2 : n.Key < n.Lowest - 2);
             };
+            const auto near = [&](const TNote &before, const TNote &next) { return next.On - before.Off < bar; };
             while (first > 0 && fits(notes[first - 1]) &&
-                   (notes[first - 1].On == notes[first].On || offSide(notes[first - 1])) &&
+                   (notes[first - 1].On == notes[first].On ||
+                    (offSide(notes[first - 1]) && near(notes[first - 1], notes[first]))) &&
                    notes[first - 1].Lowest == notes[first].Lowest)
                 --first;
             size_t after = last + 1;
             while (after < notes.size() && fits(notes[after]) &&
-                   (notes[after].On == notes[after - 1].On || offSide(notes[after])) &&
+                   (notes[after].On == notes[after - 1].On ||
+                    (offSide(notes[after]) && near(notes[after - 1], notes[after]))) &&
                    notes[after].Lowest == notes[last].Lowest)
                 ++after;
             // A chord is taken whole or not at all.
