@@ -379,6 +379,11 @@ private:
                            uint8_t &code) const;
     void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                        const TVoiceList &voice, int32_t partStart);
+    // Closes the open hits of a drum voice struck at start (a song tick in
+    // the bar) at the voice's next hit, from the part tick from on, or at
+    // the end of their beat, whichever comes first.
+    void EndDrumHits(TBarNotes &bar, const TPrintTrackObject &track, int32_t from, int32_t start,
+                     const TVoiceList &voice, int32_t partStart);
     // True when it cleared a tie mark in the bar before.
     bool CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
                       const TVoiceList &voice, int32_t partStart);

@@ -1225,13 +1225,19 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
         }
     if (!hit || !drum)
         return;
-    // The hits of this tick end at the voice's next hit or at their beat's end.
-    const int32_t start = bar.QuantizeStart(t);
+    EndDrumHits(bar, track, counter.Tick + 1, bar.QuantizeStart(t), voice, partStart);
+}
+
+void TBarBuilder::EndDrumHits(TBarNotes &bar, const TPrintTrackObject &track, int32_t from, int32_t start,
+                              const TVoiceList &voice, int32_t partStart)
+{
+    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int beat = bar.BeatIndexOf(start);
     int32_t end = std::min(bar.BarEnd, bar.BeatStartOf(beat) + bar.BeatLengthOf(beat));
     if (end <= start)
         end = bar.BarEnd;
-    for (int i = partNotes.LowerBound(counter.Tick + 1); i < partNotes.Count(); ++i) {
+    for (int i = partNotes.LowerBound(from); i < partNotes.Count(); ++i) {
         const TMidiCounter &next = *partNotes.Counter(i);
         if (next.Tick + partStart >= end)
             break;
@@ -1278,6 +1284,10 @@ bool TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
             previous ? found && !HasItemFrom(*previous, on) : StartsOnNextBarLine(start, end, S);
         if (leftToThisBar) {
             bar.AddPiece(key, S, section, head, on, nfNoteStart, 0, start);
+            // A hit struck just before the bar line is written as the hits
+            // at the bar line are: to the voice's next hit or its beat's end.
+            if (track.KeyType == 8)
+                EndDrumHits(bar, track, note.Start + 1, S, voice, partStart);
             continue;
         }
         if (!found) {
