@@ -7,7 +7,7 @@
 #include "document/song.h"
 #include "editing/bandbars.h"
 #include "song/document/banddata.h"
-#include "styles/bandeditor.h"
+#include "styles/windows/bandeditor.h"
 
 #include <QImage>
 #include <QLineEdit>

@@ -8,8 +8,8 @@
 #include "document/song.h"
 #include "editing/bandbars.h"
 #include "editing/undowindow.h"
-#include "styles/bandgenerator.h"
-#include "styles/ownstyle.h"
+#include "styles/windows/bandgeneration.h"
+#include "styles/model/ownstyle.h"
 
 #include <benchmark/benchmark.h>
 

@@ -37,11 +37,11 @@
 #include "shell/song/tapeview.h"
 #include "song/document/undostore.h"
 #include "song/maps/timesigmap.h"
-#include "styles/bandeditform.h"
-#include "styles/bandform.h"
-#include "styles/bandservices.h"
-#include "styles/bandtooldlg.h"
-#include "styles/bandfixture.h"
+#include "styles/windows/bandeditform.h"
+#include "styles/windows/bandform.h"
+#include "styles/windows/bandservices.h"
+#include "styles/windows/bandtooldlg.h"
+#include "stylemodel/bandfixture.h"
 
 #include <QApplication>
 #include <QCursor>

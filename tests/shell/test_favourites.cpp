@@ -27,7 +27,7 @@
 #include "scoreeditor/page/scoreeditor.h"
 #include "shell/song/songform.h"
 #include "shell/song/songscoreview.h"
-#include "styles/stylefiles.h"
+#include "styles/model/stylefiles.h"
 
 #include <QAction>
 #include <QApplication>

@@ -18,9 +18,9 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "shell/song/songform.h"
 #include "song/document/undostore.h"
-#include "styles/stylesectiondlgs.h"
-#include "styles/stylesectioneditor.h"
-#include "styles/stylesectionrules.h"
+#include "styles/windows/stylesectiondlgs.h"
+#include "styles/windows/stylesectioneditor.h"
+#include "styles/model/stylesectionrules.h"
 #include "support/golden.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // with the keys, bars selected with the mouse and marked, the play cursor
 // following; every edit one undo step that gives the band song and the song
 // back; the sheet as a recording and as pictures.
-#include "bandfixture.h"
+#include "stylemodel/bandfixture.h"
 
 #include "desktoppalettes.h"
 #include "document/bandscore.h"
@@ -15,7 +15,7 @@
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "song/maps/timesigmap.h"
-#include "styles/bandeditor.h"
+#include "styles/windows/bandeditor.h"
 #include "support/golden.h"
 #include "support/songtext.h"
 

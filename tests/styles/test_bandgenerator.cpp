@@ -2,7 +2,8 @@
 // structure and chord list it unrolls, the faults of the marks (which change
 // nothing), the one undo step, and seeded generations of a whole band song
 // compared with reviewed dumps.
-#include "bandfixture.h"
+#include "stylemodel/bandfixture.h"
+#include "styles/windows/bandgeneration.h"
 #include "editing/songedit.h"
 #include "editing/undowindow.h"
 #include "foundation/tickresolution.h"

@@ -2,7 +2,8 @@
 // with the session's current style as the band panel runs it, shown in the
 // song window's tape view (drums in the drum grid), then undone to the state
 // it was opened in and redone.
-#include "bandfixture.h"
+#include "stylemodel/bandfixture.h"
+#include "styles/windows/bandgeneration.h"
 #include "foundation/codepage.h"
 #include "foundation/stream.h"
 #include "foundation/woxlist.h"
@@ -17,7 +18,7 @@
 #include "shell/song/tapeview.h"
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiapi.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiengine.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"

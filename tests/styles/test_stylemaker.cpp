@@ -5,7 +5,8 @@
 // discard question, one bar through the part clipboard at another
 // resolution, the preview on the engine's memory port and the program-wide
 // tick resolution around it all.
-#include "bandfixture.h"
+#include "shell/song/enginestylesound.h"
+#include "stylemodel/bandfixture.h"
 
 #include "desktoppalettes.h"
 #include "platform/canvas/recordingcanvas.h"
@@ -22,7 +23,7 @@
 #include "foundation/translate.h"
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiapi.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiengine.h"
 #include "sequencer/editorform.h"
 #include "sequencer/eventform.h"
@@ -33,8 +34,8 @@
 #include "song/document/startglobals.h"
 #include "song/document/track.h"
 #include "song/events/midimsg.h"
-#include "styles/stylemaker.h"
-#include "styles/stylepreviewplayer.h"
+#include "styles/windows/stylemaker.h"
+#include "styles/model/stylepreviewplayer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -115,7 +116,7 @@ protected:
         dataFolder_ = FromQString(home) + "/data/";
         QDir().mkpath(ToQString(dataFolder_));
         dirs_ = LoadStyleDirectory(dataFolder_);
-        services_.Engine = MidiEngine();
+        services_.Sound = ProgramStyleSound();
         services_.Port = uint8_t(MidiEngine()->MemoryPortNumber());
         services_.StyleDirs = &dirs_;
         services_.DataFolder = dataFolder_;
@@ -746,7 +747,7 @@ TEST_F(StyleMaker, PreviewErrorsSayWhy)
     }
     dialog_.reset();
     // Without an engine nothing starts, and the dialog says why.
-    services_.Engine = nullptr;
+    services_.Sound = nullptr;
     Open();
     Click(D().PlayBttn());
     EXPECT_FALSE(D().Previewing());
