@@ -161,7 +161,11 @@ protected:
     {
         const std::string text = TranslateE(textId);
         EXPECT_NE(text, ".E.") << "text " << textId << " is missing";
-        const std::string first = text.substr(0, text.find('#'));
+        // The text up to its first line end or its first argument (the box
+        // may break the line before that).
+        std::string first = text.substr(0, std::min(text.find('#'), text.find("%1")));
+        while (!first.empty() && first.back() == ' ')
+            first.pop_back();
         for (const std::string &box : shown)
             if (box.find(first) != std::string::npos)
                 return true;
@@ -268,30 +272,81 @@ TEST_F(BandPanelTest, StyleSettingsOutOfRangeFallBackToTheFirstAndAreWrittenBack
     EXPECT_EQ(SeqIntSetting(sidBandStyle), 0);
 }
 
-TEST_F(BandPanelTest, AStyleThatCannotBeReadIsNamedAndTheStyleHeldStays)
+TEST_F(BandPanelTest, AnEntryThatCannotBeUsedIsGreyedSaysWhyWhenChosenAndTheStyleHeldStays)
 {
     OpenPanel();
-    const TStyleObject *held = session_->CurrentStyle().get();
-    ASSERT_NE(held, nullptr);
-    for (const std::string &file : {broken, FromQString(Home("styles/missing.sty"))}) {
-        SCOPED_TRACE(file);
-        if (file != broken)
-            (*session_->StyleDirList())[0].Files[2].FileName = file;
+    const std::string keyboard = FromQString(Home("styles/keyboard.sty"));
+    const std::string text = FromQString(Home("styles/text.sty"));
+    std::ofstream(keyboard, std::ios::binary) << "MThd" << std::string("\0\0\0\6\0\0\0\1\0\x60", 10);
+    std::ofstream(text, std::ios::binary) << "[Pop]\r\n";
+    struct Case {
+        std::string File;
+        int32_t Says;    // the text the box shows
+        bool Greyed;     // a damaged style file shows as a style until it is read
+    };
+    const Case cases[] = {
+        {broken, 12982, false},
+        {FromQString(Home("styles/missing.sty")), 15600, true},
+        {keyboard, 15601, true},
+        {text, 15602, true},
+    };
+    const QColor normal = panel->StyleList->item(0)->foreground().color();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.File);
+        (*session_->StyleDirList())[0].Files[2].FileName = c.File;
+        RefreshBandPanels(*window_->BandServices());
+        const TStyleObject *held = session_->CurrentStyle().get();
+        ASSERT_NE(held, nullptr);
+        QListWidgetItem *item = panel->StyleList->item(2);
+        EXPECT_EQ(item->foreground().color() != normal, c.Greyed);
+        EXPECT_EQ(!item->toolTip().isEmpty(), c.Greyed);
         TBoxAnswers boxes({1});
         panel->StyleListClick(2);
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        // The box breaks the path after its slashes: its name stands whole.
-        EXPECT_NE(boxes.Shown()[0].find(FromQString(QFileInfo(ToQString(file)).fileName())), std::string::npos)
-            << boxes.Shown()[0];
-        EXPECT_TRUE(Names(boxes.Shown(), 12982));
+        EXPECT_TRUE(Names(boxes.Shown(), c.Says)) << boxes.Shown()[0] << " | " << TranslateE(c.Says);
+        if (c.Says != 15601)
+            // The box breaks the path after its slashes: its name stands whole.
+            EXPECT_NE(boxes.Shown()[0].find(FromQString(QFileInfo(ToQString(c.File)).fileName())), std::string::npos)
+                << boxes.Shown()[0];
         EXPECT_EQ(session_->CurrentStyle().get(), held);
     }
+    // The panel opened on such an entry says nothing and holds no style.
+    SetSeqIntSetting(sidBandStyle, 2);
+    session_->CurrentStyle().reset();
+    {
+        TBoxAnswers none({});
+        RefreshBandPanels(*window_->BandServices());
+        EXPECT_TRUE(none.Shown().empty());
+    }
+    EXPECT_FALSE(session_->CurrentStyle());
+    EXPECT_FALSE(panel->StylemakerBttn->isEnabled());
     // The 3/4 style loads.
     TBoxAnswers none({});
     panel->StyleListClick(1);
     EXPECT_TRUE(none.Shown().empty());
     EXPECT_EQ(session_->CurrentStyle()->TimeCode, 3);
     EXPECT_EQ(SeqIntSetting(sidBandStyle), 1);
+}
+
+TEST_F(BandPanelTest, TheStyleListFollowsTheStyleManagersOK)
+{
+    OpenPanel();
+    const std::string four = (*session_->StyleDirList())[0].Files[0].FileName;
+    window_->StyleManager = [&](int, TStyleDirList &list, const std::string &) {
+        list.push_back({"Mine", "Mine", false, {{"Again", four}}});
+        list[0].Files.pop_back();
+        return true;
+    };
+    window_->DefinitionCommand("StyleVerwaltung");
+    EXPECT_EQ(panel->StyleDirCombo->Items(), (std::vector<std::string>{"Band", "Mine"}));
+    EXPECT_EQ(panel->StyleList->count(), 2);
+    // Cancel leaves the panel as it is.
+    window_->StyleManager = [](int, TStyleDirList &list, const std::string &) {
+        list.clear();
+        return false;
+    };
+    window_->DefinitionCommand("StyleVerwaltung");
+    EXPECT_EQ(panel->StyleDirCombo->Items(), (std::vector<std::string>{"Band", "Mine"}));
 }
 
 TEST_F(BandPanelTest, TranspositionStepsWrapAndShowSixTwice)

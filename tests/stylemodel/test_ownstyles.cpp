@@ -8,6 +8,7 @@
 #include "stylebytes.h"
 #include "styles/model/stylefiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -343,6 +344,81 @@ TEST_F(OwnStyleTest, DamagedFilesAreRefusedNamingTheFieldAndTheOldStyleStays)
     const TStyleObject *held = style.get();
     EXPECT_THROW(LoadStyleFile(folder.path().toStdString(), style, OwnStyleRhythms), SonaviaError) << "a folder";
     EXPECT_EQ(style.get(), held);
+}
+
+TEST_F(OwnStyleTest, BytesAfterTheEndOfTheStyleAreRefusedNamingTheByteWhereTheyBegin)
+{
+    const std::vector<uint8_t> whole = StyleFileBytes(*RichOwnStyle());
+    // The file as written reads; without the tempo's upper half too (that
+    // half is never read), but not with anything after it.
+    EXPECT_NO_THROW(Load(Put("whole.sty", whole)));
+    EXPECT_NO_THROW(Load(Put("short.sty", std::vector<uint8_t>(whole.begin(), whole.end() - 2))));
+    for (const std::vector<uint8_t> &tail : {std::vector<uint8_t>{0}, std::vector<uint8_t>{'M', 'T', 'h', 'd', 0, 0}}) {
+        std::vector<uint8_t> bytes = whole;
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        auto style = std::make_unique<TStyleObject>("Alt", uint8_t(4), uint8_t(1), OwnStyleRhythms);
+        try {
+            LoadStyleFile(Put("tail.sty", bytes), style, OwnStyleRhythms);
+            ADD_FAILURE() << "read with " << tail.size() << " bytes after its end";
+        } catch (const SonaviaError &e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("tail.sty"), std::string::npos) << message;
+            EXPECT_NE(message.find(std::to_string(whole.size())), std::string::npos) << message;
+        }
+        EXPECT_EQ(style->Name, "Alt");
+    }
+}
+
+TEST_F(OwnStyleTest, TheStateOfAListEntrysFileNamesWhatIsThere)
+{
+    const std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
+    const std::vector<uint8_t> riff = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D'};
+    const std::pair<std::string, TStyleFileState> cases[] = {
+        {Put("own.sty", StyleFileBytes(*RichOwnStyle())), TStyleFileState::Ready},
+        {Path("missing.sty"), TStyleFileState::Missing},
+        {Put("keyboard.sty", midi), TStyleFileState::KeyboardStyle},
+        {Put("keyboard.prs", riff), TStyleFileState::KeyboardStyle},
+        {Put("song.sty", StyleBytes().Header(5, 2).Bytes), TStyleFileState::OtherKind},
+        {Put("text.sty", {'[', 'P', 'o', 'p', ']'}), TStyleFileState::OtherKind},
+        {Put("empty.sty", {}), TStyleFileState::OtherKind},
+        {folder.path().toStdString(), TStyleFileState::OtherKind},
+    };
+    for (const auto &[path, state] : cases)
+        EXPECT_EQ(StyleFileState(path), state) << path;
+}
+
+TEST_F(OwnStyleTest, ANewStyleListNamesTheShippedStylesCopiedIntoTheDataFolder)
+{
+    // A program folder shipping two styles in two folders.
+    const std::string program = Path("program") + "/", data = Path("data") + "/";
+    QDir().mkpath(QString::fromStdString(program + "Styles/Pop"));
+    QDir().mkpath(QString::fromStdString(program + "Styles/Jazz"));
+    QDir().mkpath(QString::fromStdString(data + "Styles/Jazz"));
+    const std::vector<uint8_t> pop = StyleFileBytes(*RichOwnStyle());
+    TStyleObject swingStyle("Swing", 4, 1, OwnStyleRhythms);
+    const std::vector<uint8_t> swing = StyleFileBytes(swingStyle);
+    Put("program/Styles/Pop/pop.sty", pop);
+    Put("program/Styles/Jazz/swing.sty", swing);
+    WriteTextLines(program + "Styles/Styles.ini", {"[Pop]", "Samba=Pop/pop.sty", "", "[Jazz]", "Swing=Jazz/swing.sty", ""});
+    // A file of the user's at a shipped file's place stays.
+    Put("data/Styles/Jazz/swing.sty", {'u', 's', 'e', 'r'});
+
+    const TStyleDirList list = LoadStyleDirectory(data, program);
+    EXPECT_EQ(list, (TStyleDirList{{"Pop", "Pop", false, {{"Samba", data + "Styles/Pop/pop.sty"}}},
+                                   {"Jazz", "Jazz", false, {{"Swing", data + "Styles/Jazz/swing.sty"}}},
+                                   {"User", "User", false, {}}}));
+    EXPECT_EQ(Contents(data + "Styles.ini"), "[Pop]\r\nSamba=" + data + "Styles/Pop/pop.sty\r\n\r\n[Jazz]\r\nSwing=" +
+                                                 data + "Styles/Jazz/swing.sty\r\n\r\n[User]\r\n");
+    EXPECT_EQ(Contents(data + "Styles/Pop/pop.sty"), std::string(pop.begin(), pop.end()));
+    EXPECT_EQ(Contents(data + "Styles/Jazz/swing.sty"), "user");
+    // An existing list is read as it is; a program folder without styles
+    // gives a new list of the user's folder alone.
+    QFile::remove(QString::fromStdString(data + "Styles/Pop/pop.sty"));
+    EXPECT_EQ(LoadStyleDirectory(data, program), list);
+    EXPECT_EQ(Contents(data + "Styles/Pop/pop.sty"), "<missing>");
+    const std::string other = Path("other") + "/";
+    QDir().mkpath(QString::fromStdString(other));
+    EXPECT_EQ(LoadStyleDirectory(other, Path("nowhere") + "/"), (TStyleDirList{{"User", "User", false, {}}}));
 }
 
 TEST_F(OwnStyleTest, EveryTruncationOfAFileIsRefusedAndTheOldStyleStays)

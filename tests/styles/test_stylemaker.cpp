@@ -115,7 +115,7 @@ protected:
 
         dataFolder_ = FromQString(home) + "/data/";
         QDir().mkpath(ToQString(dataFolder_));
-        dirs_ = LoadStyleDirectory(dataFolder_);
+        dirs_ = LoadStyleDirectory(dataFolder_, ProgramFolder);
         services_.Sound = ProgramStyleSound();
         services_.Port = uint8_t(MidiEngine()->MemoryPortNumber());
         services_.StyleDirs = &dirs_;
@@ -502,7 +502,7 @@ TEST_F(StyleMaker, ANewStyleSavedAsksANameAndIsListedInUser)
     EXPECT_EQ(D().WorkStyle().Name, "Waltz");
     EXPECT_FALSE(D().WorkStyle().Modified);
     EXPECT_EQ(listsChanged_, 1);
-    const TStyleDirList reread = LoadStyleDirectory(dataFolder_);
+    const TStyleDirList reread = LoadStyleDirectory(dataFolder_, ProgramFolder);
     const auto userDir = std::find_if(reread.begin(), reread.end(),
                                       [](const TStyleDir &d) { return d.Name == UserStyleFolderName; });
     ASSERT_NE(userDir, reread.end());

@@ -293,7 +293,7 @@ void TProgramSession::EndLibrary()
 void TProgramSession::LoadNotationLibraries()
 {
     notationNotices_ = ::LoadNotationLibraries();
-    for (std::string &notice : LoadStyleLists(DataFolder, AppDataFolder, styleDirList_, favouritesList_))
+    for (std::string &notice : LoadStyleLists(DataFolder, AppDataFolder, ProgramFolder, styleDirList_, favouritesList_))
         notationNotices_.push_back(std::move(notice));
     notationLoaded_ = true;
 }

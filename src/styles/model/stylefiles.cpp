@@ -7,9 +7,13 @@
 #include "foundation/woxlist.h"
 #include "notation/deffile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -26,7 +30,10 @@ std::unique_ptr<TStyleObject> DefaultOwnStyleFor(const std::string &path, const 
     return std::make_unique<TStyleObject>(path, uint8_t(4), uint8_t(1), rhythms);
 }
 
-// The style of a file's bytes, or null when they are of another kind.
+constexpr int32_t TrailingStyleBytesText = 15604;
+
+// The style of a file's bytes, or null when they are of another kind. The
+// style record ends the file: bytes after it are refused where they begin.
 std::unique_ptr<TStyleObject> ReadOwnStyle(ValueReader &reader, const TChordRhythmTexts &rhythms)
 {
     if (!PeekFileHeader(reader))
@@ -34,7 +41,17 @@ std::unique_ptr<TStyleObject> ReadOwnStyle(ValueReader &reader, const TChordRhyt
     const TFileHeader header(reader);
     if (!IsOwnStyleFileKind(header.FileKind))
         return nullptr;
-    return TStyleObject::CreateFromReader(reader, rhythms);
+    std::unique_ptr<TStyleObject> style = TStyleObject::CreateFromReader(reader, rhythms);
+    // The record ends with the 4-byte tempo: a 2-byte integer width reads its
+    // lower half, older layouts none of it (and their files may lack it).
+    const TFileFormat &format = reader.Format();
+    const int64_t unread = format.Versions[0] <= 2 ? 4 : format.IntWidth == 2 ? 2 : 0;
+    if (unread > 0 && reader.Remaining() >= unread)
+        reader.SetPosition(reader.Position() + unread);
+    if (!reader.AtEnd())
+        throw EReadError(ErrorText(TrailingStyleBytesText, "%1 Bytes nach dem Ende des Styles",
+                                   std::to_string(reader.Remaining())));
+    return style;
 }
 
 } // namespace
@@ -97,8 +114,7 @@ void SaveStyleFile(const std::string &path, TStyleObject &style)
     try {
         TMemoryStream written(bytes);
         ValueReader reader(written, StyleReadFormat());
-        // The reader leaves the upper half of the 4-byte tempo.
-        if (!ReadOwnStyle(reader, {}) || reader.Remaining() != 2)
+        if (!ReadOwnStyle(reader, {}))
             throw EInvalidValue();
     } catch (const SonaviaError &e) {
         throw EWriteError(ErrorText(1219, "Datei kann nicht gespeichert werden: %1: %2", CodePageToUtf8(path),
@@ -184,70 +200,82 @@ void SaveStyleDirList(const TStyleDirList *list, const std::string &dataFolder)
 
 namespace {
 
-struct TDefaultStyleFolder {
-    const char *section;
-    const char *folder;
-    std::vector<std::pair<const char *, const char *>> rows;   // name, file stem
-};
-
-const std::vector<TDefaultStyleFolder> &DefaultStyleFolders()
-{
-    static const std::vector<TDefaultStyleFolder> folders{
-        {"Standard Styles", "Standard",
-         {{"Blues slow", "Bluesslw"}, {"Blues", "Blues"}, {"Shuffle", "Shuffle"}, {"Pop", "Pop"},
-          {"Rock Lite", "RockLt"}, {"Rock Heavy", "Rocky"}, {"Funk", "Funky"}, {"Soul", "Soul"},
-          {"Swing", "Swing"}, {"Jazzwaltz", "Jazzwalz"}, {"Chicago Stomp", "Chicago"},
-          {"after 12'o'clock", "12oclock"}, {"at the bar", "Bar"}, {"silent film", "silent"},
-          {"1930 in New York", "NewYork"}, {"Bossa Nova", "Bossa"}, {"Samba", "Samba"}, {"Latin Dance", "Latin"},
-          {"EuroSalsa", "Euro"}, {"Mambo", "Mambo"}, {"Dance Hall", "DanceH"}, {"Charles-town", "Charles"},
-          {"Country", "Country"}, {"Waltz", "Walzer"}, {"RockRoll", "RockRoll"}}},
-        {"Pack 1", "Pack1",
-         {{"Raggae 1", "Raggae1"}, {"Raggae 2", "Raggae2"}, {"Hip Hop&1", "Hiphop1"}, {"Hip Hop&2", "Hiphop2"},
-          {"Polka", "Polka"}, {"heavy Rock", "Havy"}, {"Eas&y-Funk", "EasyFunky"}, {"Sou&l-Funk", "SoulnFunk"},
-          {"SKA", "ska"}, {"3/&4-Funk", "34Funk"}, {"half-time S&huffle", "HalfShuffle"}, {"six-eight", "6_8"},
-          {"Jazz-Samba", "JazzSamba"}, {"Bossa light", "BossaLight"}, {"Socca", "Socca"}}},
-        {"Pack 2", "Pack2",
-         {{"Techno1", "e1_tech1"}, {"Techno2", "e1_tech2"}, {"Techno3", "e1_tech3"}, {"Techno4", "e1_tech4"},
-          {"Ballade1", "e1_bald1"}, {"Ballade2", "e1_bald2"}, {"Pop1", "e1_pop1"}, {"Pop2", "e1_pop2"},
-          {"Rock Pop", "e1_ropop"}, {"Rock", "e1_rock"}, {"Ethnik Rock", "e1_etrck"}, {"Hip Hop", "e1_hipop"},
-          {"Fast Blues", "e1_fblue"}, {"Shuffle", "e1_shuff"}, {"Reggae", "e1_regga"},
-          {"Boogie Woogie", "e1_boogi"}, {"Tango", "e1_tango"}, {"Country", "e1_cntry"}, {"March", "e1_march"},
-          {"Classic", "e1_clssc"}}},
-        {"Pack 3", "Pack3",
-         {{"Bossa Nr.3", "bossa3"}, {"Samba Brasil", "SambaB"}, {"Dixie Land", "Dixie"}, {"Old Swing", "OldSwing"},
-          {"Swinge Ding", "SwDing"}, {"Trad. Jazz", "TradJazz"}, {"Jazz Walzer", "JazzWalz"},
-          {"Funk Shuffle", "FunkShf"}, {"Funky Fun", "FunkyFun"}, {"Jazz Funk", "JazzFunk"}}},
-    };
-    return folders;
-}
-
 // The folder's reading with its line warnings.
 TStyleDirList ReadStyleDirFile(const std::string &path, bool topLevelFiles)
 {
     return ParseStyleDirList(ReadTextLines(path), path, topLevelFiles);
 }
 
+// The program folder's list of the shipped styles; empty without one.
+TStyleDirList ShippedStyleList(const std::string &programFolder)
+{
+    const std::string path = programFolder + StyleFolderName + "/" + StyleDirFileName;
+    return TextFileExists(path) ? ReadStyleDirFile(path, false) : TStyleDirList();
+}
+
+void CopyStyleFile(const std::string &from, const std::string &to)
+{
+    TFileStream in(from, TFileStream::OpenRead);
+    std::vector<uint8_t> bytes(size_t(in.Size()));
+    if (in.Read(bytes.data(), bytes.size()) != bytes.size())
+        throw EReadError(CodePageToUtf8(from));
+    const QString folder = QFileInfo(QString::fromLocal8Bit(to)).path();
+    if (!QDir().mkpath(folder))
+        throw EWriteError(ErrorText(1219, "Datei kann nicht gespeichert werden: %1: %2", CodePageToUtf8(to),
+                                    "the folder cannot be made"));
+    TFileStream out(to, TFileStream::Create);
+    out.Write(bytes.data(), bytes.size());
+    out.Commit();
+}
+
 } // namespace
 
-std::vector<std::string> DefaultStyleDirLines(const std::string &dataFolder)
+std::vector<std::string> DefaultStyleDirLines(const std::string &dataFolder, const std::string &programFolder)
 {
-    std::vector<std::string> lines;
-    for (const TDefaultStyleFolder &folder : DefaultStyleFolders()) {
-        lines.push_back(std::string("[") + folder.section + "]");
-        for (const auto &[name, stem] : folder.rows)
-            lines.push_back(std::string(name) + "=" + dataFolder + "Styles/" + folder.folder + "/" + stem + ".sty");
-        lines.emplace_back();
-    }
-    lines.push_back(std::string("[") + UserStyleFolderName + "]");
+    TStyleDirList list = ShippedStyleList(programFolder);
+    for (TStyleDir &dir : list)
+        for (TStyleFile &file : dir.Files)
+            file.FileName = dataFolder + StyleFolderName + "/" + file.FileName;
+    list.push_back({UserStyleFolderName, UserStyleFolderName, false, {}});
+    std::vector<std::string> lines = StyleDirListLines(list);
+    lines.pop_back();   // the file ends with the line "[User]"
     return lines;
 }
 
-TStyleDirList LoadStyleDirectory(const std::string &dataFolder)
+TStyleDirList LoadStyleDirectory(const std::string &dataFolder, const std::string &programFolder)
 {
     const std::string path = dataFolder + StyleDirFileName;
-    if (!TextFileExists(path))
-        WriteTextLines(path, DefaultStyleDirLines(dataFolder));
+    if (!TextFileExists(path)) {
+        for (const TStyleDir &dir : ShippedStyleList(programFolder))
+            for (const TStyleFile &file : dir.Files) {
+                const std::string target = dataFolder + StyleFolderName + "/" + file.FileName;
+                if (PathKind(target) == TPathKind::Missing)
+                    CopyStyleFile(programFolder + StyleFolderName + "/" + file.FileName, target);
+            }
+        WriteTextLines(path, DefaultStyleDirLines(dataFolder, programFolder));
+    }
     return ReadStyleDirFile(path, false);
+}
+
+TStyleFileState StyleFileState(const std::string &path)
+{
+    if (PathKind(path) == TPathKind::Missing)
+        return TStyleFileState::Missing;
+    try {
+        TFileStream stream(path, TFileStream::OpenRead);
+        char magic[4] = {};
+        if (stream.Read(magic, 4) == 4 &&
+            (std::string_view(magic, 4) == "MThd" || std::string_view(magic, 4) == "RIFF"))
+            return TStyleFileState::KeyboardStyle;
+        stream.Seek(0);
+        ValueReader reader(stream, StyleReadFormat());
+        if (!PeekFileHeader(reader))
+            return TStyleFileState::OtherKind;
+        return IsOwnStyleFileKind(TFileHeader(reader).FileKind) ? TStyleFileState::Ready
+                                                                 : TStyleFileState::OtherKind;
+    } catch (const std::exception &) {
+        return TStyleFileState::OtherKind;
+    }
 }
 
 TStyleDirList LoadFavourites(const std::string &dataFolder, const std::string &settingsFolder)
@@ -268,7 +296,7 @@ void SaveFavourites(const TStyleDirList *list, const std::string &dataFolder)
 }
 
 std::vector<std::string> LoadStyleLists(const std::string &dataFolder, const std::string &settingsFolder,
-                                        std::unique_ptr<TStyleDirList> &styles,
+                                        const std::string &programFolder, std::unique_ptr<TStyleDirList> &styles,
                                         std::unique_ptr<TStyleDirList> &favourites)
 {
     ClearDefinitionWarnings();
@@ -281,7 +309,7 @@ std::vector<std::string> LoadStyleLists(const std::string &dataFolder, const std
             return std::make_unique<TStyleDirList>();
         }
     };
-    styles = load(StyleDirFileName, [&] { return LoadStyleDirectory(dataFolder); });
+    styles = load(StyleDirFileName, [&] { return LoadStyleDirectory(dataFolder, programFolder); });
     favourites = load(FavouritesFileName, [&] { return LoadFavourites(dataFolder, settingsFolder); });
     for (const TDefinitionWarning &warning : DefinitionWarnings())
         notices.push_back(CodePageToUtf8(warning.FileName) + ", line " + std::to_string(warning.Line) + ": " +

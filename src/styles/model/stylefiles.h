@@ -68,12 +68,30 @@ TStyleDirList ParseStyleDirList(const std::vector<std::string> &lines, const std
 // making it when missing. Nothing without a list. Throws EWriteError.
 void SaveStyleDirList(const TStyleDirList *list, const std::string &dataFolder);
 
-// The rows of a new Styles.ini: the four folders of the shipped styles,
-// whose files lie in the data folder's "Styles" folder, and an empty "User".
-std::vector<std::string> DefaultStyleDirLines(const std::string &dataFolder);
-// Styles.ini of the data folder, written with the default rows first when
-// missing. Throws EReadError when it cannot be read.
-TStyleDirList LoadStyleDirectory(const std::string &dataFolder);
+// The folder of style files below the data folder and the program folder;
+// the program folder's holds the list of the shipped styles (Styles.ini,
+// each file relative to that folder).
+inline constexpr const char *StyleFolderName = "Styles";
+
+// The rows of a new Styles.ini: the shipped styles by folder as the
+// program folder's list names them, each file in the data folder's
+// "Styles" folder, and an empty "User".
+std::vector<std::string> DefaultStyleDirLines(const std::string &dataFolder, const std::string &programFolder);
+// Styles.ini of the data folder. When it is missing, the shipped styles are
+// copied into the data folder's "Styles" folder (a file already there is
+// kept) and the file is written with the default rows. Throws EReadError
+// when it cannot be read, EWriteError when a copy or the file cannot be
+// written.
+TStyleDirList LoadStyleDirectory(const std::string &dataFolder, const std::string &programFolder);
+
+// What the file of a style list entry holds, as the lists show it.
+enum class TStyleFileState {
+    Ready,           // an own style file
+    Missing,         // nothing at the path
+    KeyboardStyle,   // a MIDI file: a keyboard style opens as a song
+    OtherKind,       // anything else, or a file that cannot be read
+};
+TStyleFileState StyleFileState(const std::string &path);
 // Favoriten.ini of the data folder, else of the settings folder; without
 // either an empty one is made in the data folder. Throws EReadError when it
 // cannot be read, EWriteError when it cannot be made.
@@ -84,5 +102,5 @@ void SaveFavourites(const TStyleDirList *list, const std::string &dataFolder);
 // Both lists at the start: a file that cannot be read leaves its list empty.
 // The texts (UTF-8) name each such file and each line skipped, for the user.
 std::vector<std::string> LoadStyleLists(const std::string &dataFolder, const std::string &settingsFolder,
-                                        std::unique_ptr<TStyleDirList> &styles,
+                                        const std::string &programFolder, std::unique_ptr<TStyleDirList> &styles,
                                         std::unique_ptr<TStyleDirList> &favourites);

@@ -11,6 +11,7 @@
 #include "editing/songedit.h"
 #include "editing/songtimeline.h"
 #include "foundation/codepage.h"
+#include "foundation/errors.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "sequencer/seqsettings.h"
@@ -45,6 +46,25 @@ constexpr int BandSecondColumnWidth = 104;
 constexpr int32_t BandStyleNotRead = 12982;
 // Generate while the song plays.
 constexpr int32_t BandNotWhilePlaying = 5456;
+// Why a style list entry cannot be used: its file is missing, a keyboard
+// style, another kind of file.
+constexpr int32_t StyleFileMissingText = 15600;
+constexpr int32_t KeyboardStyleText = 15601;
+constexpr int32_t NotAStyleText = 15602;
+
+// The reason (UTF-8) the file of a list entry cannot be loaded; empty for a style.
+std::string UnusableStyleReason(const std::string &path)
+{
+    const std::string shown = CodePageToUtf8(path);
+    switch (StyleFileState(path)) {
+    case TStyleFileState::Ready: return {};
+    case TStyleFileState::Missing: return ErrorText(StyleFileMissingText, "Die Datei dieses Styles fehlt: %1", shown);
+    case TStyleFileState::KeyboardStyle:
+        return ErrorText(KeyboardStyleText, "Dies ist ein Keyboard-Style.", shown);
+    case TStyleFileState::OtherKind: break;
+    }
+    return ErrorText(NotAStyleText, "Diese Datei ist kein Style dieses Programms: %1", shown);
+}
 
 // The song's time signature differs from bar 1's somewhere after it.
 bool MeterChangesAfterFirstBar(const TTaktArtListe &map)
@@ -157,6 +177,8 @@ TBandForm::TBandForm(QWidget *parent, TTapeForm &tape, std::shared_ptr<TBandServ
     ApplyDialogColours(*this);
     displayTranspose_ = 0;
     UpdateTransposeLabel();
+    if (services_)
+        services_->Panels.push_back(this);
     FillStyleDirs();
     TranslateCaptions();
     DoLoopButton->setEnabled(false);
@@ -172,6 +194,14 @@ TBandForm::~TBandForm()
         services_->ToolWindow = nullptr;
         delete tool;
     }
+}
+
+void RefreshBandPanels(TBandServices &services)
+{
+    std::erase_if(services.Panels, [](const QPointer<QWidget> &panel) { return panel.isNull(); });
+    for (const QPointer<QWidget> &panel : services.Panels)
+        if (auto *band = qobject_cast<TBandForm *>(panel.data()))
+            band->FillStyleDirs();
 }
 
 TBandEditor *TBandForm::Editor() const
@@ -339,7 +369,8 @@ void TBandForm::FillStyleDirs()
     }
     if (style < StyleList->count())
         StyleList->setCurrentRow(style);
-    LoadChosenStyle();
+    LoadChosenStyle(false);
+    UpdateStyleButtons();
 }
 
 void TBandForm::FillStyleList()
@@ -349,11 +380,18 @@ void TBandForm::FillStyleList()
     const int folder = StyleDirCombo->ItemIndex();
     if (!dirs || folder < 0 || folder >= int(dirs->size()))
         return;
-    for (const TStyleFile &file : (*dirs)[size_t(folder)].Files)
-        StyleList->addItem(ToQString(file.Name));
+    for (const TStyleFile &file : (*dirs)[size_t(folder)].Files) {
+        auto *item = new QListWidgetItem(ToQString(file.Name), StyleList);
+        // An entry that cannot be loaded is greyed and says why.
+        const std::string reason = UnusableStyleReason(file.FileName);
+        if (!reason.empty()) {
+            item->setForeground(StyleList->palette().brush(QPalette::Disabled, QPalette::Text));
+            item->setToolTip(QString::fromUtf8(reason.data(), qsizetype(reason.size())));
+        }
+    }
 }
 
-void TBandForm::LoadChosenStyle()
+void TBandForm::LoadChosenStyle(bool chosenByUser)
 {
     const TStyleDirList *dirs = services_ && services_->StyleDirs ? services_->StyleDirs->get() : nullptr;
     const int folder = StyleDirCombo->ItemIndex();
@@ -362,16 +400,27 @@ void TBandForm::LoadChosenStyle()
         index >= int((*dirs)[size_t(folder)].Files.size()))
         return;
     const std::string &path = (*dirs)[size_t(folder)].Files[size_t(index)].FileName;
+    // An entry that cannot be loaded keeps the style held; the user who
+    // chose it hears why, opening the panel says nothing.
+    if (const std::string reason = UnusableStyleReason(path); !reason.empty()) {
+        if (chosenByUser)
+            ShowMessageBox(this, Translate(12151, ".E."), Utf8ToCodePage(reason), 0);
+        return;
+    }
     std::unique_ptr<TStyleObject> loaded;
+    std::string why;
     try {
         if (!LoadStyleFile(path, loaded, rhythms_))
             loaded.reset();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        why = Utf8ToCodePage(error.what());
         loaded.reset();
     }
     if (!loaded) {
-        // The style held stays; the user hears which file failed.
-        ShowMessageBox(this, Translate(12151, ".E."), TranslateE(BandStyleNotRead) + "#" + path, 0);
+        // The style held stays; the user hears which file failed and why.
+        if (chosenByUser)
+            ShowMessageBox(this, Translate(12151, ".E."),
+                           TranslateE(BandStyleNotRead) + "#" + (why.empty() ? path : why), 0);
         return;
     }
     *services_->CurrentStyle = std::move(loaded);
@@ -426,7 +475,7 @@ void TBandForm::StyleListClick(int index)
     SetSeqIntSetting(sidBandStyle, index);
     if (StyleList->currentRow() != index)
         StyleList->setCurrentRow(index);
-    LoadChosenStyle();
+    LoadChosenStyle(true);
     BandActivate();
 }
 

@@ -115,11 +115,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend void RefreshBandPanels(TBandServices &services);
     void FillStyleDirs();
     void FillStyleList();
     // The chosen style into the program's current style; a file that cannot
     // be read is named in a message and the style held stays.
-    void LoadChosenStyle();
+    // Loads the entry chosen in the list; chosenByUser: a file that cannot be
+    // loaded is named to the user.
+    void LoadChosenStyle(bool chosenByUser);
     const TStyleObject *CurrentStyle() const;
     void UpdateTransposeLabel();
     void PressArrangement(int mode);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 class TBandToolDlg;
@@ -28,4 +29,10 @@ struct TBandServices {
     std::function<const TInstrLib *()> Library;
     // What the style maker takes of the program; empty: no style maker.
     std::function<TStyleMakerServices()> StyleMakerServices;
+    // The band panels made with these services, while they live.
+    std::vector<QPointer<QWidget>> Panels;
 };
+
+// Every band panel of the services fills its style folders and list again
+// from the program's lists (after the style manager changed them).
+void RefreshBandPanels(TBandServices &services);
