@@ -2,8 +2,8 @@
 // instruments and 8 drum sets of 128 keys. Opening it up to its first
 // picture, a change of page with its picture, and OK (the family order
 // stored again), each on its own; a frame is 16 ms.
-#include "dialogs/deviceeditordlg.h"
-#include "controls/textbttn.h"
+#include "dialogs/devices/deviceeditordlg.h"
+#include "controls/buttons/textbttn.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrlib.h"

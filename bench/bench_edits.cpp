@@ -6,7 +6,7 @@
 #include "benchapp.h"
 #include "document/markedlist.h"
 #include "document/song.h"
-#include "editing/eventoperations.h"
+#include "editing/events/eventoperations.h"
 #include "editing/globaloperations.h"
 #include "editing/noteoperations.h"
 #include "editing/undokinds.h"

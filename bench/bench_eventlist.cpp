@@ -20,12 +20,12 @@
 #include "editing/undoapply.h"
 #include "foundation/tickresolution.h"
 #include "platform/canvas/surfaces.h"
-#include "sequencer/eventform.h"
-#include "sequencer/eventrows.h"
+#include "sequencer/eventlist/eventform.h"
+#include "sequencer/eventlist/eventrows.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
-#include "controls/scrollcomponent.h"
+#include "controls/sliders/scrollcomponent.h"
 #include "song/events/collections.h"
 
 #include <QApplication>

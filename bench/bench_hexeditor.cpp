@@ -1,6 +1,6 @@
 // A digit typed into a 64 KiB system exclusive message in the hex editor,
 // with both views drawn again: the goal is under 16 ms, one frame.
-#include "dialogs/hexform.h"
+#include "dialogs/midisetup/hexform.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // the first picture of the list; once on a fixed port table, once on the
 // engine with the ports listed again as the list opens (one port coming or
 // going each time).
-#include "dialogs/devicelistdlg.h"
+#include "dialogs/devices/devicelistdlg.h"
 #include "mididevices/librarysetup.h"
 #include "mididevices/porttable.h"
 #include "platform/midi/midiapi.h"

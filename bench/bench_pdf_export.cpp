@@ -6,7 +6,7 @@
 // for the whole command (to set beside bench_render's ms/page) and the peak
 // resident memory of the process.
 #include "benchapp.h"
-#include "dialogs/printers.h"
+#include "dialogs/printing/printers.h"
 #include "document/midifiles/smfreader.h"
 #include "document/song.h"
 #include "foundation/globals.h"

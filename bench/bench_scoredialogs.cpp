@@ -11,8 +11,8 @@
 //                         to the picture). Counter: the lines the page
 //                         editor filled anew.
 #include "benchapp.h"
-#include "controls/checkbox.h"
-#include "dialogs/baroptionsdlg.h"
+#include "controls/buttons/checkbox.h"
+#include "dialogs/scoredialogs/baroptionsdlg.h"
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "editing/arrangementsort.h"

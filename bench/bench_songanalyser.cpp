@@ -5,7 +5,7 @@
 // gives the chord symbols written.
 #include "benchapp.h"
 #include "document/song.h"
-#include "editing/songanalysis.h"
+#include "editing/song/songanalysis.h"
 
 #include <benchmark/benchmark.h>
 

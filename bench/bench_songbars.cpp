@@ -5,9 +5,9 @@
 // (16 ms); the counter gives the bytes the record keeps.
 #include "benchapp.h"
 #include "document/song.h"
-#include "editing/songbarpaste.h"
+#include "editing/song/songbarpaste.h"
 #include "editing/songbars.h"
-#include "editing/songtimeline.h"
+#include "editing/song/songtimeline.h"
 #include "song/document/clips.h"
 #include "song/maps/timesigmap.h"
 #include "editing/undokinds.h"

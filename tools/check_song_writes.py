@@ -10,7 +10,7 @@ import re
 import sys
 import tempfile
 
-WINDOW_FOLDERS = ["src/dialogs", "src/sequencer", "src/scoreeditor", "src/shell"]
+WINDOW_FOLDERS = ["src/dialogs", "src/sequencer", "src/settings", "src/scoreeditor", "src/styles", "src/shell"]
 # The program session owns the open songs: it makes, reads and saves them.
 NOT_WINDOWS = {"src/shell/main/programsession.cpp", "src/shell/main/programsession.h"}
 
@@ -20,8 +20,10 @@ FORBIDDEN = [
     (re.compile(r"\b(make_unique|make_shared)\s*<\s*TUndo\w*"), "builds an undo record"),
     (re.compile(r"\bnew\s+TUndo\w*"), "builds an undo record"),
     (re.compile(r"\bUndoStore\s*\.\s*(Push|PopUndo|PopRedo)\s*\("), "writes the undo store"),
-    # An instrument library is saved on its own; its flag is not the song's.
-    (re.compile(r"(?<!Lib->)(?<!Lib\.)\bModified\s*=\s*true\b"), "marks the song modified by hand"),
+    # An instrument library, the help-line library and a style are saved on
+    # their own; their flags are not the song's.
+    (re.compile(r"(?<!Lib->)(?<!Lib\.)(?<!HelpLines->)(?<![Ss]tyle_->)\bModified\s*=\s*true\b"),
+     "marks the song modified by hand"),
 ]
 
 COMMENT = re.compile(r"//.*?$|/\*.*?\*/", re.S | re.M)
@@ -48,13 +50,18 @@ def Findings(root):
 
 
 def SelfTest():
+    planted = {
+        "src/sequencer/planted.cpp": "// NewCompound( in a comment is fine\nvoid F(TTapeSong &s) { s.Modified = true; }\n",
+        "src/settings/planted.cpp": "void G(TTapeSong &s) { s.UndoStore.Push(nullptr); }\n",
+        "src/styles/planted.cpp": "void H() { workStyle_->Modified = true; }\nvoid I() { NewCompound(1); }\n",
+    }
     with tempfile.TemporaryDirectory() as root:
-        folder = os.path.join(root, "src/sequencer")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "planted.cpp"), "w") as f:
-            f.write("// NewCompound( in a comment is fine\nvoid F(TTapeSong &s) { s.Modified = true; }\n")
-        found = Findings(root)
-        return len(found) == 1 and "planted.cpp:2" in found[0]
+        for name, text in planted.items():
+            os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+            with open(os.path.join(root, name), "w") as f:
+                f.write(text)
+        found = sorted(line.split(": ")[0] for line in Findings(root))
+        return found == ["src/sequencer/planted.cpp:2", "src/settings/planted.cpp:1", "src/styles/planted.cpp:2"]
 
 
 def main():

@@ -1,6 +1,6 @@
 #include "controls/flatpaint.h"
 
-#include "controls/controlpictures.h"
+#include "controls/pictures/controlpictures.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "platform/canvas/canvas.h"

@@ -2,7 +2,7 @@
 
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 

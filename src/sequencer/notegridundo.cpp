@@ -1,7 +1,7 @@
 #include "sequencer/notegridundo.h"
 
 #include "document/song.h"
-#include "editing/eventoperations.h"
+#include "editing/events/eventoperations.h"
 #include "editing/noteoperations.h"
 #include "song/document/part.h"
 #include "song/document/track.h"

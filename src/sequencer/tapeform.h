@@ -4,7 +4,7 @@
 // interface, and the tape view fans it out. Edits are committed on the song
 // (editing/songedit.h); every panel rebuilds from the song's change report.
 // The song window's tape view implements it; tests use recording ones.
-#include "editing/tapeedits.h"
+#include "editing/tape/tapeedits.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "settings/arrangepage.h"
-#include "controls/messagedlg.h"
-#include "dialogs/prgchgwahldlg.h"
+#include "controls/dialogs/messagedlg.h"
+#include "dialogs/pickers/prgchgwahldlg.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "layout/printsection.h"

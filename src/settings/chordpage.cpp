@@ -1,6 +1,6 @@
 #include "settings/chordpage.h"
 
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"

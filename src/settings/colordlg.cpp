@@ -1,7 +1,7 @@
 #include "settings/colordlg.h"
 
-#include "controls/bitbttn.h"
-#include "controls/colorgrid.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/edits/colorgrid.h"
 #include "controls/controlstyle.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"

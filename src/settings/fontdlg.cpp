@@ -1,5 +1,5 @@
 #include "settings/fontdlg.h"
-#include "controls/fontcombobox.h"
+#include "controls/edits/fontcombobox.h"
 #include "foundation/codepage.h"
 #include "foundation/fontsetting.h"
 #include "foundation/globals.h"

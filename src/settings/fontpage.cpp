@@ -1,6 +1,6 @@
 #include "settings/fontpage.h"
 
-#include "dialogs/libraryrows.h"
+#include "dialogs/pickers/libraryrows.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/configfile.h"

@@ -1,5 +1,5 @@
 #include "settings/pagesetuppage.h"
-#include "controls/printpaper.h"
+#include "controls/displays/printpaper.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/pageunits.h"

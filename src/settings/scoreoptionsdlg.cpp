@@ -1,6 +1,6 @@
 #include "settings/scoreoptionsdlg.h"
-#include "controls/messagedlg.h"
-#include "dialogs/renamedlg.h"
+#include "controls/dialogs/messagedlg.h"
+#include "dialogs/pickers/renamedlg.h"
 #include "document/song.h"
 #include "editing/scoreoptionsrecord.h"
 #include "editing/songedit.h"

@@ -1,7 +1,7 @@
 #include "settings/spacingpage.h"
 
 #include "controls/widgethelpers.h"
-#include "dialogs/libraryrows.h"
+#include "dialogs/pickers/libraryrows.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"

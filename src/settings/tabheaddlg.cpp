@@ -1,5 +1,5 @@
 #include "settings/tabheaddlg.h"
-#include "dialogs/libraryrows.h"
+#include "dialogs/pickers/libraryrows.h"
 #include "foundation/colors.h"
 #include "foundation/generalfuncs.h"
 #include "platform/canvas/canvas.h"

@@ -1,6 +1,6 @@
 #include "settings/transppage.h"
-#include "controls/messagedlg.h"
-#include "controls/tunegroup.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/displays/tunegroup.h"
 #include "foundation/codepage.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"

@@ -1,6 +1,6 @@
 #include "shell/application.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 

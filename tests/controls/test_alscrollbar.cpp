@@ -1,7 +1,7 @@
 // Scroll bar: thumb layout, setters, steps by arrow, track, thumb, wheel
 // and keys, the repeat with a driven timer, the page range, the faces.
 #include "controlfixture.h"
-#include "controls/alscrollbar.h"
+#include "controls/sliders/alscrollbar.h"
 #include "support/golden.h"
 
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
 // What the flat controls and the message-box pictures draw, against golden
 // recordings. The controls measure their captions in Liberation Sans, a
 // system font of the build, so the recordings hold its real text sizes.
-#include "controls/bitbttn.h"
-#include "controls/checkbox.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/buttons/checkbox.h"
 #include "controls/controlfixture.h"
 #include "controls/flatpaint.h"
-#include "controls/groupbox.h"
-#include "controls/messagepictures.h"
+#include "controls/panels/groupbox.h"
+#include "controls/pictures/messagepictures.h"
 #include "foundation/colors.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"

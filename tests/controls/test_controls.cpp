@@ -1,8 +1,8 @@
-#include "controls/bitbttn.h"
-#include "controls/checkbox.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/buttons/checkbox.h"
 #include "controls/controlfixture.h"
 #include "controls/flatpaint.h"
-#include "controls/groupbox.h"
+#include "controls/panels/groupbox.h"
 #include "foundation/colors.h"
 #include "platform/canvas/surfaces.h"
 

@@ -1,6 +1,6 @@
 // The system's open and save dialogs and its folder chooser, answered as a
 // user would once they are shown.
-#include "controls/filedialogs.h"
+#include "controls/dialogs/filedialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // Radio button, flat text button and combo box of the flat set.
 #include "controlfixture.h"
-#include "controls/checkbox.h"
-#include "controls/combobox.h"
-#include "controls/radiobttn.h"
-#include "controls/text2bttn.h"
+#include "controls/buttons/checkbox.h"
+#include "controls/edits/combobox.h"
+#include "controls/buttons/radiobttn.h"
+#include "controls/buttons/text2bttn.h"
 #include "support/golden.h"
 
 #include <QMenu>

@@ -1,6 +1,6 @@
 // LED number painter, LED number field and LED meter.
 #include "controlfixture.h"
-#include "controls/ledcontrols.h"
+#include "controls/displays/ledcontrols.h"
 #include "foundation/colors.h"
 #include "support/golden.h"
 

@@ -1,9 +1,9 @@
 // Drag-to-move list boxes, the font combo box and the drawn pictures of the
 // larger controls.
 #include "controlfixture.h"
-#include "controls/fontcombobox.h"
-#include "controls/scrolllistbox.h"
-#include "controls/toolpictures.h"
+#include "controls/edits/fontcombobox.h"
+#include "controls/lists/scrolllistbox.h"
+#include "controls/pictures/toolpictures.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 

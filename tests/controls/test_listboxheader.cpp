@@ -1,6 +1,6 @@
 // List-box header: border drags within their limits, sort clicks, the face.
 #include "controlfixture.h"
-#include "controls/listboxheader.h"
+#include "controls/lists/listboxheader.h"
 #include "support/golden.h"
 
 #include <QSignalSpy>

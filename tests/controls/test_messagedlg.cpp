@@ -1,6 +1,6 @@
-#include "controls/bitbttn.h"
+#include "controls/buttons/bitbttn.h"
 #include "controls/flatpaint.h"
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

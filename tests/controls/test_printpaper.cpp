@@ -1,7 +1,7 @@
 // Page-layout preview and gradient caption bar.
 #include "controlfixture.h"
-#include "controls/farbverlauf.h"
-#include "controls/printpaper.h"
+#include "controls/panels/farbverlauf.h"
+#include "controls/displays/printpaper.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 

@@ -1,7 +1,7 @@
 // The slider with LED window, and the test piano.
 #include "controlfixture.h"
-#include "controls/scrollcomponent.h"
-#include "controls/testpiano.h"
+#include "controls/sliders/scrollcomponent.h"
+#include "controls/displays/testpiano.h"
 #include "support/golden.h"
 
 #include <QSignalSpy>

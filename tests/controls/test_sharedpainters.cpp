@@ -1,7 +1,7 @@
 // The flat button face, the free painters and the controls' pictures.
 #include "controlfixture.h"
-#include "controls/controlpictures.h"
-#include "controls/sharedpainters.h"
+#include "controls/pictures/controlpictures.h"
+#include "controls/displays/sharedpainters.h"
 #include "foundation/colors.h"
 #include "foundation/generalfuncs.h"
 #include "platform/canvas/surfaces.h"

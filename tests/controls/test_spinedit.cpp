@@ -1,7 +1,7 @@
 // Spin edit and zoom slider.
 #include "controlfixture.h"
-#include "controls/easyscroller.h"
-#include "controls/spinedit.h"
+#include "controls/sliders/easyscroller.h"
+#include "controls/edits/spinedit.h"
 #include "foundation/textfuncs.h"
 #include "support/golden.h"
 

@@ -1,10 +1,10 @@
 // Push and speed buttons, bitmap state buttons and the panel.
 #include "controlfixture.h"
-#include "controls/bitmapbttn.h"
-#include "controls/controlpictures.h"
-#include "controls/groupbox.h"
-#include "controls/speedbttn.h"
-#include "controls/textbttn.h"
+#include "controls/buttons/bitmapbttn.h"
+#include "controls/pictures/controlpictures.h"
+#include "controls/panels/groupbox.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/colors.h"
 #include "support/golden.h"
 

@@ -1,6 +1,6 @@
 // Tab control: tab sizes, hits, the choice by mouse and keyboard, the faces.
 #include "controlfixture.h"
-#include "controls/tabcontrol.h"
+#include "controls/panels/tabcontrol.h"
 #include "support/golden.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // Tool-box panels: toggling by the header arrow, dragging inside the
 // parent, stacking, the faces.
 #include "controlfixture.h"
-#include "controls/menutoolbox.h"
+#include "controls/panels/menutoolbox.h"
 #include "support/golden.h"
 
 #include <QSignalSpy>

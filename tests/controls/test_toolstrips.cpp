@@ -1,7 +1,7 @@
 // Tool-button strips: the grid, the faces and the choice by the mouse.
 #include "controlfixture.h"
-#include "controls/toolbttn.h"
-#include "controls/toolpictures.h"
+#include "controls/buttons/toolbttn.h"
+#include "controls/pictures/toolpictures.h"
 #include "support/golden.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // Staff display: pitch spelling, ledger lines, the table guards and the
 // pictures of every clef with full key signatures.
 #include "controlfixture.h"
-#include "controls/tunegroup.h"
+#include "controls/displays/tunegroup.h"
 #include "support/golden.h"
 #include "support/renderfixtures.h"
 

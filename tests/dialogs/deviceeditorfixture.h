@@ -5,14 +5,14 @@
 // exclusive definitions, two melodic families around a drum set on keys 35
 // to 81, and a wave family). The editor opens from the device list's Edit
 // button; a script drives it and returns.
-#include "dialogs/deviceeditordlg.h"
-#include "dialogs/devicelistdlg.h"
-#include "dialogs/insnamedlg.h"
+#include "dialogs/devices/deviceeditordlg.h"
+#include "dialogs/devices/devicelistdlg.h"
+#include "dialogs/pickers/insnamedlg.h"
 
-#include "controls/combobox.h"
-#include "controls/messagedlg.h"
-#include "controls/tabcontrol.h"
-#include "controls/textbttn.h"
+#include "controls/edits/combobox.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/panels/tabcontrol.h"
+#include "controls/buttons/textbttn.h"
 #include "englishforms.h"
 #include "foundation/codepage.h"
 #include "song/instruments/devices.h"

@@ -1,7 +1,7 @@
 #include "englishforms.h"
 
 #include "controls/basiccontrol.h"
-#include "controls/bitbttn.h"
+#include "controls/buttons/bitbttn.h"
 #include "foundation/codepage.h"
 
 #include <QLabel>

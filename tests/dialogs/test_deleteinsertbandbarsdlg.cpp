@@ -2,10 +2,10 @@
 // caption, labels, the bar and the proposed count, the counts that keep OK
 // disabled (with the reason in the information line), the paste's limit of
 // 49 repetitions, and how it looks in the light and the dark palette.
-#include "dialogs/deleteinsertbandbarsdlg.h"
+#include "dialogs/songdialogs/deleteinsertbandbarsdlg.h"
 
-#include "controls/bitbttn.h"
-#include "controls/groupbox.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/panels/groupbox.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

@@ -2,17 +2,17 @@
 // every mode, the proposals, the results, the settings OK writes, counts
 // that keep OK disabled, the time-signature check, the keyboard, and how it
 // looks.
-#include "dialogs/deleteinsertbarsdlg.h"
+#include "dialogs/songdialogs/deleteinsertbarsdlg.h"
 
 #include "controls/basiccontrol.h"
-#include "controls/bitbttn.h"
-#include "controls/checkbox.h"
-#include "controls/combobox.h"
-#include "controls/groupbox.h"
-#include "controls/radiobttn.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/buttons/checkbox.h"
+#include "controls/edits/combobox.h"
+#include "controls/panels/groupbox.h"
+#include "controls/buttons/radiobttn.h"
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
-#include "editing/songtimeline.h"
+#include "editing/song/songtimeline.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/filetypes.h"

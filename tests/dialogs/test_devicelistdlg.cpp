@@ -2,14 +2,14 @@
 // their own: the rows listed, the port assignment and the main device with
 // their refusals, the devices each wizard choice makes, device files, and the
 // notes the test keyboards play.
-#include "dialogs/devicelistdlg.h"
-#include "dialogs/devicewizdlg.h"
+#include "dialogs/devices/devicelistdlg.h"
+#include "dialogs/devices/devicewizdlg.h"
 
-#include "controls/checkbox.h"
-#include "controls/messagedlg.h"
-#include "controls/radiobttn.h"
-#include "controls/testpiano.h"
-#include "controls/textbttn.h"
+#include "controls/buttons/checkbox.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/buttons/radiobttn.h"
+#include "controls/displays/testpiano.h"
+#include "controls/buttons/textbttn.h"
 #include "englishforms.h"
 #include "foundation/codepage.h"
 #include "song/instruments/devices.h"

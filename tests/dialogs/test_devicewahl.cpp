@@ -1,9 +1,9 @@
 // The device chooser: its rows and pictures by port kind, the preselection,
 // the choice by click and keys, and the names OK refuses.
-#include "dialogs/devicewahl.h"
+#include "dialogs/pickers/devicewahl.h"
 
-#include "controls/messagedlg.h"
-#include "controls/textbttn.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "platform/canvas/recordingcanvas.h"

@@ -2,7 +2,7 @@
 // missing file and a library path left empty: the caption, the root and
 // chord-type rows, the grips of a cell, the results, the library choice kept
 // in the settings, and the grid cells as recordings.
-#include "dialogs/gitidlg.h"
+#include "dialogs/pickers/gitidlg.h"
 
 #include "desktoppalettes.h"
 #include "foundation/codepage.h"

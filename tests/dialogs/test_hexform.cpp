@@ -1,7 +1,7 @@
 // The hex editor: keys and typing on both views checked on the bytes, the
 // caret and the lines each view shows; loading, closing with F7 and the size
 // limit.
-#include "dialogs/hexform.h"
+#include "dialogs/midisetup/hexform.h"
 
 #include "foundation/codepage.h"
 #include "foundation/errors.h"

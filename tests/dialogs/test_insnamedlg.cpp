@@ -1,11 +1,11 @@
 // The name entry dialog: its height with and without the copy choice, the
 // caption of each mode, the copy choice, and the symbol row by clicks and keys.
-#include "dialogs/insnamedlg.h"
+#include "dialogs/pickers/insnamedlg.h"
 
-#include "controls/combobox.h"
-#include "controls/groupbox.h"
-#include "controls/radiobttn.h"
-#include "controls/textbttn.h"
+#include "controls/edits/combobox.h"
+#include "controls/panels/groupbox.h"
+#include "controls/buttons/radiobttn.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "englishforms.h"

@@ -1,12 +1,12 @@
 // The MIDI file import dialog: the header values it shows, its options kept
 // in the settings, a reading that fills the song, a file that cannot be
 // read, a damaged file, cancelling a long reading, and how it looks.
-#include "dialogs/loadsmfdlg.h"
+#include "dialogs/songdialogs/loadsmfdlg.h"
 
-#include "controls/bitbttn.h"
-#include "controls/checkbox.h"
-#include "controls/groupbox.h"
-#include "controls/messagedlg.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/buttons/checkbox.h"
+#include "controls/panels/groupbox.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"

@@ -1,14 +1,14 @@
 // The meta-event library dialog on a library of its own: templates added,
 // renamed, deleted and reordered, the element rows with their three fixed
 // header rows, the characters a value shows and the type buttons.
-#include "dialogs/metaeventdlg.h"
+#include "dialogs/midisetup/metaeventdlg.h"
 
-#include "controls/ledcontrols.h"
-#include "controls/messagedlg.h"
-#include "controls/radiobttn.h"
-#include "controls/scrolllistbox.h"
-#include "controls/textbttn.h"
-#include "dialogs/insnamedlg.h"
+#include "controls/displays/ledcontrols.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/buttons/radiobttn.h"
+#include "controls/lists/scrolllistbox.h"
+#include "controls/buttons/textbttn.h"
+#include "dialogs/pickers/insnamedlg.h"
 #include "englishforms.h"
 #include "foundation/codepage.h"
 #include "song/instruments/metalib.h"

@@ -1,13 +1,13 @@
 // The MIDI set-up dialogs' forms as laid out in English, each with its
 // no-sequencer line where it plays, compared with their recorded layouts.
-#include "dialogs/devicelistdlg.h"
-#include "dialogs/devicewizdlg.h"
-#include "dialogs/metaeventdlg.h"
-#include "dialogs/metronomdlg.h"
-#include "dialogs/midiindlg.h"
-#include "dialogs/remotekeysdlg.h"
-#include "dialogs/thrudlg.h"
-#include "dialogs/timecodedlg.h"
+#include "dialogs/devices/devicelistdlg.h"
+#include "dialogs/devices/devicewizdlg.h"
+#include "dialogs/midisetup/metaeventdlg.h"
+#include "dialogs/midisetup/metronomdlg.h"
+#include "dialogs/midisetup/midiindlg.h"
+#include "dialogs/midisetup/remotekeysdlg.h"
+#include "dialogs/midisetup/thrudlg.h"
+#include "dialogs/midisetup/timecodedlg.h"
 
 #include "englishforms.h"
 #include "song/instruments/devices.h"

@@ -3,13 +3,13 @@
 // sets it up, the channel of each kind, what a click and the keyboard sound
 // through the note player, and the thru instrument a device click moves and
 // a cancel gives back.
-#include "dialogs/prgchgwahldlg.h"
+#include "dialogs/pickers/prgchgwahldlg.h"
 
-#include "controls/speedbttn.h"
-#include "controls/testpiano.h"
-#include "controls/textbttn.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/displays/testpiano.h"
+#include "controls/buttons/textbttn.h"
 #include "document/song.h"
-#include "dialogs/libraryrows.h"
+#include "dialogs/pickers/libraryrows.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "song/instruments/devices.h"
 #include "desktoppalettes.h"

@@ -2,17 +2,17 @@
 // printer list with the file printer, the page range and copies read back
 // and clamped, typed and pasted text the fields refuse, the copies buttons
 // and collation, the stored printer, and how it looks.
-#include "dialogs/printerdlg.h"
-#include "dialogs/printers.h"
+#include "dialogs/printing/printerdlg.h"
+#include "dialogs/printing/printers.h"
 
 #include "controls/basiccontrol.h"
-#include "controls/bitbttn.h"
-#include "controls/checkbox.h"
-#include "controls/combobox.h"
-#include "controls/groupbox.h"
-#include "controls/radiobttn.h"
-#include "controls/speedbttn.h"
-#include "controls/textbttn.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/buttons/checkbox.h"
+#include "controls/edits/combobox.h"
+#include "controls/panels/groupbox.h"
+#include "controls/buttons/radiobttn.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

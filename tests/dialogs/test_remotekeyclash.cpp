@@ -1,8 +1,8 @@
 // One key for one remote command: a key learned into one field that another
 // field holds moves there, and the other field takes the old key.
-#include "dialogs/remotekeysdlg.h"
+#include "dialogs/midisetup/remotekeysdlg.h"
 
-#include "controls/ledcontrols.h"
+#include "controls/displays/ledcontrols.h"
 #include "englishforms.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "notation/deffixture.h"
 
-#include "dialogs/tabdlg.h"
+#include "dialogs/scoredialogs/tabdlg.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "editharness.h"
 
 #include "document/song.h"
-#include "editing/eventoperations.h"
-#include "editing/songbarpaste.h"
+#include "editing/events/eventoperations.h"
+#include "editing/song/songbarpaste.h"
 #include "editing/undorecords.h"
 #include "song/document/clips.h"
 #include "song/document/part.h"

@@ -8,7 +8,7 @@
 #include "document/song.h"
 #include "editing/partoperations.h"
 #include "editing/trackoperations.h"
-#include "editing/trackranges.h"
+#include "editing/song/trackranges.h"
 #include "editing/undorecords.h"
 #include "song/document/clips.h"
 #include "song/document/part.h"

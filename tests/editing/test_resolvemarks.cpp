@@ -6,7 +6,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/noteappliers.h"
-#include "editing/resolvemarks.h"
+#include "editing/score/resolvemarks.h"
 #include "engine/scorepages.h"
 #include "layout/freedraw.h"
 #include "layout/noteitem.h"

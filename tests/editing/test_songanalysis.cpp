@@ -1,6 +1,6 @@
 // The song analyser's recognition on small songs built here and on a real
 // file, the chord names it writes, and the MIDI analyser's figures.
-#include "editing/songanalysis.h"
+#include "editing/song/songanalysis.h"
 
 #include "document/song.h"
 #include "editing/songedit.h"

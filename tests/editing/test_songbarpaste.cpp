@@ -7,9 +7,9 @@
 #include "operationfixtures.h"
 
 #include "document/song.h"
-#include "editing/songbarpaste.h"
+#include "editing/song/songbarpaste.h"
 #include "editing/songbars.h"
-#include "editing/songtimeline.h"
+#include "editing/song/songtimeline.h"
 #include "song/document/clips.h"
 #include "song/document/part.h"
 #include "song/document/track.h"

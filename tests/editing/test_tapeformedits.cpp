@@ -5,7 +5,7 @@
 
 #include "document/song.h"
 #include "editing/partoperations.h"
-#include "editing/tapeformedits.h"
+#include "editing/tape/tapeformedits.h"
 #include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "song/document/part.h"

@@ -4,7 +4,7 @@
 
 #include "document/markedlist.h"
 #include "document/song.h"
-#include "editing/textoperations.h"
+#include "editing/events/textoperations.h"
 #include "editing/undorecords.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"

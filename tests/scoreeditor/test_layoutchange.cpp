@@ -6,8 +6,8 @@
 #include "scoreformfixture.h"
 #include "test_scorecommandsfixture.h"
 
-#include "controls/combobox.h"
-#include "dialogs/changelayoutdlg.h"
+#include "controls/edits/combobox.h"
+#include "dialogs/scoredialogs/changelayoutdlg.h"
 #include "editing/undoapply.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

@@ -3,8 +3,8 @@
 // takes it away; each one undo step that undo takes back byte for byte.
 #include "mousefixture.h"
 
-#include "controls/groupbox.h"
-#include "dialogs/globalsymbdlg.h"
+#include "controls/panels/groupbox.h"
+#include "dialogs/scoredialogs/globalsymbdlg.h"
 #include "document/markedlist.h"
 #include "editing/undoapply.h"
 #include "layout/barspacing.h"

@@ -5,8 +5,8 @@
 // saved song back byte for byte and redoes the edited one.
 #include "mousefixture.h"
 
-#include "controls/textbttn.h"
-#include "dialogs/globalsymbdlg.h"
+#include "controls/buttons/textbttn.h"
+#include "dialogs/scoredialogs/globalsymbdlg.h"
 #include "document/files/songfile.h"
 #include "document/markedlist.h"
 #include "editing/pageobjects.h"

@@ -5,7 +5,7 @@
 // SVG page export with its size, the empty first page and the clipboard.
 #include "editorfixture.h"
 
-#include "dialogs/printers.h"
+#include "dialogs/printing/printers.h"
 #include "document/arrangement.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"

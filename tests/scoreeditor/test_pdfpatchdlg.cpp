@@ -4,7 +4,7 @@
 // preview, a song left as it was, and how it looks.
 #include "editorfixture.h"
 
-#include "controls/textbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "desktoppalettes.h"
 #include "document/arrangement.h"
 #include "foundation/codepage.h"

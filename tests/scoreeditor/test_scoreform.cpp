@@ -4,9 +4,9 @@
 // part a recording goes into, each checked on the saved song and undone.
 #include "editorfixture.h"
 
-#include "controls/alscrollbar.h"
-#include "controls/combobox.h"
-#include "controls/tabcontrol.h"
+#include "controls/sliders/alscrollbar.h"
+#include "controls/edits/combobox.h"
+#include "controls/panels/tabcontrol.h"
 #include "document/arrangement.h"
 #include "editing/songedit.h"
 #include "editing/undoapply.h"

@@ -5,7 +5,7 @@
 #include "scoreformfixture.h"
 #include "test_scorecommandsfixture.h"
 
-#include "controls/toolbttn.h"
+#include "controls/buttons/toolbttn.h"
 #include "song/document/part.h"
 #include "song/document/undostore.h"
 #include "foundation/configfile.h"

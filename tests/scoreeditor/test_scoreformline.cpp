@@ -4,12 +4,12 @@
 // song keeps of the line view.
 #include "editorfixture.h"
 
-#include "controls/alscrollbar.h"
-#include "controls/combobox.h"
-#include "controls/menutoolbox.h"
-#include "controls/speedbttn.h"
-#include "controls/tabcontrol.h"
-#include "controls/toolbttn.h"
+#include "controls/sliders/alscrollbar.h"
+#include "controls/edits/combobox.h"
+#include "controls/panels/menutoolbox.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/panels/tabcontrol.h"
+#include "controls/buttons/toolbttn.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "layout/printsection.h"

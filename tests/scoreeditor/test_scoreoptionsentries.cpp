@@ -5,7 +5,7 @@
 // asks for the arrangement menu.
 #include "scoreformfixture.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "engine/scorepages.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"

@@ -2,7 +2,7 @@
 // What the event list tests share: a small song holding every kind of row
 // the list makes, and a short readable description of a row.
 #include "document/song.h"
-#include "sequencer/eventrows.h"
+#include "sequencer/eventlist/eventrows.h"
 
 #include <memory>
 #include <string>

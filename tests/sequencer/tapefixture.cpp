@@ -7,7 +7,7 @@
 #include "editing/undoapply.h"
 #include "foundation/tickresolution.h"
 #include "sequencer/tapepanel.h"
-#include "editing/tapeundo.h"
+#include "editing/tape/tapeundo.h"
 #include "song/instruments/instrlibfiles.h"
 #include "song/instruments/instrument.h"
 
@@ -20,8 +20,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "controls/messagedlg.h"
-#include "controls/speedbttn.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/buttons/speedbttn.h"
 #include "foundation/codepage.h"
 #include "support/songtext.h"
 

@@ -9,7 +9,7 @@
 #include "editing/noteappliers.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"
-#include "sequencer/drumgrid.h"
+#include "sequencer/noteeditor/drumgrid.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/instruments/instrdef.h"

@@ -2,9 +2,9 @@
 // text, and the keys that end it.
 #include "seqfixture.h"
 
-#include "controls/textbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/tickresolution.h"
-#include "sequencer/eventdlg.h"
+#include "sequencer/eventlist/eventdlg.h"
 #include "song/events/counters.h"
 #include "song/events/textcolls.h"
 

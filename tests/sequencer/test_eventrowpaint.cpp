@@ -4,14 +4,14 @@
 #include "eventlistfixture.h"
 #include "seqfixture.h"
 
-#include "controls/checkbox.h"
+#include "controls/buttons/checkbox.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "platform/canvas/surfaces.h"
-#include "sequencer/eventform.h"
-#include "sequencer/eventrowpaint.h"
+#include "sequencer/eventlist/eventform.h"
+#include "sequencer/eventlist/eventrowpaint.h"
 #include "support/golden.h"
 
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "seqfixture.h"
 
 #include "document/markedlist.h"
-#include "sequencer/eventrows.h"
+#include "sequencer/eventlist/eventrows.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/collections.h"

@@ -6,8 +6,8 @@
 #include "support/golden.h"
 
 #include "platform/canvas/surfaces.h"
-#include "sequencer/meterpaint.h"
-#include "sequencer/mixerwin.h"
+#include "sequencer/mixer/meterpaint.h"
+#include "sequencer/mixer/mixerwin.h"
 #include "song/document/track.h"
 #include "song/partkinds.h"
 

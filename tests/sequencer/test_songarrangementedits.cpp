@@ -7,8 +7,8 @@
 
 #include "document/song.h"
 #include "editing/undowindow.h"
-#include "sequencer/seqpalettes.h"
-#include "editing/songarrangementedits.h"
+#include "sequencer/arrangement/seqpalettes.h"
+#include "editing/tape/songarrangementedits.h"
 #include "song/document/clips.h"
 #include "song/document/part.h"
 #include "song/document/track.h"

@@ -2,8 +2,8 @@
 // by the caption and the close box, through real pointer events.
 #include "seqfixture.h"
 
-#include "controls/menutoolbox.h"
-#include "controls/toolformbase.h"
+#include "controls/panels/menutoolbox.h"
+#include "controls/panels/toolformbase.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "support/golden.h"
 

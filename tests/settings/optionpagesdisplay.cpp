@@ -4,11 +4,11 @@
 // colour pair, the controller caption and the file choices.
 #include "optionpagesfixture.h"
 
-#include "controls/farbverlauf.h"
+#include "controls/panels/farbverlauf.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/pageunits.h"
-#include "sequencer/ctrlpicker.h"
+#include "sequencer/noteeditor/ctrlpicker.h"
 #include "settings/fontdlg.h"
 #include "settings/options/optionsgraphicspage.h"
 #include "settings/options/optionsgridpage.h"

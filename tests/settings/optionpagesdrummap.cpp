@@ -3,7 +3,7 @@
 // buttons, and every row chosen sounding its key on the memory port.
 #include "optionpagesfixture.h"
 
-#include "controls/scrollcomponent.h"
+#include "controls/sliders/scrollcomponent.h"
 #include "settings/options/optionsdrummappage.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // place, and the changed flag only for edits.
 #include "optionpagesfixture.h"
 
-#include "controls/printpaper.h"
+#include "controls/displays/printpaper.h"
 #include "foundation/codepage.h"
 #include "foundation/pageunits.h"
 #include "foundation/textfuncs.h"

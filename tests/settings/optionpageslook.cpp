@@ -4,10 +4,10 @@
 // ratio 1 and 2, light and dark, to look at.
 #include "optionpagesfixture.h"
 
-#include "controls/farbverlauf.h"
-#include "controls/printpaper.h"
-#include "controls/scrollcomponent.h"
-#include "controls/tunegroup.h"
+#include "controls/panels/farbverlauf.h"
+#include "controls/displays/printpaper.h"
+#include "controls/sliders/scrollcomponent.h"
+#include "controls/displays/tunegroup.h"
 #include "desktoppalettes.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"

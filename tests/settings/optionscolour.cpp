@@ -3,7 +3,7 @@
 // screen.
 #include "shellfixture.h"
 
-#include "controls/bitbttn.h"
+#include "controls/buttons/bitbttn.h"
 #include "foundation/colors.h"
 #include "settings/colordlg.h"
 

@@ -4,7 +4,7 @@
 // library files byte for byte, and OK reaches what the window shows.
 #include "scoreoptionsfixture.h"
 
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/files/songlist.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

@@ -6,7 +6,7 @@
 #include "scoreoptionsfixture.h"
 #include "desktoppalettes.h"
 
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "engine/scorepages.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"

@@ -4,7 +4,7 @@
 // untouched size, an exact face and a face not installed kept as they are.
 #include "scoreoptionsfixture.h"
 
-#include "controls/fontcombobox.h"
+#include "controls/edits/fontcombobox.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

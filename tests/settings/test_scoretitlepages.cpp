@@ -4,7 +4,7 @@
 // units; and both pages in settings mode on a store of their own.
 #include "scoreoptionsfixture.h"
 
-#include "controls/printpaper.h"
+#include "controls/displays/printpaper.h"
 #include "editing/scoreoptionsrecord.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"

@@ -1,7 +1,7 @@
 #include "boxkeys.h"
 
-#include "controls/bitbttn.h"
-#include "controls/messagedlg.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/dialogs/messagedlg.h"
 #include "foundation/codepage.h"
 
 #include <QApplication>

@@ -7,9 +7,9 @@
 
 #include "document/song.h"
 #include "foundation/settingsids.h"
-#include "sequencer/globalctrlform.h"
+#include "sequencer/globalpanel/globalctrlform.h"
 #include "sequencer/seqsettings.h"
-#include "sequencer/sequenzerform.h"
+#include "sequencer/arrangement/sequenzerform.h"
 #include "shell/song/songform.h"
 #include "shell/song/songview.h"
 #include "shell/song/tapeview.h"

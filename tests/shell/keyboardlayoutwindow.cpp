@@ -9,8 +9,8 @@
 
 #include "desktoppalettes.h"
 
-#include "controls/combobox.h"
-#include "controls/speedbttn.h"
+#include "controls/edits/combobox.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

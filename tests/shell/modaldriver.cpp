@@ -2,9 +2,9 @@
 
 #include "shell/dialogs/songwizarddlg.h"
 
-#include "controls/bitbttn.h"
-#include "controls/messagedlg.h"
-#include "dialogs/loadsmfdlg.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/dialogs/messagedlg.h"
+#include "dialogs/songdialogs/loadsmfdlg.h"
 #include "foundation/codepage.h"
 
 #include <QAbstractItemView>

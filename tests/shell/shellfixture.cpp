@@ -1,7 +1,7 @@
 #include "shellfixture.h"
 
-#include "controls/bitbttn.h"
-#include "controls/messagedlg.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/song.h"

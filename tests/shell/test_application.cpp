@@ -1,4 +1,4 @@
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "foundation/errors.h"
 #include "shell/application.h"
 

@@ -7,9 +7,9 @@
 #include "recordingview.h"
 #include "shellfixture.h"
 
-#include "controls/scrolllistbox.h"
-#include "controls/textbttn.h"
-#include "dialogs/sortscorelayoutdlg.h"
+#include "controls/lists/scrolllistbox.h"
+#include "controls/buttons/textbttn.h"
+#include "dialogs/scoredialogs/sortscorelayoutdlg.h"
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "editing/scorelayoutoperations.h"

@@ -9,7 +9,7 @@
 
 #include "desktoppalettes.h"
 
-#include "controls/textbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"

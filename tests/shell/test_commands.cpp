@@ -2,8 +2,8 @@
 // start, the name dialog and the one open entry.
 #include "shellfixture.h"
 
-#include "controls/speedbttn.h"
-#include "controls/textbttn.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
@@ -15,7 +15,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "platform/midi/midiapi.h"
-#include "dialogs/renamedlg.h"
+#include "dialogs/pickers/renamedlg.h"
 #include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
 

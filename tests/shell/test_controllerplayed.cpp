@@ -8,7 +8,7 @@
 #include "platform/midi/enginenotify.h"
 #include "platform/midi/midiapi.h"
 #include "platform/midi/midiengine.h"
-#include "sequencer/trackroll.h"
+#include "sequencer/arrangement/trackroll.h"
 #include "shell/song/songform.h"
 #include "song/document/track.h"
 

@@ -4,9 +4,9 @@
 // it is drawn on, measured from the drawn pixels with and without it.
 #include "shellfixture.h"
 
-#include "controls/bitbttn.h"
-#include "controls/speedbttn.h"
-#include "controls/toolbttn.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/buttons/toolbttn.h"
 #include "desktoppalettes.h"
 #include "document/song.h"
 #include "foundation/codepage.h"

@@ -4,11 +4,11 @@
 // does not resolve stays silent while the panel still shows the note.
 #include "memoryportfixture.h"
 
-#include "controls/bitbttn.h"
-#include "controls/scrollcomponent.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/sliders/scrollcomponent.h"
 #include "document/song.h"
-#include "sequencer/eventform.h"
-#include "sequencer/sequenzerform.h"
+#include "sequencer/eventlist/eventform.h"
+#include "sequencer/arrangement/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 #include "shell/song/songform.h"
 #include "shell/song/songview.h"

@@ -5,7 +5,7 @@
 // blank and a quote, and what it says without xdg-mime.
 #include "shellfixture.h"
 
-#include "controls/textbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/translate.h"
 #include "shell/dialogs/fileassocdlg.h"
 #include "shell/dialogs/startsettingsdlg.h"

@@ -8,13 +8,13 @@
 
 #include "desktoppalettes.h"
 
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "platform/canvas/recordingcanvas.h"
-#include "sequencer/songtext.h"
+#include "sequencer/globalpanel/songtext.h"
 #include "song/events/textcolls.h"
 #include "support/golden.h"
 

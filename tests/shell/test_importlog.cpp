@@ -6,8 +6,8 @@
 #include "savegrabs.h"
 #include "modaldriver.h"
 
-#include "controls/bitbttn.h"
-#include "dialogs/importlogdlg.h"
+#include "controls/buttons/bitbttn.h"
+#include "dialogs/songdialogs/importlogdlg.h"
 #include "document/files/songlist.h"
 #include "document/musicxml/musicxmlimport.h"
 #include "document/song.h"

@@ -4,8 +4,8 @@
 // undo takes back to the saved bytes.
 #include "memoryportfixture.h"
 
-#include "controls/testpiano.h"
-#include "dialogs/prgchgwahldlg.h"
+#include "controls/displays/testpiano.h"
+#include "dialogs/pickers/prgchgwahldlg.h"
 #include "document/song.h"
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiapi.h"

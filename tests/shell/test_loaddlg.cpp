@@ -6,8 +6,8 @@
 #include "savegrabs.h"
 #include "modaldriver.h"
 
-#include "controls/listboxheader.h"
-#include "dialogs/renamedlg.h"
+#include "controls/lists/listboxheader.h"
+#include "dialogs/pickers/renamedlg.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"

@@ -9,8 +9,8 @@
 
 #include "modaldriver.h"
 
-#include "controls/speedbttn.h"
-#include "controls/toolbttn.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/buttons/toolbttn.h"
 #include "document/song.h"
 #include "editing/songedit.h"
 #include "editing/globaloperations.h"

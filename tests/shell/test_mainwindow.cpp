@@ -2,7 +2,7 @@
 // in German and English, the language switch, the placement and the toolbar.
 #include "shellfixture.h"
 
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/files/songlist.h"
 #include "foundation/codepage.h"
 #include "document/song.h"

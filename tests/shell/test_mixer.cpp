@@ -7,12 +7,12 @@
 #include "globalctrlfixture.h"
 #include "modaldriver.h"
 
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "platform/midi/enginenotify.h"
 #include "platform/midi/midiengine.h"
 #include "platform/midi/memoryport.h"
 #include "sequencer/midichannel.h"
-#include "sequencer/mixerwin.h"
+#include "sequencer/mixer/mixerwin.h"
 #include "song/document/track.h"
 #include "song/partkinds.h"
 

@@ -5,9 +5,9 @@
 // Pictures light and dark at ratio 1 and 2 when SONAVIA_LOOK_DIR names a folder.
 #include "shellfixture.h"
 
-#include "controls/bitbttn.h"
+#include "controls/buttons/bitbttn.h"
 #include "controls/flatpaint.h"
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "desktoppalettes.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
@@ -16,7 +16,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "sequencer/tapepanel.h"
-#include "sequencer/trackdialog.h"
+#include "sequencer/arrangement/trackdialog.h"
 #include "shell/song/songform.h"
 #include "shell/song/tapeview.h"
 #include "song/document/part.h"

@@ -2,7 +2,7 @@
 // it: golden recordings and pictures, and PNGs to look at.
 #include "shellfixture.h"
 
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/graficlib.h"

@@ -4,9 +4,9 @@
 #include "shellfixture.h"
 #include "boxkeys.h"
 
-#include "controls/speedbttn.h"
-#include "controls/messagedlg.h"
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"

@@ -10,8 +10,8 @@
 #include "boxkeys.h"
 
 #include "controls/controlstyle.h"
-#include "controls/speedbttn.h"
-#include "controls/textbttn.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"

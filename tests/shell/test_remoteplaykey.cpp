@@ -4,8 +4,8 @@
 #include "memoryportfixture.h"
 #include "modaldriver.h"
 
-#include "controls/ledcontrols.h"
-#include "dialogs/remotekeysdlg.h"
+#include "controls/displays/ledcontrols.h"
+#include "dialogs/midisetup/remotekeysdlg.h"
 #include "shell/song/songform.h"
 #include "shell/song/songwindow.h"
 

@@ -3,8 +3,8 @@
 // and Cancel changing nothing.
 #include "shellfixture.h"
 
-#include "controls/radiobttn.h"
-#include "controls/text2bttn.h"
+#include "controls/buttons/radiobttn.h"
+#include "controls/buttons/text2bttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

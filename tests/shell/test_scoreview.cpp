@@ -7,12 +7,12 @@
 
 #include "modaldriver.h"
 
-#include "controls/alscrollbar.h"
-#include "controls/combobox.h"
-#include "controls/tabcontrol.h"
-#include "controls/menutoolbox.h"
-#include "controls/speedbttn.h"
-#include "controls/toolbttn.h"
+#include "controls/sliders/alscrollbar.h"
+#include "controls/edits/combobox.h"
+#include "controls/panels/tabcontrol.h"
+#include "controls/panels/menutoolbox.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/buttons/toolbttn.h"
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "foundation/configfile.h"

@@ -5,7 +5,7 @@
 #include "shellfixture.h"
 #include "modaldriver.h"
 
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"

@@ -4,7 +4,7 @@
 #include "modaldriver.h"
 #include "shellfixture.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/files/bandsongfiles.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"

@@ -4,10 +4,10 @@
 #include "globalctrlfixture.h"
 #include "modaldriver.h"
 
-#include "controls/bitbttn.h"
-#include "controls/speedbttn.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "foundation/codepage.h"
-#include "sequencer/songtext.h"
+#include "sequencer/globalpanel/songtext.h"
 #include "song/events/textcolls.h"
 
 #include <QFile>

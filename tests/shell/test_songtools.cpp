@@ -9,8 +9,8 @@
 #include "shellfixture.h"
 #include "desktoppalettes.h"
 
-#include "controls/checkbox.h"
-#include "controls/textbttn.h"
+#include "controls/buttons/checkbox.h"
+#include "controls/buttons/textbttn.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"

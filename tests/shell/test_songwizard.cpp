@@ -6,8 +6,8 @@
 #include "savegrabs.h"
 #include "modaldriver.h"
 
-#include "controls/printpaper.h"
-#include "controls/speedbttn.h"
+#include "controls/displays/printpaper.h"
+#include "controls/buttons/speedbttn.h"
 #include "desktoppalettes.h"
 #include "document/arrangement.h"
 #include "document/files/templates.h"

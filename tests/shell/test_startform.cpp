@@ -5,7 +5,7 @@
 #include "savegrabs.h"
 #include "modaldriver.h"
 
-#include "controls/bitmapbttn.h"
+#include "controls/buttons/bitmapbttn.h"
 #include "desktoppalettes.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"

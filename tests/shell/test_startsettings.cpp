@@ -5,7 +5,7 @@
 #include "memoryportfixture.h"
 #include "modaldriver.h"
 
-#include "controls/testpiano.h"
+#include "controls/displays/testpiano.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

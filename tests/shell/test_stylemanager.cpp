@@ -12,7 +12,7 @@
 
 #include "desktoppalettes.h"
 
-#include "controls/textbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"

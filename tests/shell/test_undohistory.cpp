@@ -6,8 +6,8 @@
 // score editor's own steps in both languages.
 #include "shellfixture.h"
 
-#include "controls/bitbttn.h"
-#include "controls/speedbttn.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
@@ -19,7 +19,7 @@
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
-#include "sequencer/sequenzerform.h"
+#include "sequencer/arrangement/sequenzerform.h"
 #include "shell/main/menuaccel.h"
 #include "shell/song/songform.h"
 #include "shell/song/songscoreview.h"

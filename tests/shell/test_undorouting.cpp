@@ -5,7 +5,7 @@
 #include "shellfixture.h"
 #include "recordingview.h"
 
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/files/bandsongfiles.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
@@ -15,7 +15,7 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "editing/tapeedits.h"
+#include "editing/tape/tapeedits.h"
 #include "shell/main/menuaccel.h"
 #include "shell/song/songform.h"
 #include "shell/song/tapeview.h"

@@ -2,7 +2,7 @@
 // the File menu as a style file and read again.
 #include "stylemodel/stylefixture.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "shell/main/mainwindow.h"

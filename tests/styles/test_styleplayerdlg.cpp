@@ -9,8 +9,8 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "support/golden.h"
 
-#include "controls/scrollcomponent.h"
-#include "controls/speedbttn.h"
+#include "controls/sliders/scrollcomponent.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "platform/midi/memoryport.h"

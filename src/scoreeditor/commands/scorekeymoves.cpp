@@ -8,7 +8,7 @@
 #include "editing/noteoperations.h"
 #include "editing/songedit.h"
 #include "editing/scoresymbols.h"
-#include "editing/textoperations.h"
+#include "editing/events/textoperations.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"

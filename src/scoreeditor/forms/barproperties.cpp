@@ -4,7 +4,7 @@
 // and the arrangement's alla breve).
 #include "scoreeditor/forms/scoreformkeys.h"
 
-#include "dialogs/baroptionsdlg.h"
+#include "dialogs/scoredialogs/baroptionsdlg.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
 #include "editing/scorelayoutoperations.h"

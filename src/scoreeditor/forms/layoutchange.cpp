@@ -3,7 +3,7 @@
 // one undo step that the score options share.
 #include "scoreeditor/forms/scoreform.h"
 
-#include "dialogs/changelayoutdlg.h"
+#include "dialogs/scoredialogs/changelayoutdlg.h"
 #include "document/song.h"
 #include "editing/scoreoptionsrecord.h"
 #include "editing/songedit.h"

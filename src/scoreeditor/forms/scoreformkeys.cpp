@@ -3,7 +3,7 @@
 // messages of step input, each a table from code to handler.
 #include "scoreeditor/forms/scoreformkeys.h"
 
-#include "controls/toolbttn.h"
+#include "controls/buttons/toolbttn.h"
 #include "foundation/midibytes.h"
 #include "foundation/tickresolution.h"
 #include "engine/rendercontext.h"

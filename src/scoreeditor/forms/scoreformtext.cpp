@@ -3,11 +3,11 @@
 // undo, the verse menu and the memo's text files.
 #include "scoreeditor/forms/scoreeditorform.h"
 
-#include "controls/combobox.h"
-#include "controls/filedialogs.h"
-#include "controls/messagedlg.h"
-#include "controls/speedbttn.h"
-#include "controls/toolbttn.h"
+#include "controls/edits/combobox.h"
+#include "controls/dialogs/filedialogs.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/buttons/toolbttn.h"
 #include "document/song.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoreoptionsrecord.h"

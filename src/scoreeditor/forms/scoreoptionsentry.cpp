@@ -1,6 +1,6 @@
 // The score form's ways into the score options: a new extract, and the
 // options of the arrangement shown.
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "document/songscores.h"

@@ -1,8 +1,8 @@
 #include "scoreeditor/forms/scoretexttool.h"
 
-#include "controls/combobox.h"
+#include "controls/edits/combobox.h"
 #include "controls/controlstyle.h"
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "layout/printsection.h"

@@ -6,7 +6,7 @@
 // save, help and close. It decides nothing: every action goes to its owner
 // through OnBttnMessage (tool 0, the action's number); the owner fills the
 // captions, the font box and the menu's states.
-#include "controls/toolformbase.h"
+#include "controls/panels/toolformbase.h"
 
 #include <array>
 #include <cstdint>

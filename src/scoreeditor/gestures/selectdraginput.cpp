@@ -7,7 +7,7 @@
 #include "editing/scoresymbols.h"
 #include "editing/songedit.h"
 #include "editing/staffflags.h"
-#include "editing/textoperations.h"
+#include "editing/events/textoperations.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"

@@ -3,7 +3,7 @@
 #include "editing/globaloperations.h"
 #include "editing/songedit.h"
 #include "editing/staffflags.h"
-#include "editing/textoperations.h"
+#include "editing/events/textoperations.h"
 #include "engine/rendercontext.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"

@@ -10,7 +10,7 @@
 #include "editing/songedit.h"
 #include "editing/scoresymbols.h"
 #include "editing/staffflags.h"
-#include "editing/textoperations.h"
+#include "editing/events/textoperations.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"

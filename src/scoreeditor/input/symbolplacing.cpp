@@ -4,7 +4,7 @@
 // queries of the bar tools.
 #include "document/song.h"
 #include "editing/partoperations.h"
-#include "editing/scoreformedits.h"
+#include "editing/score/scoreformedits.h"
 #include "editing/songedit.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoresymbols.h"

@@ -6,7 +6,7 @@
 // own; the song is never touched. Below 16 pixels per quarter note it shows
 // a diagonal line instead of notes.
 #include "foundation/settingschange.h"
-#include "sequencer/scorestripview.h"
+#include "sequencer/noteeditor/scorestripview.h"
 
 #include <QImage>
 

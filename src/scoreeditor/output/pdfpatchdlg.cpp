@@ -1,8 +1,8 @@
 #include "scoreeditor/output/pdfpatchdlg.h"
 
-#include "controls/filedialogs.h"
-#include "controls/groupbox.h"
-#include "controls/textbttn.h"
+#include "controls/dialogs/filedialogs.h"
+#include "controls/panels/groupbox.h"
+#include "controls/buttons/textbttn.h"
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "foundation/codepage.h"

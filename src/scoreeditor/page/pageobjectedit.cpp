@@ -4,8 +4,8 @@
 // operations. Pages are 1-based here and 0-based in the song's stored pages.
 #include "scoreeditor/page/scoreeditor.h"
 
-#include "dialogs/globalsymbdlg.h"
-#include "dialogs/globalsymbol2.h"
+#include "dialogs/scoredialogs/globalsymbdlg.h"
+#include "dialogs/scoredialogs/globalsymbol2.h"
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/pageobjects.h"

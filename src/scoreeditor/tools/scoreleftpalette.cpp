@@ -1,8 +1,8 @@
 #include "scoreeditor/tools/scoreleftpalette.h"
 
-#include "controls/menutoolbox.h"
-#include "controls/speedbttn.h"
-#include "controls/toolbttn.h"
+#include "controls/panels/menutoolbox.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/buttons/toolbttn.h"
 #include "foundation/translate.h"
 #include "scoreeditor/tools/scoretoolpictures.h"
 #include "song/document/hotkeys.h"

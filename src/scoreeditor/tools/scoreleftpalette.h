@@ -6,7 +6,7 @@
 // and the button. Docked it is a child of the form's left panel; floating it
 // is a frameless tool window that never takes the activation from the main
 // window.
-#include "controls/toolformbase.h"
+#include "controls/panels/toolformbase.h"
 
 class TC2_MultiToolBttn;
 class TC2_SpeedBttn;

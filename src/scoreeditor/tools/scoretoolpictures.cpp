@@ -1,6 +1,6 @@
 #include "scoreeditor/tools/scoretoolpictures.h"
 
-#include "controls/toolbttn.h"
+#include "controls/buttons/toolbttn.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/surfaces.h"
 #include "render/barsymbols.h"

@@ -1,7 +1,7 @@
 #include "settings/options/generalpage.h"
 
-#include "controls/filedialogs.h"
-#include "controls/messagedlg.h"
+#include "controls/dialogs/filedialogs.h"
+#include "controls/dialogs/messagedlg.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"

@@ -2,7 +2,7 @@
 
 #include "controls/controlstyle.h"
 #include "controls/virtualkey.h"
-#include "dialogs/libraryrows.h"
+#include "dialogs/pickers/libraryrows.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "platform/canvas/canvas.h"

@@ -1,6 +1,6 @@
 #include "settings/options/optionsdlg.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"

@@ -1,6 +1,6 @@
 #include "settings/options/optionsgraphicspage.h"
-#include "controls/farbverlauf.h"
-#include "controls/filedialogs.h"
+#include "controls/panels/farbverlauf.h"
+#include "controls/dialogs/filedialogs.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/configfile.h"

@@ -1,7 +1,7 @@
 #include "settings/options/optionsgridpage.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
-#include "sequencer/ctrlpicker.h"
+#include "sequencer/noteeditor/ctrlpicker.h"
 #include "settings/optionstore.h"
 #include "settings/scoreoptionpage.h"
 #include "song/instruments/devices.h"

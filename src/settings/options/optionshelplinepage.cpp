@@ -1,5 +1,5 @@
 #include "settings/options/optionshelplinepage.h"
-#include "controls/printpaper.h"
+#include "controls/displays/printpaper.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/configfile.h"

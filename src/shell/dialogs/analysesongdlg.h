@@ -3,7 +3,7 @@
 // a progress bar. Start runs the analysis on the song (the song itself is
 // not touched: the caller records the result as one edit); afterwards only
 // Close remains.
-#include "editing/songanalysis.h"
+#include "editing/song/songanalysis.h"
 
 #include <QDialog>
 

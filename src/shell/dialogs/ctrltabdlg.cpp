@@ -1,9 +1,9 @@
 #include "shell/dialogs/ctrltabdlg.h"
-#include "controls/dialogcolours.h"
+#include "controls/dialogs/dialogcolours.h"
 
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
-#include "controls/textbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/generalfuncs.h"
 #include "foundation/globals.h"

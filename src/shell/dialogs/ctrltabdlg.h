@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/scrolllistbox.h"
+#include "controls/lists/scrolllistbox.h"
 
 class QLabel;
 class TC2_TextBttn;

@@ -1,9 +1,9 @@
 #include "shell/dialogs/fileassocdlg.h"
 
-#include "controls/dialogcolours.h"
-#include "controls/groupbox.h"
-#include "controls/messagedlg.h"
-#include "controls/textbttn.h"
+#include "controls/dialogs/dialogcolours.h"
+#include "controls/panels/groupbox.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/textfuncs.h"

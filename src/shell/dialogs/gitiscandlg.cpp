@@ -1,7 +1,7 @@
 #include "shell/dialogs/gitiscandlg.h"
 
-#include "controls/dialogcolours.h"
-#include "controls/textbttn.h"
+#include "controls/dialogs/dialogcolours.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

@@ -1,8 +1,8 @@
 // The keyboard-layout tool window: choices, the picture, keys and mouse.
 #include "shell/dialogs/keyboardlayoutdlg.h"
 
-#include "controls/combobox.h"
-#include "controls/textbttn.h"
+#include "controls/edits/combobox.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

@@ -6,7 +6,7 @@
 // window's note-entry commands. While it is open an application event filter
 // hands it Shift, Ctrl and the arrow keys of every window (without taking
 // them from that window) and every key of its own and of its song window.
-#include "controls/toolformbase.h"
+#include "controls/panels/toolformbase.h"
 #include "notation/computerkeyboard.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "shell/dialogs/midianalyserdlg.h"
 
-#include "controls/dialogcolours.h"
-#include "controls/groupbox.h"
-#include "controls/textbttn.h"
+#include "controls/dialogs/dialogcolours.h"
+#include "controls/panels/groupbox.h"
+#include "controls/buttons/textbttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

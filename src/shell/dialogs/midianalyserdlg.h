@@ -4,7 +4,7 @@
 // usable they are, length in bars and duration). Categories on the left, the
 // selected category's data lines above, the selected line's explanation
 // below. It changes nothing of the song.
-#include "editing/songanalysis.h"
+#include "editing/song/songanalysis.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
 #include "shell/dialogs/scanforfilesdlg.h"
 
-#include "controls/dialogcolours.h"
-#include "controls/groupbox.h"
-#include "controls/radiobttn.h"
-#include "controls/text2bttn.h"
+#include "controls/dialogs/dialogcolours.h"
+#include "controls/panels/groupbox.h"
+#include "controls/buttons/radiobttn.h"
+#include "controls/buttons/text2bttn.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/filetypes.h"

@@ -2,10 +2,10 @@
 // its staff kind, options, channel, instrument, mixer values and transposition.
 #include "shell/dialogs/songwizarddlg.h"
 
-#include "controls/printpaper.h"
-#include "controls/speedbttn.h"
-#include "controls/textbttn.h"
-#include "dialogs/prgchgwahldlg.h"
+#include "controls/displays/printpaper.h"
+#include "controls/buttons/speedbttn.h"
+#include "controls/buttons/textbttn.h"
+#include "dialogs/pickers/prgchgwahldlg.h"
 #include "document/files/templates.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"

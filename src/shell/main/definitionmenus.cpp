@@ -3,7 +3,7 @@
 // and the Extras' file-association and backup dialogs.
 #include "shell/main/mainwindow.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

@@ -5,9 +5,9 @@
 #include "shell/dialogs/startsettingsdlg.h"
 
 #include "controls/basiccontrol.h"
-#include "controls/filedialogs.h"
-#include "controls/messagedlg.h"
-#include "controls/speedbttn.h"
+#include "controls/dialogs/filedialogs.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/song.h"

@@ -7,7 +7,7 @@
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "controls/panes.h"
 #include "settings/options/optionsdlg.h"
 #include "shell/main/menuaccel.h"

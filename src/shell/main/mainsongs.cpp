@@ -5,8 +5,8 @@
 #include "shell/main/mainwindow.h"
 #include "shell/main/menuaccel.h"
 
-#include "controls/messagedlg.h"
-#include "controls/speedbttn.h"
+#include "controls/dialogs/messagedlg.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"

@@ -8,7 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "dialogs/printerdlg.h"
+#include "dialogs/printing/printerdlg.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songwindow.h"
 #include "styles/model/stylefiles.h"

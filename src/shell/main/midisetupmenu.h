@@ -4,7 +4,7 @@
 // engine. While the MIDI-in, time-code and remote-key dialogs are open the
 // engine's input reaches them: their lamps light, the remote-key dialog
 // learns the keys played.
-#include "dialogs/midisetupforms.h"
+#include "dialogs/midisetup/midisetupforms.h"
 
 #include <cstdint>
 #include <functional>

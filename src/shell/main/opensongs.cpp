@@ -3,10 +3,10 @@
 // load commands and the recent files.
 #include "shell/main/mainwindow.h"
 
-#include "controls/filedialogs.h"
-#include "controls/messagedlg.h"
-#include "dialogs/importlogdlg.h"
-#include "dialogs/loadsmfdlg.h"
+#include "controls/dialogs/filedialogs.h"
+#include "controls/dialogs/messagedlg.h"
+#include "dialogs/songdialogs/importlogdlg.h"
+#include "dialogs/songdialogs/loadsmfdlg.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/files/templates.h"

@@ -1,6 +1,6 @@
 #include "shell/main/programsession.h"
 
-#include "controls/filedialogs.h"
+#include "controls/dialogs/filedialogs.h"
 #include "document/files/bandsongfiles.h"
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"

@@ -10,7 +10,7 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "shell/dialogs/ctrltabdlg.h"
 #include "shell/main/programsession.h"
 

@@ -2,7 +2,7 @@
 // keys, and the items of the MIDI set-up menu that need no dialog.
 #include "shell/main/mainwindow.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"

@@ -4,8 +4,8 @@
 // the tempo (panel drag and the tempo window).
 #include "shell/main/mainwindow.h"
 
-#include "controls/speedbttn.h"
-#include "dialogs/tempodlg.h"
+#include "controls/buttons/speedbttn.h"
+#include "dialogs/songdialogs/tempodlg.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"

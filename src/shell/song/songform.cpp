@@ -1,6 +1,6 @@
 #include "shell/song/songform.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/song.h"
 #include "document/stylesections.h"
 #include "editing/songedit.h"

@@ -6,8 +6,8 @@
 // from the record.
 #include "shell/song/songform.h"
 
-#include "controls/checkbox.h"
-#include "controls/messagedlg.h"
+#include "controls/buttons/checkbox.h"
+#include "controls/dialogs/messagedlg.h"
 #include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "editing/songedit.h"
@@ -21,7 +21,7 @@
 #include "foundation/globals.h"
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"
-#include "sequencer/eventdlg.h"
+#include "sequencer/eventlist/eventdlg.h"
 #include "shell/dialogs/resolutiondlg.h"
 #include "shell/dialogs/transposedlg.h"
 #include "shell/song/songformhost.h"

@@ -5,12 +5,12 @@
 // undo step.
 #include "shell/song/songform.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/recordtake.h"
 #include "document/song.h"
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
-#include "editing/tapeformedits.h"
+#include "editing/tape/tapeformedits.h"
 #include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"

@@ -3,7 +3,7 @@
 // as one undo step.
 #include "shell/song/songform.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "editing/songedit.h"

@@ -3,10 +3,10 @@
 // edit of the song; the views rebuild from its change report.
 #include "shell/song/songform.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "controls/widgethelpers.h"
 #include "document/song.h"
-#include "editing/songanalysis.h"
+#include "editing/song/songanalysis.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/songedit.h"
 #include "editing/trackoperations.h"

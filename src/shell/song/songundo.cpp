@@ -3,7 +3,7 @@
 // the captions of the commands and the refreshes of the views.
 #include "shell/song/songform.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/song.h"
 #include "editing/songedit.h"
 #include "foundation/codepage.h"

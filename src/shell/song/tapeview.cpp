@@ -2,12 +2,12 @@
 // them, the active panel, the view state kept in the song and the wheel.
 #include "shell/song/tapeview.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "sequencer/seqsettings.h"
-#include "sequencer/sequenzerform.h"
+#include "sequencer/arrangement/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
 

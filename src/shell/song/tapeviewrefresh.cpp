@@ -6,7 +6,7 @@
 #include "editing/undoapply.h"
 #include "editing/undokinds.h"
 #include "editing/undowindow.h"
-#include "sequencer/sequenzerform.h"
+#include "sequencer/arrangement/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 
 #include <algorithm>

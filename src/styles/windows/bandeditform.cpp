@@ -1,6 +1,6 @@
 #include "styles/windows/bandeditform.h"
 
-#include "controls/alscrollbar.h"
+#include "controls/sliders/alscrollbar.h"
 #include "controls/controlstyle.h"
 #include "foundation/colors.h"
 

@@ -3,7 +3,7 @@
 // selection, the chord box and the play cursor drawn over it.
 #include "styles/windows/bandeditor.h"
 
-#include "controls/messagedlg.h"
+#include "controls/dialogs/messagedlg.h"
 #include "document/bandscore.h"
 #include "document/song.h"
 #include "document/songscores.h"

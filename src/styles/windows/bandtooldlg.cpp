@@ -1,6 +1,6 @@
 #include "styles/windows/bandtooldlg.h"
 
-#include "controls/speedbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/song.h"
 #include "foundation/translate.h"
 #include "song/document/banddata.h"

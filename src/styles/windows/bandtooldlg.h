@@ -3,7 +3,7 @@
 // marks of the selected band bar. The program holds one; it stays above the
 // program's windows and acts on the band panel of the active song window.
 // GUI thread only.
-#include "controls/toolformbase.h"
+#include "controls/panels/toolformbase.h"
 
 #include <array>
 #include <cstdint>

@@ -12,8 +12,8 @@
 #include "document/songchange.h"
 #include "editing/undowindow.h"
 #include "foundation/tickresolution.h"
-#include "sequencer/eventform.h"
-#include "sequencer/multigridform.h"
+#include "sequencer/eventlist/eventform.h"
+#include "sequencer/noteeditor/multigridform.h"
 #include "styles/model/ownstyle.h"
 #include "styles/model/stylefiles.h"
 

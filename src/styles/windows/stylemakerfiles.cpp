@@ -2,8 +2,8 @@
 // saving in place or into the User folder, and saving under a new name.
 #include "styles/windows/stylemaker.h"
 
-#include "controls/filedialogs.h"
-#include "controls/messagedlg.h"
+#include "controls/dialogs/filedialogs.h"
+#include "controls/dialogs/messagedlg.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 

@@ -1,8 +1,8 @@
 #include "styles/windows/styleplayerdlg.h"
 
-#include "controls/checkbox.h"
-#include "controls/scrollcomponent.h"
-#include "controls/speedbttn.h"
+#include "controls/buttons/checkbox.h"
+#include "controls/sliders/scrollcomponent.h"
+#include "controls/buttons/speedbttn.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"

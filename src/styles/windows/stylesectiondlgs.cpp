@@ -1,6 +1,6 @@
 #include "styles/windows/stylesectiondlgs.h"
 
-#include "controls/dialogcolours.h"
+#include "controls/dialogs/dialogcolours.h"
 #include "document/stylesections.h"
 #include "foundation/codepage.h"
 #include "foundation/styletables.h"

@@ -1,6 +1,6 @@
 #include "styles/windows/stylesectioneditor.h"
 
-#include "controls/dialogcolours.h"
+#include "controls/dialogs/dialogcolours.h"
 #include "document/stylesections.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"

@@ -1,0 +1,80 @@
+#pragma once
+// The settings page of the device editor: the device's name, port and
+// symbol, its option bits (program and bank sending, patch loading, muting,
+// the stop mode, the number bases) and the channels instruments and drum
+// sets may play on.
+#include "dialogs/devices/deviceeditorpage.h"
+#include "dialogs/midisetup/midisetupforms.h"
+
+#include <QLabel>
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class TC2_CheckBox;
+class TC2_RadioBttn;
+class TC2_WOXGroupBox;
+
+// A channel's panel: lowered, silver, red caption when the channel is
+// allowed; raised in the form's colour with a black caption when not. A
+// click or the space bar toggles it.
+class TChannelPanel : public QLabel {
+    Q_OBJECT
+public:
+    TChannelPanel(QWidget *parent, int channel);
+    void ShowAllowed(bool allowed);
+    bool Allowed() const { return allowed_; }
+    const int Channel;
+
+signals:
+    void Toggled();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool allowed_ = true;
+};
+
+class TDevSettingsPage : public TDeviceEditorPage {
+    Q_OBJECT
+public:
+    TDevSettingsPage(QWidget *parent, TDeviceEditorState &state, std::vector<midisetup::TPortRow> ports);
+
+    void InitPage() override;
+    void ShowDevice() override;
+    void PageShown() override;
+
+    bool NameModified() const;
+    // Opens the newly chosen port beside the library's.
+    std::function<void(int32_t port)> OpenPort;
+
+    TC2_WOXGroupBox *GroupBox3, *ImageGroupBox, *GroupBox4, *EinstStummBox, *GroupBox9, *GroupBox10, *GroupBox2;
+    QLineEdit *MidiOutName;
+    QComboBox *MidiOutPortCombo;
+    QListWidget *ImageListBox;
+    TC2_CheckBox *PrgChgCheck, *BankSelectCheck, *StopInstrCheck, *LoadPatchCheck;
+    TC2_RadioBttn *StopRadios[4];      // All Notes Off, note-offs, system reset, initialise
+    TC2_RadioBttn *PrgChgBaseRadios[3];  // from 0, from 1, hexadecimal
+    TC2_RadioBttn *BankBaseRadios[3];
+    QLabel *InstrumentLabel, *DrumLabel;
+    TChannelPanel *InstChannel[16], *DChannel[16];
+
+public slots:
+    void MidiOutPortComboChange();
+    void ImageListBoxClick();
+
+private:
+    void ShowDeviceOptions();
+    void ShowChannelMask();
+    void FillSymbols();
+    void SetOption(int bit, bool on);
+    void SetField(int firstBit, int value);
+    void ChannelToggled(TChannelPanel *panel, uint16_t &mask);
+
+    std::vector<midisetup::TPortRow> ports_;
+};

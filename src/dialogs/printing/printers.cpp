@@ -1,0 +1,129 @@
+#include "dialogs/printing/printers.h"
+
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
+
+#include <QCoreApplication>
+#include <QPrinterInfo>
+
+#include <stdexcept>
+
+TPlatformPrinter::TPlatformPrinter()
+{
+    Refresh();
+    const QString preferred = QPrinterInfo::defaultPrinterName();
+    for (int i = 0; i < Count() - 1; ++i)
+        if (ToQString(names_[size_t(i)]) == preferred)
+            index_ = i;
+    BindDevice();
+}
+
+TPlatformPrinter::~TPlatformPrinter() = default;
+
+void TPlatformPrinter::Refresh()
+{
+    const std::string current = index_ >= 0 && index_ < Count() ? names_[size_t(index_)] : std::string();
+    names_.clear();
+    for (const QString &name : QPrinterInfo::availablePrinterNames())
+        names_.push_back(FromQString(name));
+    names_.push_back(TranslateE(12967));
+    index_ = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (names_[size_t(i)] == current)
+            index_ = i;
+}
+
+void TPlatformPrinter::SetIndex(int index)
+{
+    if (index < 0 || index >= Count() || index == index_)
+        return;
+    index_ = index;
+    BindDevice();
+}
+
+void TPlatformPrinter::BindDevice()
+{
+    device_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    device_->setDocName(QStringLiteral("Sonavia 7"));
+    if (IsFilePrinter(index_)) {
+        device_->setOutputFormat(QPrinter::PdfFormat);
+        device_->setResolution(600);
+    } else {
+        device_->setPrinterName(ToQString(names_[size_t(index_)]));
+    }
+}
+
+QPrinter &TPlatformPrinter::Device()
+{
+    if (!device_)
+        BindDevice();
+    if (IsFilePrinter(index_))
+        device_->setOutputFileName(ToQString(fileOutput_));
+    return *device_;
+}
+
+TPrinterStatus TPlatformPrinter::Query(int index) const
+{
+    TPrinterStatus status;
+    if (index < 0 || index >= Count())
+        throw std::runtime_error("no printer " + std::to_string(index + 1));
+    status.Name = names_[size_t(index)];
+    if (IsFilePrinter(index)) {
+        status.Driver = "PDF";
+        status.Port = fileOutput_;
+        status.Jobs = 0;
+        return status;
+    }
+    const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(status.Name));
+    if (info.isNull())
+        throw std::runtime_error(status.Name);
+    status.Driver = FromQString(info.makeAndModel());
+    status.Port = FromQString(info.location());
+    switch (info.state()) {
+    case QPrinter::Idle:
+    case QPrinter::Active: status.Status = 0; break;
+    case QPrinter::Error: status.Status = 128; break;
+    default: status.Status = 1; break;
+    }
+    return status;
+}
+
+void TPlatformPrinter::SyncDevMode()
+{
+    if (IsFilePrinter(index_))
+        return;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(names_[size_t(index_)]));
+    if (info.isNull())
+        return;
+    QPrinter &device = Device();
+    if (device.duplex() != info.defaultDuplexMode())
+        device.setDuplex(info.defaultDuplexMode());
+    if (info.defaultPageSize().isValid() && !device.pageLayout().pageSize().isEquivalentTo(info.defaultPageSize()))
+        device.setPageSize(info.defaultPageSize());
+}
+
+TPlatformPrinter &PlatformPrinter()
+{
+    // Freed with the application, before the printing system is.
+    static std::unique_ptr<TPlatformPrinter> printer;
+    if (!printer) {
+        printer = std::make_unique<TPlatformPrinter>();
+        qAddPostRoutine([] { printer.reset(); });
+    }
+    return *printer;
+}
+
+std::string PrinterStatusText(const TPrinterStatus &status)
+{
+    if (status.Status != 0 && status.Status != 128)
+        return Translate(14162, "No status");
+    std::string text = status.Status == 0 ? Translate(14160, "Ready") : Translate(14161, "Offline");
+    if (status.Jobs >= 0) {
+        std::string jobs = Translate(14163, "%1 jobs in queue");
+        const size_t at = jobs.find("%1");
+        if (at != std::string::npos)
+            jobs.replace(at, 2, std::to_string(status.Jobs));
+        text += " / " + jobs;
+    }
+    return text;
+}

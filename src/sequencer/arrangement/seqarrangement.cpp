@@ -1,0 +1,399 @@
+// The sequencer form as the host of its part view and track column: the
+// gestures' edits pushed as one undo step each, the track commands, the
+// volume set in the column, the thru instrument and the palettes.
+#include "sequencer/arrangement/sequenzerform.h"
+
+#include "controls/dialogs/messagedlg.h"
+#include "controls/buttons/speedbttn.h"
+#include "dialogs/pickers/prgchgwahldlg.h"
+#include "document/song.h"
+#include "foundation/codepage.h"
+#include "foundation/settingsids.h"
+#include "editing/tape/arrangementedits.h"
+#include "editing/noteplayer.h"
+#include "sequencer/midichannel.h"
+#include "sequencer/arrangement/partroll.h"
+#include "sequencer/arrangement/seqpalettes.h"
+#include "sequencer/seqsettings.h"
+#include "sequencer/tapeform.h"
+#include "sequencer/arrangement/trackdialog.h"
+#include "editing/songedit.h"
+#include "editing/trackoperations.h"
+#include "editing/undokinds.h"
+#include "song/document/track.h"
+#include "song/document/undostore.h"
+#include "song/instruments/instrfamily.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/midisetup.h"
+
+#include <QLineEdit>
+
+namespace {
+
+constexpr int32_t ColumnVolumeText = 13295;
+constexpr int32_t TrackSettingsText = 13271;
+constexpr uint8_t TrackChannelCommand = 8;
+constexpr int32_t NoRoomForPartText = 4035;
+
+}  // namespace
+
+TArrangementHost::~TArrangementHost() = default;
+
+void TSequenzerForm::SetLibrary(const TInstrLib *library)
+{
+    library_ = library;
+    PartView->SetLibrary(library);
+    TrackColumn->SetLibrary(library);
+}
+
+void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> record)
+{
+    if (!record || !Song)
+        return;
+    TSongEdit edit(*Song, std::move(record));
+    // Parts moved, resized or gone: the part view, the track column, the
+    // event list, the note editor and the score follow the change report.
+    edit.AddRefresh(rbParts | rbPartSelection | rbEventList | rbTrackRoll);
+    FollowCurrentPart();
+    edit.Commit();
+}
+
+// A part moved to another track takes the editors with it; one taken out of
+// the song (deleted, swallowed, replaced by a merge) leaves them.
+void TSequenzerForm::FollowCurrentPart()
+{
+    TPart *part = PartView->CurrentPart;
+    if (!part || !Song || Song->PartInTrack(PartView->CurrentTrack, part))
+        return;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (Song->PartInTrack(t, part)) {
+            PartView->CurrentTrack = t;
+            if (tape_)
+                tape_->NotifyPartChanged(part, t, 3);
+            return;
+        }
+    PartView->CurrentPart = nullptr;
+    if (tape_) {
+        tape_->NotifyPartChanged(nullptr, PartView->CurrentTrack, 2);
+        tape_->SetCurrentPart(PartView->CurrentTrack, nullptr);
+    }
+}
+
+// ---- The palettes ----------------------------------------------------------------------
+
+void TSequenzerForm::ShowPartPalette(QPoint screenPoint)
+{
+    if (!partPalette_) {
+        partPalette_ = new TSeqPartToolDlg(this);
+        connect(partPalette_, &TToolFormBaseDlg::OnCloseToolDlg, this, [this] {
+            partPalette_->deleteLater();
+            partPalette_ = nullptr;
+        });
+        connect(partPalette_, &TToolFormBaseDlg::OnBttnMessage, this,
+                [this](QObject *, int, int button) { PartPaletteButton(button); });
+    }
+    partPalette_->TranslateCaptions();
+    partPalette_->move(screenPoint);
+    partPalette_->show();
+    UpdatePartPalette();
+}
+
+void TSequenzerForm::UpdatePartPalette()
+{
+    if (!partPalette_ || !Song)
+        return;
+    TPart *last = nullptr;
+    const int count = Song->CountSelectedParts(last);
+    partPalette_->UpdatePartPalette(count, last, ClipPartLength() >= 0);
+}
+
+void TSequenzerForm::ShowTrackPalette(QPoint screenPoint, int track)
+{
+    if (!trackPalette_) {
+        trackPalette_ = new TSeqTrackToolDlg(this);
+        connect(trackPalette_, &TToolFormBaseDlg::OnCloseToolDlg, this, [this] {
+            trackPalette_->deleteLater();
+            trackPalette_ = nullptr;
+        });
+        connect(trackPalette_, &TToolFormBaseDlg::OnBttnMessage, this,
+                [this](QObject *, int, int button) { TrackPaletteButton(button); });
+    }
+    trackPalette_->TranslateCaptions();
+    trackPalette_->move(screenPoint);
+    trackPalette_->show();
+    (void)track;
+    UpdateTrackPalette();
+}
+
+void TSequenzerForm::UpdateTrackPalette()
+{
+    if (!trackPalette_ || !Song)
+        return;
+    const TSelectedTrackInfo info = Song->SelectedTrackInfo();
+    int track = -1;
+    for (int t = 1; t <= TTapeSong::TrackCount && track < 0; ++t)
+        if (Song->Track(t)->Selected && !Song->Track(t)->IsUnused())
+            track = t;
+    trackPalette_->EnableTrackButtons(info.UnusedSelected, track, edits_ && edits_->HasTrackClip());
+}
+
+void TSequenzerForm::TrackPaletteButton(int button)
+{
+    if (!Song)
+        return;
+    switch (button) {
+    case tpbProperties: {
+        const int track = Song->NextSelectedTrack(1);
+        if (track >= 1)
+            EditTrackProperties(track, Song->Track(track)->IsUnused());
+        break;
+    }
+    case tpbExport: ExportTrack(); break;
+    case tpbImport: ImportTrack(); break;
+    case tpbCopy:
+    case tpbInsert:
+    case tpbDelete:
+    case tpbTranspose:
+        if (edits_)
+            PushArrangementEdit(edits_->TrackCommand(*Song, button, Song->NextSelectedTrack(1)));
+        break;
+    default: break;
+    }
+    UpdateTrackPalette();
+}
+
+void TSequenzerForm::DeleteSelectedTracks()
+{
+    if (Song && edits_)
+        PushArrangementEdit(edits_->TrackCommand(*Song, tpbDelete, Song->NextSelectedTrack(1)));
+    UpdateTrackPalette();
+}
+
+void TSequenzerForm::PartPaletteButton(int button)
+{
+    switch (button) {
+    case ppbTransparent:
+        if (partPalette_) {
+            const bool on = partPalette_->TransparentBttn->Down();
+            PartView->SetTransparent(on);
+            SetSeqBoolSetting(sidPartsTransparent, on);
+        }
+        break;
+    case ppbInsert:
+        PartView->SetDragMode(0);
+        if (Song && edits_ && edits_->PartClipFits(*Song))
+            PartView->SetDragMode(dmLineTrack);
+        break;
+    case ppbCut:
+    case ppbCopy:
+    case ppbDelete:
+    case ppbTranspose:
+    case ppbRename:
+        if (Song && edits_) {
+            PartView->SetDragMode(0);
+            const std::string name =
+                partPalette_ ? FromQString(partPalette_->PTool_NameEdit->text()) : std::string();
+            PushArrangementEdit(edits_->PartCommand(*Song, button, name));
+        }
+        break;
+    default: break;   // the "..." button and the name field's changes
+    }
+    UpdatePartPalette();
+}
+
+void TSequenzerForm::ClickAt(int32_t bar, int track)
+{
+    if (!tape_)
+        return;
+    if (track >= 1)
+        tape_->SetCurrentTrack(track);
+    tape_->ShowBarInScore(std::max(0, bar));
+}
+
+void TSequenzerForm::MoveSelectedParts(int trackDelta, int32_t barDelta, bool copy)
+{
+    if (Song && edits_ && (trackDelta != 0 || barDelta != 0))
+        PushArrangementEdit(edits_->MoveSelectedParts(*Song, trackDelta, barDelta, copy));
+}
+
+void TSequenzerForm::DeleteSelectedParts()
+{
+    PartPaletteButton(ppbDelete);
+}
+
+void TSequenzerForm::NewPartInTrack(int track, int32_t, int32_t, int32_t startBar, int32_t bars)
+{
+    if (!Song || !edits_ || bars <= 0)
+        return;
+    // The part covers whole bars: those bars must be free, not only the dragged beats.
+    const int32_t from = Song->TaktArtList.BarToTick(startBar + 1);
+    const int32_t last = Song->TaktArtList.BarToTick(startBar + bars + 1) - 1;
+    if (!Song->TrackRangeFree(track, from, last + 1)) {
+        ShowMessageBoxById(this, 12150, NoRoomForPartText, 0);
+        return;
+    }
+    PartView->DeselectAllParts(false);
+    auto record = edits_->NewPart(*Song, track, from, last, startBar, bars);
+    if (!record)
+        return;
+    PushArrangementEdit(std::move(record));
+    TPart *part = nullptr;
+    int index = -1;
+    if (Song->Track(track)->PartAtTick(from, part, index)) {
+        PartView->CurrentPart = part;
+        PartView->CurrentTrack = track;
+        if (tape_)
+            tape_->SetCurrentPart(track, part);
+    }
+    UpdatePartPalette();
+}
+
+void TSequenzerForm::SetArrangementEdits(TArrangementEdits *edits)
+{
+    edits_ = edits ? edits : ownEdits_.get();
+    if (!edits_->Ask)
+        edits_->Ask = [this](int32_t caption, int32_t text, uint8_t kind) {
+            return ShowMessageBoxById(this, caption, text, kind);
+        };
+    if (!edits_->PlayPosition)
+        edits_->PlayPosition = [this] { return tape_ ? tape_->GetPlayPosition() : 0; };
+}
+
+void TSequenzerForm::ResizeSelectedParts(int32_t barDelta)
+{
+    if (Song && edits_ && barDelta != 0)
+        PushArrangementEdit(edits_->ResizeSelectedParts(*Song, barDelta));
+}
+
+void TSequenzerForm::PasteClipAt(int32_t bar, int track)
+{
+    if (Song && edits_)
+        PushArrangementEdit(edits_->PasteClip(*Song, bar, track));
+}
+
+void TSequenzerForm::ClipSelectedParts(bool cut)
+{
+    PartPaletteButton(cut ? ppbCut : ppbCopy);
+}
+
+int32_t TSequenzerForm::ClipPartLength() const
+{
+    return edits_ ? edits_->ClipPartLength() : -1;
+}
+
+void TSequenzerForm::MoveTrack(int source, int target, bool copy)
+{
+    if (Song && edits_ && source != target)
+        PushArrangementEdit(edits_->MoveTrack(*Song, source, target, copy));
+}
+
+void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
+{
+    if (!Song || track < 1 || track > TTapeSong::TrackCount)
+        return;
+    TTrackHeader &header = *Song->Track(track);
+    // The dialog shows a copy: a new track's proposals change the song only on OK.
+    auto shown = TTrackHeader::CreateCopy(header);
+    if (newTrack) {
+        shown->HdrVolume = shown->CurVolume = 100;
+        shown->MidiChannel = Song->FreeMidiChannel();
+        if (library_ && shown->InstrDef)
+            shown->MidiChannel = library_->AdjustChannel(*shown->InstrDef, shown->MidiChannel);
+    }
+    TTrackDialog dialog(this, library_);
+    dialog.PickInstrument = [this](TInstrDef &names, int &kind, const std::string &name, int number, int channel) {
+        return PickInstrumentNames(this, library_, names, kind, name, number, uint8_t(channel));
+    };
+    dialog.Setup(*shown, track);
+    if ((RunTrackDialog ? RunTrackDialog(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    // The record first: undo returns the track, new or not, as it was.
+    TSongEdit edit(*Song, TrackSettingsText);
+    if (tape_)
+        tape_->AddTrackUndo(edit.Record(), track);
+    const uint8_t keyType = header.KeyTyp;
+    if (newTrack) {
+        header.HdrVolume = shown->HdrVolume;
+        header.MidiChannel = shown->MidiChannel;
+    }
+    dialog.Apply(header);
+    header.Condition = 0;
+    if (newTrack) {
+        header.ShowInMainScore = true;
+        if (library_)
+            header.CurVolume = header.VolumeAt(*library_, 0);
+        header.ChordsOn = false;
+        header.LyricsOn = false;
+        Song->ScorePending[size_t(track - 1)] = true;
+    }
+    // The chosen instrument's program and bank go into the first part.
+    TInstrResolution resolved;
+    if (library_ && header.InstrDef && library_->ResolveInstrDef(*header.InstrDef, resolved) < irNoDevice &&
+        resolved.Family && (resolved.Instrument || resolved.Family->FamType == ftDrums))
+        DoTrackInstrumentToPart(edit.Record(), *Song, track, resolved);
+    // The track column, the parts and the mixer strips show the settings; a
+    // new key type sets the score's line again.
+    edit.AddRefresh(rbTrackRoll | rbParts | (header.KeyTyp != keyType ? uint32_t(rbLines) : 0u));
+    edit.Commit();
+}
+
+void TSequenzerForm::TrackVolumeSet(int track, uint8_t volumeAtPress)
+{
+    if (!Song || track < 1 || track > TTapeSong::TrackCount)
+        return;
+    TTrackHeader &header = *Song->Track(track);
+    const uint8_t volume = header.CurVolume;
+    // The record keeps the volume of the press, not the one shown while dragging.
+    header.CurVolume = volumeAtPress;
+    TSongEdit edit(*Song, ColumnVolumeText);
+    const uint8_t controller = library_ ? header.CtrlNumberByName(*library_, "Volume", 7) : 7;
+    if (tape_)
+        tape_->SetTrackVolume(edit.Record(), track, volume, controller);
+    header.CurVolume = volume;
+    edit.Commit();
+    TrackColumn->RepaintTrack(track);
+}
+
+void TSequenzerForm::TrackCommand(uint8_t command, int track)
+{
+    if (tape_)
+        tape_->TrackCommand(command, track, true);
+    TrackColumn->RepaintTrack(track);
+}
+
+void TSequenzerForm::ChooseChannel(int track, QPoint screenPoint)
+{
+    if (!Song || track < 1 || track > TTapeSong::TrackCount)
+        return;
+    TTrackHeader &header = *Song->Track(track);
+    TMIDIChannel popup(this, true);
+    popup.PlaceAtPointer(screenPoint);
+    popup.SetChannel(header.MidiChannel);
+    popup.EnableChannels(library_ && header.InstrDef ? library_->ChannelMask(*header.InstrDef) : 0xFFFF);
+    const int result = RunChannelPopup ? RunChannelPopup(popup) : popup.exec();
+    if (result != QDialog::Accepted || popup.GetChannel() == header.MidiChannel)
+        return;
+    TSongEdit edit(*Song, TrackSettingsText);
+    if (tape_)
+        tape_->AddTrackUndo(edit.Record(), track);
+    header.MidiChannel = uint8_t(popup.GetChannel());
+    edit.Commit();
+    TrackCommand(TrackChannelCommand, track);
+}
+
+void TSequenzerForm::TrackSelected(int track, bool tellPartView, bool tellTapeView)
+{
+    if (tellPartView)
+        PartView->DeselectAllParts(false);
+    if ((tellPartView || tellTapeView) && tape_)
+        tape_->SetCurrentTrack(track);
+}
+
+void TSequenzerForm::ThruFollows(int track)
+{
+    TNotePlayer *player = NotePlayer();
+    if (!library_ || !ThruInstrument || !player)
+        return;
+    const bool none = track < 1 || !Song || Song->Track(track)->IsUnused();
+    player->ThruFollows(none ? nullptr : Song->Track(track), *library_);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// How one row of the event list looks: its colours, its kind label and
+// value texts, and the painting of the row through a surface, with the
+// position as bar, beat and tick in columns measured once with the list's
+// font. The texts are translated once, when the painter is made.
+#include "sequencer/eventlist/eventrows.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class TInstrLib;
+class TTapeSong;
+class TWOX_Canvas;
+struct TRect;
+
+// What a row shows.
+struct TEventRowLook {
+    uint32_t Brush = 0xFFFFFF;
+    uint32_t Font = 0;
+    std::string Label;
+    std::string Value1;
+    std::string Value2;
+    std::string Value3;
+    int Value3Shift = 0;   // pixels right of the second value column (meta data)
+    bool ShowTrack = false;
+};
+
+// The columns, relative to the row's left edge.
+struct TEventColumns {
+    int32_t BarRight = 0;
+    int32_t BeatRight = 0;
+    int32_t TickRight = 0;
+    int32_t Label = 0;
+    int32_t TrackRight = 0;
+    int32_t Value1 = 0;
+    int32_t Value2 = 0;
+    int32_t Value3 = 0;
+};
+
+class TEventRowPainter {
+public:
+    static constexpr const char *FontFace = "MS Sans Serif";
+    static constexpr int32_t FontPixels = 9;
+    static constexpr int32_t RowHeight = 13;
+
+    TEventRowPainter();
+    // The texts again, after the language changed.
+    void Translate();
+    // The columns from the widths of sample texts in the list's font.
+    void Measure(TWOX_Canvas &canvas);
+    const TEventColumns &Columns() const { return columns_; }
+    const std::string &Text(int32_t id) const;
+
+    TEventRowLook Look(const TTapeSong &song, const TEditObj &row, const TInstrLib *library) const;
+    // Bar (from 1), beat (from 1) and tick texts of the row's position.
+    static void PositionTexts(const TTapeSong &song, int32_t tick, std::string &bar, std::string &beat,
+                              std::string &rest);
+    // A controller's text; with number, as the tool panel names it.
+    std::string ControllerText(const TTapeSong &song, const TEditObj &row, const TInstrLib *library,
+                               bool withNumber) const;
+    void Paint(TWOX_Canvas &canvas, const TTapeSong &song, const TEditObj &row, const TRect &rect, bool selected,
+               const TInstrLib *library) const;
+
+private:
+    std::string ProgramName(const TTapeSong &song, const TEditObj &row, const TInstrLib *library) const;
+    std::map<int32_t, std::string> texts_;
+    TEventColumns columns_;
+};
+
+// "%-3d" as the list formats numbers.
+std::string RowNumber(int32_t value, int width = 3);
