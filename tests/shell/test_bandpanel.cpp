@@ -433,7 +433,7 @@ TEST_F(BandPanelTest, EachArrangementGeneratesInOneStepThatUndoes)
     struct Case {
         TC2_SpeedBttn *button;
         int bars;                 // band bars the structure plays
-        const char *firstPart;    // the drum track's first part
+        const char *firstPart;    // the first part of the first generated track
         bool loop;
     };
     const Case cases[] = {{panel->DoAButton, 4, "A First 0+2 6", false},
@@ -453,7 +453,11 @@ TEST_F(BandPanelTest, EachArrangementGeneratesInOneStepThatUndoes)
         EXPECT_TRUE(Generate().empty());
         ASSERT_EQ(Steps(), steps + 1) << "one undo step";
         EXPECT_EQ(song->BandStruct.Count(), c.bars);
-        const std::vector<std::string> parts = bandfixture::PartLayout(*song, 1);
+        // The song's hidden tracks (its title and words) get no parts: the
+        // first instrument track that does.
+        std::vector<std::string> parts;
+        for (int t = FirstAccompanimentTrack; parts.empty() && t <= TTapeSong::TrackCount; ++t)
+            parts = bandfixture::PartLayout(*song, t);
         ASSERT_FALSE(parts.empty());
         EXPECT_EQ(parts.front(), c.firstPart);
         if (c.loop) {

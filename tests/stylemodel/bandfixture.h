@@ -163,14 +163,15 @@ inline void MakeBandSong(TTapeSong &song, const std::vector<BandBarSpec> &bars, 
         song.BandSong->Bar(0)->StartMarks &= uint8_t(~(TBandBar::bmIntro | TBandBar::bmPartStart));
 }
 
-// What a generation leaves: the accompaniment tracks with their parts and
-// events, the chord list, the band structure, the section numbers and marks
-// of the band bars, the loop range and the beat style.
-inline std::string GenerationDump(const TTapeSong &song, int tracks)
+// What a generation leaves: the record track and the accompaniment tracks of
+// the instruments with their parts and events, the chord list, the band
+// structure, the section numbers and marks of the band bars, the loop range
+// and the beat style.
+inline std::string GenerationDump(const TTapeSong &song, int instruments)
 {
     std::string dump;
     auto line = [&dump](const std::string &text) { dump += text + "\n"; };
-    for (int t = 1; t <= tracks; ++t) {
+    for (int t = 1; t < FirstAccompanimentTrack + instruments; ++t) {
         const TTrackHeader &track = *song.Track(t);
         line("track " + std::to_string(t) + " '" + track.TrackName + "' type " + std::to_string(track.TrackType) +
              " keytype " + std::to_string(track.KeyTyp) + " condition " + std::to_string(track.Condition) +

@@ -181,7 +181,7 @@ TEST(ShippedStyles, EachGeneratesEveryInstrumentOverIntroSectionsAndEnd)
         for (const TGeneratedTrack &track : result.Tracks) {
             const TTrackHeader &header = *track.Header;
             SCOPED_TRACE(header.TrackName);
-            const TStyleInstr &instrument = *style->Instruments[size_t(track.TrackNr - 1)];
+            const TStyleInstr &instrument = *style->Instruments[size_t(track.TrackNr - FirstAccompanimentTrack)];
             std::set<std::string> sounding;
             int32_t lastNoteOn = -1;
             for (int p = 0; p < header.Parts->Count(); ++p) {

@@ -175,12 +175,13 @@ TEST_F(BandSession, AnOpenedBandSongIsGeneratedShownAndUndoneAsOneStep)
     ASSERT_TRUE(generation.Edit->Commit());
     EXPECT_EQ(song->UndoStore.UndoList().Count(), steps + 1);
     const std::string generated = State(*song);
-    EXPECT_EQ(PartLayout(*song, 1), (std::vector<std::string>{"Intro 0+1 1", "A First 1+2 6", "B First 3+2 6",
-                                                               "A Repeat 5+2 8", "B Repeat 7+2 8", "A Last 9+2 6",
-                                                               "B Last 11+2 23"}));
+    EXPECT_EQ(PartLayout(*song, FirstAccompanimentTrack),
+              (std::vector<std::string>{"Intro 0+1 1", "A First 1+2 6", "B First 3+2 6", "A Repeat 5+2 8",
+                                        "B Repeat 7+2 8", "A Last 9+2 6", "B Last 11+2 23"}));
 
     // The drum part opens in the drum grid, a chord part in the key grid.
-    for (const auto &[track, drums] : {std::pair{1, true}, std::pair{3, false}}) {
+    for (const auto &[track, drums] :
+         {std::pair{FirstAccompanimentTrack, true}, std::pair{FirstAccompanimentTrack + 2, false}}) {
         SCOPED_TRACE(track);
         TPart *part = song->Track(track)->Parts->Part(1);
         // Selected as a click selects it, then opened as a double click opens it.

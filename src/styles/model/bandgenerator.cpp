@@ -89,7 +89,7 @@ TAccompTrack PrepareAccompanimentTrack(const TTapeSong &song, const TStyleObject
                                        const TInstrLib *library)
 {
     TAccompTrack track;
-    track.TrackNr = index + 1;
+    track.TrackNr = FirstAccompanimentTrack + index;
     track.Instrument = index;
     track.Header = EmptiedTrackCopy(*song.Track(track.TrackNr));
     TTrackHeader &header = *track.Header;
@@ -113,7 +113,8 @@ public:
     TBandWalk(const TTapeSong &song, const TStyleObject &style, uint8_t mode, const TInstrLib *library)
         : song_(song), style_(style), mode_(mode)
     {
-        const int count = std::min<int>(int(style.Instruments.size()), TTapeSong::TrackCount);
+        const int count =
+            std::min<int>(int(style.Instruments.size()), TTapeSong::TrackCount - FirstAccompanimentTrack + 1);
         for (int i = 0; i < count; ++i)
             tracks_.push_back(PrepareAccompanimentTrack(song, style, i, library));
         if (song.BandSong)

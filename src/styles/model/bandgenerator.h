@@ -22,6 +22,10 @@ class TStyleObject;
 class TTapeSong;
 class TTrackHeader;
 
+// Track 1 is the song's record track, which the song files keep for
+// recording: style instrument i fills track FirstAccompanimentTrack + i.
+inline constexpr int FirstAccompanimentTrack = 2;
+
 // Arrangement modes: one first pass, one repeat pass, first and last pass,
 // first, repeat and last pass (the repeat pass is the loop range).
 enum TBandMode : uint8_t { bandA = 0, bandB = 1, bandAB = 2, bandABA = 3 };

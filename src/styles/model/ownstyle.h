@@ -21,8 +21,8 @@ class ValueWriter;
 using TChordRhythmTexts = std::array<std::string, 5>;
 void LoadChordRhythmTexts(TChordRhythmTexts &texts);
 
-// The most instruments a style may hold: instrument i fills track i + 1 of a
-// generated song.
+// The most instruments a style file may hold (a generated song has a track
+// for the first 63, bandgenerator.h).
 inline constexpr int MaxStyleInstruments = 64;
 // Section code of a pattern not yet placed.
 inline constexpr uint8_t UnplacedSection = 10;
