@@ -6,6 +6,7 @@
 // resolution, the preview on the engine's memory port and the program-wide
 // tick resolution around it all.
 #include "shell/song/enginestylesound.h"
+#include "drumrows.h"
 #include "stylemodel/bandfixture.h"
 
 #include "desktoppalettes.h"
@@ -13,6 +14,7 @@
 #include "support/golden.h"
 
 #include "controls/displays/ledcontrols.h"
+#include "controls/sliders/alscrollbar.h"
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "foundation/codepage.h"
@@ -25,6 +27,7 @@
 #include "platform/midi/midiapi.h"
 #include "platform/midishared/midiclock.h"
 #include "platform/midi/midiengine.h"
+#include "sequencer/noteeditor/drumgrid.h"
 #include "sequencer/noteeditor/editorform.h"
 #include "sequencer/eventlist/eventform.h"
 #include "sequencer/noteeditor/multigridform.h"
@@ -237,6 +240,23 @@ TEST_F(StyleMaker, EachPatternFillsTheNoteEditorAndTheEventList)
 }
 
 // ---- Codes -------------------------------------------------------------------------------------
+
+// Where the label column names a key, the drum grid draws and writes that
+// key: the pattern's hits lie on their labels' rows, and a click on the
+// first, a middle and the last row shown writes the key its label names,
+// before and after scrolling.
+TEST_F(StyleMaker, TheDrumGridWritesAndDrawsTheKeyItsLabelNames)
+{
+    // The program's first library, with its General MIDI device.
+    session_->LoadLibrary();
+    services_.Library = session_->Library();
+    ASSERT_TRUE(services_.Library);
+    // Drums of a kit the library has, as the shipped styles name theirs.
+    style_->Instruments[0]->Instrument->InstrName = "Bass Drum 1";
+    Open();
+    SelectInstrument(0);
+    CheckDrumRowsAgree(*D().Editor()->GridForm(), [this]() -> TPart & { return *D().WorkPart(); });
+}
 
 TEST_F(StyleMaker, RuleListsFollowSectionAndKind)
 {
