@@ -13,6 +13,8 @@ public:
     TMidiClock &Clock() override;
     void SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2) override;
     void ChannelNotesOff(int32_t port, uint8_t channel) override;
+    void SetUpChannel(int32_t port, uint8_t channel, const TInstrDef &instrument, const TInstrLib *library,
+                      uint8_t volume, uint8_t pan) override;
 
 private:
     TMidiEngine &engine_;

@@ -5,6 +5,8 @@
 // ChannelNotesOff are called from the players' threads.
 #include <cstdint>
 
+class TInstrDef;
+class TInstrLib;
 class TMidiClock;
 
 class TStyleSound {
@@ -15,4 +17,11 @@ public:
     virtual void SendShort(int32_t port, uint8_t status, uint8_t data1, uint8_t data2) = 0;
     // Ends every note sounding on the channel of the port.
     virtual void ChannelNotesOff(int32_t port, uint8_t channel) = 0;
+    // Sets the channel of the port up for the instrument before a preview
+    // plays on it: its bank and program as the library resolves the
+    // instrument on its device, every controller reset, then the volume and
+    // the pan by the device's controllers. Without a library or a device the
+    // channel gets the reset, volume and pan alone.
+    virtual void SetUpChannel(int32_t port, uint8_t channel, const TInstrDef &instrument, const TInstrLib *library,
+                              uint8_t volume, uint8_t pan) = 0;
 };

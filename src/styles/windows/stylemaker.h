@@ -242,6 +242,9 @@ private:
     void HearChange(const TSongChange &change) override;
     void InsertPattern(std::unique_ptr<TPattern> pattern);
     void SetupPreviewTracks();
+    // Each sounding instrument's channel: bank, program, volume and pan,
+    // sent before the preview's first note.
+    void SetUpPreviewChannels();
     void FillBackgroundPatterns();
     void PreviewStopped();
     void ShowPreviewPosition(int32_t tick);

@@ -3,13 +3,16 @@
 // part clipboard.
 #include "styles/windows/stylemaker.h"
 
+#include "dialogs/songdialogs/deleteinsertbarsdlg.h"
 #include "document/song.h"
 #include "editing/events/eventoperations.h"
 #include "editing/noteoperations.h"
 #include "controls/displays/ledcontrols.h"
 #include "editing/songedit.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
 #include "foundation/generalfuncs.h"
+#include "foundation/globals.h"
 #include "foundation/translate.h"
 #include "sequencer/noteeditor/editorform.h"
 #include "song/document/clips.h"
@@ -30,6 +33,20 @@
 #include <cmath>
 
 namespace {
+
+// The controller statuses a copied bar takes: those the part copy of the
+// bar dialogs has chosen, every one without a choice.
+TByteTable BarCopyStatuses()
+{
+    TBoolArray chosen{};
+    chosen.fill(true);
+    if (SettingsFile)
+        SettingsFile->GetBoolArray(sidPartCopyStatuses, chosen);
+    TByteTable statuses{};
+    for (size_t i = 0; i < statuses.size(); ++i)
+        statuses[i] = chosen[i] ? 1 : 0;
+    return statuses;
+}
 
 constexpr int MinPreviewTempo = 30;
 constexpr int MaxPreviewTempo = 240;
@@ -84,6 +101,18 @@ void TStyleMakerDlg::SetupPreviewTracks()
     }
 }
 
+void TStyleMakerDlg::SetUpPreviewChannels()
+{
+    // A style instrument has no pan of its own: the middle.
+    constexpr uint8_t CentrePan = 64;
+    for (int nr = 1; nr <= InstrumentTracks; ++nr) {
+        const TTrackHeader &track = *workSong_->Track(nr);
+        if (track.Condition == 0 && track.InstrDef)
+            services_.Sound->SetUpChannel(services_.Port, track.MidiChannel, *track.InstrDef, services_.Library,
+                                          track.CurVolume, CentrePan);
+    }
+}
+
 // ---- Preview -------------------------------------------------------------------------------------
 
 bool TStyleMakerDlg::Previewing() const { return player_ && player_->Playing(); }
@@ -99,6 +128,7 @@ void TStyleMakerDlg::PlayBttnClick()
     previewError_.clear();
     statusLabel_->clear();
     SetupPreviewTracks();
+    SetUpPreviewChannels();
     if (!preview_)
         preview_ = std::make_unique<TStylePreview>(*workSong_);
     if (!player_)
@@ -250,7 +280,7 @@ void TStyleMakerDlg::CopyBarIntoClipboard()
     TByteTable every{};
     every.fill(1);
     CopyCountersInRange(currentPattern_->Notes, 0, patternBarLength_, every, *clip.Notes);
-    CopyCountersInRange(currentPattern_->Controllers, 0, patternBarLength_, every, *clip.Ctrls);
+    CopyCountersInRange(currentPattern_->Controllers, 0, patternBarLength_, BarCopyStatuses(), *clip.Ctrls);
     clip.ClipLength = patternBarLength_;
     clip.ClipTicksPerQuarter = WorkTicksPerQuarter;
 }
