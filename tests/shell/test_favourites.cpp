@@ -37,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fstream>
+
 namespace {
 
 void WriteBytes(const std::string &path, const std::string &bytes)
@@ -184,6 +186,22 @@ TEST_F(ShellTest, AFirstStartWritesTheDefaultStylesAndAnEmptyFavouritesFile)
     // The next start reads what the first one wrote, unchanged.
     session_->LoadNotationLibraries();
     EXPECT_EQ(*session_->StyleDirList(), styles);
+}
+
+TEST_F(ShellTest, AFirstStartCopiesTheShippedGripLibrariesAndKeepsTheUsersOwn)
+{
+    // The user's own ukulele library stays; the guitar library comes from the program.
+    Start(false);
+    QDir().mkpath(ToQString(DataFolder));
+    {
+        std::ofstream own(DataFolder + "Ukulele.glb", std::ios::binary);
+        own << "mine";
+    }
+    session_->LoadNotationLibraries();
+    const std::string shipped = ReadFileBytes(ProgramFolder + "GitLib.glb");
+    EXPECT_FALSE(shipped.empty());
+    EXPECT_TRUE(ReadFileBytes(DataFolder + "GitLib.glb") == shipped) << "a copy of the program's grip library";
+    EXPECT_EQ(ReadFileBytes(DataFolder + "Ukulele.glb"), "mine");
 }
 
 TEST_F(ShellTest, TheFavouritesOfTheSettingsFolderServeWhenTheDataFolderHasNone)
