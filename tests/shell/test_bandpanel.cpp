@@ -25,6 +25,7 @@
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
+#include "foundation/textfile.h"
 #include "foundation/tickresolution.h"
 #include "foundation/translate.h"
 #include "foundation/globals.h"
@@ -48,6 +49,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
@@ -688,6 +690,14 @@ TEST_F(BandPanelTest, ChordsTypedAsANewUserWouldLandOnBeatsOneAndThree)
     const int steps = Steps();
     ClickAbove(1, 1);
     ASSERT_TRUE(panel->IsEditing()) << "a click above the beat opens the box";
+    // The empty box shows before anything is typed: framed, as wide as a
+    // chord name, above the bar's staff.
+    const QLineEdit *box = panel->Editor()->ChordBox();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->hasFrame());
+    EXPECT_GE(box->width(), 40);
+    EXPECT_GT(box->height(), box->fontMetrics().height());
+    EXPECT_TRUE(panel->Editor()->rect().contains(box->geometry())) << "the box lies inside the sheet";
     QTest::keyClicks(panel->Editor()->ChordBox(), "am7");
     QTest::keyClick(panel->Editor()->ChordBox(), Qt::Key_Return);
     // In 4/4 the box moves on to the bar's third beat.
@@ -828,8 +838,21 @@ TEST_F(BandPanelTest, PicturesToLookAt)
     if (!SavingGrabs())
         GTEST_SKIP() << "SONAVIA_SAVE_GRABS not set";
     RegisterProgramFonts(std::string(SONAVIA_PROGRAM_DIR) + "/");
+    TallPanel();
     bars = {{"IS", {"C", "", "Am7"}}, {"", {"F", "", "G7"}}, {"[", {"C"}}, {"]F", {"G", "", "C"}}};
     OpenPanel();
+    // A shipped style, generated into the song.
+    TStyleDirList shipped = ParseStyleDirList(ReadTextLines(ProgramFolder + "Styles/" + StyleDirFileName));
+    for (TStyleDir &dir : shipped)
+        for (TStyleFile &file : dir.Files)
+            file.FileName = ProgramFolder + "Styles/" + file.FileName;
+    session_->StyleDirList() = std::make_unique<TStyleDirList>(shipped);
+    RefreshBandPanels(*window_->BandServices());
+    panel->StyleListClick(0);
+    ASSERT_EQ(session_->CurrentStyle()->Name, "8-Beat Pop");
+    EXPECT_TRUE(Generate().empty());
+    // The chord box open on the last bar's first beat, as a click opens it.
+    ClickAbove(3, 1);
     panel->ShowBandTool(QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(40, 50));
     for (bool dark : {false, true}) {
         const QString palette = dark ? QStringLiteral("dark") : QStringLiteral("light");

@@ -411,7 +411,8 @@ struct TBandEditor::TImpl {
     void MakeBox()
     {
         Box = new QLineEdit(&Self);
-        Box->setFrame(false);
+        // Framed, so that the empty box shows where the chord goes before
+        // anything is typed.
         Box->hide();
         Box->installEventFilter(&Self);
         Box->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The chord types' names: text CasmChordTypeTextBase + the type byte.
+constexpr int32_t CasmChordTypeTextBase = 15610;
+
 enum : int32_t {
     txMuteOk = 7100,
     txMuteCancel = 7101,
@@ -47,6 +50,13 @@ constexpr int CasmMuteRowHeight = 20;
 constexpr int CasmMuteRows = 12;
 
 } // namespace
+
+QString CasmChordTypeText(size_t type)
+{
+    if (type >= CasmChordTypeNames.size())
+        return {};
+    return ToQString(Translate(CasmChordTypeTextBase + int32_t(type), CasmChordTypeNames[type]));
+}
 
 // ---- Mute dialog ----
 
@@ -102,7 +112,7 @@ void TCASMMuteFrom::Setup(TCtab_Data &entry, int mode)
         box->setVisible(used);
         if (!used)
             continue;
-        box->setText(QString::fromLatin1(chords ? CasmChordTypeNames[size_t(i)] : CasmNoteNames[size_t(i)]));
+        box->setText(chords ? CasmChordTypeText(size_t(i)) : QString::fromLatin1(CasmNoteNames[size_t(i)]));
         box->setChecked(chords ? ChordSounds(entry, i) : NoteSounds(entry, i));
     }
 }

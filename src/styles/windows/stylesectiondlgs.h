@@ -5,14 +5,19 @@
 #include <QDialog>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class QCheckBox;
+class QString;
 class QLabel;
 class QPlainTextEdit;
 class QGroupBox;
 class QPushButton;
 class TCtab_Data;
+
+// The name of a chord type byte (0..33) in the program's language.
+QString CasmChordTypeText(size_t type);
 
 // Modal results: CloseBttn 1 (writes the ticks into the entry), AbortBttn 3.
 class TCASMMuteFrom : public QDialog {

@@ -338,7 +338,9 @@ void TCASMForm::BuildControls()
     CasmSetItems(*chordRootCombo_, CasmNoteNames);
     label("ChordTypeLabel", QStringLiteral("Type"), 568, 12, 36);
     chordTypeCombo_ = combo("ChordTypeCombo", 606, 9, 120);
-    CasmSetItems(*chordTypeCombo_, CasmChordTypeNames);
+    chordTypeCombo_->clear();
+    for (size_t type = 0; type < CasmChordTypeNames.size(); ++type)
+        chordTypeCombo_->addItem(CasmChordTypeText(type));
     ctabPanel_ = label("CtabPanel", QString(), 740, 12, 50);
     ctabPanel_->setAlignment(Qt::AlignCenter);
     ctabPanel_->setFrameShape(QFrame::Panel);
