@@ -346,6 +346,34 @@ TEST_F(OwnStyleTest, DamagedFilesAreRefusedNamingTheFieldAndTheOldStyleStays)
     EXPECT_EQ(style.get(), held);
 }
 
+TEST_F(OwnStyleTest, ATempoOfAFileOfWiderIntegersIsTakenAsTheProgramsFilesCanHoldIt)
+{
+    for (const auto &[tempo, read] : std::vector<std::pair<int32_t, int32_t>>{
+             {132, 132}, {32767, 32767}, {40000, 32767}, {-40000, -32768}}) {
+        SCOPED_TRACE(tempo);
+        // The style in the layout of header type 4: integers of four bytes.
+        auto style = RichOwnStyle();
+        style->Tempo = tempo;
+        TMemoryStream wide;
+        {
+            ValueWriter writer(wide);
+            TFileHeader header(2, 4);
+            header.WriteTo(writer);
+            style->WriteTo(writer);
+            writer.Flush();
+        }
+        auto taken = StyleFromBytes(wide.Bytes(), OwnStyleRhythms);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->Tempo, read);
+        // Saved and read again, it stays what was read.
+        const std::vector<uint8_t> written = StyleFileBytes(*taken);
+        auto again = StyleFromBytes(written, OwnStyleRhythms);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->Tempo, read);
+        EXPECT_EQ(StyleFileBytes(*again), written);
+    }
+}
+
 TEST_F(OwnStyleTest, BytesAfterTheEndOfTheStyleAreRefusedNamingTheByteWhereTheyBegin)
 {
     const std::vector<uint8_t> whole = StyleFileBytes(*RichOwnStyle());

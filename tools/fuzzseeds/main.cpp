@@ -20,10 +20,13 @@
 //   fuzz_scorerender  selector byte (bit 1 a song's text form), then the file;
 //                     the song seeds hold ticks at the edges of every bound
 //                     (the last bar of an import, of a song, the last tick)
+//   fuzz_ownstyle, fuzz_keyboardstyle   the file (styleseeds.h)
 // The event headers come first: they name a variable as Qt's "slots" keyword.
 #include "song/events/collections.h"
 #include "song/events/counters.h"
 #include "song/events/textcolls.h"
+
+#include "styleseeds.h"
 
 #include "document/files/songfile.h"
 #include "document/song.h"
@@ -445,6 +448,9 @@ int main(int argc, char **argv)
         ValueReaderSeeds(corpus);
         CollectionSeeds(corpus);
         SongEdgeSeeds(corpus, temp.path().toStdString());
+        StyleSeeds([&](const std::string &target, const std::string &name, const Bytes &bytes) {
+            corpus.Put(target, name, bytes);
+        });
         std::printf("%d seed files in %s\n", corpus.Count(), argv[1]);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "fuzzseeds: %s\n", e.what());

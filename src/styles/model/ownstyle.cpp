@@ -5,6 +5,8 @@
 #include "foundation/translate.h"
 #include "song/listheader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -320,7 +322,9 @@ std::unique_ptr<TStyleObject> TStyleObject::CreateFromReader(ValueReader &reader
         for (size_t i = 0; i < 3; ++i)
             style->Instruments[i]->Patterns = ReadOwnPatternList(reader);
     }
-    style->Tempo = versions[0] > 2 ? ReadFileWidthInt(reader) : 120;
+    // A file of wider integers holds a tempo the style file this program
+    // writes (whose readers take two bytes) could not give back.
+    style->Tempo = versions[0] > 2 ? std::clamp<int32_t>(ReadFileWidthInt(reader), INT16_MIN, INT16_MAX) : 120;
     StyleTimeSignature(style->TimeCode, style->Numerator, style->Denominator);
     style->Origin = 1;
     return style;

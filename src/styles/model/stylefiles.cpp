@@ -107,14 +107,19 @@ std::vector<uint8_t> StyleFileBytes(TStyleObject &style)
     return memory.Bytes();
 }
 
+std::unique_ptr<TStyleObject> StyleFromBytes(const std::vector<uint8_t> &bytes, const TChordRhythmTexts &rhythms)
+{
+    TMemoryStream stream(bytes);
+    ValueReader reader(stream, StyleReadFormat());
+    return ReadOwnStyle(reader, rhythms);
+}
+
 void SaveStyleFile(const std::string &path, TStyleObject &style)
 {
     const std::vector<uint8_t> bytes = StyleFileBytes(style);
     // What cannot be read back is never put in place of the old file.
     try {
-        TMemoryStream written(bytes);
-        ValueReader reader(written, StyleReadFormat());
-        if (!ReadOwnStyle(reader, {}))
+        if (!StyleFromBytes(bytes, {}))
             throw EInvalidValue();
     } catch (const SonaviaError &e) {
         throw EWriteError(ErrorText(1219, "Datei kann nicht gespeichert werden: %1: %2", CodePageToUtf8(path),

@@ -20,6 +20,9 @@ TFileFormat StyleReadFormat();
 bool LoadStyleFile(const std::string &path, std::unique_ptr<TStyleObject> &style, const TChordRhythmTexts &rhythms);
 // The file's bytes for the style: header of kind 2 and type 2, the style record.
 std::vector<uint8_t> StyleFileBytes(TStyleObject &style);
+// The style of a style file's bytes, as LoadStyleFile reads a file; null for
+// bytes of another kind. Damaged bytes throw the reader's error.
+std::unique_ptr<TStyleObject> StyleFromBytes(const std::vector<uint8_t> &bytes, const TChordRhythmTexts &rhythms);
 // Writes the style beside the file, reads it back and then puts it in place;
 // clears Modified. A failure throws (EWriteError naming the file) and leaves
 // the old file and Modified as they were.
