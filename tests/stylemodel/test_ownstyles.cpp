@@ -449,6 +449,49 @@ TEST_F(OwnStyleTest, ANewStyleListNamesTheShippedStylesCopiedIntoTheDataFolder)
     EXPECT_EQ(LoadStyleDirectory(other, Path("nowhere") + "/"), (TStyleDirList{{"User", "User", false, {}}}));
 }
 
+TEST_F(OwnStyleTest, AStyleListThatIsNotTextIsRefusedNamingFileAndLineAndTheTextLinesStay)
+{
+    struct TCase {
+        const char *Name;
+        std::string Bytes;
+        int Line;       // the first line that is no text; 0: none
+        int NotText;    // lines that are no text
+        const char *Kept;
+    };
+    using namespace std::string_literals;
+    const std::string utf16 = "\xFF\xFE[\0P\0o\0p\0]\0\r\0\n\0A\0=\0a\0.\0s\0t\0y\0\r\0\n\0"s;
+    const std::string binary = "MThd\0\0\0\x06\0\x01\0\x02\x01\xE0MTrk\0\0\0\x04\0\xFF\x2F\0"s;
+    const TCase cases[] = {
+        {"text", "[Pop]\r\nA=/s/a.sty\r\n", 0, 0, "Pop: A=/s/a.sty; "},
+        {"a binary line among text", "[Pop]\r\nA=/s/a.sty\r\nB\x01\x02=\0x\r\n[Rock]\r\nC=/s/c.sty\r\n"s, 3, 1,
+         "Pop: A=/s/a.sty; Rock: C=/s/c.sty; "},
+        {"UTF-16", utf16, 1, 3, ""},
+        {"a binary file", binary, 1, 1, ""},
+    };
+    for (const TCase &c : cases) {
+        const std::string data = Path(c.Name) + "/";
+        QDir().mkpath(QString::fromStdString(data));
+        Put((std::string(c.Name) + "/Styles.ini").c_str(), std::vector<uint8_t>(c.Bytes.begin(), c.Bytes.end()));
+        std::unique_ptr<TStyleDirList> styles, favourites;
+        const std::vector<std::string> notices = LoadStyleLists(data, data, Path("nowhere") + "/", styles, favourites);
+        const std::string reason = ErrorText(
+            14192, "Die Zeile enthält Bytes, die kein Text sind (%1 Zeilen dieser Art, alle ausgelassen)",
+            std::to_string(c.NotText));
+        EXPECT_EQ(notices, c.Line == 0 ? std::vector<std::string>{}
+                                       : std::vector<std::string>{data + "Styles.ini, line " +
+                                                                  std::to_string(c.Line) + ": " + reason})
+            << c.Name;
+        std::string kept;
+        for (const TStyleDir &dir : *styles) {
+            kept += dir.Name + ":";
+            for (const TStyleFile &file : dir.Files)
+                kept += " " + file.Name + "=" + file.FileName + ";";
+            kept += " ";
+        }
+        EXPECT_EQ(kept, c.Kept) << c.Name;
+    }
+}
+
 TEST_F(OwnStyleTest, EveryTruncationOfAFileIsRefusedAndTheOldStyleStays)
 {
     // Two instruments: a drum with two patterns, a bass with notes and controllers.
