@@ -69,12 +69,17 @@ QString Text(int32_t id)
     return ToQString(TranslateE(id));
 }
 
+// The least gap (score units) between a staff's notes and the chord names
+// over it or over the next line.
+constexpr int32_t SheetInkGap = 10;
+
 // A bar of the shown page in layout units.
 struct TSheetBar {
     int32_t Index = 0;                   // band bar, from 0
     int Line = 0;                        // on the page, from 0
     int32_t Left = 0, Right = 0;         // the bar's extent
     int32_t LineTop = 0, StaffTop = 0, Bottom = 0;
+    int32_t ChordLift = 0;               // chord names raised over high notes
     int32_t StartTick = 0, Length = 0;
 };
 
@@ -234,21 +239,84 @@ struct TBandEditor::TImpl {
             return;
         TScoreData &score = *Song->BandScore;
         score.FieldList->SetSingleRange(0, Song->BandSong->BarCount());
-        if (score.PrintSection->PrintTrackList->Count() > 0) {
-            TPrintTrackObject &track = *score.PrintSection->PrintTrackList->Track(0);
-            track.Transpose = Transposition;
+        TPrintTrackObject *track = score.PrintSection->PrintTrackList->Count() > 0
+                                       ? score.PrintSection->PrintTrackList->Track(0)
+                                       : nullptr;
+        if (track) {
+            track->Transpose = Transposition;
+            track->ActiveOffsets[0] = track->yFirst;
+            track->ActiveOffsets[1] = track->yNext;
+            track->ActiveOffsets[4] = track->yChord;
         }
         TScorePages::TShowAs showAs;
         showAs.ViewMode = vmBandSheet;
+        const auto layOutPages = [&] {
+            Pages = std::make_unique<TScorePages>(*Song, score, SheetDpi, *Measure, Context,
+                                                  TScorePages::TFill::Whole, showAs);
+        };
+        // The chord names rise above the highest notes the staff shows.
+        const TTrackHeader *shown = track ? Song->Track(track->TrackNr) : nullptr;
+        if (shown && shown->Parts->Count() > 0) {
+            layOutPages();
+            const int32_t chordBottom = track->yChord - score.PrintSection->CHigh / 2;
+            const int32_t rise = NotesAbove() + SheetInkGap - chordBottom;
+            if (rise > 0) {
+                track->ActiveOffsets[4] = track->yChord + rise;
+                track->ActiveOffsets[0] = track->yFirst + rise;
+            }
+        }
         showAs.ChordTexts = score.GlobalTexts.get();
-        Pages = std::make_unique<TScorePages>(*Song, score, SheetDpi, *Measure, Context, TScorePages::TFill::Whole,
-                                              showAs);
+        layOutPages();
+        // Every line moves down as far as the deepest notes need: their
+        // ledger lines and stems stay clear of the chord names of the line
+        // below.
+        if (const int32_t grow = LineGrowthForInk(); track && grow > 0) {
+            track->ActiveOffsets[1] = track->yNext + grow;
+            layOutPages();
+        }
         Shown = BandBarsShown();
         // Pages that shrank show the last page.
         Page = std::clamp(Page, 1, std::max(1, Pages->PageCount()));
         MeasurePage();
         PlaceBox();
         Self.update();
+    }
+
+    // The ink over the top staff line, the highest of every line.
+    int32_t NotesAbove() const
+    {
+        int32_t above = 0;
+        for (int p = 1; p <= Pages->PageCount(); ++p)
+            for (int l = 0; l < Pages->LineCount(p); ++l) {
+                const TPageLineObject &line = Pages->Line(p, l);
+                if (line.StaffCount() > 0 && line.Staff(0)->InkKnown)
+                    above = std::max(above, line.Staff(0)->InkAbove);
+            }
+        return above;
+    }
+
+    // How much further apart the sheet's lines must stand for the ink of
+    // each line's staff (notes below, chord names and notes above) to keep
+    // its gap to the next line's.
+    int32_t LineGrowthForInk() const
+    {
+        int32_t grow = 0;
+        const TPageLineTrackObject *upper = nullptr;
+        for (int p = 1; p <= Pages->PageCount(); ++p)
+            for (int l = 0; l < Pages->LineCount(p); ++l) {
+                const TPageLineObject &line = Pages->Line(p, l);
+                const TPageLineTrackObject *lower = line.StaffCount() > 0 ? line.Staff(0) : nullptr;
+                if (!lower || !lower->InkKnown)
+                    continue;
+                if (upper) {
+                    const int64_t needed =
+                        int64_t(upper->InkBelow) + SheetInkGap + lower->InkAbove;
+                    const int64_t room = int64_t(upper->yNext) + lower->yFirst;
+                    grow = int32_t(std::clamp<int64_t>(needed - room, grow, INT32_MAX / 4));
+                }
+                upper = lower;
+            }
+        return grow;
     }
 
     // When every bar of the page kept its place, only the lines of the bars
@@ -258,7 +326,8 @@ struct TBandEditor::TImpl {
     {
         const auto samePlace = [](const TSheetBar &a, const TSheetBar &b) {
             return a.Index == b.Index && a.Line == b.Line && a.Left == b.Left && a.Right == b.Right &&
-                   a.LineTop == b.LineTop && a.StaffTop == b.StaffTop && a.Bottom == b.Bottom;
+                   a.LineTop == b.LineTop && a.StaffTop == b.StaffTop && a.Bottom == b.Bottom &&
+                   a.ChordLift == b.ChordLift;
         };
         if (placed.size() != Bars.size() || !std::equal(Bars.begin(), Bars.end(), placed.begin(), samePlace))
             return;
@@ -315,6 +384,9 @@ struct TBandEditor::TImpl {
                 entry.Right = box.Left + int32_t(std::lround((bar.X + bar.TotalWidth) * note));
                 entry.LineTop = box.Top;
                 entry.StaffTop = staffTop;
+                if (staff && staff->PrintTrack)
+                    entry.ChordLift =
+                        int32_t(std::lround(std::max(0, staff->yChord - staff->PrintTrack->yChord) * note));
                 entry.Bottom = box.Bottom;
                 entry.StartTick = bar.StartTick;
                 entry.Length = bar.Length;
@@ -473,7 +545,7 @@ struct TBandEditor::TImpl {
             return;
         }
         const int height = QFontMetrics(Box->font()).height() + 6;
-        const QPoint at = ToView(*x, bar->StaffTop);
+        const QPoint at = ToView(*x, bar->StaffTop - bar->ChordLift);
         Box->move(at.x() - int(std::lround(50 * Zoom)), at.y() - int(std::lround(10 * Zoom)) - height);
         Box->resize(Box->width(), height);
         SizeBox();
