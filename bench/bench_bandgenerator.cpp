@@ -176,14 +176,17 @@ void BM_ShippedStyleGeneration(benchmark::State &state)
     auto song = HundredBarSong(*style);
     TGenRandom random(1);
     TBenchUndoWindow window(*song);
+    int32_t bars = 0;
     for (auto _ : state) {
         if (GenerateBand(*song, *style, bandA, random) != bfNone)
             throw std::runtime_error("the hundred bars did not generate");
         state.PauseTiming();
+        // The bars the generation filled, counted before the undo empties them.
+        bars = song->TaktArtList.BarAtTick(song->LastTick());
         UndoRedo(window, true);
         state.ResumeTiming();
     }
-    state.SetLabel(style->Name + ", " + std::to_string(song->TaktArtList.BarAtTick(song->LastTick())) + " bars");
+    state.SetLabel(style->Name + ", " + std::to_string(bars) + " bars");
 }
 BENCHMARK(BM_ShippedStyleGeneration)->Unit(benchmark::kMillisecond);
 
