@@ -288,9 +288,9 @@ TEST_F(BandPanelTest, AnEntryThatCannotBeUsedIsGreyedSaysWhyWhenChosenAndTheStyl
     };
     const Case cases[] = {
         {broken, 12982, false},
-        {FromQString(Home("styles/missing.sty")), 15600, true},
-        {keyboard, 15601, true},
-        {text, 15602, true},
+        {FromQString(Home("styles/missing.sty")), 15690, true},
+        {keyboard, 15691, true},
+        {text, 15692, true},
     };
     const QColor normal = panel->StyleList->item(0)->foreground().color();
     for (const Case &c : cases) {
@@ -306,7 +306,7 @@ TEST_F(BandPanelTest, AnEntryThatCannotBeUsedIsGreyedSaysWhyWhenChosenAndTheStyl
         panel->StyleListClick(2);
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_TRUE(Names(boxes.Shown(), c.Says)) << boxes.Shown()[0] << " | " << TranslateE(c.Says);
-        if (c.Says != 15601)
+        if (c.Says != 15691)
             // The box breaks the path after its slashes: its name stands whole.
             EXPECT_NE(boxes.Shown()[0].find(FromQString(QFileInfo(ToQString(c.File)).fileName())), std::string::npos)
                 << boxes.Shown()[0];

@@ -30,7 +30,7 @@ std::unique_ptr<TStyleObject> DefaultOwnStyleFor(const std::string &path, const 
     return std::make_unique<TStyleObject>(path, uint8_t(4), uint8_t(1), rhythms);
 }
 
-constexpr int32_t TrailingStyleBytesText = 15604;
+constexpr int32_t TrailingStyleBytesText = 15694;
 
 // The style of a file's bytes, or null when they are of another kind. The
 // style record ends the file: bytes after it are refused where they begin.

@@ -48,9 +48,9 @@ constexpr int32_t BandStyleNotRead = 12982;
 constexpr int32_t BandNotWhilePlaying = 5456;
 // Why a style list entry cannot be used: its file is missing, a keyboard
 // style, another kind of file.
-constexpr int32_t StyleFileMissingText = 15600;
-constexpr int32_t KeyboardStyleText = 15601;
-constexpr int32_t NotAStyleText = 15602;
+constexpr int32_t StyleFileMissingText = 15690;
+constexpr int32_t KeyboardStyleText = 15691;
+constexpr int32_t NotAStyleText = 15692;
 
 // The reason (UTF-8) the file of a list entry cannot be loaded; empty for a style.
 std::string UnusableStyleReason(const std::string &path)
