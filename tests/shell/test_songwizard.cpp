@@ -9,6 +9,7 @@
 #include "controls/displays/printpaper.h"
 #include "controls/displays/tunegroup.h"
 #include "controls/buttons/speedbttn.h"
+#include "controls/displays/tunegroup.h"
 #include "desktoppalettes.h"
 #include "document/arrangement.h"
 #include "document/files/templates.h"

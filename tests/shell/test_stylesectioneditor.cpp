@@ -18,9 +18,9 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "shell/song/songform.h"
 #include "song/document/undostore.h"
-#include "styles/stylesectiondlgs.h"
-#include "styles/stylesectioneditor.h"
-#include "styles/stylesectionrules.h"
+#include "styles/windows/stylesectiondlgs.h"
+#include "styles/windows/stylesectioneditor.h"
+#include "styles/model/stylesectionrules.h"
 #include "support/golden.h"
 
 #include <QAction>
@@ -504,6 +504,31 @@ TEST_F(StyleSectionEditor, CancelAndEscapeLeaveTheSong)
     ASSERT_TRUE(RunEditor([](TCASMForm &form) { Click(form, "CloseBttn"); }));
     EXPECT_EQ(Steps(), 0);
     EXPECT_FALSE(song->Modified);
+}
+
+TEST_F(StyleSectionEditor, ChordTypesAreNamedInTheProgramsLanguage)
+{
+    Open();
+    struct Case {
+        const char *Letter;
+        const char *Major, *Minor, *Seventh;
+    };
+    for (const Case &c : {Case{"e", "Maj", "min", "7th"}, Case{"d", "Dur", "moll", "Dur7"}}) {
+        SCOPED_TRACE(c.Letter);
+        SettingsFile->SetString(sidLanguageLetter, c.Letter);
+        LoadLanguage();
+        TCASMForm form;
+        const auto *types = form.findChild<QComboBox *>(QStringLiteral("ChordTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->itemText(0), QString::fromUtf8(c.Major));
+        EXPECT_EQ(types->itemText(8), QString::fromUtf8(c.Minor));
+        EXPECT_EQ(types->itemText(19), QString::fromUtf8(c.Seventh));
+        TCtab_Data entry = {};
+        TCASMMuteFrom mute;
+        mute.Setup(entry, TCASMMuteFrom::ChordMode);
+        EXPECT_EQ(mute.Box(0)->text(), QString::fromUtf8(c.Major));
+        EXPECT_EQ(mute.Box(8)->text(), QString::fromUtf8(c.Minor));
+    }
 }
 
 TEST_F(StyleSectionEditor, TheEntryControlsAreReachedByTheTabKey)

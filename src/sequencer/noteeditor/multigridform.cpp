@@ -377,6 +377,8 @@ void TMultiGridForm::ShowTrack()
         keyRoll_->hide();
         keyGrid_->hide();
         drumList_->show();
+        // The labels start at the grid's top row, as scrolling keeps them.
+        drumList_->scrollToItem(drumList_->item(row), QAbstractItemView::PositionAtTop);
         drumGrid_->SetResolution(std::clamp(SeqIntSetting(sidDrumGridResolution), 1, 6));
         drumGrid_->SetPart(song_, track_, part_, zoom_, row, vert_->Max());
         drumGrid_->SetTopRow(row);

@@ -16,7 +16,7 @@
 #include "notation/pickpatterns.h"
 #include "notation/tabtunings.h"
 #include "song/instruments/metalib.h"
-#include "styles/stylefiles.h"
+#include "styles/model/stylefiles.h"
 
 #include <QFile>
 #include <QFileDialog>

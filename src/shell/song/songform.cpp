@@ -18,7 +18,7 @@
 #include "platform/midi/midiapi.h"
 #include "shell/song/songformhost.h"
 #include "song/instruments/instrlib.h"
-#include "styles/stylesectioneditor.h"
+#include "styles/windows/stylesectioneditor.h"
 
 #include <QVBoxLayout>
 

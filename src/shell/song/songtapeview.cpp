@@ -19,8 +19,8 @@
 #include "sequencer/tapepanel.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrument.h"
-#include "styles/bandform.h"
-#include "styles/bandservices.h"
+#include "styles/windows/bandform.h"
+#include "styles/windows/bandservices.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
