@@ -32,6 +32,13 @@ bool RepeatGlyph(uint8_t code)
     return code == 110 || code == 111 || code == 114 || code == 240;
 }
 
+// Repeats, line and page breaks, bar settings and bar-width marks decide how lines are filled.
+bool LinesSymbol(uint8_t code)
+{
+    return RepeatGlyph(code) || code == 160 || code == 242 || code == TGraficCharCounter::BarSettingsChar ||
+           code == TGraficCharCounter::BarMarkChar;
+}
+
 // The symbol list a record addresses; null when it does not exist.
 TGraficCollection *SymbolList(TTapeSong &song, const TUndoNotenObject &record)
 {
@@ -138,6 +145,15 @@ TApplied ApplyScoreSymbolRecord(TTapeSong &song, TUndoBasisObject &record, bool 
                 symbol && RepeatGlyph(symbol->Char))
                 return {rbRelayout};
     return {rbLines};
+}
+
+bool EntriesFillLines(const TUndoBasisObject &record)
+{
+    for (int i = 0; i < record.Items.Count(); ++i)
+        if (auto *symbol = dynamic_cast<const TGraficCharCounter *>(record.Items.Item(i));
+            symbol && LinesSymbol(symbol->Char))
+            return true;
+    return false;
 }
 
 uint32_t ScoreEntryRecordBits(const TUndoBasisObject &record)

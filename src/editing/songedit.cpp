@@ -38,6 +38,7 @@ TSongChange ChangeOfRecord(TTapeSong &song, const TUndoBasisObject &record, TSon
     TSongChange change;
     change.Song = &song;
     change.Cause = cause;
+    change.What = RecordAspects(record);
     change.Bits = RecordRefreshBits(record);
     const TUndoBars bars = GetUndoBars(song, record);
     change.RangeResult = bars.Range.Result;

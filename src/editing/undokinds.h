@@ -78,6 +78,8 @@ struct TUndoKindEntry {
     uint32_t (*RecordBits)(const TUndoBasisObject &record);   // the bits of a record when they depend on it
     void (*BarRange)(TTapeSong &song, const TUndoBasisObject &record, TBarRangeScan &scan);   // null: none
     size_t (*Bytes)(const TUndoBasisObject &record);
+    // What its records change in the song (document/songchange.h).
+    uint32_t (*What)(const TUndoBasisObject &record);
 };
 
 inline constexpr int UndoKindCount = 17;
@@ -88,6 +90,10 @@ bool UndoKindAccepts(const TUndoBasisObject &record);
 
 // Kind 11: the applier of a nested score record's SubKind; null when none is built.
 TUndoApplier ScoreSubKindApplier(uint8_t subKind);
+
+// What a record changes in the song: the aspects of its items (TSongAspect
+// bits), containers walked.
+uint32_t RecordAspects(const TUndoBasisObject &record);
 
 // The heap bytes a record holds, its sub-records and payloads included.
 size_t UndoRecordBytes(const TUndoBasisObject &record);

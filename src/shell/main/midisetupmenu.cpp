@@ -195,6 +195,7 @@ void RemapSong(TTapeSong &song, const TInstrLib &library)
     song.RemapMissingInstruments(library, -1);
     TSongChange change;
     change.Song = &song;
+    change.What = saTracks;
     change.Bits = rbTrackRoll;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
         if (!(*song.Track(t)->InstrDef == before[size_t(t - 1)]))
