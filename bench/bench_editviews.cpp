@@ -1,8 +1,7 @@
 // One edit on the orchestral song (36 tracks) with every view open on it, each
 // in a window of its own at 1920 x 1080, shown: the tape view with its score
 // panel (the line editor), the note editor on the part with the most notes
-// (refreshed from the change report as the tape view refreshes the one in its
-// panel) and the score view's page editor:
+// and the score view's page editor, each hearing the song's change reports:
 //
 // EditViewsVelocity: a note's velocity changed as the note editor changes it
 // (one step through TSongEdit), committed; the views rebuild from the change
@@ -16,7 +15,6 @@
 #include "document/files/openanyfile.h"
 #include "document/song.h"
 #include "editing/songedit.h"
-#include "editing/undokinds.h"
 #include "foundation/tickresolution.h"
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
@@ -61,38 +59,6 @@ private:
     std::unique_ptr<TInstrLib> library_;
 };
 
-// The score view's part of the song window: hears the song's change reports
-// and hands the score refresh steps to the form, as the song window does.
-class TScoreWindow : public TUndoWindow {
-public:
-    TScoreWindow(TTapeSong &song, TScoreForm &form) : song_(song), form_(form) { ListenTo({&song}); }
-    TTapeSong *WindowSong() override { return &song_; }
-    bool Playing() override { return false; }
-    bool TapeViewShown() override { return false; }
-    bool ScoreViewShown() override { return true; }
-    void ShowCaptions(const TUndoCaptions &) override {}
-    void SelectionsHidden() override {}
-    void ReturnToPosition(int32_t) override {}
-    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
-    void Refresh(const std::vector<TRefreshStep> &steps) override
-    {
-        for (const TRefreshStep &step : steps)
-            switch (step.Kind) {
-            case TRefreshKind::ScoreLayoutPass:
-            case TRefreshKind::ScoreRelayout: form_.Relayout(); break;
-            case TRefreshKind::ScoreRebuild: form_.RebuildScore(); break;
-            case TRefreshKind::ScoreRebuildBars: form_.RebuildBars(step.A, step.B); break;
-            case TRefreshKind::ScoreRepaint: form_.RefreshAfterUndo(); break;
-            case TRefreshKind::SelectArrangement: form_.SetArrangement(step.A); break;
-            default: break;
-            }
-    }
-
-private:
-    TTapeSong &song_;
-    TScoreForm &form_;
-};
-
 // The note editor's host: the benchmark makes the edits itself.
 class TNotesHost : public TNoteEditorHost {
 public:
@@ -112,11 +78,9 @@ struct TAllViews {
     std::unique_ptr<TTapeView> Tape;
     std::unique_ptr<TBenchScoreFormHost> ScoreHost;
     std::unique_ptr<TScoreForm> Score;
-    std::unique_ptr<TScoreWindow> ScoreListener;
     std::unique_ptr<TNotesHost> NotesHost;
     std::unique_ptr<QWidget> NotesWindow;
     TEditorForm *Notes = nullptr;
-    TSongChangeSubscription NotesHear;
     TPart *Part = nullptr;
     int Track = -1;
 
@@ -138,9 +102,7 @@ struct TAllViews {
     }
     ~TAllViews()
     {
-        NotesHear.Reset();
         NotesWindow.reset();
-        ScoreListener.reset();
         Score.reset();
         Tape.reset();
         TapeWindow.reset();
@@ -187,12 +149,6 @@ struct TAllViews {
         Notes->SetSong(Song.get(), Part->PartStart, -1, -1, false);
         if (!Notes->GridForm())
             throw std::runtime_error("the note editor did not open");
-        NotesHear = Song->Changes.Subscribe([this](const TSongChange &change) {
-            if (!change.Parts.empty())
-                Notes->RefreshPartNotes(change.Parts);
-            else if (change.Bits & (rbParts | rbLines))
-                Notes->RefreshViews(0, true);
-        });
     }
     void OpenScoreView()
     {
@@ -202,7 +158,6 @@ struct TAllViews {
         Score->LayoutEditorForm(true);
         Score->SetSong(Song.get(), true, false);
         Score->show();
-        ScoreListener = std::make_unique<TScoreWindow>(*Song, *Score);
     }
     TMultiGridForm *Grid() const
     {

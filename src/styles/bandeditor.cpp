@@ -186,7 +186,8 @@ struct TBandEditor::TImpl {
 
     void HearChange(const TSongChange &change)
     {
-        if (!Song)
+        // The sheet shows the band song on the song's bars.
+        if (!Song || !change.Has(saBand | saGlobalMaps))
             return;
         // The band score is built anew by every band record; other edits may
         // change the bars it stands on.
@@ -198,7 +199,7 @@ struct TBandEditor::TImpl {
         std::vector<std::string> shown = BandBarsShown();
         // A band edit that keeps the bars lays out only the lines of the
         // bars it changed.
-        if (Pages && change.Bits == rbBand && shown.size() == Shown.size()) {
+        if (Pages && change.Only(saBand) && shown.size() == Shown.size()) {
             int32_t first = -1, last = -1;
             for (size_t i = 0; i < shown.size(); ++i)
                 if (shown[i] != Shown[i]) {

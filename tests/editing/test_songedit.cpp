@@ -3,6 +3,7 @@
 // was and the store untouched; undo and redo report their change too.
 #include "editharness.h"
 #include "operationfixtures.h"
+#include "support/songchangetext.h"
 
 #include "document/song.h"
 #include "editing/arrangementrecords.h"
@@ -150,22 +151,6 @@ TEST(SongEdit, EveryOperationAbandonedGivesTheSongBackByteForByte)
     EXPECT_FALSE(song->UndoStore.CanUndo());
 }
 
-std::string AspectNames(uint32_t what)
-{
-    static const std::pair<uint32_t, const char *> names[] = {
-        {saTracks, "tracks"}, {saParts, "parts"}, {saNotes, "notes"}, {saPartEvents, "part events"},
-        {saLyrics, "lyrics"}, {saTempo, "tempo"}, {saTimeSignature, "time signature"}, {saKey, "key"},
-        {saTexts, "texts"}, {saSongEvents, "song events"}, {saArrangements, "arrangements"}, {saScore, "score"},
-        {saScoreLayout, "score layout"}, {saScorePages, "score pages"}, {saBand, "band"},
-        {saStyleSections, "style sections"},
-    };
-    std::string text;
-    for (const auto &[bit, name] : names)
-        if (what & bit)
-            text += (text.empty() ? "" : ", ") + std::string(name);
-    return text;
-}
-
 // What an operation of the table changes, by the start of its name.
 uint32_t ExpectedAspects(const std::string &name)
 {
@@ -235,9 +220,9 @@ TEST(SongEdit, TheReportSaysWhatChangedOnEditUndoAndRedo)
         ASSERT_TRUE(UndoRedo(window, false)) << operation.Name;
         ASSERT_TRUE(UndoRedo(window, true)) << operation.Name;
         ASSERT_EQ(heard.Changes.size(), 4u) << operation.Name;
-        const std::string expected = AspectNames(ExpectedAspects(operation.Name));
+        const std::string expected = SongAspectText(ExpectedAspects(operation.Name));
         for (const TSongChange &change : heard.Changes)
-            EXPECT_EQ(AspectNames(change.What), expected) << operation.Name;
+            EXPECT_EQ(SongAspectText(change.What), expected) << operation.Name;
     }
 }
 

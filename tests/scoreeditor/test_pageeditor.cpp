@@ -310,6 +310,8 @@ TEST(PageEditor, LookingChangesNothingAndAnInsertMakesItsPartInItsStep)
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 1);
     const std::string edited = editortest::SongText(*song);
     EXPECT_NE(edited, saved);
+    // A new part lays the whole score out again, the first page at once.
+    e.LayOutThroughPage(empty.Page);
     TPart *made = nullptr;
     EXPECT_TRUE(song->Track(empty.Track)->Parts->FindPartAtTick(song->TaktArtList.BarToTick(
                     e.Pages()->Line(empty.Page, empty.Line).Bars->Bar(empty.BarIndex)->BarNumber), made));

@@ -56,8 +56,9 @@ void TScoreForm::SetSong(TTapeSong *song, bool pageMode, bool useWorkingScore)
     ScoreViewIsPage(song->ViewState) = pageMode;
     // The editor at its size before it reads the view the score keeps.
     LayoutEditorForm(true);
-    editorForm_->AttachSong(song, useWorkingScore);
+    // The form hears a change before its editors do: an undo's arrangement is shown first.
     ListenToSong();
+    editorForm_->AttachSong(song, useWorkingScore);
 }
 
 void TScoreForm::SetSongForPanel(TTapeSong *song, bool resetArrangement, bool useWorkingScore)
@@ -66,8 +67,8 @@ void TScoreForm::SetSongForPanel(TTapeSong *song, bool resetArrangement, bool us
     if (song && resetArrangement)
         ScoreArrangementIndex(song->ViewState) = 0;
     LayoutEditorForm(true);
-    editorForm_->AttachSong(song, useWorkingScore);
     ListenToSong();
+    editorForm_->AttachSong(song, useWorkingScore);
 }
 
 void TScoreForm::ListenToSong()
@@ -92,6 +93,12 @@ void TScoreForm::HearChange(const TSongChange &change)
 {
     if (!song_ || change.Song != song_)
         return;
+    if (change.Has(saArrangements)) {
+        // An undo or redo that brings an arrangement back or takes one out shows the one it names.
+        if (change.Arrangement >= 0 && change.Cause != TSongChangeCause::Edit)
+            SetArrangement(change.Arrangement);
+        editorForm_->RefreshArrangementBox();
+    }
     const uint64_t used = UsedTracks();
     if (used == usedTracks_)
         return;

@@ -329,9 +329,11 @@ void TEventForm::SetSong(TTapeSong *song)
     update();
 }
 
-void TEventForm::HearChange(const TSongChange &)
+void TEventForm::HearChange(const TSongChange &change)
 {
-    RefreshList();
+    // The rows show the selected parts' events and the song's own lists.
+    if (change.Has(saParts | saNotes | saPartEvents | saLyrics | saGlobalMaps | saTexts | saSongEvents))
+        RefreshList();
 }
 
 void TEventForm::BuildRows()

@@ -227,6 +227,14 @@ void TSongForm::StopEngine()
     recordState_ = 0;
 }
 
+void TSongForm::HearPlayedChange(const TSongChange &change)
+{
+    // What the score and the band panel show alone is not played.
+    constexpr uint32_t notPlayed = saArrangements | saScore | saScoreLayout | saScorePages | saBand | saStyleSections;
+    if (change.Has(saEverything & ~notPlayed))
+        emit SongChanged(change.Song);
+}
+
 void TSongForm::ScheduleSnapshotUpdate()
 {
     TSongPlayState &state = StateOf(play_);

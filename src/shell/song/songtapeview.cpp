@@ -171,8 +171,6 @@ public:
     {
         tape_->MouseWheel(event.angleDelta().y(), event.globalPosition().toPoint(), event.modifiers());
     }
-    // The tape view hears its song's change reports itself.
-    void Refresh(const TRefreshStep &) override {}
 
     // ---- The song window as the tape view's host ----
     void UndoRedo(bool undo) override { window_.UndoRedo(undo); }
