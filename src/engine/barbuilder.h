@@ -452,16 +452,21 @@ private:
     const std::vector<int64_t> &TrackOnsets(int32_t trackNr, const TTrackHeader &header, int64_t notes);
     // The tracks that play one line, joined through the lines they share:
     // a group number per track (0 none), with the note counts they were
-    // found from.
+    // found from, and whether two tracks play one line by pair (a below b:
+    // a * (TrackCount + 1) + b; -1 not compared yet), kept for the pairs of
+    // tracks whose notes did not change.
     struct TLineGroups {
         const void *Song = nullptr;
         std::vector<int64_t> Notes;
         std::vector<int32_t> Group;
+        std::vector<int8_t> Plays;
     };
     TLineGroups lineGroups_;
     // The other tracks of the track's line group, found again when a
     // track's notes changed.
     std::vector<int32_t> LinePartners(int32_t trackNr);
+    // The track's onsets and its pairs are taken afresh at the next look.
+    void ForgetTrackOnsets(int32_t trackNr);
 
     // ---- Build cursor ----
     TPageLineObject *CurrentLine = nullptr;

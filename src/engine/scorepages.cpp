@@ -277,6 +277,35 @@ void TScorePages::LayOutThroughPage(int page)
         FillNext();
 }
 
+void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throughPage)
+{
+    for (TLine &line : lines_)
+        dropped_.push_back(std::move(line));
+    for (TLine &line : stale_)
+        dropped_.push_back(std::move(line));
+    lines_.clear();
+    stale_.clear();
+    staleNumbers_.clear();
+    changedParts_.clear();
+    changedPartsKnown_ = false;
+    recordThrough_ = -1;
+    // A fresh engine: nothing laid out with the old context stays with it.
+    const int threads = LayoutThreads();
+    const TScoreBase::TLineCounts counts = engine_->Counts;
+    engine_->Builder.SetWorkers(nullptr);
+    workers_.reset();
+    engine_ = std::make_unique<TScoreBase>();
+    engine_->Counts = counts;
+    engine_->SetObserver(observer_);
+    SetLayoutThreads(threads);
+    context_ = context ? std::move(context) : MakeRenderContext(song_, nullptr);
+    noteSize_ = sectionNoteSize_;
+    attempt_ = 1;
+    sizeSteps_.clear();
+    Restart();
+    LayOutThroughPage(std::max(1, throughPage));
+}
+
 bool TScorePages::LayOutMore(int lines)
 {
     engine_->Builder.ForgetBarAfterLine();

@@ -82,6 +82,15 @@ public:
     // laid out whole.
     bool LayOutMore(int lines);
 
+    // After a change to the render context (note spacing or another setting
+    // the layout reads): the same pages are laid out anew with it, through
+    // the page given now (1-based) and the rest when asked for
+    // (LayOutThroughPage, LayOutMore); the lines laid out before are freed in
+    // idle time. Laid out whole, the pages are those a new layout with the
+    // context makes.
+    void SetContext(std::shared_ptr<TRenderContext> context, int throughPage);
+    const std::shared_ptr<TRenderContext> &Context() const { return context_; }
+
     // The paper in pixels at the dpi.
     int32_t PageWidthPixels() const;
     int32_t PageHeightPixels() const;

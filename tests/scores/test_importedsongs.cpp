@@ -12,8 +12,11 @@
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
+#include "layout/barranges.h"
 #include "layout/scoredata.h"
 #include "midifiles/smfbuilder.h"
+#include "song/document/part.h"
+#include "song/events/collections.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 #include "support/pagespictures.h"
@@ -540,6 +543,36 @@ TEST(ImportedSongs, ALineDoubledInASongInCIsSpeltAlike)
     }
     auto r = LayOutBytes(LineDoubledInTwoTransposingInstruments(true, 8), "band.mid", false);
     EXPECT_TRUE(MatchesGoldenText(PagesPictures(*r->Pages), SONAVIA_TEST_DATA "/doubled_line_in_c.txt"));
+}
+
+// An edit that takes a staff off the line another staff plays (its notes a
+// semitone higher, as many as before) spells both staves as a whole layout
+// of the edited song does.
+TEST(ImportedSongs, AStaffTakenOffADoubledLineIsSpeltAsAWholeLayoutSpellsIt)
+{
+    auto r = LayOutBytes(LineDoubledInTwoTransposingInstruments(true, 8), "band.mid", false);
+    ASSERT_TRUE(r->Pages);
+    const std::string tenorBefore = SpeltInFirstSystem(*r->Pages, 1);
+    int trumpet = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount && !trumpet; ++t)
+        if (r->Song->Track(t)->TrackName == "Trumpet")
+            trumpet = t;
+    ASSERT_GT(trumpet, 0);
+    const int32_t lastBar = r->Song->TaktArtList.BarAtTick(r->Song->LastTick());
+    std::vector<TScorePages::TChangedPart> changed;
+    TPartList &parts = *r->Song->Track(trumpet)->Parts;
+    for (int p = 0; p < parts.Count(); ++p) {
+        for (TMidiCounter *counter : *parts.Part(p)->Notes)
+            for (int i = 0; i < counter->Msgs.Count(); ++i)
+                counter->Msgs.Msg(i)->Data1 = uint8_t(counter->Msgs.Msg(i)->Data1 + 1);
+        changed.push_back({trumpet, p, 1, lastBar});
+    }
+    r->Pages->SetChangedParts(changed);
+    r->Pages->Relayout(1, r->Score->FieldList->TotalBars());
+    TScorePages whole(*r->Song, *r->Score, 96, r->Measure);
+    EXPECT_EQ(SpeltInFirstSystem(*r->Pages, 1), SpeltInFirstSystem(whole, 1));
+    EXPECT_NE(SpeltInFirstSystem(*r->Pages, 1), tenorBefore);
+    EXPECT_EQ(PagesPictures(*r->Pages), PagesPictures(whole));
 }
 
 namespace {
