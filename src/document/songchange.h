@@ -54,8 +54,6 @@ struct TSongChange {
     TSongChangeCause Cause = TSongChangeCause::Edit;
     // TSongAspect bits.
     uint32_t What = 0;
-    // The refresh bits of the step's records (editing/undokinds.h).
-    uint32_t Bits = 0;
     // The song bars the change reaches: 0 none, 1 all, 2 FromBar to ToBar.
     int32_t RangeResult = 0;
     int32_t FromBar = 0;

@@ -3,7 +3,6 @@
 #include "document/song.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
-#include "editing/undowindow.h"
 #include "song/document/undostore.h"
 
 #include <QtGlobal>
@@ -39,7 +38,6 @@ TSongChange ChangeOfRecord(TTapeSong &song, const TUndoBasisObject &record, TSon
     change.Song = &song;
     change.Cause = cause;
     change.What = RecordAspects(record);
-    change.Bits = RecordRefreshBits(record);
     const TUndoBars bars = GetUndoBars(song, record);
     change.RangeResult = bars.Range.Result;
     change.FromBar = bars.Range.FromBar;
@@ -120,8 +118,6 @@ bool TSongEdit::Commit()
         return false;
     }
     TSongChange change = ChangeOfRecord(song_, *record_, TSongChangeCause::Edit);
-    if (extraBits_)
-        change.Bits = CombineRefresh(change.Bits, extraBits_);
     song_.UndoStore.Push(std::move(record_));
     song_.Modified = true;
     song_.Changes.Publish(change);

@@ -38,9 +38,6 @@ public:
     bool Empty() const;
     bool Open() const { return record_ != nullptr; }
 
-    // Refresh bits beyond those of the record's kinds.
-    void AddRefresh(uint32_t bits) { extraBits_ |= bits; }
-
     // One undo step, the song modified, the change published; false (and
     // nothing pushed or published) when nothing was recorded.
     bool Commit();
@@ -53,7 +50,6 @@ public:
 private:
     TTapeSong &song_;
     std::unique_ptr<TUndoBasisObject> record_;
-    uint32_t extraBits_ = 0;
 };
 
 // The change an applied record makes, for publishing.

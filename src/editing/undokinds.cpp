@@ -391,37 +391,13 @@ void ScoreRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan
     }
 }
 
-// Kind 11: the bits of a record by its SubKind, a container's by its items.
-uint32_t ScoreRecordBits(const TUndoBasisObject &record)
-{
-    uint32_t bits = rbNothing;
-    bool nested = false;
-    for (int i = 0; i < record.Items.Count(); ++i)
-        if (auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i))) {
-            nested = true;
-            bits = CombineRefresh(bits, ScoreRecordBits(*item));
-        }
-    if (nested)
-        return bits;
-    if (record.SubKind == 12 || record.SubKind == 13) {
-        auto *span = dynamic_cast<const TUndoSpanObject *>(&record);
-        return span && span->SubKind == 12 && span->Arrangement < 0 ? uint32_t(rbRelayout) : uint32_t(rbLines);
-    }
-    if (record.SubKind == 4)
-        return ScoreEntryRecordBits(record);
-    if (dynamic_cast<const TUndoArrangementObject *>(&record) || dynamic_cast<const TUndoScoreOptionsObject *>(&record))
-        return rbRelayout | rbScoreMenu;
-    return record.SubKind == 0 ? uint32_t(rbNothing) : ScoreLayoutBits(record);
-}
-
 // Kind 11: records run by SubKind through the table below.
 TApplied ApplyScoreUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
-    TApplied applied{rbNothing, -1};
+    TApplied applied{-1};
     const auto runOne = [&](TUndoBasisObject &item, bool dir) {
         if (TUndoApplier apply = ScoreSubKindApplier(item.SubKind)) {
             const TApplied result = apply(song, item, dir);
-            applied.Bits = CombineRefresh(applied.Bits, result.Bits);
             if (result.Arrangement != TApplied::NotReported)
                 applied.Arrangement = result.Arrangement;
         }
@@ -435,12 +411,6 @@ TApplied ApplyScoreUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
             runOne(*item, dir);
     });
     return applied;
-}
-
-uint32_t PrintSectionRecordBits(const TUndoBasisObject &record)
-{
-    // The global symbols, the volta flag, chord symbols and grips of a staff.
-    return record.SubKind >= 1 && record.SubKind <= 3 ? uint32_t(rbLines) : uint32_t(rbNothing);
 }
 
 // Kind 1: the style-section list by its own record, the rest by the time line's appliers.
@@ -547,42 +517,41 @@ uint32_t PrintSectionAspects(const TUndoBasisObject &record)
 using D = TUndoDispatch;
 
 const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
-    /* 0 compound */ {AnyRecord, D::Container, nullptr, 0, nullptr, nullptr, PlainBytes, NothingChanged},
+    /* 0 compound */ {AnyRecord, D::Container, nullptr, nullptr, PlainBytes, NothingChanged},
     /* 1 global data */
     {IsOneOf<TUndoGlobalObject, TUndoTaktObject, TUndoTaktartObject, TUndoStyleSectionsObject>, D::Applier,
-     ApplyGlobalDataUndo, 0, GlobalRecordBits, GlobalRange, GlobalBytes, GlobalAspects},
+     ApplyGlobalDataUndo, GlobalRange, GlobalBytes, GlobalAspects},
     /* 2 tracks */
-    {IsOneOf<TUndoTrackObject>, D::Applier, ApplyTrackUndo, 0, TrackRecordBits, nullptr, TrackBytes, TrackAspects},
-    /* 3 parts */ {IsOneOf<TUndoPartObject>, D::Applier, ApplyPartUndo, 0, PartRecordBits, PartRange, PartBytes, PartAspects},
+    {IsOneOf<TUndoTrackObject>, D::Applier, ApplyTrackUndo, nullptr, TrackBytes, TrackAspects},
+    /* 3 parts */ {IsOneOf<TUndoPartObject>, D::Applier, ApplyPartUndo, PartRange, PartBytes, PartAspects},
     /* 4 notes */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyNotesUndo, NotesRefresh, nullptr, NotesRange, NotenBytes, Changes<saNotes>},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyNotesUndo, NotesRange, NotenBytes, Changes<saNotes>},
     /* 5 controllers */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyCtrlUndo, PartDataRefresh, nullptr, nullptr, NotenBytes, Changes<saPartEvents>},
-    /* 6 empty */ {AnyRecord, D::Applier, ApplyEmptyUndo, rbNothing, nullptr, nullptr, PlainBytes, NothingChanged},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyCtrlUndo, nullptr, NotenBytes, Changes<saPartEvents>},
+    /* 6 empty */ {AnyRecord, D::Applier, ApplyEmptyUndo, nullptr, PlainBytes, NothingChanged},
     /* 7 texts */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyTextUndo, PartDataRefresh, nullptr, TextRange, NotenBytes, Changes<saLyrics>},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyTextUndo, TextRange, NotenBytes, Changes<saLyrics>},
     /* 8 symbols */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySymbolUndo, PartDataRefresh, nullptr, nullptr, NotenBytes, Changes<saScore>},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySymbolUndo, nullptr, NotenBytes, Changes<saScore>},
     /* 9 meta events */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyMetaUndo, MetaRefresh, nullptr, nullptr, NotenBytes, PartOrSongEvents},
-    /* 10 */ {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes, NothingChanged},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyMetaUndo, nullptr, NotenBytes, PartOrSongEvents},
+    /* 10 */ {NoRecord, D::Skip, nullptr, nullptr, PlainBytes, NothingChanged},
     /* 11 score */
     {IsOneOf<TUndoNotenObject, TUndoPageObject, TUndoShowHideBarObject, TUndoMarginObject, TUndoLineInfosObject,
               TUndoScoreOptionsObject>,
      D::Applier,
-     ApplyScoreUndo, 0, ScoreRecordBits, ScoreRange, ScoreBytes, ScoreAspects},
+     ApplyScoreUndo, ScoreRange, ScoreBytes, ScoreAspects},
     /* 12 system exclusive */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySysexUndo, PartDataRefresh, nullptr, nullptr, NotenBytes, PartOrSongEvents},
-    /* 13 band */ {AnyRecord, D::Applier, ApplyBandUndo, rbBand, nullptr, nullptr, BandRecordBytes, Changes<saBand>},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySysexUndo, nullptr, NotenBytes, PartOrSongEvents},
+    /* 13 band */ {AnyRecord, D::Applier, ApplyBandUndo, nullptr, BandRecordBytes, Changes<saBand>},
     /* 14 print section */
-    {IsOneOf<TUndoPrintSectionObject>, D::Applier, ApplyPrintSectionUndo, 0, PrintSectionRecordBits, nullptr,
-     PrintSectionBytes, PrintSectionAspects},
+    {IsOneOf<TUndoPrintSectionObject>, D::Applier, ApplyPrintSectionUndo, nullptr, PrintSectionBytes, PrintSectionAspects},
     /* 15 note key shift */
-    {IsOneOf<TUndoShiftObject>, D::Applier, ApplyShiftUndo, 0x138, nullptr, nullptr, ShiftBytes, Changes<saNotes>},
-    /* 16 play position */ {IsOneOf<TUndoTaktObject>, D::Window, nullptr, 0, nullptr, nullptr, GlobalBytes, NothingChanged},
+    {IsOneOf<TUndoShiftObject>, D::Applier, ApplyShiftUndo, nullptr, ShiftBytes, Changes<saNotes>},
+    /* 16 play position */ {IsOneOf<TUndoTaktObject>, D::Window, nullptr, nullptr, GlobalBytes, NothingChanged},
 }};
 
-const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes, NothingChanged};
+const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, nullptr, PlainBytes, NothingChanged};
 
 // Kind 11 SubKinds 0 to 15.
 const std::array<TUndoApplier, 16> ScoreSubKinds = {

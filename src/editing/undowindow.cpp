@@ -119,7 +119,6 @@ bool UndoRedo(TUndoWindow &window, bool undo)
     }
     // The window song's bar range, as the record's bars stand in the song it shows.
     TSongChange change = ChangeOfRecord(target, *record, undo ? TSongChangeCause::Undo : TSongChangeCause::Redo);
-    change.Bits = outcome.Bits;
     change.RangeResult = outcome.Range.Result;
     change.FromBar = outcome.Range.FromBar;
     change.ToBar = outcome.Range.ToBar;
@@ -127,23 +126,6 @@ bool UndoRedo(TUndoWindow &window, bool undo)
     target.Modified = true;
     target.Changes.Publish(change);
     return true;
-}
-
-uint32_t RecordRefreshBits(const TUndoBasisObject &record)
-{
-    uint32_t bits = rbNothing;
-    for (int i = 0; i < record.Items.Count(); ++i) {
-        auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i));
-        if (!item || !UndoKindAccepts(*item))
-            continue;
-        const TUndoKindEntry &kind = UndoKindOf(item->Kind);
-        const uint32_t own = kind.Dispatch == TUndoDispatch::Container ? RecordRefreshBits(*item)
-                             : kind.RecordBits                         ? kind.RecordBits(*item)
-                                                                       : kind.Bits;
-        if (own != 0)
-            bits = CombineRefresh(bits, own);
-    }
-    return bits;
 }
 
 void PushUndo(TUndoWindow &window, std::unique_ptr<TUndoBasisObject> record)

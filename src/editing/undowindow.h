@@ -82,5 +82,3 @@ bool UndoRedo(TUndoWindow &window, bool undo);
 // it names, else of the undo song (a record never outlives its song); the
 // song publishes the change.
 void PushUndo(TUndoWindow &window, std::unique_ptr<TUndoBasisObject> record);
-// The bits an edit's record gives its views: those of its kinds' appliers.
-uint32_t RecordRefreshBits(const TUndoBasisObject &record);

@@ -9,7 +9,6 @@
 #include "document/songscores.h"
 #include "editing/bandbars.h"
 #include "editing/songedit.h"
-#include "editing/undokinds.h"
 #include "engine/rendercontext.h"
 #include "engine/scorepages.h"
 #include "engine/scoresetup.h"

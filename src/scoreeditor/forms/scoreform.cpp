@@ -8,7 +8,6 @@
 #include "editing/scorelayoutoperations.h"
 #include "editing/songedit.h"
 #include "editing/undoapply.h"
-#include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -203,7 +202,6 @@ void TScoreForm::RenameArrangement(const std::string &name)
     if (index < 0)
         return;
     TSongEdit edit(*song_, DoRenameArrangement(*song_, index, name));
-    edit.AddRefresh(rbScoreMenu);
     if (edit.Commit())
         editorForm_->RefreshArrangementBox();
 }
@@ -231,7 +229,6 @@ int TScoreForm::DuplicateArrangement(const std::string &name)
     // arrangement's score never meets another's attributes).
     TSongEdit edit(*song_, DoAddArrangement(*song_, std::make_unique<TRegisterObject>(name, std::move(copy), rkScore),
                                             old, CopyArrangementText));
-    edit.AddRefresh(rbScoreMenu);
     edit.Commit();
     editorForm_->RefreshArrangementBox();
     return added;

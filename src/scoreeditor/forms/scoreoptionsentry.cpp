@@ -9,7 +9,6 @@
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoreoptionsrecord.h"
 #include "editing/songedit.h"
-#include "editing/undokinds.h"
 #include "layout/barranges.h"
 #include "layout/layoutpresets.h"
 #include "layout/printsection.h"
@@ -96,7 +95,6 @@ bool TScoreForm::NewArrangement(int presetIndex)
                                             -1, NewExtractText));
     for (const auto &[track, splitKey] : splits)
         AssignVoiceBelowSplit(*song_, edit.Record(), track, added, splitKey);
-    edit.AddRefresh(rbScoreMenu);
     edit.Commit();
     editorForm_->RefreshArrangementBox();
     return true;
@@ -134,7 +132,6 @@ void TScoreForm::EditScoreOptions(int page, int trackIndex)
         edit.Take(DoChangeTonart(*song_, 0, -1, key));
     if (!name.empty() && name != song_->ArrangeList.Entry(arrangement)->Name)
         edit.Take(DoRenameArrangement(*song_, arrangement, name));
-    edit.AddRefresh(rbScoreMenu);
     if (edit.Commit())
         editorForm_->RefreshArrangementBox();
 }

@@ -6,7 +6,6 @@
 #include "editing/songedit.h"
 #include "editing/stylesectionedit.h"
 #include "editing/undoapply.h"
-#include "editing/undokinds.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"

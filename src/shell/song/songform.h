@@ -289,9 +289,9 @@ public:
     void PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &part, const TPartClip &clip, int lyricsMode,
                               int32_t startTick, int32_t count);
     // An operation's step (none: nothing) as one edit of the song; the views
-    // rebuild the time line, parts, lists and the score (or what bits name).
-    void PushBarStep(std::unique_ptr<TUndoBasisObject> step, uint32_t bits = 0);
-    void CommitBarStep(TSongEdit &edit, uint32_t bits = 0);
+    // follow its change report.
+    void PushBarStep(std::unique_ptr<TUndoBasisObject> step);
+    void CommitBarStep(TSongEdit &edit);
 
 signals:
     // A change of what the song plays: the engine gets a new snapshot while it plays.

@@ -11,7 +11,6 @@
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
 #include "editing/tape/tapeformedits.h"
-#include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -418,8 +417,6 @@ bool TSongForm::TakeOverRecording()
         TSongEdit edit(song, TakeUndoText);
         RecordTakeStep(edit.Record(), RecordTrack, state.ClearedParts, std::move(merged));
         state.ClearedFrom = nullptr;
-        // The take's tracks and parts, the event list and the score show it.
-        edit.AddRefresh(rbTrackRoll | rbPartSelection | rbEventList | rbParts | rbLines);
         edit.Commit();
     }
     if (result == TTakeResult::NoTrackFree)
