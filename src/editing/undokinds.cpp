@@ -309,6 +309,14 @@ void PartRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan)
     }
 }
 
+// Kind 15: the shifted note's start.
+void ShiftRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan)
+{
+    const auto &shift = static_cast<const TUndoShiftObject &>(record);
+    const int64_t tick = int64_t(shift.PartStart) + shift.Tick;
+    scan.Widen(tick, tick);
+}
+
 void WidenByNotes(const TUndoNotenObject &record, int32_t partStart, TBarRangeScan &scan)
 {
     for (int i = 0; i < record.Items.Count(); ++i)
@@ -547,7 +555,7 @@ const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
     /* 14 print section */
     {IsOneOf<TUndoPrintSectionObject>, D::Applier, ApplyPrintSectionUndo, nullptr, PrintSectionBytes, PrintSectionAspects},
     /* 15 note key shift */
-    {IsOneOf<TUndoShiftObject>, D::Applier, ApplyShiftUndo, nullptr, ShiftBytes, Changes<saNotes>},
+    {IsOneOf<TUndoShiftObject>, D::Applier, ApplyShiftUndo, ShiftRange, ShiftBytes, Changes<saNotes>},
     /* 16 play position */ {IsOneOf<TUndoTaktObject>, D::Window, nullptr, nullptr, GlobalBytes, NothingChanged},
 }};
 

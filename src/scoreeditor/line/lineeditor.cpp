@@ -637,7 +637,6 @@ bool TLineEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_
     if (size_t(step->Items.Count()) == before && before == 0)
         return false;
     AddNoteVoiceFlag(*step, hit);
-    TakeStaffFlagsChanged();
     edit.Commit();   // the line is taken again from the change report
     return true;
 }

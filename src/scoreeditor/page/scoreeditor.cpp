@@ -1419,12 +1419,12 @@ void TScoreEditor::HearChange(const TSongChange &change)
         }
         break;
     default:
-        // Without bars: what lies in the bars is laid out anew, page objects and
-        // the parts' other events are painted again.
-        if (change.Has(saEverything & ~notShown & ~(saScorePages | saPartEvents | saTracks))) {
+        // Without bars: what lies in the bars is laid out anew; the tempo, page
+        // objects and the parts' other events are painted again.
+        if (change.Has(saEverything & ~notShown & ~(saTempo | saScorePages | saPartEvents | saTracks))) {
             UnmarkAll(false);
             Relayout();
-        } else if (change.Has(saScorePages | saPartEvents)) {
+        } else if (change.Has(saTempo | saScorePages | saPartEvents)) {
             RefreshAfterClear();
         }
         break;
@@ -1459,10 +1459,8 @@ bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32
     DoNoteListEditInto(*song, *step, 1, notes, part, hit.Track);
     if (size_t(step->Items.Count()) == before && before == 0)
         return false;
-    const int32_t firstSongBar = bar0 + 1, lastSongBar = endBar0;
     AddNoteVoiceFlag(*step, hit);
     edit.Commit();
-    RebuildSongBars(firstSongBar, std::max(firstSongBar, lastSongBar));
     return true;
 }
 
@@ -1810,14 +1808,9 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
     }
 }
 
-void TScoreEditor::TextPlaced(int32_t tick)
+void TScoreEditor::TextPlaced(int32_t)
 {
-    if (TakeStaffFlagsChanged() || tick < 0 || !Song()) {
-        Relayout();
-        return;
-    }
-    const int32_t bar = Song()->TaktArtList.BarAtTick(tick);
-    RebuildSongBars(bar, bar);
+    // The change report has laid the text's bars out again.
 }
 
 bool TScoreEditor::MarkedTextPlace(QPoint &at, int &height) const

@@ -321,7 +321,6 @@ private:
     std::string MarginValueText(int code, int page, int32_t x, int32_t y) const;
     void MarginOverlays(std::vector<TScoreOverlay> &items) const;
     void PaintBarCountBox(TWOX_Canvas &canvas, QPoint at, const TScoreOverlay &box);
-    void RelayoutAfterMargin();
     struct TMarginDrag {
         int Code = 0;
         int Page = 0;
