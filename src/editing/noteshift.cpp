@@ -9,6 +9,7 @@
 #include "song/events/attributekinds.h"
 #include "song/events/attributes.h"
 #include "song/events/collections.h"
+#include "song/events/slurs.h"
 
 namespace noteshift {
 

@@ -1,6 +1,7 @@
 #include "editing/songedit.h"
 
 #include "document/song.h"
+#include "editing/followstaves.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
 #include "song/document/undostore.h"
@@ -117,6 +118,8 @@ bool TSongEdit::Commit()
         record_.reset();
         return false;
     }
+    // The working score's staves follow the tracks in this same step.
+    FollowTracksWithStaves(*this);
     TSongChange change = ChangeOfRecord(song_, *record_, TSongChangeCause::Edit);
     song_.UndoStore.Push(std::move(record_));
     song_.Modified = true;

@@ -39,7 +39,8 @@ public:
     bool Open() const { return record_ != nullptr; }
 
     // One undo step, the song modified, the change published; false (and
-    // nothing pushed or published) when nothing was recorded.
+    // nothing pushed or published) when nothing was recorded. The working
+    // score's staves follow the tracks in the step (editing/followstaves.h).
     bool Commit();
     // Applies what was recorded backwards and drops it.
     void Abandon();

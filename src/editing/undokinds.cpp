@@ -500,8 +500,8 @@ uint32_t ScoreAspects(const TUndoBasisObject &record)
     if (auto *arrangement = dynamic_cast<const TUndoArrangementObject *>(&record))
         return arrangement->Change == TUndoArrangementObject::Renamed ? saArrangements
                                                                       : saArrangements | saScoreLayout;
-    if (dynamic_cast<const TUndoScoreOptionsObject *>(&record))
-        return saArrangements | saScore | saScoreLayout;
+    if (auto *options = dynamic_cast<const TUndoScoreOptionsObject *>(&record))
+        return options->Arrangement < 0 ? saScore | saScoreLayout : saArrangements | saScore | saScoreLayout;
     switch (record.SubKind) {
     case 1: case 2: case 3: case 5: case 14: return saScoreLayout;
     case 4: return EntriesFillLines(record) ? saScore | saScoreLayout : saScore;

@@ -174,7 +174,9 @@ uint32_t ExpectedAspects(const std::string &name)
         {"break mark shifted", saScoreLayout}, {"break mark", saScore | saScoreLayout},
         {"part made on an unused track", saTracks | saParts}, {"part ensured", saTracks | saParts},
         {"part", saParts},
-        {"bars inserted", saTimeLine}, {"track deleted", saTracks | saParts}, {"arrangement renamed", saArrangements},
+        {"bars inserted", saTimeLine},
+        // The working score's staff goes with the track's parts in the same step.
+        {"track deleted", saTracks | saParts | saScore | saScoreLayout}, {"arrangement renamed", saArrangements},
         {"arrangement deleted", saArrangements | saScoreLayout}, {"text box on a page", saScorePages},
     };
     if (name.find("system exclusive type") == 0)

@@ -5,6 +5,7 @@
 #include "document/songscores.h"
 #include "editing/arrangementrecords.h"
 #include "editing/partoperations.h"
+#include "editing/followstaves.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/songedit.h"
 #include "editing/undoapply.h"
@@ -73,36 +74,18 @@ void TScoreForm::SetSongForPanel(TTapeSong *song, bool resetArrangement, bool us
 void TScoreForm::ListenToSong()
 {
     changes_.Reset();
-    if (!song_)
-        return;
-    usedTracks_ = UsedTracks();
-    changes_ = song_->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
-}
-
-uint64_t TScoreForm::UsedTracks() const
-{
-    uint64_t used = 0;
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        if (!song_->Track(t)->IsUnused())
-            used |= uint64_t(1) << (t - 1);
-    return used;
+    if (song_)
+        changes_ = song_->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
 }
 
 void TScoreForm::HearChange(const TSongChange &change)
 {
-    if (!song_ || change.Song != song_)
+    if (!song_ || change.Song != song_ || !change.Has(saArrangements))
         return;
-    if (change.Has(saArrangements)) {
-        // An undo or redo that brings an arrangement back or takes one out shows the one it names.
-        if (change.Arrangement >= 0 && change.Cause != TSongChangeCause::Edit)
-            SetArrangement(change.Arrangement);
-        editorForm_->RefreshArrangementBox();
-    }
-    const uint64_t used = UsedTracks();
-    if (used == usedTracks_)
-        return;
-    usedTracks_ = used;
-    SyncStaves();
+    // An undo or redo that brings an arrangement back or takes one out shows the one it names.
+    if (change.Arrangement >= 0 && change.Cause != TSongChangeCause::Edit)
+        SetArrangement(change.Arrangement);
+    editorForm_->RefreshArrangementBox();
 }
 
 void TScoreForm::TranslateTexts()
@@ -236,28 +219,8 @@ int TScoreForm::DuplicateArrangement(const std::string &name)
 
 void TScoreForm::SyncMainScoreFlags()
 {
-    if (!song_ || CurrentArrangement() != 0)
-        return;
-    TScoreData *score = song_->GetScoreData(0);
-    if (!score || !score->PrintSection)
-        return;
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader *track = song_->Track(t);
-        if (track->Parts->Count() > 0 && score->PrintTrackIndexOf(t) < 0)
-            track->ShowInMainScore = false;
-    }
-}
-
-void TScoreForm::SyncStaves()
-{
-    if (!song_)
-        return;
-    const bool working = editorForm_->UseWorkingScore();
-    TScoreData *score = working ? song_->GetScoreData(-1) : CurrentScoreData();
-    if (!score || !score->PrintSection)
-        return;
-    score->UpdatePrintTracks(song_->Tracks, working);
-    editorForm_->ApplySnapGrid();
+    if (song_ && CurrentArrangement() == 0)
+        FollowMainScoreWithFlags(*song_);
 }
 
 int32_t TScoreForm::FirstShownTick()
