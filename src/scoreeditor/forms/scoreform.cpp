@@ -27,6 +27,7 @@
 
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -80,7 +81,13 @@ void TScoreForm::ListenToSong()
 
 void TScoreForm::HearChange(const TSongChange &change)
 {
-    if (!song_ || change.Song != song_ || !change.Has(saArrangements))
+    if (!song_ || change.Song != song_)
+        return;
+    // The line's staff rows follow its staves once the line editor has heard
+    // the change too: after the listeners, on the event loop.
+    if (change.Has(saTracks | saScore | saScoreLayout | saArrangements))
+        QTimer::singleShot(0, this, [this] { editorForm_->RefreshTrackRoll(); });
+    if (!change.Has(saArrangements))
         return;
     // An undo or redo that brings an arrangement back or takes one out shows the one it names.
     if (change.Arrangement >= 0 && change.Cause != TSongChangeCause::Edit)
