@@ -10,7 +10,7 @@
 // deleted again on the next round).
 //
 // Goal: the commit until every view has rebuilt and painted within a frame
-// (16 ms).
+// (16 ms) at the 90th percentile (counter p90_ms).
 #include "benchapp.h"
 #include "document/files/openanyfile.h"
 #include "document/song.h"
@@ -39,9 +39,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace editviews {
 
@@ -200,18 +202,43 @@ void CommitAndShow(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record)
     QApplication::processEvents();
 }
 
+// The rounds' times, each from the edit's start until the views have painted.
+class TRoundTimes {
+public:
+    void Start() { start_ = std::chrono::steady_clock::now(); }
+    void Stop()
+    {
+        times_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count());
+    }
+    void Report(benchmark::State &state) const
+    {
+        if (!times_.empty()) {
+            state.counters["median_ms"] = Percentile(times_, 0.5);
+            state.counters["p90_ms"] = Percentile(times_, 0.9);
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::vector<double> times_;
+};
+
 void RunVelocity(benchmark::State &state)
 {
     TAllViews &v = Views();
     auto note = v.FirstNote();
     const uint8_t velocities[2] = {uint8_t(note->Velocity == 40 ? 41 : 40), note->Velocity};
     int round = 0;
+    TRoundTimes times;
     for (auto _ : state) {
+        times.Start();
         TNoteList notes;
         notes.push_back(TNoteMsg::CreateCopy(*note));
         notes.front()->Velocity = velocities[round++ % 2];
         CommitAndShow(*v.Song, ChangePartNotes(*v.Song, v.Track, *v.Part, notes));
+        times.Stop();
     }
+    times.Report(state);
     v.Song->UndoStore.Clear();
 }
 
@@ -221,13 +248,17 @@ void RunInsert(benchmark::State &state)
     auto note = v.FirstNote();
     note->Key = v.UnusedKey();
     bool inserted = false;
+    TRoundTimes times;
     for (auto _ : state) {
+        times.Start();
         TNoteList notes;
         notes.push_back(TNoteMsg::CreateCopy(*note));
         CommitAndShow(*v.Song, inserted ? ReplacePartNotes(*v.Song, v.Track, *v.Part, {}, notes)
                                         : ReplacePartNotes(*v.Song, v.Track, *v.Part, notes, {}));
         inserted = !inserted;
+        times.Stop();
     }
+    times.Report(state);
     v.Song->UndoStore.Clear();
 }
 
