@@ -2,6 +2,7 @@
 // list buttons, the metre, groupings and alla breve, the number edits, the
 // free paper, band songs, and a new song through the main window that takes
 // the tracks and the paper chosen.
+#include "controls/displays/tunegroup.h"
 #include "shellfixture.h"
 #include "savegrabs.h"
 #include "modaldriver.h"

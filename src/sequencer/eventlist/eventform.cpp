@@ -329,8 +329,23 @@ void TEventForm::SetSong(TTapeSong *song)
     update();
 }
 
-void TEventForm::HearChange(const TSongChange &)
+void TEventForm::HearChange(const TSongChange &change)
 {
+    // The rows show the selected parts' events and the song's own lists.
+    if (!change.Has(saParts | saNotes | saPartEvents | saLyrics | saGlobalMaps | saTexts | saSongEvents))
+        return;
+    // Events of parts on tracks where no part is shown leave the rows as they are.
+    if (change.Only(saNotes | saPartEvents | saLyrics) && !change.Tracks.empty() &&
+        std::none_of(change.Tracks.begin(), change.Tracks.end(), [this](int32_t track) {
+            const TTrackHeader *header = song_->Track(track);
+            if (!header)
+                return true;
+            for (int i = 0; i < header->Parts->Count(); ++i)
+                if (header->Parts->Part(i)->Selected)
+                    return true;
+            return false;
+        }))
+        return;
     RefreshList();
 }
 

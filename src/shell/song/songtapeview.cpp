@@ -171,8 +171,6 @@ public:
         tape_->StepInputNote(packed, (stepMode & 1) != 0, window_.Host().RemoteKeys());
     }
     void MouseWheel(QWheelEvent &event) override { tape_->TurnWheel(event); }
-    // The tape view hears its song's change reports itself.
-    void Refresh(const TRefreshStep &) override {}
 
     // ---- The song window as the tape view's host ----
     void UndoRedo(bool undo) override { window_.UndoRedo(undo); }

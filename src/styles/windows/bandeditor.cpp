@@ -9,7 +9,6 @@
 #include "document/songscores.h"
 #include "editing/bandbars.h"
 #include "editing/songedit.h"
-#include "editing/undokinds.h"
 #include "engine/rendercontext.h"
 #include "engine/scorepages.h"
 #include "engine/scoresetup.h"
@@ -191,7 +190,8 @@ struct TBandEditor::TImpl {
 
     void HearChange(const TSongChange &change)
     {
-        if (!Song)
+        // The sheet shows the band song on the song's bars.
+        if (!Song || !change.Has(saBand | saGlobalMaps))
             return;
         // The band score is built anew by every band record; other edits may
         // change the bars it stands on.
@@ -203,7 +203,7 @@ struct TBandEditor::TImpl {
         std::vector<std::string> shown = BandBarsShown();
         // A band edit that keeps the bars lays out only the lines of the
         // bars it changed.
-        if (Pages && change.Bits == rbBand && shown.size() == Shown.size()) {
+        if (Pages && change.Only(saBand) && shown.size() == Shown.size()) {
             int32_t first = -1, last = -1;
             for (size_t i = 0; i < shown.size(); ++i)
                 if (shown[i] != Shown[i]) {

@@ -236,9 +236,20 @@ void TBandForm::SetSong(TTapeSong *song)
     if (song)
         RestoreToolState(*song);
     BandEdit->SetSong(song, displayTranspose_);
+    heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
+                  : TSongChangeSubscription();
     UpdatePageButtons();
     if (isVisible())
         ClaimToolWindow();
+}
+
+void TBandForm::HearChange(const TSongChange &change)
+{
+    if (!change.Has(saBand | saGlobalMaps))
+        return;
+    BandEdit->UpdateScrollRange();
+    UpdatePageButtons();
+    ShowSelectedMarks();
 }
 
 void TBandForm::SetCaptionActive(bool active)

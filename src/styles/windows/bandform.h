@@ -4,6 +4,7 @@
 // A-B-A with its loop, the page buttons) beside the band sheet. Generate
 // builds the accompaniment of the song's band song with the chosen style as
 // one edit of the song. GUI thread only.
+#include "document/songchange.h"
 #include "styles/windows/bandeditor.h"
 #include "styles/model/ownstyle.h"
 #include "styles/model/partgenerator.h"
@@ -116,6 +117,8 @@ protected:
 
 private:
     friend void RefreshBandPanels(TBandServices &services);
+    // After the sheet laid out a change of the song again: its scroll range, page buttons and marks.
+    void HearChange(const TSongChange &change);
     void FillStyleDirs();
     void FillStyleList();
     // The chosen style into the program's current style; a file that cannot
@@ -137,6 +140,7 @@ private:
     TTapeForm &tape_;
     std::shared_ptr<TBandServices> services_;
     TTapeSong *song_ = nullptr;
+    TSongChangeSubscription heard_;
     int displayTranspose_ = 0;
     // Generate's answer Yes: the song's time map gets this signature first (0 none).
     uint16_t pendingSignature_ = 0;

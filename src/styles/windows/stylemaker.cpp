@@ -868,13 +868,11 @@ void TStyleMakerDlg::StyleNoteEdit(int type, int track, TPart &part, TNoteList n
         Commit(::ReplacePartNotes(*workSong_, track, part, {}, notes));
     else if (type == 3)
         Commit(DoNoteListEdit(*workSong_, 3, notes, &part, track));
-    editor_->RefreshViews(0, true);
 }
 
 void TStyleMakerDlg::StyleCtrlEdit(int type, int track, TPart &part, std::vector<TCtrlMsg> events)
 {
     Commit(DoCtrlEdit(*workSong_, EventListEditor, type, events, true, &part, track, services_.Library));
-    editor_->RefreshViews(0, true);
 }
 
 void TStyleMakerDlg::SetNoteFlag(int bit, bool set)
@@ -886,7 +884,6 @@ void TStyleMakerDlg::SetNoteFlag(int bit, bool set)
     for (auto &note : notes)
         note->Flags = set ? uint16_t(note->Flags | (1u << bit)) : uint16_t(note->Flags & ~(1u << bit));
     Commit(DoNoteListEdit(*workSong_, 3, notes, part, currentInstrNo_));
-    editor_->RefreshViews(0, true);
 }
 
 void TStyleMakerDlg::NotifyMarksChanged() { ShowSelectedNoteFlags(); }
@@ -915,10 +912,9 @@ void TStyleMakerDlg::HearChange(const TSongChange &change)
     UpdateUndoButtons();
     if (change.Cause == TSongChangeCause::Edit)
         return;
-    // Undo and redo: the editor shows the part again; the event list hears the change itself.
+    // Undo and redo change the style; the note editor and the event list hear the change themselves.
     workStyle_->Modified = true;
     saveBttn_->setEnabled(true);
-    editor_->RefreshViews(0, false);
 }
 
 void TStyleMakerDlg::UpdateUndoButtons() { ShowCaptions(UndoCaptions(workSong_.get())); }

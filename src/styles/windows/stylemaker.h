@@ -211,12 +211,9 @@ public:
     // ---- TUndoWindow ----
     TTapeSong *WindowSong() override { return workSong_.get(); }
     bool Playing() override { return false; }
-    bool TapeViewShown() override { return false; }
-    bool ScoreViewShown() override { return false; }
     void ShowCaptions(const TUndoCaptions &captions) override;
     void SelectionsHidden() override {}
     void ReturnToPosition(int32_t) override {}
-    void Refresh(const std::vector<TRefreshStep> &) override {}
     void ShowError(const std::string &text) override;
 
 protected:
