@@ -57,6 +57,11 @@ void DrawFocusMark(TWOX_Canvas &canvas, const TRect &box, uint32_t colour);
 // window and text colours.
 QPalette FormPalette(const QWidget *form, uint32_t lightColour);
 
+// Keeps the widget's text (its foreground role) readable on the colour of the
+// ground role of the palette it inherits, through every change of the palette:
+// the text colour moved toward black or white just far enough.
+void KeepTextReadable(QWidget *widget, int groundRole);
+
 // Text too wide for the room, shortened at its end with an ellipsis.
 QString ElidedText(const QFontMetrics &metrics, const QString &text, int room);
 
@@ -64,5 +69,8 @@ QString ElidedText(const QFontMetrics &metrics, const QString &text, int room);
 // font at 96 dpi) grows for the font; never below 1.
 double FontScale(const QFont &font);
 int ScaledPixels(int designPixels, double scale);
+// FontScale, at most as far as a form of the design size, with the desktop's
+// frame around it, still fits the screen it shows on; never below 1.
+double FontScaleOnScreen(const QWidget &form, int designWidth, int designHeight);
 // Moves and sizes every descendant of the form, and the form, by the factor.
 void ScaleForm(QWidget *form, double scale);

@@ -1,6 +1,7 @@
 #include "styles/styleplayerdlg.h"
 
 #include "controls/buttons/checkbox.h"
+#include "controls/controlstyle.h"
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/speedbttn.h"
 #include "document/song.h"
@@ -239,6 +240,7 @@ TSTYPlayerDialog::TSTYPlayerDialog(TMidiEngine *engine, int32_t port, QWidget *p
     setObjectName(QStringLiteral("STYPlayerDialog"));
     setWindowTitle(ToQString(TranslateE(txStylePlayerCaption)));
     BuildControls();
+    ScaleForm(this, FontScaleOnScreen(*this, width(), height()));
     displayTimer_.setInterval(250);
     connect(&displayTimer_, &QTimer::timeout, this, &TSTYPlayerDialog::DisplayTimerTimer);
 }

@@ -1,5 +1,6 @@
 #include "styles/stylesectioneditor.h"
 
+#include "controls/controlstyle.h"
 #include "controls/dialogs/dialogcolours.h"
 #include "document/stylesections.h"
 #include "foundation/codepage.h"
@@ -440,6 +441,8 @@ void TCASMForm::BuildControls()
     sourceChnCombo_->setEnabled(false);
     editableCheckBox_->setEnabled(false);
     cnttSpin_->setEnabled(false);
+    // The form grows with the font as far as the screen holds it.
+    ScaleForm(this, FontScaleOnScreen(*this, width(), height()));
 }
 
 void TCASMForm::SetCtabList(TCASM_CtabList *list)

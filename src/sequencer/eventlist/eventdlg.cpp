@@ -212,8 +212,8 @@ void TEventDlg::BuildPages()
     MetaTypeLabel = MakeLabel(page, 12, 4, 390);
     MetaListBox = new QListWidget(page);
     MetaListBox->setObjectName(QStringLiteral("MetaListBox"));
-    MetaListBox->setGeometry(12, 22, 396, 84);
-    MetaTextLabel = MakeLabel(page, 12, 110, 390);
+    MetaListBox->setGeometry(12, 22, 396, 78);
+    MetaTextLabel = MakeLabel(page, 12, 104, 390);
     connect(MetaListBox, &QListWidget::currentRowChanged, this, &TEventDlg::MetaListBoxClick);
     connect(MetaListBox, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { MetaListBoxDblClick(MetaListBox->row(item)); });

@@ -187,6 +187,8 @@ protected:
 
 private:
     void BuildRows();
+    int LayoutFilterBoxes(int width);
+    double scale_ = 1;   // the panels' growth with the font
     void UpdateCountAndButtons();
     void ListSelectionChanged();
     void MarkSelectedEvents();

@@ -1,5 +1,6 @@
 #include "sequencer/noteeditor/velcompress.h"
 
+#include "controls/controlstyle.h"
 #include "controls/panels/groupbox.h"
 #include "controls/dialogs/messagedlg.h"
 #include "controls/buttons/radiobttn.h"
@@ -137,6 +138,7 @@ TCompressorFuncDlg::TCompressorFuncDlg(QWidget *owner) : QDialog(owner)
     });
     SelectPreset(0);
     LoadSettings();
+    ScaleForm(this, FontScale(font()));
 }
 
 TCompressorFuncDlg::~TCompressorFuncDlg() = default;
