@@ -6,10 +6,13 @@
 //   PaintPageAlone/<page>       one page of a 108-page score painted alone
 //                               (its lines laid out and painted): the time does
 //                               not grow with the page number
-//   EditOnPage40                a note added to (or taken from) a bar on page 40
+//   EditOnPage40/AnyPart        a note added to (or taken from) a bar on page 40
 //                               of the 108-page score, laid out again and the
 //                               page painted, the staves of a bar built on 1, 2
 //                               and 4 threads
+//   EditOnPage40/NamedPart      the same with the changed part named, as the
+//                               song's change report names it: the other
+//                               staves' bars are taken over
 //   LayoutMemory                the heap the layout result of the 108-page
 //                               score holds
 //   Tiled/<copies>              the file repeated 1, 5, 10 and 50 times: read,
@@ -210,7 +213,7 @@ void PaintPageAlone(benchmark::State &state)
     state.counters["lines laid out"] = double(pages.LinesLaidOut() - laidOut) / double(state.iterations());
 }
 
-void EditOnPage40(benchmark::State &state)
+void EditOnPage40(benchmark::State &state, bool namedParts)
 {
     if (!BenchFonts()) {
         state.SkipWithError("no music fonts");
@@ -239,6 +242,15 @@ void EditOnPage40(benchmark::State &state)
         return;
     }
     const int32_t at = start - part->PartStart;
+    int32_t trackNr = 0, partIndex = 0;
+    for (int t = 1; t < TTapeSong::TrackCount && !trackNr; ++t)
+        if (TTrackHeader *track = score.Song->Track(t); track && track->Parts)
+            for (int p = 0; p < track->Parts->Count(); ++p)
+                if (track->Parts->Part(p) == part) {
+                    trackNr = t;
+                    partIndex = p;
+                }
+    const int32_t songBar = score.Song->TaktArtList.BarAtTick(start);
     // Each staff's bars of a line built on a thread of this many.
     const int threads = pages.LayoutThreads();
     pages.SetLayoutThreads(int(state.range(0)));
@@ -255,6 +267,8 @@ void EditOnPage40(benchmark::State &state)
         }
         added = !added;
         auto started = std::chrono::steady_clock::now();
+        if (namedParts)
+            pages.SetChangedParts({{trackNr, partIndex, songBar, songBar}});
         pages.Relayout(barNumber, barNumber);
         relayoutMs += Milliseconds(started);
         started = std::chrono::steady_clock::now();
@@ -328,6 +342,13 @@ void Tiled(benchmark::State &state)
 BENCHMARK(LayoutOrchestral)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FirstPage)->ArgName("FirstPageFirst")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PaintPageAlone)->ArgName("page")->Arg(1)->Arg(40)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EditOnPage40)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EditOnPage40, AnyPart, false)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(EditOnPage40, NamedPart, true)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LayoutMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Tiled)->ArgName("copies")->Arg(1)->Arg(5)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);

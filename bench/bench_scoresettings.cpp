@@ -81,12 +81,14 @@ void SpacingCommitted(benchmark::State &state)
             else
                 working->SetInteger(sidSpacingStyle, style = style == ssStandard ? ssWide : ssStandard);
             const int relayouts = host.Relayouts;
+            const TScorePages *laidOut = pages.Pages();
+            const int64_t filled = laidOut->LinesFilled();
             CommitSettings(*SettingsFile, *working);
             benchmark::DoNotOptimize(pages.Grab(1));
             benchmark::DoNotOptimize(line.Grab(1));
-            // A page editor laid out again tells its host; its engine then counts the lines anew.
+            // A page editor laid out again tells its host; pages made anew count their lines from 0.
             if (host.Relayouts != relayouts)
-                laidOutLines += pages.Pages()->LinesFilled();
+                laidOutLines += pages.Pages()->LinesFilled() - (pages.Pages() == laidOut ? filled : 0);
             laidOutPages += pages.Pages()->PageCount();
         }
         state.counters["lines filled"] = double(laidOutLines) / double(state.iterations());

@@ -2,11 +2,15 @@
 // song, a bare decoder of the same bytes for comparison, and writing the
 // song back. Events per second are reported as items_per_second; the sizes
 // run from 125,000 to 1,000,000 events to show the linear growth.
+// ImportMidiFile is the program's whole import of the same file (the reading,
+// the keys found from the notes, the instruments, the working score), from
+// 250,000 to 2,000,000 events: linear when items_per_second stays level.
 // ColdReadMidiFile reads the file of 1,000,000 events from disk in a fresh
 // process each time, as the first import after the program starts.
 #include "freshprocess.h"
 
 #include "document/midifiles/smfbytes.h"
+#include "document/midifiles/smfimport.h"
 #include "document/midifiles/smfreader.h"
 #include "document/midifiles/smfwriter.h"
 #include "document/song.h"
@@ -110,6 +114,32 @@ void ReadMidiFileIntoSong(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
 }
 BENCHMARK(ReadMidiFileIntoSong)->Apply(SmfSizes);
+
+void ImportMidiFile(benchmark::State &state)
+{
+    const std::vector<uint8_t> file = GenerateFile(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto song = std::make_unique<TTapeSong>("bench.mid");
+        state.ResumeTiming();
+        TSmfImport reader(*song, TSmfImportOptions{}, nullptr);
+        if (!reader.ImportMemory(file).Ok())
+            state.SkipWithError("the generated file did not import");
+        benchmark::DoNotOptimize(song->Track(2)->Parts->Count());
+        state.PauseTiming();
+        song.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(ImportMidiFile)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Arg(1'000'000)
+    ->Arg(2'000'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // Only the decoding: delta times, running status and data bytes of every
 // event, summed so that nothing is left out; no song.

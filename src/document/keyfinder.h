@@ -3,7 +3,7 @@
 // the pitch classes weighed as the song analyser weighs them, the seven
 // heaviest taken for a major scale (or a harmonic minor one: the signature
 // of its relative major), else the five heaviest for a major pentatonic
-// scale. The song's opening (or, where it names none, the first stretch of
+// scale, in the key of the major scale around it that holds the most weight. The song's opening (or, where it names none, the first stretch of
 // eight bars that does) gives the first key; a new key is written where
 // the music clearly moves to it, in two overlapping stretches of eight bars,
 // and the opening key again where one stretch names it and the next no other.
@@ -40,9 +40,11 @@ struct TKeyChange {
     uint8_t Key = 0;
 };
 
-// The keys of the notes (drums left out by the caller), bar by bar of the
-// song's time map: the first at bar 1, then each change. Empty without notes.
+// The keys of the notes (drums left out by the caller, in any order), bar by
+// bar of the song's time map: the first at bar 1, then each change. Empty
+// without notes. Takes time in proportion to the notes and the bars.
 std::vector<TKeyChange> FindKeys(const TTapeSong &song, const std::vector<TKeyNote> &notes);
 
-// The notes of the song's tracks but those on the drum channel.
+// The notes of the song's tracks but those on the drum channel, part by part
+// (not in the order of time).
 std::vector<TKeyNote> PitchedNotesOf(const TTapeSong &song);

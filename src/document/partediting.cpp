@@ -113,9 +113,13 @@ std::unique_ptr<TPart> TTapeSong::SplitPart(TPart &part, int32_t tick, const std
         return nullptr;
     const int32_t oldFirst = part.StartTaktNr;
     const int32_t oldCount = part.TaktNum;
-    auto created = std::make_unique<TPart>(name, snapped, part.PartEnd, NormalPart, BeatStyle,
-                                           AddTicks(AddTicks(oldFirst, oldCount), -int64_t(bar) + 1), bar - 1);
-    part.TaktNum = AddTicks(AddTicks(bar, -int64_t(oldFirst)), -1);
+    // The halves count the bars as the part counted them; a part moved by
+    // ticks alone counts from another bar than its ticks say, so neither half
+    // counts less than the one bar it holds at least.
+    auto created = std::make_unique<TPart>(
+        name, snapped, part.PartEnd, NormalPart, BeatStyle,
+        std::max<int32_t>(1, AddTicks(AddTicks(oldFirst, oldCount), -int64_t(bar) + 1)), bar - 1);
+    part.TaktNum = std::max<int32_t>(1, AddTicks(AddTicks(bar, -int64_t(oldFirst)), -1));
     part.PartEnd = snapped - 1;
     const int32_t offset = snapped - part.PartStart;
     MoveTail(*part.Notes, *created->Notes, offset);

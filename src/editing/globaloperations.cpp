@@ -108,7 +108,7 @@ void InsertTempo(TTapeSong &song, TGlobalObj &payload)
         entry->Flags = uint16_t(payload.Value);
     } else {
         payload.Spare = 0;
-        song.GlobalCtrlColl.AddTempo(payload.Tick, payload.Value);
+        song.GlobalCtrlColl.AddTempo(payload.Tick, payload.Value, payload.Micros);
     }
 }
 
@@ -123,12 +123,13 @@ void UninsertTempo(TTapeSong &song, const TGlobalObj &payload)
     }
 }
 
+// The entry's exact value goes into the payload, to come back with it.
 void RemoveTempo(TTapeSong &song, TGlobalObj &payload)
 {
     MarkSongModified(song);
     if (TMidiMsg *entry = TempoEntryAt(song, payload.Tick)) {
         payload.Value = entry->Flags;
-        song.GlobalCtrlColl.DeleteTempoAt(payload.Tick);
+        payload.Micros = song.GlobalCtrlColl.DeleteTempoAt(payload.Tick);
     }
 }
 
@@ -136,7 +137,7 @@ void RestoreTempo(TTapeSong &song, const TGlobalObj &payload)
 {
     MarkSongModified(song);
     if (!TempoEntryAt(song, payload.Tick))
-        song.GlobalCtrlColl.AddTempo(payload.Tick, payload.Value);
+        song.GlobalCtrlColl.AddTempo(payload.Tick, payload.Value, payload.Micros);
 }
 
 // ---- Texts of the chord and karaoke lists ----
@@ -474,8 +475,13 @@ std::unique_ptr<TUndoBasisObject> DoGlobalCtrlEdit(TTapeSong &song, int type, in
         if (!TempoEntryAt(song, tick))
             return nullptr;
         compound = NewCompound(13202);
-        RemoveTempo(song, *AddItem(*compound, 13201, 6).AddGlobal(tick, tempo));
-        InsertTempo(song, *AddItem(*compound, 13200, 5).AddGlobal(newTick, newTempo));
+        TGlobalObj &removed = *AddItem(*compound, 13201, 6).AddGlobal(tick, tempo);
+        RemoveTempo(song, removed);
+        // An entry moved with its tempo keeps its exact value.
+        TGlobalObj &moved = *AddItem(*compound, 13200, 5).AddGlobal(newTick, newTempo);
+        if (newTempo == removed.Value)
+            moved.Micros = removed.Micros;
+        InsertTempo(song, moved);
         break;
     }
     default:

@@ -26,6 +26,29 @@
 TUndoSongBarsObject::TUndoSongBarsObject(int32_t textId, uint8_t subKind) : TUndoTaktObject(textId, 1, subKind) {}
 TUndoSongBarsObject::~TUndoSongBarsObject() = default;
 
+void TUndoSongBarsObject::TTrackSide::Place(TTapeSong &song, std::unique_ptr<TPart> part, int at)
+{
+    SongStarts.push_back(part->PartStart);
+    SongSerials.push_back(part->Serial);
+    TTrackHeader *header = song.Track(Track);
+    if (at < 0 || !header || at > header->Parts->Count()) {
+        AddPartToTrack(song, Track, std::move(part));
+        return;
+    }
+    MarkSongModified(song);
+    header->Parts->Insert(at, std::move(part));
+}
+
+void TUndoSongBarsObject::TTrackSide::Hold(TTapeSong &song, TPart &part)
+{
+    TTrackHeader *header = song.Track(Track);
+    const int at = header ? header->Parts->IndexOf(&part) : -1;
+    if (at < 0)
+        return;
+    HeldAt.push_back(at);
+    Held.push_back(RemovePartFromTrack(song, Track, part));
+}
+
 namespace songbars {
 
 // ---- Exchanging a list's entries with a kept vector ----
@@ -176,18 +199,31 @@ void ExchangeScores(TTapeSong &song, TUndoSongBarsObject &record)
     }
 }
 
-// The parts of the track at the starts, each part once: parts of a track may
-// overlap, and two of them the record put there may start at one tick.
-std::vector<TPart *> PartsAtStarts(TTapeSong &song, int32_t track, const std::vector<int32_t> &starts)
+// The parts of the track the side placed, each once: by serial, or, for a
+// part that is no more the object placed, the first other part at its start
+// (parts of a track may overlap, and two may start at one tick).
+std::vector<TPart *> PlacedParts(TTapeSong &song, const TUndoSongBarsObject::TTrackSide &side)
 {
     std::vector<TPart *> found;
-    TTrackHeader *header = song.Track(track);
+    TTrackHeader *header = song.Track(side.Track);
     if (!header || !header->Parts)
         return found;
-    for (int32_t start : starts)
+    const auto taken = [&](const TPart *part) { return std::find(found.begin(), found.end(), part) != found.end(); };
+    std::vector<size_t> unmatched;
+    for (size_t s = 0; s < side.SongStarts.size(); ++s) {
+        TPart *match = nullptr;
+        for (int i = 0; s < side.SongSerials.size() && i < header->Parts->Count() && !match; ++i)
+            if (TPart *part = header->Parts->Part(i); part->Serial == side.SongSerials[s])
+                match = part;
+        if (match)
+            found.push_back(match);
+        else
+            unmatched.push_back(s);
+    }
+    for (size_t s : unmatched)
         for (int i = 0; i < header->Parts->Count(); ++i) {
             TPart *part = header->Parts->Part(i);
-            if (part->PartStart == start && std::find(found.begin(), found.end(), part) == found.end()) {
+            if (part->PartStart == side.SongStarts[s] && !taken(part)) {
                 found.push_back(part);
                 break;
             }
@@ -198,17 +234,17 @@ std::vector<TPart *> PartsAtStarts(TTapeSong &song, int32_t track, const std::ve
 void ExchangeTracks(TTapeSong &song, TUndoSongBarsObject &record)
 {
     for (auto &side : record.Tracks) {
-        const std::vector<TPart *> found = PartsAtStarts(song, side.Track, side.SongStarts);
-        std::vector<std::unique_ptr<TPart>> taken;
+        const std::vector<TPart *> found = PlacedParts(song, side);
+        std::vector<std::unique_ptr<TPart>> held = std::move(side.Held);
+        const std::vector<int> heldAt = std::move(side.HeldAt);
+        side.Held.clear();
+        side.HeldAt.clear();
         for (TPart *part : found)
-            taken.push_back(RemovePartFromTrack(song, side.Track, *part));
-        std::vector<int32_t> heldStarts;
-        for (auto &part : side.Held) {
-            heldStarts.push_back(part->PartStart);
-            AddPartToTrack(song, side.Track, std::move(part));
-        }
-        side.Held = std::move(taken);
-        side.SongStarts = std::move(heldStarts);
+            side.Hold(song, *part);
+        side.SongStarts.clear();
+        side.SongSerials.clear();
+        for (size_t i = held.size(); i-- > 0;)
+            side.Place(song, std::move(held[i]), heldAt.size() == held.size() ? heldAt[i] : -1);
     }
 }
 
@@ -417,11 +453,14 @@ void RemoveKeys(TTonartListe &keys, int32_t start, int32_t end, int32_t bar, int
 void RemoveTempi(TGlobalCtrlColl &tempi, int32_t start, int32_t end)
 {
     const int32_t tempoAtEnd = tempi.TempoAt(end);
+    const uint32_t microsAtEnd = tempi.MicrosAt(end);
     int32_t tempo = 0, tick = 0;
     const bool entryAtEnd = tempi.FindNextTempo(end, tempo, tick) == 1 && tick == end;
     ShiftSongBarList(tempi, start, start - end);
-    if (!entryAtEnd && tempoAtEnd > 0 && tempi.TempoAt(start) != tempoAtEnd)
-        tempi.AddTempo(start, tempoAtEnd);
+    // The tempo in force at the end, to the microsecond.
+    if (!entryAtEnd && tempoAtEnd > 0 &&
+        (tempi.TempoAt(start) != tempoAtEnd || tempi.MicrosAt(start) != microsAtEnd))
+        tempi.AddTempo(start, tempoAtEnd, microsAtEnd);
 }
 
 // ---- Parts ----
@@ -459,6 +498,16 @@ void ShiftPartTime(TPart &part, int32_t at, int32_t ticks)
     }
 }
 
+// The part a shift moves: the object it moved, else the part at its start.
+TPart *PartOfShift(TTapeSong &song, int32_t track, const TUndoSongBarsObject::TTrackSide::TShift &shift, bool undo)
+{
+    if (TTrackHeader *header = song.Track(track); header && header->Parts)
+        for (int i = 0; i < header->Parts->Count(); ++i)
+            if (header->Parts->Part(i)->Serial == shift.Serial)
+                return header->Parts->Part(i);
+    return PartStartingAt(song, track, undo ? shift.Start + (shift.At < 0 ? shift.Ticks : 0) : shift.Start);
+}
+
 // Inserted bars: parts from the tick on move, a part holding it grows. Both
 // have exact inverses, so the record keeps where and by how much.
 void ApplyPartShifts(TTapeSong &song, TUndoSongBarsObject &record, bool undo)
@@ -467,8 +516,7 @@ void ApplyPartShifts(TTapeSong &song, TUndoSongBarsObject &record, bool undo)
     for (auto &side : record.Tracks) {
         std::vector<TPart *> parts;
         for (const auto &shift : side.Shifts)
-            parts.push_back(PartStartingAt(song, side.Track, undo ? shift.Start + (shift.At < 0 ? shift.Ticks : 0)
-                                                                  : shift.Start));
+            parts.push_back(PartOfShift(song, side.Track, shift, undo));
         for (size_t i = 0; i < parts.size(); ++i) {
             TPart *part = parts[i];
             const auto &shift = side.Shifts[i];
@@ -498,7 +546,8 @@ void InsertIntoParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t start
             if (part.PartEnd < start)
                 continue;
             // Before the bars: the part's start; At -1 for a part that moves.
-            side.Shifts.push_back({part.PartStart, ticks, barCount, part.PartStart >= start ? -1 : start - part.PartStart});
+            side.Shifts.push_back({part.PartStart, ticks, barCount, part.PartStart >= start ? -1 : start - part.PartStart,
+                                   part.Serial});
         }
         if (!side.Shifts.empty())
             record.Tracks.push_back(std::move(side));
@@ -645,16 +694,10 @@ void RemoveFromParts(TTapeSong &song, TUndoSongBarsObject &record, int32_t bar, 
                 changed.push_back(std::move(rest));
             }
         }
-        for (TPart *part : affected) {
-            side.SongStarts.push_back(part->PartStart);
-            side.Held.push_back(RemovePartFromTrack(song, t, *part));
-        }
-        std::vector<int32_t> starts;
-        for (auto &part : changed) {
-            starts.push_back(part->PartStart);
-            AddPartToTrack(song, t, std::move(part));
-        }
-        side.SongStarts = std::move(starts);
+        for (TPart *part : affected)
+            side.Hold(song, *part);
+        for (auto &part : changed)
+            side.Place(song, std::move(part));
         record.Tracks.push_back(std::move(side));
     }
 }
@@ -719,7 +762,8 @@ size_t SongBarsBytes(const TUndoBasisObject &record)
             bytes += texts ? EntryBytes * size_t(texts->Count()) : 0;
     }
     for (const auto &side : bars->Tracks) {
-        bytes += sizeof(side) + side.Shifts.size() * sizeof(side.Shifts[0]) + side.SongStarts.size() * 4;
+        bytes += sizeof(side) + side.Shifts.size() * sizeof(side.Shifts[0]) + side.SongStarts.size() * 4 +
+                 side.SongSerials.size() * 8;
         for (const auto &part : side.Held)
             bytes += sizeof(TPart) + EntryBytes * size_t(part->Notes->Count() + part->Ctrls->Count());
     }

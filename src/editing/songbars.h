@@ -50,18 +50,32 @@ public:
     };
     struct TTrackSide {
         int32_t Track = 0;
-        // Removed bars: the parts of the other state and the starts of the
-        // parts in the song that they replace.
+        // Removed bars: the parts of the other state and the parts in the
+        // song that they replace, by their serials (a part of the track may
+        // start where another does) and, for a part no more the same object,
+        // by their starts.
         std::vector<int32_t> SongStarts;
+        std::vector<uint64_t> SongSerials;
         std::vector<std::unique_ptr<TPart>> Held;
-        // Inserted bars: each part from the bars on, by its start before them.
+        // Where each held part stood in the track's list as it was taken
+        // out, one after another: put back in the other order there, the
+        // list is as it was (parts of one start keep their order).
+        std::vector<int> HeldAt;
+        // Inserted bars: each part from the bars on, by its serial, or by its
+        // start before them.
         struct TShift {
             int32_t Start;
             int32_t Ticks;
             int32_t Bars;
             int32_t At;   // part-relative tick of the bars in a part that holds them; -1 for a part moved
+            uint64_t Serial = 0;
         };
         std::vector<TShift> Shifts;
+        // The part goes into the song's track (at its list index, else after
+        // the parts starting before or with it), noted as one the side replaces.
+        void Place(TTapeSong &song, std::unique_ptr<TPart> part, int at = -1);
+        // The part of the song's track goes into Held.
+        void Hold(TTapeSong &song, TPart &part);
     };
 
     // What the record holds besides its tracks: the song's lists and the

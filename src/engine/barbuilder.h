@@ -416,10 +416,6 @@ private:
     // (song ticks); INT32_MAX for none.
     int32_t NextVoiceOnset(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
                            const TVoiceList &voice, int32_t from, int32_t to) const;
-    // Whether a note of the voice list starts at the tick (from a
-    // thirty-second before to a sixty-fourth after it).
-    bool VoiceStartsAt(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
-                       const TVoiceList &voice, int32_t tick) const;
     // Whether a note from start to end only rings on over a later note the
     // voice strikes at the bar line: no other note of the voice starts before its end (a
     // sixteenth's allowance).
@@ -452,16 +448,21 @@ private:
     const std::vector<int64_t> &TrackOnsets(int32_t trackNr, const TTrackHeader &header, int64_t notes);
     // The tracks that play one line, joined through the lines they share:
     // a group number per track (0 none), with the note counts they were
-    // found from.
+    // found from, and whether two tracks play one line by pair (a below b:
+    // a * (TrackCount + 1) + b; -1 not compared yet), kept for the pairs of
+    // tracks whose notes did not change.
     struct TLineGroups {
         const void *Song = nullptr;
         std::vector<int64_t> Notes;
         std::vector<int32_t> Group;
+        std::vector<int8_t> Plays;
     };
     TLineGroups lineGroups_;
     // The other tracks of the track's line group, found again when a
     // track's notes changed.
     std::vector<int32_t> LinePartners(int32_t trackNr);
+    // The track's onsets and its pairs are taken afresh at the next look.
+    void ForgetTrackOnsets(int32_t trackNr);
 
     // ---- Build cursor ----
     TPageLineObject *CurrentLine = nullptr;

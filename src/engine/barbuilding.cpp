@@ -984,6 +984,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
 
     barStruct.Reset();
     notes.ScoreBarNumber = scoreBar;
+    notes.DetachedNotes = track.KeyType != 8 && track.KeyType != 12;
     // Starts snap to the shortest note value of the settings: a sixteenth,
     // or a thirty-second where the score asks for it.
     const int32_t grid = setup_.NoteMin == 3 ? setup_.Ticks().ThirtySecond : setup_.Ticks().Sixteenth;
@@ -1112,8 +1113,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
         barInfo.Length = E - S - shortening;
         notes.FillRestsTo(setup_.Schluss, E - shortening, section);
     } else {
-        if (part && VoiceStartsAt(*part->Notes, P, track, voice, E))
-            notes.WriteShortNoteAsBeat(E);
+        notes.WriteShortNoteAsBeat(E);
         notes.FillRestsTo(0, E, section);
     }
 }
@@ -1143,13 +1143,6 @@ int32_t TBarBuilder::TieOnsetAfter(const TNoteCounterColl &partNotes, int32_t pa
         return NextOnsetAfter(partNotes, barLine - partStart);
     const int32_t onset = NextVoiceOnset(partNotes, partStart, track, voice, barLine, INT32_MAX);
     return onset == INT32_MAX ? -1 : onset - barLine;
-}
-
-bool TBarBuilder::VoiceStartsAt(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
-                                const TVoiceList &voice, int32_t tick) const
-{
-    return NextVoiceOnset(partNotes, partStart, track, voice, tick - setup_.Ticks().ThirtySecond,
-                          tick + std::max<int32_t>(setup_.Ticks().SixtyFourth, 1)) != INT32_MAX;
 }
 
 bool TBarBuilder::RungOverBarLine(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
@@ -1420,16 +1413,26 @@ std::vector<int32_t> TBarBuilder::LinePartners(int32_t trackNr)
     // Drums play no line a key spells.
     constexpr uint8_t DrumsChannel = 9;
     const int tracks = TTapeSong::TrackCount;
-    std::vector<int64_t> notes(size_t(tracks) + 1, 0);
+    const size_t row = size_t(tracks) + 1;
+    std::vector<int64_t> notes(row, 0);
     for (int t = 1; t <= tracks; ++t)
         if (const TTrackHeader *track = setup_.Song->Track(t);
             track && track->Parts && track->MidiChannel != DrumsChannel)
             notes[size_t(t)] = TrackNoteCount(*track);
     TLineGroups &groups = lineGroups_;
     if (groups.Song != setup_.Song || groups.Notes != notes) {
-        groups = {setup_.Song, notes, std::vector<int32_t>(size_t(tracks) + 1, 0)};
+        // Only the pairs of a track whose notes changed are compared again.
+        std::vector<int8_t> plays = std::move(groups.Plays);
+        if (groups.Song != setup_.Song || groups.Notes.size() != row || plays.size() != row * row)
+            plays.assign(row * row, -1);
+        else
+            for (size_t t = 1; t < row; ++t)
+                if (groups.Notes[t] != notes[t])
+                    for (size_t other = 0; other < row; ++other)
+                        plays[std::min(t, other) * row + std::max(t, other)] = -1;
+        groups = {setup_.Song, notes, std::vector<int32_t>(row, 0), std::move(plays)};
         // Each pair that plays one line joins its groups.
-        std::vector<int32_t> root(size_t(tracks) + 1);
+        std::vector<int32_t> root(row);
         for (int t = 0; t <= tracks; ++t)
             root[size_t(t)] = t;
         const auto find = [&](int32_t t) {
@@ -1437,11 +1440,18 @@ std::vector<int32_t> TBarBuilder::LinePartners(int32_t trackNr)
                 t = root[size_t(t)] = root[size_t(root[size_t(t)])];
             return t;
         };
+        const auto playOneLine = [&](int a, int b) {
+            int8_t &known = groups.Plays[size_t(a) * row + size_t(b)];
+            if (known < 0)
+                known = OnsetsPlayOneLine(TrackOnsets(a, *setup_.Song->Track(a), notes[size_t(a)]),
+                                          TrackOnsets(b, *setup_.Song->Track(b), notes[size_t(b)]))
+                            ? 1
+                            : 0;
+            return known == 1;
+        };
         for (int a = 1; a <= tracks; ++a)
             for (int b = a + 1; notes[size_t(a)] > 0 && b <= tracks; ++b)
-                if (notes[size_t(b)] > 0 && find(a) != find(b) &&
-                    OnsetsPlayOneLine(TrackOnsets(a, *setup_.Song->Track(a), notes[size_t(a)]),
-                                      TrackOnsets(b, *setup_.Song->Track(b), notes[size_t(b)])))
+                if (notes[size_t(b)] > 0 && find(a) != find(b) && playOneLine(a, b))
                     root[size_t(find(b))] = find(a);
         for (int t = 1; t <= tracks; ++t)
             if (notes[size_t(t)] > 0)
@@ -1453,6 +1463,13 @@ std::vector<int32_t> TBarBuilder::LinePartners(int32_t trackNr)
         if (t != trackNr && groups.Group[size_t(t)] == group)
             partners.push_back(t);
     return partners;
+}
+
+void TBarBuilder::ForgetTrackOnsets(int32_t trackNr)
+{
+    trackOnsets_.erase(trackNr);
+    if (trackNr >= 1 && size_t(trackNr) < lineGroups_.Notes.size())
+        lineGroups_.Notes[size_t(trackNr)] = -1;
 }
 
 TBarBuilder::TKeyEstimate TBarBuilder::EstimateTrackKey(int32_t trackNr, const TTrackHeader &header)
@@ -1511,6 +1528,11 @@ bool TBarBuilder::RefreshKeyEstimates(const std::vector<int32_t> *tracks, std::v
     const auto listed = [&](int32_t trackNr) {
         return !tracks || std::find(tracks->begin(), tracks->end(), trackNr) != tracks->end();
     };
+    // A changed track's onsets are taken again, also where its note count
+    // stayed as it was.
+    if (tracks)
+        for (const int32_t trackNr : *tracks)
+            ForgetTrackOnsets(trackNr);
     for (auto &[trackNr, estimate] : keyEstimates_) {
         // A track that plays the line of a changed one is estimated again too.
         if (estimate.Song != setup_.Song ||

@@ -252,16 +252,22 @@ void TNoteLayout::LayOut(TPageLineObject &line, int32_t xOffset, int32_t yOffset
             for (const auto &bar : staff.BarNotes(v))
                 items += bar ? size_t(bar->Count()) : 0;
     }
-    // A line of notes makes about one drawing and a fifth an item (a head or
-    // rest, and some stems, ledgers and ties): the list is made once for a
-    // little more rather than grown by copying.
-    drawing.Drawings.reserve(items + items / 2);
+    // A line of notes makes one drawing and more an item (a head or rest,
+    // and some stems, ledgers, ties and beams), about as many as the line
+    // before: the list is made once for a little more rather than grown by
+    // copying.
+    drawing.Drawings.reserve(size_t(double(items) * drawingsPerItem_ * 1.1) + 16);
+    drawing.Groups.reserve(size_t(double(items) * groupsPerItem_ * 1.1) + 16);
     for (int m = 0; m < line.StaffCount(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
         if (!staff.Visible || !staff.PrintTrack)
             continue;
         staffIndex_ = m;
         LayOutStaff(staff, m, xOffset, yOffset, clipRight, shownStaves, start);
+    }
+    if (items > 0) {
+        drawingsPerItem_ = std::clamp(double(drawing.Drawings.size()) / double(items), 1.0, 8.0);
+        groupsPerItem_ = std::clamp(double(drawing.Groups.size()) / double(items), 0.1, 4.0);
     }
     line_ = nullptr;
     out_ = nullptr;

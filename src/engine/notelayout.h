@@ -131,6 +131,9 @@ private:
 
     const TScoreSetup &setup_;
     TLineDrawing *out_ = nullptr;
+    // Drawings and stem groups per note item of the line laid out last: the
+    // next line's lists are made for as many.
+    double drawingsPerItem_ = 1.5, groupsPerItem_ = 0.5;
     TScoreLineWidths widths_;
     TTABList tabList_;
 

@@ -277,6 +277,35 @@ void TScorePages::LayOutThroughPage(int page)
         FillNext();
 }
 
+void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throughPage)
+{
+    for (TLine &line : lines_)
+        dropped_.push_back(std::move(line));
+    for (TLine &line : stale_)
+        dropped_.push_back(std::move(line));
+    lines_.clear();
+    stale_.clear();
+    staleNumbers_.clear();
+    changedParts_.clear();
+    changedPartsKnown_ = false;
+    recordThrough_ = -1;
+    // A fresh engine: nothing laid out with the old context stays with it.
+    const int threads = LayoutThreads();
+    const TScoreBase::TLineCounts counts = engine_->Counts;
+    engine_->Builder.SetWorkers(nullptr);
+    workers_.reset();
+    engine_ = std::make_unique<TScoreBase>();
+    engine_->Counts = counts;
+    engine_->SetObserver(observer_);
+    SetLayoutThreads(threads);
+    context_ = context ? std::move(context) : MakeRenderContext(song_, nullptr);
+    noteSize_ = sectionNoteSize_;
+    attempt_ = 1;
+    sizeSteps_.clear();
+    Restart();
+    LayOutThroughPage(std::max(1, throughPage));
+}
+
 bool TScorePages::LayOutMore(int lines)
 {
     engine_->Builder.ForgetBarAfterLine();
@@ -383,6 +412,7 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     result.BarCount = count;
     result.Left = score_.LM + shift;
     result.Height = LineHeight(line);
+    result.FreeBelow = FreeRoomBelow(line);
     result.PageBreak = score_.GlobalGraficList && line.Bars && line.Bars->Count() > 0 &&
                        score_.GlobalGraficList->HasCodeAt(line.Bars->Bar(0)->StartTick, 242);
     if (showAll && result.Height > room && HideEmptyStaves(line)) {
@@ -407,7 +437,7 @@ void TScorePages::Place(int index)
     const int32_t gap = int32_t(std::lround(std::max<int32_t>(0, section.yToNextSys) * noteSize_));
     // A line taller than the room stands alone on its page; a page break
     // starts a page.
-    if (!newPage_ && (y_ + line.Height > bottom_ || line.PageBreak || index == balanceFrom_))
+    if (!newPage_ && (y_ + line.Height - line.FreeBelow > bottom_ || line.PageBreak || index == balanceFrom_))
         newPage_ = true;
     if (newPage_) {
         const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
@@ -460,7 +490,8 @@ int TScorePages::BalancedLastPageStart() const
         int32_t y = PageTop(false);
         bool fits = true;
         for (int i = start; i < lineCount && fits; ++i) {
-            fits = y + lines_[size_t(i)].Height <= PageBottom() && (i == start || !lines_[size_t(i)].PageBreak);
+            fits = y + lines_[size_t(i)].Height - lines_[size_t(i)].FreeBelow <= PageBottom() &&
+                   (i == start || !lines_[size_t(i)].PageBreak);
             y += lines_[size_t(i)].Height + gap;
         }
         if (fits)
@@ -877,6 +908,21 @@ int32_t TScorePages::LineHeight(const TPageLineObject &line) const
     for (int s = 0; s < line.StaffCount(); ++s)
         height += line.Staff(s)->StaffHeight;
     return int32_t(std::lround(double(height) * noteSize_));
+}
+
+int32_t TScorePages::FreeRoomBelow(const TPageLineObject &line) const
+{
+    for (int s = line.StaffCount() - 1; s >= 0; --s) {
+        const TPageLineTrackObject &staff = *line.Staff(s);
+        if (staff.StaffHeight <= 0)
+            continue;
+        if (!staff.InkKnown)
+            return 0;
+        const int64_t free =
+            int64_t(staff.StaffHeight) - staff.yFirst - staff.InkBelow - TPageLineObject::InkGap;
+        return free > 0 ? int32_t(std::lround(double(free) * noteSize_)) : 0;
+    }
+    return 0;
 }
 
 int32_t TScorePages::PageTop(bool firstHead) const

@@ -1,5 +1,7 @@
 #include "foundation/fieldtable.h"
 
+#include "foundation/codepage.h"
+
 namespace fieldtable_detail {
 
 template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBinary binary, int chars)
@@ -52,6 +54,17 @@ template <class T> void ReadValue(ValueReader &reader, T &value, TFieldBinary bi
     }
 }
 
+// "The value -2 of TaktNum lies outside 0..9999", in the language of the program.
+std::string OutsideText(int64_t number, std::string_view key, int64_t lo, int64_t hi)
+{
+    std::string name(key);
+    name.erase(0, name.find_first_not_of(' '));
+    if (!name.empty() && name.back() == '=')
+        name.pop_back();
+    return ErrorText(14198, "Wert %1 von %2 liegt außerhalb von %3", std::to_string(number), CodePageToUtf8(name),
+                     std::to_string(lo) + ".." + std::to_string(hi));
+}
+
 template <class T> void CheckRange(const T &value, std::string_view key, const TFieldRule &rule)
 {
     if constexpr (!std::is_same_v<T, std::string> && !std::is_same_v<T, bool>) {
@@ -61,8 +74,7 @@ template <class T> void CheckRange(const T &value, std::string_view key, const T
         const int64_t hi = std::min<int64_t>(rule.Max, TypeMax<T>());
         const int64_t number = int64_t(value);
         if (number < lo || number > hi)
-            throw ERangeError("Wert " + std::to_string(number) + " von " + std::string(key) + " liegt außerhalb von " +
-                              std::to_string(lo) + ".." + std::to_string(hi));
+            throw ERangeError(OutsideText(number, key, lo, hi));
     }
 }
 
@@ -112,9 +124,7 @@ template <class T> void ReadKey(std::string_view line, std::string_view key, T &
         if (fits && (rule.Range == frAny || (number >= lo && number <= hi)))
             value = T(number);
         else if (rule.Range == frThrow || !fits)
-            throw ERangeError("Wert " + std::to_string(number) + " von " + std::string(key) +
-                              " liegt außerhalb von " + std::to_string(fits ? lo : TypeMin<T>()) + ".." +
-                              std::to_string(fits ? hi : TypeMax<T>()));
+            throw ERangeError(OutsideText(number, key, fits ? lo : TypeMin<T>(), fits ? hi : TypeMax<T>()));
     }
 }
 

@@ -54,19 +54,26 @@ bool ReadExactly(QFile &file, uint8_t *buffer, qint64 n)
     return file.read(reinterpret_cast<char *>(buffer), n) == n;
 }
 
-// Moves the file to the start of the MIDI data: behind a RIFF "RMID" wrapper,
-// or back to offset 0 for anything else.
+// Moves the file to the start of the MIDI data: into the "data" chunk of a
+// RIFF "RMID" form (the chunks before it, such as "LIST" or "DISP", passed
+// over by their lengths, each padded to an even length), or back to offset 0
+// for anything else. False for a form without a data chunk.
 bool SkipRmidWrapper(QFile &file)
 {
-    uint8_t id[4];
-    if (ReadExactly(file, id, 4) && std::memcmp(id, "RIFF", 4) == 0) {
-        uint8_t riff[4 + 8];
-        if (ReadExactly(file, riff, sizeof riff) && std::memcmp(riff + 4, "RMIDdata", 8) == 0) {
-            uint8_t dataSize[4];
-            return ReadExactly(file, dataSize, 4);
-        }
+    uint8_t head[12];
+    if (!ReadExactly(file, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "RMID", 4) != 0)
+        return file.seek(0);
+    uint8_t chunk[8];
+    while (ReadExactly(file, chunk, 8)) {
+        if (std::memcmp(chunk, "data", 4) == 0)
+            return true;
+        const qint64 length = qint64(chunk[4]) | qint64(chunk[5]) << 8 | qint64(chunk[6]) << 16 |
+                              qint64(chunk[7]) << 24;
+        const qint64 next = file.pos() + length + (length & 1);
+        if (next > file.size() || !file.seek(next))
+            return false;
     }
-    return file.seek(0);
+    return false;
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 #include "foundation/graficlib.h"
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
+#include "foundation/stream.h"
 #include "foundation/translate.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -30,6 +33,7 @@ std::string UserStylesFolder;
 std::string AppDataFolder;
 
 std::unique_ptr<TConfigFile> SettingsFile;
+std::string SettingsFileKeptAs;
 std::unique_ptr<TConfigFile> LanguageFile;
 std::unique_ptr<TFileList> FileHistory;
 
@@ -162,6 +166,26 @@ double PixelsPerQuarter(SettingId id, int32_t low, int32_t high)
     return std::clamp(value, double(low), double(high));
 }
 
+// The file renamed beside itself with the date and time in its name (a
+// number added while that name is taken); the new path, or empty when it
+// could not be moved.
+std::string KeepFileAside(const std::string &path)
+{
+    const QFileInfo info(ToQString(path));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char(' ') + stamp;
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    // QFile::rename never replaces a file of the new name.
+    for (int n = 1; n < 100; ++n) {
+        const QString target = stem + (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString()) + suffix;
+        if (QFile::rename(info.absoluteFilePath(), target))
+            return FromQString(target);
+        if (!QFileInfo::exists(target))
+            break;
+    }
+    return {};
+}
+
 // Runs one step of the end, keeping its first error for later.
 template <class F> void EndStep(std::exception_ptr &firstError, F step)
 {
@@ -211,15 +235,19 @@ void InitializeGlobals()
 
 bool OpenSettingsFile()
 {
+    const std::string path = AppDataFolder + "Vanto7.cfd";
     try {
         OpenConfigFile(SettingsFile, SettingsFileVersion, AppDataFolder, "Vanto7", ".cfd");
         return true;
     } catch (const SonaviaError &error) {
-        // The store starts from its defaults; the file that could not be read
-        // is reported and kept as it is (the store is never saved over it).
-        qWarning("Settings file %s: %s", CodePageToUtf8(AppDataFolder + "Vanto7.cfd").c_str(), error.what());
-        if (!SettingsFile)
-            SettingsFile = std::make_unique<TConfigFile>(AppDataFolder + "Vanto7.cfd", SettingsFileVersion);
+        // The store starts from its defaults. The file that could not be read
+        // goes aside under a name of its own, so that the defaults saved later
+        // never replace it; where it cannot be moved, the store is never saved.
+        qWarning("Settings file %s: %s", CodePageToUtf8(path).c_str(), error.what());
+        if (PathKind(path) == TPathKind::File)
+            SettingsFileKeptAs = KeepFileAside(path);
+        if (!SettingsFileKeptAs.empty() || !SettingsFile)
+            SettingsFile = std::make_unique<TConfigFile>(path, SettingsFileVersion);
         return false;
     }
 }
@@ -261,6 +289,7 @@ void FinalizeGlobals()
     LibraryPictureStrip.reset();
     screenCursors.reset();
     ClearFolders();
+    SettingsFileKeptAs.clear();
     MusicFontMain = MusicFontSymbols = MusicFontChords = MusicFontNotes = TFontSetting();
     if (firstError)
         std::rethrow_exception(firstError);

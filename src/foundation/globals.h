@@ -30,6 +30,8 @@ extern std::string UserStylesFolder;       // DataFolder + "Styles/User"
 extern std::string AppDataFolder;          // <local application data>/sonavia/
 
 extern std::unique_ptr<TConfigFile> SettingsFile;   // Vanto7.cfd; none until opened
+// Where this run put a settings file it could not read; empty when it read it.
+extern std::string SettingsFileKeptAs;
 extern std::unique_ptr<TConfigFile> LanguageFile;   // none until LoadLanguage
 extern std::unique_ptr<TFileList> FileHistory;
 
@@ -69,9 +71,12 @@ void InitializeGlobals();
 // missing; every save into it calls this first. Throws EDataFolderError when
 // the data folder cannot be created.
 void EnsureDataFolders();
-// Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998) once; a
-// damaged one gives an empty store (never saved over the file, marked
-// Unreadable for the program to report), the error on stderr, and false.
+// Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998) once. A
+// damaged, empty or foreign file gives false, the error on stderr and a store
+// of defaults: the file is renamed aside with the date and time
+// ("Vanto7 2025-01-31 23-59-59.cfd", named in SettingsFileKeptAs), or, when it
+// cannot be moved, stays where it is and the store is marked Unreadable (never
+// saved over it).
 bool OpenSettingsFile();
 // Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998), loads the
 // language and reads the file history. A damaged settings file keeps what could

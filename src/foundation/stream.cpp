@@ -157,6 +157,8 @@ namespace {
 
 constexpr size_t WriteBufferBytes = 64 * 1024;
 
+TFileStream::TCommitHook commitHook = nullptr;
+
 // The file a save replaces: a link is followed, so that it stays a link.
 std::string SaveTarget(const std::string &path)
 {
@@ -306,6 +308,11 @@ int64_t TFileStream::Size() const
     return std::max<int64_t>(info.st_size, written_ + int64_t(buffer_.size()));
 }
 
+void TFileStream::SetCommitHookForTests(TCommitHook hook)
+{
+    commitHook = hook;
+}
+
 void TFileStream::Commit()
 {
     if (out_ < 0 || failed_)
@@ -337,6 +344,8 @@ void TFileStream::Commit()
     else if (error != 0)
         ::close(out_);
     out_ = -1;
+    if (error == 0 && commitHook)
+        commitHook(temporary_, target_);
     if (error == 0 && ::rename(temporary_.c_str(), final.constData()) != 0)
         error = errno;
     if (error != 0) {

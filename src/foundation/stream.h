@@ -78,6 +78,12 @@ public:
     void Seek(int64_t position) override;
     int64_t Size() const override;
     void Commit();   // throws EWriteError when the file cannot be put in place
+
+    // Tests stop a save between its write and its rename: the hook is called
+    // with the complete temporary file's name and the final name, before the
+    // one replaces the other. Null: none (the default).
+    using TCommitHook = void (*)(const std::string &temporary, const std::string &target);
+    static void SetCommitHookForTests(TCommitHook hook);
 private:
     void FlushOut();
     [[noreturn]] void FailWrite(const struct TStreamFault &fault, int error);

@@ -2,13 +2,17 @@
 // assignments of the key rows; key states and the drawing of a key.
 #include "notation/computerkeyboard.h"
 
+#include "foundation/codepage.h"
+#include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/textfile.h"
 #include "foundation/textfuncs.h"
+#include "notation/deffile.h"
 #include "notation/harmonicalayout.h"
 #include "platform/canvas/canvas.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <exception>
 #include <string_view>
@@ -49,26 +53,29 @@ std::string KbValueText(std::string_view line)
     return eq == std::string_view::npos ? std::string() : std::string(line.substr(eq + 1));
 }
 
-// A value such as "1.5" or "2,25": a whole number is expected.
-bool KbHasDecimalNumber(std::string_view value)
-{
-    for (size_t i = 1; i + 1 < value.size(); ++i)
-        if ((value[i] == '.' || value[i] == ',') && std::isdigit(static_cast<unsigned char>(value[i - 1])) &&
-            std::isdigit(static_cast<unsigned char>(value[i + 1])))
-            return true;
-    return false;
-}
-
-class TKbSkipLine : public std::exception {};
+// A value that is not wholly a whole number ("abc", "3l7", "1.5"): the line
+// is skipped and named with the reason.
+class TKbSkipLine : public std::exception {
+public:
+    explicit TKbSkipLine(std::string reason) : Reason(std::move(reason)) {}
+    std::string Reason;
+};
 
 int32_t KbNumber(std::string_view line, int32_t factor)
 {
-    if (KbHasDecimalNumber(KbValueText(line)))
-        throw TKbSkipLine();
+    std::string value = KbValueText(line);
+    value.erase(0, value.find_first_not_of(' '));
+    value.erase(value.find_last_not_of(' ') + 1);
     try {
-        return ValueIntScaled(line, factor);
-    } catch (const std::exception &) {
-        throw TKbSkipLine();
+        const int64_t scaled = int64_t(StrToInt32(value)) * factor;
+        if (scaled < INT32_MIN || scaled > INT32_MAX)
+            throw ERangeError(ErrorText(14680, "Der Wert %1 liegt nicht im Bereich %2 bis %3", value,
+                                        std::to_string(INT32_MIN / factor), std::to_string(INT32_MAX / factor)));
+        return int32_t(scaled);
+    } catch (const ERangeError &error) {
+        throw TKbSkipLine(error.what());
+    } catch (const EConvertError &) {
+        throw TKbSkipLine(ErrorText(14190, "„%1“ ist keine ganze Zahl", CodePageToUtf8(value)));
     }
 }
 
@@ -604,8 +611,11 @@ void TKeyboardList::LoadFromLines(const std::vector<std::string> &lines)
                     HotKeys[i].Command = uint8_t(i + 1);
                     break;
                 }
-        } catch (const TKbSkipLine &) {
-            problems_ += "line " + std::to_string(number) + ": " + text + "\n";
+        } catch (const TKbSkipLine &skip) {
+            WarnDefinitionLine(FileName, number, skip.Reason);
+            problems_ += ErrorText(1205, "%1 (Datei %2, Zeile %3)", skip.Reason, CodePageToUtf8(FileName),
+                                   std::to_string(number)) +
+                         "\n";
         }
     }
     // Blocks left open at the end are dropped.

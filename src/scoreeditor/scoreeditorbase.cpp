@@ -88,6 +88,18 @@ void TScoreEditorBase::BindEngine(TTapeSong *song, TScoreData *score, std::share
     }
 }
 
+void TScoreEditorBase::RebindContext(std::shared_ptr<TRenderContext> context, int throughPage)
+{
+    if (!pages_ || !context)
+        return;
+    FSelection.ReleaseNoteLinks();
+    FSelectionCopy.ReleaseNoteLinks();
+    FHit = {};
+    FBarSelection.Clear();
+    context_ = std::move(context);
+    pages_->SetContext(context_, throughPage);
+}
+
 void TScoreEditorBase::DropEngine()
 {
     FSelection.ReleaseNoteLinks();

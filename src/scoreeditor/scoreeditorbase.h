@@ -420,6 +420,10 @@ protected:
     // first page first. Throws what the engine throws for a layout it refuses.
     // The render context: the one given, or a new one from the program's store.
     void BindEngine(TTapeSong *song, TScoreData *score, std::shared_ptr<TRenderContext> context = nullptr);
+    // A new render context for the bound pages: they are laid out anew in
+    // place through the page given, the rest in idle time; what pointed into
+    // the old layout (selection links, hit) is let go.
+    void RebindContext(std::shared_ptr<TRenderContext> context, int throughPage);
     void DropEngine();
     // The line editor's binding: its own score and render context shown
     // through its geometry; no pages are laid out.

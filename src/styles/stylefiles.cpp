@@ -144,10 +144,19 @@ TStyleDirList ParseStyleDirList(const std::vector<std::string> &lines, const std
 {
     TStyleDirList list;
     bool inFolder = false;
+    int notText = 0, firstNotText = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string &line = lines[i];
         if (line.empty())
             continue;
+        // Control bytes are no name and no path: a damaged or binary file
+        // gives no entries of them.
+        if (std::any_of(line.begin(), line.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; })) {
+            if (notText++ == 0)
+                firstNotText = int(i) + 1;
+            continue;
+        }
         if (line.front() == '[') {
             std::string name = line.substr(1);
             if (!name.empty() && name.back() == ']')
@@ -173,6 +182,10 @@ TStyleDirList ParseStyleDirList(const std::vector<std::string> &lines, const std
         else
             list.push_back({file.Name, file.FileName, true, {}});
     }
+    if (notText > 0)
+        WarnDefinitionLine(fileName, firstNotText,
+                           ErrorText(14192, "Die Zeile enthält Bytes, die kein Text sind (%1 Zeilen dieser Art, alle ausgelassen)",
+                                     std::to_string(notText)));
     return list;
 }
 

@@ -98,6 +98,16 @@ TEST(KeyFinder, KnownPiecesGetTheirKeys)
         for (int i = 0; i < 16 * 12; ++i)
             n.push_back({i * Quarter / 3, (i + 1) * Quarter / 3, uint8_t(48 + i % 24)});
     });
+    piece("a blues on B flat with A naturals and no A flat: two flats, not three", "bar 1: 12", [](auto &n) {
+        // Its five heaviest notes make the pentatonic scale on E flat.
+        static const uint8_t Line[] = {70, 72, 75, 77, 79, 81, 70, 72, 77, 73, 75, 77, 79, 81, 70, 72};
+        for (int32_t bar = 0; bar < 16; ++bar) {
+            for (int i = 0; i < 8; ++i)
+                n.push_back({bar * Bar + i * Quarter / 2, bar * Bar + (i + 1) * Quarter / 2, Line[(bar % 2) * 8 + i]});
+            n.push_back({bar * Bar, bar * Bar + 2 * Quarter, uint8_t(46)});
+            n.push_back({bar * Bar + 2 * Quarter, (bar + 1) * Bar, uint8_t(41)});
+        }
+    });
     piece("no notes", "", [](auto &) {});
 
     TTapeSong song("keys.mid");   // 4/4 at 96 ticks per quarter

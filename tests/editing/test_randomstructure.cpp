@@ -2,10 +2,11 @@
 // removed and pasted across the song, time signatures of ranges changed,
 // global lists shifted, parts renamed and moved, tracks deleted) mixed
 // with the other edit operations, some undone on the way, on every song of
-// the real scores: after each edit the song saves in both forms and reads
-// back (on the large song after every 8th), undoing all gives the song's
-// text form back byte for byte, redoing all the text form after the edits.
-// A failure names its seed.
+// the real scores, and a few hundred in a row on two of them: after each
+// edit the song saves in both forms and reads back (on the large song after
+// every 8th), undoing all gives the song's text form back byte for byte,
+// redoing all the text form after the edits. A failure names its seed and
+// the edit's kind.
 #include "editharness.h"
 #include "operationfixtures.h"
 
@@ -38,6 +39,9 @@ public:
     }
 
     int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+    // The kind of the last edit, for a failure to name.
+    int LastCase = -1;
+    std::string LastName;
 
     std::unique_ptr<TUndoBasisObject> Next()
     {
@@ -47,7 +51,8 @@ public:
             return DoInsertBars(song_, Int(1, 24), Int(1, 3), Signatures[Int(0, 3)]);
         const auto [track, index] = parts[size_t(Int(0, int(parts.size()) - 1))];
         const int32_t start = song_.GetPart(track, index)->PartStart;
-        switch (Int(0, 13)) {
+        LastCase = Int(0, 13);
+        switch (LastCase) {
         case 0: return DoInsertBars(song_, Int(1, 24), Int(1, 3), Signatures[Int(0, 3)]);
         case 1: return DoRemoveBars(song_, Int(1, 24), Int(1, 3));
         case 2: return DoRenameParts(song_, {{track, start}}, "Part " + std::to_string(Int(1, 99)));
@@ -115,7 +120,9 @@ public:
             // A case whose entries the edited song no longer has fails on
             // reading them, before it changes anything: it is left out.
             try {
-                return others_[size_t(Int(0, int(others_.size()) - 1))].Edit(song_);
+                const size_t other = size_t(Int(0, int(others_.size()) - 1));
+                LastName = others_[other].Name;
+                return others_[other].Edit(song_);
             } catch (const ERangeError &) {
                 return nullptr;
             }
@@ -130,11 +137,12 @@ private:
     std::vector<opfixtures::TOperationCase> others_;
 };
 
-// Every checkEvery-th edit the song saves in both forms and reads back.
-void RunStructureSequences(const std::string &file, std::initializer_list<uint32_t> seeds, int checkEvery = 1)
+// editCount edits for each seed; every checkEvery-th the song saves in both
+// forms and reads back.
+void RunStructureSequences(const std::string &file, std::initializer_list<uint32_t> seeds, int checkEvery = 1,
+                           int editCount = 16)
 {
-    constexpr int Edits = 16;
-    TUndoDepthSetting depth(Edits);
+    TUndoDepthSetting depth(editCount);
     auto song = ImportSong(file);
     opfixtures::PrepareSong(*song);
     TRecordingUndoWindow window(song.get());
@@ -142,13 +150,14 @@ void RunStructureSequences(const std::string &file, std::initializer_list<uint32
     for (uint32_t seed : seeds) {
         SCOPED_TRACE(file + " seed " + std::to_string(seed));
         TRandomStructureEdits edits(*song, seed);
-        for (int i = 0; i < Edits; ++i) {
+        for (int i = 0; i < editCount; ++i) {
             if (auto record = edits.Next(); record && record->Items.Count() > 0)
                 PushUndo(window, std::move(record));
             if (edits.Int(0, 7) == 0)
                 UndoRedo(window, true);   // the next push ends its redo
             if ((i + 1) % checkEvery == 0) {
-                ASSERT_TRUE(SavesAndReadsBack(*song)) << "after edit " << i + 1;
+                ASSERT_TRUE(SavesAndReadsBack(*song))
+                    << "after edit " << i + 1 << " (case " << edits.LastCase << " " << edits.LastName << ")";
             }
         }
         while (UndoRedo(window, false)) {
@@ -183,6 +192,18 @@ TEST(RandomStructure, UndoingAllRestoresTheSeptetAndRedoingAllTheEdits)
 TEST(RandomStructure, UndoingAllRestoresTheKaraokeSongAndRedoingAllTheEdits)
 {
     RunStructureSequences("popsong.kar", {1u, 2026u, 31337u});
+}
+
+// The long runs: a few hundred edits of every kind on a song, each saved
+// and read back.
+TEST(RandomStructure, TwoHundredEditsOnTheBachPreludeSaveAfterEachAndUndoAndRedoExactly)
+{
+    RunStructureSequences("bach_846.mid", {20260101u}, 1, 200);
+}
+
+TEST(RandomStructure, TwoHundredEditsOnTheKaraokeSongSaveAfterEachAndUndoAndRedoExactly)
+{
+    RunStructureSequences("popsong.kar", {20260102u}, 1, 200);
 }
 
 }   // namespace randomstructure_tests

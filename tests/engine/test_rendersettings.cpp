@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -124,4 +125,30 @@ TEST(RenderSettings, AWideSpacingStyleAndAThickerStemInTheSettingsChangeThePrint
     EXPECT_EQ(FirstPageRecording(plain, nullptr), recordings[0]);
     EXPECT_NE(recordings[1], recordings[0]);
     EXPECT_NE(recordings[2], recordings[0]);
+}
+
+TEST(RenderSettings, PagesGivenTheChangedSettingsInPlacePrintAsPagesMadeWithThem)
+{
+    const std::function<void(TConfigFile &)> changes[] = {
+        [](TConfigFile &s) { s.SetInteger(2500, ssWide); },
+        [](TConfigFile &s) { s.SetReal(4010, 6.0); },
+    };
+    for (const auto &change : changes) {
+        TSongFixture f = SettingsFixture();
+        TConfigFile settings("", 0);
+        change(settings);
+        TFixedMetricsRecording measure;
+        TScorePages pages(*f.Song, *f.Score, 96, measure, MakeRenderContext(*f.Song, nullptr),
+                          TScorePages::TFill::FirstPageFirst);
+        TFixedMetricsRecording before;
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return before; }, [](int) {});
+        pages.SetContext(MakeRenderContext(*f.Song, &settings), 1);
+        TFixedMetricsRecording after;
+        pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return after; }, [](int) {});
+        pages.LayOutMore(INT_MAX);
+        TScorePages fresh(*f.Song, *f.Score, 96, measure, MakeRenderContext(*f.Song, &settings));
+        EXPECT_EQ(after.Text(), FirstPageRecording(f, &settings));
+        EXPECT_EQ(pages.Summary(), fresh.Summary());
+        EXPECT_NE(after.Text(), before.Text());
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,9 +42,14 @@ std::string Smf(uint16_t format, uint16_t tracks, uint16_t division)
     return header + track;
 }
 
-std::string Rmid(const std::string &smf)
+// The MIDI data in a RIFF "RMID" form, after the chunks given (id and
+// contents each, padded to an even length).
+std::string Rmid(const std::string &smf, const std::vector<std::pair<std::string, std::string>> &before = {})
 {
-    const std::string body = "RMIDdata" + LittleEndian32(uint32_t(smf.size())) + smf;
+    std::string body = "RMID";
+    for (const auto &[id, contents] : before)
+        body += id + LittleEndian32(uint32_t(contents.size())) + contents + std::string(contents.size() % 2, '\0');
+    body += "data" + LittleEndian32(uint32_t(smf.size())) + smf;
     return "RIFF" + LittleEndian32(uint32_t(body.size())) + body;
 }
 
@@ -161,6 +168,9 @@ TEST(ProbeMidi, ReadsTheHeaderOfPlainAndRmidFiles)
     const struct { const char *name; std::string bytes; uint8_t format; uint16_t tracks, division; } cases[] = {
         {"plain.mid", Smf(1, 3, 480), 1, 3, 480},
         {"wrapped.rmi", Rmid(Smf(0, 1, 96)), 0, 1, 96},
+        {"chunks-first.rmi",
+         Rmid(Smf(1, 2, 192), {{"LIST", "INFOINAM" + LittleEndian32(5) + "Song\0"}, {"DISP", std::string(3, 'x')}}), 1,
+         2, 192},
         {"smpte.mid", Smf(2, 2, 0xE728), 2, 2, 0xE728},
     };
     for (const auto &c : cases) {
@@ -190,6 +200,8 @@ TEST(ProbeMidi, RefusesWhatIsNoStandardMidiFile)
         {"text.mid", "hello world, no midi here"},
         {"format256.mid", hugeFormat},
         {"rmid-cut.rmi", "RIFF" + LittleEndian32(4) + "RMIDdata"},
+        {"rmid-without-data.rmi", "RIFF" + LittleEndian32(16) + "RMIDLIST" + LittleEndian32(4) + "INFO"},
+        {"rmid-chunk-past-end.rmi", "RIFF" + LittleEndian32(16) + "RMIDLIST" + LittleEndian32(400) + "INFO" + Smf(0, 1, 96)},
     };
     for (const auto &c : cases) {
         const std::string path = WriteFile(dir, c.name, c.bytes);

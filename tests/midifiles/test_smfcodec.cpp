@@ -380,20 +380,22 @@ TEST(SmfTempo, ExactTempiSurviveBothSongFormsAndAnEditDropsThem)
 
     // An entry set to another tempo plays its whole tempo; one set to its
     // own tempo keeps its exact value, and so do an entry set back and an
-    // entry deleted and added again with its tempo, as undoing does.
+    // entry deleted and added again with its tempo and the exact value its
+    // deletion handed back, as undoing does.
     TGlobalCtrlColl &map = song.GlobalCtrlColl;
     map.SetTempoAt(0, 117);
     map.SetTempoAt(300, 121);
-    map.DeleteTempoAt(674);
+    const uint32_t exact = map.DeleteTempoAt(674);
     EXPECT_EQ(TempoTable(song), "0 512820 us\n288 495868 us\n");
     EXPECT_EQ(map.Count(), 2);   // nothing of the deleted entry stays in the song
     map.SetTempoAt(300, 130);
-    map.AddTempo(674, 60);
+    map.AddTempo(674, 60, exact);
     EXPECT_EQ(TempoTable(song), table);
     map.AddTempo(674, 61);   // an entry there keeps its tempo
-    map.DeleteTempoAt(674);
-    map.AddTempo(674, 61);
+    map.AddTempo(674, 61, map.DeleteTempoAt(674));
     EXPECT_EQ(TempoTable(song), "0 512820 us\n288 461538 us\n674 983607 us\n");
+    map.AddTempo(674, 60, map.DeleteTempoAt(674));   // its exact value counts again with its tempo
+    EXPECT_EQ(TempoTable(song), table);
 }
 
 TEST(SmfTempo, ASongWithWholeTempiReadsAndExportsAsBefore)

@@ -82,7 +82,7 @@ const LoaderCase LoaderCases[] = {
     {"a hot key defined twice: the later line wins", "hotkey.Punktiert=97\nhotkey.Punktiert=110\n", "", "7=110 ",
      false},
     {"a comment line is ignored even with a key", "<-- hotkey.undo=5\nhotkey.undo=109 <-- \n", "", "", false},
-    {"a value without digits reads 0", "hotkey.CleanUp=none\n", "", "17=0 ", false},
+    {"a value that is no whole number is skipped and named", "hotkey.CleanUp=none\nhotkey.undo=1 2\n", "", "", true},
     {"a decimal value is skipped, named, and loading goes on",
      "[Keyboard]\n  {\n  Key.row=1.5\n  key.keycode=66\n  {}\n[]\nhotkey.NoteGanze=2,5\nhotkey.Delete=110\n",
      "noname kind 0 40x40: [0 0 4 1 66 xx];", "15=110 ", true},

@@ -15,14 +15,20 @@
 #include "shell/main/placement.h"
 #include "shell/main/runprogram.h"
 #include "shell/song/songwindow.h"
+#include "song/instruments/instrlib.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -32,6 +38,20 @@ void SetLanguage(char letter)
 {
     SettingsFile->SetString(sidLanguageLetter, std::string(1, letter));
     LoadLanguage();
+}
+
+// Every file under the folder, by its path inside it, with its bytes.
+std::map<QString, QByteArray> FilesUnder(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files[QDir(folder).relativeFilePath(path)] = file.readAll();
+    }
+    return files;
 }
 
 } // namespace
@@ -247,35 +267,84 @@ TEST_F(ShellTest, AboutNamesTheProgramItsVersionLicenceAndLibrariesAndTheTitleNa
     EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia");
 }
 
-TEST_F(ShellTest, ADamagedSettingsFileIsNamedInABoxInTheInterfacesLanguageAndKeptAsItIs)
+// A damaged, an empty and a garbage settings file beside a library of the
+// user's own: the file goes aside under a dated name, the box names it in the
+// interface's language, the library is read, and after start and exit every
+// file the user had is as it was but for the settings, written afresh.
+TEST_F(ShellTest, ASettingsFileThatCannotBeReadIsKeptAsideNamedInABoxAndReplacesNothingOfTheUsers)
 {
-    Start(false);
-    const std::string settings = AppDataFolder + "Vanto7.cfd";
-    End();
-    const std::string damage("\x03\xE6\x03\x00\x00garbage", 12);
-    {
-        QFile file(ToQString(settings));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(damage.data(), qint64(damage.size()));
-    }
     Start();
-    EXPECT_EQ(session_->SettingsNotice(), settings);
-    SetLanguage('e');
-    bool ready = false;
-    window_->OnReady = [&] { ready = true; };
-    std::vector<std::string> shown;
-    {
-        TBoxAnswers answers({1});
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, 5000));
-        shown = answers.Shown();
-    }
-    ASSERT_FALSE(shown.empty());
-    EXPECT_TRUE(shown[0].starts_with("The settings file cannot be read")) << shown[0];
-    EXPECT_NE(shown[0].find("Vanto7.cfd"), std::string::npos) << shown[0];
+    ASSERT_TRUE(session_->Library());
+    session_->Library()->LibInfo = "The studio of the user";
+    session_->SaveLibrary();
+    const std::string library = session_->Library()->LibName;
+    const QString settings = ToQString(AppDataFolder + "Vanto7.cfd");
     ASSERT_TRUE(CloseWindow());
     End();
-    EXPECT_EQ(ReadFileBytes(settings), damage);
+    const std::string libraryBytes = ReadFileBytes(library);
+    ASSERT_NE(libraryBytes.find("The studio of the user"), std::string::npos);
+
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"damaged", QByteArray("\x03\xE6\x03\x00\x00garbage", 12)},
+        {"empty", QByteArray()},
+        {"garbage", QByteArray(300, '\x55')},
+    };
+    static const QRegularExpression dated(
+        QStringLiteral("^Vanto7 [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}( \\([0-9]+\\))?\\.cfd$"));
+    for (const auto &[name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        {
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        std::map<QString, QByteArray> before = FilesUnder(Home());
+        Start();
+        ASSERT_TRUE(session_->SettingsKeptAside());
+        const QString kept = ToQString(session_->SettingsNotice());
+        EXPECT_TRUE(dated.match(QFileInfo(kept).fileName()).hasMatch()) << FromQString(kept);
+        EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(settings).absolutePath());
+        EXPECT_EQ(session_->Library()->LibName, library);
+        EXPECT_EQ(session_->Library()->LibInfo, "The studio of the user");
+        EXPECT_FALSE(session_->FirstStartRan());
+        SetLanguage('e');
+        bool ready = false;
+        window_->OnReady = [&] { ready = true; };
+        std::vector<std::string> shown;
+        {
+            TBoxAnswers answers({1, 1, 1});
+            window_->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, 5000));
+            shown = answers.Shown();
+        }
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(shown[0].starts_with("The settings file could not be read")) << shown[0];
+        // The box marks where the path may break and breaks it at its blank.
+        QString text;
+        for (const QChar c : QString::fromStdString(shown[0]))
+            if (c.isPrint() || c == QLatin1Char('\n'))
+                text += c == QLatin1Char('\n') ? QLatin1Char(' ') : c;
+        EXPECT_TRUE(text.contains(kept)) << shown[0];
+        ASSERT_TRUE(CloseWindow());
+        End();
+
+        std::map<QString, QByteArray> after = FilesUnder(Home());
+        const QString keptName = QDir(Home()).relativeFilePath(kept);
+        ASSERT_TRUE(after.count(keptName));
+        EXPECT_EQ(after[keptName], bytes);
+        after.erase(keptName);
+        const QString settingsName = QDir(Home()).relativeFilePath(settings);
+        ASSERT_TRUE(after.count(settingsName));
+        EXPECT_NE(after[settingsName], bytes);
+        after.erase(settingsName);
+        before.erase(settingsName);
+        for (const auto &[file, content] : before)
+            EXPECT_TRUE(after.count(file) && after[file] == content) << FromQString(file) << " changed";
+        for (const auto &[file, content] : after)
+            EXPECT_TRUE(before.count(file)) << FromQString(file) << " was written";
+        EXPECT_EQ(ReadFileBytes(library), libraryBytes);
+        QFile::remove(kept);
+    }
 }
 
 TEST_F(ShellTest, TheRecoveryQuestionAndANewSongsTitleFollowTheLanguage)

@@ -4,6 +4,7 @@
 #include "shellfixture.h"
 #include "modaldriver.h"
 
+#include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
@@ -203,4 +204,40 @@ TEST_F(OpenPath, TheOpenDialogOffersEverySupportedFileFirstAndOpensAKaraokeFileF
         EXPECT_FALSE(filter.contains("Vanto")) << filter.toStdString();
     ASSERT_NE(window_->SongWindow(), nullptr);
     EXPECT_EQ(ShownSong().SongName, "pop.kar");
+}
+
+// A RIFF MIDI file whose data chunk follows other chunks (song information,
+// a display chunk of odd length) opens as the MIDI file it wraps, as the
+// song tool opens it.
+TEST_F(OpenPath, ARiffMidiFileWithChunksBeforeItsDataOpensAsTheMidiFileItWraps)
+{
+    const std::string midi = CopyToHome(ScoresData("bach_846.mid"), "Music/prelude.mid");
+    const std::string smf = ReadFileBytes(midi);
+    auto le32 = [](size_t n) {
+        return std::string{char(n & 0xFF), char(n >> 8 & 0xFF), char(n >> 16 & 0xFF), char(n >> 24 & 0xFF)};
+    };
+    const std::string info = std::string("INFOINAM") + le32(8) + "Prelude" + std::string(1, '\0') + "ICMT" + le32(3) +
+                             "old" + std::string(1, '\0');
+    const std::string body = "RMIDLIST" + le32(info.size()) + info + "DISP" + le32(5) + "abcde" +
+                             std::string(1, '\0') + "data" + le32(smf.size()) + smf;
+    const QString rmi = Home("Music/prelude.rmi");
+    {
+        QFile file(rmi);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string bytes = "RIFF" + le32(body.size()) + body;
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    const TOpenedFile tool = OpenAnyFile(FromQString(rmi));
+    ASSERT_TRUE(tool.Song) << tool.Error;
+
+    Start(false);
+    session_->LoadLibrary();
+    std::vector<std::string> texts;
+    for (const std::string &path : {midi, FromQString(rmi)}) {
+        const TOpenResult opened = session_->OpenFile(path, TOpenOptions{});
+        ASSERT_TRUE(opened.Song) << path << ": " << opened.Error;
+        opened.Song->SongName = "prelude";
+        texts.push_back(SongTextBytes(*opened.Song));
+    }
+    EXPECT_TRUE(texts[0] == texts[1]) << "the wrapped file gives another song than the file it wraps";
 }

@@ -320,6 +320,91 @@ TEST_F(Recovery, ABackupCutBetweenItsWriteAndItsRenameIsOfferedAndAnUnreadableOn
     }
 }
 
+// A save and a timed backup killed once their new file is written, before
+// it takes the old one's name (the file layer's test hook kills the run):
+// the next start offers the song as the cut write left it, the song file as
+// it was; taken, the copy becomes the song's work file, and nothing stranded
+// stays behind.
+TEST_F(Recovery, ASaveOrABackupKilledBetweenItsWriteAndItsRenameIsOfferedAndLeavesNothingStranded)
+{
+    const std::string song = MakeSongFile("bach_846.mid", "cut.tsn");
+    // A recent file of an earlier run that ended normally.
+    Start(false);
+    ASSERT_TRUE(session_->OpenFile(song).Song);
+    End();
+    const std::string saved = ReadFileBytes(song);
+    const int32_t tempo = TempoOf(ToQString(song));
+    auto stranded = [&] {
+        return QDir(Home("Songs")).entryList({QStringLiteral("*.tmp")}, QDir::Files) +
+               QDir(WorkFolder()).entryList({QStringLiteral("*.tmp")}, QDir::Files);
+    };
+    for (const char *mode : {"--cut-save", "--cut-backup"}) {
+        SCOPED_TRACE(mode);
+        CrashWith({QString::fromLatin1(mode), ToQString(song)});
+        ASSERT_EQ(stranded().size(), 1);
+        StartAndAnswer({{}, TRecoveryExit::Open, &entries});
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].find(song), entries[0].find('%') + 1) << entries[0];
+        EXPECT_EQ(Shown(), song);
+        TTapeSong &recovered = window_->SongWindow()->Song();
+        EXPECT_EQ(recovered.MasterTempo, tempo + 1) << "the change the cut write held";
+        EXPECT_TRUE(recovered.Unsaved);
+        EXPECT_EQ(ReadFileBytes(song), saved);
+        EXPECT_TRUE(stranded().isEmpty());
+        EXPECT_EQ(Copies(), QStringList{"Temp00.tsn"});
+        EXPECT_EQ(recovered.WorkFileName, FromQString(WorkFolder() + "/Temp00.tsn"));
+        // A normal end with the song not saved: its copy goes with it.
+        TBoxAnswers no({7});
+        ASSERT_TRUE(CloseWindow());
+        End();
+        EXPECT_TRUE(Copies().isEmpty());
+    }
+}
+
+// A stranded save beside a recent song: one cut short, one older than the
+// song (a later save went through) and one the user discards are removed;
+// only the last is offered.
+TEST_F(Recovery, AStrandedSaveCutShortOrOlderThanItsSongIsRemovedAndADiscardedOneToo)
+{
+    const std::string song = MakeSongFile("bach_846.mid", "kept.tsn");
+    Start(false);
+    ASSERT_TRUE(session_->OpenFile(song).Song);
+    End();
+    // Of a process that runs no more.
+    const QString copy = ToQString(song) + ".2147483646-0.tmp";
+    const QByteArray complete = QByteArray::fromStdString(ReadFileBytes(song));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool older;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"cut short", complete.left(complete.size() / 2), false, false},
+        {"older than its song", complete, true, false},
+        {"discarded", complete, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile file(copy);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+            const QDateTime songTime = QFileInfo(ToQString(song)).lastModified();
+            ASSERT_TRUE(file.setFileTime(songTime.addSecs(c.older ? -60 : 60), QFileDevice::FileModificationTime));
+        }
+        entries.clear();
+        TBoxKeys yes({TBoxInput::Yes});
+        StartAndAnswer({{}, c.offered ? TRecoveryExit::Discard : TRecoveryExit::Cancel, &entries});
+        EXPECT_EQ(entries.size(), c.offered ? 1u : 0u);
+        if (c.offered)
+            EXPECT_NE(entries[0].find(TranslateE(14179)), std::string::npos) << entries[0];
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_EQ(Shown(), "");
+        End();
+    }
+}
+
 TEST_F(Recovery, KillsAtRandomMomentsOfAnEditingRunLoseNoChangeOlderThanTheBackupDelayAndTearNoCopy)
 {
     const std::string song = MakeSongFile("bach_846.mid", "one.tsn");

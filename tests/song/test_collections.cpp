@@ -551,14 +551,16 @@ TEST(MidiCounterColl, MergeEqualTicksJoinsCountersInTheirOrder)
     EXPECT_EQ(Dump(coll), "10:144,50,1,0|144,51,1,0|144,52,1,0 20:144,53,1,0 ");
 }
 
-TEST(MidiCounterColl, DeleteTimeMovesLaterCountersBackAndKeepsTickOrder)
+TEST(MidiCounterColl, DeleteTimeMovesLaterCountersBackAndKeepsTickOrderWithOneCounterATick)
 {
     TMidiCounterColl coll;
     Fill(coll, {100, 120, 130});
     coll.DeleteTime(100, 50);
     EXPECT_EQ(Ticks(coll), (std::vector<int32_t>{70, 80, 100}));
+    // The counters at 70 and 80 both come to tick 0: one counter holds their messages.
     coll.DeleteTime(0, 90);
-    EXPECT_EQ(Ticks(coll), (std::vector<int32_t>{0, 0, 10}));
+    EXPECT_EQ(Ticks(coll), (std::vector<int32_t>{0, 10}));
+    EXPECT_EQ(coll.Counter(0)->Msgs.Count(), 2);
 }
 
 TEST(MidiCounterColl, InsertTimeMovesCountersAtAndAfterTheTick)

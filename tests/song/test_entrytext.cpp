@@ -190,7 +190,7 @@ TEST(EntryText, SysexDefinitionsReadBackEveryField)
 TEST(EntryText, SkipsHeadersCommentsAndTextOutsideBlocks)
 {
     const auto ctrls = ReadEntryText({"// Controllers", "", " Pan=10,1,0,0,1,5;", "// again", "Vol=7,1,0,0,1,1;",
-                                      "Odd=12x,0,0,0,9,9;"},
+                                      "Odd= 12 ,0,0,0,9,9;"},
                                      TEntryTextKind::Controllers, "list.txt");
     ASSERT_EQ(ctrls.size(), 2u);
     const auto &vol = dynamic_cast<const TController &>(*ctrls[0]);
@@ -199,7 +199,7 @@ TEST(EntryText, SkipsHeadersCommentsAndTextOutsideBlocks)
     EXPECT_TRUE(vol.InGraphEditor());
     EXPECT_EQ(vol.CtrlType, TController::ctMsb);
     EXPECT_EQ(vol.CtrlRange, TController::cr128);
-    // Text behind the digits is ignored; a type past 5 reads as 6, a range kind past 8 as 0.
+    // Blanks around a number are no part of it; a type past 5 reads as 6, a range kind past 8 as 0.
     const auto &odd = dynamic_cast<const TController &>(*ctrls[1]);
     EXPECT_EQ(odd.CtrlNr, 12);
     EXPECT_FALSE(odd.InGraphEditor());
@@ -207,9 +207,11 @@ TEST(EntryText, SkipsHeadersCommentsAndTextOutsideBlocks)
     EXPECT_EQ(odd.CtrlRange, 0);
 
     const auto sysex = ReadSysexText({"text before", "<Sysex One>", "Msg=F0 01 F7", "Flags=3", "  01;0;+-;Id;",
-                                      "</Sysex>", "", "between", "<Sysex Two>", "</Sysex>"},
+                                      "</Sysex>", "", "between", "<Sysex Two>", "</Sysex>",
+                                      "<Sysex Three>text after the name>", "</Sysex>"},
                                      "list.txt");
-    ASSERT_EQ(sysex.size(), 2u);
+    ASSERT_EQ(sysex.size(), 3u);
+    EXPECT_EQ(sysex[2]->SysexName, "Three");   // the name ends at its ">"
     EXPECT_EQ(sysex[0]->SysexName, "One");
     EXPECT_EQ(sysex[0]->SysexData, "F0 01 F7");
     EXPECT_EQ(sysex[0]->SysexFlag, 3);
@@ -245,6 +247,15 @@ TEST(EntryText, DamagedTextsAreRefusedNamingTheLine)
         {"unclosed block", {"<Sysex A>", "</Sysex>", "", "<Sysex B>", "Msg=F0 F7"}, true, {}, 4},
         {"element not hex", {"<Sysex A>", "  G0;1;+;Start;", "</Sysex>"}, true, {}, 2},
         {"binary sysex", {"<Sysex A>", "Msg=F0\x01 F7", "</Sysex>"}, true, {}, 2},
+        {"a program that is a word", {"// Piano", "Grand=abc,0,0,0,0,0;"}, false, TEntryTextKind::Instruments, 2},
+        {"a key with a letter inside", {"Kick=0,3x6,0,0,0,0;"}, false, TEntryTextKind::DrumSounds, 1},
+        {"a decimal volume", {"Kick=0,36,0,0,1.5,0;"}, false, TEntryTextKind::DrumSounds, 1},
+        {"a lone minus", {"Vol=-,1,0,0,1,1;"}, false, TEntryTextKind::Controllers, 1},
+        {"flags that are a word", {"<Sysex A>", "Msg=F0 F7", "Flags=five", "</Sysex>"}, true, {}, 3},
+        {"a message byte that is no hex", {"<Sysex A>", "Msg=F0 4G F7", "</Sysex>"}, true, {}, 2},
+        {"a message byte of three digits", {"<Sysex A>", "Msg=F0 123 F7", "</Sysex>"}, true, {}, 2},
+        {"an element's constant flag neither 0 nor 1", {"<Sysex A>", "  F0;y;+;Start;", "</Sysex>"}, true, {}, 2},
+        {"an element's range neither + nor +-", {"<Sysex A>", "  F0;1;*;Start;", "</Sysex>"}, true, {}, 2},
     };
     for (const Case &c : cases) {
         const std::string error = ReadError(c.lines, c.sysex, c.kind);

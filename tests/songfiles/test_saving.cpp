@@ -12,12 +12,18 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "foundation/configfile.h"
 #include "foundation/errors.h"
+#include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "foundation/stream.h"
 #include "foundation/textfile.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
 #include "song/events/inlinecodes.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +308,48 @@ TEST(SongSaving, ASongThatWouldNotReadBackIsNotSaved)
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
         EXPECT_EQ(FileBytes(path), "old contents");
+    }
+}
+
+// The refusal says why in the language of the program: a part counting a
+// negative number of bars, as edits once left one.
+TEST(SongSaving, ARefusedSaveSaysWhyInTheLanguageOfTheProgram)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong("song.tsn");
+    TPart *part = nullptr;
+    for (int t = 1; t <= TTapeSong::TrackCount && !part; ++t)
+        if (song->Track(t)->Parts->Count() > 0)
+            part = song->Track(t)->Parts->Part(0);
+    ASSERT_NE(part, nullptr);
+    part->TaktNum = -2;
+    const std::string path = folder.Path("refused.tsn");
+    // The language of the program comes back however the test ends.
+    struct TKeptLanguage {
+        std::unique_ptr<TConfigFile> Saved = std::move(LanguageFile);
+        ~TKeptLanguage() { LanguageFile = std::move(Saved); }
+    } kept;
+    const struct {
+        const char *File;
+        std::vector<std::string> Parts;
+    } cases[] = {
+        {"s_vanto_gb.cfd", {path + " cannot be saved: the song would not read back from its file (The value -2 of TaktNum "
+                            "lies outside 0..", "Nothing was written."}},
+        {"s_vanto_d.cfd", {path + " kann nicht gespeichert werden: der Song würde aus seiner Datei nicht wieder gelesen "
+                           "(Wert -2 von TaktNum liegt außerhalb von 0..", "Es wurde nichts geschrieben."}},
+    };
+    for (const auto &c : cases) {
+        LanguageFile = std::make_unique<TConfigFile>(std::string(SONAVIA_PROGRAM_DIR) + "/" + c.File, LanguageFileVersion);
+        LanguageFile->Load();
+        std::string refusal;
+        try {
+            SaveSongText(path, *song, 0);
+        } catch (const EWriteError &e) {
+            refusal = e.what();
+        }
+        for (const std::string &expected : c.Parts)
+            EXPECT_NE(refusal.find(expected), std::string::npos) << c.File << ": " << refusal;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
     }
 }
 

@@ -20,6 +20,9 @@
 //   fuzz_scorerender  selector byte (bit 1 a song's text form), then the file;
 //                     the song seeds hold ticks at the edges of every bound
 //                     (the last bar of an import, of a song, the last tick)
+//   fuzz_listfiles    reader byte (0 Styles.ini, 1 Favoriten.ini, 2
+//                     Keyboard.ini, 3-5 instrument, drum sound and controller
+//                     lists, 6 system exclusive definitions), then the file
 // The event headers come first: they name a variable as Qt's "slots" keyword.
 #include "song/events/collections.h"
 #include "song/events/counters.h"
@@ -42,7 +45,9 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/ticklist.h"
+#include "song/instruments/entrytext.h"
 #include "song/instruments/instrument.h"
+#include "styles/stylefiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -426,6 +431,31 @@ void SongEdgeSeeds(Corpus &corpus, const std::string &temp)
     }
 }
 
+// ---- definition and list files ----
+
+void ListFileSeeds(Corpus &corpus, const std::string &temp)
+{
+    const std::string target = "fuzz_listfiles", path = temp + "/list.txt";
+    auto put = [&](uint8_t reader, const std::string &name, const std::vector<std::string> &lines) {
+        WriteTextLines(path, lines);
+        corpus.Put(target, name, Prefixed(reader, FileBytes(path)));
+    };
+    put(0, "styles.ini", DefaultStyleDirLines("/home/user/Documents/sonavia/"));
+    const TStyleDirList favourites{
+        {"Evening song", "/home/user/Documents/sonavia/Songs/evening.tsn", true, {}},
+        {"Waltzes", "Waltzes", false, {{"First waltz", "/home/user/Songs/waltz1.tsn"}, {"Second", "/home/user/w2.tsn"}}},
+        {"Empty", "Empty", false, {}},
+    };
+    put(1, "favourites.ini", StyleDirListLines(favourites));
+    corpus.Put(target, "keyboard.ini", Prefixed(2, FileBytes(SONAVIA_SHIPPED_KEYBOARD)));
+    const std::unique_ptr<TOutDevice> device = RichDevice("Lists", 1);
+    put(3, "instruments.txt", EntryTextLines(*device->GetFamilyOfType(0, ftMelodic), TEntryTextKind::Instruments));
+    put(4, "drum-sounds.txt", EntryTextLines(*device->GetFamilyOfType(0, ftDrums), TEntryTextKind::DrumSounds));
+    put(5, "controllers.txt",
+        EntryTextLines(*device->GetFamilyOfType(0, ftControllers), TEntryTextKind::Controllers));
+    put(6, "sysex.txt", SysexTextLines(*device->GetFamilyOfType(0, ftSysex)));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -445,6 +475,7 @@ int main(int argc, char **argv)
         ValueReaderSeeds(corpus);
         CollectionSeeds(corpus);
         SongEdgeSeeds(corpus, temp.path().toStdString());
+        ListFileSeeds(corpus, temp.path().toStdString());
         std::printf("%d seed files in %s\n", corpus.Count(), argv[1]);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "fuzzseeds: %s\n", e.what());

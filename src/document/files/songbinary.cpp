@@ -577,9 +577,9 @@ std::vector<std::string> RecordLosses(TTapeSong &song, TMemoryStream &bytes, con
         back = ReadBinarySong(bytes, song.SongName);
     } catch (const SonaviaError &e) {
         TickerResolution = resolution;
-        throw EWriteError(CodePageToUtf8(fileName) +
-                          ": the song would be saved in a binary form that cannot be read back (" + e.what() +
-                          "); nothing was written");
+        throw EWriteError(SaveRefusal(fileName, ErrorText(14197, "der Song würde aus seiner binären Form nicht "
+                                                                 "wieder gelesen (%1)",
+                                                          e.what())));
     }
     TickerResolution = resolution;
     back->SongName = song.SongName;   // the file's own name

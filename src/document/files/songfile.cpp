@@ -7,6 +7,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "song/document/track.h"
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
@@ -194,6 +195,12 @@ std::unique_ptr<TTrackHeader> RecordTrackAsStored(const TTrackHeader &track)
     std::unique_ptr<TTrackHeader> stored = TTrackHeader::CreateCopy(track);
     SetUpRecordTrack(*stored);
     return stored;
+}
+
+std::string SaveRefusal(const std::string &path, const std::string &reason)
+{
+    return ErrorText(14193, "%1 kann nicht gespeichert werden: %2. Es wurde nichts geschrieben.",
+                     CodePageToUtf8(path), reason);
 }
 
 void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write)

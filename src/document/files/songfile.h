@@ -147,6 +147,10 @@ std::vector<std::string> ListWorkFileSources(const std::vector<std::string> &fil
 // once write returned and every byte reached the file; any error (also a
 // short write of a full disk) leaves the old file and raises EWriteError
 // naming the file.
+// A save refused before anything was written: "FILE cannot be saved:
+// REASON. Nothing was written.", in the language of the program (UTF-8).
+std::string SaveRefusal(const std::string &path, const std::string &reason);
+
 void WriteFileAtomically(const std::string &path, const std::function<void(TStream &)> &write);
 // The same for bytes already whole in memory, written without another copy.
 void WriteFileAtomically(const std::string &path, std::string_view bytes);

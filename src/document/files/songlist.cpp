@@ -13,7 +13,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <set>
+
+#include <signal.h>
 
 std::unique_ptr<TTapeSongList> SongList;
 
@@ -45,6 +50,68 @@ std::string JoinPath(const std::string &folder, const std::string &name)
 }
 
 } // namespace
+
+namespace {
+
+const QRegularExpression &StrandedName()
+{
+    static const QRegularExpression name(QStringLiteral("^(.+)\\.([0-9]+)-[0-9]+\\.tmp$"));
+    return name;
+}
+
+bool ProcessRuns(const QString &pid)
+{
+    bool number = false;
+    const qint64 id = pid.toLongLong(&number);
+    return number && id > 0 && id <= INT32_MAX && (::kill(pid_t(id), 0) == 0 || errno == EPERM);
+}
+
+bool ReadsAsSong(const std::string &path)
+{
+    try {
+        std::unique_ptr<TTapeSong> song;
+        return OpenSongFile(path, song, false) && song;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::string StrandedSaveTarget(const std::string &copy)
+{
+    const QFileInfo info(ToQString(copy));
+    const QRegularExpressionMatch match = StrandedName().match(info.fileName());
+    if (!match.hasMatch())
+        return {};
+    return FromQString(info.dir().absoluteFilePath(match.captured(1)));
+}
+
+std::vector<std::string> FindStrandedSongSaves(const std::vector<std::string> &folders)
+{
+    std::vector<std::string> found;
+    std::set<QString> seen;
+    for (const std::string &folder : folders) {
+        const QDir dir(ToQString(folder));
+        if (folder.empty() || !dir.exists() || !seen.insert(dir.canonicalPath()).second)
+            continue;
+        for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.tmp")}, QDir::Files, QDir::Name)) {
+            const QRegularExpressionMatch match = StrandedName().match(info.fileName());
+            if (!match.hasMatch() || ProcessRuns(match.captured(2)))
+                continue;
+            const QString suffix = QFileInfo(match.captured(1)).suffix().toLower();
+            if (suffix != QLatin1String("tsn") && suffix != QLatin1String("tsnv"))
+                continue;
+            const std::string path = FromQString(info.absoluteFilePath());
+            const QFileInfo song(dir.absoluteFilePath(match.captured(1)));
+            if ((!song.exists() || song.lastModified() < info.lastModified()) && ReadsAsSong(path))
+                found.push_back(path);
+            else
+                RemoveFileIfPresent(path);
+        }
+    }
+    return found;
+}
 
 TTapeSongList::~TTapeSongList() = default;
 

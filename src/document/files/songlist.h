@@ -12,6 +12,17 @@
 #include <string>
 #include <vector>
 
+// A save ended between writing its file and renaming it (a crash, a kill)
+// left the complete new file beside the song as "NAME.<process>-<n>.tmp".
+// The song files of the folders (.tsn and .tsnv) are looked at: a copy that
+// reads as a song and is newer than its song file, or whose song file is
+// missing, is returned (its path); one that does not read, or is not newer,
+// is removed. A copy of a running process is left alone.
+std::vector<std::string> FindStrandedSongSaves(const std::vector<std::string> &folders);
+// The song file a stranded copy was to replace: its path without the
+// ".<process>-<n>.tmp"; empty for another name.
+std::string StrandedSaveTarget(const std::string &copy);
+
 class TTapeSongList {
 public:
     static constexpr int32_t WorkFileCount = 100;

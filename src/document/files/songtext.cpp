@@ -285,8 +285,9 @@ void PutSongTextLines(const std::vector<std::string> &lines, const std::string &
         } else {
             std::string converted = CodePageToUtf8(lines[i]);
             if (Utf8ToCodePage(converted) != lines[i])
-                throw EWriteError(CodePageToUtf8(target) + ": line " + std::to_string(i + 1) +
-                                  " of the song's text form would not read back from UTF-8; nothing was written");
+                throw EWriteError(SaveRefusal(target, ErrorText(14196, "Zeile %1 seiner Textform würde aus UTF-8 "
+                                                                       "nicht wieder gelesen",
+                                                                std::to_string(i + 1))));
             piece.append(converted);
         }
         piece.append("\r\n");
@@ -588,13 +589,15 @@ void CheckTextReadsBack(const std::vector<std::string> &lines, const std::string
         same = same && differs == lines.size();
     } catch (const std::exception &e) {
         TickerResolution = resolution;
-        throw EWriteError(CodePageToUtf8(target) + ": the song would be saved in a form that cannot be read back (" +
-                          e.what() + "); nothing was written");
+        throw EWriteError(SaveRefusal(target, ErrorText(14194, "der Song würde aus seiner Datei nicht wieder "
+                                                               "gelesen (%1)",
+                                                        e.what())));
     }
     TickerResolution = resolution;
     if (!same)
-        throw EWriteError(CodePageToUtf8(target) + ": the song would not read back as it is (line " +
-                          std::to_string(differs + 1) + " of its text form); nothing was written");
+        throw EWriteError(SaveRefusal(target, ErrorText(14195, "der Song würde nicht so wieder gelesen, wie er ist "
+                                                               "(Zeile %1 seiner Textform)",
+                                                        std::to_string(differs + 1))));
 }
 
 namespace {

@@ -250,11 +250,9 @@ void PasteIntoTrack(TTapeSong &song, TUndoSongBarsObject &record, int32_t track,
     TUndoSongBarsObject::TTrackSide side;
     side.Track = track;
     for (TPart *part : met)
-        side.Held.push_back(RemovePartFromTrack(song, track, *part));
-    for (auto &part : made) {
-        side.SongStarts.push_back(part->PartStart);
-        AddPartToTrack(song, track, std::move(part));
-    }
+        side.Hold(song, *part);
+    for (auto &part : made)
+        side.Place(song, std::move(part));
     record.Tracks.push_back(std::move(side));
 }
 
@@ -274,6 +272,7 @@ void PasteTempi(TGlobalCtrlColl &tempi, const TTapeClip &clip, int32_t start, in
 {
     const int32_t end = start + length * repetitions;
     const int32_t after = tempi.TempoAt(end);
+    const uint32_t afterMicros = tempi.MicrosAt(end);
     if (replace)
         songbars::RemoveSongBarRange(tempi, start, end);
     for (int32_t r = 0; r < repetitions; ++r)
@@ -286,8 +285,9 @@ void PasteTempi(TGlobalCtrlColl &tempi, const TTapeClip &clip, int32_t start, in
         }
     int32_t tempo = 0, tick = 0;
     const bool entryAtEnd = tempi.FindNextTempo(end, tempo, tick) == 1 && tick == end;
-    if (!entryAtEnd && after > 0 && tempi.TempoAt(end) != after)
-        tempi.AddTempo(end, after);
+    // The tempo in force after the pasted bars, to the microsecond.
+    if (!entryAtEnd && after > 0 && (tempi.TempoAt(end) != after || tempi.MicrosAt(end) != afterMicros))
+        tempi.AddTempo(end, after, afterMicros);
 }
 
 void PasteKeys(TTapeSong &song, const TTapeClip &clip, int32_t start, int32_t length, int32_t repetitions,

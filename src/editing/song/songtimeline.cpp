@@ -96,7 +96,9 @@ public:
                     continue;
                 auto copy = TPart::CreateCopy(part);
                 const int32_t startDelta = Delta(part.PartStart);
-                copy->StartTaktNr = AddTicks(part.StartTaktNr, startDelta);
+                // A part moved by ticks alone counts fewer bars before it
+                // than lie there: it starts at the first bar at least.
+                copy->StartTaktNr = std::max(0, AddTicks(part.StartTaktNr, startDelta));
                 copy->TaktNum = std::max<int32_t>(1, AddTicks(part.TaktNum, int64_t(Delta(part.PartEnd)) - startDelta));
                 if (single)
                     widen(*copy);
@@ -109,11 +111,9 @@ public:
             if (changed.empty())
                 continue;
             for (TPart *part : changed)
-                side.Held.push_back(RemovePartFromTrack(song_, t, *part));
-            for (auto &copy : copies) {
-                side.SongStarts.push_back(copy->PartStart);
-                AddPartToTrack(song_, t, std::move(copy));
-            }
+                side.Hold(song_, *part);
+            for (auto &copy : copies)
+                side.Place(song_, std::move(copy));
             record.Tracks.push_back(std::move(side));
         }
     }

@@ -142,12 +142,15 @@ std::unique_ptr<TUndoBasisObject> TempoListEdit(TTapeSong &song, int mode, std::
     // Each item is made with its entries and then run forward: what it does
     // is what its undo takes back.
     const auto run = [&](int32_t text, uint8_t subKind, const std::vector<std::pair<int32_t, int32_t>> &entries,
-                         bool write) {
+                         bool write, const std::vector<uint32_t> &micros = {}) {
         if (entries.empty())
             return;
         auto item = std::make_unique<TUndoGlobalEdit>(text, subKind);
-        for (const auto &[tick, tempo] : entries)
-            item->AddGlobal(tick, tempo)->Spare = write ? 1 : 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            TGlobalObj &value = *item->AddGlobal(entries[i].first, entries[i].second);
+            value.Spare = write ? 1 : 0;
+            value.Micros = i < micros.size() ? micros[i] : 0;
+        }
         const std::optional<int32_t> tempo = TempoSwappedIn(*item, false);
         ApplyGlobalUndo(song, *item, false);
         if (tempo && setTempo)
@@ -184,7 +187,14 @@ std::unique_ptr<TUndoBasisObject> TempoListEdit(TTapeSong &song, int mode, std::
                 to.emplace_back(item.TargetTick, entry.second);
             }
         run(TempoRemoveText, gsTempoRemove, from, false);
-        run(TempoInsertText, gsTempoInsert, to, false);
+        if (compound->Items.Count() > 0) {
+            // Each entry moves with its exact value.
+            const auto &removed = *compound->Items.ItemAs<TUndoGlobalEdit>(compound->Items.Count() - 1);
+            std::vector<uint32_t> micros;
+            for (int i = 0; i < removed.Values.Count(); ++i)
+                micros.push_back(removed.Values.ItemAs<TGlobalObj>(i)->Micros);
+            run(TempoInsertText, gsTempoInsert, to, false, micros);
+        }
         break;
     default: break;
     }

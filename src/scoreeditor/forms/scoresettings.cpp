@@ -33,8 +33,7 @@ void TScoreEditor::ApplyScoreOptions()
     pictures_.DropAll();
     DropRecordings();
     try {
-        BindEngine(Song(), Score(), std::move(context));
-        Pages()->LayOutThroughPage(throughPage);
+        RebindContext(std::move(context), throughPage);
     } catch (const std::exception &e) {
         FailedLayout(e);
         return;

@@ -367,10 +367,12 @@ void TVanto::AfterFirstPaint()
 {
     // The slow part of the start: the synthesizer and the audio output.
     session_.OpenMidiPorts();
+    // Settings that could not be read are named before anything asks or writes.
+    if (!session_.SettingsNotice().empty())
+        ShowMessageBox(this, Translate(1000, "Sonavia"),
+                       TranslateE(session_.SettingsKeptAside() ? 14178 : 14175) + "#" + session_.SettingsNotice(), 0);
     if (session_.FirstStartRan() && OfferFirstStartPage)
         ShowFirstStartPage();
-    if (!session_.SettingsNotice().empty())
-        ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(14175) + "#" + session_.SettingsNotice(), 0);
     if (!session_.LibraryNotice().empty())
         ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12983) + "#" + Utf8ToCodePage(session_.LibraryNotice()),
                        0);

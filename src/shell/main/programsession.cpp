@@ -94,7 +94,10 @@ TProgramSession::TProgramSession(TOptions options)
     notePlayerScope_ = std::make_unique<TNotePlayerScope>(*notePlayer_);
     InitializeGlobals();
     OpenSettingsWithLocaleLanguage();
-    if (SettingsFile->Unreadable())
+    settingsKeptAside_ = !SettingsFileKeptAs.empty();
+    if (settingsKeptAside_)
+        settingsNotice_ = SettingsFileKeptAs;
+    else if (SettingsFile->Unreadable())
         settingsNotice_ = SettingsFile->Path();
     LoadSettingsAndHistory();
     current = this;
@@ -222,7 +225,7 @@ void TProgramSession::CloseMidiPorts()
 
 void TProgramSession::LoadLibrary()
 {
-    const std::string stored = GetStringSetting(*SettingsFile, sidInstrLibFile);
+    std::string stored = GetStringSetting(*SettingsFile, sidInstrLibFile);
     const TPortList ports = EnginePorts();
     const int32_t portCount = MidiOutPortCount();
     auto defaultLibrary = [&] {
@@ -231,6 +234,12 @@ void TProgramSession::LoadLibrary()
     };
     std::unique_ptr<TInstrLib> library;
     firstStart_ = stored == FirstStartMark;
+    // Settings without a library path beside the library an earlier start
+    // made (settings lost or damaged): that library is the user's and is read.
+    if (firstStart_ && PathKind(AppDataFolder + FirstLibraryName) != TPathKind::Missing) {
+        firstStart_ = false;
+        stored = AppDataFolder + FirstLibraryName;
+    }
     if (firstStart_) {
         // Until the first-start page exists: the default library, the built-in
         // synthesizer current, saved at once so that its path is kept.

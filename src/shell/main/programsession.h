@@ -124,16 +124,19 @@ public:
     // ---- Instrument library ----
     // The library of setting 7000: on a first start ("....") the default
     // library with the built-in synthesizer as the current output, saved and
-    // its path stored; a missing file builds the default library; an
+    // its path stored, unless a library of that name exists already, which is
+    // read instead; a missing file builds the default library; an
     // unreadable one leaves the file as it is, starts with the default
     // library and gives a notice for the user.
     void LoadLibrary();
     TInstrLib *Library() const;
     bool FirstStartRan() const { return firstStart_; }
     const std::string &LibraryNotice() const { return libraryNotice_; }
-    // The path of a settings file that could not be read (the program runs on
-    // the defaults and keeps the file); empty otherwise.
+    // A settings file that could not be read: the path it was moved to
+    // (SettingsKeptAside) or, when it could not be moved, its own path, left
+    // as it is; the program runs on the defaults. Empty otherwise.
     const std::string &SettingsNotice() const { return settingsNotice_; }
+    bool SettingsKeptAside() const { return settingsKeptAside_; }
     // The message of a stored library newer than the program (the default
     // library is used instead); empty otherwise.
     const TLibraryLoadNotice &NewerLibraryNotice() const { return newerLibraryNotice_; }
@@ -216,6 +219,7 @@ private:
     bool firstStart_ = false;
     std::string libraryNotice_;
     std::string settingsNotice_;
+    bool settingsKeptAside_ = false;
     TLibraryLoadNotice newerLibraryNotice_;
     bool notationLoaded_ = false;
     std::vector<std::string> notationNotices_;

@@ -9,6 +9,7 @@
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/recentfiles.h"
 #include "foundation/translate.h"
 #include "controls/dialogs/messagedlg.h"
 #include "shell/dialogs/ctrltabdlg.h"
@@ -21,13 +22,18 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
-// A copy found in the work folder and the song it holds.
+// A copy found in the work folder, or a save cut off beside its song, and
+// the song it holds.
 struct TWorkCopy {
     std::string Path;
     std::unique_ptr<TTapeSong> Song;
     bool SourceMissing = false;
+    bool Stranded = false;   // a save cut off between its write and its rename
 };
 
 std::string DateText(const QDateTime &when)
@@ -42,9 +48,41 @@ std::string DateText(const QDateTime &when)
 std::string EntryOf(const TWorkCopy &copy)
 {
     const std::string &name = copy.Song->SongName;
+    if (copy.Stranded)
+        return DateText(QFileInfo(ToQString(copy.Path)).lastModified()) + "%" + name + " " + TranslateE(14179);
     if (!copy.SourceMissing)
         return DateText(QFileInfo(ToQString(name)).lastModified()) + "%" + name;
     return DateText(QFileInfo(ToQString(copy.Path)).lastModified()) + "%" + name + " " + TranslateE(12987);
+}
+
+// Where a save may have been cut off: the folders of the recent files and
+// of the songs the work copies hold, and the song folders of the data folder.
+std::vector<std::string> SaveFolders(const std::vector<TWorkCopy> &copies)
+{
+    std::vector<std::string> folders;
+    auto add = [&](const std::string &file) {
+        if (!file.empty())
+            folders.push_back(FromQString(QFileInfo(ToQString(file)).absolutePath()));
+    };
+    for (int i = 0; FileHistory && i < FileHistory->Count(); ++i)
+        add(FileHistory->FileNameAt(i));
+    for (const TWorkCopy &copy : copies)
+        add(copy.Song->SongName);
+    for (const char *name : {"Songs/", "Songs_Midi/", "Songs_Band/", ""})
+        add(DataFolder + name + "x");
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    return folders;
+}
+
+// A stranded copy taken as an open song becomes its work file.
+void MoveToWorkFile(const std::string &copy, const std::string &work)
+{
+    if (work.empty() || std::rename(QFile::encodeName(ToQString(copy)).constData(),
+                                    QFile::encodeName(ToQString(work)).constData()) == 0)
+        return;
+    if (QFile::copy(ToQString(copy), ToQString(work)))
+        QFile::remove(ToQString(copy));
 }
 
 } // namespace
@@ -81,6 +119,21 @@ bool TVanto::RecoverAutosaves()
         copy.SourceMissing = copy.Song->SongName == path || !QFileInfo(ToQString(copy.Song->SongName)).isFile();
         if (copy.Song->SongName == path)
             copy.Song->SongName = FromQString(QFileInfo(ToQString(path)).absolutePath()) + "/Noname";
+        copies.push_back(std::move(copy));
+    }
+    for (const std::string &path : FindStrandedSongSaves(SaveFolders(copies))) {
+        TWorkCopy copy;
+        copy.Path = path;
+        copy.Stranded = true;
+        try {
+            if (!OpenSongFile(path, copy.Song, false) || !copy.Song)
+                continue;
+        } catch (const std::exception &error) {
+            qWarning("sonavia: %s", error.what());
+            continue;
+        }
+        copy.Song->SongName = StrandedSaveTarget(path);
+        copy.SourceMissing = !QFileInfo(ToQString(copy.Song->SongName)).isFile();
         copies.push_back(std::move(copy));
     }
     if (CtrlTabDlg)
@@ -122,7 +175,10 @@ bool TVanto::RecoverAutosaves()
         copy.Song->Untitled = copy.Song->Untitled || copy.SourceMissing;
         InitSongViewState(copy.Song->ViewState, SettingsFile.get());
         TTapeSong &song = songs.AddSong(std::move(copy.Song));
-        song.WorkFileName = copy.Path;
+        if (copy.Stranded)
+            MoveToWorkFile(copy.Path, song.WorkFileName);
+        else
+            song.WorkFileName = copy.Path;
         last = &song;
     }
     if (!last)

@@ -8,6 +8,7 @@
 #include "song/events/textcolls.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,6 +83,18 @@ public:
 
     // Start, end (as the tick after it) and loop end round(x factor), then every collection.
     void ScaleTicks(double factor, int &lostNotes);
+
+    static uint64_t NextSerial()
+    {
+        // Songs may be read on a worker thread while the GUI thread edits.
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
+
+    // Which part object this is, for the records that take parts out of the
+    // song and put them back: every part made, a copy too, gets a number of
+    // its own; never stored.
+    const uint64_t Serial = NextSerial();
 
     std::string PartName;
     int32_t PartStart = 0;

@@ -88,6 +88,9 @@ public:
     int32_t Value;
     int32_t Current;
     int32_t Spare = 0;
+    // A tempo entry's exact microseconds per quarter, kept while the entry is
+    // out of the song (0: none).
+    uint32_t Micros = 0;
 };
 
 // A changed text entry: Entry holds the values to put back, Other the entry

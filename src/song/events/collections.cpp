@@ -330,6 +330,12 @@ void TMidiCounterColl::MergeEqualTicks()
     }
 }
 
+void TMidiCounterColl::DeleteTime(int32_t tick, int32_t delta)
+{
+    TTickList<TMidiCounter>::DeleteTime(tick, delta);
+    MergeEqualTicks();
+}
+
 // ---- Message searches ----
 
 bool TMidiCounterColl::FindMsgAt(int i, int status, int data1, int data2, const TMidiMsg *&msg, int32_t &tick) const

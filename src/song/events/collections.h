@@ -93,6 +93,10 @@ public:
     void DeleteMsgsAtAll(int32_t tick, int status, int data1, int data2);
     void RemoveEmptyCounters();
     void MergeEqualTicks();
+    // Time taken out as TTickList::DeleteTime does; counters that come to
+    // share a tick (those after the span moved onto those at its start, or
+    // onto tick 0) become one, as reading the song would make them.
+    void DeleteTime(int32_t tick, int32_t delta);
 
     // ---- Message searches: 1 found, -1 not (msg nil, tick NoTick) ----
     int FindNext(int status, int data1, int data2, int32_t startTick, const TMidiMsg *&msg, int32_t &tick) const;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace {
 
@@ -19,6 +20,8 @@ constexpr int32_t SysexTwiceText = 14682;
 constexpr int32_t SysexUnclosedText = 14683;
 constexpr int32_t NoTextLineText = 14684;
 constexpr int32_t NoHexByteText = 14685;
+constexpr int32_t NoWholeNumberText = 14190;
+constexpr int32_t NoneOfText = 14191;
 
 template <class E> [[noreturn]] void ThrowAtTextLine(const E &error, const std::string &path, int line)
 {
@@ -46,32 +49,38 @@ void CheckTextLine(const std::string &line, const std::string &path, int lineNr)
                 lineNr);
 }
 
-// A signed decimal number at the start of the field: an empty field gives 0,
-// text behind the digits is ignored. Long digit runs saturate, so that they
-// fail the range check instead of wrapping.
-int64_t FieldNumber(std::string_view field)
+// A field that is wholly a signed decimal number, blanks around it allowed;
+// an empty field gives 0. Long digit runs saturate, so that they fail the
+// range check instead of wrapping; anything else is refused at the line.
+int64_t FieldNumber(std::string_view field, const std::string &path, int line)
 {
+    const size_t first = field.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return 0;
+    const std::string_view number = field.substr(first, field.find_last_not_of(' ') + 1 - first);
     size_t at = 0;
-    while (at < field.size() && field[at] == ' ')
-        ++at;
     bool negative = false;
-    if (at < field.size() && (field[at] == '-' || field[at] == '+'))
-        negative = field[at++] == '-';
+    if (number[at] == '-' || number[at] == '+')
+        negative = number[at++] == '-';
     int64_t value = 0;
-    for (; at < field.size() && field[at] >= '0' && field[at] <= '9'; ++at)
-        value = std::min<int64_t>(value * 10 + (field[at] - '0'), int64_t(1) << 40);
-    return negative ? -value : value;
+    for (; at < number.size() && number[at] >= '0' && number[at] <= '9'; ++at)
+        value = std::min<int64_t>(value * 10 + (number[at] - '0'), int64_t(1) << 40);
+    if (at == number.size() && at > 0 && std::isdigit(static_cast<unsigned char>(number.back())))
+        return negative ? -value : value;
+    ThrowAtTextLine(EConvertError(ErrorText(NoWholeNumberText, "„%1“ ist keine ganze Zahl",
+                                            CodePageToUtf8(std::string(number)))),
+                    path, line);
 }
 
 // The six numbers behind the name: each ends at the next ",", the last at
 // ";"; a missing field reads as 0.
-std::array<int64_t, 6> EntryFields(std::string rest)
+std::array<int64_t, 6> EntryFields(std::string rest, const std::string &path, int line)
 {
     std::array<int64_t, 6> fields{};
     for (size_t i = 0; i < fields.size(); ++i) {
         const char separator = i + 1 < fields.size() ? ',' : ';';
         const size_t end = rest.find(separator);
-        fields[i] = FieldNumber(std::string_view(rest).substr(0, end));
+        fields[i] = FieldNumber(std::string_view(rest).substr(0, end), path, line);
         rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
     }
     return fields;
@@ -125,7 +134,7 @@ std::unique_ptr<TInstrItem> ReadEntryLine(const std::string &line, TEntryTextKin
     if (equals == std::string::npos)
         ThrowAtTextLine(EConvertError(ErrorText(NoEntryLineText, "Die Zeile enthält kein \"=\"", {})), path, lineNr);
     std::string name = line.substr(0, equals);
-    const std::array<int64_t, 6> f = EntryFields(line.substr(equals + 1));
+    const std::array<int64_t, 6> f = EntryFields(line.substr(equals + 1), path, lineNr);
     const TFieldChecker check(path, lineNr);
     if (kind == TEntryTextKind::Controllers) {
         auto ctrl = std::make_unique<TController>(std::move(name), uint8_t(0));
@@ -148,7 +157,14 @@ std::unique_ptr<TInstrItem> ReadEntryLine(const std::string &line, TEntryTextKin
     return instrument;
 }
 
-// "  43;1;+;ID;": value, constant flag, range, name.
+[[noreturn]] void ThrowNoneOf(const std::string &value, const char *allowed, const std::string &path, int line)
+{
+    ThrowAtTextLine(EConvertError(ErrorText(NoneOfText, "„%1“ ist keiner der Werte %2", CodePageToUtf8(value),
+                                            allowed)),
+                    path, line);
+}
+
+// "  43;1;+;ID;": value, constant flag (0 or 1), range ("+" or "+-"), name.
 std::unique_ptr<TExtendetInfo> ReadElementLine(const std::string &line, const std::string &path, int lineNr)
 {
     std::string rest = line.substr(2);
@@ -157,12 +173,33 @@ std::unique_ptr<TExtendetInfo> ReadElementLine(const std::string &line, const st
     const std::string range = CutAtText(rest, ";");
     const size_t nameEnd = rest.find(';');
     std::string name = nameEnd == std::string::npos ? rest : rest.substr(0, nameEnd);
+    if (constant != "0" && constant != "1")
+        ThrowNoneOf(constant, "0, 1", path, lineNr);
+    if (range != "+" && range != "+-")
+        ThrowNoneOf(range, "+, +-", path, lineNr);
     try {
         return TExtendetInfo::CreateFromHex(std::move(name), hex, constant == "1", range == "+" ? 1 : 5);
     } catch (const EConvertError &) {
         ThrowAtTextLine(EConvertError(ErrorText(NoHexByteText, "\"%1\" ist kein hexadezimales Byte",
                                                 CodePageToUtf8(hex))),
                         path, lineNr);
+    }
+}
+
+// The message of a definition: bytes of two hexadecimal digits, or "xx"
+// where a value goes, apart by blanks.
+void CheckSysexMessage(const std::string &text, const std::string &path, int lineNr)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string group = text.substr(at, end - at);
+        const auto digit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == 'x' || c == 'X'; };
+        if (!group.empty() && (group.size() != 2 || !digit(group[0]) || !digit(group[1])))
+            ThrowAtTextLine(EConvertError(ErrorText(NoHexByteText, "\"%1\" ist kein hexadezimales Byte",
+                                                    CodePageToUtf8(group))),
+                            path, lineNr);
+        at = end + 1;
     }
 }
 
@@ -251,9 +288,11 @@ std::vector<std::unique_ptr<TSysex>> ReadSysexText(const std::vector<std::string
             const size_t tag = line.find("<Sysex");
             if (tag == std::string::npos)
                 continue;   // text outside a block
+            // The name ends at its ">": a name holding one would not read
+            // back, and what follows it is no part of the name.
             std::string name = line.size() > tag + 7 ? line.substr(tag + 7) : std::string();
             if (const size_t close = name.find('>'); close != std::string::npos)
-                name.erase(close, 1);
+                name.erase(close);
             open = std::make_unique<TSysex>(std::move(name), std::string());
             openedAt = lineNr;
             continue;
@@ -270,8 +309,9 @@ std::vector<std::unique_ptr<TSysex>> ReadSysexText(const std::vector<std::string
                             path, lineNr);
         } else if (const size_t msg = line.find("Msg="); msg != std::string::npos) {
             open->SysexData = line.substr(msg + 4);
+            CheckSysexMessage(open->SysexData, path, lineNr);
         } else if (const size_t key = line.find("Flags="); key != std::string::npos) {
-            const int64_t flags = FieldNumber(NormalizeIntText(line.substr(key + 6)));
+            const int64_t flags = FieldNumber(std::string_view(line).substr(key + 6), path, lineNr);
             TFieldChecker(path, lineNr)(flags, 0, 65535);
             open->SysexFlag = uint16_t(flags);
         }

@@ -32,31 +32,42 @@ std::unique_ptr<TGlobalCtrlColl> TGlobalCtrlColl::CreateCopy(const TGlobalCtrlCo
     return copy;
 }
 
-void TGlobalCtrlColl::AddTempo(int32_t tick, int32_t tempo)
+void TGlobalCtrlColl::AddTempo(int32_t tick, int32_t tempo, uint32_t exactMicros)
 {
     CheckTempo(tempo);
     const TMidiMsg *entry = nullptr;
     if (FindMsgAtTick(tick, TempoStatus, 0, 0, entry) == 1)
         return;
     AddMsg(tick, TempoStatus, 0, 0, uint16_t(tempo), nullptr);
-    // The value comes back as it was; it counts again only with its tempo.
-    if (const auto deleted = deletedMicros_.find(tick); deleted != deletedMicros_.end()) {
-        AddMsg(tick, MicrosStatus, uint8_t(deleted->second >> 16), 0, uint16_t(deleted->second & 0xFFFF), nullptr);
-        deletedMicros_.erase(deleted);
-    }
+    exactMicros = std::min<uint32_t>(exactMicros, 0xFFFFFF);
+    if (exactMicros != 0 && exactMicros != TempoToMicros(tempo))
+        AddMsg(tick, MicrosStatus, uint8_t(exactMicros >> 16), 0, uint16_t(exactMicros & 0xFFFF), nullptr);
 }
 
-void TGlobalCtrlColl::DeleteTempoAt(int32_t tick)
+uint32_t TGlobalCtrlColl::StoredMicros(int32_t tick) const
 {
-    const TMidiMsg *entry = nullptr, *exact = nullptr;
+    const TMidiMsg *exact = nullptr;
+    if (FindMsgAtTick(tick, MicrosStatus, -1, -1, exact) != 1)
+        return 0;
+    return uint32_t(exact->Data1) << 16 | exact->Flags;
+}
+
+uint32_t TGlobalCtrlColl::DeleteTempoAt(int32_t tick)
+{
+    const TMidiMsg *entry = nullptr;
     if (FindMsgAtTick(tick, TempoStatus, 0, 0, entry) != 1)
-        return;
-    if (FindMsgAtTick(tick, MicrosStatus, -1, -1, exact) == 1)
-        deletedMicros_[tick] = uint32_t(exact->Data1) << 16 | exact->Flags;
-    else
-        deletedMicros_.erase(tick);
+        return 0;
+    const uint32_t exact = StoredMicros(tick);
     DeleteMsgsAt(tick, TempoStatus, 0, 0);
     DeleteMsgsAt(tick, MicrosStatus, -1, -1);
+    return exact;
+}
+
+uint32_t TGlobalCtrlColl::MicrosAt(int32_t tick) const
+{
+    const TMidiMsg *msg = nullptr;
+    int32_t at = 0;
+    return FindPrev(TempoStatus, 0, 0, tick, msg, at) == 1 ? EntryMicros(at) : 0;
 }
 
 double TGlobalCtrlColl::MicrosToTempo(uint32_t micros)
@@ -76,10 +87,7 @@ void TGlobalCtrlColl::SetTempoMicros(int32_t tick, uint32_t micros)
     micros = std::min<uint32_t>(micros, 0xFFFFFF);
     DeleteMsgsAt(tick, TempoStatus, 0, 0);
     DeleteMsgsAt(tick, MicrosStatus, -1, -1);
-    deletedMicros_.erase(tick);
-    AddTempo(tick, tempo);
-    if (micros != TempoToMicros(tempo))
-        AddMsg(tick, MicrosStatus, uint8_t(micros >> 16), 0, uint16_t(micros & 0xFFFF), nullptr);
+    AddTempo(tick, tempo, micros);
 }
 
 uint32_t TGlobalCtrlColl::EntryMicros(int32_t tick) const

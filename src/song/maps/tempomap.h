@@ -8,13 +8,12 @@
 // the flag word the low 16 bits). It counts only while the entry's tempo is
 // its rounded value: an entry edited to another tempo plays its whole tempo,
 // and has its exact value again when the edit is undone. Deleting an entry
-// deletes its exact value; an entry added again at that tick (a deletion
-// undone) takes it back, to count again with its tempo. Lookups by status 16 never see it,
-// and the song forms keep it as any message.
+// deletes its exact value and hands it to the caller, which gives it back
+// with the entry (a deletion undone, an entry moved). Lookups by status 16
+// never see it, and the song forms keep it as any message.
 #include "song/events/collections.h"
 
 #include <cstdint>
-#include <map>
 
 class TGlobalCtrlColl : public TMidiCounterColl {
 public:
@@ -27,10 +26,11 @@ public:
 
     // round(tick x factor), halves to even; then one counter per tick.
     void ScaleTicks(double factor) { ScaleTicksMerge(factor); }
-    // A tempo entry at the tick; an entry already there keeps its tempo. A
-    // tempo outside 1..65535 is refused with ERangeError. The exact value of
-    // an entry deleted at the tick comes back with it.
-    void AddTempo(int32_t tick, int32_t tempo);
+    // A tempo entry at the tick with the exact value given (0: none; one that
+    // is not of the tempo is kept and counts once the tempo is its rounded
+    // value); an entry already there keeps its tempo and its value. A tempo
+    // outside 1..65535 is refused with ERangeError.
+    void AddTempo(int32_t tick, int32_t tempo, uint32_t exactMicros = 0);
     // The entry at the tick and its exact value, in place of an entry there;
     // ERangeError when the tempo in beats per minute lies outside 1..65535.
     void SetTempoMicros(int32_t tick, uint32_t micros);
@@ -40,7 +40,15 @@ public:
     // round(60000000 / micros) and round(60000000 / tempo), halves to even.
     static double MicrosToTempo(uint32_t micros);
     static uint32_t TempoToMicros(int32_t tempo);
-    void DeleteTempoAt(int32_t tick);
+    // Deletes the entry at the tick with its exact value; returns that value
+    // as stored (0 without one), for AddTempo to give back.
+    uint32_t DeleteTempoAt(int32_t tick);
+    // The exact value stored with the entry at the tick, whether it counts or
+    // not; 0 without one.
+    uint32_t StoredMicros(int32_t tick) const;
+    // The microseconds per quarter in force at the tick: EntryMicros of the
+    // last entry at or before it; 0 without one.
+    uint32_t MicrosAt(int32_t tick) const;
     // The tempo of the last entry at or before the tick, else DefaultTempo
     // (-1 when not set).
     int32_t TempoAt(int32_t tick) const;
@@ -60,8 +68,4 @@ public:
     static void TickToSongPosition(int32_t tick, uint8_t &low, uint8_t &high);
 
     int32_t DefaultTempo = -1;
-
-private:
-    // The exact values of entries deleted, by tick; no part of the song.
-    std::map<int32_t, uint32_t> deletedMicros_;
 };

@@ -7,9 +7,13 @@
 //     backing up as the program does with a backup delay of DELAY ms; after
 //     each change it appends "tempo milliseconds" (steady clock) to LOG.
 //     It runs until the test kills it.
+//   crashchild --cut-save SONG / --cut-backup SONG: the song's tempo raised,
+//     it is saved (or backed up), and the run is killed once the new file is
+//     written, before it takes the old one's name.
 #include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/globals.h"
+#include "foundation/stream.h"
 #include "shell/main/mainwindow.h"
 #include "shell/main/programsession.h"
 
@@ -84,6 +88,33 @@ int EditUntilKilled(TProgramSession &session, const char *songPath, const char *
     return QApplication::exec();
 }
 
+void KillBeforeRename(const std::string &, const std::string &)
+{
+    std::fflush(nullptr);
+    std::raise(SIGKILL);
+}
+
+int CutOffWhileWriting(TProgramSession &session, const std::string &mode, const char *songPath)
+{
+    const TOpenResult opening = session.OpenFile(songPath);
+    if (!opening.Song) {
+        std::fprintf(stderr, "%s\n", opening.Error.c_str());
+        return 1;
+    }
+    TTapeSong &song = *opening.Song;
+    song.UpdateTempo = true;
+    song.SetTempo(0, song.TempoAt(0) + 1);
+    song.MasterTempo = song.TempoAt(0);
+    song.Modified = true;
+    TFileStream::SetCommitHookForTests(KillBeforeRename);
+    if (mode == "--cut-save")
+        session.SaveSong(song);
+    else
+        session.Songs().BackupModified();
+    std::fprintf(stderr, "nothing was written\n");
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -99,5 +130,7 @@ int main(int argc, char **argv)
     TProgramSession session(options);
     if (edit)
         return EditUntilKilled(session, argv[2], argv[3], std::atoi(argv[4]));
+    if (argc == 3 && (std::string(argv[1]) == "--cut-save" || std::string(argv[1]) == "--cut-backup"))
+        return CutOffWhileWriting(session, argv[1], argv[2]);
     return BackUpAndDie(session, argc, argv);
 }
