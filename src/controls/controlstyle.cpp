@@ -238,6 +238,19 @@ void KeepTextReadable(QWidget *widget, int groundRole)
     new TReadableText(widget, QPalette::ColorRole(groundRole));
 }
 
+void SetTextColour(QWidget &widget, const QColor &colour)
+{
+    const QWidget *parent = widget.isWindow() ? nullptr : widget.parentWidget();
+    const QPalette inherited = parent ? parent->palette() : QApplication::palette(&widget);
+    QPalette palette = widget.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor wanted = colour.isValid() ? colour : inherited.color(group, widget.foregroundRole());
+        const uint32_t ground = WinFromColor(palette.color(group, widget.backgroundRole()));
+        palette.setColor(group, widget.foregroundRole(), ColorFromWin(ReadableOn(WinFromColor(wanted), ground)));
+    }
+    widget.setPalette(palette);
+}
+
 QString ElidedText(const QFontMetrics &metrics, const QString &text, int room)
 {
     if (metrics.horizontalAdvance(text) <= room)

@@ -8,6 +8,7 @@ class QFont;
 class QFontMetrics;
 class QPalette;
 class QString;
+class QColor;
 class QWidget;
 class TWOX_Canvas;
 struct TRect;
@@ -61,6 +62,10 @@ QPalette FormPalette(const QWidget *form, uint32_t lightColour);
 // ground role of the palette it inherits, through every change of the palette:
 // the text colour moved toward black or white just far enough.
 void KeepTextReadable(QWidget *widget, int groundRole);
+// Shows the widget's text in the colour (a warning's red, a success's green),
+// moved just far enough toward black or white to read on its ground in the
+// palette it has now; an invalid colour gives the palette's text colour back.
+void SetTextColour(QWidget &widget, const QColor &colour);
 
 // Text too wide for the room, shortened at its end with an ellipsis.
 QString ElidedText(const QFontMetrics &metrics, const QString &text, int room);

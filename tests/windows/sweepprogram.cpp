@@ -261,6 +261,10 @@ void CloseMet(QWidget &w)
 
 std::string MeetWindow(const TWindowEntry &entry, const std::function<void(QWidget &, int page)> &meet)
 {
+    // SONAVIA_SWEEP_ONLY=TFooDlg,TBarDlg meets only those windows (while mending one).
+    const QString only = qEnvironmentVariable("SONAVIA_SWEEP_ONLY");
+    if (!only.isEmpty() && !only.split(QLatin1Char(',')).contains(QString::fromStdString(entry.Name)))
+        return {};
     const std::set<QWidget *> before = ShownWindows();
     std::string trouble;
     bool met = false;

@@ -44,6 +44,7 @@
 #include "settings/transppage.h"
 #include "shell/dialogs/ctrltabdlg.h"
 #include "shell/dialogs/gitiscandlg.h"
+#include "shell/dialogs/midianalyserdlg.h"
 #include "shell/dialogs/scanforfilesdlg.h"
 #include "shell/dialogs/startsettingsdlg.h"
 #include "shell/main/mainwindow.h"
@@ -61,6 +62,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 
@@ -308,7 +310,18 @@ const std::vector<TWindowEntry> &WindowCatalogue()
          },
          {"TCASMForm"}},
         Command("TSTYPlayerDialog", "CASMPlayer"),
-        Command("TMIDIAnalyserDlg", "MIDIAnalyserMenu"),
+        [] {
+            // Every page of the analyser, each with what the song holds of its kind.
+            TWindowEntry entry = Command("TMIDIAnalyserDlg", "MIDIAnalyserMenu");
+            entry.Turn = [](QWidget &w, int page) {
+                auto &analyser = static_cast<TMIDIAnalyserDlg &>(w);
+                if (page >= TMIDIAnalyserDlg::CategoryCount)
+                    return false;
+                analyser.MainMsgListBox->setCurrentRow(page);
+                return true;
+            };
+            return entry;
+        }(),
         Command("TChange_ppQ_Dlg", "Change_ppQ_Menu"),
         [] {
             TWindowEntry e = Command("TScoreOptionsDlg", "Einstellungen", 3);
@@ -454,9 +467,9 @@ const std::vector<TWindowEntry> &WindowCatalogue()
         // Windows inside the score options.
         FromScoreOptions("TSchlusstaktDlg", 3,
                          [](TScoreOptionsDlg &d) { d.NotenFrame->DetailAufBttnClick(); }),
-        FromScoreOptions("TSettingsDetailDlg", 3,
+        FromScoreOptions("TD_ExtendetOptions", 3,
                          [](TScoreOptionsDlg &d) { d.NotenFrame->DetailDichteBttnClick(); }),
-        FromScoreOptions("TSettingsDetailDlg", 2,
+        FromScoreOptions("TD_ExtendetOptions", 2,
                          [](TScoreOptionsDlg &d) { d.SpurFrame->AkkordDarstellungBttnChange(); }),
         FromScoreOptions("TSplitKeyDlg", 1,
                          [](TScoreOptionsDlg &d) {

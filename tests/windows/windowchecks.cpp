@@ -322,7 +322,9 @@ std::vector<QRect> UnselectedRows(QAbstractItemView &view)
         for (int r = 0; r < model->rowCount(parent); ++r) {
             const QModelIndex index = model->index(r, 0, parent);
             const QRect rect = view.visualRect(index);
+            // A row without text (a cell of pictures) has no text to read.
             if (rect.isValid() && rect.intersects(view.viewport()->rect()) && !view.selectionModel()->isSelected(index) &&
+                !index.data(Qt::DisplayRole).toString().isEmpty() &&
                 index != view.currentIndex())
                 rows.push_back(QRect(0, rect.y(), view.viewport()->width(), rect.height())
                                    .intersected(view.viewport()->rect())
@@ -358,6 +360,8 @@ std::vector<TContrast> WindowContrasts(QWidget &window)
         }
         const TTextSwitch text = TextSwitch(w);
         if (text.Show) {
+            // Shown as the switch shows it: a field's selection left aside.
+            text.Show(true);
             const QImage with = drawn(w);
             text.Show(false);
             const QImage without = drawn(w);

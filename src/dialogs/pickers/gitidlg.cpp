@@ -322,3 +322,9 @@ std::string PickGuitarGrip(QWidget *owner)
     TGitiDlg picker(owner);
     return picker.Execute() == QDialog::Accepted ? picker.GripText() : std::string();
 }
+
+std::string PickGuitarGripCode(QWidget *owner)
+{
+    TGitiDlg picker(owner);
+    return picker.Execute() == QDialog::Accepted ? picker.GetGripCode() : std::string();
+}

@@ -182,8 +182,8 @@ void DrawDeviceRow(TWOX_Canvas &canvas, const TRect &rect, bool selected, const 
     canvas.TextOut(rect.Left + 58, rect.Top + at(64), FirstBytesWhole(device->DevSzPName, 22));
 }
 
-TLibraryRowDelegate::TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter)
-    : QStyledItemDelegate(parent), rowHeight_(rowHeight), painter_(std::move(painter))
+TLibraryRowDelegate::TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter, bool growWithFont)
+    : QStyledItemDelegate(parent), rowHeight_(rowHeight), painter_(std::move(painter)), growWithFont_(growWithFont)
 {
 }
 
@@ -210,5 +210,6 @@ void TLibraryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
 QSize TLibraryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), ScaledPixels(rowHeight_, FontScale(option.font))};
+    const double scale = growWithFont_ ? FontScale(option.font) : 1.0;
+    return {QStyledItemDelegate::sizeHint(option, index).width(), ScaledPixels(rowHeight_, scale)};
 }

@@ -70,11 +70,13 @@ void DrawDeviceRow(TWOX_Canvas &canvas, const TRect &rect, bool selected, const 
 class TLibraryRowDelegate : public QStyledItemDelegate {
 public:
     using TRowPainter = std::function<void(TWOX_Canvas &canvas, int row, const TRect &rect, bool selected)>;
-    TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter);
+    // growWithFont false: rows of a drawing of fixed size keep the height.
+    TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter, bool growWithFont = true);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     int rowHeight_;
     TRowPainter painter_;
+    bool growWithFont_;
 };

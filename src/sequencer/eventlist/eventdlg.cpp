@@ -451,7 +451,7 @@ void TEventDlg::DrawGrip()
 void TEventDlg::ChordChangeButtonClick()
 {
     std::string code;
-    if (PickGrip ? !PickGrip(*this, code) : (code = PickGuitarGrip(this)).empty())
+    if (PickGrip ? !PickGrip(*this, code) : (code = PickGuitarGripCode(this)).empty())
         return;
     GripCode = code;
     DrawGrip();

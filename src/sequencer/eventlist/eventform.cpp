@@ -2,6 +2,7 @@
 
 #include "controls/buttons/checkbox.h"
 #include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
 #include "controls/panels/farbverlauf.h"
 #include "controls/buttons/speedbttn.h"
 #include "dialogs/pickers/libraryrows.h"
@@ -20,6 +21,7 @@
 #include "song/document/track.h"
 #include "song/events/collections.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -275,6 +277,21 @@ int TEventForm::LayoutFilterBoxes(int width)
         bottom = std::max(bottom, place.bottom() + 1);
     }
     return bottom;
+}
+
+QSize TEventForm::minimumSizeHint() const
+{
+    // Each half of the tool panel holds its widest caption or label.
+    const QFontMetrics metrics(ControlFont(font()));
+    const int pad = 2 * (1 + FocusMarkWidth) + 6;
+    const auto caption = [&](const TC2_SpeedBttn *b) { return metrics.horizontalAdvance(Q(b->Caption())) + pad; };
+    int half = std::max({caption(insertSpeed_), caption(editSpeed_), caption(deleteSpeed_),
+                         caption(copySpeed_) + ScaledPixels(21, FontScale(font())) + 4});
+    for (const QLabel *label : findChildren<QLabel *>())
+        if (label->parentWidget() == toolPanel_ && !label->text().isEmpty())
+            half = std::max(half, label->fontMetrics().horizontalAdvance(label->text()) + 2);
+    const int countRoom = trackLabel_->sizeHint().width() + 8 + countLabel_->sizeHint().width() + 4;
+    return {std::max(2 * half + 15, countRoom + 5), QWidget::minimumSizeHint().height()};
 }
 
 void TEventForm::resizeEvent(QResizeEvent *)

@@ -441,6 +441,7 @@ void TEventForm::EditEventBtnClick()
     uint8_t status = 255;
     bool applied = false;
     int32_t tick = row.Tick;
+    int noteKey = -1;   // a changed note's key: the mark finds it among the notes of its tick
     switch (row.Kind) {
     case erNote:
         if (!row.Part || row.OffTick < 0)
@@ -450,6 +451,7 @@ void TEventForm::EditEventBtnClick()
             int32_t length = 0, key = 0, velocity = 0, release = 0;
             dialog.GetNoteValues(tick, length, key, velocity, release);
             applied = ApplyNoteEdit(row, tick, length, key, velocity, release);
+            noteKey = key;
         }
         break;
     case erLoneOn:
@@ -602,7 +604,9 @@ void TEventForm::EditEventBtnClick()
     }
     dialogFromButton_ = true;
     if (applied)
-        Reselect(tick, kind, status, status == 0xB0 || kind == erLoneOn || kind == erLoneOff ? row.Data1 : -1);
+        Reselect(tick, kind, status,
+                 kind == erNote ? noteKey : status == 0xB0 || kind == erLoneOn || kind == erLoneOff ? row.Data1 : -1, -1,
+                 row.Track);
     else
         SetupPanel();
 }

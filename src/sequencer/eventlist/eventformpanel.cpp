@@ -17,6 +17,7 @@
 #include "foundation/colors.h"
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"
+#include "notation/chords.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/collections.h"
@@ -313,7 +314,10 @@ void TEventForm::SetupRowPanel(const TEditObj &row)
             ShowFunction(2, true, label(6040) + " " + label(6059), 0, 0, 127);
         break;
     }
-    case erChord: ShowEditFunction(true, label(6042) + ":", true, row.Text ? row.Text->Text : row.Shown); break;
+    // A chord's name: its grip, stored after "@", is no text to edit here.
+    case erChord:
+        ShowEditFunction(true, label(6042) + ":", true, ChordTextNamePart(row.Text ? row.Text->Text : row.Shown));
+        break;
     case erLyric: ShowEditFunction(true, label(6085) + ":", true, row.Text ? row.Text->Text : row.Shown); break;
     case erPartSysex:
     case erSongSysex: {
@@ -562,7 +566,10 @@ void TEventForm::ApplyFunctionEdit()
     }
     case erChord:
     case erLyric: {
-        const std::string text = FromQString(editFunction_->text());
+        std::string text = FromQString(editFunction_->text());
+        // A chord keeps its grip under the name typed.
+        if (std::string grip; row.Kind == erChord && row.Text && ChordTextGripPart(row.Text->Text, grip))
+            text += "@" + grip;
         if (row.Text && text != row.Text->Text && ApplyTextEdit(row, row.Tick, text))
             Reselect(row.Tick, row.Kind, 255);
         break;
@@ -673,13 +680,13 @@ void TEventForm::InsertBankSelect(bool msb)
         Reselect(row.Tick, erChannel, 0xC0, row.Data1);
 }
 
-void TEventForm::Reselect(int32_t tick, uint8_t kind, uint8_t status, int data1, int data2)
+void TEventForm::Reselect(int32_t tick, uint8_t kind, uint8_t status, int data1, int data2, int track)
 {
     int row = FindRowFrom(rows_, tick, 0, kind, status);
-    // Among the rows of the tick, the one of the event's bytes.
+    // Among the rows of the tick, the one of the event's bytes (and track).
     for (int i = row; data1 >= 0 && i < int(rows_.size()) && rows_[size_t(i)].Tick == tick; ++i) {
         const TEditObj &r = rows_[size_t(i)];
-        if (r.Kind == kind && r.Data1 == data1 && (data2 < 0 || r.Data2 == data2)) {
+        if (r.Kind == kind && r.Data1 == data1 && (data2 < 0 || r.Data2 == data2) && (track < 0 || r.Track == track)) {
             row = i;
             break;
         }
