@@ -81,6 +81,18 @@ TLineParts SplitLine(const std::string &line)
     return parts;
 }
 
+// The row that has the keyboard's focus framed in the highlight colour.
+void DrawFocusFrame(QPainter &painter, const QStyleOptionViewItem &option)
+{
+    if (!(option.state & QStyle::State_HasFocus))
+        return;
+    painter.save();
+    painter.setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+    painter.restore();
+}
+
 class TDataLineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -90,6 +102,7 @@ public:
     {
         const bool selected = option.state & QStyle::State_Selected;
         painter->fillRect(option.rect, selected ? SelectedColour : option.palette.color(QPalette::Base));
+        DrawFocusFrame(*painter, option);
         const QColor text = selected ? QColor(Qt::white) : option.palette.color(QPalette::Text);
         const TLineParts parts = SplitLine(FromQString(index.data(Qt::UserRole).toString()));
         const int base = option.rect.top() + option.rect.height() / 2 + option.fontMetrics.ascent() / 2;
@@ -122,6 +135,7 @@ public:
     {
         const bool selected = option.state & QStyle::State_Selected;
         painter->fillRect(option.rect, selected ? SelectedColour : option.palette.color(QPalette::Base));
+        DrawFocusFrame(*painter, option);
         painter->setPen(selected ? QColor(Qt::white) : option.palette.color(QPalette::Text));
         const QString text = index.data().toString();
         const int slash = int(text.indexOf(QLatin1Char('/')));
@@ -236,6 +250,10 @@ TMIDIAnalyserDlg::TMIDIAnalyserDlg(QWidget *owner) : QDialog(owner)
     setWindowTitle(ToQString(TranslateE(txCaption)));
     DataGroupBox->SetCaption(TranslateE(txDataBox));
     InfoGroupBox->SetCaption(TranslateE(txInfoBox));
+    // Each list named for a screen reader as its box is captioned.
+    MainMsgListBox->setAccessibleName(ToQString(TranslateE(txCaption)));
+    EventListBox->setAccessibleName(ToQString(TranslateE(txDataBox)));
+    MemoBox->setAccessibleName(ToQString(TranslateE(txInfoBox)));
     TakeItBttn->SetCaption(TranslateE(txTakeOver));
     AbortBttn->SetCaption(TranslateE(txAbort));
 
