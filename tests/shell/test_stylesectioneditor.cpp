@@ -7,9 +7,11 @@
 #include "shellfixture.h"
 #include "desktoppalettes.h"
 
+#include "controls/controlstyle.h"
 #include "document/song.h"
 #include "document/stylesections.h"
 #include "foundation/codepage.h"
+#include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
@@ -257,7 +259,10 @@ TEST_F(StyleSectionEditor, EveryControlOfACtabAndACtb2EntryAndOkIsOneStep)
         // The mixed list: the error text in red, the Ctb2 controls.
         auto *total = Child<QLabel>(form, "TotalLabel");
         EXPECT_EQ(total->text(), "Ctab Error: different Ctab types in this style");
-        EXPECT_EQ(total->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        // Red, as dark as it must be to read on the form's ground.
+        const QColor red = total->palette().color(QPalette::WindowText);
+        EXPECT_EQ(red, ColorFromWin(ReadableOn(clRed, WinFromColor(total->palette().color(QPalette::Window)))));
+        EXPECT_GT(red.red(), red.green() + red.blue());
         EXPECT_TRUE(Child<QTabBar>(form, "CtabTabControl")->isVisible());
         EXPECT_FALSE(Child<QLineEdit>(form, "NameEdit")->isEnabled());
         EXPECT_TRUE(Child<QPushButton>(form, "ChangeCtabBttn")->isEnabled());

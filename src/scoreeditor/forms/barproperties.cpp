@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int32_t BarSettingsUndoText = 13306;
+constexpr int32_t BarSettingsUndoText = 17111;
 
 // The bar of the score bar (from 1) in the editor's layout, with its line.
 const TBarInfoObject *LaidOutBar(const TEditorGeometry &geometry, int32_t ordinal, const TPageLineObject **line)

@@ -1,6 +1,8 @@
 #include "sequencer/eventlist/eventtooldlg.h"
 
 #include "controls/buttons/speedbttn.h"
+#include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/translate.h"
@@ -53,8 +55,16 @@ TEventToolDlg::TEventToolDlg(QWidget *owner) : TToolFormBaseDlg(owner)
     if (LeftPanel)
         LeftPanel->hide();
     CaptionColor = EventPaletteCaption;
-    FitToButtons();
     TranslateCaptions();
+    // The palette grows with the font, its buttons as wide as the widest caption.
+    ScaleForm(this, FontScale(font()));
+    const QFontMetrics metrics(ControlFont(font()));
+    int widest = buttons_.front()->width();
+    for (const TC2_SpeedBttn *button : buttons_)
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(button->Caption())) + 2 * (2 + FocusMarkWidth));
+    for (TC2_SpeedBttn *button : buttons_)
+        button->resize(widest, button->height());
+    FitToButtons();
 }
 
 TEventToolDlg::~TEventToolDlg()

@@ -4,6 +4,7 @@
 // undo store.
 #include "styles/windows/stylemaker.h"
 
+#include "controls/controlstyle.h"
 #include "controls/dialogs/dialogcolours.h"
 #include "controls/displays/ledcontrols.h"
 #include "controls/dialogs/messagedlg.h"
@@ -414,7 +415,8 @@ void TStyleMakerDlg::BuildControls()
     layout->addWidget(editor_, 3);
     layout->addWidget(events_, 1);
     layout->addWidget(panel, 0);
-    panel->setFixedWidth(330);
+    // The panel grows with the font, and as far as its controls' texts need.
+    panel->setFixedWidth(std::max(ScaledPixels(330, FontScale(font())), panel->minimumSizeHint().width()));
 
     connect(instrumentList_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!filling_ && row >= 0)

@@ -1,6 +1,7 @@
 #include "styles/windows/styleplayerdlg.h"
 
 #include "controls/buttons/checkbox.h"
+#include "controls/controlstyle.h"
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/speedbttn.h"
 #include "document/song.h"
@@ -239,6 +240,7 @@ TSTYPlayerDialog::TSTYPlayerDialog(std::shared_ptr<TStyleSound> sound, int32_t p
     setObjectName(QStringLiteral("STYPlayerDialog"));
     setWindowTitle(ToQString(TranslateE(txStylePlayerCaption)));
     BuildControls();
+    ScaleForm(this, FontScaleOnScreen(*this, width(), height()));
     displayTimer_.setInterval(250);
     connect(&displayTimer_, &QTimer::timeout, this, &TSTYPlayerDialog::DisplayTimerTimer);
 }

@@ -1,5 +1,6 @@
 #include "styles/windows/stylesectioneditor.h"
 
+#include "controls/controlstyle.h"
 #include "controls/dialogs/dialogcolours.h"
 #include "document/stylesections.h"
 #include "foundation/codepage.h"
@@ -442,6 +443,8 @@ void TCASMForm::BuildControls()
     sourceChnCombo_->setEnabled(false);
     editableCheckBox_->setEnabled(false);
     cnttSpin_->setEnabled(false);
+    // The form grows with the font as far as the screen holds it.
+    ScaleForm(this, FontScaleOnScreen(*this, width(), height()));
 }
 
 void TCASMForm::SetCtabList(TCASM_CtabList *list)
@@ -455,15 +458,13 @@ void TCASMForm::SetCtabList(TCASM_CtabList *list)
 
 void TCASMForm::ShowTotal()
 {
-    QPalette colours = totalLabel_->palette();
     if (list_ && list_->CtabType == TCASM_CtabList::MixedKinds) {
-        totalLabel_->setText(QStringLiteral("Ctab Error: different Ctab types in this style"));
-        colours.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        totalLabel_->setText(ToQString(TranslateE(17141)));
+        SetTextColour(*totalLabel_, QColor(255, 0, 0));
     } else {
-        totalLabel_->setText(QStringLiteral("Total %1 Ctabs").arg(list_ ? list_->Count() : 0));
-        colours.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+        totalLabel_->setText(ToQString(TranslateE(17142)).arg(list_ ? list_->Count() : 0));
+        SetTextColour(*totalLabel_, QColor());
     }
-    totalLabel_->setPalette(colours);
 }
 
 void TCASMForm::FillRuleLists(bool ctb2)
