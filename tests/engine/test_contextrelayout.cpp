@@ -3,6 +3,8 @@
 // bars now stand: the pages are those a fresh layout with the context makes,
 // for a spacing style, chord texts written otherwise, and notes edited
 // before the change and while the layout after it is still catching up.
+#include "songfixture.h"
+
 #include "engine/rendercontext.h"
 #include "engine/scorepages.h"
 
@@ -53,16 +55,57 @@ const std::vector<std::string> &CachedSongLines(const std::string &name)
     return lines;
 }
 
+struct TCachedScore {
+    std::unique_ptr<TTapeSong> Song;
+    std::unique_ptr<TScoreData> OwnScore;
+    TScoreData *Score = nullptr;
+    TFixedMetricsRecording Measure;
+    std::unique_ptr<TScorePages> Pages;
+};
+
+// A melody and a bass that hold a note with an accidental over every other
+// bar line: where such a bar starts a line, the note tied into it shows its
+// accidental again.
+std::string HeldNotesTable(int32_t bars)
+{
+    std::string melody = "track 2: ", bass = "track 3: ";
+    for (int32_t b = 0; b < bars; b += 2) {
+        melody += std::string(b ? ", " : "") + "C5 e, D5 e, E5 e, D5 e, F#5 w, G5 e, A5 e, G5 e, A5 e";
+        bass += std::string(b ? ", " : "") + "C3 q, E3 q, Bb2 w, G2 q, C3 q";
+    }
+    return "time 4/4\n" + melody + "\n" + bass + "\n";
+}
+
+struct TCachedFile {
+    const char *Name;   // a file of the real scores, or nil for the held notes
+    int32_t Bars;
+    bool ChordsShown;   // over the first staff
+};
+
+const std::vector<TCachedFile> CachedFiles = {
+    {"concerto_for_orchestra_1.mid", 24, false}, {"bach_846.mid", 16, true}, {nullptr, 24, true}};
+
 // The file's first bars on paper half as wide and high, with a chord symbol
 // on every bar over the first staff.
-std::unique_ptr<TLaidOutScore> CachedScore(const std::string &name, int32_t bars, int threads)
+std::unique_ptr<TCachedScore> CachedScore(const TCachedFile &file, int threads)
 {
-    auto s = std::make_unique<TLaidOutScore>();
-    s->Song = std::make_unique<TTapeSong>(name);
-    ReadSongTextLines(*s->Song, CachedSongLines(name), s->Song->SongName);
-    s->Song->EnsureScoreData();
-    if (!(s->Score = s->Song->GetScoreData(0)))
-        throw std::runtime_error(name + " has no score");
+    auto s = std::make_unique<TCachedScore>();
+    const int32_t bars = file.Bars;
+    if (file.Name) {
+        s->Song = std::make_unique<TTapeSong>(file.Name);
+        ReadSongTextLines(*s->Song, CachedSongLines(file.Name), s->Song->SongName);
+        s->Song->EnsureScoreData();
+        s->Score = s->Song->GetScoreData(0);
+    } else {
+        TSongFixture built = BuildSongFixture(HeldNotesTable(bars), 96);
+        s->Song = std::move(built.Song);
+        s->OwnScore = std::move(built.Score);
+        s->Score = s->OwnScore.get();
+        s->Score->PrintSection->NotSize = 1.2;
+        s->Score->PrintSection->FreeLDiv = true;
+    }
+    if (!s->Score)
+        throw std::runtime_error("no score");
     const char *chords[] = {"Am7", "Dm", "Cj7", "G7", "Fmaj7", "Em"};
     for (int32_t bar = 1; bar <= bars; ++bar)
         s->Song->ChordList.AddText(s->Song->TaktArtList.BarToTick(bar), 0, chords[bar % 6], false);
@@ -100,7 +143,7 @@ std::string FirstDifference(const std::string &a, const std::string &b)
            around(a) + "\n>>>" + around(b);
 }
 
-std::string FreshPictures(TLaidOutScore &score, const std::shared_ptr<TRenderContext> &context)
+std::string FreshPictures(TCachedScore &score, const std::shared_ptr<TRenderContext> &context)
 {
     TFixedMetricsRecording measure;
     TScorePages fresh(*score.Song, *score.Score, 96, measure, context);
@@ -162,13 +205,6 @@ const std::vector<TContextChange> &ContextChanges()
     return changes;
 }
 
-struct TCachedFile {
-    const char *Name;
-    int32_t Bars;
-    bool ChordsShown;   // over the first staff
-};
-
-const std::vector<TCachedFile> CachedFiles = {{"concerto_for_orchestra_1.mid", 24, false}, {"bach_846.mid", 16, true}};
 
 TEST(ContextRelayout, LinesFilledAnewWithTheBarsLaidOutBeforeGiveThePagesOfAFreshLayout)
 {
@@ -178,8 +214,8 @@ TEST(ContextRelayout, LinesFilledAnewWithTheBarsLaidOutBeforeGiveThePagesOfAFres
             for (const int threads : {1, 3}) {
                 if (threads > 1 && change.Name != ContextChanges().front().Name)
                     continue;
-                SCOPED_TRACE(std::string(file.Name) + ", threads " + std::to_string(threads) + ", " + change.Name);
-                auto score = CachedScore(file.Name, file.Bars, threads);
+                SCOPED_TRACE(std::string(file.Name ? file.Name : "held notes") + ", threads " + std::to_string(threads) + ", " + change.Name);
+                auto score = CachedScore(file, threads);
                 const std::string before = PagesPictures(*score->Pages);
                 const auto context = CachedContext(*score->Song, change.Set);
                 const int64_t taken = score->Pages->StaffBarsTakenOver();
@@ -203,10 +239,10 @@ TEST(ContextRelayout, NotesEditedBeforeTheChangeOrWhileTheLayoutCatchesUpShowAsI
 {
     for (const TCachedFile &file : CachedFiles)
         for (const TContextChange &change : ContextChanges()) {
-            SCOPED_TRACE(std::string(file.Name) + ", " + change.Name);
-            const auto context = [&](TLaidOutScore &score) { return CachedContext(*score.Song, change.Set); };
+            SCOPED_TRACE(std::string(file.Name ? file.Name : "held notes") + ", " + change.Name);
+            const auto context = [&](TCachedScore &score) { return CachedContext(*score.Song, change.Set); };
             // Edited and laid out again, then the change.
-            auto edited = CachedScore(file.Name, file.Bars, 1);
+            auto edited = CachedScore(file, 1);
             edited->Pages->Relayout(3, RaiseCachedNotes(*edited->Song, 3, 6));
             edited->Pages->LayOutMore(INT_MAX);
             edited->Pages->SetContext(context(*edited), 1);
@@ -214,7 +250,7 @@ TEST(ContextRelayout, NotesEditedBeforeTheChangeOrWhileTheLayoutCatchesUpShowAsI
             EXPECT_EQ(FirstDifference(PagesPictures(*edited->Pages), FreshPictures(*edited, context(*edited))), "");
 
             // The change, then an edit on a page not laid out again yet.
-            auto late = CachedScore(file.Name, file.Bars, 1);
+            auto late = CachedScore(file, 1);
             late->Pages->SetContext(context(*late), 1);
             const int32_t from = file.Bars - 5, to = file.Bars - 2;
             late->Pages->Relayout(from, RaiseCachedNotes(*late->Song, from, to), 1);
