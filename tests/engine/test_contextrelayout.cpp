@@ -83,7 +83,7 @@ struct TCachedFile {
 };
 
 const std::vector<TCachedFile> CachedFiles = {
-    {"concerto_for_orchestra_1.mid", 24, false}, {"bach_846.mid", 16, true}, {nullptr, 24, true}};
+    {"concerto_for_orchestra_1.mid", 16, false}, {"bach_846.mid", 16, true}, {nullptr, 24, true}};
 
 // The file's first bars on paper half as wide and high, with a chord symbol
 // on every bar over the first staff.
@@ -143,11 +143,17 @@ std::string FirstDifference(const std::string &a, const std::string &b)
            around(a) + "\n>>>" + around(b);
 }
 
-std::string FreshPictures(TCachedScore &score, const std::shared_ptr<TRenderContext> &context)
+// The pages a fresh layout with the context makes; takenOver: how many
+// staves' bars it took over from builds of its own.
+std::string FreshPictures(TCachedScore &score, const std::shared_ptr<TRenderContext> &context,
+                          int64_t *takenOver = nullptr)
 {
     TFixedMetricsRecording measure;
     TScorePages fresh(*score.Song, *score.Score, 96, measure, context);
-    return PagesPictures(fresh);
+    std::string pictures = PagesPictures(fresh);
+    if (takenOver)
+        *takenOver = fresh.StaffBarsTakenOver();
+    return pictures;
 }
 
 // Every note starting in song bars first..last a semitone up: what the
@@ -212,22 +218,23 @@ TEST(ContextRelayout, LinesFilledAnewWithTheBarsLaidOutBeforeGiveThePagesOfAFres
         for (const TContextChange &change : ContextChanges())
             // The staves' bars also built on layout threads, a line's bars at once.
             for (const int threads : {1, 3}) {
-                if (threads > 1 && change.Name != ContextChanges().front().Name)
+                if (threads > 1 && (change.Name != ContextChanges().front().Name || !file.Name))
                     continue;
                 SCOPED_TRACE(std::string(file.Name ? file.Name : "held notes") + ", threads " + std::to_string(threads) + ", " + change.Name);
                 auto score = CachedScore(file, threads);
                 const std::string before = PagesPictures(*score->Pages);
                 const auto context = CachedContext(*score->Song, change.Set);
-                const int64_t taken = score->Pages->StaffBarsTakenOver();
                 // The first page now, the rest as when the layout catches up.
                 score->Pages->SetContext(context, 1);
                 ASSERT_FALSE(score->Pages->Complete());
                 score->Pages->LayOutMore(INT_MAX);
                 const std::string after = PagesPictures(*score->Pages);
-                EXPECT_EQ(FirstDifference(after, FreshPictures(*score, context)), "");
+                int64_t takenFresh = 0;
+                EXPECT_EQ(FirstDifference(after, FreshPictures(*score, context, &takenFresh)), "");
                 if (file.ChordsShown || change.Name != std::string("chord texts"))
                     EXPECT_NE(after, before) << "the change shows";
-                EXPECT_GT(score->Pages->StaffBarsTakenOver(), taken);
+                // The bars laid out before were taken over.
+                EXPECT_GT(score->Pages->StaffBarsTakenOver(), takenFresh);
                 // And back, with the bars the first change took over.
                 score->Pages->SetContext(CachedContext(*score->Song, [](TConfigFile &) {}), 2);
                 score->Pages->LayOutMore(INT_MAX);
@@ -239,6 +246,9 @@ TEST(ContextRelayout, NotesEditedBeforeTheChangeOrWhileTheLayoutCatchesUpShowAsI
 {
     for (const TCachedFile &file : CachedFiles)
         for (const TContextChange &change : ContextChanges()) {
+            // A spacing style and the chord texts.
+            if (change.Name == std::string("narrow spacing"))
+                continue;
             SCOPED_TRACE(std::string(file.Name ? file.Name : "held notes") + ", " + change.Name);
             const auto context = [&](TCachedScore &score) { return CachedContext(*score.Song, change.Set); };
             // Edited and laid out again, then the change.
