@@ -312,7 +312,7 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
     if (!cachedLines_.empty()) {
         barCache_ = std::make_unique<TBarCache>();
         for (TLine &line : cachedLines_)
-            barCache_->Add(*line.Line, *line.Record, line.Hidden.get(), line.HiddenRecord.get());
+            barCache_->Add(*line.Line, *line.Record);
         if (std::find(lentContexts_.begin(), lentContexts_.end(), context_) == lentContexts_.end())
             lentContexts_.push_back(context_);
     }
@@ -434,11 +434,6 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     }
     if (takeOverBars_ && keepRecord && !first)
         result.Record = std::make_unique<TBarBuilder::TLineRecord>(e.Builder.TakeOwnRecord());
-    if (takeOverBars_ && keepRecord && first) {
-        // The staves the line hides stay built with the first build's record.
-        result.Hidden = std::move(first);
-        result.HiddenRecord = std::make_unique<TBarBuilder::TLineRecord>(e.Builder.TakeOwnRecord());
-    }
     TPageLineObject &line = *result.Line;
     line.ArrangeStaves(info, 0, false, zoom_);
     LineStateOf(line).Start.Carried = carried;

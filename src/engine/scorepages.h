@@ -226,10 +226,6 @@ private:
         // building the line again after a change (nil: none; every line
         // keeps one while staves' bars are taken over).
         std::unique_ptr<TBarBuilder::TLineRecord> Record;
-        // A line that hides staves: its first build with every staff, and
-        // what the bar builder recorded of it (nil: none).
-        std::unique_ptr<TPageLineObject> Hidden;
-        std::unique_ptr<TBarBuilder::TLineRecord> HiddenRecord;
     };
     struct TPage {
         int FirstLine = 0;                            // into lines_
