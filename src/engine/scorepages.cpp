@@ -40,7 +40,7 @@ TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canva
                          std::shared_ptr<TRenderContext> context, TFill fill, TShowAs showAs)
     : song_(song), score_(score), dpi_(dpi), measure_(measure),
       context_(context ? std::move(context) : MakeRenderContext(song, nullptr)),
-      engine_(std::make_unique<TScoreBase>()), showAs_(showAs)
+      engine_(std::make_unique<TScoreBase>()), showAs_(showAs), keepRecords_(fill == TFill::FirstPageFirst)
 {
     if (dpi < 10 || dpi > 2400)
         throw std::invalid_argument("the resolution must be 10 to 2400 dots per inch, not " + std::to_string(dpi));
@@ -192,9 +192,10 @@ bool TScorePages::FillNext()
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
     TLine line;
+    const bool keepRecord = keepRecords_ || nextBar_ <= recordThrough_;
     if (nextBar_ <= e.ScoreBarCount)
         line = FillLineAt(nextBar_, int(lines_.size()), lines_.empty() ? nullptr : lines_.back().Line.get(), 0,
-                          true);
+                          keepRecord);
     if (line.BarCount <= 0) {
         // The bars are all placed, or a line that takes no bar ends the
         // filling. The part indexes stay for laying out changes.
@@ -219,6 +220,8 @@ bool TScorePages::FillNext()
         return true;
     }
     nextBar_ += line.BarCount;
+    if (!keepRecords_ && line.Record && nextBar_ <= recordFrom_)
+        droppedRecords_.push_back(std::move(line.Record));
     lines_.push_back(std::move(line));
     Place(int(lines_.size()) - 1);
     TakeOverStale();
@@ -264,6 +267,7 @@ void TScorePages::FreeDropped()
 {
     const TLayoutStore::TUse pooled(store_.get());
     dropped_.clear();
+    droppedRecords_.clear();
 }
 
 void TScorePages::LayOutThroughPage(int page)
@@ -309,6 +313,7 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
     staleNumbers_.clear();
     changedParts_.clear();
     changedPartsKnown_ = false;
+    recordThrough_ = -1;
     if (!cachedLines_.empty()) {
         barCache_ = std::make_unique<TBarCache>();
         for (TLine &line : cachedLines_)
@@ -673,6 +678,7 @@ std::optional<std::vector<int32_t>> TScorePages::UpdatePartIndexes(int32_t first
 void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
 {
     refilled_ = 0;
+    recordThrough_ = -1;
     // The song changed: the bars of the lines before a change of context are old.
     DropBarCache();
     engine_->Builder.ForgetBarAfterLine();
@@ -713,6 +719,10 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
         attempt_ = 1;
         sizeSteps_.clear();
         Restart();
+        // The lines that hold the changed bars keep their records for the
+        // next change, as lines laid out again do.
+        recordFrom_ = firstBar;
+        recordThrough_ = lastBar;
         if (whole && throughPage > 0)
             LayOutThroughPage(throughPage);
         else if (whole)
@@ -840,6 +850,11 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     }
     for (size_t i = k; i < std::min(resume, staleFrom); ++i)
         dropped_.push_back(std::move(lines_[i]));
+    // Unless every line keeps its record, only the lines of the last change
+    // keep theirs, for the next change in them; the others' go in idle time.
+    for (size_t i = 0; i < lines_.size() && !keepRecords_; ++i)
+        if (lines_[i].Record && (i < k || i >= std::min(resume, staleFrom)))
+            droppedRecords_.push_back(std::move(lines_[i].Record));
     std::vector<TLine> tail;
     for (size_t i = resume; i < oldEnd; ++i)
         tail.push_back(std::move(lines_[i]));

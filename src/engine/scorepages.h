@@ -75,7 +75,7 @@ public:
     bool Complete() const { return complete_; }
     // Work left for idle time: lines to lay out, or lines replaced by a
     // change still to be freed (LayOutMore frees them).
-    bool IdleWork() const { return !complete_ || !dropped_.empty(); }
+    bool IdleWork() const { return !complete_ || !dropped_.empty() || !droppedRecords_.empty(); }
     // Lays out lines until the page is whole (the next line starts the page
     // after it) or the score ends.
     void LayOutThroughPage(int page);
@@ -88,7 +88,8 @@ public:
     // the page given now (1-based) and the rest when asked for
     // (LayOutThroughPage, LayOutMore). With the song's resolution as before,
     // the lines filled anew take over the staves' bars of the lines laid out
-    // before wherever they come out the same (unless the take-over is off);
+    // before wherever they come out the same (pages made first page first,
+    // for a view, keep what that needs; unless the take-over is off);
     // the lines laid out before are freed once the layout is whole, or at
     // the next change. Laid out whole, the pages are those a new layout with
     // the context makes.
@@ -338,6 +339,7 @@ private:
     TCarriedVoices staleCarried_;
     // Lines a change replaced, freed in idle time rather than in the step.
     std::vector<TLine> dropped_;
+    std::vector<std::unique_ptr<TBarBuilder::TLineRecord>> droppedRecords_;
     // The lines laid out before a change of the render context, lending
     // their staves' bars to the lines filled anew (see SetContext).
     std::vector<TLine> cachedLines_;
@@ -354,6 +356,13 @@ private:
     // page before; -1 none.
     int balanceFrom_ = -1;
     int refilled_ = 0;
+    // A layout started over after a change in these bars: the lines that
+    // hold them keep what the bar builder recorded (none: through < from).
+    int32_t recordFrom_ = 0, recordThrough_ = -1;
+    // Every line keeps what the bar builder recorded of it, for a change of
+    // context (pages made for a view, filled first page first); else only
+    // the lines of the last change do.
+    bool keepRecords_ = false;
     int64_t filled_ = 0;
     bool takeOverBars_ = true;
     // Set while the first line is filled again without its silent staves.

@@ -113,8 +113,11 @@ std::unique_ptr<TCachedScore> CachedScore(const TCachedFile &file, int threads)
     s->Score->FieldList->SetSingleRange(0, bars);
     s->Score->PWith /= 2;
     s->Score->PHeight /= 2;
-    s->Pages = std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, TScorePages::TFill::Whole);
+    // Made as a view makes its pages, then laid out whole.
+    s->Pages =
+        std::make_unique<TScorePages>(*s->Song, *s->Score, 96, s->Measure, nullptr, TScorePages::TFill::FirstPageFirst);
     s->Pages->SetLayoutThreads(threads);
+    s->Pages->LayOutMore(INT_MAX);
     return s;
 }
 
