@@ -105,7 +105,7 @@ std::string WithoutBlanksAndDots(const std::string &text)
 
 // The entry's chord transposed in the key; the text unchanged when its
 // chord name is empty or does not parse.
-void TransposeEntry(TStrCounter &entry, int32_t semitones, bool showH, uint8_t key)
+void TransposeEntry(TStrCounter &entry, int32_t semitones, bool showH, uint8_t key, bool otherTritone = false)
 {
     std::string name = ChordTextNamePart(entry.GetText());
     if (name.empty())
@@ -116,7 +116,7 @@ void TransposeEntry(TStrCounter &entry, int32_t semitones, bool showH, uint8_t k
         return;
     // The row of the step table: the tritone has two, sharp (6) and flat (7).
     const int32_t up = (semitones % 12 + 12) % 12;
-    const int32_t step = up > 6 ? up + 1 : up;
+    const int32_t step = up > 6 || (up == 6 && otherTritone) ? up + 1 : up;
     TransposeChord(rec, text, 0, step, showH, KeyUsesSharps(key), key, 0, false);
     FormatChordSymbol(rec, text, false);
     entry.SetText(text);
@@ -1875,6 +1875,18 @@ void TransposeChords(TTapeSong &song, int32_t semitones, int32_t from, bool show
         if (!rangeMode)
             key = TransposeKey(key, semitones, false);
         TransposeEntry(entry, semitones, showH, key);
+    }
+}
+
+void TransposeDisplayChords(TTapeSong &song, int32_t row, bool showH)
+{
+    row = std::clamp<int32_t>(row, 0, 12);
+    const int32_t semitones = row <= 6 ? row : row - 1;
+    for (int i = 0; i < song.DisplayChordList.Count(); ++i) {
+        TStrCounter &entry = *song.DisplayChordList.Entry(i);
+        const uint8_t key = TransposeKey(song.TuneList.KeyAtBar(song.TaktArtList.BarAtTick(entry.Tick)), semitones,
+                                         row == 7);
+        TransposeEntry(entry, semitones, showH, key, row == 7);
     }
 }
 

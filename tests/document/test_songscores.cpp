@@ -283,6 +283,21 @@ TEST(SongScores, TransposeDisplayChordsSpellsForTheMovedKey)
     EXPECT_EQ(song.ChordList.Entry(0)->GetText(), "C");   // the other list stays
 }
 
+// The chord lane's shift is a row of the step table, as its label says.
+TEST(SongScores, TheChordLanesShiftRowMovesTheShownChordsAsItsLabelSays)
+{
+    const struct {
+        int Row;
+        const char *Shown;
+    } cases[] = {{0, "C"}, {1, "Db"}, {6, "F#"}, {7, "Gb"}, {8, "G"}, {11, "Bb"}, {12, "B"}};
+    for (const auto &c : cases) {
+        TTapeSong song("Shift");
+        song.DisplayChordList.AddText(0, 0, "C", false);
+        TransposeDisplayChords(song, c.Row, false);
+        EXPECT_EQ(song.DisplayChordList.Entry(0)->GetText(), c.Shown) << c.Row;
+    }
+}
+
 TEST(SongScores, AttachChordGripsTakesTheBestGrip)
 {
     TGripGrid grid;
