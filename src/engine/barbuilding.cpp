@@ -429,7 +429,7 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         StaffState(staves - 1);   // sized before any staff is built
     // Several bars: each staff's bars on one thread, a round for the line;
     // a line built again takes bars over on this thread.
-    bool byStaff = !takeFrom_ && BuildsSeveralBarsFaster() && staves > 1 && firstBar < lastBar;
+    bool byStaff = !takeFrom_ && !cache_ && BuildsSeveralBarsFaster() && staves > 1 && firstBar < lastBar;
     for (int32_t s = firstBar; byStaff && s <= lastBar; ++s)
         byStaff = StavesApart(line, s);
     byStaff = byStaff && !StaffSettingsIn(line, firstBar, lastBar);
@@ -453,7 +453,8 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         // A staff's bar settings may decide what the next staff's bar shows.
         for (int m = 0; m < staves; ++m) {
             PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, false);
-            bool taken = takeFrom_ && TakeStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex);
+            bool taken = (takeFrom_ && TakeStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex)) ||
+                         (cache_ && TakeCachedStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex));
             // A first build takes the bar kept after the line before.
             if (!taken && (!takeFrom_ || changes_) && barIndex == 0 && keptScoreBar_ == s)
                 taken = TakeBarAfterLine(work[size_t(m)], *line.Staff(m), m);
@@ -546,6 +547,8 @@ void TBarBuilder::TStaffBar::Reset()
 void TBarBuilder::RecordStaffBars(bool record, TLineRecord *into)
 {
     recordInto_ = record ? into ? into : &own_ : nullptr;
+    if (recordInto_)
+        recordInto_->Carried = carried_;
     if (recordInto_)
         for (auto &bars : recordInto_->Staves)
             for (TRecordedBar &bar : bars)
