@@ -137,10 +137,10 @@ void DrawDeviceRow(TWOX_Canvas &canvas, const TRect &rect, bool selected, const 
     if (!device)
         return;
     const int32_t column = selected ? 2 : 1;
-    if (DevicePictureStrip)
-        canvas.DrawCell(*DevicePictureStrip, rect.Left + 5, rect.Top + 4, column, device->OutDev_SyId);
-    if (LibraryPictureStrip)
-        canvas.DrawCell(*LibraryPictureStrip, rect.Left + 10, rect.Top + 35, column, hardwarePort ? 6 : 5);
+    if (DevicePictureStrip())
+        canvas.DrawCell(*DevicePictureStrip(), rect.Left + 5, rect.Top + 4, column, device->OutDev_SyId);
+    if (LibraryPictureStrip())
+        canvas.DrawCell(*LibraryPictureStrip(), rect.Left + 10, rect.Top + 35, column, hardwarePort ? 6 : 5);
     canvas.SetFont("Arial", 8, clBlack, 0);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taBottom);
