@@ -27,8 +27,6 @@
 #include "foundation/filetypes.h"
 #include "songtool.h"
 
-#include <QCoreApplication>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -121,8 +119,10 @@ int main(int argc, char **argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "render")
         return StartRenderer(argv);
+    // No application object: reading and writing files needs none, and
+    // making one (with the C library's locale from the environment) was an
+    // eighth of a small file's dump.
     LoadLocaleLanguage();
-    QCoreApplication app(argc, argv);
     if (args.size() == 2 && args[0] == "dump")
         return Dump(args[1]);
     if ((args.size() == 3 || (args.size() == 4 && args[3] == "--binary")) && args[0] == "convert")
