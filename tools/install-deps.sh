@@ -11,6 +11,9 @@ packages=(
   # natively, without XWayland.
   qt6-wayland
   librtmidi-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm libjpeg-dev
+  # The print dialog counts a queue's jobs through libcups; its test starts a
+  # print server of its own in a temporary folder.
+  libcups2-dev cups-daemon
   fonts-liberation2 fontconfig
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3 xvfb

@@ -31,9 +31,6 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
-// The pianos (harpsichord and clavinet among them) and the organs with the
-// accordions; the harmonica is no keyboard.
-bool KeyboardProgram(uint8_t program) { return program <= 7 || (program >= 16 && program <= 23 && program != 22); }
 
 // How many notes the track strikes at each key.
 using TKeyCounts = std::array<int64_t, 128>;
@@ -72,6 +69,8 @@ int KeyAtShare(const TKeyCounts &counts, int64_t num, int64_t den)
 
 }  // namespace
 
+bool KeyboardProgram(uint8_t program) { return program <= 7 || (program >= 16 && program <= 23 && program != 22); }
+
 bool TrackNamedAfterProgram(const TTrackHeader &track)
 {
     const std::string_view name = TrimmedName(track.TrackName);
@@ -95,9 +94,15 @@ bool UnnamedKeyboardPair(const TTrackHeader &upper, const TTrackHeader &lower)
 
 bool NotesLieAbove(const TTrackHeader &upper, const TTrackHeader &lower)
 {
-    const int upperLow = KeyAtShare(StruckKeys(upper), 1, 4);
-    const int lowerHigh = KeyAtShare(StruckKeys(lower), 3, 4);
-    return upperLow >= 0 && lowerHigh >= 0 && upperLow > lowerHigh;
+    // The hands meet about middle C: the upper one mostly over it, its low
+    // notes within an octave of it, the lower one the other way round.
+    constexpr int MiddleC = 60, Octave = 12;
+    const TKeyCounts high = StruckKeys(upper), low = StruckKeys(lower);
+    const int upperLow = KeyAtShare(high, 1, 4), lowerHigh = KeyAtShare(low, 3, 4);
+    if (upperLow < 0 || lowerHigh < 0 || upperLow <= lowerHigh)
+        return false;
+    return KeyAtShare(high, 1, 2) >= MiddleC && KeyAtShare(low, 1, 2) < MiddleC &&
+           KeyAtShare(high, 1, 10) <= MiddleC + Octave && KeyAtShare(low, 9, 10) >= MiddleC - Octave;
 }
 
 std::string CapitalisedProgramName(std::string name)

@@ -3,9 +3,11 @@
 #include "document/song.h"
 #include "layout/printsection.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -112,6 +114,69 @@ void FinishFileHead(const TTapeSong &song, TPrintSectionData &section)
         section.TeL1 = MetronomeMarkText(tempo);
         section.TeL1WOXF = true;
     }
+}
+
+namespace {
+
+// The tag name of an HTML tag at text[at] ("<br/>", "</a>", "<a href=...>"),
+// in lower case, and where the tag ends; empty where no tag starts there.
+std::string HtmlTagAt(const std::string &text, size_t at, size_t &end)
+{
+    constexpr size_t LongestTag = 400;
+    size_t i = at + 1;
+    if (i < text.size() && text[i] == '/')
+        ++i;
+    std::string name;
+    while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])))
+        name += char(std::tolower(static_cast<unsigned char>(text[i++])));
+    if (name.empty() || i >= text.size() || (text[i] != '>' && text[i] != '/' && text[i] != ' '))
+        return {};
+    end = text.find('>', i);
+    if (end == std::string::npos || end - at > LongestTag || text.find('<', i) < end)
+        return {};
+    return name;
+}
+
+}   // namespace
+
+std::vector<std::string> HeadTextLines(const std::string &utf8)
+{
+    std::string plain;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        size_t end = 0;
+        if (utf8[i] == '<') {
+            if (const std::string tag = HtmlTagAt(utf8, i, end); !tag.empty()) {
+                if (tag == "br" || tag == "p" || tag == "div" || tag == "li" || tag == "tr")
+                    plain += '\n';
+                else if (!plain.empty() && plain.back() != ' ' && plain.back() != '\n' && end + 1 < utf8.size() &&
+                         utf8[end + 1] != ' ')
+                    plain += ' ';   // a word stays apart from the next
+                i = end;
+                continue;
+            }
+        }
+        plain += utf8[i] == '\r' ? '\n' : utf8[i];
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= plain.size()) {
+        const size_t stop = std::min(plain.find('\n', start), plain.size());
+        std::string line = WithHtmlEntitiesDecoded(plain.substr(start, stop - start));
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        for (bool trimmed = true; trimmed;) {
+            trimmed = false;
+            for (const std::string_view blank : {std::string_view(" "), std::string_view("\xC2\xA0")}) {
+                for (; line.starts_with(blank); trimmed = true)
+                    line.erase(0, blank.size());
+                for (; line.ends_with(blank); trimmed = true)
+                    line.resize(line.size() - blank.size());
+            }
+        }
+        if (!line.empty())
+            lines.push_back(std::move(line));
+        start = stop + 1;
+    }
+    return lines;
 }
 
 std::string WithHtmlEntitiesDecoded(const std::string &utf8)

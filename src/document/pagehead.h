@@ -4,6 +4,7 @@
 // stands as a metronome mark just above the first system.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TPrintSectionData;
 class TTapeSong;
@@ -23,3 +24,9 @@ void FinishFileHead(const TTapeSong &song, TPrintSectionData &section);
 // A MIDI file's text with its HTML character references ("&copy;", "&lt;",
 // "&#169;") as the characters they stand for, in UTF-8.
 std::string WithHtmlEntitiesDecoded(const std::string &utf8);
+
+// The lines of a MIDI file's head text (a title or copyright notice) that
+// holds HTML: line-break tags ("<br/>", "<p>") break the line, every other
+// tag ("<a href=...>", "</a>") goes, character references are decoded and
+// blanks trimmed; empty lines are left out.
+std::vector<std::string> HeadTextLines(const std::string &utf8);

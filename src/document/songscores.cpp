@@ -5,6 +5,7 @@
 #include "document/lyricstaff.h"
 #include "document/pagehead.h"
 #include "layout/barranges.h"
+#include "layout/layoutsettings.h"
 #include "layout/lineinfos.h"
 #include "layout/scoredata.h"
 
@@ -33,6 +34,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -103,7 +105,7 @@ std::string WithoutBlanksAndDots(const std::string &text)
 
 // The entry's chord transposed in the key; the text unchanged when its
 // chord name is empty or does not parse.
-void TransposeEntry(TStrCounter &entry, int32_t semitones, bool showH, uint8_t key)
+void TransposeEntry(TStrCounter &entry, int32_t semitones, bool showH, uint8_t key, bool otherTritone = false)
 {
     std::string name = ChordTextNamePart(entry.GetText());
     if (name.empty())
@@ -114,7 +116,7 @@ void TransposeEntry(TStrCounter &entry, int32_t semitones, bool showH, uint8_t k
         return;
     // The row of the step table: the tritone has two, sharp (6) and flat (7).
     const int32_t up = (semitones % 12 + 12) % 12;
-    const int32_t step = up > 6 ? up + 1 : up;
+    const int32_t step = up > 6 || (up == 6 && otherTritone) ? up + 1 : up;
     TransposeChord(rec, text, 0, step, showH, KeyUsesSharps(key), key, 0, false);
     FormatChordSymbol(rec, text, false);
     entry.SetText(text);
@@ -287,13 +289,6 @@ int64_t NoteLedgerCost(int key, int lowest, int highest)
     return std::max(0, lowest - 3 - key) + std::max(0, key - highest - 3);
 }
 
-int64_t StaffLedgerCost(const std::vector<TStaffNote> &notes, int lowest, int highest)
-{
-    int64_t cost = 0;
-    for (const TStaffNote &n : notes)
-        cost += NoteLedgerCost(n.Key, lowest, highest);
-    return cost;
-}
 
 bool TrackNameHas(const TTrackHeader &track, std::initializer_list<const char *> words)
 {
@@ -305,11 +300,24 @@ bool TrackNameHas(const TTrackHeader &track, std::initializer_list<const char *>
     return false;
 }
 
+// Bass guitars and double basses sound an octave below their written notes:
+// they read the bass clef an octave down.
+bool StaffIsOctaveBass(const TTrackHeader &track)
+{
+    const uint8_t program = track.SetupByte;
+    return track.MidiChannel != DrumChannel &&
+           ((program >= 32 && program <= 37) || program == 43 ||
+            TrackNameHas(track, {"contrabass", "kontrabass", "double bass", "contrebasse", "string bass",
+                                 "upright bass", "bass guitar", "bassgitarre", "e-bass", "electric bass",
+                                 "fretless"}));
+}
+
 // Guitars and tenors read the treble clef an octave down.
 bool StaffIsGuitarLike(const TTrackHeader &track)
 {
     const uint8_t program = track.SetupByte;
-    return (program >= 24 && program <= 31) || TrackNameHas(track, {"guitar", "gitarre", "tenor"});
+    return ((program >= 24 && program <= 31) || TrackNameHas(track, {"guitar", "gitarre", "tenor"})) &&
+           !StaffIsOctaveBass(track);
 }
 
 bool StaffIsViola(const TTrackHeader &track)
@@ -317,15 +325,16 @@ bool StaffIsViola(const TTrackHeader &track)
     return track.SetupByte == 41 || TrackNameHas(track, {"viola", "bratsche"});
 }
 
-// Violins, trumpets, horns, saxophones, oboes, clarinets and flutes are
-// written in the treble clef, however low they play.
+// Violins, trumpets, saxophones, oboes, clarinets and flutes are written in
+// the treble clef, however low they play. A horn takes the bass clef for a
+// low passage.
 bool StaffIsTrebleOnly(const TTrackHeader &track)
 {
     const uint8_t program = track.SetupByte;
-    return program == 40 || program == 56 || program == 59 || program == 60 ||
-           (program >= 64 && program <= 79 && program != 70) ||
+    return program == 40 || program == 56 || program == 59 || (program >= 64 && program <= 79 && program != 70) ||
            TrackNameHas(track, {"violin", "clarinet", "klarinette", "flute", "fl\xC3\xB6te", "oboe", "trumpet",
-                                "trompete", "horn"});
+                                "trompete", "english horn", "englischhorn", "cor anglais", "flugelhorn",
+                                "fl\xC3\xBCgelhorn"});
 }
 
 // The words of a track name, in lower case: letters and digits, "." and "/"
@@ -366,11 +375,16 @@ int KeyboardHandOf(const TTrackHeader &track, bool accordion)
             if (words[i + 1] == "2" || words[i + 1] == "ii")
                 return 2;
         }
-    if (TrackNameHas(track, {"right", "rechts", "upper"}) ||
-        has({"rechte", "up", "oben", "rh", "r.h", "treble", "diskant"}) ||
+    // Words, not parts of words: "Bright Piano" names no right hand.
+    auto starts = [&](std::initializer_list<const char *> list) {
+        return std::any_of(words.begin(), words.end(), [&](const std::string &w) {
+            return std::any_of(list.begin(), list.end(), [&](const char *k) { return w.starts_with(k); });
+        });
+    };
+    if (starts({"right", "rechts", "upper"}) || has({"rechte", "up", "oben", "rh", "r.h", "treble", "diskant"}) ||
         (accordion && has({"melody", "melodie", "melodia"})))
         return 1;
-    if (TrackNameHas(track, {"left", "links", "lower"}) || has({"linke", "down", "unten", "lh", "l.h"}) ||
+    if (starts({"left", "links", "lower"}) || has({"linke", "down", "unten", "lh", "l.h"}) ||
         ((accordion || has({"piano", "klavier", "keyboard", "organ", "orgel"})) && has({"bass"})))
         return 2;
     return 0;
@@ -441,6 +455,12 @@ void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
             continue;
         const bool squeezebox = accordion(upper) && accordion(lower);
         const TTrackHeader &high = *song.Track(upper.TrackNr), &low = *song.Track(lower.TrackNr);
+        // One instrument's hands: one program (an accordion's bass may
+        // have its own), no name of another instrument, and names that say
+        // which hand, or no names and notes that do.
+        if ((high.SetupByte != low.SetupByte && !squeezebox) || InstrumentFamilyOf(high) != 0 ||
+            InstrumentFamilyOf(low) != 0)
+            continue;
         const bool named = KeyboardHandOf(high, squeezebox) == 1 && KeyboardHandOf(low, squeezebox) == 2;
         if (!named && !(UnnamedKeyboardPair(high, low) && NotesLieAbove(high, low)))
             continue;
@@ -580,8 +600,65 @@ bool SplitMelodyFromAccompaniment(const std::vector<TStaffNote> &notes, int32_t 
     return true;
 }
 
+// In a bar where a staff's upper and lower voices both hold notes, a chord
+// of the upper voice struck while the lower one is silent is two voices too,
+// as a hymn's soprano over its alto: its top note stays in the upper voice,
+// stems up, the notes under it go to the lower voice, stems down, and the
+// lower voice shows no rest under the chord. notes: one staff half's notes
+// of a part (by onset) after their voices are assigned; barOf: the bar of a
+// part tick.
+void SplitChordsBesideALowerVoice(const std::vector<TStaffNote> &notes, int32_t staffBase, int32_t together,
+                                  const std::function<int32_t(int32_t)> &barOf, TKeptNoteAttributes *kept)
+{
+    std::vector<int32_t> voices(notes.size()), bars(notes.size());
+    std::vector<int32_t> lowerBars;
+    for (size_t k = 0; k < notes.size(); ++k) {
+        voices[k] = VoiceOf(*notes[k].Msg) - staffBase;
+        // A note struck a little early belongs to the bar its beat is in.
+        bars[k] = barOf(notes[k].On + together);
+        if (voices[k] == 1)
+            lowerBars.push_back(bars[k]);
+    }
+    if (lowerBars.empty())
+        return;
+    std::sort(lowerBars.begin(), lowerBars.end());
+    int32_t lowerUntil = INT32_MIN;   // the end of the lower voice's notes struck before
+    std::vector<size_t> chord;
+    for (size_t i = 0; i < notes.size();) {
+        size_t next = i;
+        while (next < notes.size() && notes[next].On - notes[i].On < together)
+            ++next;
+        chord.clear();
+        const int32_t on = notes[i].On;
+        int32_t off = on + 1;
+        for (size_t k = i; k < next; ++k)
+            if (voices[k] == 0) {
+                chord.push_back(k);
+                off = std::max(off, notes[k].Off);
+            }
+        bool lowerSilent = lowerUntil <= on;
+        for (size_t k = i; k < notes.size() && notes[k].On < off && lowerSilent; ++k)
+            lowerSilent = voices[k] != 1;
+        for (size_t k = i; k < next; ++k)
+            if (voices[k] == 1)
+                lowerUntil = std::max(lowerUntil, notes[k].Off);
+        if (chord.size() >= 2 && lowerSilent && std::binary_search(lowerBars.begin(), lowerBars.end(), bars[i])) {
+            const size_t top = *std::max_element(chord.begin(), chord.end(),
+                                                 [&](size_t a, size_t b) { return notes[a].Key < notes[b].Key; });
+            for (const size_t k : chord)
+                if (k != top) {
+                    if (kept)
+                        kept->Keep(*notes[k].Msg);
+                    notes[k].Msg->SetVoice(0, staffBase + 1, true);
+                }
+        }
+        i = next;
+    }
+}
+
 bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptNoteAttributes *kept,
-                         bool melodyOverAccompaniment = false)
+                         bool melodyOverAccompaniment = false,
+                         const std::function<int32_t(size_t part, int32_t tick)> &barOf = nullptr)
 {
     constexpr int VoicesPerStaff = 4;
     // Voices a song already gives its notes are kept. A note's voice changes
@@ -684,9 +761,38 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
                 }
                 i = next;
             }
+            if (barOf && several)
+                SplitChordsBesideALowerVoice(notes, staffBase, together,
+                                             [&](int32_t tick) { return barOf(p, tick); }, kept);
         }
     }
     return several;
+}
+
+// A drum kit's notes as a drummer reads them: the hands (cymbals, snare,
+// toms) in the upper voice, stems up, the feet (bass drum, hi-hat pedal) in
+// the lower voice, stems down. Voices a song already gives are kept; false
+// where the notes take no two voices.
+bool AssignDrumVoices(const TPartStaffNotes &parts, TKeptNoteAttributes *kept)
+{
+    const auto foot = [](int key) { return key == 35 || key == 36 || key == 44; };
+    bool hands = false, feet = false;
+    for (const std::vector<TStaffNote> &notes : parts)
+        for (const TStaffNote &n : notes) {
+            if (VoiceOf(*n.Msg) != 0)
+                return false;
+            (foot(n.Key) ? feet : hands) = true;
+        }
+    if (!hands || !feet)
+        return false;
+    for (const std::vector<TStaffNote> &notes : parts)
+        for (const TStaffNote &n : notes)
+            if (foot(n.Key)) {
+                if (kept)
+                    kept->Keep(*n.Msg);
+                n.Msg->SetVoice(0, 1, true);
+            }
+    return true;
 }
 
 } // namespace
@@ -714,8 +820,7 @@ bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TS
         return true;
     }
     // A guitar, bass or solo string plays one line, however wide.
-    const uint8_t program = track.SetupByte;
-    const bool oneLineInstrument = program >= 24 && program <= 45;
+    const bool oneLineInstrument = track.SetupByte >= 24 && track.SetupByte <= 45;
     if (!oneLineInstrument && StaffNotesNeedTwoHands(notes)) {
         // The notes below the split go to the lower staff: they take its voice.
         if (kept)
@@ -727,9 +832,24 @@ bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TS
             yNext = 120;
         return true;
     }
+    // An instrument written an octave above its sound reads its own clef:
+    // a guitar the treble clef an octave down, a bass guitar or double bass
+    // the bass clef an octave down; a passage off the staff takes an octave
+    // line.
+    const uint8_t program = track.SetupByte;
+    if (StaffIsOctaveBass(track) ||
+        ((program >= 24 && program <= 31) || TrackNameHas(track, {"guitar", "gitarre"}))) {
+        const bool bass = StaffIsOctaveBass(track);
+        track.KeyTyp = bass ? 5 : 3;
+        if (highest + 12 < (bass ? 62 : 84))
+            yFirst = 80;
+        if (lowest + 12 > (bass ? 38 : 56))
+            yNext = 120;
+        return true;
+    }
     // One staff, with the clef that needs the fewest ledger lines: treble,
-    // bass, treble an octave down for guitars and tenors, alto for violas;
-    // on a tie the instrument's own clef.
+    // bass, treble an octave down for tenors, alto for violas; on a tie the
+    // instrument's own clef.
     struct TClefChoice {
         uint8_t Type;
         int Lowest, Highest;   // the keys of the bottom and top lines
@@ -742,10 +862,19 @@ bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TS
         {6, 53, 67, viola}, {3, 52, 65, guitar}, {0, 64, 77, true}, {2, 43, 57, !trebleOnly}};
     uint8_t type = 0;
     int64_t best = -1;
+    // A right hand leans to the treble clef: its notes over the bass staff
+    // count from their first ledger line.
+    const bool rightHand = KeyboardProgram(track.SetupByte) && KeyboardHandOf(track, false) == 1;
     for (const TClefChoice &c : choices) {
         if (!c.Allowed)
             continue;
-        const int64_t cost = StaffLedgerCost(notes, c.Lowest, c.Highest);
+        int64_t cost = 0;
+        for (const TStaffNote &n : notes) {
+            int64_t own = NoteLedgerCost(n.Key, c.Lowest, c.Highest);
+            if (rightHand && c.Type == 2)
+                own = std::max<int64_t>(own, n.Key - c.Highest);
+            cost += own;
+        }
         if (best < 0 || cost < best) {
             best = cost;
             type = c.Type;
@@ -903,6 +1032,13 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
         const int64_t off = NoteLedgerCost(key, lowest, highest);
         return off * off / 2;
     };
+    // A right hand reads the treble clef where it can: on the bass staff its
+    // every ledger line above counts.
+    const bool rightHand = KeyboardProgram(track.SetupByte) && KeyboardHandOf(track, false) == 1;
+    const auto handCost = [&](int key, size_t clef) {
+        const int64_t off = rightHand && clef == 1 ? std::max(0, key - 57) : 0;
+        return off * off / 2;
+    };
     std::vector<std::array<int64_t, 2>> cost;
     std::vector<std::vector<TClefNote>> barNotes;
     const TTaktArtListe &map = song.TaktArtList;
@@ -928,7 +1064,8 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             TClefNote note;
             note.On = tick;
             note.Off = int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + std::max(n.On + 1, n.Off), 0, INT32_MAX));
-            note.Cost = {offStaff(n.Key, 64, 77), offStaff(n.Key, 43, 57)};
+            note.Cost = {std::max(offStaff(n.Key, 64, 77), handCost(n.Key, 0)),
+                         std::max(offStaff(n.Key, 43, 57), handCost(n.Key, 1))};
             note.Stranded = {n.Key < 64 - OctaveReach || n.Key > 77 + OctaveReach,
                              n.Key < 43 - OctaveReach || n.Key > 57 + OctaveReach};
             cost[size_t(bar - 1)][0] += note.Cost[0];
@@ -1028,8 +1165,52 @@ bool StaffLineKeys(uint8_t type, int &lowest, int &highest)
     case 0: lowest = 64, highest = 77; return true;
     case 2: lowest = 43, highest = 57; return true;
     case 3: lowest = 52, highest = 65; return true;
+    case 5: lowest = 31, highest = 45; return true;
     case 6: lowest = 53, highest = 67; return true;
     default: return false;
+    }
+}
+
+// The beat of the bar at tick that beams group: its start and length.
+std::pair<int32_t, int32_t> BeamBeatAt(const TTaktArtListe &map, int32_t tick)
+{
+    int32_t bar = 1, barStart = 0;
+    map.TickToBar(tick, bar, barStart);
+    const int32_t beat = std::max(1, ClefBarOf(map, bar).Beat);
+    return {barStart + (tick - barStart) / beat * beat, beat};
+}
+
+// Moves the ends of a run of notes [first, after) (by their starts) off the
+// middle of a beamed group: the group's notes join the run where each may
+// (may(n)), else the run leaves the group out.
+template <class TNote, class TMay>
+void TakeBeamedGroupsWhole(const TTaktArtListe &map, const std::vector<TNote> &notes, size_t &first, size_t &after,
+                           const TMay &may)
+{
+    const auto shortIn = [&](const TNote &n, std::pair<int32_t, int32_t> beat) {
+        return n.On >= beat.first && n.On < beat.first + beat.second && n.Off - n.On < beat.second;
+    };
+    if (first < after) {
+        const auto beat = BeamBeatAt(map, notes[first].On);
+        size_t k = first;
+        while (k > 0 && shortIn(notes[k - 1], beat) && shortIn(notes[first], beat))
+            --k;
+        if (std::all_of(notes.begin() + std::ptrdiff_t(k), notes.begin() + std::ptrdiff_t(first), may))
+            first = k;
+        else
+            while (first < after && notes[first].On < beat.first + beat.second)
+                ++first;
+    }
+    if (first < after) {
+        const auto beat = BeamBeatAt(map, notes[after - 1].On);
+        size_t k = after;
+        while (k < notes.size() && shortIn(notes[k], beat) && shortIn(notes[after - 1], beat))
+            ++k;
+        if (std::all_of(notes.begin() + std::ptrdiff_t(after), notes.begin() + std::ptrdiff_t(k), may))
+            after = k;
+        else
+            while (after > first && notes[after - 1].On >= beat.first)
+                --after;
     }
 }
 
@@ -1114,6 +1295,9 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
                 ++first;
             while (after > first && after < notes.size() && notes[after].On == notes[after - 1].On)
                 --after;
+            // So is a beamed group, the notes shorter than a beat struck in one beat.
+            TakeBeamedGroupsWhole(map, notes, first, after,
+                                  [&](const TNote &n) { return fits(n) && n.Lowest == notes[i].Lowest; });
             if (after <= first || std::none_of(notes.begin() + std::ptrdiff_t(first),
                                                notes.begin() + std::ptrdiff_t(after), beyond)) {
                 i = last + 1;
@@ -1289,64 +1473,6 @@ void AddWorkingScoreTracks(TTapeSong &song, TScoreData &score, const TSongScoreD
     }
 }
 
-void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar,
-                          TKeptNoteAttributes *kept)
-{
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &track = *song.Track(t);
-        const bool drum = track.MidiChannel == DrumChannel;
-        if (drum)
-            track.KeyTyp = 8;
-        if (!track.ShowInMainScore)
-            continue;
-        if (track.Parts->Count() == 0) {
-            track.ShowInMainScore = false;
-            continue;
-        }
-        int32_t yFirst = drum ? 80 : defaults.yFirst;
-        int32_t yNext = drum ? 120 : defaults.yNext;
-        // The staff notes, found once for the staff, its clefs and its voices.
-        const TPartStaffNotes partNotes = drum ? TPartStaffNotes() : StaffNotesOfParts(track);
-        if (!drum)
-            for (int i = 0; i < track.Parts->Count(); ++i)
-                if (StaffFromNotes(track, *track.Parts->Part(i), partNotes[size_t(i)], yNext, yFirst, kept))
-                    break;
-        TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText,
-                                             defaults.ySec, yNext, false, defaults);
-        if (!drum)
-            AddOctaveLines(song, track, partNotes, AddClefChangesForNotes(song, track, partNotes, p), p);
-        if (!drum && AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept, StaffIsGuitarLike(track)))
-            p.Voices = 1;
-        endBar = std::max(endBar, LastMusicBar(song, track));
-    }
-    GroupKeyboardHands(song, score);
-}
-
-// A text of a MIDI file as UTF-8: bytes that are no UTF-8, and a text that
-// holds characters the code page lacks (a name the import converted), are
-// read in the code page, HTML character references become their
-// characters; spaces at either end dropped.
-std::string FileTextAsUtf8(const std::string &bytes)
-{
-    bool utf8 = ForeignCharacters(bytes).empty();
-    for (size_t i = 0; i < bytes.size() && utf8;) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        utf8 = n > 0 && i + n <= bytes.size();
-        for (size_t k = 1; utf8 && k < n; ++k)
-            utf8 = (static_cast<unsigned char>(bytes[i + k]) >> 6) == 2;
-        i += std::max<size_t>(n, 1);
-    }
-    std::string text = WithHtmlEntitiesDecoded(utf8 ? bytes : CodePageToUtf8(bytes));
-    std::erase(text, '\0');
-    while (text.ends_with("\xC2\xA0"))
-        text.resize(text.size() - 2);
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // Whether a note-on of the part lies at a song tick from 0 on (what
 // NoteStats counts for it).
 bool PartStrikesNote(const TPart &part)
@@ -1360,6 +1486,14 @@ bool PartStrikesNote(const TPart &part)
     return false;
 }
 
+bool TrackStrikesNote(const TTrackHeader &track)
+{
+    for (int p = 0; p < track.Parts->Count(); ++p)
+        if (PartStrikesNote(*track.Parts->Part(p)))
+            return true;
+    return false;
+}
+
 // Whether LastSoundingBar is above 0, known from the first track that makes it so.
 bool AnyBarSounds(const TTapeSong &song)
 {
@@ -1370,6 +1504,84 @@ bool AnyBarSounds(const TTapeSong &song)
             return true;
     }
     return false;
+}
+
+void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDefaults &defaults, int32_t &endBar,
+                          TKeptNoteAttributes *kept)
+{
+    // A track of a MIDI file that plays no note (a chunk's controllers or
+    // system exclusive messages only) gets no staff beside tracks that play.
+    const bool silentTracksUnprinted = song.FromMidiFile && AnyBarSounds(song);
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader &track = *song.Track(t);
+        const bool drum = track.MidiChannel == DrumChannel;
+        if (drum)
+            track.KeyTyp = 8;
+        if (!track.ShowInMainScore)
+            continue;
+        if (track.Parts->Count() == 0) {
+            track.ShowInMainScore = false;
+            continue;
+        }
+        if (silentTracksUnprinted && !TrackStrikesNote(track))
+            continue;
+        int32_t yFirst = drum ? 80 : defaults.yFirst;
+        int32_t yNext = drum ? 120 : defaults.yNext;
+        // The staff notes, found once for the staff, its clefs and its voices.
+        const TPartStaffNotes partNotes = StaffNotesOfParts(track);
+        if (!drum)
+            for (int i = 0; i < track.Parts->Count(); ++i)
+                if (StaffFromNotes(track, *track.Parts->Part(i), partNotes[size_t(i)], yNext, yFirst, kept))
+                    break;
+        TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText,
+                                             defaults.ySec, yNext, false, defaults);
+        // A staff an octave above the sound is written transposed by it from
+        // the start, as its layout finds it.
+        if (p.KeyType == 3 || p.KeyType == 5)
+            p.AbsTrans = p.Transpose + 12;
+        if (!drum)
+            AddOctaveLines(song, track, partNotes, AddClefChangesForNotes(song, track, partNotes, p), p);
+        if (drum ? AssignDrumVoices(partNotes, kept)
+                 : AssignVoicesToNotes(partNotes, song.ppQTickerRes / 4, kept, StaffIsGuitarLike(track),
+                                       [&](size_t part, int32_t tick) {
+                                           const int64_t at = int64_t(track.Parts->Part(int(part))->PartStart) + tick;
+                                           return song.TaktArtList.BarAtTick(int32_t(std::clamp<int64_t>(at, 0, INT32_MAX)));
+                                       }))
+            p.Voices = 1;
+        endBar = std::max(endBar, LastMusicBar(song, track));
+    }
+    GroupKeyboardHands(song, score);
+}
+
+// A text of a MIDI file as UTF-8: bytes that are no UTF-8, and a text that
+// holds characters the code page lacks (a name the import converted), are
+// read in the code page, HTML character references become their
+// characters; spaces at either end dropped.
+std::string FileBytesAsUtf8(const std::string &bytes)
+{
+    bool utf8 = ForeignCharacters(bytes).empty();
+    for (size_t i = 0; i < bytes.size() && utf8;) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        utf8 = n > 0 && i + n <= bytes.size();
+        for (size_t k = 1; utf8 && k < n; ++k)
+            utf8 = (static_cast<unsigned char>(bytes[i + k]) >> 6) == 2;
+        i += std::max<size_t>(n, 1);
+    }
+    std::string text = utf8 ? bytes : CodePageToUtf8(bytes);
+    std::erase(text, '\0');
+    return text;
+}
+
+std::string FileTextAsUtf8(const std::string &bytes)
+{
+    std::string text = WithHtmlEntitiesDecoded(FileBytesAsUtf8(bytes));
+    while (text.ends_with("\xC2\xA0"))
+        text.resize(text.size() - 2);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 // A score of several instruments names its staves: the full name at the
@@ -1389,22 +1601,58 @@ void NameArrangementStaves(TTapeSong &song, TScoreData &score)
             title = CapitalisedProgramName(std::move(title));
         track.TrackTitle = Utf8ToCodePage(title);
         track.ShortTitle = Utf8ToCodePage(AbbreviatedStaffName(title));
-        bool notes = false;
-        for (int p = 0; header && p < header->Parts->Count() && !notes; ++p)
-            notes = PartStrikesNote(*header->Parts->Part(p));
-        instruments += notes && !track.FromLast ? 1 : 0;
+        instruments += header && TrackStrikesNote(*header) && !track.FromLast ? 1 : 0;
     }
     if (instruments >= 2)
         score.PrintSection->TAllways = true;
 }
 
+// Whether a name is one a sequencer gives a file or track by default
+// ("untitled", "Sequence 1", "Track 1"), no title.
+bool IsPlaceholderName(const std::string &name)
+{
+    std::string bare;
+    for (const char c : name)
+        bare += char(std::tolower(static_cast<unsigned char>(c)));
+    while (!bare.empty() && (std::isdigit(static_cast<unsigned char>(bare.back())) || bare.back() == ' ' ||
+                             bare.back() == '-' || bare.back() == '_' || bare.back() == '#' || bare.back() == '\0'))
+        bare.pop_back();
+    bare.erase(0, std::min(bare.size(), bare.find_first_not_of(' ')));
+    for (const char *placeholder : {"", "untitled", "unnamed", "noname", "no name", "new song", "song", "sequence",
+                                    "track", "midi", "tempo", "tempo track", "conductor", "control track"})
+        if (bare == placeholder)
+            return true;
+    return false;
+}
+
+// Whether a file's text reads as a title: one line of some letters, no
+// karaoke mark, copyright notice, address or date, no placeholder name.
+bool ReadsAsTitle(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    if (text.size() < 2 || text.size() > 60 || text.find_first_of("\r\n@%") != std::string::npos ||
+        IsPlaceholderName(text))
+        return false;
+    std::string lower;
+    for (const char c : text)
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char *word : {"copyright", "(c)", "\xA9", "http", "www.", ".com", "@"})
+        if (lower.find(word) != std::string::npos)
+            return false;
+    return std::count_if(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) >= 2 &&
+           std::count_if(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) < 6;
+}
+
 // The title and the copyright a MIDI file gives at its start: the sequence
-// name (the first track name at tick 0 that names no track with notes) and
-// the first copyright notice.
+// name (the first track name at tick 0 that names no track with notes), else
+// a karaoke file's first title text ("@T"), else the file's first text at
+// its start (the conductor's) where it reads as a title; and the first
+// copyright notice.
 void TakeFileTitles(const TTapeSong &song, TPrintSectionData &section)
 {
-    std::string title, copyright;
-    bool named = false;
+    std::string title, karaokeTitle, firstText, copyright;
+    bool named = false, texts = false;
     for (int i = 0; i < song.MetaEvents.Count(); ++i) {
         const TMetaStrCounter &meta = *song.MetaEvents.Entry(i);
         if (meta.Tick != 0)
@@ -1415,18 +1663,47 @@ void TakeFileTitles(const TTapeSong &song, TPrintSectionData &section)
             bool trackName = false;
             for (int t = 1; t <= TTapeSong::TrackCount && !trackName; ++t) {
                 const TTrackHeader &track = *song.Track(t);
-                trackName = track.Parts->Count() > 0 && track.TrackName == name;
+                trackName = track.TrackName == name && TrackStrikesNote(track);
             }
-            if (!trackName)
-                title = FileTextAsUtf8(name);
+            if (!trackName && !IsPlaceholderName(name))
+                title = FileBytesAsUtf8(name);
         } else if (meta.MetaType == 2 && copyright.empty()) {
-            copyright = FileTextAsUtf8(meta.GetDataText());
+            copyright = FileBytesAsUtf8(meta.GetDataText());
+        } else if (meta.MetaType == 1) {
+            const std::string text = meta.GetDataText();
+            if (karaokeTitle.empty() && text.starts_with("@T") && ReadsAsTitle(text.substr(2)))
+                karaokeTitle = FileBytesAsUtf8(text.substr(2));
+            if (!texts && !text.starts_with('@') && !text.starts_with("%-") && !text.starts_with("%+")) {
+                texts = true;
+                if (ReadsAsTitle(text))
+                    firstText = FileBytesAsUtf8(text);
+            }
         }
     }
-    if (!title.empty())
-        section.Ti1 = Utf8ToCodePage(title);
-    if (!copyright.empty())
-        section.TeR1 = Utf8ToCodePage(copyright);
+    // Without a title of its own, the file's first text, at its start,
+    // where it reads as one (a text the file's chord list holds).
+    if (!texts && !song.ChordList.Empty() && song.ChordList.Entry(0)->Tick == 0) {
+        const std::string &text = song.ChordList.Entry(0)->Text;
+        if (!IsChordSymbolText(text) && ReadsAsTitle(text))
+            firstText = FileBytesAsUtf8(text);
+    }
+    if (title.empty())
+        title = !karaokeTitle.empty() ? karaokeTitle : firstText;
+    // A text holding HTML prints its lines, without tags: a title's second
+    // line is the subtitle, a notice's the second line of the right comment.
+    const auto place = [](const std::string &text, std::string &first, std::string &second) {
+        const std::vector<std::string> lines = HeadTextLines(text);
+        if (lines.empty())
+            return;
+        first = Utf8ToCodePage(lines.front());
+        std::string rest;
+        for (size_t i = 1; i < lines.size(); ++i)
+            rest += (rest.empty() ? "" : " ") + lines[i];
+        if (!rest.empty() && second.empty())
+            second = Utf8ToCodePage(rest);
+    };
+    place(title, section.Ti1, section.Ti2);
+    place(copyright, section.TeR1, section.TeR2);
 }
 
 // A chord sheet prints the melody tracks on channel index 0 with room for
@@ -1470,6 +1747,10 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         TLayoutSystemValues record;
         LoadLayoutPreset(*defaults.Presets, -1, *score, record);
     }
+    // A page word of either language (a preset's or the default) is the
+    // program's own.
+    if (IsLanguagePageWord(score->PrintSection->PageString))
+        score->PrintSection->PageString = PageWord();
     score->PrintSection->Ti1 = std::filesystem::path(fileName).stem().string();
     if (kind == TScoreKind::Arrangement)
         TakeFileTitles(song, *score->PrintSection);
@@ -1594,6 +1875,18 @@ void TransposeChords(TTapeSong &song, int32_t semitones, int32_t from, bool show
         if (!rangeMode)
             key = TransposeKey(key, semitones, false);
         TransposeEntry(entry, semitones, showH, key);
+    }
+}
+
+void TransposeDisplayChords(TTapeSong &song, int32_t row, bool showH)
+{
+    row = std::clamp<int32_t>(row, 0, 12);
+    const int32_t semitones = row <= 6 ? row : row - 1;
+    for (int i = 0; i < song.DisplayChordList.Count(); ++i) {
+        TStrCounter &entry = *song.DisplayChordList.Entry(i);
+        const uint8_t key = TransposeKey(song.TuneList.KeyAtBar(song.TaktArtList.BarAtTick(entry.Tick)), semitones,
+                                         row == 7);
+        TransposeEntry(entry, semitones, showH, key, row == 7);
     }
 }
 

@@ -122,6 +122,10 @@ bool BuildKeepsParts(const TTapeSong &song);
 // whose chord name is empty or does not parse are left alone; a grip suffix
 // is dropped.
 void TransposeChords(TTapeSong &song, int32_t semitones, int32_t from, bool showH, bool rangeMode, int32_t to);
+// Every DisplayChordList entry moved by a row of the chord lane's shift:
+// rows 0..6 are as many semitones, 7 the tritone spelt the other way ("6+"),
+// 8..12 seven to eleven semitones.
+void TransposeDisplayChords(TTapeSong &song, int32_t row, bool showH);
 
 // The grip library file: the ukulele file when useUkulele, else the guitar
 // file; a missing file falls back to defaultGuitarFile; empty when that is

@@ -26,6 +26,12 @@ std::vector<std::string> SectionText(const TPrintSectionData &section)
 {
     std::vector<std::string> lines;
     section.WriteText(lines, "");
+    // The transposition a staff's layout works out (its clef's octave) is
+    // no option: a copy leaves it to the next layout.
+    std::erase_if(lines, [](const std::string &line) {
+        return line.find_first_not_of(' ') != std::string::npos &&
+               line.compare(line.find_first_not_of(' '), 9, "AbsTrans=") == 0;
+    });
     return lines;
 }
 

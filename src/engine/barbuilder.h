@@ -416,10 +416,6 @@ private:
     // (song ticks); INT32_MAX for none.
     int32_t NextVoiceOnset(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
                            const TVoiceList &voice, int32_t from, int32_t to) const;
-    // Whether a note of the voice list starts at the tick (from a
-    // thirty-second before to a sixty-fourth after it).
-    bool VoiceStartsAt(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
-                       const TVoiceList &voice, int32_t tick) const;
     // Whether a note from start to end only rings on over a later note the
     // voice strikes at the bar line: no other note of the voice starts before its end (a
     // sixteenth's allowance).

@@ -984,6 +984,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
 
     barStruct.Reset();
     notes.ScoreBarNumber = scoreBar;
+    notes.DetachedNotes = track.KeyType != 8 && track.KeyType != 12;
     // Starts snap to the shortest note value of the settings: a sixteenth,
     // or a thirty-second where the score asks for it.
     const int32_t grid = setup_.NoteMin == 3 ? setup_.Ticks().ThirtySecond : setup_.Ticks().Sixteenth;
@@ -1112,8 +1113,7 @@ void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int
         barInfo.Length = E - S - shortening;
         notes.FillRestsTo(setup_.Schluss, E - shortening, section);
     } else {
-        if (part && VoiceStartsAt(*part->Notes, P, track, voice, E))
-            notes.WriteShortNoteAsBeat(E);
+        notes.WriteShortNoteAsBeat(E);
         notes.FillRestsTo(0, E, section);
     }
 }
@@ -1143,13 +1143,6 @@ int32_t TBarBuilder::TieOnsetAfter(const TNoteCounterColl &partNotes, int32_t pa
         return NextOnsetAfter(partNotes, barLine - partStart);
     const int32_t onset = NextVoiceOnset(partNotes, partStart, track, voice, barLine, INT32_MAX);
     return onset == INT32_MAX ? -1 : onset - barLine;
-}
-
-bool TBarBuilder::VoiceStartsAt(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,
-                                const TVoiceList &voice, int32_t tick) const
-{
-    return NextVoiceOnset(partNotes, partStart, track, voice, tick - setup_.Ticks().ThirtySecond,
-                          tick + std::max<int32_t>(setup_.Ticks().SixtyFourth, 1)) != INT32_MAX;
 }
 
 bool TBarBuilder::RungOverBarLine(const TNoteCounterColl &partNotes, int32_t partStart, const TPrintTrackObject &track,

@@ -27,6 +27,7 @@
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
 #include "song/events/textcolls.h"
+#include "notation/chords.h"
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
@@ -48,11 +49,15 @@ const TBarInfoObject *BarElemNextOnLine(const TPageLineObject *line, const TBarI
 // How far the notes of a staff's upper part reach above its top line (units,
 // upward positive) between two x positions of its line (units) about the
 // start of the bar at the index: their heads with the ledger lines and
-// accidentals, in that bar and the one before.
+// accidentals, the stems they raise, in that bar and the one before, and the
+// ties that cross the bar line over them.
 int64_t BarElemNotesAbove(const TPageLineTrackObject &staff, TBarInfoColl &bars, int index, int64_t fromX,
                           int64_t toX)
 {
     const TPrintTrackObject &track = *staff.PrintTrack;
+    // A stem's tip stands this far over its head's top; a tie's curve this
+    // far over the head it leaves.
+    constexpr int64_t StemAbove = 58, TieAbove = 22;
     int64_t above = 0;
     for (int b = std::max(0, index - 1); b <= index && b < bars.Count(); ++b) {
         TBarInfoObject &bar = *bars.Bar(b);
@@ -66,24 +71,60 @@ int64_t BarElemNotesAbove(const TPageLineTrackObject &staff, TBarInfoColl &bars,
                 track.KeyType == 1 ? TBarClefs(0) : StaffClefsIn(track, notes->BarStart, notes->BarEnd);
             // The bar before from its end, this bar from its start, as far as the range.
             const bool before = b < index;
+            bool inRange = true;
             for (int k = 0; k < notes->Count(); ++k) {
-                const TNoteItem &item = *notes->NoteItem(before ? notes->Count() - 1 - k : k);
+                const int at = before ? notes->Count() - 1 - k : k;
+                const TNoteItem &item = *notes->NoteItem(at);
                 if (item.HasFlag(nfHidden) || item.HasFlag(nfNoHitTest) || item.Key == 0)
+                    continue;
+                const int64_t top = 10 * int64_t(item.Step) - (ClefRowOf(clefs.At(item.Tick)).RefY - 20);
+                const uint8_t stem = notes->StemOf(at);
+                // A tie over the bar line from the bar before, on the side
+                // away from its stem.
+                if (before && item.HasFlag(nfTiedToNext) && item.EndTick + 1 >= notes->BarEnd && stem != 0 &&
+                    !IsStemUp(stem))
+                    above = std::max(above, top + 12 + TieAbove);
+                if (!inRange)
                     continue;
                 // The head from 15 units before its x to 20 after, a ledger
                 // line 5 beyond, an accidental 22 more before it.
                 const int64_t x = int64_t(bar.TickToX(item.Tick, false)) + item.HeadXShift;
-                if (before ? x + 25 < fromX : x - 42 > toX)
-                    break;
-                const int64_t top = 10 * int64_t(item.Step) - (ClefRowOf(clefs.At(item.Tick)).RefY - 20);
+                if (before ? x + 25 < fromX : x - 42 > toX) {
+                    inRange = false;
+                    continue;
+                }
                 const int64_t ledger = top > 10 ? 5 : 0;
                 const int64_t left = x - 15 - ledger - (item.Accidental != 0 ? 22 : 0), right = x + 20 + ledger;
                 if (right >= fromX && left <= toX)
-                    above = std::max(above, top + 12);
+                    above = std::max(above, top + 12 + (IsStemUp(stem) && HeadClassOf(item.ValueCode) != THeadClass::Whole
+                                                            ? StemAbove
+                                                            : 0));
             }
         }
     }
     return above;
+}
+
+// Whether a chord symbol of the bar stands left of x (units of its line): at
+// or near the bar line.
+bool BarElemChordNear(const TStrCounterColl &chords, TBarInfoObject &bar, int64_t x)
+{
+    int low = 0, high = chords.Count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (chords.Entry(mid)->Tick < bar.StartTick)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    for (int i = low; i < chords.Count() && chords.Entry(i)->Tick < bar.EndTick(); ++i) {
+        const TStrCounter &chord = *chords.Entry(i);
+        if (int64_t(bar.TickToX(chord.Tick, false)) + chord.xDelta > x)
+            break;
+        if (IsChordSymbolText(chord.TextBeforeCode()))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -306,9 +347,21 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     const bool showPart = track.GlobSymb && ViewMode != vmBandSheet && ViewMode != vmStrip && !partText.empty();
 
     // Staff lines.
+    // Lines closer than a pixel between them would run together: the staff
+    // then shows every second (third...) line with its outer ones, as a
+    // small picture of it, the lines always apart.
     auto lines = [&](int32_t top, int count, double gap, int32_t right) {
+        const double pixels = gap * s;
+        int step = 1;
+        while (step < count - 1 && pixels * step < staffLineWidth + 1)
+            ++step;
         for (int i = 0; i < count; ++i) {
-            const int32_t y = top + RoundUnits(i * gap * s);
+            const bool last = i == count - 1;
+            // The outer lines always; between them every step-th line that
+            // keeps a step from the last one.
+            if (!last && (i % step != 0 || (i > 0 && (count - 1 - i) * pixels < staffLineWidth + 1)))
+                continue;
+            const int32_t y = top + RoundUnits(i * pixels);
             canvas.DrawLineWidth(X, y, right, y, lineColour, staffLineWidth);
         }
     };
@@ -339,6 +392,10 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
                                                             int64_t(bar.X) + reach);
                     if (double(above) * s + 8 * z > 20 * z)
                         y = T - TruncUnits(double(above) * s + 8 * z);
+                    // Over a chord symbol that stands at the bar line: above the chord line.
+                    if (ChordTexts && track.Chords && section &&
+                        BarElemChordNear(*ChordTexts, bar, int64_t(bar.X) + reach + 30))
+                        y = std::min(y, T - TruncUnits((staff.yChord + section->CHigh / 2 + 8) * s));
                 }
                 canvas.TextOut(X, y, number);
                 canvas.SetTextAlign(taLeft | taTop);

@@ -258,9 +258,15 @@ public:
     void FillRestsTo(uint8_t splitWholeBar, int32_t tick, const TPrintSectionData *section);
     void FillPickupRests(int32_t tick, bool toBarEnd);
     void CloseBar(const TPrintSectionData *section, bool singleNote);
-    // A short note on a beat whose next note starts at the beat's end (next)
-    // is written at the beat's value with a staccato dot.
+    // The last note before next (a note or the bar line), released early and
+    // silent at least to the end of the value it stands for, is written at
+    // that value, with a staccato dot where it sounds less than three
+    // quarters of it; a note entered on the grid keeps its value before a
+    // rest as long as that, or where that value is not its beat.
     void WriteShortNoteAsBeat(int32_t next);
+    // The value a note starting at start that sounds for sounding ticks
+    // stands for where it is detached; 0 for none.
+    int32_t DetachedValueAt(int32_t start, int32_t sounding) const;
     // A piece carried in or split off. end is the tick after the piece (0
     // keeps it open; an end equal to start becomes start + MinLength); a
     // closed piece is written like a note, tied pieces where needed. A start
@@ -373,6 +379,9 @@ public:
     uint8_t Swing = 0;
     uint8_t UnitKind = 2;
     uint16_t TimeSignature = 0x0404;
+    // A note released early is written at the value it stands for (not on
+    // drum staves, whose hits have no length to read).
+    bool DetachedNotes = true;
     TBeatTables Tables;   // the bar's beats and note groups, never empty
 
 private:

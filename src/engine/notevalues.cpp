@@ -473,52 +473,104 @@ void TBarNotes::CloseGaps(int32_t tick, int32_t floor, const TPrintSectionData *
     }
 }
 
+int32_t TBarNotes::DetachedValueAt(int32_t start, int32_t sounding) const
+{
+    // The value a detached note stands for: on a quarter, eighth or half
+    // beat, two beats within a beat group where it sounds clearly longer
+    // than one, else the beat; a quarter or eighth of the beat where it
+    // starts on one; each where it sounds at least half of it and less than
+    // all of it.
+    const int beat = BeatIndexOf(start);
+    const int32_t beatStart = BeatStartOf(beat), beatLength = BeatLengthOf(beat);
+    if (!DetachedNotes || EighthTripletBeat(beat) || SixteenthTripletsIn(beat) ||
+        QuarterTripletGroup(GroupIndexOf(start)))
+        return 0;
+    const auto fits = [&](int32_t value) {
+        return value > 0 && (start - beatStart) % value == 0 && 2 * sounding >= value && sounding < value &&
+               start + value <= BarEnd && FindValueCode(value) != vcNone;
+    };
+    // Two beats never cross the middle of a bar of an even count of beats.
+    const int32_t beats = beatLength > 0 ? (BarEnd - BarStart) / beatLength : 0;
+    const bool twoBeats = beats % 2 == 1 || beat % 2 == 0;
+    const bool plainBeat = beatLength == R().Quarter || beatLength == R().Eighth || beatLength == R().Half;
+    if (plainBeat && start == beatStart) {
+        // A dotted value within the two beats is a figure of its own.
+        const uint8_t own = FindValueCode(sounding);
+        const bool dotted = own == vcDottedQuarter || own == vcDottedEighth || own == vcDottedHalf;
+        if (twoBeats && !dotted && 8 * sounding > 9 * beatLength && fits(2 * beatLength))
+            return 2 * beatLength;
+        if (fits(beatLength))
+            return beatLength;
+    }
+    for (const int32_t unit : {int32_t(R().Quarter), int32_t(R().Eighth)})
+        if (unit < beatLength && beatLength % unit == 0 && fits(unit))
+            return unit;
+    return 0;
+}
+
 void TBarNotes::WriteShortNoteAsBeat(int32_t next)
 {
-    // A short note alone on a plain beat of a quarter or an eighth, the rest
-    // of the beat silent up to the next note: written at the beat's value
-    // with a staccato dot rather than as the note and a rest that only fills
-    // the beat.
+    // A note released early and silent at least up to the end of the value
+    // it stands for (see DetachedValueAt): written at that value rather than
+    // as the note and a rest that only fills it, with a staccato dot where it
+    // sounds less than three quarters of it. A note entered on the grid keeps
+    // its own value before a rest as long as that value, or where the value
+    // is other than its beat.
     int last = FirstAtTick(next) - 1;
     while (last >= 0 && IsRest(*At(last)))
         --last;
-    if (last < 0 || At(last)->EndTick == 0)
+    if (last < 0 || At(last)->EndTick == 0 || At(last)->HasFlag(nfTiedToNext | nfNoHitTest))
         return;
-    const int32_t start = At(last)->Tick;
-    const int beat = BeatIndexOf(start);
-    const int32_t beatStart = BeatStartOf(beat), beatLength = BeatLengthOf(beat);
-    if (start != beatStart || (beatLength != R().Quarter && beatLength != R().Eighth) || EighthTripletBeat(beat) ||
-        SixteenthTripletsIn(beat))
-        return;
-    const int32_t beatEnd = beatStart + beatLength;
-    if (next != beatEnd || beatEnd > BarEnd)
-        return;
-    const uint8_t code = FindValueCode(beatLength);
-    if (code == vcNone)
-        return;
+    // The note's first piece: back along the ties of its key.
     int first = last;
+    for (int i = last - 1; i >= 0 && At(first)->HasFlag(nfContinuation | nfTiedFromPrevious); --i) {
+        const TNoteItem &item = *At(i);
+        if (!IsRest(item) && item.Key == At(first)->Key && item.EndTick + 1 == At(first)->Tick &&
+            item.HasFlag(nfTiedToNext))
+            first = i;
+    }
+    if (At(first)->HasFlag(nfTiedFromPrevious | nfContinuation))
+        return;   // carried in from before the bar or an earlier piece
+    const int32_t start = At(first)->Tick, end = At(last)->EndTick + 1;
     while (first > 0 && At(first - 1)->Tick == start)
         --first;
-    for (int i = first; i <= last; ++i) {
+    // Every note from the start on is a piece of the chord, all ending together.
+    for (int i = first; i < Count() && At(i)->Tick < next; ++i) {
         const TNoteItem &item = *At(i);
         if (IsRest(item))
             continue;
-        const int32_t end = item.EndTick + 1;
-        if (item.EndTick == 0 || end >= beatEnd || 2 * (end - start) < beatLength ||
-            item.HasFlag(nfTiedToNext | nfTiedFromPrevious | nfContinuation | nfNoHitTest))
+        if (item.EndTick == 0 || item.HasFlag(nfNoHitTest) || item.EndTick + 1 > end ||
+            (item.Tick == start) == item.HasFlag(nfContinuation | nfTiedFromPrevious) ||
+            (item.EndTick + 1 < end && !item.HasFlag(nfTiedToNext)))
             return;
     }
-    // A rest the beat already holds after the chord is given up to it.
-    for (int i = Count() - 1; i > last; --i)
-        if (IsRest(*At(i)) && At(i)->Tick < beatEnd)
+    const int32_t value = DetachedValueAt(start, end - start);
+    if (value == 0 || start + value > next)
+        return;
+    const int32_t sixteenth = std::max<int32_t>(R().Sixteenth, 1);
+    const int32_t fromGrid = int32_t(((int64_t(At(first)->SourceTick) - BarStart) % sixteenth + sixteenth) % sixteenth);
+    const bool played = std::min(fromGrid, sixteenth - fromGrid) > std::max(R().PPQ / 480, 1);
+    // A note entered on the grid keeps its value before a rest as long as
+    // the value, and where the value is not its beat's.
+    if (!played && (next - end >= value || value != BeatLengthOf(BeatIndexOf(start))))
+        return;
+    const uint8_t code = FindValueCode(value);
+    // The pieces after the first, and the rests the value now holds, go.
+    for (int i = Count() - 1; i > first; --i) {
+        const TNoteItem &item = *At(i);
+        if (item.Tick < next && item.Tick > start && (IsRest(item) || item.HasFlag(nfContinuation)))
             DeleteItem(i);
-    for (int i = first; i <= last; ++i) {
+    }
+    const bool staccato = 4 * (end - start) < 3 * value;
+    for (int i = first; i < Count() && At(i)->Tick == start; ++i) {
         TNoteItem &item = *At(i);
         if (IsRest(item))
             continue;
-        item.EndTick = beatEnd - 1;
+        item.EndTick = start + value - 1;
         item.ValueCode = code;
-        item.WrittenArtik = StaccatoArticulation;
+        item.Flags = uint16_t(item.Flags & ~(nfTiedToNext | nfLastPiece));
+        if (staccato)
+            item.WrittenArtik = StaccatoArticulation;
     }
 }
 

@@ -412,6 +412,7 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     result.BarCount = count;
     result.Left = score_.LM + shift;
     result.Height = LineHeight(line);
+    result.FreeBelow = FreeRoomBelow(line);
     result.PageBreak = score_.GlobalGraficList && line.Bars && line.Bars->Count() > 0 &&
                        score_.GlobalGraficList->HasCodeAt(line.Bars->Bar(0)->StartTick, 242);
     if (showAll && result.Height > room && HideEmptyStaves(line)) {
@@ -436,7 +437,7 @@ void TScorePages::Place(int index)
     const int32_t gap = int32_t(std::lround(std::max<int32_t>(0, section.yToNextSys) * noteSize_));
     // A line taller than the room stands alone on its page; a page break
     // starts a page.
-    if (!newPage_ && (y_ + line.Height > bottom_ || line.PageBreak || index == balanceFrom_))
+    if (!newPage_ && (y_ + line.Height - line.FreeBelow > bottom_ || line.PageBreak || index == balanceFrom_))
         newPage_ = true;
     if (newPage_) {
         const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
@@ -489,7 +490,8 @@ int TScorePages::BalancedLastPageStart() const
         int32_t y = PageTop(false);
         bool fits = true;
         for (int i = start; i < lineCount && fits; ++i) {
-            fits = y + lines_[size_t(i)].Height <= PageBottom() && (i == start || !lines_[size_t(i)].PageBreak);
+            fits = y + lines_[size_t(i)].Height - lines_[size_t(i)].FreeBelow <= PageBottom() &&
+                   (i == start || !lines_[size_t(i)].PageBreak);
             y += lines_[size_t(i)].Height + gap;
         }
         if (fits)
@@ -906,6 +908,21 @@ int32_t TScorePages::LineHeight(const TPageLineObject &line) const
     for (int s = 0; s < line.StaffCount(); ++s)
         height += line.Staff(s)->StaffHeight;
     return int32_t(std::lround(double(height) * noteSize_));
+}
+
+int32_t TScorePages::FreeRoomBelow(const TPageLineObject &line) const
+{
+    for (int s = line.StaffCount() - 1; s >= 0; --s) {
+        const TPageLineTrackObject &staff = *line.Staff(s);
+        if (staff.StaffHeight <= 0)
+            continue;
+        if (!staff.InkKnown)
+            return 0;
+        const int64_t free =
+            int64_t(staff.StaffHeight) - staff.yFirst - staff.InkBelow - TPageLineObject::InkGap;
+        return free > 0 ? int32_t(std::lround(double(free) * noteSize_)) : 0;
+    }
+    return 0;
 }
 
 int32_t TScorePages::PageTop(bool firstHead) const

@@ -214,6 +214,9 @@ private:
         int32_t FirstBar = 0, BarCount = 0;
         int32_t Left = 0;                             // page units from the paper's left edge
         int32_t Height = 0;                           // page units
+        // Of the height, the room under the last staff that its ink leaves
+        // free: a page's last line may stand in it (page units).
+        int32_t FreeBelow = 0;
         bool PageBreak = false;                       // a page break stands at its start
         // What the bar builder recorded of the line's staves' bars, for
         // building the line again after a change (nil: none).
@@ -270,7 +273,8 @@ private:
     bool SameSizeSteps();
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
-    int32_t LineHeight(const TPageLineObject &line) const;   // page units
+    int32_t LineHeight(const TPageLineObject &line) const;
+    int32_t FreeRoomBelow(const TPageLineObject &line) const;   // page units
     // Page units from the paper's top edge: where a page's first line may
     // start (below the first or the next pages' head) and where the lines end.
     int32_t PageTop(bool firstHead) const;

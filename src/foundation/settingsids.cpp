@@ -332,6 +332,7 @@ constexpr SettingDef Rows[] = {
     Window(sidOpenPlacement, {28, 54, 990, 565, 0}),
     Int(sidOpenSortColumn, 1),
     Int(sidWizardAccordionLayout, 0),
+    Bool(sidAccordionPreviewDownwards, true),
     Bool(sidChordRootH, true, "as the score engine reads it; the first start writes the user's choice"),
 };
 

@@ -198,7 +198,7 @@ enum SettingId : int32_t {
     sidChordAugmentedForm = 1724,      // 0 "#5", 1 "+", 2 "aug"
     sidChordNinthForm = 1725,          // 0 "9", 1 "add9"
     sidChordMusicFont = 1726,          // chord symbols in the chord music font
-    sidChordPowerForm = 1729,          // 0 "5", 1 none (stored by the chord page only)
+    sidChordPowerForm = 1729,          // power chords: 0 "G5", 1 the root alone "G"
 
     // The user spacing table: widths W[0..30] (0..255), then the spacing values.
     // W[2] and W[5] came later and took 2531 and 2532.
@@ -320,6 +320,7 @@ enum SettingId : int32_t {
     sidOpenPlacement = 1109,
     sidOpenSortColumn = 1112,         // 1..5
     sidWizardAccordionLayout = 1316,  // the accordion layout offered first
+    sidAccordionPreviewDownwards = 1940,   // the map picker draws an accordion layout's rows downwards
     sidChordRootH = 1727,             // the chord root B is written H
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 
 int32_t LayoutInteger(SettingId id)
 {
@@ -21,4 +22,24 @@ double LayoutReal(SettingId id)
 std::string LayoutString(SettingId id)
 {
     return SettingsFile ? GetStringSetting(*SettingsFile, id) : SettingOf(id, SettingType::String).text;
+}
+
+namespace {
+
+constexpr int32_t PageWordText = 6002;
+
+}   // namespace
+
+std::string PageWord()
+{
+    // The program's settings name its language; a tool without them reads
+    // the word from the language file it loaded.
+    if (SettingsFile)
+        return SettingsFile->GetString(sidPageWord, LayoutString(sidLanguageLetter) == "d" ? "Seite" : "Page");
+    return Translate(PageWordText, "Seite");
+}
+
+bool IsLanguagePageWord(const std::string &word)
+{
+    return word == "Seite" || word == "Page";
 }

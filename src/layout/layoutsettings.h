@@ -9,3 +9,11 @@ int32_t LayoutInteger(SettingId id);
 bool LayoutBoolean(SettingId id);
 double LayoutReal(SettingId id);
 std::string LayoutString(SettingId id);
+
+// The word before a printed page number: the page word setting where it is
+// stored, else the word of the language the settings name; without settings
+// (a tool), the loaded language file's word for a page.
+std::string PageWord();
+// Whether a page word is one of the languages' own words, which follows the
+// program's language, not a word of the user's.
+bool IsLanguagePageWord(const std::string &word);

@@ -217,8 +217,7 @@ void TScoreData::ReadOldBody(ValueReader &reader)
     s.Fooder = ReadS(reader, 51);
     s.CHigh = ReadI(reader);
     s.LHigh = ReadI(reader);
-    const std::string pageWord = LayoutString(sidLanguageLetter) == "d" ? "Seite" : "Page";
-    s.PageString = SettingsFile ? SettingsFile->GetString(sidPageWord, pageWord) : pageWord;
+    s.PageString = PageWord();
 
     s.PrintTrackList = TPrintTrackList::CreateFromOldReader(reader);
     FieldList = TFieldCollection::CreateFromReader(reader);

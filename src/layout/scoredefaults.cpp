@@ -67,8 +67,7 @@ void ApplyScoreDefaultSettings(double noteSizeFactor, TScorePageSetup &page, TPr
     s.BarsPLine = LayoutInteger(sidBarsPerLine);
     s.Schlussl = LayoutBoolean(sidFillLastLine);
 
-    const std::string pageWord = LayoutString(sidLanguageLetter) == "d" ? "Seite" : "Page";
-    s.PageString = SettingsFile ? SettingsFile->GetString(sidPageWord, pageWord) : pageWord;
+    s.PageString = PageWord();
     s.Ti1 = "Noname";
     s.Ti2.clear();
     s.Ti3.clear();

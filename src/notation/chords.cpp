@@ -295,6 +295,7 @@ TChordFormatOptions TChordFormatOptions::FromSettings(TConfigFile &settings)
     o.DiminishedForm = GetIntegerSetting(settings, sidChordDiminishedForm);
     o.AugmentedForm = GetIntegerSetting(settings, sidChordAugmentedForm);
     o.NinthForm = GetIntegerSetting(settings, sidChordNinthForm);
+    o.PowerForm = GetIntegerSetting(settings, sidChordPowerForm);
     return o;
 }
 
@@ -572,7 +573,7 @@ void FormatChordSymbol(const TChordSymbolRec &rec, std::string &text, bool fontC
         }
     } else if (rec.FifthAlteration < 0 && !rec.Diminished) {
         text += fontCoding ? "%5" : "b5";
-    } else if (rec.FifthAlteration == 0 && rec.PowerChord) {
+    } else if (rec.FifthAlteration == 0 && rec.PowerChord && options.PowerForm != 1) {
         text += "5";
     }
     if (withSeventh && rec.HasNinth)

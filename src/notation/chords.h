@@ -37,7 +37,7 @@ struct TChordSymbolRec {
     uint8_t FunctionCode = 0;     // harmonic function; 0 after parsing
 };
 
-// The spelling choices of formatted chord symbols (settings 1720 to 1725).
+// The spelling choices of formatted chord symbols (settings 1720 to 1725 and 1729).
 struct TChordFormatOptions {
     int MajorSeventhForm = 0;   // 1720: 0 "j7", 1 "maj7", 2 ",7" / "?7"
     int MinorForm = 0;          // 1721: 0 "m", 1 "moll", 2 "min", 3 "-"
@@ -45,6 +45,7 @@ struct TChordFormatOptions {
     int DiminishedForm = 0;     // 1723: 0 "o" / "0", 1 "dim", 2 "o7" / "07"
     int AugmentedForm = 0;      // 1724: 0 "$5" / "#5", 1 "+", 2 "aug"
     int NinthForm = 0;          // 1725: nonzero writes "add" before a lone 9
+    int PowerForm = 0;          // 1729: 0 a power chord "G5", 1 its root alone "G"
     static TChordFormatOptions FromSettings(TConfigFile &settings);
     bool operator==(const TChordFormatOptions &) const = default;
 };

@@ -172,6 +172,8 @@ void THarmonicaLayout::DrawPreview(TWOX_Canvas &canvas, int32_t d, bool downward
     auto square = [&](int32_t x, int32_t y) { canvas.Rectangle(x / d, y / d, (x + 6) / d, (y + 6) / d); };
     for (int32_t y = 123; y <= 163; y += 10)
         canvas.DrawLineWidth(160 / d, y / d, 190 / d, y / d, clBlack, 2);
+    // The squares take a thin pen again: a wide one fills them black.
+    canvas.SetPenWidth(1);
     for (int i = 0; i < HarmonicaTrebleRows; ++i) {
         const int32_t x = 160 - 10 * i;
         const int32_t offset = RowOffset[size_t(i)];

@@ -7,6 +7,8 @@
 #include "layout/printtrack.h"
 #include "sequencer/midichannel.h"
 #include "settings/scoreoptionswork.h"
+#include "settings/trackitems.h"
+#include "song/document/track.h"
 #include "song/instruments/instrdef.h"
 #include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
@@ -75,6 +77,12 @@ TScoreOption_Arrange_Frame::TScoreOption_Arrange_Frame(QWidget *parent, TScoreOp
     AlleSpurenListe = new QListWidget(AllTrackGroupBox);
     AlleSpurenListe->setObjectName(QStringLiteral("AlleSpurenListe"));
     (new QVBoxLayout(AllTrackGroupBox))->addWidget(AlleSpurenListe);
+    for (QListWidget *list : {ArrangeSpurListe, AlleSpurenListe}) {
+        const bool records = list == AlleSpurenListe;
+        ShowTrackItems(*list, [this, list, records](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
+            DrawTrackItem(canvas, Work, row, records, list->count(), rect, true, selected);
+        });
+    }
     auto *middle = new QVBoxLayout;
     HideTrackBttn = NewButton(this, "HideTrackBttn");
     HideTrackBttn->setText(QStringLiteral(">"));
@@ -212,21 +220,12 @@ void TScoreOption_Arrange_Frame::InitPage()
     // The song tracks of a new extract are not changed: their controls rest.
     if (!Work.TracksEditable)
         EnableTrackControls(false);
-    RestEffectScrollers();
 }
 
 void TScoreOption_Arrange_Frame::EnableTrackControls(bool enable)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{InsInstrBtn, DelInstrBtn, SoundBox, EffektBox})
         control->setEnabled(enable);
-}
-
-void TScoreOption_Arrange_Frame::RestEffectScrollers()
-{
-    // Pan, reverb and chorus are controller events of the track; they are
-    // shown, and set in the mixer.
-    for (QSlider *scroller : {PanpotScroller, ReverbScroller, ChorusScroller})
-        scroller->setEnabled(false);
 }
 
 void TScoreOption_Arrange_Frame::RestrictForTapePanel()
@@ -570,9 +569,17 @@ void TScoreOption_Arrange_Frame::ScrollerChanged(QSlider *scroller, int value)
     if (filling_ || r < 0 || !Work.Song || !Work.TracksEditable)
         return;
     TArrangeTrackRec &record = Work.Records[size_t(r)];
-    uint8_t &field = scroller == VolScroller    ? record.HdrVolume
-                     : scroller == PanpotScroller ? record.Pan
-                     : scroller == ReverbScroller ? record.Reverb
-                                                  : record.Chorus;
-    field = uint8_t(value);
+    uint8_t TArrangeTrackRec::*field = scroller == VolScroller      ? &TArrangeTrackRec::HdrVolume
+                                       : scroller == PanpotScroller ? &TArrangeTrackRec::Pan
+                                       : scroller == ReverbScroller ? &TArrangeTrackRec::Reverb
+                                                                    : &TArrangeTrackRec::Chorus;
+    record.*field = uint8_t(value);
+    // Back at the value the track has, an effect keeps it: one without an
+    // event (a new track's too), shown as 0, stays without one.
+    if (scroller == VolScroller)
+        return;
+    const TTrackHeader *track = record.NewInstrument ? nullptr : Work.Song->Track(record.TrackNr);
+    const uint8_t before = track ? TScoreOptionsWork::RecordOf(*track, record.TrackNr, Work.Library).*field : 255;
+    if (value == (before == 255 ? 0 : before))
+        record.*field = before;
 }

@@ -73,6 +73,5 @@ private:
     void Refuse(int32_t textId);
     void ScrollerChanged(QSlider *scroller, int value);
     void EnableTrackControls(bool enable);
-    void RestEffectScrollers();
     bool filling_ = false;
 };

@@ -1,4 +1,5 @@
 #include "settings/extnotationpage.h"
+#include "settings/extendedoptionsdlg.h"
 #include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -420,25 +421,9 @@ void TScoreOption_ExtNotation_Frame::DrawHeads()
 
 bool EditExtendedNotation(QWidget *owner, TPrintSectionData &section)
 {
-    QDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("ExtNotationDlg"));
-    dialog.setWindowTitle(OptionText(1832));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *frame = new TScoreOption_ExtNotation_Frame(&dialog);
-    layout->addWidget(frame);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *ok = new QPushButton(OptionText(7100), &dialog);
-    ok->setObjectName(QStringLiteral("OkBtn"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(OptionText(7101), &dialog);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    frame->InitPage();
+    TD_ExtendetOptions dialog(owner);
+    dialog.ShowFrame(TD_ExtendetOptions::ptNotation);
+    TScoreOption_ExtNotation_Frame *frame = dialog.NotationFrame;
     frame->LoadNotation(section);
     // The program's heads, as the score editors draw them.
     TScoreOption_ExtNotation_Frame::THeads heads = frame->Heads();

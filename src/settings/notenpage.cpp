@@ -6,7 +6,7 @@
 #include "settings/extnotationpage.h"
 #include "settings/optionstore.h"
 #include "settings/scoreoptionswork.h"
-#include "settings/settingsdetaildlg.h"
+#include "settings/extendedoptionsdlg.h"
 #include "settings/spacingpage.h"
 
 #include <QButtonGroup>
@@ -474,7 +474,8 @@ void TScoreOption_Noten_Frame::DetailDichteBttnClick()
     // The program's spacing table, not the arrangement's: edited in the
     // working copy of the settings, which the score options' OK commits.
     TConfigFile &store = Work.WorkingSettings();
-    TSettingsDetailDlg dialog(this, TSettingsDetailDlg::TKind::Spacing);
+    TD_ExtendetOptions dialog(this);
+    dialog.ShowFrame(TD_ExtendetOptions::ptSpacing);
     TScoreOption_Abstand_Frame &frame = *dialog.SpacingFrame;
     frame.LoadFromConfig(store, false);
     const std::array<QRadioButton *, 4> styles = {engCheck, standardCheck, weiteCheck, benutzerCheck};

@@ -242,7 +242,9 @@ int32_t TScoreOptionsWork::NewSongTrack()
     }
     record.MidiChannel = channel;
     record.HdrVolume = 100;
-    record.Pan = record.Reverb = record.Chorus = 0;
+    // No effect events until the scrollers move (they show 0): a new track is
+    // not panned hard left.
+    record.Pan = record.Reverb = record.Chorus = NoEvent;
     record.Condition = 0;
     record.NewInstrument = true;
     record.KeyTyp = 0;

@@ -4,7 +4,8 @@
 #include "layout/printtrack.h"
 #include "settings/chordpage.h"
 #include "settings/scoreoptionswork.h"
-#include "settings/settingsdetaildlg.h"
+#include "settings/trackitems.h"
+#include "settings/extendedoptionsdlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +59,9 @@ TScoreOption_Spur_Frame::TScoreOption_Spur_Frame(QWidget *parent, TScoreOptionsW
     actSystem = Group(this, "actSystem");
     TrackListBox = Make<QListWidget>(actSystem, "TrackListBox");
     Put(actSystem, TrackListBox, 0);
+    ShowTrackItems(*TrackListBox, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
+        DrawTrackItem(canvas, Work, row, false, TrackListBox->count(), rect, false, selected);
+    });
     columns->addWidget(actSystem);
     auto *middle = new QVBoxLayout;
     auto *right = new QVBoxLayout;
@@ -301,6 +305,7 @@ void TScoreOption_Spur_Frame::Repaint()
 {
     for (int i = 0; i < TrackListBox->count() && i < Work.StaffCount(); ++i)
         TrackListBox->item(i)->setText(ToQString(Work.Staff(i)->TrackTitle));
+    TrackListBox->viewport()->update();
 }
 
 void TScoreOption_Spur_Frame::SelectStoredTrack()
@@ -411,7 +416,8 @@ void TScoreOption_Spur_Frame::SaveTrack()
 void TScoreOption_Spur_Frame::AkkordDarstellungBttnChange()
 {
     TConfigFile &store = Work.WorkingSettings();
-    TSettingsDetailDlg dialog(this, TSettingsDetailDlg::TKind::Chords);
+    TD_ExtendetOptions dialog(this);
+    dialog.ShowFrame(TD_ExtendetOptions::ptChords);
     dialog.ChordsFrame->LoadFromConfig(store);
     // Settings are no edit of the arrangement: the score options' OK commits
     // them, and the scores follow the settings change.

@@ -4,10 +4,17 @@
 #include "foundation/codepage.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "notation/harmonicalayout.h"
+#include "notation/harmonicalibrary.h"
+#include "platform/canvas/canvas.h"
+#include "platform/canvas/surfaces.h"
 #include "notation/notemap.h"
 #include "render/keytables.h"
 #include "settings/scoreoptionswork.h"
+#include "settings/trackitems.h"
 #include "song/maps/keysigmap.h"
 #include "song/partkinds.h"
 
@@ -31,6 +38,8 @@ std::function<int(TNotenMapWahlDlg &)> TScoreOption_Transp_Frame::RunMapPicker;
 namespace {
 
 constexpr uint8_t DefaultSplit = 54;
+// The paper of the accordion preview: the program's form colour ($00BBGGRR).
+constexpr uint32_t PreviewPaper = 0xD8DEE0;
 constexpr int DrumClef = 8;
 // The staff type of buttons 1..16; -1: not offered.
 constexpr std::array<int, 16> TypeOfButton = {0, 1, 2, 3, 4, 13, 14, 5, 6, 7, 8, -1, -1, -1, -1, -1};
@@ -89,6 +98,36 @@ int TSplitKeyDlg::GetSplitKey() const
 
 // ---- Note-map picker ----
 
+TAccordionPreview::TAccordionPreview(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PaintBox"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The layout's diagram at half size reaches about 95 by 100 pixels.
+    setMinimumSize(110, 110);
+}
+
+void TAccordionPreview::SetLayout(const THarmonicaLayout *layout)
+{
+    layout_ = layout;
+    update();
+}
+
+void TAccordionPreview::Paint(TWOX_Canvas &canvas)
+{
+    canvas.SetBrush(bsSolid, PreviewPaper);
+    canvas.FillRect(TRect{0, 0, width(), height()});
+    if (!layout_)
+        return;
+    const bool downwards = SettingsFile ? GetBooleanSetting(*SettingsFile, sidAccordionPreviewDownwards) : true;
+    layout_->DrawPreview(canvas, 2, downwards);
+}
+
+void TAccordionPreview::paintEvent(QPaintEvent *)
+{
+    TVcl_Canvas canvas(this);
+    Paint(canvas);
+}
+
 TNotenMapWahlDlg::TNotenMapWahlDlg(QWidget *owner, const TNotenMapList *maps) : QDialog(owner), maps_(maps)
 {
     setObjectName(QStringLiteral("NotenMapWahlDlg"));
@@ -97,8 +136,11 @@ TNotenMapWahlDlg::TNotenMapWahlDlg(QWidget *owner, const TNotenMapList *maps) : 
     ListBox = Build<QListWidget>(this, "ListBox");
     TuneGroup = Build<TTuneGroup>(this, "TuneGroup");
     TuneGroup->setMinimumSize(120, 80);
+    PaintBox = new TAccordionPreview(this);
+    PaintBox->hide();
     panel->addWidget(ListBox);
     panel->addWidget(TuneGroup);
+    panel->addWidget(PaintBox);
     layout->addLayout(panel);
     auto *buttons = new QHBoxLayout;
     Okbtn = DialogButton(this, "Okbtn", 7100);
@@ -110,6 +152,7 @@ TNotenMapWahlDlg::TNotenMapWahlDlg(QWidget *owner, const TNotenMapList *maps) : 
     connect(Okbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListBox, &QListWidget::currentRowChanged, this, &TNotenMapWahlDlg::ShowPreview);
+    connect(ListBox, &QListWidget::itemActivated, this, &QDialog::accept);
 }
 
 int TNotenMapWahlDlg::Count() const
@@ -117,15 +160,32 @@ int TNotenMapWahlDlg::Count() const
     return ListBox->count();
 }
 
-void TNotenMapWahlDlg::Prepare(int index, bool filter)
+int TNotenMapWahlDlg::SourceCount() const
 {
+    if (!noteMapMode_)
+        return HarmonicaLibrary().Count();
+    return maps_ ? maps_->Count() : 0;
+}
+
+void TNotenMapWahlDlg::Prepare(int index, bool noteMapMode, bool filter)
+{
+    noteMapMode_ = noteMapMode;
     filter_ = filter;
-    setWindowTitle(OptionText(8131));
     ListBox->clear();
-    if (maps_)
-        for (int i = 0; i < maps_->Count(); ++i)
-            if (const TNotenMap *map = maps_->GetMap(i); map && map->DrumSound != filter)
-                ListBox->addItem(ToQString(map->MapName));
+    TuneGroup->setVisible(noteMapMode);
+    PaintBox->setVisible(!noteMapMode);
+    if (noteMapMode) {
+        setWindowTitle(OptionText(8131));
+        if (maps_)
+            for (int i = 0; i < maps_->Count(); ++i)
+                if (const TNotenMap *map = maps_->GetMap(i); map && map->DrumSound != filter)
+                    ListBox->addItem(ToQString(map->MapName));
+    } else {
+        setWindowTitle(OptionText(8132));
+        const THarmonicaLibrary &library = HarmonicaLibrary();
+        for (int i = 0; i < library.Count(); ++i)
+            ListBox->addItem(ToQString(library.GetLayout(i)->Name));
+    }
     if (ListBox->count() > 0) {
         ListBox->setCurrentRow(index >= 0 && index < ListBox->count() ? index : 0);
         ShowPreview();
@@ -135,11 +195,13 @@ void TNotenMapWahlDlg::Prepare(int index, bool filter)
 int TNotenMapWahlDlg::GetIndex() const
 {
     const int row = ListBox->currentRow();
-    return maps_ && row >= 0 && row < ListBox->count() ? row : 0;
+    return row >= 0 && row < ListBox->count() && row < SourceCount() ? row : 0;
 }
 
 int TNotenMapWahlDlg::GetLineCount() const
 {
+    if (!noteMapMode_)
+        return 5;
     const int row = ListBox->currentRow();
     const TNotenMap *map = maps_ && row >= 0 ? maps_->GetMapFiltered(row, !filter_) : nullptr;
     return map ? map->nLines : 5;
@@ -148,6 +210,14 @@ int TNotenMapWahlDlg::GetLineCount() const
 void TNotenMapWahlDlg::ShowPreview()
 {
     const int row = ListBox->currentRow();
+    if (!noteMapMode_) {
+        THarmonicaLibrary &library = HarmonicaLibrary();
+        THarmonicaLayout *layout = row >= 0 && row < library.Count() ? library.GetLayout(row) : nullptr;
+        if (layout)
+            layout->UpdateRowBounds();
+        PaintBox->SetLayout(layout);
+        return;
+    }
     const TNotenMap *map = maps_ && row >= 0 ? maps_->GetMapFiltered(row, !filter_) : nullptr;
     const bool drum = map && (map->Kind == nmkDrum || map->Kind == nmkColorDrum);
     TuneGroup->SetAllValues(0, false, drum ? DrumClef : 0, map ? map->nLines : 0, 0, false, false);
@@ -164,6 +234,9 @@ TScoreOption_Transp_Frame::TScoreOption_Transp_Frame(QWidget *parent, TScoreOpti
     AktSystemBox = Build<QGroupBox>(this, "AktSystemBox");
     TrackListBox = Build<QListWidget>(AktSystemBox, "TrackListBox");
     (new QVBoxLayout(AktSystemBox))->addWidget(TrackListBox);
+    ShowTrackItems(*TrackListBox, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
+        DrawTrackItem(canvas, Work, row, false, TrackListBox->count(), rect, false, selected);
+    });
     columns->addWidget(AktSystemBox);
     TransponierBox = Build<QGroupBox>(this, "TransponierBox");
     auto *grid = new QGridLayout(TransponierBox);
@@ -340,6 +413,7 @@ void TScoreOption_Transp_Frame::Repaint()
 {
     for (int i = 0; i < TrackListBox->count() && i < Work.StaffCount(); ++i)
         TrackListBox->item(i)->setText(ToQString(Work.Staff(i)->TrackTitle));
+    TrackListBox->viewport()->update();
 }
 
 void TScoreOption_Transp_Frame::TrackListBoxClick()
@@ -457,7 +531,7 @@ void TScoreOption_Transp_Frame::PickNoteMap(bool drumMode)
     if (!staff)
         return;
     TNotenMapWahlDlg picker(this, Work.NoteMaps);
-    picker.Prepare(0, !drumMode);
+    picker.Prepare(0, true, !drumMode);
     if ((RunMapPicker ? RunMapPicker(picker) : picker.exec()) == QDialog::Accepted && picker.Count() > 0) {
         // Nothing changes unless a map is found.
         const TNotenMap *map = Work.NoteMaps ? Work.NoteMaps->GetMapFiltered(picker.GetIndex(), drumMode) : nullptr;

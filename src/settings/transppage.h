@@ -18,9 +18,11 @@ class QPushButton;
 class QScrollBar;
 class QSlider;
 class QToolButton;
+class THarmonicaLayout;
 class TNotenMapList;
 class TPrintTrackObject;
 class TTuneGroup;
+class TWOX_Canvas;
 
 class TSplitKeyDlg : public QDialog {
     Q_OBJECT
@@ -33,23 +35,49 @@ public:
     QPushButton *OKBtn, *CancelBtn;
 };
 
+// The picker's preview of an accordion layout: its buttons at half size on
+// the program's form colour, rows downwards as setting 1940 says.
+class TAccordionPreview : public QWidget {
+public:
+    explicit TAccordionPreview(QWidget *parent);
+    void SetLayout(const THarmonicaLayout *layout);
+    const THarmonicaLayout *Layout() const { return layout_; }
+    void Paint(TWOX_Canvas &canvas);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const THarmonicaLayout *layout_ = nullptr;
+};
+
+// Picks a note map from the program's note maps (note-map mode) or an
+// accordion layout from the accordion library, with a preview of each.
 class TNotenMapWahlDlg : public QDialog {
     Q_OBJECT
 public:
     TNotenMapWahlDlg(QWidget *owner, const TNotenMapList *maps);
-    // The maps whose drum flag is not filter (filter: melodic maps only).
-    void Prepare(int index, bool filter);
-    // The selected index; 0 without maps, selection or a valid index.
+    // Note-map mode lists the maps whose drum flag is not filter (filter:
+    // melodic maps only); accordion mode the accordion layouts. index is
+    // selected (the first entry when it is past the list).
+    void Prepare(int index, bool noteMapMode, bool filter);
+    // The selected index; 0 without a source, selection or a valid index.
     int GetIndex() const;
+    // The chosen map's line count; 5 in accordion mode and without a map.
     int GetLineCount() const;
     void ShowPreview();
     int Count() const;
+    bool NoteMapMode() const { return noteMapMode_; }
     QListWidget *ListBox;
     TTuneGroup *TuneGroup;
+    TAccordionPreview *PaintBox;
     QPushButton *Okbtn, *CancelBtn;
 
 private:
+    // The entries of the list's source (note maps, or accordion layouts).
+    int SourceCount() const;
     const TNotenMapList *maps_;
+    bool noteMapMode_ = true;
     bool filter_ = false;
 };
 

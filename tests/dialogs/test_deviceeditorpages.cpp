@@ -488,6 +488,46 @@ TEST_F(DeviceEditorTest, SelectionsSoundOnTheDevicesPortAndChannels)
     });
 }
 
+TEST_F(DeviceEditorTest, APageChangeShowsTheFirstRowAgainAndOnTheDrumPageTheTopSound)
+{
+    Edit("GM Synth", [&](T_MIDIOutDlg &editor) {
+        const auto inView = [](QListWidget *list, int row) {
+            return list->viewport()->rect().intersects(list->visualItemRect(list->item(row)));
+        };
+        // Families: row 0 chosen, the list scrolled away from it.
+        ShowPage(editor, T_MIDIOutDlg::PageInstruments);
+        QListWidget *families = editor.InstrumentPage->FamilyListBox;
+        ClickRow(families, 0);
+        families->scrollToItem(families->item(families->count() - 1));
+        QApplication::processEvents();
+        ASSERT_FALSE(inView(families, 0)) << "the family list scrolls";
+        ShowPage(editor, T_MIDIOutDlg::PageSettings);
+        ShowPage(editor, T_MIDIOutDlg::PageInstruments);
+        EXPECT_EQ(families->currentRow(), 0);
+        EXPECT_TRUE(inView(families, 0));
+
+        // Drum sounds: row 0 chosen, the list scrolled to sound 40.
+        ShowPage(editor, T_MIDIOutDlg::PageDrums);
+        QListWidget *sounds = editor.DrumPage->EntryListBox;
+        ClickRow(sounds, 0);
+        sounds->scrollToItem(sounds->item(40), QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        player_.Sounded.clear();
+        ShowPage(editor, T_MIDIOutDlg::PageSettings);
+        ShowPage(editor, T_MIDIOutDlg::PageDrums);
+        EXPECT_EQ(sounds->currentRow(), 40);
+        EXPECT_EQ(editor.DrumPage->KeyNrScroller->GetValue(),
+                  editor.State.CurDrumSet->GetInstrument(40)->KeyNr);
+        EXPECT_TRUE(player_.Sounded.empty()) << "the refresh sounds nothing";
+        // Another row chosen: a page change leaves it.
+        ClickRow(sounds, 42);
+        ShowPage(editor, T_MIDIOutDlg::PageSettings);
+        ShowPage(editor, T_MIDIOutDlg::PageDrums);
+        EXPECT_EQ(sounds->currentRow(), 42);
+        ClickCancel(editor);
+    });
+}
+
 TEST_F(DeviceEditorTest, AnEmptyChannelMaskSoundsNothing)
 {
     Device("Studio Rack").OutDev_InstrChn = 0;

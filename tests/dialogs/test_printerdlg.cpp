@@ -1,7 +1,8 @@
 // The print dialog driven by keys and clicks: set-up and print mode, the
 // printer list with the file printer, the page range and copies read back
 // and clamped, typed and pasted text the fields refuse, the copies buttons
-// and collation, the stored printer, and how it looks.
+// and collation, the stored printer, the queue's jobs as a print server of
+// the test's own counts them, and how it looks.
 #include "dialogs/printing/printerdlg.h"
 #include "dialogs/printing/printers.h"
 
@@ -23,11 +24,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cups/cups.h>
 
 namespace {
 
@@ -48,9 +55,12 @@ protected:
         SettingsFile = std::make_unique<TConfigFile>(dir.path().toStdString() + "/settings.cfd", SettingsFileVersion);
         LanguageFile = std::make_unique<TConfigFile>(PrinterProgramFolder + "s_vanto_gb.cfd", LanguageFileVersion);
         LanguageFile->Load();
+        // No print server unless a test starts its own.
+        cupsSetServer(dir.filePath(QStringLiteral("no-server.sock")).toLocal8Bit().constData());
     }
     void TearDown() override
     {
+        cupsSetServer(nullptr);
         QApplication::setFont(savedFont_);
         QApplication::setPalette(savedPalette_);
         SettingsFile = std::move(savedSettings_);
@@ -100,7 +110,7 @@ TEST_F(PrinterDlgTest, ThePrinterListEndsWithTheFilePrinter)
     EXPECT_EQ(printer.Names().back(), TranslateE(12967));
     dlg.ComboBox->PickItem(printer.Count() - 1);
     EXPECT_EQ(printer.Index(), printer.Count() - 1);
-    EXPECT_EQ(FromQString(dlg.StatusLabel->text()), "Ready / 0 jobs in queue");
+    EXPECT_EQ(FromQString(dlg.StatusLabel->text()), "Ready / no print server answers");
     EXPECT_EQ(FromQString(dlg.StatusText->text()), "Status:");
     EXPECT_EQ(FromQString(dlg.ComboBox->accessibleName()), "Printer");
     EXPECT_EQ(FromQString(dlg.PrinterLabel->text()), "PDF");
@@ -116,6 +126,133 @@ TEST_F(PrinterDlgTest, ThePrinterListEndsWithTheFilePrinter)
     for (const Case &c : {Case{0, 3, "Ready / 3 jobs in queue"}, Case{128, 0, "Offline / 0 jobs in queue"},
                           Case{5, 1, "No status"}, Case{0, -1, "Ready"}})
         EXPECT_EQ(PrinterStatusText({"q", "", "", c.Status, c.Jobs}), c.Text);
+    EXPECT_EQ(PrinterStatusText({"q", "", "", 128, -1, false}), "Offline / no print server answers");
+}
+
+// A print server (cupsd) of the test's own in a temporary folder, listening
+// on a socket there, with a stopped queue that keeps its jobs and an idle
+// one. Stopped with the object; the folder goes with it.
+class TLocalPrintServer {
+public:
+    TLocalPrintServer()
+    {
+        const QString root = folder_.path();
+        socket_ = root + QStringLiteral("/cups.sock");
+        for (const char *sub : {"conf", "spool", "cache", "state", "log"})
+            QDir(root).mkpath(QString::fromLatin1(sub));
+        const QString log = root + QStringLiteral("/log/");
+        Write(QStringLiteral("conf/cupsd.conf"),
+              QStringLiteral("Listen %1\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                  .arg(socket_));
+        Write(QStringLiteral("conf/cups-files.conf"),
+              QStringLiteral("ServerRoot %1/conf\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
+                             "TempDir %1/spool\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice Yes\n"
+                             "ErrorLog %2error_log\nAccessLog %2access_log\nPageLog %2page_log\n")
+                  .arg(root, log));
+        Write(QStringLiteral("conf/printers.conf"),
+              QStringLiteral("<Printer held>\nDeviceURI file:///dev/null\nState Stopped\nAccepting Yes\n</Printer>\n"
+                             "<Printer idle>\nDeviceURI file:///dev/null\nState Idle\nAccepting Yes\n</Printer>\n"));
+        process_.setProgram(QString::fromLatin1(Program));
+        process_.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/conf/cupsd.conf"),
+                               QStringLiteral("-s"), root + QStringLiteral("/conf/cups-files.conf")});
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start();
+        if (!process_.waitForStarted(5000)) {
+            why_ = "cupsd did not start: " + process_.errorString().toStdString();
+            return;
+        }
+        // Ready when the socket takes a connection.
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+            if (http_t *http = Connect()) {
+                httpClose(http);
+                ready_ = true;
+                return;
+            }
+            QTest::qWait(50);
+        }
+        QFile errors(log + QStringLiteral("error_log"));
+        errors.open(QIODevice::ReadOnly);
+        why_ = "cupsd did not answer: " + QString::fromLocal8Bit(process_.readAll() + errors.readAll()).toStdString();
+    }
+    ~TLocalPrintServer()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(5000))
+                process_.kill();
+            process_.waitForFinished(2000);
+        }
+    }
+    static constexpr const char *Program = "/usr/sbin/cupsd";
+    bool Ready() const { return ready_; }
+    const std::string &Why() const { return why_; }
+    QByteArray Socket() const { return socket_.toLocal8Bit(); }
+    // A job into the queue; its number, 0 when refused.
+    int Print(const char *queue)
+    {
+        const QString file = folder_.path() + QStringLiteral("/page.txt");
+        Write(QStringLiteral("page.txt"), QStringLiteral("one page\n"));
+        http_t *http = Connect();
+        if (!http)
+            return 0;
+        const int job = cupsPrintFile2(http, queue, file.toLocal8Bit().constData(), "page", 0, nullptr);
+        httpClose(http);
+        return job;
+    }
+
+private:
+    http_t *Connect() const
+    {
+        return httpConnect2(socket_.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000,
+                            nullptr);
+    }
+    void Write(const QString &name, const QString &text)
+    {
+        QFile file(folder_.path() + QLatin1Char('/') + name);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text.toUtf8());
+    }
+    QTemporaryDir folder_;
+    QString socket_;
+    QProcess process_;
+    bool ready_ = false;
+    std::string why_;
+};
+
+TEST_F(PrinterDlgTest, TheStatusCountsTheQueuedJobsOfTheChosenPrinter)
+{
+    if (!QFileInfo(QString::fromLatin1(TLocalPrintServer::Program)).isExecutable())
+        GTEST_SKIP() << "no print server program here (" << TLocalPrintServer::Program
+                     << ", Debian package cups-daemon): the job count is not tried against a real server";
+    auto server = std::make_unique<TLocalPrintServer>();
+    if (!server->Ready())
+        GTEST_SKIP() << server->Why();
+    cupsSetServer(server->Socket().constData());
+    ASSERT_GT(server->Print("held"), 0) << cupsLastErrorString();
+    ASSERT_GT(server->Print("held"), 0) << cupsLastErrorString();
+
+    TWOXPrinterDlg dlg;
+    dlg.Setup(1);
+    dlg.show();
+    const TPlatformPrinter &printer = PlatformPrinter();
+    struct Case {
+        std::string Queue, Status;
+    };
+    for (const Case &c : {Case{"held", "Offline / 2 jobs in queue"}, Case{"idle", "Ready / 0 jobs in queue"},
+                          Case{TranslateE(12967), "Ready / 0 jobs in queue"}}) {
+        const auto at = std::find(printer.Names().begin(), printer.Names().end(), c.Queue);
+        ASSERT_NE(at, printer.Names().end()) << c.Queue;
+        dlg.ComboBox->PickItem(int(at - printer.Names().begin()));
+        EXPECT_EQ(FromQString(dlg.StatusLabel->text()), c.Status) << c.Queue;
+    }
+
+    // The server gone: the dialog goes on and says so.
+    server.reset();
+    dlg.ComboBoxChange();   // the file printer asked again
+    EXPECT_EQ(FromQString(dlg.StatusLabel->text()), "Ready / no print server answers");
 }
 
 TEST_F(PrinterDlgTest, TheRangeAndCopiesComeBackClamped)

@@ -178,7 +178,9 @@ TEST(SongScores, AnArrangementEndsWithItsMusic)
 }
 
 // One staff for a line, whatever its range, with the clef of the fewest
-// ledger lines; two staves only for notes two hands play together.
+// ledger lines, or the clef an octave down of an instrument written an octave
+// above its sound (a guitar, a bass guitar, a double bass); two staves only
+// for notes two hands play together.
 TEST(SongScores, StaffFromNoteRange)
 {
     struct Case {
@@ -196,12 +198,14 @@ TEST(SongScores, StaffFromNoteRange)
         {"viola", {55, 62, 67, 72, 60}, false, 41, 0, 6, 80, 140},
         {"a low viola line the bass clef holds too", {55, 57, 58, 57}, false, 41, 0, 6, 80, 140},
         {"the same line on a piano", {55, 62, 67, 72, 60}, false, 0, 0, 0, 80, 140},
-        {"guitar", {52, 55, 59, 64, 67, 71, 64, 59}, false, 25, 0, 3, 80, 140},
+        {"guitar", {52, 55, 59, 64, 67, 71, 64, 59}, false, 25, 0, 3, 80, 120},
         {"two hands", {36, 48, 64, 76}, true, 0, 0, 1, 80, 140},
-        {"wide chords on a guitar", {40, 47, 52, 64}, true, 25, 0, 2, 85, 120},
+        {"wide chords on a guitar", {40, 47, 52, 64}, true, 25, 0, 3, 80, 140},
         {"a grand staff chosen stays", {60, 64}, false, 0, 1, 1, 80, 120},
         {"a low clarinet stays in the treble clef", {50, 53, 57, 55}, false, 71, 0, 0, 80, 140},
-        {"a low horn stays in the treble clef", {45, 50, 53}, false, 60, 0, 0, 80, 140},
+        {"a low horn reads the bass clef", {45, 50, 53}, false, 60, 0, 2, 80, 120},
+        {"a bass guitar reads the bass clef an octave down", {28, 33, 40, 45, 52}, false, 33, 0, 5, 85, 120},
+        {"a double bass too", {31, 38, 43, 50}, false, 43, 0, 5, 85, 120},
         {"a trombone reads the bass clef", {45, 50, 53}, false, 57, 0, 2, 80, 120},
     };
     for (const Case &c : cases) {
@@ -277,6 +281,21 @@ TEST(SongScores, TransposeDisplayChordsSpellsForTheMovedKey)
     EXPECT_EQ(song.DisplayChordList.Entry(0)->GetText(), "Eb");
     EXPECT_EQ(song.DisplayChordList.Entry(1)->GetText(), "Bb7");
     EXPECT_EQ(song.ChordList.Entry(0)->GetText(), "C");   // the other list stays
+}
+
+// The chord lane's shift is a row of the step table, as its label says.
+TEST(SongScores, TheChordLanesShiftRowMovesTheShownChordsAsItsLabelSays)
+{
+    const struct {
+        int Row;
+        const char *Shown;
+    } cases[] = {{0, "C"}, {1, "Db"}, {6, "F#"}, {7, "Gb"}, {8, "G"}, {11, "Bb"}, {12, "B"}};
+    for (const auto &c : cases) {
+        TTapeSong song("Shift");
+        song.DisplayChordList.AddText(0, 0, "C", false);
+        TransposeDisplayChords(song, c.Row, false);
+        EXPECT_EQ(song.DisplayChordList.Entry(0)->GetText(), c.Shown) << c.Row;
+    }
 }
 
 TEST(SongScores, AttachChordGripsTakesTheBestGrip)

@@ -234,6 +234,9 @@ TEST(SongAnalysis, TextEntriesCountAsTheAnalyserReportsThem)
         {"word ", false, {}},
         {"a b", false, {}},   // the last character is not looked at
         {"ab cd", false, {0, 1, 0, 0, 0, 0}},
+        {"ab  x", false, {0, 1, 0, 0, 0, 0}},   // the second blank is the further character
+        {"ab - x", false, {0, 1, 0, 0, 0, 0}},
+        {"ab  ", false, {}},
         {"one -", false, {}},
         {"abcdefghijklmnopqrstu", false, {0, 0, 1, 0, 0, 0}},
         {"abcdefghijklmnopqrst", false, {}},

@@ -6,12 +6,14 @@
 #include "engine/scorepages.h"
 
 #include "document/song.h"
+#include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "support/fixedmetrics.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -56,4 +58,40 @@ TEST(LastPage, ALastPageHoldingOneShortLineIsBalancedWithThePageBefore)
     // A last page holding a full line, or several lines, stays as it is.
     EXPECT_EQ(LinesPerPage(bars + 2), (std::vector<int>{first, second, 1}));
     EXPECT_EQ(LinesPerPage(bars + 4 * 2), (std::vector<int>{first, second, 3}));
+}
+
+// A page takes a system whose ink fits above the foot, though the room its
+// last staff keeps under the ink (for words it does not sing there) would
+// reach past it: no page is left with a system's height blank at its foot.
+TEST(LastPage, APageTakesTheSystemWhoseInkFits)
+{
+    std::string notes;
+    for (int i = 0; i < 16; ++i)
+        notes += std::string(i ? ", " : "") + "C5 w";
+    TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", 96);
+    fixture.Song->EnsureScoreData();
+    TScoreData &score = *fixture.Song->GetScoreData(0);
+    score.PrintSection->FreeLDiv = false;
+    score.PrintSection->BarsPLine = 4;
+    TFixedMetricsRecording measure;
+    int32_t lastInkBottom = 0;
+    {
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        ASSERT_EQ(pages.PageCount(), 1);
+        ASSERT_EQ(pages.LineCount(1), 4);
+        const TScorePages::TLineBox last = pages.LineBox(1, 3);
+        const TPageLineTrackObject &staff = *pages.Line(1, 3).Staff(0);
+        ASSERT_TRUE(staff.InkKnown);
+        const int64_t free = int64_t(staff.StaffHeight) - staff.yFirst - staff.InkBelow - TPageLineObject::InkGap;
+        lastInkBottom = last.Bottom - int32_t(std::lround(double(free) * pages.NoteSize()));
+        ASSERT_LT(lastInkBottom, last.Bottom);
+    }
+    // The paper ends just under the last system's ink, above the room under it.
+    const int32_t foot = score.BM + std::max<int32_t>(0, score.PrintSection->FoodHigh);
+    for (const auto &[paper, lines] : {std::pair{lastInkBottom + foot, 4}, std::pair{lastInkBottom + foot - 1, 3}}) {
+        SCOPED_TRACE(paper);
+        score.PHeight = paper;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        EXPECT_EQ(pages.LineCount(1), lines) << pages.Summary();
+    }
 }

@@ -201,3 +201,65 @@ TEST(OctaveLines, AnOctaveLineEndsWithItsLastNoteBeforeARest)
         }
     }
 }
+
+// An octave line never starts or ends inside a beamed group: the eighths of
+// the beat where the excursion begins or ends go under the line with it.
+TEST(OctaveLines, AnOctaveLineTakesItsBeamedGroupsWhole)
+{
+    const std::string bass = "C3 q, G2 q, E3 q, A2 q, ";
+    const struct {
+        const char *Name;
+        std::string Excursion;   // bar 5, in eighths
+        int FirstEighth, LastEighth;
+    } cases[] = {
+        {"from the second eighth to the seventh", "C3 e, C1 e, G0 e, C1 e, E1 e, G0 e, E1 e, C3 e, ", 0, 7},
+        {"from a beat to the third eighth", "C3 q, C1 e, G0 e, E1 e, C3 e, E3 q, ", 2, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string notes = Repeated(bass, 4) + c.Excursion + Repeated(bass, 4);
+        notes.resize(notes.size() - 2);
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", 96);
+        fixture.Song->Track(2)->TrackName = "Piano left";
+        fixture.Song->EnsureScoreData();
+        const TPrintTrackObject &track = *fixture.Song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0);
+        const int32_t bar5 = fixture.Song->TaktArtList.BarToTick(5);
+        int lines = 0;
+        for (int i = 0; i < track.TrackGraficList->Count(); ++i) {
+            const TGraficCharCounter &e = *track.TrackGraficList->Entry(i);
+            if (e.Char != 187)
+                continue;
+            ++lines;
+            EXPECT_EQ(e.Tick, bar5 + c.FirstEighth * 48);
+            EXPECT_GE(e.Tick + e.LengthT, bar5 + c.LastEighth * 48);
+            EXPECT_LT(e.Tick + e.LengthT, bar5 + (c.LastEighth + 1) * 48 + 1);
+        }
+        EXPECT_EQ(lines, 1);
+    }
+}
+
+// A right hand reads the treble clef where its notes allow: moving from the
+// bass staff into the middle of the keyboard for nine bars, its notes one to
+// three ledger lines over the bass staff, it takes the treble clef there; a
+// left hand playing the same notes keeps the bass clef.
+TEST(OctaveLines, AKeyboardHandTakesItsOwnClefForAStretch)
+{
+    const std::string low = "C3 e, E3 e, G3 e, B3 e, A3 e, F3 e, D3 e, B2 e, ";
+    const std::string middle = "G3 e, C4 e, E4 e, D4 e, B3 e, D4 e, F4 e, E4 e, ";
+    const struct {
+        const char *Name;
+        uint8_t Middle;   // the clef of bars 5 to 13
+    } cases[] = {{"Piano right", 0}, {"Piano left", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string notes = Repeated(low, 4) + Repeated(middle, 9) + Repeated(low, 4);
+        notes.resize(notes.size() - 2);
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", 96);
+        fixture.Song->Track(2)->TrackName = c.Name;
+        fixture.Song->EnsureScoreData();
+        const TPrintTrackObject &track = *fixture.Song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0);
+        const TTaktArtListe &map = fixture.Song->TaktArtList;
+        for (int bar = 1; bar <= 17; ++bar)
+            EXPECT_EQ(StaffClefAt(track, map.BarToTick(bar) + 1), bar >= 5 && bar <= 13 ? c.Middle : 2) << bar;
+    }
+}

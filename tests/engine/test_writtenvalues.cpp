@@ -112,11 +112,38 @@ TEST(WrittenValues, ADrumHitNeverTiesOverABarLine)
     NoteMapLibrary.reset();
 }
 
-// A short note alone on a beat, silent up to the next note at the next beat,
-// is written at the beat's value with a staccato dot, not as the note and a
-// rest that only fills the beat. Where the silence goes on past the beat,
-// where another note shares the beat, or where the beat is dotted, the note
-// keeps its value and the rest follows.
+// On a drum staff the hands (hi-hat, snare, cymbals) take the upper voice,
+// stems up, and the feet (bass drum, hi-hat pedal) the lower one, stems
+// down, each with its own rests.
+TEST(WrittenValues, ADrumKitsHandsAndFeetTakeTwoVoices)
+{
+    QTemporaryDir folder;
+    LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
+    const std::string groove = "k42/k36 e, k42 e, k42/k38 e, k42/k36 e, k42/k36 e, k44 e, k42/k38 e, k42 e, ";
+    const std::string golden = DumpAndRecording("time 4/4\ntrack 10 drum: " + groove + groove + "k49/k36 w\n");
+    // The map draws the bass drum and the pedal on the bottom space and line (keys 62 and 64).
+    std::string upper, lower;
+    for (size_t at = 0, end; (end = golden.find('\n', at)) != std::string::npos && golden.compare(at, 2, "--");
+         at = end + 1) {
+        const std::string line = golden.substr(at, end - at);
+        if (line.find(" rest") == std::string::npos)
+            (line.starts_with("v1") ? upper : lower) += line.substr(3, 4);
+    }
+    EXPECT_EQ(upper.find("n62"), std::string::npos) << golden;
+    EXPECT_EQ(upper.find("n64"), std::string::npos) << golden;
+    EXPECT_EQ(lower, "n62 n62 n62 n64 n62 n62 n62 n64 n62 ") << golden;
+    EXPECT_TRUE(MatchesGoldenText(golden, SONAVIA_TEST_DATA "/written_drum_voices.txt"));
+    NoteMapLibrary.reset();
+}
+
+// A note sounding at least half the value it stands for (a beat, two beats,
+// a quarter or an eighth of a beat it starts on), silent at least to the end
+// of that value, is written at the value, with a staccato dot where it sounds
+// less than three quarters of it: not as the note and a rest that only fills
+// the value. Where a note entered on the grid is followed by a rest as long
+// as the value or stands for a value other than its beat, where another note
+// shares the beat, or where the beat is dotted, the note keeps its value and
+// the rest follows; a played one is written at the value before any rest.
 TEST(WrittenValues, AShortNoteOnABeatIsWrittenAsTheBeatWithAStaccatoDot)
 {
     struct Case {
@@ -129,6 +156,10 @@ TEST(WrittenValues, AShortNoteOnABeatIsWrittenAsTheBeatWithAStaccatoDot)
         {"3/4", "C5 e:%48, r e, D5 h, E5 q:%36, F5 h", "96. 192 96. 192"},
         {"2/4", "C5 e:%40, r e, D5 e:%40, r e, E5 q", "96. 96. 96"},
         {"6/8", "C5 e:%40, r q, D5 e:%40, r q, E5 q.", "48 48 144"},
+        {"3/4", "C3 q:%70, D3 q:%66, E3 q:%74, F3 h, r q", "96. 96. 96 192"},
+        {"3/4", "C3 q:%50, D3 q:%55, E3 q:%60, r h", "96. 96. 96."},
+        {"2/2", "C4 q:%52, D4 q:%50, E4 h, r w", "96. 96. 192"},
+        {"4/4", "r %3, C5 q:%50, r q+%-3, D5 q:%52, E5 q, F5 q", "96. 96. 96 96"},
     };
     for (int32_t ppq : {96, 480}) {
         for (const Case &c : cases) {

@@ -148,6 +148,10 @@ TEST(ChordFormat, SpellingOptionsAndFontCoding)
         {"C7b9", {}, true, "C7%9"},
         {"Am7b5", {}, true, "Am7%5"},
         {"C/F#", {}, true, "C/F#"},
+        {"G5", {}, true, "G5"},
+        {"G5", with([](auto &o) { o.PowerForm = 1; }), true, "G"},
+        {"G5/E", with([](auto &o) { o.PowerForm = 1; }), false, "G/E"},
+        {"G7", with([](auto &o) { o.PowerForm = 1; }), false, "G7"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Reformat(c.chord, true, c.options, c.font), c.expected) << c.chord;

@@ -2,8 +2,10 @@
 """Writes the performance-like MIDI files of tests/scores/data that we
 compose ourselves: a chamber piece for seven players, a pop song with drums
 on channel 10 and a karaoke text track, a four-part choir hymn with its words
-as lyric events on every voice, and a guitar study (melody over a running
-arpeggio in one track).
+as lyric events on every voice, a guitar study (melody over a running
+arpeggio in one track), a hymn for organ on two staves (soprano and alto on
+one track, tenor and bass on the other) and a drum groove whose conductor
+sets channel 1 up.
 
 Both are played, not quantised: onsets drift by a few ticks, chords are
 struck a little spread, legato notes overlap the next one, the tempo moves
@@ -448,6 +450,82 @@ def guitar(path):
             offset += length
     write_smf(path, ppq, [conductor, track])
 
+# --- hymn on two staves -------------------------------------------------------
+
+# G major, 4/4: a half-note chord each as (soprano, alto, tenor, bass); where
+# the tuple holds a fifth value, the soprano moves in quarters to it over the
+# held alto.
+HYMN_CHORDS = [
+    (67, 62, 59, 43), (67, 64, 60, 48, 69), (69, 65, 60, 53), (67, 62, 59, 55),
+    (71, 67, 62, 55, 72), (72, 67, 64, 48), (71, 67, 62, 55), (67, 62, 59, 43, 66),
+    (64, 60, 55, 48), (66, 62, 57, 50), (67, 62, 59, 55, 69), (69, 66, 60, 50),
+    (67, 62, 59, 43), (64, 60, 55, 48, 66), (62, 59, 55, 43), (62, 57, 54, 50),
+]
+
+
+def hymn_two_staves(path):
+    rnd = random.Random(31)
+    ppq = 480
+    half = 2 * ppq
+    conductor = Track('Evening Hymn')
+    conductor.meta(0, 0x58, bytes([4, 2, 24, 8]))
+    conductor.meta(0, 0x59, bytes([1, 0]))   # G major
+    for beat in range(len(HYMN_CHORDS) * 2):
+        conductor.tempo(beat * ppq, round(100 + rnd.uniform(-2.0, 2.0), 2))
+    upper = Track('Soprano & Alto')
+    lower = Track('Tenor & Bass')
+    upper.program(0, 0, 19)   # church organ
+    lower.program(0, 1, 19)
+
+    def jitter(spread=8):
+        return rnd.randint(-spread, spread)
+
+    for index, chord in enumerate(HYMN_CHORDS):
+        start = index * half
+        held = half * rnd.uniform(0.92, 0.97)
+        soprano, alto, tenor, bass = chord[:4]
+        if len(chord) == 5:
+            upper.note(start + jitter(), ppq * 0.93, 0, soprano, 82)
+            upper.note(start + ppq + jitter(), ppq * 0.93, 0, chord[4], 80)
+        else:
+            upper.note(start + jitter(), held, 0, soprano, 82)
+        upper.note(start + jitter(), held, 0, alto, 70)
+        lower.note(start + jitter(), held, 1, tenor, 70)
+        lower.note(start + jitter(), held, 1, bass, 76)
+    write_smf(path, ppq, [conductor, upper, lower])
+
+
+# --- drum groove with a set-up ------------------------------------------------
+
+def drum_setup(path):
+    rnd = random.Random(44)
+    ppq = 480
+    # The conductor resets the synthesizer and sets channel 1 up, as many
+    # drum grooves made in a sequencer do, though only channel 10 plays.
+    conductor = Track('Funk Groove')
+    conductor.meta(0, 0x58, bytes([4, 2, 24, 8]))
+    conductor.tempo(0, 96)
+    conductor.add(0, bytes([0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7]), order=0)
+    conductor.program(0, 0, 0)
+    conductor.add(0, bytes([0xB0, 7, 100]), order=0)
+    drums = Track('Drums')
+    drums.add(0, bytes([0xB0, 10, 64]), order=0)   # channel 1 pan in the drum chunk
+    sixteenth = ppq // 4
+    for bar in range(8):
+        start = bar * 4 * ppq
+        for step in range(16):
+            t = start + step * sixteenth + rnd.randint(-4, 4)
+            if step % 2 == 0:
+                drums.note(t, sixteenth, 9, 42, 70 + rnd.randint(-6, 6))   # closed hi-hat
+            if step in (4, 12):
+                drums.note(t, sixteenth, 9, 38, 100)                       # snare
+            if step in (0, 7, 10) or (bar % 2 and step == 14):
+                drums.note(t, sixteenth, 9, 36, 96)                        # bass drum
+            if step in (2, 6, 10, 14) and bar % 4 == 3:
+                drums.note(t, sixteenth, 9, 44, 60)                        # hi-hat pedal
+    write_smf(path, ppq, [conductor, drums])
+
+
 if __name__ == '__main__':
     out = Path(sys.argv[1] if len(sys.argv) > 1 else 'tests/scores/data')
     out.mkdir(parents=True, exist_ok=True)
@@ -455,3 +533,5 @@ if __name__ == '__main__':
     pop_song(out / 'popsong.kar')
     choir(out / 'choir_hymn.mid')
     guitar(out / 'guitar_study.mid')
+    hymn_two_staves(out / 'hymn_two_staves.mid')
+    drum_setup(out / 'drum_setup.mid')

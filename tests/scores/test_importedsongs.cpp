@@ -5,6 +5,10 @@
 // two instruments double and a piano's two hands on two unnamed tracks.
 #include "document/files/songfile.h"
 #include "document/midifiles/smfimport.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "foundation/translate.h"
 #include "document/song.h"
 #include "engine/pagetexts.h"
 #include "engine/scorepages.h"
@@ -26,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -329,7 +335,8 @@ TEST(ImportedSongs, EachVoiceOfAChoirSingsItsOwnWords)
         {"words in the top voice only", {&Soprano, &Alto, &Tenor, &Bass}, {true, false, false, false}, &Soprano,
          "Soprano:K Alto: Tenor: Bass:"},
         {"words in a low voice only", {&Soprano, &Bass}, {false, true}, &Bass, "Soprano: Bass:K"},
-        {"words on a track without notes and in a voice", {&Words, &Tenor}, {true, true}, nullptr, "Words: Tenor:K"},
+        // The track of words plays no note: no staff of its own.
+        {"words on a track without notes and in a voice", {&Words, &Tenor}, {true, true}, nullptr, "Tenor:K"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -410,7 +417,8 @@ Bytes FileWithHead(uint32_t tempoMicros, const std::string &copyright)
 
 // An imported score prints a label of the layout only with its value: the
 // tempo the file starts with as a metronome mark just above the first
-// system, its copyright notice with its character references read.
+// system, its copyright notice with its character references read and its
+// HTML tags gone, a line break tag breaking the notice in two lines.
 TEST(ImportedSongs, APageHeadShowsNoLabelWithoutItsValue)
 {
     const struct {
@@ -422,6 +430,9 @@ TEST(ImportedSongs, APageHeadShowsNoLabelWithoutItsValue)
         {"with tempo and author", 666667, "&copy; 2026 A. Writer &amp; Sons &lt;a.writer&gt;", "", "[ = 90",
          "\xA9 2026 A. Writer & Sons <a.writer>", ""},
         {"without tempo and author", 0, "", "", "", "", ""},
+        {"a notice in HTML", 0,
+         "Copyright &copy; 2001 <a href=\"http://music.example/\">Example Music</a><br/>All rights reserved",
+         "", "", "Copyright \xA9 2001 Example Music", "All rights reserved"},
     };
     std::string recorded;
     for (const auto &c : cases) {
@@ -628,4 +639,334 @@ TEST(ImportedSongs, UnnamedTracksOfOnePianoAreItsHands)
             EXPECT_EQ(staves.Track(0)->ShortTitle, c.Short);
         }
     }
+}
+
+namespace {
+
+// A drum groove of two bars on channel 10 in the file's last chunk, its
+// conductor and its drum chunk carrying what the case adds.
+Bytes DrumGroove(const std::function<void(TrackBuilder &conductor, TrackBuilder &drums)> &add)
+{
+    TrackBuilder conductor, drums;
+    conductor.Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8});
+    drums.Text(0, 0x03, "Drums");
+    add(conductor, drums);
+    conductor.End();
+    for (int eighth = 0; eighth < 16; ++eighth)
+        NoteOf(drums, 0, 9, eighth % 4 == 0 ? 36 : 42, 48);
+    drums.End();
+    return SmfBuilder().Header(1, 2, 96).Track(conductor).Track(drums).bytes;
+}
+
+std::string StaffTitles(const TScoreData &score)
+{
+    std::string titles;
+    const TPrintTrackList &staves = *score.PrintSection->PrintTrackList;
+    for (int i = 0; i < staves.Count(); ++i)
+        titles += (i ? "|" : "") + staves.Track(i)->TrackTitle;
+    return titles;
+}
+
+}   // namespace
+
+// Controllers, a program change or a system exclusive message of a channel
+// that plays no note make no staff: a drum groove prints its drums alone,
+// and the name of a conductor that carries them stays the title.
+TEST(ImportedSongs, AChannelThatPlaysNoNotesGetsNoStaff)
+{
+    const struct {
+        const char *Name;
+        std::function<void(TrackBuilder &, TrackBuilder &)> Add;
+        const char *Title;
+    } cases[] = {
+        {"a program and a volume on channel 1 in the conductor",
+         [](TrackBuilder &c, TrackBuilder &) { c.Ev(0, {0xC0, 0}).Ev(0, {0xB0, 7, 100}); }, "groove"},
+        {"a reset message in the named conductor",
+         [](TrackBuilder &c, TrackBuilder &) { c.Text(0, 0x03, "Funk Groove").Sysex(0, {0x7E, 0x7F, 9, 1, 0xF7}); },
+         "Funk Groove"},
+        {"channel 1 controllers in the drum chunk",
+         [](TrackBuilder &, TrackBuilder &d) { d.Ev(0, {0xC0, 0}).Ev(0, {0xB0, 10, 64}); }, "groove"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = LayOutBytes(DrumGroove(c.Add), "groove.mid", false);
+        ASSERT_TRUE(r->Pages);
+        EXPECT_EQ(StaffTitles(*r->Score), "Drums");
+        EXPECT_EQ(r->Score->PrintSection->Ti1, c.Title);
+    }
+}
+
+namespace {
+
+// Two tracks that may be one keyboard's hands: their names, programs and
+// keys (each played as a run of quarters, over and over for four bars).
+struct THandsTrack {
+    const char *Name;
+    uint8_t Program;
+    std::vector<uint8_t> Keys;
+};
+
+Bytes TwoTracks(const THandsTrack &upper, const THandsTrack &lower)
+{
+    TrackBuilder conductor;
+    conductor.Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+    SmfBuilder file;
+    file.Header(1, 3, 96).Track(conductor);
+    uint8_t channel = 0;
+    for (const THandsTrack *t : {&upper, &lower}) {
+        TrackBuilder track;
+        if (*t->Name)
+            track.Text(0, 0x03, t->Name);
+        track.Ev(0, {uint8_t(0xC0 | channel), t->Program});
+        for (int beat = 0; beat < 16; ++beat)
+            NoteOf(track, 0, channel, t->Keys[size_t(beat) % t->Keys.size()], 96);
+        file.Track(track.End());
+        ++channel;
+    }
+    return file.bytes;
+}
+
+const std::vector<uint8_t> RightHand{72, 76, 79, 67, 64, 71}, LeftHand{48, 55, 43, 52, 59, 45};
+const std::vector<uint8_t> HighLine{84, 86, 88, 91, 79, 81}, LowLine{36, 38, 40, 43, 33, 35};
+const std::vector<uint8_t> MiddleLine{64, 67, 69, 71, 72, 74};
+
+}   // namespace
+
+// A brace holds two staves only where they are one keyboard's two hands:
+// one program of a keyboard, names that say right and left hand, or no
+// names and a treble over a bass that meet about middle C. Band
+// instruments that share a program, or whose names say what they are, stand
+// apart.
+TEST(ImportedSongs, ABraceHoldsOnlyOneKeyboardsTwoHands)
+{
+    const struct {
+        const char *Name;
+        THandsTrack Upper, Lower;
+        bool Braced;
+    } cases[] = {
+        {"hands named", {"Piano RH", 0, RightHand}, {"Piano LH", 0, LeftHand}, true},
+        {"hands unnamed", {"", 0, RightHand}, {"", 0, LeftHand}, true},
+        {"an organ's manuals", {"Organ Manual I", 19, RightHand}, {"Organ Manual II", 19, LeftHand}, true},
+        {"hands of two programs", {"Piano RH", 0, RightHand}, {"Piano LH", 4, LeftHand}, false},
+        {"a bright piano over a lower part", {"Bright Piano", 1, RightHand}, {"Lower Strings", 1, LeftHand}, false},
+        {"band instruments on the piano program", {"Flute", 0, HighLine}, {"Tuba", 0, LowLine}, false},
+        {"unnamed, far apart", {"", 0, HighLine}, {"", 0, LowLine}, false},
+        {"unnamed, both treble", {"", 0, HighLine}, {"", 0, MiddleLine}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = LayOutBytes(TwoTracks(c.Upper, c.Lower), "two.mid", false);
+        ASSERT_TRUE(r->Pages);
+        const TPrintTrackList &staves = *r->Score->PrintSection->PrintTrackList;
+        ASSERT_EQ(staves.Count(), 2);
+        EXPECT_EQ(staves.Track(0)->ToNext, c.Braced);
+        EXPECT_EQ(staves.Track(1)->FromLast, c.Braced);
+    }
+}
+
+namespace {
+
+// A one-track file whose conductor carries the given texts at its start.
+Bytes FileWithTexts(const std::vector<std::pair<uint8_t, std::string>> &texts)
+{
+    TrackBuilder conductor, melody;
+    for (const auto &[type, text] : texts)
+        conductor.Text(0, type, text);
+    conductor.Tempo(0, 500000).End();
+    melody.Text(0, 0x03, "Flute").Ev(0, {0xC0, 73});
+    for (int i = 0; i < 8; ++i)
+        NoteOf(melody, 0, 0, uint8_t(60 + 2 * (i % 4)), 96);
+    melody.End();
+    return SmfBuilder().Header(1, 2, 96).Track(conductor).Track(melody).bytes;
+}
+
+}   // namespace
+
+// The title of an imported score: the file's sequence name (not a name a
+// sequencer gives by default), else a karaoke file's title text, else the
+// conductor's first text where it reads as a title; the file's name only
+// where the file gives none of them. Markup in a title goes, a line break
+// tag starting its subtitle.
+TEST(ImportedSongs, TheTitleIsTheFilesOwnBeforeItsName)
+{
+    const struct {
+        const char *Name;
+        std::vector<std::pair<uint8_t, std::string>> Texts;
+        const char *Title, *Subtitle;
+    } cases[] = {
+        {"a sequence name", {{0x03, "Evening Song"}, {0x01, "Arranged 1999"}}, "Evening Song", ""},
+        {"a placeholder name", {{0x03, "Untitled 2"}}, "texts", ""},
+        {"a placeholder name and a text", {{0x03, "Sequence"}, {0x01, "Evening Song"}}, "Evening Song", ""},
+        {"a first text", {{0x01, "Evening Song"}, {0x01, "by A. Writer"}}, "Evening Song", ""},
+        {"a karaoke title", {{0x01, "@KMIDI KARAOKE FILE"}, {0x01, "@TEvening Song"}, {0x01, "@TA. Writer"}},
+         "Evening Song", ""},
+        {"a notice first", {{0x01, "(c) 1999 A. Writer"}, {0x01, "Evening Song"}}, "texts", ""},
+        {"an address first", {{0x01, "http://music.example/"}}, "texts", ""},
+        {"a chord first", {{0x01, "Am7"}}, "texts", ""},
+        {"a title in HTML", {{0x03, "<b>Evening Song</b><br>for flute"}}, "Evening Song", "for flute"},
+        {"no text", {}, "texts", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = LayOutBytes(FileWithTexts(c.Texts), "texts.mid", false);
+        ASSERT_TRUE(r->Score);
+        EXPECT_EQ(r->Score->PrintSection->Ti1, c.Title);
+        EXPECT_EQ(r->Score->PrintSection->Ti2, c.Subtitle);
+    }
+}
+
+// A karaoke file's syllables are the texts of its words track: a note on
+// the file that its conductor carries at the start is kept as a text of the
+// file and never printed in the lyric line.
+TEST(ImportedSongs, AKaraokeFilesNotesOnTheFileStayOutOfTheLyrics)
+{
+    TrackBuilder conductor, words, melody;
+    conductor.Text(0, 0x01, "@KMIDI KARAOKE FILE").Text(0, 0x01, "Sequenced for a karaoke evening")
+        .Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+    words.Text(0, 0x03, "Words");
+    melody.Text(0, 0x03, "Melody").Ev(0, {0xC0, 73});
+    static const char *const Sung[] = {"\\Sing", " a", " song", " of", " the", " sea", " and", " sky",
+                                       " to", " the", " end"};
+    for (size_t i = 0; i < std::size(Sung); ++i) {
+        words.Text(96, 0x01, Sung[i]);
+        NoteOf(melody, i == 0 ? 96 : 0, 0, uint8_t(64 + (i % 5)), 96);
+    }
+    words.End();
+    melody.End();
+    auto r = LayOutBytes(SmfBuilder().Header(1, 3, 96).Track(conductor).Track(words).Track(melody).bytes, "sea.kar",
+                         true);
+    ASSERT_TRUE(r->Pages);
+    const TStrCounterColl &karaoke = r->Song->KaraokeList;
+    ASSERT_FALSE(karaoke.Empty());
+    std::string sung;
+    for (int i = 0; i < karaoke.Count(); ++i)
+        if (karaoke.Entry(i)->Text != "\n" && karaoke.Entry(i)->Text != "\r")
+            sung += karaoke.Entry(i)->Text;
+    EXPECT_EQ(sung, " Sing a song of the sea and sky to the end");   // the verse mark a blank
+    EXPECT_EQ(karaoke.Entry(0)->Tick, 96);
+    bool kept = false;
+    for (const TMetaStrCounter *m : r->Song->MetaEvents)
+        kept = kept || (m->MetaType == 1 && m->GetDataText() == "Sequenced for a karaoke evening");
+    EXPECT_TRUE(kept);
+}
+
+// The word before a printed page number is the one the program's language
+// file gives, or the one the user set.
+TEST(ImportedSongs, ThePageWordFollowsTheProgramsLanguage)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TConfigFile> programSettings = std::move(SettingsFile), programTexts = std::move(LanguageFile);
+    const struct {
+        const char *Language;
+        const char *Stored;   // the page word setting, empty: none
+        const char *Word;
+    } cases[] = {{"s_vanto_gb.cfd", "", "Page"}, {"s_vanto_d.cfd", "", "Seite"}, {"s_vanto_gb.cfd", "p.", "p."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + " " + c.Stored);
+        LanguageFile = std::make_unique<TConfigFile>(std::string(SONAVIA_PROGRAM_DIR) + "/" + c.Language,
+                                                     LanguageFileVersion);
+        LanguageFile->Load();
+        SettingsFile.reset();
+        if (*c.Stored) {
+            SettingsFile = std::make_unique<TConfigFile>(dir.filePath("stored.cfd").toStdString(), SettingsFileVersion);
+            SettingsFile->SetString(sidPageWord, c.Stored);
+        }
+        auto r = LayOutBytes(FileWithHead(500000, ""), "head.mid", false);
+        ASSERT_TRUE(r->Score);
+        EXPECT_EQ(r->Score->PrintSection->PageString, c.Word);
+    }
+    SettingsFile = std::move(programSettings);
+    LanguageFile = std::move(programTexts);
+}
+
+namespace {
+
+// A four-part hymn on two staves as played: soprano and alto on the upper
+// track, tenor and bass on the lower, chords a half note each, struck a few
+// ticks apart; now and then the soprano moves in quarters over a held alto.
+Bytes HymnOnTwoStaves()
+{
+    static const int Chords[][4] = {{67, 62, 59, 43}, {67, 64, 60, 48}, {69, 65, 60, 53}, {67, 62, 59, 55},
+                                    {71, 67, 62, 55}, {72, 67, 64, 48}, {71, 67, 62, 55}, {67, 62, 59, 43},
+                                    {64, 60, 55, 48}, {66, 62, 57, 50}, {67, 62, 59, 55}, {69, 66, 60, 50},
+                                    {67, 62, 59, 43}, {64, 60, 55, 48}, {62, 59, 55, 43}, {62, 57, 54, 50}};
+    static const int Early[] = {0, 3, -2, 4, -3, 2, 0, -4};
+    TrackBuilder conductor, upper, lower;
+    conductor.Text(0, 0x03, "Hymn").Tempo(0, 600000).Meta(0, 0x58, {4, 2, 24, 8}).Meta(0, 0x59, {1, 0}).End();
+    upper.Text(0, 0x03, "Soprano & Alto").Ev(0, {0xC0, 0});
+    lower.Text(0, 0x03, "Tenor & Bass").Ev(0, {0xC1, 0});
+    // Events by tick on each track: (tick, status, key, velocity).
+    std::vector<std::array<int, 4>> up, low;
+    for (int i = 0; i < 16; ++i) {
+        const int t = 192 * i, end = t + 180;
+        const int *c = Chords[i];
+        const int early = Early[i % 8];
+        if (i % 3 == 1) {
+            up.push_back({t + early, 0x90, c[0], 80});
+            up.push_back({t + 90, 0x80, c[0], 0});
+            up.push_back({t + 96, 0x90, c[0] + 2, 80});
+            up.push_back({end, 0x80, c[0] + 2, 0});
+        } else {
+            up.push_back({t + early, 0x90, c[0], 80});
+            up.push_back({end, 0x80, c[0], 0});
+        }
+        up.push_back({t, 0x90, c[1], 70});
+        up.push_back({end, 0x80, c[1], 0});
+        low.push_back({t - early, 0x91, c[2], 70});
+        low.push_back({end, 0x81, c[2], 0});
+        low.push_back({t, 0x91, c[3], 75});
+        low.push_back({end, 0x81, c[3], 0});
+    }
+    for (auto *events : {&up, &low}) {
+        std::stable_sort(events->begin(), events->end(), [](const auto &a, const auto &b) { return a[0] < b[0]; });
+        TrackBuilder &track = events == &up ? upper : lower;
+        int now = 0;
+        for (const auto &[tick, status, key, velocity] : *events) {
+            const int at = std::max(tick, 0);
+            track.Ev(uint32_t(at - now), {uint8_t(status), uint8_t(key), uint8_t(velocity)});
+            now = at;
+        }
+        track.End();
+    }
+    return SmfBuilder().Header(1, 3, 96).Track(conductor).Track(upper).Track(lower).bytes;
+}
+
+}   // namespace
+
+// A hymn's soprano and alto on one staff read as two voices throughout the
+// bars where the soprano moves over a held alto: each chord struck while the
+// alto has no note of its own is split, the soprano stems up, the alto stems
+// down, and no rest of the lower voice stands under the upper voice's notes.
+TEST(ImportedSongs, AHymnsUpperVoicesStayTwoVoicesWithoutRestsUnderNotes)
+{
+    auto r = LayOutBytes(HymnOnTwoStaves(), "hymn.mid", false);
+    ASSERT_TRUE(r->Pages);
+    int split = 0;
+    for (int page = 1; page <= r->Pages->PageCount(); ++page)
+        for (int l = 0; l < r->Pages->LineCount(page); ++l) {
+            const TPageLineTrackObject &staff = *r->Pages->Line(page, l).Staff(0);
+            const auto &upper = staff.BarNotes(1), &lower = staff.BarNotes(2);
+            for (size_t b = 0; b < upper.size() && b < lower.size(); ++b) {
+                if (!upper[b] || !lower[b] || !staff.VoiceHoldsNotes(2, int(b)))
+                    continue;
+                for (int i = 0; i < lower[b]->Count(); ++i) {
+                    const TNoteItem &rest = *lower[b]->NoteItem(i);
+                    if (!rest.HasFlag(nfHidden))
+                        continue;
+                    for (int k = 0; k < upper[b]->Count(); ++k) {
+                        const TNoteItem &note = *upper[b]->NoteItem(k);
+                        if (!note.HasFlag(nfHidden) && note.Key != 0)
+                            EXPECT_FALSE(note.Tick <= rest.EndTick && rest.Tick <= note.EndTick)
+                                << "a rest under a note at tick " << rest.Tick;
+                    }
+                }
+                int upperNotes = 0, lowerNotes = 0;
+                for (int i = 0; i < upper[b]->Count(); ++i)
+                    upperNotes += !upper[b]->NoteItem(i)->HasFlag(nfHidden);
+                for (int i = 0; i < lower[b]->Count(); ++i)
+                    lowerNotes += !lower[b]->NoteItem(i)->HasFlag(nfHidden);
+                split += upperNotes > 0 && lowerNotes > 0;
+            }
+        }
+    EXPECT_GT(split, 0);
 }

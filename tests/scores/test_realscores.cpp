@@ -125,6 +125,10 @@ constexpr TRealFileCase RealFileCases[] = {
     {"doctor_gradus.mid", 3, false},            // piano, performed, keys changing and back to C
     {"drum_groove.mid", 1, true},               // one drum track
     {"the_entertainer.mid", 5, false},          // piano, two unnamed tracks on one channel, 2/4
+    {"bach_847.mid", 4, false},                 // prelude on two hands, three-voice fugue, a track a voice
+    {"bach_850.mid", 3, false},                 // prelude on two hands, four-voice fugue, a track a voice
+    {"hymn_two_staves.mid", 1, false},          // organ hymn: soprano and alto on one track, tenor and bass on another
+    {"drum_setup.mid", 1, true},                // drum groove, its conductor setting channel 1 up
 };
 
 }  // namespace
@@ -391,21 +395,42 @@ TEST_F(RealScores, ALongTitleWrapsAtItsOwnSize)
 // the last as full as the next page's first system allows.
 TEST_F(RealScores, APageTakesEverySystemThatFits)
 {
-    auto r = LayOutFile("the_entertainer.mid");
-    ASSERT_TRUE(r->Pages);
-    const TScorePages &pages = *r->Pages;
-    const TPrintTrackList &staves = *r->Score->PrintSection->PrintTrackList;
+    auto entertainer = LayOutFile("the_entertainer.mid");
+    ASSERT_TRUE(entertainer->Pages);
+    const TPrintTrackList &staves = *entertainer->Score->PrintSection->PrintTrackList;
     ASSERT_EQ(staves.Count(), 2);
     EXPECT_TRUE(staves.Track(0)->ToNext && staves.Track(1)->FromLast);
-    EXPECT_GE(pages.LineCount(1), 4) << pages.Summary();
-    const int32_t bottom = r->Score->PHeight - r->Score->BM - std::max<int32_t>(0, r->Score->PrintSection->FoodHigh);
-    const int32_t gap =
-        int32_t(std::lround(std::max<int32_t>(0, r->Score->PrintSection->yToNextSys) * pages.NoteSize()));
-    // The page before the last may give lines to a short last page.
-    for (int p = 1; p + 2 <= pages.PageCount(); ++p) {
-        const TScorePages::TLineBox last = pages.LineBox(p, pages.LineCount(p) - 1);
-        const TScorePages::TLineBox next = pages.LineBox(p + 1, 0);
-        EXPECT_GT(last.Bottom + gap + (next.Bottom - next.Top), bottom) << "page " << p;
+    EXPECT_GE(entertainer->Pages->LineCount(1), 4) << entertainer->Pages->Summary();
+    // A system fits where its ink does: the room under its last staff that
+    // the ink leaves free may reach into the page's foot margin.
+    const auto freeBelow = [](const TPageLineObject &line, double size) {
+        for (int s = line.StaffCount() - 1; s >= 0; --s) {
+            const TPageLineTrackObject &staff = *line.Staff(s);
+            if (staff.StaffHeight <= 0)
+                continue;
+            const int64_t free = int64_t(staff.StaffHeight) - staff.yFirst - staff.InkBelow - TPageLineObject::InkGap;
+            return staff.InkKnown && free > 0 ? int32_t(std::lround(double(free) * size)) : 0;
+        }
+        return 0;
+    };
+    for (const char *file : {"the_entertainer.mid", "chamber_septet.mid", "concerto_for_orchestra_1.mid",
+                             "clair_de_lune.mid", "bach_850.mid", "popsong.kar"}) {
+        SCOPED_TRACE(file);
+        auto r = file == std::string("the_entertainer.mid") ? std::move(entertainer) : LayOutFile(file);
+        ASSERT_TRUE(r->Pages);
+        const TScorePages &pages = *r->Pages;
+        const int32_t bottom =
+            r->Score->PHeight - r->Score->BM - std::max<int32_t>(0, r->Score->PrintSection->FoodHigh);
+        const int32_t gap =
+            int32_t(std::lround(std::max<int32_t>(0, r->Score->PrintSection->yToNextSys) * pages.NoteSize()));
+        // The page before the last may give lines to a short last page.
+        for (int p = 1; p + 2 <= pages.PageCount(); ++p) {
+            const TScorePages::TLineBox last = pages.LineBox(p, pages.LineCount(p) - 1);
+            const TScorePages::TLineBox next = pages.LineBox(p + 1, 0);
+            EXPECT_GT(last.Bottom + gap + (next.Bottom - next.Top) - freeBelow(pages.Line(p + 1, 0), pages.NoteSize()),
+                      bottom)
+                << "page " << p;
+        }
     }
 }
 
@@ -440,6 +465,26 @@ TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
     r->Pages->PaintPages(
         1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
     EXPECT_TRUE(MatchesGoldenText(r->Pages->Summary() + text, SONAVIA_TEST_DATA "/popsong_page1.txt"));
+}
+
+// Page 1 of files that show how the import reads them: a fugue whose voices
+// enter one by one after a prelude on two hands, a hymn on two staves read as
+// two voices each, a drum groove whose conductor sets a silent channel up
+// (one staff, hands and feet apart, the conductor's name the title).
+TEST_F(RealScores, FirstPagesAgainstTheirRecordings)
+{
+    for (const char *file : {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid"}) {
+        SCOPED_TRACE(file);
+        auto r = LayOutFile(file);
+        ASSERT_TRUE(r->Pages);
+        TFixedMetricsRecording canvas;
+        std::string text;
+        r->Pages->PaintPages(
+            1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
+        const std::string name(file);
+        EXPECT_TRUE(MatchesGoldenText(r->Pages->Summary() + text,
+                                      std::string(SONAVIA_TEST_DATA) + "/" + name.substr(0, name.find('.')) + "_page1.txt"));
+    }
 }
 
 std::string RealFileBytes(const std::string &path)

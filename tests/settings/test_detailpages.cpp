@@ -22,7 +22,7 @@
 #include "scoreeditor/page/scoreeditor.h"
 #include "settings/chordpage.h"
 #include "settings/notenpage.h"
-#include "settings/settingsdetaildlg.h"
+#include "settings/extendedoptionsdlg.h"
 #include "settings/spacingpage.h"
 #include "settings/spurpage.h"
 
@@ -304,15 +304,21 @@ TEST_F(DetailPages, ChordAndSpacingWindowsCommitOnlyAtTheScoreOptionsOk)
     // The windows' choices: "min" for minor chords; the user style with a
     // wider sixteenth note.
     const auto chooseChords = [](QWidget &widget) {
-        auto &dialog = dynamic_cast<TSettingsDetailDlg &>(widget);
-        ASSERT_NE(dialog.ChordsFrame, nullptr);
+        auto &dialog = dynamic_cast<TD_ExtendetOptions &>(widget);
+        ASSERT_EQ(dialog.PageType(), TD_ExtendetOptions::ptChords);
+        EXPECT_TRUE(dialog.ChordsFrame->isVisible());
+        EXPECT_FALSE(dialog.SpacingFrame->isVisible());
+        EXPECT_FALSE(dialog.NoteLabel->isVisible());
         Press(dialog.ChordsFrame->Buttons[1][2]);
         Press(dialog.OkBtn);
     };
     const auto chooseSpacing = [](QWidget &widget) {
-        auto &dialog = dynamic_cast<TSettingsDetailDlg &>(widget);
-        ASSERT_NE(dialog.SpacingFrame, nullptr);
+        auto &dialog = dynamic_cast<TD_ExtendetOptions &>(widget);
+        ASSERT_EQ(dialog.PageType(), TD_ExtendetOptions::ptSpacing);
+        EXPECT_TRUE(dialog.SpacingFrame->isVisible());
+        EXPECT_FALSE(dialog.ChordsFrame->isVisible());
         EXPECT_FALSE(dialog.NoteLabel->text().isEmpty());
+        EXPECT_TRUE(dialog.NoteLabel->isVisible());
         TScoreOption_Abstand_Frame &frame = *dialog.SpacingFrame;
         Tick(frame.UserRadioButton);
         SelectRow(frame, 19);
@@ -373,7 +379,8 @@ TEST_F(DetailPages, BothWindowsWorkByKeysAlone)
     store.SetInteger(1722, 0);
     // Chords: Tab to the sus4 row's second form, Space, Enter for OK.
     {
-        TSettingsDetailDlg dialog(nullptr, TSettingsDetailDlg::TKind::Chords);
+        TD_ExtendetOptions dialog(nullptr);
+        dialog.ShowFrame(TD_ExtendetOptions::ptChords);
         dialog.ChordsFrame->LoadFromConfig(store);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -392,7 +399,8 @@ TEST_F(DetailPages, BothWindowsWorkByKeysAlone)
     // Spacing: the user style by arrow keys, a row by arrows, its value typed,
     // Escape drops the window.
     {
-        TSettingsDetailDlg dialog(nullptr, TSettingsDetailDlg::TKind::Spacing);
+        TD_ExtendetOptions dialog(nullptr);
+        dialog.ShowFrame(TD_ExtendetOptions::ptSpacing);
         TScoreOption_Abstand_Frame &frame = *dialog.SpacingFrame;
         frame.LoadFromConfig(store, true);
         dialog.show();
@@ -419,7 +427,7 @@ TEST_F(DetailPages, BothWindowsWorkByKeysAlone)
     }
 }
 
-TEST_F(DetailPages, BothWindowsAreSavedAsPicturesToLookAt)
+TEST_F(DetailPages, EachFrameOfTheExtendedOptionsIsSavedAsAPictureToLookAt)
 {
     const QString folder = qEnvironmentVariable("SONAVIA_SAVE_GRABS");
     if (folder.isEmpty())
@@ -432,15 +440,14 @@ TEST_F(DetailPages, BothWindowsAreSavedAsPicturesToLookAt)
     const QPalette saved = QApplication::palette();
     for (auto [look, palette] : {std::pair{"light", LightDesktopPalette()}, std::pair{"dark", DarkDesktopPalette()}}) {
         QApplication::setPalette(palette);
-        for (auto [name, kind] : {std::pair{"chords", TSettingsDetailDlg::TKind::Chords},
-                                  std::pair{"spacing", TSettingsDetailDlg::TKind::Spacing}}) {
-            TSettingsDetailDlg dialog(nullptr, kind);
-            if (dialog.ChordsFrame)
-                dialog.ChordsFrame->LoadFromConfig(store);
-            if (dialog.SpacingFrame) {
-                dialog.SpacingFrame->LoadFromConfig(store, true);
-                dialog.SpacingFrame->AbstandListBox->setCurrentRow(2);
-            }
+        for (auto [name, kind] : {std::pair{"chords", TD_ExtendetOptions::ptChords},
+                                  std::pair{"notation", TD_ExtendetOptions::ptNotation},
+                                  std::pair{"spacing", TD_ExtendetOptions::ptSpacing}}) {
+            TD_ExtendetOptions dialog(nullptr);
+            dialog.ShowFrame(kind);
+            dialog.ChordsFrame->LoadFromConfig(store);
+            dialog.SpacingFrame->LoadFromConfig(store, true);
+            dialog.SpacingFrame->AbstandListBox->setCurrentRow(2);
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
             for (int ratio : {1, 2}) {

@@ -14,7 +14,16 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "controls/displays/tunegroup.h"
+#include "foundation/codepage.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "notation/harmonicalayout.h"
+#include "notation/harmonicalibrary.h"
 #include "notation/notemap.h"
+#include "platform/canvas/recordingcanvas.h"
+#include "settings/scoreoptionpage.h"
+#include "support/golden.h"
 #include "settings/arrangepage.h"
 #include "settings/notenpage.h"
 #include "settings/scoreoptionswork.h"
@@ -142,6 +151,10 @@ TEST_F(ScoreOptionParts, TrackRecordsChangeOnlyWhatTheirControlsSay)
         EXPECT_NE(made->MidiChannel, 9);
         EXPECT_EQ(made->TrackName, "New");
         EXPECT_EQ(made->HdrVolume, 100);
+        // Pan, reverb and chorus: no events unless the scrollers move.
+        EXPECT_EQ(made->Pan, 255);
+        EXPECT_EQ(made->Reverb, 255);
+        EXPECT_EQ(made->Chorus, 255);
         EXPECT_TRUE(made->NewInstrument);
     }
     EXPECT_TRUE(work.MarkChangedRecords(*song));
@@ -289,11 +302,43 @@ TEST_F(ScoreOptionParts, TheClefPageSetsKeysTypesAndMaps)
         maps.Add(std::move(map));
     }
     TNotenMapWahlDlg picker(nullptr, &maps);
-    picker.Prepare(7, false);
+    picker.Prepare(7, true, false);
     EXPECT_EQ(picker.ListBox->currentRow(), 0);
     EXPECT_EQ(picker.GetLineCount(), 1);
     picker.ListBox->setCurrentRow(-1);
     EXPECT_EQ(picker.GetLineCount(), 5);
+
+    // Accordion mode: the layouts of the library, each previewed at half size
+    // with its rows downwards or upwards as setting 1940 says.
+    // Made anew from the shipped layouts of this session's data folder.
+    FreeHarmonicaLibrary();
+    const THarmonicaLibrary &accordions = HarmonicaLibrary();
+    ASSERT_GE(accordions.Count(), 3);
+    picker.Prepare(7, false, false);
+    EXPECT_EQ(picker.windowTitle(), OptionText(8132));
+    EXPECT_EQ(picker.Count(), accordions.Count());
+    EXPECT_EQ(picker.ListBox->currentRow(), 0);
+    EXPECT_EQ(picker.ListBox->item(2)->text(), ToQString(accordions.GetLayout(2)->Name));
+    EXPECT_TRUE(picker.PaintBox->isVisibleTo(&picker));
+    EXPECT_FALSE(picker.TuneGroup->isVisibleTo(&picker));
+    picker.ListBox->setCurrentRow(2);
+    EXPECT_EQ(picker.GetIndex(), 2);
+    EXPECT_EQ(picker.GetLineCount(), 5);
+    EXPECT_EQ(picker.PaintBox->Layout(), accordions.GetLayout(2));
+    picker.PaintBox->resize(110, 110);
+    TRecording_Canvas drawn;
+    for (bool downwards : {true, false}) {
+        SettingsFile->SetBoolean(sidAccordionPreviewDownwards, downwards);
+        drawn.Note(std::string("rows ") + (downwards ? "downwards" : "upwards"));
+        picker.PaintBox->Paint(drawn);
+    }
+    SettingsFile->SetBoolean(sidAccordionPreviewDownwards, true);
+    EXPECT_TRUE(MatchesGoldenText(drawn.Text(), SONAVIA_TEST_DATA "/accordion_layout_preview.txt"));
+    // Back in note-map mode the staff preview shows again.
+    picker.Prepare(0, true, false);
+    EXPECT_EQ(picker.windowTitle(), OptionText(8131));
+    EXPECT_TRUE(picker.TuneGroup->isVisibleTo(&picker));
+    EXPECT_FALSE(picker.PaintBox->isVisibleTo(&picker));
 
     // A drum map chosen gives a drum staff with a copy; OK on an empty list changes nothing.
     work.NoteMaps = &maps;

@@ -16,8 +16,13 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/midimapini.h"
 #include "notation/notemap.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "settings/arrangepage.h"
+#include "settings/trackitems.h"
+#include "song/partkinds.h"
+#include "support/golden.h"
 #include "settings/notenpage.h"
 #include "settings/scoreoptionswork.h"
 #include "settings/spurpage.h"
@@ -383,6 +388,44 @@ TEST_F(ScoreOptions, TheTapePanelFormHidesTrackControlsAndRefusesATrackPrintedTw
     dialog.reject();
 }
 
+// The track lists of the first three pages draw each row with its number,
+// name and, beside them, the staff's bar head: its clef, its key as the
+// arrangement transposes it, the song's first metre; the rows the pages'
+// lists draw are these.
+TEST_F(ScoreOptions, TrackRowsDrawTheStaffsBarHeadPreview)
+{
+    Open("popsong.kar");
+    TScoreOptionsDlg dialog(window_.get());
+    dialog.Prepare(*song, song->ArrangeList.Entry(0)->Name, *song->GetScoreData(0), 0, 0, false, false, false,
+                   nullptr);
+    TScoreOptionsWork &work = dialog.Work();
+    ASSERT_GE(work.StaffCount(), 2);
+    TRecording_Canvas canvas;
+    const TRect row{0, 0, 300, TrackItemHeight};
+    for (int i = 0; i < work.StaffCount(); ++i) {
+        canvas.Note("staff " + std::to_string(i) + (i == 0 ? ", selected" : ""));
+        DrawTrackItem(canvas, work, i, false, work.StaffCount(), row, true, i == 0);
+    }
+    canvas.Note("song track 0, marked for deletion");
+    work.Records[0].Condition |= NTC_DeleteTrack;
+    DrawTrackItem(canvas, work, 0, true, int(work.Records.size()), row, true, false);
+    work.Records[0].Condition &= uint8_t(~NTC_DeleteTrack);
+    canvas.Note("staff 0 a tone up, without details");
+    work.Staff(0)->Transpose = 2;
+    DrawTrackItem(canvas, work, 0, false, work.StaffCount(), row, false, false);
+    canvas.Note("past the rows: the background alone");
+    DrawTrackItem(canvas, work, work.StaffCount(), false, work.StaffCount(), row, false, false);
+    EXPECT_TRUE(MatchesGoldenText(canvas.Text(), SONAVIA_TEST_DATA "/score_option_track_rows.txt"));
+    work.Staff(0)->Transpose = 0;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.SelectPage(1);
+    dialog.SelectPage(2);
+    for (QListWidget *list : {dialog.ArrangeFrame->ArrangeSpurListe, dialog.ArrangeFrame->AlleSpurenListe,
+                              dialog.TranspFrame->TrackListBox, dialog.SpurFrame->TrackListBox})
+        EXPECT_EQ(list->sizeHintForRow(0), TrackItemHeight) << list->objectName().toStdString();
+}
+
 // With SONAVIA_SAVE_GRABS set, every page of the dialog is saved as a
 // picture at ratio 1 and 2 in the light and dark palettes, to be looked at.
 TEST_F(ScoreOptions, EveryPageIsSavedAsPicturesToLookAt)
@@ -413,6 +456,21 @@ TEST_F(ScoreOptions, EveryPageIsSavedAsPicturesToLookAt)
             }
         }
         dialog.reject();
+        // The map picker in both modes.
+        for (bool noteMaps : {true, false}) {
+            TNotenMapWahlDlg picker(window_.get(), NoteMapLibrary.get());
+            picker.Prepare(1, noteMaps, false);
+            picker.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+            for (int ratio : {1, 2}) {
+                QPixmap picture(picker.size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                picker.render(&picture);
+                picture.save(QStringLiteral("%1/mappicker-%2-%3-x%4.png")
+                                 .arg(folder, noteMaps ? "notemaps" : "accordion", look)
+                                 .arg(ratio));
+            }
+        }
     }
     QApplication::setPalette(saved);
 }

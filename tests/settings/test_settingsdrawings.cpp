@@ -20,7 +20,12 @@
 #include "scoreeditor/page/scoreeditor.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/tapepanel.h"
+#include "settings/chordpage.h"
+#include "settings/extendedoptionsdlg.h"
+#include "settings/scoreoptionsdlg.h"
 #include "settings/settingscommit.h"
+#include "settings/spurpage.h"
+#include "controls/buttons/speedbttn.h"
 #include "shell/song/tapescorepanel.h"
 #include "shell/song/tapeview.h"
 #include "song/document/part.h"
@@ -28,6 +33,8 @@
 #include "song/maps/timesigmap.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -175,4 +182,52 @@ TEST_F(SettingsDrawings, EveryScoreShowsTheCommittedChordSpellingAndSpacing)
     EXPECT_TRUE(before["strip"] == after["strip"]);
     for (const char *name : {"page_line", "line_editor", "tape_panel"})
         EXPECT_TRUE(before[name] != after[name]) << name;
+}
+
+// The power-chord form chosen in the staff page's chord window reaches the
+// score: "G5" is drawn as its root alone, and back again.
+TEST_F(SettingsDrawings, ThePowerChordFormChosenInTheChordWindowIsDrawn)
+{
+    OpenWithChords("bach_846.mid");
+    SettingsFile->SetInteger(sidChordPowerForm, 0);
+    TScoreEditor &page = *Score().EditorForm()->PageEditor();
+    // Every line of page 1: the chords of bars 1 to 8.
+    const auto drawn = [&] {
+        QCoreApplication::processEvents();
+        return Drawing([&](TRecording_Canvas &c) {
+            for (int line = 0; line < page.Pages()->LineCount(1); ++line)
+                page.Pages()->PaintLine(c, 1, line);
+        }, 600);
+    };
+    const std::string before = drawn();
+    ASSERT_NE(before.find("codes=47,35 "), std::string::npos) << "G5 drawn";
+    const std::string bytes = SongTextBytes(*song);
+    const int steps = song->UndoStore.UndoList().Count();
+    for (int form : {1, 0}) {
+        SCOPED_TRACE(form);
+        TModalDriver driver({Drive([&](TScoreOptionsDlg &d) {
+            TModalDriver chords({[&](QWidget &widget) {
+                auto &window = dynamic_cast<TD_ExtendetOptions &>(widget);
+                ASSERT_EQ(window.PageType(), TD_ExtendetOptions::ptChords);
+                QTest::mouseClick(window.ChordsFrame->Buttons[6][form], Qt::LeftButton);
+                EXPECT_EQ(window.ChordsFrame->ExampleText(6), form == 1 ? "G" : "G5");
+                QTest::mouseClick(window.OkBtn, Qt::LeftButton);
+            }});
+            QTest::mouseClick(d.SpurFrame->AkkordExtBtn, Qt::LeftButton);
+            EXPECT_TRUE(chords.Done());
+            d.OkBtnClick();
+        })});
+        Score().EditorForm()->ShowScoreOptions(2, -1);
+        ASSERT_TRUE(driver.Done());
+        EXPECT_EQ(SettingsFile->GetInteger(sidChordPowerForm, -1), form);
+        const std::string after = drawn();
+        EXPECT_EQ(after.find("codes=47,35 ") != std::string::npos, form == 0);
+        if (form == 1)
+            EXPECT_NE(after.find("codes=47 "), std::string::npos) << "G alone";
+        else
+            EXPECT_TRUE(after == before);
+    }
+    // Settings are no edit of the song.
+    EXPECT_EQ(song->UndoStore.UndoList().Count(), steps);
+    EXPECT_EQ(SongTextBytes(*song), bytes);
 }

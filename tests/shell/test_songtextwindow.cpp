@@ -1,6 +1,7 @@
 // The song text window: the text built from the karaoke and chord lists,
 // and the window reached from the karaoke lane's button, switching the
-// chord lines, saving the text as a CR LF file, cancelled or refused.
+// chord lines, saving the text as a CR LF file in the program's code page,
+// cancelled or refused.
 #include "globalctrlfixture.h"
 #include "modaldriver.h"
 
@@ -121,6 +122,20 @@ TEST_F(SongTextWindow, SavingWritesTheLinesWithCrLfAndCancelWritesNothing)
     QTest::mouseClick(tool->SaveTxtBtn, Qt::LeftButton);
     ASSERT_TRUE(driver.Done());
     EXPECT_EQ(ReadFileBytes(path), Expected(true));
+}
+
+TEST_F(SongTextWindow, ACharacterTheCodePageLacksIsNamedAndNothingIsWritten)
+{
+    // Written as the lyrics files are: the code page cannot hold a Cyrillic letter.
+    tool->TextMemo->setPlainText(QStringLiteral("Song\n\nla la \u0416uk"));
+    const std::string path = FromQString(Home("refused.txt"));
+    TBoxAnswers answers({1});
+    TModalDriver driver({ChooseFile(path)});
+    QTest::mouseClick(tool->SaveTxtBtn, Qt::LeftButton);
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_NE(answers.Shown()[0].find("U+0416"), std::string::npos) << answers.Shown()[0];
+    EXPECT_FALSE(QFile::exists(ToQString(path)));
 }
 
 TEST_F(SongTextWindow, AnUnwritableFolderIsReportedAndWritesNothing)

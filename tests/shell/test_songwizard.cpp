@@ -17,7 +17,13 @@
 #include "foundation/globals.h"
 #include "foundation/pageunits.h"
 #include "foundation/settingsids.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/harmonicalayout.h"
+#include "notation/harmonicalibrary.h"
+#include "settings/transppage.h"
+#include "foundation/translate.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "shell/dialogs/songwizarddlg.h"
 #include "shell/song/songwindow.h"
@@ -34,6 +40,7 @@
 #include <QSlider>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -408,6 +415,59 @@ TEST_F(ShellTest, TheNewButtonMakesTheSongTheWizardDescribes)
         QTRY_VERIFY(cancel.Done());
     }
     EXPECT_EQ(session_->Songs().Count(), songs);
+}
+
+TEST_F(ShellTest, TheAccordionStaffTakesTheLayoutChosenInTheMapPicker)
+{
+    Start();
+    window_->show();
+    QTRY_VERIFY(window_->Ready());
+    // Made anew from the shipped layouts of this session's data folder.
+    FreeHarmonicaLibrary();
+    const THarmonicaLibrary &library = HarmonicaLibrary();
+    ASSERT_GE(library.Count(), 2);
+    std::string previewed;
+    TModalDriver driver({[](QWidget &dialog) {
+                             auto *wizard = dynamic_cast<TSongWizardDlg *>(&dialog);
+                             wizard->NextBtnClick();
+                             wizard->TrackListBox->setCurrentRow(0);
+                             // From the wizard's own loop, so that the driver meets the picker.
+                             QTimer::singleShot(0, wizard, [wizard] {
+                                 QTest::mouseClick(wizard->KeyButtons[15], Qt::LeftButton);   // the accordion staff
+                                 wizard->NextBtnClick();
+                                 wizard->NextBtnClick();
+                             });
+                         },
+                         [&](QWidget &dialog) {
+                             auto &picker = dynamic_cast<TNotenMapWahlDlg &>(dialog);
+                             EXPECT_FALSE(picker.NoteMapMode());
+                             EXPECT_EQ(FromQString(picker.windowTitle()), TranslateE(8132));
+                             EXPECT_TRUE(picker.PaintBox->isVisible());
+                             EXPECT_FALSE(picker.TuneGroup->isVisible());
+                             ASSERT_EQ(picker.Count(), library.Count());
+                             EXPECT_EQ(picker.ListBox->currentRow(), 0);
+                             QTest::keyClick(picker.ListBox, Qt::Key_Down);
+                             ASSERT_NE(picker.PaintBox->Layout(), nullptr);
+                             previewed = picker.PaintBox->Layout()->Name;
+                             EXPECT_EQ(picker.GetLineCount(), 5);
+                             QTest::mouseClick(picker.Okbtn, Qt::LeftButton);
+                         }});
+    QTest::mouseClick(window_->Button("NewBttn"), Qt::LeftButton);
+    QTRY_VERIFY(window_->SongWindow());
+    EXPECT_EQ(driver.Met(), (std::vector<std::string>{"TSongWizardDlg", "TNotenMapWahlDlg"}));
+    EXPECT_EQ(previewed, library.GetLayout(1)->Name);
+    const auto staffLayout = [](TTapeSong &song) -> std::string {
+        const TPrintTrackObject &staff = *song.ArrangeList.Entry(0)->Score->PrintSection->PrintTrackList->Track(0);
+        return staff.HarmonicaLayout ? staff.HarmonicaLayout->Name : std::string("none");
+    };
+    TTapeSong &song = window_->SongWindow()->Song();
+    EXPECT_EQ(staffLayout(song), library.GetLayout(1)->Name);
+    EXPECT_EQ(GetIntegerSetting(*SettingsFile, sidWizardAccordionLayout), 1);
+    const std::string path = dir_.filePath(QStringLiteral("accordion.tsn")).toStdString();
+    SaveAndReadBytes(path, song);
+    const TOpenResult reopened = session_->OpenFile(path);
+    ASSERT_TRUE(reopened.Song) << reopened.Error;
+    EXPECT_EQ(staffLayout(*reopened.Song), library.GetLayout(1)->Name);
 }
 
 TEST_F(SongWizard, ThePreviewDrawsThePageAndTheStavesOfTheEntries)

@@ -328,6 +328,103 @@ TEST_F(StartForm, TheNewsAsksNoServerByDefaultAndAFailedFetchKeepsThePage)
     TAuswahlForm::NewsAddress.clear();
 }
 
+// A news server of the test's own on the loopback: it answers each request
+// with the page, or keeps the connection open and says nothing.
+class TLocalNewsServer {
+public:
+    explicit TLocalNewsServer(QByteArray answer) : answer_(std::move(answer))
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *client = server_.nextPendingConnection()) {
+                ++Requests;
+                QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] {
+                    Asked += client->readAll();
+                    if (!answer_.isEmpty() && Asked.contains("\r\n\r\n")) {
+                        client->write(answer_);
+                        client->disconnectFromHost();
+                    }
+                });
+            }
+        });
+    }
+    QString Address() const { return QStringLiteral("http://127.0.0.1:%1/news7").arg(server_.serverPort()); }
+    int Requests = 0;
+    QByteArray Asked;
+
+private:
+    QTcpServer server_;
+    QByteArray answer_;
+};
+
+QByteArray HttpAnswer(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+TEST_F(StartForm, TheServersNewsIsShownAsPlainTextAndKeptForTheRun)
+{
+    const QByteArray page = "<b>Concert</b> tonight & <a href=\"http://example.org\">more</a>";
+    TLocalNewsServer server(HttpAnswer(page));
+    TAuswahlForm::NewsAddress = server.Address();
+    TAuswahlForm::ResetNewsFlag();
+    ShowWindow();
+    TAuswahlForm *form = Form();
+    QTRY_VERIFY(!form->FetchingNews());
+    EXPECT_TRUE(server.Asked.startsWith("GET /news7_gb.htm ")) << server.Asked.left(80).toStdString();
+    EXPECT_EQ(form->InfoListBox->toPlainText(), QString::fromUtf8(page)) << "markup shown as text, no link";
+    EXPECT_EQ(ReadFileBytes(AppDataFolder + "news7_gb.htm"), page.toStdString());
+    if (SavingGrabs()) {
+        const QPalette saved = QApplication::palette();
+        for (const auto &[look, palette] : {std::pair{"light", LightDesktopPalette()}, {"dark", DarkDesktopPalette()}}) {
+            QApplication::setPalette(palette);
+            QApplication::processEvents();
+            SaveGrabs(*form, QStringLiteral("startform_news_%1").arg(look));
+        }
+        QApplication::setPalette(saved);
+    }
+    // Shown again in this run: the saved page, no second request.
+    window_->ShowSong(*session_->OpenFile(ScoresData("bach_846.mid")).Song);
+    window_->ShowStartForm();
+    EXPECT_FALSE(Form()->FetchingNews());
+    EXPECT_EQ(Form()->InfoListBox->toPlainText(), QString::fromUtf8(page));
+    EXPECT_EQ(server.Requests, 1);
+    TAuswahlForm::NewsAddress.clear();
+}
+
+TEST_F(StartForm, OfflineTheNewsShowsAndSaysNothing)
+{
+    const int timeout = TAuswahlForm::NewsTimeoutMs;
+    TAuswahlForm::NewsTimeoutMs = 300;
+    TLocalNewsServer silent{QByteArray()};
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/news7").arg(closed.serverPort());
+    closed.close();   // nobody listens there now
+    ShowWindow();
+    TTapeSong *shownSong = session_->OpenFile(ScoresData("bach_846.mid")).Song;
+    ASSERT_NE(shownSong, nullptr);
+    for (const QString &address : {silent.Address(), refused}) {
+        SCOPED_TRACE(address.toStdString());
+        TBoxAnswers boxes({});
+        window_->ShowSong(*shownSong);
+        TAuswahlForm::NewsAddress = address;
+        TAuswahlForm::ResetNewsFlag();
+        window_->ShowStartForm();
+        TAuswahlForm *form = Form();
+        ASSERT_TRUE(form->FetchingNews());
+        const QString shown = form->InfoListBox->toPlainText();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Welcome")));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->FetchingNews(), 3000);
+        EXPECT_EQ(form->InfoListBox->toPlainText(), shown);
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_FALSE(QFile::exists(ToQString(AppDataFolder + "news7_gb.htm")));
+    }
+    TAuswahlForm::NewsTimeoutMs = timeout;
+    TAuswahlForm::NewsAddress.clear();
+}
+
 TEST_F(StartForm, TheNewsPageFetchesNothingItNamesAndRunsNoScript)
 {
     Start(false);

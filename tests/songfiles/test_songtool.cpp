@@ -4,7 +4,10 @@
 
 #include "document/files/songfile.h"
 #include "document/song.h"
+#include "foundation/configfile.h"
 #include "foundation/filetypes.h"
+#include "foundation/globals.h"
+#include "foundation/translate.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,13 +60,20 @@ TEST(SongTool, DumpPrintsTheTextFormOfEveryKindOfSongFile)
     auto song = BuildFixtureSong(folder.Path("text.tsn"));
     SaveSongText(folder.Path("text.tsn"), *song, 0);
     PutFileBytes(folder.Path("old.tsn"), OldSongType2(5));
+    // An arrangement the reading builds takes the page word of the tool's
+    // language, English here: read in English too.
+    std::unique_ptr<TConfigFile> texts = std::move(LanguageFile);
+    LanguageFile = std::make_unique<TConfigFile>(std::string(SONAVIA_PROGRAM_DIR) + "/s_vanto_gb.cfd",
+                                                 LanguageFileVersion);
+    LanguageFile->Load();
     for (const char *name : {"text.tsn", "old.tsn"}) {
         std::unique_ptr<TTapeSong> read;
         ASSERT_TRUE(OpenSongFile(folder.Path(name), read, false));
-        const TRun run = RunTool({"dump", Q(folder.Path(name))});
+        const TRun run = RunTool({"dump", Q(folder.Path(name))}, {"LANG=C"});
         EXPECT_EQ(run.Status, 0) << name << run.Err;
         EXPECT_EQ(run.Out, TextDump(*read)) << name;
     }
+    LanguageFile = std::move(texts);
 }
 
 TEST(SongTool, ConvertWritesTheTextOrTheBinaryForm)

@@ -198,8 +198,10 @@ void TDevCtrlPage::ShowDevice()
 // The list shows row 0 selected again when it is the selection.
 void TDevCtrlPage::PageShown()
 {
-    if (ControllerListBox->count() > 0 && ControllerListBox->currentRow() == 0)
+    if (ControllerListBox->count() > 0 && ControllerListBox->currentRow() == 0) {
         ControllerListBox->setCurrentRow(0);
+        ControllerListBox->scrollToItem(ControllerListBox->item(0));
+    }
     ShowController(ControllerListBox->currentRow());
 }
 

@@ -180,8 +180,43 @@ void TDevFamilyPage::ShowDevice()
     LayoutBankFields();
 }
 
+namespace {
+
+bool FirstRowSelected(const TWOXScrollListBox &list)
+{
+    return list.count() > 0 && list.currentRow() == 0;
+}
+
+}  // namespace
+
+void TDevFamilyPage::RefreshPageSelection()
+{
+    if (FirstRowSelected(*FamilyListBox)) {
+        const QSignalBlocker quiet(FamilyListBox);
+        FamilyListBox->setCurrentRow(0);
+        FamilyListBox->scrollToItem(FamilyListBox->item(0));
+    }
+    if (!FirstRowSelected(*EntryListBox))
+        return;
+    int row = 0;
+    if (famType_ == ftDrums)
+        if (const QModelIndex top = EntryListBox->indexAt(QPoint(1, 1)); top.isValid())
+            row = top.row();
+    {
+        const QSignalBlocker quiet(EntryListBox);
+        EntryListBox->setCurrentRow(row);
+        EntryListBox->scrollToItem(EntryListBox->item(row));
+    }
+    if (row != 0) {
+        State.NoAudition = true;
+        ShowEntry(row);
+        State.NoAudition = false;
+    }
+}
+
 void TDevFamilyPage::PageShown()
 {
+    RefreshPageSelection();
     LayoutBankFields();
     SetNumberBases({});
     // The entry shown again: the number fields take a new base at once.
@@ -266,6 +301,7 @@ void TDevFamilyPage::FamilyListBoxClick()
     // The first entry sounds; the family is then selected once more, silently.
     SelectFamily(row);
     Select(CurrentFamily());
+    RefreshPageSelection();
 }
 
 void TDevFamilyPage::EntryListBoxClick()

@@ -58,6 +58,11 @@ public slots:
 protected:
     // Makes the row's family current and fills its entry list.
     void SelectFamily(int row);
+    // After a page change and a family click: row 0 of a list that holds
+    // the selection is selected again and brought into view; on the drum
+    // page the sound at the top of its list takes row 0's place and
+    // becomes the current sound (silently).
+    void RefreshPageSelection();
     virtual void FillEntryList();
     // Makes the entry current and shows its fields, with the test sound
     // unless State.NoAudition; an invalid row leaves no current entry.

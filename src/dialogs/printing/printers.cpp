@@ -6,7 +6,37 @@
 #include <QCoreApplication>
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
+#include <algorithm>
 #include <stdexcept>
+
+namespace {
+
+// How long the print server may take to accept the connection.
+constexpr int PrintServerWaitMs = 3000;
+
+}  // namespace
+
+int QueuedPrintJobs(const std::string &queue, bool &serverAnswers)
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, PrintServerWaitMs,
+                                nullptr);
+    serverAnswers = http != nullptr;
+    if (!http)
+        return -1;
+    int count = -1;
+    if (!queue.empty()) {
+        // A destination "queue/instance" prints on the queue.
+        const std::string name = queue.substr(0, queue.find('/'));
+        cups_job_t *jobs = nullptr;
+        count = cupsGetJobs2(http, &jobs, name.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+        if (count > 0)
+            cupsFreeJobs(count, jobs);
+    }
+    httpClose(http);
+    return std::max(count, -1);
+}
 
 TPlatformPrinter::TPlatformPrinter()
 {
@@ -72,6 +102,8 @@ TPrinterStatus TPlatformPrinter::Query(int index) const
         status.Driver = "PDF";
         status.Port = fileOutput_;
         status.Jobs = 0;
+        // Said beside it, so that a list without the system's printers explains itself.
+        QueuedPrintJobs(std::string(), status.ServerAnswers);
         return status;
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(status.Name));
@@ -85,6 +117,7 @@ TPrinterStatus TPlatformPrinter::Query(int index) const
     case QPrinter::Error: status.Status = 128; break;
     default: status.Status = 1; break;
     }
+    status.Jobs = QueuedPrintJobs(status.Name, status.ServerAnswers);
     return status;
 }
 
@@ -118,7 +151,9 @@ std::string PrinterStatusText(const TPrinterStatus &status)
     if (status.Status != 0 && status.Status != 128)
         return Translate(14162, "No status");
     std::string text = status.Status == 0 ? Translate(14160, "Ready") : Translate(14161, "Offline");
-    if (status.Jobs >= 0) {
+    if (!status.ServerAnswers) {
+        text += " / " + Translate(15600, "no print server answers");
+    } else if (status.Jobs >= 0) {
         std::string jobs = Translate(14163, "%1 jobs in queue");
         const size_t at = jobs.find("%1");
         if (at != std::string::npos)

@@ -19,7 +19,15 @@ struct TPrinterStatus {
     std::string Port;     // where the printer stands (its location, or the file printer's file)
     int Status = 0;       // 0 ready, 128 offline, any other value: no status
     int Jobs = -1;        // queued jobs; -1 when the system does not say
+    bool ServerAnswers = true;   // false: no print server answered the question
 };
+
+// The jobs waiting or printing on the system's print queue of the name, as
+// the print server (CUPS) counts them; -1 when it cannot tell. serverAnswers
+// tells whether a print server answered at all; a server that does not
+// answer within a few seconds counts as none. An empty name only asks
+// whether a server answers.
+int QueuedPrintJobs(const std::string &queue, bool &serverAnswers);
 
 class TPlatformPrinter {
 public:
@@ -59,5 +67,6 @@ private:
 TPlatformPrinter &PlatformPrinter();
 
 // The status line beside the print dialog's "Status:" label: "Ready / n jobs
-// in queue", "Offline / ...", or "No status".
+// in queue", "Offline / ...", or "No status"; where no print server answers,
+// it says so in place of the count.
 std::string PrinterStatusText(const TPrinterStatus &status);

@@ -428,13 +428,40 @@ bool TextEventsAreLyrics(const TStrCounterColl &texts, int32_t quarter)
 }
 
 // A karaoke file without lyric events carries its syllables as text events;
-// "@" and "%" texts are file information.
+// "@" and "%" texts are file information. In format 1 the syllables are the
+// texts of the chunk that holds most of them: a text of another chunk (a
+// note on the file at the start of its conductor) stays a text of the file,
+// never sung.
 void TSmfImport::KaraokeFromTextEvents()
 {
+    const auto information = [](const std::string &text) {
+        return Contains(text, "@") || Contains(text, "%-") || Contains(text, "%+");
+    };
+    std::map<const TStrCounter *, int> chunkOf;
+    std::map<int, int> textsOf;
+    for (const TLyricSource &source : TextSources()) {
+        chunkOf[source.Entry] = source.Track;
+        if (!information(source.Entry->Text))
+            ++textsOf[source.Track];
+    }
+    int words = -1, most = 0;
+    for (const auto &[track, count] : textsOf)
+        if (count > most) {
+            words = track;
+            most = count;
+        }
     for (int i = 0; i < song_.ChordList.Count(); ++i) {
         const TStrCounter &entry = *song_.ChordList.Entry(i);
-        if (Contains(entry.Text, "@") || Contains(entry.Text, "%-") || Contains(entry.Text, "%+"))
+        if (information(entry.Text))
             continue;
+        if (const auto chunk = chunkOf.find(&entry); chunk != chunkOf.end() && chunk->second != words) {
+            int index = -1;
+            song_.MetaEvents.InsertEntry(std::make_unique<TMetaStrCounter>(entry.Tick, uint8_t(0x01),
+                                                                           reinterpret_cast<const uint8_t *>(entry.Text.data()),
+                                                                           int32_t(entry.Text.size())),
+                                         index);
+            continue;
+        }
         song_.KaraokeList.AddText(entry.Tick, 0, entry.Text, false);
     }
 }

@@ -173,6 +173,7 @@ void TSmfReader::Reset()
     joinedOtherChannels_.clear();
     chunkNames_.clear();
     lyricSources_.clear();
+    textSources_.clear();
     partName_.clear();
     tickFactor_ = 1.0;
     smfFormat_ = 0;
@@ -808,8 +809,8 @@ void TSmfReader::PlaceChunkNames()
             trackName_[size_t(t)] = trackName_[size_t(chunkTrack_)];
     const std::vector<NameEvent> names = std::move(chunkNames_);
     chunkNames_.clear();
-    if (!partCreated_)
-        return;   // the conductor's names stay the song's
+    if (!partCreated_ || chunkNoteChannels_.empty())
+        return;   // the names of a chunk that plays no notes (the conductor's) stay the song's
     TPart &part = *song_.Track(chunkTrack_)->Parts->Part(0);
     TMetaStrCounterColl &song = song_.MetaEvents;
     for (const NameEvent &name : names) {
@@ -1195,10 +1196,13 @@ void TSmfReader::ApplyText(uint8_t type, std::string text)
             text.erase(zero, 1);
         if (text.size() >= 2 && text[0] == '@' && text.find("@KMIDI") != std::string::npos)
             options_.KaraokeFile = true;
-        if (IsKaraokeInfoText(text))
+        if (IsKaraokeInfoText(text)) {
             AddMeta(type, reinterpret_cast<const uint8_t *>(text.data()), uint32_t(text.size()));
-        else
-            song_.ChordList.AddText(tick_, 0, text, false);
+        } else {
+            const TStrCounter *entry = song_.ChordList.AddText(tick_, 0, text, false);
+            if (smfFormat_ == 1)
+                textSources_.push_back({entry, chunkTrack_});
+        }
         break;
     }
     case 0x02: case 0x06: case 0x07:

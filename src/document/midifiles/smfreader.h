@@ -156,6 +156,9 @@ public:
         int Track;
     };
     const std::vector<TLyricSource> &LyricSources() const { return lyricSources_; }
+    // Format 1: each text event read into the song's chord list with the
+    // track of its chunk, in file order.
+    const std::vector<TLyricSource> &TextSources() const { return textSources_; }
 
 protected:
     // The style-section chunk "CASM": its data, whole. Its channel tables
@@ -288,6 +291,7 @@ private:
     };
     std::vector<NameEvent> chunkNames_;
     std::vector<TLyricSource> lyricSources_;
+    std::vector<TLyricSource> textSources_;
     std::string partName_;
     double tickFactor_ = 1.0;
     int smfFormat_ = 0;

@@ -744,16 +744,17 @@ bool RecordChordGrips(TSongEdit &edit, bool showH, std::string &file)
 
 bool TextHasSeveralWords(const std::string &text)
 {
+    // After a word and a blank, any further character but "-" (a second
+    // blank too) makes several; the last character is not looked at.
     bool word = false, gap = false;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         const char c = text[i];
-        if (c == ' ') {
-            gap = word;
-        } else if (gap && c != '-') {
+        if (gap && c != '-')
             return true;
-        } else {
+        if (c == ' ')
+            gap = word;
+        else
             word = true;
-        }
     }
     return false;
 }

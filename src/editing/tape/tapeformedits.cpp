@@ -1,5 +1,7 @@
 #include "editing/tape/tapeformedits.h"
 
+#include <algorithm>
+
 #include "document/song.h"
 #include "document/songchange.h"
 #include "editing/noteappliers.h"
@@ -106,6 +108,28 @@ TTrackCtrlResult DoTrackControllerValue(TUndoBasisObject &step, TTapeSong &song,
                           position - target->PartStart, TCtrlMsg::ckInserted));
     AddWhenRecorded(step, std::move(record));
     return TTrackCtrlResult::EventInserted;
+}
+
+TTrackCtrlResult DoTrackStartController(TUndoBasisObject &step, TTapeSong &song, int trackNr, int controller,
+                                        int value, int volumeController)
+{
+    const TTrackHeader *track = song.Track(trackNr);
+    if (!track || controller < 0 || controller > 127)
+        return TTrackCtrlResult::None;
+    int32_t start = -1, first = -1;
+    for (int i = 0; i < track->Parts->Count(); ++i) {
+        const TPart *part = track->Parts->Part(i);
+        if (start < 0 || part->PartStart < start)
+            start = part->PartStart;
+        const TMidiMsg *msg = nullptr;
+        int32_t at = 0;
+        if (part->Ctrls->FindNext(TrackControlChange, uint8_t(controller), -1, 0, msg, at) == 1 &&
+            (first < 0 || part->PartStart + at < first))
+            first = part->PartStart + at;
+    }
+    start = std::max<int32_t>(start, 0);
+    return DoTrackControllerValue(step, song, trackNr, controller, value, first >= 0 ? first : start, start,
+                                  volumeController);
 }
 
 void DoTrackProgramToFirstPart(TUndoBasisObject &step, TTapeSong &song, int trackNr, int program, int bank)

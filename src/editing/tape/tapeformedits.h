@@ -26,6 +26,12 @@ enum class TTrackCtrlResult : uint8_t {
 TTrackCtrlResult DoTrackControllerValue(TUndoBasisObject &step, TTapeSong &song, int track, int controller,
                                         int value, int32_t tick, int32_t position, int volumeController);
 
+// The controller's value at the start of the track: the track's first event
+// of the controller changes; without one, an event is inserted where the
+// track's first part starts (in a new part of bar 1 when it has none).
+TTrackCtrlResult DoTrackStartController(TUndoBasisObject &step, TTapeSong &song, int track, int controller,
+                                        int value, int volumeController);
+
 // The program change of the track's first part takes the program (none:
 // below 0), its bank selects the bank (none: below 0; the old bank
 // selects are removed either way).

@@ -3,6 +3,8 @@
 // code-page text (each line followed by one or two blanks), with the
 // mapping between the memo's places (a line break one character) and the
 // text's byte offsets; and the lyrics text file the memo loads and saves.
+#include "document/files/lyricsfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,12 +36,4 @@ private:
 // The memo's lines; none for an empty memo.
 QStringList MemoLines(const QString &plainText);
 
-// A lyrics file read: UTF-8 when the bytes are valid UTF-8, else the
-// program's code page; CR, LF and CR LF end lines. Refused (false, the
-// reason in error) above 1 MB, with a NUL byte or unreadable.
-bool ReadLyricsFile(const std::string &path, QStringList &lines, std::string &error);
-constexpr int64_t LyricsFileLimit = 1 << 20;
-// The lines in the code page, each ended by CR LF, written beside the file
-// and renamed into place. False with the reason in error: a character the
-// code page lacks (named, nothing written) or a failed write.
-bool WriteLyricsFile(const std::string &path, const QStringList &lines, std::string &error);
+

@@ -9,6 +9,7 @@
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoreoptionsrecord.h"
 #include "editing/songedit.h"
+#include "editing/tape/tapeformedits.h"
 #include "editing/undokinds.h"
 #include "layout/barranges.h"
 #include "layout/layoutpresets.h"
@@ -20,7 +21,10 @@
 #include "scoreeditor/forms/scoreform.h"
 #include "settings/scoreoptionsdlg.h"
 #include "settings/scoreoptionswork.h"
+#include "song/document/track.h"
+#include "song/instruments/instrlib.h"
 #include "song/maps/keysigmap.h"
+#include "song/partkinds.h"
 
 std::function<int(TScoreOptionsDlg &)> TScoreForm::RunScoreOptions;
 
@@ -51,6 +55,27 @@ TNewTrackDefaults DefaultsOfPreset(const TLayoutSystemValues &record)
     d.yText = record.TextSpacing;
     d.yChord = record.ChordSpacing;
     return d;
+}
+
+// Pan, reverb and chorus of the record that differ from the track's as
+// controller events at the start of the track; 255 ("none") writes nothing.
+void WriteTrackEffects(TSongEdit &edit, const TArrangeTrackRec &record, const TInstrLib *library)
+{
+    TTapeSong &song = edit.Song();
+    const TTrackHeader *track = song.Track(record.TrackNr);
+    if (!track)
+        return;
+    const std::array<uint8_t, 4> numbers =
+        library ? library->GetMixerControllerNumbers(record.DeviceName) : std::array<uint8_t, 4>{7, 10, 91, 93};
+    const std::pair<uint8_t, uint8_t> effects[] = {
+        {numbers[1], record.Pan}, {numbers[2], record.Reverb}, {numbers[3], record.Chorus}};
+    for (const auto &[controller, value] : effects) {
+        if (value > 127 || controller > 127 || track->GetControllerState(controller, -1).Value == value)
+            continue;
+        if (DoTrackStartController(edit.Record(), song, record.TrackNr, controller, value, numbers[0]) !=
+            TTrackCtrlResult::None)
+            edit.AddRefresh(rbParts | rbTrackRoll | rbMixer);
+    }
 }
 
 }   // namespace
@@ -126,10 +151,13 @@ void TScoreForm::EditScoreOptions(int page, int trackIndex)
     dialog.TakeOver(edit, name, tracksChanged);
     if (tracksChanged)
         for (const TArrangeTrackRec &r : dialog.Work().Records)
-            if (r.Changed)
+            if (r.Changed) {
                 DoChangeTrackSettings(edit, {r.TrackNr, r.TrackName, r.MidiChannel, r.HdrVolume, r.Condition, r.KeyTyp,
                                              r.TrackType, r.DeviceName, r.FamilyName, r.InstrumentName,
                                              r.NewInstrument});
+                if (!(r.Condition & NTC_DeleteTrack))
+                    WriteTrackEffects(edit, r, dialog.Work().Library);
+            }
     if (key != song_->TuneList.GetFirstKey())
         edit.Take(DoChangeTonart(*song_, 0, -1, key));
     if (!name.empty() && name != song_->ArrangeList.Entry(arrangement)->Name)

@@ -589,7 +589,7 @@ void TGlobalCtrlForm::RefreshDisplayChords()
     song_->DisplayChordList.ClearItems();
     song_->DisplayChordList.AddCopiesOf(song_->ChordList);
     if (chordShift_ != 0)
-        TransposeChords(*song_, chordShift_, 0, true, false, INT32_MAX);
+        TransposeDisplayChords(*song_, chordShift_, true);
 }
 
 void TGlobalCtrlForm::RefreshChordText()

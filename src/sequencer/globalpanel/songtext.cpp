@@ -1,5 +1,7 @@
 #include "sequencer/globalpanel/songtext.h"
 
+#include "document/files/lyricsfile.h"
+
 #include "controls/buttons/bitbttn.h"
 #include "controls/dialogs/messagedlg.h"
 #include "controls/buttons/speedbttn.h"
@@ -220,10 +222,12 @@ bool TSongTextWindow::SaveToFile()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString fileName = dialog.selectedFiles().constFirst();
-    try {
-        WriteTextLines(QFile::encodeName(fileName).toStdString(), Lines());
-    } catch (const SonaviaError &error) {
-        ShowMessageBox(this, Translate(12150, "Information"), error.what(), 0);
+    // As lyrics files: the program's code page with CR LF; a character it
+    // lacks is named and nothing is written.
+    std::string error;
+    if (!WriteLyricsFile(QFile::encodeName(fileName).toStdString(), TextMemo->toPlainText().split(QLatin1Char('\n')),
+                         error)) {
+        ShowMessageBox(this, Translate(12150, "Information"), error, 0);
         return false;
     }
     return true;

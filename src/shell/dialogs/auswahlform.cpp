@@ -652,16 +652,19 @@ void TAuswahlForm::ShowNewsText(const QString &html)
 
 void TAuswahlForm::ShowNews()
 {
-    // The page saved by this run's fetch, else the page shipped with the program.
+    // The page saved by this run's fetch (the server's text), else the page
+    // shipped with the program; without either the box stays empty.
     const QString saved = NewsFilePath(AppDataFolder, "news7");
     const QString shipped = NewsFilePath(ProgramFolder, "localnews");
-    const bool fromServer = !NewsAddress.isEmpty();
-    QFile page(fromServer && QFileInfo::exists(saved) ? saved : shipped);
-    if (page.open(QIODevice::ReadOnly))
-        ShowNewsText(QString::fromUtf8(page.readAll()));
+    const bool fromServer = !NewsAddress.isEmpty() && QFileInfo::exists(saved);
+    QFile page(fromServer ? saved : shipped);
+    if (!page.open(QIODevice::ReadOnly))
+        InfoListBox->clear();
+    else if (fromServer)
+        InfoListBox->setPlainText(QString::fromUtf8(page.readAll()));
     else
-        ShowNewsText(QStringLiteral("No File Found"));
-    if (!newsFetched && fromServer)
+        ShowNewsText(QString::fromUtf8(page.readAll()));
+    if (!newsFetched && !NewsAddress.isEmpty())
         FetchNews();
     newsFetched = true;
 }
@@ -700,7 +703,7 @@ void TAuswahlForm::NewsArrived(QNetworkReply *reply)
         file.commit();
     }
     // Unwritable, the page still shows from memory.
-    ShowNewsText(QString::fromUtf8(text));
+    InfoListBox->setPlainText(QString::fromUtf8(text));
 }
 
 bool TAuswahlForm::StartSearchFromKey(QKeyEvent &key)

@@ -109,14 +109,16 @@ public:
     explicit TAuswahlForm(QWidget *parent);
     ~TAuswahlForm() override;
 
-    // The address of the news page; empty asks no server and shows the
-    // shipped page. A test may set one.
+    // The address of the news page; empty (as shipped) asks no server and
+    // shows the shipped page. A test may set one. The server's page is shown
+    // as plain text; a failed or timed-out request shows and says nothing.
     static QString NewsAddress;
     // Forgets that the news was fetched in this run.
     static void ResetNewsFlag();
-    // The largest news page taken, and the time a request may take.
+    // The largest news page taken, and the time a request may take (a test
+    // may shorten it).
     static constexpr qint64 NewsLimit = 256 * 1024;
-    static constexpr int NewsTimeoutMs = 10000;
+    static inline int NewsTimeoutMs = 10000;
 
     void TranslateTexts();
     void FillLists();

@@ -670,7 +670,7 @@ void TLoadDlg::ShowFileInfo(const TMyShellItem &entry)
     switch (FileTypeOfName(entry.Name)) {
     case ftBandSong: comment = HeaderVersionText(entry.FullPath); break;
     case ftSong: type = "Sonavia Song"; comment = SongFileVersionText(entry.FullPath); break;
-    case ftTemplate: type = "Sonavia Song Template"; comment = SongFileVersionText(entry.FullPath); break;
+    case ftTemplate: type = Translate(15602, "Sonavia Song Template"); comment = SongFileVersionText(entry.FullPath); break;
     case ftMidi:
     case ftKaraoke:
         if (HoldsMidi(entry.FullPath, &header)) {
@@ -688,7 +688,7 @@ void TLoadDlg::ShowFileInfo(const TMyShellItem &entry)
             comment = header;
         } else {
             type = " (sty)";
-            comment = "not loadable";
+            comment = Translate(15603, "not loadable");
         }
         break;
     case ftMusicXml: type = "MusicXML Song"; comment = MusicXmlVersionText(entry.FullPath); break;

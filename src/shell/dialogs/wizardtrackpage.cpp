@@ -12,7 +12,6 @@
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
-#include "notation/harmonicalibrary.h"
 #include "notation/midimapini.h"
 #include "notation/notemap.h"
 #include "render/keytables.h"
@@ -23,7 +22,6 @@
 #include "song/partkinds.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -39,29 +37,6 @@ namespace {
 
 constexpr uint8_t DrumMapKeyType = 8;
 constexpr uint8_t AccordionKeyType = 12;
-
-// The accordion layouts by name; true with the chosen one.
-bool PickAccordionLayout(QWidget *owner, int &index)
-{
-    QDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("AccordionLayoutPicker"));
-    auto *list = new QListWidget(&dialog);
-    THarmonicaLibrary &library = HarmonicaLibrary();
-    for (int i = 0; i < library.Count(); ++i)
-        list->addItem(ToQString(library.GetLayout(i)->Name));
-    list->setCurrentRow(std::clamp(index, 0, std::max(0, library.Count() - 1)));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
-    auto *box = new QVBoxLayout(&dialog);
-    box->addWidget(list);
-    box->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
-        return false;
-    index = list->currentRow();
-    return true;
-}
 
 } // namespace
 
@@ -384,11 +359,10 @@ void TSongWizardDlg::KeyTypeChosen(int button)
 
 bool TSongWizardDlg::DefaultPickMap(int keyType, int &index, int &lineCount)
 {
-    if (keyType == AccordionKeyType)
-        return PickAccordionLayout(this, index);
+    // Accordion layouts, or the drum maps.
     TNotenMapWahlDlg picker(this, NoteMapLibrary.get());
-    picker.Prepare(index, false);
-    if (picker.exec() != QDialog::Accepted)
+    picker.Prepare(index, keyType != AccordionKeyType, false);
+    if (picker.exec() != QDialog::Accepted || picker.Count() == 0)
         return false;
     index = picker.GetIndex();
     lineCount = picker.GetLineCount();

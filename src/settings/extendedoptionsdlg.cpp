@@ -1,26 +1,27 @@
-#include "settings/settingsdetaildlg.h"
+#include "settings/extendedoptionsdlg.h"
 
 #include "foundation/translate.h"
 #include "settings/chordpage.h"
+#include "settings/extnotationpage.h"
 #include "settings/scoreoptionpage.h"
 #include "settings/spacingpage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int ChordsTitle = 1831;
-constexpr int SpacingTitle = 1833;
+constexpr int FrameTitles[] = {1831, 1832, 1833};
 constexpr int SharedTableNote = 1806;
 
 }  // namespace
 
-TSettingsDetailDlg::TSettingsDetailDlg(QWidget *owner, TKind kind) : QDialog(owner), kind_(kind)
+TD_ExtendetOptions::TD_ExtendetOptions(QWidget *owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("SettingsDetailDlg"));
+    setObjectName(QStringLiteral("ExtendetOptions"));
     auto *outer = new QVBoxLayout(this);
     PageTitel = new QLabel(this);
     PageTitel->setObjectName(QStringLiteral("PageTitel"));
@@ -28,24 +29,20 @@ TSettingsDetailDlg::TSettingsDetailDlg(QWidget *owner, TKind kind) : QDialog(own
     title.setBold(true);
     PageTitel->setFont(title);
     outer->addWidget(PageTitel);
-    NoteLabel = new QLabel(this);
+    Frames = new QStackedWidget(this);
+    ChordsFrame = new TScoreOption_Chords_Frame(Frames);
+    NotationFrame = new TScoreOption_ExtNotation_Frame(Frames);
+    SpacingFrame = new TScoreOption_Abstand_Frame(Frames);
+    for (QWidget *frame : std::initializer_list<QWidget *>{ChordsFrame, NotationFrame, SpacingFrame})
+        Frames->addWidget(frame);
+    NotationFrame->InitPage();
+    SpacingFrame->InitPage();
+    ChordsFrame->InitPage();
+    outer->addWidget(Frames, 1);
+    NoteLabel = new QLabel(OptionText(SharedTableNote), this);
     NoteLabel->setObjectName(QStringLiteral("NoteLabel"));
     NoteLabel->setWordWrap(true);
-    if (kind == TKind::Chords) {
-        ChordsFrame = new TScoreOption_Chords_Frame(this);
-        ChordsFrame->InitPage();
-        outer->addWidget(ChordsFrame);
-        PageTitel->setText(OptionText(ChordsTitle));
-        NoteLabel->hide();
-    } else {
-        SpacingFrame = new TScoreOption_Abstand_Frame(this);
-        SpacingFrame->InitPage();
-        outer->addWidget(SpacingFrame);
-        PageTitel->setText(OptionText(SpacingTitle));
-        NoteLabel->setText(OptionText(SharedTableNote));
-    }
     outer->addWidget(NoteLabel);
-    setWindowTitle(PageTitel->text());
     auto *buttons = new QHBoxLayout;
     outer->addLayout(buttons);
     buttons->addStretch();
@@ -62,10 +59,20 @@ TSettingsDetailDlg::TSettingsDetailDlg(QWidget *owner, TKind kind) : QDialog(own
         buttons->addWidget(button);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpBtn, &QPushButton::clicked, this, &TSettingsDetailDlg::HelpBtnClick);
+    connect(HelpBtn, &QPushButton::clicked, this, &TD_ExtendetOptions::HelpBtnClick);
+    ShowFrame(ptChords);
 }
 
-void TSettingsDetailDlg::HelpBtnClick()
+void TD_ExtendetOptions::ShowFrame(int type)
 {
-    ShowHelpPage(kind_ == TKind::Chords ? "?3.3.4,a3,a3.3" : "?3.3.2,a3,a3.3");
+    pageType_ = type == ptNotation || type == ptSpacing ? type : ptChords;
+    Frames->setCurrentIndex(pageType_);
+    PageTitel->setText(OptionText(FrameTitles[pageType_]));
+    setWindowTitle(PageTitel->text());
+    NoteLabel->setVisible(pageType_ == ptSpacing);
+}
+
+void TD_ExtendetOptions::HelpBtnClick()
+{
+    ShowHelpPage(pageType_ == ptChords ? "?13.1_2,a13,a13.1" : "?3.3.2,a3,a3.3");
 }
