@@ -171,6 +171,12 @@ public:
     // Tracks (-1 every track) whose instrument is not found move to the
     // library's current output device.
     void RemapMissingInstruments(const TInstrLib &library, int trackNr);
+    // After reading a song file, which stores each track's instrument by
+    // name: the program of every melodic track's instrument as resolved in
+    // the library, as the import set it from the file's program change (the
+    // score reads it: voices, keyboards, guitars). Tracks whose instrument
+    // does not resolve keep theirs.
+    void TakeTrackProgramsFromInstruments(const TInstrLib &library);
 
     void RemovePartAttrs(int32_t part);
     void RenumberPartAttrs(int32_t fromPart, int32_t toPart);

@@ -45,6 +45,18 @@ void TTapeSong::ValidateTrackInstruments(const TInstrLib &library)
     }
 }
 
+void TTapeSong::TakeTrackProgramsFromInstruments(const TInstrLib &library)
+{
+    for (int t = 1; t <= TrackCount; ++t) {
+        TTrackHeader &track = *Track(t);
+        TInstrument *instrument = nullptr;
+        if (track.MidiChannel == 9 || !track.InstrDef)
+            continue;
+        if (library.FindInstrument(*track.InstrDef, &instrument) == irMelodic && instrument)
+            track.SetupByte = instrument->PatchNr;
+    }
+}
+
 void TTapeSong::RemapMissingInstruments(const TInstrLib &library, int trackNr)
 {
     const TOutDevice *current = library.CurrentOutDevice();

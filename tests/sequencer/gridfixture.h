@@ -16,6 +16,8 @@
 #include "song/events/midimsg.h"
 #include "song/instruments/instrlibfiles.h"
 
+#include <cmath>
+#include <iterator>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,18 @@ inline ::testing::AssertionResult KgUndoRedoAll(TKgOwner &owner, std::vector<std
             return ::testing::AssertionFailure() << "redo to " << i << ": " << KgDiff(KgBytes(owner.Song), states[i]);
     }
     return ::testing::AssertionSuccess();
+}
+
+// The step of the zoom ladder of the note grids a zoom stands on: the index
+// of the pixels a quarter takes among 5 (coarsest) to 200 (finest); -1 off it.
+inline int ZoomRung(double ticksPerPixel, int32_t ppq)
+{
+    static constexpr double Ladder[] = {5, 6.4, 8, 10, 12.5, 16, 20, 25, 32, 40, 50, 64, 80, 100, 128, 160, 200};
+    const double pixels = ppq / ticksPerPixel;
+    for (size_t i = 0; i < std::size(Ladder); ++i)
+        if (std::abs(pixels - Ladder[i]) < 1e-6 * Ladder[i])
+            return int(i);
+    return -1;
 }
 
 }  // namespace gridtest

@@ -344,7 +344,11 @@ TEST_F(EditorFormTest, TheWheelOverTheLaneActsOnTheGrid)
     EXPECT_EQ(Grid().VertScrollbar().Position(), std::min(top + 3, Grid().VertScrollbar().Max()));
     const double zoom = Grid().Zoom();
     editor_->MouseWheel(1, overLane, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(Grid().Zoom(), zoom - song_->ppQTickerRes / 200.0);
+    // One step finer on the zoom ladder.
+    EXPECT_LT(Grid().Zoom(), zoom);
+    EXPECT_GE(ZoomRung(Grid().Zoom(), song_->ppQTickerRes), 0);
+    if (ZoomRung(zoom, song_->ppQTickerRes) >= 0)
+        EXPECT_EQ(ZoomRung(Grid().Zoom(), song_->ppQTickerRes), ZoomRung(zoom, song_->ppQTickerRes) + 1);
     // Grid, ruler and lane share zoom and start bar.
     EXPECT_DOUBLE_EQ(lane.TicksPerPixel, Grid().Zoom());
     EXPECT_EQ(lane.StartBar, Grid().StartBar());

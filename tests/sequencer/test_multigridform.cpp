@@ -249,21 +249,27 @@ TEST_F(MultiGridFormTest, TheWheelMovesEveryWindowInOneStep)
     TFirstGridWindow &grid = form_->VisibleGrid();
     const QPoint overGrid = grid.mapTo(form_, QPoint(grid.width() / 2, grid.height() / 2));
     const QPoint overKeys = form_->KeyColumn().mapTo(form_, QPoint(40, 100));
-    const double step = Ppq() / 200.0;
     struct Case {
         QPoint At;
         Qt::KeyboardModifiers Mods;
         int Angle;
-        double Zoom;          // ticks per pixel change; NaN: unchanged
+        int Zoom;             // steps of the zoom ladder, finer for more; 0: unchanged
         int32_t Bars, Rows, RowHeight;   // Bars of a zoom: whatever keeps the bar under the pointer
     };
+    // A zoom off the ladder: a notch in takes the next finer step of it.
+    const double start = grid.TicksPerPixel;
+    Wheel(*form_, overGrid, 120, Qt::ControlModifier);
+    EXPECT_LT(grid.TicksPerPixel, start);
+    ASSERT_GE(ZoomRung(grid.TicksPerPixel, Ppq()), 2) << "on the ladder";
+    // Room to scroll back: a zoom keeps the bar under the pointer by scrolling.
+    form_->HorzScrollbar().SetPosition(std::min(4, form_->HorzScrollbar().Max()));
     const Case cases[] = {
         {overGrid, Qt::NoModifier, -120, 0, 0, 3, 0},
         {overGrid, Qt::NoModifier, 240, 0, 0, -6, 0},
         {overGrid, Qt::ShiftModifier, -120, 0, 1, 0, 0},
         {overGrid, Qt::ShiftModifier, 120, 0, -1, 0, 0},
-        {overGrid, Qt::ControlModifier, 120, -step, 0, 0, 0},
-        {overGrid, Qt::ControlModifier, -240, 2 * step, 0, 0, 0},
+        {overGrid, Qt::ControlModifier, 120, 1, 0, 0, 0},
+        {overGrid, Qt::ControlModifier, -240, -2, 0, 0, 0},
         {overKeys, Qt::ControlModifier, 120, 0, 0, 0, 1},
         {overKeys, Qt::ControlModifier, -120, 0, 0, 0, -1},
         // Small deltas add up to one notch.
@@ -276,7 +282,10 @@ TEST_F(MultiGridFormTest, TheWheelMovesEveryWindowInOneStep)
         int32_t barAtPointer = 0, barStart = 0;
         song_->TaktArtList.TickToBar(grid.XToTick(c.At.x() - grid.x()), barAtPointer, barStart);
         Wheel(*form_, c.At, c.Angle, c.Mods);
-        EXPECT_DOUBLE_EQ(grid.TicksPerPixel, zoom + c.Zoom) << c.Angle << " " << int(c.Mods);
+        if (c.Zoom == 0)
+            EXPECT_DOUBLE_EQ(grid.TicksPerPixel, zoom) << c.Angle << " " << int(c.Mods);
+        else
+            EXPECT_EQ(ZoomRung(grid.TicksPerPixel, Ppq()), ZoomRung(zoom, Ppq()) + c.Zoom) << c.Angle;
         if (c.Zoom == 0)
             EXPECT_EQ(form_->HorzScrollbar().Position() - bar, c.Bars) << c.Angle << " " << int(c.Mods);
         EXPECT_EQ(form_->VertScrollbar().Position() - row, c.Rows) << c.Angle;

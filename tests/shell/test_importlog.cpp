@@ -1,13 +1,15 @@
-// MusicXML scores opened through the program's own open path: a score read
-// with messages shows them in the import log, where the user takes the song
-// or drops it; a refused score gives one box naming the file once, with the
-// line and column where its XML is damaged.
+// Scores and MIDI files opened through the program's own open path: a file
+// read with messages shows them in the import log, which informs (OK,
+// Escape and the close box take the song) and drops the song only when "Do
+// not open" is chosen; a refused score gives one box naming the file once,
+// with the line and column where its XML is damaged.
 #include "shellfixture.h"
 #include "savegrabs.h"
 #include "modaldriver.h"
 
 #include "controls/buttons/bitbttn.h"
 #include "dialogs/songdialogs/importlogdlg.h"
+#include "dialogs/songdialogs/loadsmfdlg.h"
 #include "document/files/songlist.h"
 #include "document/musicxml/musicxmlimport.h"
 #include "document/song.h"
@@ -18,6 +20,7 @@
 #include "desktoppalettes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QTest>
@@ -39,6 +42,31 @@ std::string MeasureOf(int number, const std::string &content)
 }
 
 const std::string NoteC4 = "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration></note>\n";
+
+// How a log is left.
+enum class TLogExit { Ok, Escape, CloseBox, DoNotOpen };
+
+struct TLogCase {
+    const char *What;
+    TLogExit Exit;
+    bool Taken;
+};
+const TLogCase LogCases[] = {
+    {"OK", TLogExit::Ok, true},
+    {"Escape", TLogExit::Escape, true},
+    {"the close box", TLogExit::CloseBox, true},
+    {"Do not open", TLogExit::DoNotOpen, false},
+};
+
+void LeaveLog(QDialog &log, TLogExit exit, QWidget *ok, QWidget *drop)
+{
+    switch (exit) {
+    case TLogExit::Ok: QTest::mouseClick(ok, Qt::LeftButton); break;
+    case TLogExit::Escape: QTest::keyClick(log.focusWidget() ? log.focusWidget() : &log, Qt::Key_Escape); break;
+    case TLogExit::CloseBox: log.close(); break;
+    case TLogExit::DoNotOpen: QTest::mouseClick(drop, Qt::LeftButton); break;
+    }
+}
 
 size_t Occurrences(const std::string &text, const std::string &part)
 {
@@ -70,10 +98,10 @@ protected:
     {
         return window_->SongWindow() ? window_->SongWindow()->Song().SongName : std::string();
     }
-    // Reads the log's lines and presses its OK (take) or Cancel button.
-    TModalDriver::TStep AnswerLog(bool take)
+    // Reads the log's lines and leaves it as exit says.
+    TModalDriver::TStep AnswerLog(TLogExit exit)
     {
-        return [this, take](QWidget &dialog) {
+        return [this, exit](QWidget &dialog) {
             auto *log = qobject_cast<TImportLogDlg *>(&dialog);
             if (!log) {
                 static_cast<QDialog &>(dialog).reject();
@@ -95,15 +123,16 @@ protected:
             logLines_.clear();
             for (int i = 0; i < log->WorkListBox->count(); ++i)
                 logLines_.push_back(log->WorkListBox->item(i)->text().toStdString());
-            QTest::mouseClick(take ? log->OkBtn : log->CancelBtn, Qt::LeftButton);
+            dropCaption_ = log->DropBtn->Caption();
+            LeaveLog(*log, exit, log->OkBtn, log->DropBtn);
         };
     }
 
-    std::string logTitle_, logName_;
+    std::string logTitle_, logName_, dropCaption_;
     std::vector<std::string> logLines_;
 };
 
-TEST_F(ImportLog, AScoreReadWithMessagesShowsThemAndIsTakenOrDropped)
+TEST_F(ImportLog, AScoreReadWithMessagesShowsThemAndOnlyDoNotOpenDropsIt)
 {
     // Divisions of 0 and a key of nine sharps: skipped with a message each.
     const std::string path = Write("damaged.xml", Score(MeasureOf(1, "<attributes><divisions>0</divisions>"
@@ -114,11 +143,13 @@ TEST_F(ImportLog, AScoreReadWithMessagesShowsThemAndIsTakenOrDropped)
         expected.push_back(m.Text);
     ASSERT_EQ(expected.size(), 2u) << "one message for each";
 
-    for (const bool take : {false, true}) {
-        SCOPED_TRACE(take ? "taken" : "dropped");
+    for (const TLogCase &c : LogCases) {
+        SCOPED_TRACE(c.What);
+        const bool take = c.Taken;
         TBoxAnswers boxes({});
-        TModalDriver driver({AnswerLog(take)});
+        TModalDriver driver({AnswerLog(c.Exit)});
         EXPECT_EQ(window_->OpenFile(path), take);
+        EXPECT_EQ(dropCaption_, TranslateE(16300));
         EXPECT_EQ(driver.Met(), std::vector<std::string>{"TImportLogDlg"});
         EXPECT_TRUE(boxes.Shown().empty());
         EXPECT_EQ(logTitle_, TranslateE(7430));
@@ -126,13 +157,48 @@ TEST_F(ImportLog, AScoreReadWithMessagesShowsThemAndIsTakenOrDropped)
         EXPECT_EQ(logLines_, expected);
         EXPECT_EQ(session_->Songs().Count(), take ? 1 : 0);
         EXPECT_EQ(Shown(), take ? path : std::string());
+        if (take)
+            window_->RunCommand("Songschliessen");
+    }
+}
+
+// The MIDI import's log after a reading with messages (a key struck again
+// while it sounds) informs the same way.
+TEST_F(ImportLog, AMidiFileReadWithMessagesIsKeptUnlessDoNotOpenIsChosen)
+{
+    QDir().mkpath(Home("Music"));
+    const std::string path = FromQString(Home("Music/entertainer.mid"));
+    ASSERT_TRUE(QFile::copy(ToQString(ScoresData("the_entertainer.mid")), ToQString(path)));
+    for (const TLogCase &c : LogCases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::string> lines;
+        std::string drop;
+        TBoxAnswers boxes({});
+        TModalDriver driver({[&](QWidget &dialog) {
+            auto &import = dynamic_cast<TLoadSMFDlg &>(dialog);
+            QTest::mouseClick(import.StartReadBtn, Qt::LeftButton);
+            ASSERT_TRUE(import.isVisible()) << "a reading with messages keeps the log open";
+            for (int i = 0; i < import.WorkListBox->count(); ++i)
+                lines.push_back(FromQString(import.WorkListBox->item(i)->text()));
+            drop = import.CancelBtn->Caption();
+            LeaveLog(import, c.Exit, import.StartReadBtn, import.CancelBtn);
+        }});
+        EXPECT_EQ(window_->OpenFile(path), c.Taken);
+        EXPECT_TRUE(driver.Done());
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [](const std::string &line) { return line.find("struck again") != std::string::npos; }));
+        EXPECT_EQ(drop, TranslateE(16300));
+        EXPECT_EQ(session_->Songs().Count(), c.Taken ? 1 : 0);
+        if (c.Taken)
+            window_->RunCommand("Songschliessen");
     }
 }
 
 TEST_F(ImportLog, AScoreReadWithoutMessagesOpensWithoutTheLog)
 {
     const std::string path = Write("clean.xml", Score(MeasureOf(1, NoteC4)));
-    TModalDriver driver({AnswerLog(false)});
+    TModalDriver driver({AnswerLog(TLogExit::DoNotOpen)});
     EXPECT_TRUE(window_->OpenFile(path));
     EXPECT_TRUE(driver.Met().empty());
     EXPECT_EQ(Shown(), path);
@@ -157,7 +223,7 @@ TEST_F(ImportLog, ARefusedScoreGivesOneBoxWithTheFileOnceAndWhereTheXmlIsDamaged
         SCOPED_TRACE(c.What);
         const std::string path = Write(c.Name, c.Bytes);
         TBoxAnswers boxes({});
-        TModalDriver driver({AnswerLog(true)});
+        TModalDriver driver({AnswerLog(TLogExit::Ok)});
         EXPECT_FALSE(window_->OpenFile(path));
         EXPECT_TRUE(driver.Met().empty()) << "no log for a refused score";
         ASSERT_EQ(boxes.Shown().size(), 1u);

@@ -1,12 +1,22 @@
-// A machine without an audio output: the program says once that the built-in
-// synthesizer stays silent, naming the outputs tried, and Play runs without
-// filling standard error.
+// A machine without an audio output: a line at the window's foot says that
+// the built-in synthesizer stays silent, naming the outputs tried, with a
+// button to the MIDI output set-up, and no box comes up; Play says so again
+// when it starts, and runs without filling standard error.
 #include "shellfixture.h"
+#include "modaldriver.h"
+#include "savegrabs.h"
+#include "desktoppalettes.h"
+
+#include "controls/buttons/bitbttn.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
 
 #include "document/song.h"
 #include "platform/midi/midiapi.h"
 #include "platform/midi/midiclock.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <chrono>
@@ -28,7 +38,7 @@ protected:
     TManualMidiClock clock_;
 };
 
-TEST_F(NoSound, TheSilentSynthesizerIsNamedInOneMessageAndPlayWritesNothingToStandardError)
+TEST_F(NoSound, TheSilentSynthesizerIsALineAtTheFootThatPlayRepeatsAndPlayWritesNothingToStandardError)
 {
     TSessionOptions options;
     options.Engine.UseAlsa = false;
@@ -36,6 +46,7 @@ TEST_F(NoSound, TheSilentSynthesizerIsNamedInOneMessageAndPlayWritesNothingToSta
     options.Engine.Clock = &clock_;
     session_ = std::make_unique<TProgramSession>(options);
     window_ = std::make_unique<TVanto>(*session_);
+    window_->show();
     TBoxAnswers boxes({1, 1});
     testing::internal::CaptureStderr();
     session_->OpenMidiPorts();
@@ -46,26 +57,51 @@ TEST_F(NoSound, TheSilentSynthesizerIsNamedInOneMessageAndPlayWritesNothingToSta
     }
     window_->TakeEngineMessages();
     window_->TakeEngineMessages();
+    ASSERT_NE(window_->SoundNotice(), nullptr);
+    EXPECT_TRUE(window_->SoundNotice()->isVisible());
+    const std::string line = FromQString(window_->SoundNoticeText()->toolTip());
+    const QString shown = window_->SoundNoticeText()->text();
+    EXPECT_TRUE(ToQString(line).startsWith(shown.endsWith(QChar(0x2026)) ? shown.chopped(1) : shown))
+        << "the line shows the start of its text";
+    EXPECT_EQ(line.rfind(TranslateE(12977), 0), 0u) << line;
+    for (const char *named : {"PulseAudio", "ALSA", "MIDI"})
+        EXPECT_NE(line.find(named), std::string::npos) << named << " in " << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "one line";
+    // The button opens the MIDI output set-up.
+    {
+        TModalDriver driver({CancelDialog()});
+        QTest::mouseClick(window_->SoundNoticeButton(), Qt::LeftButton);
+        EXPECT_EQ(driver.Met(), std::vector<std::string>{"TMIDIOutChangeDlg"});
+    }
+
     const TOpenResult opening = session_->OpenFile(MakeSongFile("bach_846.mid", "bach.tsn"));
     TTapeSong *song = opening.Song;
     ASSERT_TRUE(song) << opening.Error;
     window_->ShowSong(*song);
     window_->PlayBttnClick();
+    const std::string playing = FromQString(window_->SoundNoticeText()->toolTip());
+    EXPECT_EQ(playing.rfind(TranslateE(16303), 0), 0u) << playing;
+    EXPECT_TRUE(window_->SoundNotice()->isVisible());
+    // To look at: SONAVIA_SAVE_GRABS=folder writes the window with its foot line, light and dark.
+    if (SavingGrabs()) {
+        const QPalette saved = QApplication::palette();
+        for (const auto &[name, palette] : {std::pair{"light", LightDesktopPalette()}, {"dark", DarkDesktopPalette()}}) {
+            QApplication::setPalette(palette);
+            QCoreApplication::processEvents();
+            SaveGrabs(*window_, QStringLiteral("soundnotice_%1").arg(name));
+        }
+        QApplication::setPalette(saved);
+    }
     window_->TimerTimer();
     clock_.Advance(0ms);
     Run(60000);   // a minute of notes: far more than the event queue holds unread
     window_->StopBttnClick();
     clock_.Advance(0ms);
     window_->TakeEngineMessages();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, 5000));
     QTest::qWait(20);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("Ringbuffer"), std::string::npos) << err.substr(0, 400);
     EXPECT_EQ(err.find("fluidsynth"), std::string::npos) << err.substr(0, 400);
     EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err.substr(0, 400);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    const std::string &text = boxes.Shown()[0];
-    EXPECT_NE(text.find("PulseAudio"), std::string::npos) << text;
-    EXPECT_NE(text.find("ALSA"), std::string::npos) << text;
-    EXPECT_NE(text.find("MIDI"), std::string::npos) << text;
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front();
 }

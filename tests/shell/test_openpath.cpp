@@ -56,7 +56,7 @@ TEST_F(OpenPath, AMidiFileBecomesTheSameSongFromTheCommandLineTheFileMenuAndADir
         QTRY_VERIFY(window_->SongWindow());
         EXPECT_EQ(driver.Met(), (std::vector<std::string>{"TLoadSMFDlg"}));
     }
-    EXPECT_EQ(ShownSong().SongName, "septet.mid");
+    EXPECT_EQ(ShownSong().SongName, midi) << "named by its file's whole path";
     saved.push_back(BinaryBytes(ShownSong(), "commandline.tsn"));
     End();
 
@@ -81,8 +81,9 @@ TEST_F(OpenPath, AMidiFileBecomesTheSameSongFromTheCommandLineTheFileMenuAndADir
     const TOpenResult opened = session_->OpenFile(midi, TOpenOptions{});
     ASSERT_TRUE(opened.Song) << opened.Error;
     EXPECT_EQ(session_->Songs().Current(), opened.Song);
-    EXPECT_TRUE(opened.Song->Untitled && opened.Song->Unsaved && opened.Song->FromMidiFile)
+    EXPECT_TRUE(opened.Song->Untitled && opened.Song->FromMidiFile)
         << "saving asks for a name and never writes into the MIDI file";
+    EXPECT_FALSE(opened.Song->Modified || opened.Song->Unsaved) << "unchanged, it holds no more than its file";
     EXPECT_EQ(FileHistory->FileNameAt(0), midi);
     saved.push_back(BinaryBytes(*opened.Song, "direct.tsn"));
 
@@ -203,7 +204,7 @@ TEST_F(OpenPath, TheOpenDialogOffersEverySupportedFileFirstAndOpensAKaraokeFileF
     for (const QString &filter : filters)
         EXPECT_FALSE(filter.contains("Vanto")) << filter.toStdString();
     ASSERT_NE(window_->SongWindow(), nullptr);
-    EXPECT_EQ(ShownSong().SongName, "pop.kar");
+    EXPECT_EQ(ShownSong().SongName, karaoke);
 }
 
 // A RIFF MIDI file whose data chunk follows other chunks (song information,

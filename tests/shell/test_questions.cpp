@@ -3,6 +3,7 @@
 // its work file stays. Help > About and the commands not offered yet.
 #include "shellfixture.h"
 #include "boxkeys.h"
+#include "modaldriver.h"
 
 #include "controls/buttons/speedbttn.h"
 #include "controls/dialogs/messagedlg.h"
@@ -16,6 +17,7 @@
 #include "song/instruments/instrlib.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -149,4 +151,50 @@ TEST_F(Questions, AboutShowsTheProgramsVersionOverTheSongAndCommandsNotOfferedAr
     QMenu *menu = window_->ScoreMenu();
     window_->RebuildScoreMenu(song);
     EXPECT_FALSE(menu->findChild<QAction *>(QStringLiteral("ArrangesplittenMenu"))->isEnabled());
+}
+
+// A song imported from a MIDI file or a MusicXML score holds no more than its
+// file: closed unchanged it goes without a question; changed, it asks.
+TEST_F(Questions, AnImportedSongClosedUnchangedAsksNothingAndChangedAsksToBeSaved)
+{
+    Start();
+    window_->show();
+    QTRY_VERIFY(window_->Ready());
+    QDir().mkpath(Home("Music"));
+    const std::string midi = FromQString(Home("Music/hymn.mid"));
+    ASSERT_TRUE(QFile::copy(ToQString(ScoresData("choir_hymn.mid")), ToQString(midi)));
+    const std::string xml = FromQString(Home("Music/score.xml"));
+    {
+        QFile file(ToQString(xml));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-timewise version=\"3.1\">\n"
+                   "<measure number=\"1\">\n<part id=\"P1\">\n"
+                   "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration></note>\n"
+                   "</part>\n</measure>\n</score-timewise>\n");
+    }
+    struct TCase {
+        const char *What;
+        std::string Path;
+        bool Changed;
+    };
+    const TCase cases[] = {
+        {"a MIDI file, unchanged", midi, false},
+        {"a MusicXML score, unchanged", xml, false},
+        {"a MIDI file, its tempo changed", midi, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        {
+            TModalDriver driver({ImportMidi()});
+            ASSERT_TRUE(window_->OpenFile(c.Path));
+        }
+        TTapeSong &song = window_->SongWindow()->Song();
+        EXPECT_FALSE(window_->Button("SaveBttn")->isEnabled() && !c.Changed) << "nothing to save";
+        if (c.Changed)
+            window_->ShowTempo(song.TempoAt(0) + 3, true);
+        TBoxKeys keys({TBoxInput::No});
+        QTest::mouseClick(window_->Button("CloseBttn"), Qt::LeftButton);
+        EXPECT_EQ(keys.Shown().size(), c.Changed ? 1u : 0u);
+        EXPECT_EQ(session_->Songs().Count(), 0);
+    }
 }

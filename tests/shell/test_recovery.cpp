@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTest>
 
@@ -566,4 +567,35 @@ TEST_F(Recovery, TheListsPathsStartAfterTheWidestDateAndTheSelectedRowTakesTheHi
     }
     QApplication::setFont(savedFont);
     QApplication::setPalette(savedPalette);
+}
+
+// A MIDI file imported before the crash: listed by its whole path with its
+// date, in a dialog with a title; it comes back under the file's name and
+// asks for a song name when it is saved.
+TEST_F(Recovery, AnImportedMidiFileIsListedByItsPathAndComesBackUnderItsName)
+{
+    QDir().mkpath(Home("Music"));
+    const std::string midi = FromQString(Home("Music/hymn.mid"));
+    ASSERT_TRUE(QFile::copy(ToQString(ScoresData("choir_hymn.mid")), ToQString(midi)));
+    CrashWith({ToQString(midi)});
+    ASSERT_EQ(Copies(), QStringList{"Temp00.tsn"});
+    std::string title;
+    Start();
+    TModalDriver driver({[&](QWidget &dialog) {
+        title = FromQString(dialog.windowTitle());
+        AnswerRecovery({{}, TRecoveryExit::Open, &entries})(dialog);
+    }});
+    window_->show();
+    QTRY_VERIFY(window_->Ready());
+    EXPECT_EQ(title, TranslateE(16301));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].substr(entries[0].find('%') + 1), midi) << "no mark of a missing file";
+    const std::string date = FromQString(
+        QLocale::system().toString(QFileInfo(ToQString(midi)).lastModified().date(), QLocale::ShortFormat));
+    EXPECT_EQ(entries[0].rfind(date, 0), 0u) << entries[0];
+    EXPECT_EQ(Shown(), midi);
+    EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia - hymn.mid");
+    const TTapeSong &recovered = window_->SongWindow()->Song();
+    EXPECT_TRUE(recovered.Unsaved);
+    EXPECT_TRUE(recovered.Untitled) << "saving asks for a song name, never writes beside the MIDI file";
 }

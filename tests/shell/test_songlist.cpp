@@ -88,8 +88,8 @@ TEST_F(SongWindows, AMidiFileMusicXmlAndASongOpenFromTheFileMenuAndTheWindowMenu
         window_->Action("LadenMenu")->trigger();
         EXPECT_EQ(driver.Met(), (std::vector<std::string>{"QFileDialog", "TLoadSMFDlg"}));
     }
-    // An imported song is named after its file.
-    EXPECT_EQ(Shown(), "bach.mid");
+    // An imported song is named by its file's whole path; title and window menu show the file's name.
+    EXPECT_EQ(Shown(), midi);
     EXPECT_EQ(Title(), "Sonavia - bach.mid");
     EXPECT_EQ(FileHistory->FileNameAt(0), midi);
     ASSERT_NE(window_->SongWindow(), nullptr);
@@ -107,7 +107,7 @@ TEST_F(SongWindows, AMidiFileMusicXmlAndASongOpenFromTheFileMenuAndTheWindowMenu
     EXPECT_EQ(WindowMenu(), (std::vector<std::string>{TranslateE(1087), "bach.mid", "song.xml", "*clair.tsn"}));
 
     WindowMenuItem("SongFenster0")->trigger();
-    EXPECT_EQ(Shown(), "bach.mid");
+    EXPECT_EQ(Shown(), midi);
     EXPECT_EQ(WindowMenu(), (std::vector<std::string>{TranslateE(1087), "*bach.mid", "song.xml", "clair.tsn"}));
 
     // The same file by another path is the song open already.

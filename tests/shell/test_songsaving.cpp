@@ -4,7 +4,10 @@
 #include "modaldriver.h"
 #include "shellfixture.h"
 
+#include "controls/buttons/bitbttn.h"
+#include "controls/buttons/checkbox.h"
 #include "controls/dialogs/messagedlg.h"
+#include "dialogs/songdialogs/loadsmfdlg.h"
 #include "document/files/bandsongfiles.h"
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
@@ -14,6 +17,7 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "scoreeditor/output/pageoutput.h"
+#include "shell/song/songwindow.h"
 #include "song/document/banddata.h"
 #include "support/fixedmetrics.h"
 
@@ -124,18 +128,43 @@ protected:
 // Save as of an imported song writes the text form without a question;
 // closed and opened again, the song shows the same pages and prints as many,
 // holds what was saved (saved again, the same bytes), and Save keeps it in
-// that form.
+// that form. The songs: keyboards, a choir with and without its words (a
+// choir without words is one by its voices' program), an orchestra, a band
+// and drums, each imported through the import dialog.
 TEST_F(SongSaving, AnImportedSongSavedAsReopensWithTheSamePages)
 {
-    for (const char *name : {"bach_846.mid", "concerto_for_orchestra_1.mid"}) {
-        SCOPED_TRACE(name);
-        TTapeSong *song = Open(ScoresData(name));
-        ASSERT_TRUE(song);
+    struct TCase {
+        const char *File;
+        bool Lyrics;
+    };
+    const TCase cases[] = {
+        {"bach_846.mid", true},         {"the_entertainer.mid", true}, {"choir_hymn.mid", true},
+        {"choir_hymn.mid", false},      {"popsong.kar", true},         {"drum_groove.mid", true},
+        {"concerto_for_orchestra_1.mid", true},
+    };
+    QDir().mkpath(Home("Music"));
+    QDir().mkpath(Home("Songs"));
+    for (const TCase &c : cases) {
+        const std::string file(c.File);
+        // Names no other is the start of: the file dialog completes what is typed.
+        const std::string stem = (c.Lyrics ? "" : "wordless_") + file.substr(0, file.find('.'));
+        SCOPED_TRACE(stem);
+        const std::string midi = FromQString(Home("Music/")) + stem + file.substr(file.find('.'));
+        ASSERT_TRUE(QFile::copy(ToQString(ScoresData(c.File)), ToQString(midi)));
+        {
+            TModalDriver driver({[&c](QWidget &dialog) {
+                auto &import = dynamic_cast<TLoadSMFDlg &>(dialog);
+                if (import.LoadLyrics->Checked() != c.Lyrics)
+                    QTest::mouseClick(import.LoadLyrics, Qt::LeftButton);
+                for (int i = 0; i < 2 && import.isVisible(); ++i)
+                    QTest::mouseClick(import.StartReadBtn, Qt::LeftButton);
+            }});
+            ASSERT_TRUE(window_->OpenFile(midi));
+        }
+        TTapeSong *song = &window_->SongWindow()->Song();
         const std::vector<std::string> pages = RecordedPages(*song);
         const int printed = WriteArrangementsPdf(*song, {0}, FromQString(Home("before.pdf")));
-        const std::string file(name);
-        const std::string path = FromQString(Home("Songs/")) + file.substr(0, file.find('.')) + ".tsn";
-        QDir().mkpath(Home("Songs"));
+        const std::string path = FromQString(Home("Songs/")) + stem + ".tsn";
         {
             TBoxAnswers none({});
             TModalDriver driver({ChooseFile(path)});
@@ -152,8 +181,8 @@ TEST_F(SongSaving, AnImportedSongSavedAsReopensWithTheSamePages)
         CloseSong();
         ASSERT_EQ(session_->Songs().Count(), 0);
 
-        TTapeSong *reopened = Open(path);
-        ASSERT_TRUE(reopened);
+        ASSERT_TRUE(window_->OpenFile(path));
+        TTapeSong *reopened = &window_->SongWindow()->Song();
         const std::vector<std::string> shown = RecordedPages(*reopened);
         ASSERT_EQ(shown.size(), pages.size());
         for (size_t p = 0; p < pages.size(); ++p)

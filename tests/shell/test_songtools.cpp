@@ -152,11 +152,11 @@ TEST_F(SongTools, TheMidiAnalyserReportsWhatAnImportedFileHolds)
     };
     const std::vector<TCase> cases = {
         {"popsong.kar",
-         {"File name: popsong.kar", "Song name: popsong.kar", "ppQ: 480", "Time signature: 4/4", "Tempo: 104",
+         {"Song name: popsong.kar", "ppQ: 480", "Time signature: 4/4", "Tempo: 104",
           "Key: G", "Lyrics: Yes / total: 46 ", "Chords: No", "Accomp. channel: ", "Sysex channel: ",
           "Score channel: ", "Length (bars): 25", "Duration: 00:58:166 "}},
         {"concerto_for_orchestra_1.mid",
-         {"File name: concerto_for_orchestra_1.mid", "Song name: concerto_for_orchestra_1.mid", "ppQ: 480",
+         {"Song name: concerto_for_orchestra_1.mid", "ppQ: 480",
           "Time signature: 3/4", "Tempo: 64", "Key: C", "Lyrics: No", "Chords: No", "Accomp. channel: ",
           "Sysex channel: ", "Score channel: ", "Length (bars): 522", "Duration: 08:50:942 "}},
     };
@@ -176,7 +176,10 @@ TEST_F(SongTools, TheMidiAnalyserReportsWhatAnImportedFileHolds)
         const std::string before = SavedBytes();
         window_->Action("MIDIAnalyserMenu")->trigger();
         EXPECT_TRUE(driver.Done());
-        EXPECT_EQ(shown, c.Lines) << c.File;
+        // First the file: the song is named by its whole path.
+        std::vector<std::string> expected{"File name: " + FromQString(Home("Music/")) + c.File};
+        expected.insert(expected.end(), c.Lines.begin(), c.Lines.end());
+        EXPECT_EQ(shown, expected) << c.File;
         EXPECT_TRUE(SavedBytes() == before);
         End();
     }

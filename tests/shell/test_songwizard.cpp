@@ -29,8 +29,13 @@
 #include "shell/song/songwindow.h"
 #include "song/instruments/instrlib.h"
 #include "support/golden.h"
+#include "support/fixedmetrics.h"
+#include "scoreeditor/output/pageoutput.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -508,4 +513,63 @@ TEST_F(SongWizard, ThePreviewDrawsThePageAndTheStavesOfTheEntries)
         }
         QApplication::setPalette(saved);
     }
+}
+
+// The staff names given in the wizard print at the start of the staves;
+// saved under a name, the second new song ("Noname1") is called by it in the
+// title bar and the window menu.
+TEST_F(ShellTest, TheWizardsStaffNamesPrintAndASavedNewSongIsCalledByItsName)
+{
+    Start();
+    SettingsFile->SetString(sidLanguageLetter, "e");
+    LoadLanguage();
+    window_->show();
+    QTRY_VERIFY(window_->Ready());
+    const auto named = [](QWidget &dialog) {
+        auto &wizard = dynamic_cast<TSongWizardDlg &>(dialog);
+        wizard.AddInstrumentBtnClick();
+        wizard.NextBtnClick();
+        for (const auto &[row, name] : {std::pair{0, "Flute"}, {1, "Cello"}}) {
+            wizard.TrackListBox->setCurrentRow(row);
+            wizard.TrackEdit->setText(QString::fromLatin1(name));
+            emit wizard.TrackEdit->textEdited(QString::fromLatin1(name));
+        }
+        wizard.NextBtnClick();
+        wizard.NextBtnClick();
+    };
+    {
+        TModalDriver driver({FinishWizard()});
+        QTest::mouseClick(window_->Button("NewBttn"), Qt::LeftButton);
+        QTRY_VERIFY(driver.Done());
+    }
+    {
+        TBoxAnswers keepOpen({7});   // the open song stays
+        TModalDriver driver({named});
+        QTest::mouseClick(window_->Button("NewBttn"), Qt::LeftButton);
+        QTRY_VERIFY(driver.Done());
+    }
+    TTapeSong &song = window_->SongWindow()->Song();
+    EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia - Noname1");
+    TFixedMetricsRecording page;
+    TPageOutput(song, 0).PaintPageTo(page, 0);
+    for (const char *name : {"\"Flute\"", "\"Cello\""})
+        EXPECT_NE(page.Text().find(name), std::string::npos) << name << " printed at its staff";
+    // To look at: SONAVIA_SAVE_GRABS=folder writes the page as printed.
+    if (SavingGrabs())
+        PageImage(TPageOutput(song, 0), 0).save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") + "/wizard_names_page.png");
+
+    QDir().mkpath(Home("Songs"));
+    const std::string path = FromQString(Home("Songs/waltz.tsn"));
+    {
+        TModalDriver driver({ChooseFile(path)});
+        window_->RunCommand("SaveAsMenu");
+        EXPECT_TRUE(driver.Done());
+    }
+    EXPECT_EQ(song.SongName, path);
+    EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia - waltz.tsn");
+    std::vector<std::string> songItems;
+    for (QAction *item : window_->WindowMenu()->actions())
+        if (item->objectName().startsWith(QStringLiteral("SongFenster")))
+            songItems.push_back(FromQString(item->text().remove(QLatin1Char('&'))));
+    EXPECT_EQ(songItems, (std::vector<std::string>{"Noname", "waltz.tsn"}));
 }

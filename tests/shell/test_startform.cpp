@@ -253,7 +253,7 @@ TEST_F(StartForm, EnterInTheRecentListOpensTheChosenFileThroughTheOpenPath)
     QTest::keyClick(form->LastFileListBox, Qt::Key_Return);
     QTRY_VERIFY(window_->SongWindow());
     EXPECT_EQ(driver.Met(), (std::vector<std::string>{"TLoadSMFDlg"}));
-    EXPECT_EQ(window_->SongWindow()->Song().SongName, "bach_846.mid");
+    EXPECT_EQ(window_->SongWindow()->Song().SongName, bach_);
 }
 
 TEST_F(StartForm, EachButtonPostsItsCommandAndTheMainWindowCarriesItOut)

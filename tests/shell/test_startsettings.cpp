@@ -12,8 +12,12 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "shell/dialogs/startsettingsdlg.h"
+#include "shell/song/songwindow.h"
+#include "document/song.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
@@ -160,4 +164,55 @@ TEST_F(ShellTest, TheChosenPortsFirstDeviceBecomesGeneralMidi)
         EXPECT_EQ(expander->DevName, c.expanderName) << c.what;
         EXPECT_EQ(generalMidi->DevName, c.formerName) << c.what;
     }
+}
+
+// The first-start page stores what it chose at once: a start after a crash
+// (the settings never written at the end) is no first start.
+TEST_F(FirstStart, AStartAfterACrashShowsThePageNoMore)
+{
+    Start(false);
+    window_ = std::make_unique<TVanto>(*session_);
+    {
+        TModalDriver driver({[](QWidget &dialog) { dynamic_cast<TStartSettingsDlg &>(dialog).NextBtnClick(); }});
+        window_->show();
+        QTRY_VERIFY(window_->Ready());
+        ASSERT_EQ(driver.Met(), (std::vector<std::string>{"TStartSettingsDlg"}));
+    }
+    // The crash: nothing written at the end.
+    session_->WriteNothingAtEnd = true;
+    End();
+    TModalDriver none({});
+    Start();
+    window_->show();
+    QTRY_VERIFY(window_->Ready());
+    EXPECT_FALSE(session_->FirstStartRan());
+    EXPECT_TRUE(none.Met().empty());
+}
+
+// A file given on the first start opens after the first-start page, its
+// import dialog over the window's client area, below the toolbar.
+TEST_F(FirstStart, AFileGivenOnTheFirstStartOpensAfterThePageAndItsDialogLeavesTheToolbarFree)
+{
+    QDir().mkpath(Home("Music"));
+    const QString midi = Home("Music/hymn.mid");
+    ASSERT_TRUE(QFile::copy(ToQString(ScoresData("choir_hymn.mid")), midi));
+    Start(false);
+    window_ = std::make_unique<TVanto>(*session_, midi);
+    window_->setWindowState(Qt::WindowNoState);
+    window_->setGeometry(0, 0, 800, 600);
+    QRect toolbar, import;
+    TModalDriver driver({[](QWidget &dialog) { dynamic_cast<TStartSettingsDlg &>(dialog).NextBtnClick(); },
+                         [&](QWidget &dialog) {
+                             QWidget &panel = *window_->MainPanel();
+                             toolbar = QRect(panel.mapToGlobal(QPoint(0, 0)), panel.size());
+                             import = dialog.frameGeometry();
+                             ImportMidi()(dialog);
+                         }});
+    window_->show();
+    QTRY_VERIFY(window_->Ready());
+    EXPECT_EQ(driver.Met(), (std::vector<std::string>{"TStartSettingsDlg", "TLoadSMFDlg"}));
+    ASSERT_NE(window_->SongWindow(), nullptr);
+    EXPECT_EQ(window_->SongWindow()->Song().SongName, FromQString(midi));
+    ASSERT_FALSE(toolbar.isEmpty());
+    EXPECT_FALSE(import.intersects(toolbar)) << import.top() << " above " << toolbar.bottom();
 }

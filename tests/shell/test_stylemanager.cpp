@@ -572,7 +572,7 @@ TEST_F(StyleManager, TheOpenSongIsAddedOnEnterWhereTheSelectionSays)
 {
     OpenSong();
     // The imported song is named by its file; the favourite gets the file's full path.
-    ASSERT_EQ(window_->SongWindow()->Song().SongName, "popsong.kar");
+    ASSERT_EQ(window_->SongWindow()->Song().SongName, ScoresData("popsong.kar"));
     const std::string song = ScoresData("popsong.kar");
     const struct {
         const char *what;

@@ -20,6 +20,7 @@ constexpr int LogFormWidth = 540;
 constexpr int LogFormHeight = 330;
 constexpr int32_t ImportLogCaption = 7430;
 constexpr int32_t ImportLogMessages = 7431;
+constexpr int32_t LogDoNotOpenText = 16300;
 
 TC2_WOXGroupBox *LogGroupBox(QWidget *parent, const QRect &place)
 {
@@ -62,20 +63,24 @@ TImportLogDlg::TImportLogDlg(QWidget *owner, const std::string &path, const std:
 
     OkBtn = LogButton(this, 326, 294);
     OkBtn->SetDefault(true);
-    CancelBtn = LogButton(this, 432, 294);
-    CancelBtn->SetCancel(true);
+    DropBtn = LogButton(this, 432, 294);
     connect(OkBtn, &TC2_BitBttn::OnClick, this, &QDialog::accept);
-    connect(CancelBtn, &TC2_BitBttn::OnClick, this, &QDialog::reject);
+    connect(DropBtn, &TC2_BitBttn::OnClick, this, [this] { done(QDialog::Rejected); });
 
     TranslateTexts();
     setAutoFillBackground(true);
     ScaleForm(this, FontScale(font()));
     setTabOrder(WorkListBox, OkBtn);
-    setTabOrder(OkBtn, CancelBtn);
+    setTabOrder(OkBtn, DropBtn);
     OkBtn->setFocus();
 }
 
 TImportLogDlg::~TImportLogDlg() = default;
+
+void TImportLogDlg::reject()
+{
+    accept();
+}
 
 void TImportLogDlg::TranslateTexts()
 {
@@ -83,7 +88,7 @@ void TImportLogDlg::TranslateTexts()
     NameLabel->setText(ToQString(TranslateE(7402)));
     LogBox->SetCaption(TranslateE(ImportLogMessages));
     OkBtn->SetCaption(TranslateE(12160));
-    CancelBtn->SetCaption(TranslateE(7101));
+    DropBtn->SetCaption(TranslateE(LogDoNotOpenText));
     setWindowTitle(ToQString(TranslateE(ImportLogCaption)));
     QFont formFont = font();
     SetLanguageCharset(formFont, SettingsFile.get());

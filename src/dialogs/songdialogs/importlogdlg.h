@@ -1,7 +1,8 @@
 #pragma once
 // The log of a score import that was read with messages: the file's name and
-// what the reader skipped or changed, one line each. The user takes the song
-// with OK or drops it with Cancel, as with the MIDI file import's log.
+// what the reader skipped or changed, one line each. The log informs: OK,
+// Escape and the close box take the song; only "Do not open" drops it, as
+// with the MIDI file import's log.
 #include <QDialog>
 
 #include <string>
@@ -26,8 +27,10 @@ public:
     TC2_WOXGroupBox *LogBox;
     QListWidget *WorkListBox;
     TC2_BitBttn *OkBtn;
-    TC2_BitBttn *CancelBtn;
+    TC2_BitBttn *DropBtn;
 
 public slots:
     void TranslateTexts();
+    // Escape and the close box: the song is taken.
+    void reject() override;
 };

@@ -34,6 +34,7 @@ constexpr int FormHeight = 500;
 constexpr const char *HelpTopic = "?12.1,a12,a12.1";
 constexpr size_t ShownNameLength = 25;
 constexpr int ModalCancel = 2;   // the button's modal result; the dialog ends with Rejected
+constexpr int32_t SmfDoNotOpenText = 16300;
 
 std::string RightAligned(int64_t value, int width)
 {
@@ -204,6 +205,7 @@ TLoadSMFDlg::TLoadSMFDlg(QWidget *owner) : QDialog(owner)
 
     connect(StartReadBtn, &TC2_BitBttn::OnClick, this, &TLoadSMFDlg::StartReadBtnClick);
     connect(HelpBtn, &TC2_BitBttn::OnClick, this, &TLoadSMFDlg::HelpBtnClick);
+    connect(CancelBtn, &TC2_BitBttn::OnClick, this, [this] { dropChosen_ = imported_; });
     FormCreate();
     // Laid out for the 8-point form font: the form grows with the desktop's.
     ScaleForm(this, FontScale(font()));
@@ -255,7 +257,7 @@ void TLoadSMFDlg::TranslateTexts()
     DeleteInfoLyrics->SetCaption(TranslateE(7422));
     GroupBox3->SetCaption(TranslateE(7419));
     StartReadBtn->SetCaption(TranslateE(imported_ ? 12160 : 7420));
-    CancelBtn->SetCaption(TranslateE(7101));
+    CancelBtn->SetCaption(TranslateE(imported_ ? SmfDoNotOpenText : 7101));
     HelpBtn->SetCaption(TranslateE(7106));
     setWindowTitle(ToQString(TranslateE(7400)));
     QFont formFont = font();
@@ -349,10 +351,13 @@ void TLoadSMFDlg::StartReadBtnClick()
         accept();
         return;
     }
-    // What the file lacked or what was skipped stays readable in the log;
-    // the user takes the song with OK or drops it with Cancel.
+    // What the file lacked or what was skipped stays readable in the log,
+    // which informs: OK, Escape and the close box take the song, only "Do
+    // not open" drops it.
     imported_ = true;
     StartReadBtn->SetCaption(TranslateE(12160));
+    CancelBtn->SetCaption(TranslateE(SmfDoNotOpenText));
+    CancelBtn->SetCancel(false);
 }
 
 void TLoadSMFDlg::ReadSmfFile()
@@ -410,5 +415,7 @@ void TLoadSMFDlg::done(int result)
         cancelRequested_ = true;
         return;
     }
-    QDialog::done(result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected);
+    // Once read, only the drop button drops the song.
+    const bool taken = result == QDialog::Accepted || (imported_ && !dropChosen_);
+    QDialog::done(taken ? QDialog::Accepted : QDialog::Rejected);
 }

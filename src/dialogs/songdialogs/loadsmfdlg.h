@@ -5,8 +5,8 @@
 // song holds the import; with Cancel (the caller frees the song) when the
 // user cancels, also during a long reading, which leaves the song empty.
 // A file that cannot be read is reported and the dialog stays open; a file
-// read with problems keeps the dialog open with its log until the user takes
-// the song (OK) or drops it (Cancel).
+// read with problems keeps the dialog open with its log: OK, Escape and the
+// close box take the song, "Do not open" drops it.
 #include "document/midifiles/smfimport.h"
 
 #include <QDialog>
@@ -123,5 +123,6 @@ private:
     bool reading_ = false;
     bool cancelRequested_ = false;
     bool imported_ = false;   // the reading ended with messages: the button now accepts
+    bool dropChosen_ = false; // "Do not open" pressed after such a reading
     TSmfReadResult lastResult_;
 };

@@ -114,10 +114,10 @@ TOpenedFile OpenAnyFile(const std::string &path)
         opened.Song.reset();
         opened.Error = e.what();
     }
-    if (opened.Song && (opened.Kind == TOpenedKind::Midi || opened.Kind == TOpenedKind::MusicXml)) {
+    // Saving an imported song asks for a name; it holds no more than its
+    // file, so closing it unchanged asks nothing.
+    if (opened.Song && (opened.Kind == TOpenedKind::Midi || opened.Kind == TOpenedKind::MusicXml))
         opened.Song->Untitled = true;
-        opened.Song->Unsaved = true;
-    }
     // The song opened is the one worked on: its resolution becomes the
     // program's (the readers leave the program's alone).
     if (opened.Song)

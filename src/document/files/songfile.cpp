@@ -3,6 +3,7 @@
 
 #include "document/files/songbounds.h"
 #include "document/song.h"
+#include "song/instruments/instrlib.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
@@ -181,6 +182,8 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
     }
     CheckSongWithinLastBar(*read, path);
     TakePageViewOffsets(*read);
+    if (InstrLib)
+        read->TakeTrackProgramsFromInstruments(*InstrLib);
     read->SongFolder = FolderOf(path);
     read->Untitled = type == ftTemplate;
     SetUpRecordTrack(*read->Track(1));

@@ -239,6 +239,13 @@ void ApplyLayoutToSong(const TLayout &layout, TTapeSong &song, const TInstrLib &
     TPrintTrackList &printTracks = *section.PrintTrackList;
     for (int i = 0; i < printTracks.Count() && i < layout.Tracks.Count(); ++i)
         ApplyPrintTrack(*printTracks.Track(i), i, layout, song, library, settings);
+    // The staves print the names the template gives them: a score of several
+    // at every system (full on the first, short after), a single one on the
+    // first.
+    if (printTracks.Count() >= 2)
+        section.TAllways = true;
+    else
+        section.TFirstPage = true;
 
     score.PT = layout.PageType;
     score.PWith = layout.PageWidth;

@@ -36,6 +36,13 @@ uint8_t DenominatorPower(uint8_t denominator)
     return power;
 }
 
+// MIDI clocks (24 a quarter) per metronome click: a half-note metre counts
+// halves, as the song's metronome does; every other metre counts quarters.
+uint8_t MetronomeClocks(uint8_t denominator)
+{
+    return denominator == 2 ? 48 : 24;
+}
+
 }   // namespace
 
 struct TSaveSMFObject::TrackCursor {
@@ -450,7 +457,8 @@ void TSaveSMFObject::WriteConductorAt(Conductor &c, int32_t tick)
     }
     if (c.TimeSig < s.TaktArtList.Count() && s.TaktArtList.Field(c.TimeSig)->beginC <= tick) {
         const TTaktArtFeld &field = *s.TaktArtList.Field(c.TimeSig);
-        const uint8_t data[4] = {field.Numerator, DenominatorPower(field.Denominator), 24, 8};
+        const uint8_t data[4] = {field.Numerator, DenominatorPower(field.Denominator),
+                                 MetronomeClocks(field.Denominator), 8};
         Delta(field.beginC);
         WriteMeta(0x58, data, 4);
         ++c.TimeSig;

@@ -2,12 +2,15 @@
 
 #include "document/song.h"
 #include "foundation/globals.h"
+#include "notation/midimapini.h"
+#include "notation/notemap.h"
 #include "sequencer/seqsettings.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/midimsg.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instritem.h"
+#include "song/instruments/instrument.h"
 
 #include <algorithm>
 #include <climits>
@@ -56,12 +59,56 @@ void TDrumGrid::SetRowHeight(int32_t height)
     ViewChanged();
 }
 
+void TDrumGrid::SetPart(TTapeSong *song, int32_t trackNr, TPart *part, double ticksPerPixel, int32_t topRow,
+                        int32_t scrollMax)
+{
+    TFirstGridWindow::SetPart(song, trackNr, part, ticksPerPixel, topRow, scrollMax);
+    LayOutRows();
+}
+
+void TDrumGrid::LayOutRows()
+{
+    rows_.clear();
+    for (int i = 0; NoteFamily && i < NoteFamily->Count(); ++i)
+        if (const auto *entry = dynamic_cast<const TInstrObj *>(NoteFamily->GetItem(i))) {
+            const auto *sound = dynamic_cast<const TInstrument *>(entry);
+            rows_.push_back({entry->KeyNr, entry->Name, sound ? sound->Flag : uint8_t(0)});
+        }
+    if (!Song || !Part)
+        return;
+    // Keys the part plays that the kit lacks, named by the track's drum map
+    // (the library's first when the track names none).
+    std::vector<int> extra;
+    for (const TNoteSpan &note : SpansOf(*Part).All())
+        if (DrumRowOfKey(note.Key) < 0 && std::find(extra.begin(), extra.end(), note.Key) == extra.end())
+            extra.push_back(note.Key);
+    std::sort(extra.begin(), extra.end());
+    const TNotenMap *map = nullptr;
+    if (NoteMapLibrary) {
+        const auto drumMap = [](const TNotenMap *m) { return m && (m->Kind == nmkDrum || m->Kind == nmkColorDrum); };
+        const TTrackHeader *track = Song->Track(TrackNr);
+        map = track ? NoteMapLibrary->GetMap(track->MapNr) : nullptr;
+        for (int i = 0; !drumMap(map) && i < NoteMapLibrary->Count(); ++i)
+            map = NoteMapLibrary->GetMap(i);
+        if (!drumMap(map))
+            map = nullptr;
+    }
+    for (const int key : extra) {
+        const TMapValue *named = map ? map->FindMapValue(key) : nullptr;
+        const auto before = std::find_if(rows_.begin(), rows_.end(), [key](const TDrumRow &row) { return row.Key > key; });
+        rows_.insert(before, {key, named ? named->Name : std::string(), 0});
+    }
+}
+
 int TDrumGrid::DrumKeyOfRow(int32_t index) const
 {
-    if (!NoteFamily || index < 0)
-        return -1;
-    const auto *entry = dynamic_cast<const TInstrObj *>(NoteFamily->GetItem(index));
-    return entry ? entry->KeyNr : -1;
+    return index >= 0 && size_t(index) < rows_.size() ? rows_[size_t(index)].Key : -1;
+}
+
+int TDrumGrid::DrumRowOfKey(int key) const
+{
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [key](const TDrumRow &r) { return r.Key == key; });
+    return row == rows_.end() ? -1 : int(row - rows_.begin());
 }
 
 int32_t TDrumGrid::RowIndexAt(int32_t y) const
@@ -77,9 +124,7 @@ int TDrumGrid::KeyAtY(int32_t y) const
 
 int32_t TDrumGrid::RowOfKey(int key) const
 {
-    if (!NoteFamily || key < 0 || key > 127)
-        return INT32_MIN;
-    const int index = NoteFamily->FindByKey(uint8_t(key));
+    const int index = DrumRowOfKey(key);
     return index < 0 ? INT32_MIN : index - TopRow;
 }
 
@@ -121,7 +166,7 @@ void TDrumGrid::DrawHitShape(TWOX_Canvas &canvas, int32_t x1, int32_t x2, int32_
 
 void TDrumGrid::PaintHits(TWOX_Canvas &canvas, const TRect &area, const TPart &part, bool edited)
 {
-    if (!NoteFamily || TicksPerPixel <= 0 || RowHeight <= 0)
+    if (rows_.empty() || TicksPerPixel <= 0 || RowHeight <= 0)
         return;
     int64_t from = 0, to = 0;
     AreaTicks(area, from, to);

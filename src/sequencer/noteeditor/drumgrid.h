@@ -1,6 +1,7 @@
 #pragma once
 // The drum grid: the notes of a drum track as hits on a step grid, one row
-// per instrument of the track's drum kit. A click on an empty cell writes a
+// per instrument of the track's drum kit and one for each further key the
+// part plays (named as the drum map names it). A click on an empty cell writes a
 // hit of the cell at once, dragging paints further hits, a click on a hit
 // deletes it; hits are selected, moved, copied, lengthened, quantised and
 // deleted with the grid base's machinery, and a kit row's hits move to
@@ -9,13 +10,30 @@
 #include "sequencer/noteeditor/notegrid.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
+
+// A row of the drum grid: its key, name and the kit entry's flag (the kind
+// of sound; 0 for a key the kit lacks).
+struct TDrumRow {
+    int Key = 0;
+    std::string Name;
+    uint8_t Flag = 0;
+};
 
 class TDrumGrid : public TFirstGridWindow {
     Q_OBJECT
 public:
     TDrumGrid(QWidget *owner, int32_t rowHeight);
+
+    // Also lays out the rows: the kit's entries in its order, and every key
+    // the part plays that the kit lacks before the first entry of a higher key.
+    void SetPart(TTapeSong *song, int32_t trackNr, TPart *part, double ticksPerPixel, int32_t topRow,
+                 int32_t scrollMax) override;
+    const std::vector<TDrumRow> &Rows() const { return rows_; }
+    // The row index of a key; -1 without one.
+    int DrumRowOfKey(int key) const override;
 
     // The form's grid button: 2 eighth triplet, 3 sixteenth, 4 sixteenth
     // triplet, 5 thirty-second, 6 thirty-second triplet, else an eighth.
@@ -23,8 +41,8 @@ public:
     void SetRowHeight(int32_t height);
     void SetPatternType(int32_t type) { PatternType = type; }
     void SetLengthMode(bool value) { LengthMode = value; }
-    // The key of the kit entry at the index; -1 past the kit or without one.
-    int DrumKeyOfRow(int32_t index) const;
+    // The key of the row at the index; -1 past the rows.
+    int DrumKeyOfRow(int32_t index) const override;
     // The hit test (absolute tick in, part-relative out), as the key grid's.
     bool SelectHitAt(int32_t &tick, int key, bool &wasMarked, bool toggle, uint8_t &velocity);
     void MarkHitAt(int32_t tick, int key);
@@ -79,4 +97,6 @@ private:
     void CommitPendingHits();
 
     std::vector<std::pair<int32_t, int>> pendingHits_;
+    std::vector<TDrumRow> rows_;
+    void LayOutRows();
 };

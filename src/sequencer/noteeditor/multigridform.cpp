@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -327,13 +328,16 @@ void TMultiGridForm::ShowTrack()
         }
         highestRow_ = 127;
         visibleRows_ = formRows / KeyRowHeight();
-        vert_->SetMin(0);
-        vert_->SetMax(std::max(0, 127 - visibleRows_ + 1));
         drumList_->hide();
         drumGrid_->hide();
-        const int32_t row = std::min(vert_->Max(), top);
+        int32_t row = 0;
         {
+            // A range that clamps the old position scrolls nothing: the
+            // track's remembered row stays.
             const QSignalBlocker quiet(vert_);
+            vert_->SetMin(0);
+            vert_->SetMax(std::max(0, 127 - visibleRows_ + 1));
+            row = std::min(vert_->Max(), top);
             vert_->SetPosition(row);
         }
         keyRoll_->SetSong(song_);
@@ -347,10 +351,9 @@ void TMultiGridForm::ShowTrack()
     } else {
         drumGrid_->SetPart(song_, track_, part_, zoom_, 0, 0);
         FillDrumList();
-        const TInstrFamily *kit = drumGrid_->NoteFamily;
         int32_t top = 0;
-        if (kit) {
-            // The track keeps the key of the top row; a key the kit lacks shows row 0.
+        if (!drumGrid_->Rows().empty()) {
+            // The track keeps the key of the top row; a key without a row shows row 0.
             int key = track->GridScrollPos;
             if (key < 0) {
                 int lowest = 128;
@@ -359,15 +362,16 @@ void TMultiGridForm::ShowTrack()
                 key = lowest > 127 ? MgfDrumDefaultKey : lowest;
                 track->GridScrollPos = key;
             }
-            top = std::max(0, kit->FindByKey(uint8_t(std::clamp(key, 0, 127))));
+            top = std::max(0, drumGrid_->DrumRowOfKey(std::clamp(key, 0, 127)));
         }
         highestRow_ = std::max(0, drumList_->count() - 1);
         visibleRows_ = formRows / DrumRowHeight();
-        vert_->SetMin(0);
-        vert_->SetMax(std::max(0, highestRow_ - visibleRows_));
-        const int32_t row = std::min(top, vert_->Max());
+        int32_t row = 0;
         {
             const QSignalBlocker quiet(vert_);
+            vert_->SetMin(0);
+            vert_->SetMax(std::max(0, highestRow_ - visibleRows_));
+            row = std::min(top, vert_->Max());
             vert_->SetPosition(row);
         }
         keyRoll_->hide();
@@ -387,22 +391,15 @@ void TMultiGridForm::ShowTrack()
 void TMultiGridForm::FillDrumList()
 {
     drumList_->clear();
-    const TInstrFamily *kit = drumGrid_->NoteFamily;
-    if (!kit)
-        return;
+    const std::vector<TDrumRow> &rows = drumGrid_->Rows();
     std::vector<std::string> items;
-    for (int i = 0; i < kit->Count(); ++i)
-        if (const auto *entry = dynamic_cast<const TInstrObj *>(kit->GetItem(i)))
-            items.push_back(std::to_string(entry->KeyNr) + ";" + entry->Name);
+    for (const TDrumRow &row : rows)
+        items.push_back(std::to_string(row.Key) + ";" + row.Name);
     drumList_->SetItems(items);
-    int row = 0;
-    for (int i = 0; i < kit->Count(); ++i)
-        if (const auto *entry = dynamic_cast<const TInstrObj *>(kit->GetItem(i))) {
-            const auto *sound = dynamic_cast<const TInstrument *>(entry);
-            drumList_->item(row++)->setData(Qt::UserRole, sound ? int(sound->Flag) : 0);
-        }
-    for (int i = 0; i < drumList_->count(); ++i)
-        drumList_->item(i)->setSizeHint(QSize(80, DrumRowHeight()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        drumList_->item(int(i))->setData(Qt::UserRole, int(rows[i].Flag));
+        drumList_->item(int(i))->setSizeHint(QSize(80, DrumRowHeight()));
+    }
 }
 
 void TMultiGridForm::UpdateVertThumb()
@@ -669,6 +666,39 @@ void TMultiGridForm::SetZoomAll(double zoom)
         SetSeqRealSetting(KeyView() ? sidNotePixelsPerQuarter : sidGridPixelsPerQuarter, ppq / zoom);
 }
 
+namespace {
+
+// The zoom one wheel notch gives the piano roll or drum grid: the next rung
+// of a fixed ladder of pixels a quarter (finer when in), within fewest to
+// most pixels a quarter, as ticks a pixel; the limit where it stands at one.
+double NextZoomRung(double ticksPerPixel, bool in, int32_t ppq, int fewestPixels, int mostPixels)
+{
+    // Pixels a quarter takes, each rung a quarter to a third more than the last.
+    static constexpr double Ladder[] = {5, 6.4, 8, 10, 12.5, 16, 20, 25, 32, 40, 50, 64, 80, 100, 128, 160, 200};
+    std::vector<double> rungs{double(fewestPixels)};
+    for (const double pixels : Ladder)
+        if (pixels > fewestPixels && pixels < mostPixels)
+            rungs.push_back(pixels);
+    rungs.push_back(double(mostPixels));
+    // Rungs from the finest (fewest ticks a pixel) up.
+    std::vector<double> ticks;
+    for (auto pixels = rungs.rbegin(); pixels != rungs.rend(); ++pixels)
+        ticks.push_back(ppq / *pixels);
+    constexpr double Near = 1.0001;   // a zoom on a rung stands on it
+    if (in) {
+        for (auto rung = ticks.rbegin(); rung != ticks.rend(); ++rung)
+            if (*rung * Near < ticksPerPixel)
+                return *rung;
+        return ticks.front();
+    }
+    for (const double rung : ticks)
+        if (rung > ticksPerPixel * Near)
+            return rung;
+    return ticks.back();
+}
+
+} // namespace
+
 void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers modifiers)
 {
     const QWidget *column = KeyView() ? static_cast<QWidget *>(keyRoll_) : drumList_;
@@ -689,10 +719,9 @@ void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers m
         int32_t barBefore = 0, barAfter = 0, barStart = 0;
         if (song_)
             song_->TaktArtList.TickToBar(grid.XToTick(x), barBefore, barStart);
-        const double step = ppq / 200.0;
         // The style maker's patterns keep a narrower range.
-        const double low = styleMaker_ ? ppq / 81.0 : ppq / 200.0, high = styleMaker_ ? ppq / 32.0 : ppq / 5.0;
-        const double zoom = std::clamp(grid.TicksPerPixel - steps * step, low, high);
+        const double zoom = NextZoomRung(grid.TicksPerPixel, steps > 0, ppq, styleMaker_ ? 32 : 5,
+                                         styleMaker_ ? 81 : 200);
         if (zoom == grid.TicksPerPixel)
             return;
         SetZoomAll(zoom);
@@ -717,7 +746,7 @@ void TMultiGridForm::MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers m
 
 int TMultiGridForm::SelectedDrumKey() const
 {
-    if (KeyView() || !part_ || !drumGrid_->NoteFamily)
+    if (KeyView() || !part_)
         return -1;
     return drumGrid_->DrumKeyOfRow(drumList_->currentRow());
 }

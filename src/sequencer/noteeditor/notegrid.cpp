@@ -226,9 +226,8 @@ void TFirstGridWindow::SaveRowPosition(int32_t trackNr, int32_t row)
 {
     if (!Part || !Song || !Song->Track(trackNr))
         return;
-    if (NoteFamily && NoteFamily->FamType == ftDrums)
-        if (auto *entry = dynamic_cast<TInstrObj *>(NoteFamily->GetItem(row)))
-            row = entry->KeyNr;
+    if (const int key = DrumKeyOfRow(row); key >= 0)
+        row = key;
     Song->Track(trackNr)->GridScrollPos = row;
 }
 

@@ -337,6 +337,18 @@ protected:
     virtual int KeyAtY(int32_t y) const = 0;
     // The row index (0 at the window's top) of a key; INT32_MIN when it has no row.
     virtual int32_t RowOfKey(int key) const = 0;
+    // Grids of drum rows: the key of a row (counted from the first) and the
+    // row of a key; -1 where there is none, and always on other grids.
+    virtual int DrumKeyOfRow(int32_t index) const
+    {
+        (void)index;
+        return -1;
+    }
+    virtual int DrumRowOfKey(int key) const
+    {
+        (void)key;
+        return -1;
+    }
 
     // Ticks of the pointer: absolute and part-relative.
     int32_t AbsTickAt(int32_t x) const;

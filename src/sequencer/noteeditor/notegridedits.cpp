@@ -279,12 +279,12 @@ void TFirstGridWindow::MoveMarkedNotesBy(int32_t delta, int32_t rows, bool move,
             start = RoundToGrid(start, grid);
             end = start + (mark.End - mark.Start);
             dropped = start < 0 || end >= length;
-            const int index = NoteFamily ? NoteFamily->FindByKey(mark.Key) : -1;
-            auto *entry = index >= 0 ? dynamic_cast<TInstrObj *>(NoteFamily->GetItem(index + rows)) : nullptr;
-            if (!entry)
+            const int index = DrumRowOfKey(mark.Key);
+            const int target = index >= 0 ? DrumKeyOfRow(index + rows) : -1;
+            if (target < 0)
                 dropped = true;
             else
-                key = entry->KeyNr;
+                key = target;
         } else {
             key = std::clamp(mark.Key - rows, 0, 127);
             if (delta != 0 && (snap || AutoQuantise)) {

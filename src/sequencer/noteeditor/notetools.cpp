@@ -696,7 +696,7 @@ void TMultiGridForm::DrumRollClick(Qt::KeyboardModifiers modifiers)
         vert_->SetPosition(top);
     const int row = drumList_->currentRow();
     const int key = drumGrid_->DrumKeyOfRow(row);
-    if (key >= 0 && drumGrid_->NoteFamily) {
+    if (key >= 0) {
         // The drum sounds for a moment: a note with its own end, not a note-on alone.
         const TTrackHeader *track = CurrentTrackHeader();
         if (TNotePlayer *player = NotePlayer(); player && drumGrid_->OutDevice && track && host_.Library())
@@ -716,7 +716,7 @@ void TMultiGridForm::DrumRollClick(Qt::KeyboardModifiers modifiers)
 
 void TMultiGridForm::DrumRollDblClick()
 {
-    if (KeyView() || !part_ || !drumGrid_->NoteFamily)
+    if (KeyView() || !part_)
         return;
     const int key = drumGrid_->DrumKeyOfRow(drumList_->currentRow());
     if (key >= 0) {

@@ -71,6 +71,8 @@ void TRecoveryListBox::paintEvent(QPaintEvent *event)
     }
 }
 
+constexpr int32_t RecoveryCaption = 16301;
+
 TCtrlTabDlg::TCtrlTabDlg(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("CtrlTabDlg"));
@@ -84,6 +86,7 @@ TCtrlTabDlg::TCtrlTabDlg(QWidget *owner) : QDialog(owner)
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
     InfoLabel->setGeometry(12, 10, 536, 20);
     InfoLabel->setText(ToQString(Translate(14176, "The program did not end properly. Reconstruct the files?")));
+    setWindowTitle(ToQString(TranslateE(RecoveryCaption)));
     SongListBox = new TRecoveryListBox(this);
     SongListBox->setGeometry(12, 36, 536, 170);
     InfoLabel->setBuddy(SongListBox);

@@ -279,11 +279,18 @@ bool TVanto::SaveSongReporting(TTapeSong &song, const std::function<bool()> &sav
     try {
         const bool saved = save();
         UpdateRecentFilesMenu();
-        if (saved && songWindow_ && &songWindow_->Song() == &song) {
-            setWindowTitle(ToQString(Translate(1000, "Sonavia") + " - " + songWindow_->GetTitle()));
+        if (!saved)
+            return false;
+        // The song's window, the window menu and the title bar name the file
+        // it was saved as.
+        if (TSongWindow *window = SongWindowOf(song))
+            window->SetTitle(FromQString(QFileInfo(ToQString(song.SongName)).fileName()));
+        RebuildWindowMenu();
+        if (songWindow_ && &songWindow_->Song() == &song) {
+            SetCaption(songWindow_->GetTitle());
             SetMainState(mainState_);
         }
-        return saved;
+        return true;
     } catch (const std::exception &error) {
         ShowMessageBox(this, Translate(1000, "Sonavia"), ErrorTextOf(error), 0);
         return false;
@@ -355,11 +362,10 @@ void TVanto::FirstSizing()
     update();
     if (!FirstShowFlag)
         return;
-    // The copies a crash left come first; then the file of the command line.
+    // The copies a crash left come first; the file of the command line opens
+    // once the window has painted and the first-start page is done.
     FirstShowFlag = RecoverAutosaves();
-    if (!argument_.isEmpty())
-        OpenFile(FromQString(argument_));
-    if (!songWindow_)
+    if (!songWindow_ && argument_.isEmpty())
         ShowStartForm();
 }
 
@@ -382,6 +388,11 @@ void TVanto::AfterFirstPaint()
             notices += "#" + Utf8ToCodePage(notice);
         ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12993) + notices, 0);
     }
+    if (!argument_.isEmpty()) {
+        OpenFile(FromQString(std::exchange(argument_, QString())));
+        if (!songWindow_ && !startForm_)
+            ShowStartForm();
+    }
     ready_ = true;
     if (OnReady)
         OnReady();
@@ -395,12 +406,20 @@ void TVanto::ShowFirstStartPage()
     page.LanguageChanged = [this] { RefreshLanguage(); };
     page.exec();
     TInstrLib *library = session_.Library();
-    if (!library || !page.ApplyChosenPort(true, *library))
-        return;
+    if (library && page.ApplyChosenPort(true, *library)) {
+        try {
+            session_.SaveLibrary();
+        } catch (const std::exception &error) {
+            ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12983) + "#" + Utf8ToCodePage(error.what()),
+                           0);
+        }
+    }
+    // The settings name the library from now on: a start after a crash is
+    // no first start.
     try {
-        session_.SaveLibrary();
+        SaveConfigFile(SettingsFile.get());
     } catch (const std::exception &error) {
-        ShowMessageBox(this, Translate(1000, "Sonavia"), TranslateE(12983) + "#" + Utf8ToCodePage(error.what()), 0);
+        ShowMessageBox(this, Translate(1000, "Sonavia"), ErrorTextOf(error), 0);
     }
 }
 

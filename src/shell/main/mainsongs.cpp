@@ -85,8 +85,8 @@ void TVanto::ShowSong(TTapeSong &song, int index, bool bandSplit)
         window->AttachSong(SongTitle(song), bandSplit);
     }
     SetCaption(window->GetTitle());
-    // An imported song is named by its file's bare name; the open path has
-    // already listed the file by its absolute path.
+    // A song from a file shown: among the recent files (an import is
+    // there already, by the same absolute path).
     if (const QFileInfo file(ToQString(song.SongName)); file.isAbsolute() && file.isFile())
         AddRecentFile(song.SongName);
     ShowTempo(song.TempoAt(0), false);

@@ -455,6 +455,7 @@ void TVanto::RefreshLanguage()
         form->TranslateTexts();
         form->FillLists();
     }
+    SetSoundNoticeText(mainState_ == 2 && PlaysWithoutSound());
 }
 
 void TVanto::Enable(const std::string &name, bool enabled)

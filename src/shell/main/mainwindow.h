@@ -24,6 +24,7 @@ class QAction;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class TC2_BitBttn;
 class TC2_SpeedBttn;
 class TProgramSession;
 struct TOpenOptions;
@@ -202,6 +203,17 @@ public:
     void TakeEngineMessages();
     void RecordingSettingsClick();
     void MidiMenuClick(const std::string &name);
+    // ---- The notice of a silent synthesizer (transport.cpp) ----
+    // One line at the foot of the window, with a button to the MIDI output
+    // set-up: the built-in synthesizer found no audio output (the outputs
+    // tried in detail). Play says so again while the song plays on it.
+    void ShowSoundNotice(const std::string &outputsTried);
+    // Whether Play sends to a built-in synthesizer without sound.
+    bool PlaysWithoutSound() const;
+    QWidget *SoundNotice() const { return soundNotice_; }
+    // Its text, cut to the line's width with an ellipsis; whole in its tool tip.
+    QLabel *SoundNoticeText() const { return soundNoticeText_; }
+    TC2_BitBttn *SoundNoticeButton() const { return soundNoticeButton_; }
 
     // A path handed over by another start of the program.
     void OpenFromInstance(const QString &path);
@@ -351,6 +363,12 @@ private:
     int tempoStartX_ = -1, tempoStartY_ = -1;
     int32_t tempoStart_ = 120;
     bool recordQuestion_ = false;
+    // The silent synthesizer's notice and the outputs it tried.
+    QWidget *soundNotice_ = nullptr;
+    QLabel *soundNoticeText_ = nullptr;
+    TC2_BitBttn *soundNoticeButton_ = nullptr;
+    std::string outputsTried_;
+    void SetSoundNoticeText(bool playing);
     QPointer<TTempoDlg> tempoDlg_;
     TPrintJobSettings printRecord_;
     QMenu *scoreMenu_ = nullptr;

@@ -28,6 +28,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <string_view>
 
@@ -37,6 +40,23 @@ std::string SettingFolder(SettingId id, const std::string &fallback)
 {
     const std::string folder = SettingsFile ? GetStringSetting(*SettingsFile, id) : std::string();
     return folder.empty() ? fallback : folder;
+}
+
+// A dialog of the open path over the window's client area, never over its
+// toolbar: centred on the area below the toolbar, kept on the screen.
+void PlaceBelowToolbar(QWidget &dialog, const QWidget &toolbar, const QWidget &client)
+{
+    if (!toolbar.isVisible())
+        return;
+    const QRect area(client.mapToGlobal(QPoint(0, 0)), client.size());
+    const int below = toolbar.mapToGlobal(QPoint(0, toolbar.height())).y();
+    QPoint at(area.center().x() - dialog.width() / 2, std::max(below, area.center().y() - dialog.height() / 2));
+    if (const QScreen *screen = toolbar.screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - dialog.width())));
+        at.setY(std::max(below, std::min(at.y(), room.bottom() + 1 - dialog.height())));
+    }
+    dialog.move(at);
 }
 
 bool HoldsMidiHeader(const std::string &file)
@@ -114,10 +134,12 @@ TOpenOptions TVanto::WindowOpenOptions()
     options.ReadMidi = [this](const std::string &path, TTapeSong &song) {
         TLoadSMFDlg dialog(this);
         dialog.Prepare("", path, &song);
+        PlaceBelowToolbar(dialog, *mainPanel_, *client_);
         return dialog.exec() == QDialog::Accepted;
     };
     options.TakeWithMessages = [this](const std::string &path, const std::vector<std::string> &messages) {
         TImportLogDlg log(this, path, messages);
+        PlaceBelowToolbar(log, *mainPanel_, *client_);
         return log.exec() == QDialog::Accepted;
     };
     options.AskBandSongTarget = [this] { return ShowMessageBoxById(this, 12152, 12238, 4); };

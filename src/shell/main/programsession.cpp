@@ -535,13 +535,16 @@ TOpenResult TProgramSession::ImportMidi(const std::string &path, const TOpenOpti
             messages.push_back(message.Text);
         LogMessages(path, messages);
     }
+    // Named by its file's whole path, as an imported score: its work file
+    // keeps the name, so that a recovery finds the file again.
+    song->SongName = path;
     DetectBrindoSong(*song);
     if (song->BrindoSong && SettingsFile)
         SettingsFile->SetInteger(sidSongViewKind, 3);
     SetUpImportedSong(*song);
-    // Saving asks for a name: the MIDI file is never written over.
+    // Saving asks for a name: the MIDI file is never written over. Unchanged,
+    // the song holds no more than its file: closing it asks nothing.
     song->Untitled = true;
-    song->Unsaved = true;
     song->FromMidiFile = true;
     InitSongViewState(song->ViewState, SettingsFile.get());
     TOpenResult result;

@@ -8,6 +8,7 @@
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
+#include "foundation/filetypes.h"
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"
 #include "foundation/translate.h"
@@ -172,7 +173,9 @@ bool TVanto::RecoverAutosaves()
         // its work file until it is saved or closed, so that a second crash
         // still finds it.
         copy.Song->Unsaved = true;
-        copy.Song->Untitled = copy.Song->Untitled || copy.SourceMissing;
+        // Saved, it asks for a name unless it came from a song file still there.
+        copy.Song->Untitled = copy.Song->Untitled || copy.SourceMissing ||
+                              FileTypeOfName(copy.Song->SongName) != ftSong;
         InitSongViewState(copy.Song->ViewState, SettingsFile.get());
         TTapeSong &song = songs.AddSong(std::move(copy.Song));
         if (copy.Stranded)

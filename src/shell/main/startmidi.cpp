@@ -32,7 +32,6 @@ constexpr int32_t sidUpdateVolumes = 7010;
 constexpr int32_t sidUpdateTempi = 7011;
 constexpr int32_t sidUpdateControllers = 7012;
 constexpr int32_t PortFailureText = 12974;
-constexpr int32_t SilentSynthText = 12977;
 
 // Entry, key setting and its default, in the order they are set.
 struct TRemoteKey {
@@ -148,9 +147,10 @@ void TVanto::TakeEngineMessages()
             names += (names.empty() ? "" : ", ") + name;
         text = TranslateE(PortFailureText) + "#" + Utf8ToCodePage(names);
     }
+    // A synthesizer without sound is a line at the window's foot, not a box.
     const std::string audio = MidiEngine() ? MidiEngine()->SynthPort().TakeAudioFailure() : std::string();
     if (!audio.empty())
-        text += (text.empty() ? "" : "#") + TranslateE(SilentSynthText) + "#" + Utf8ToCodePage(audio);
+        ShowSoundNotice(Utf8ToCodePage(audio));
     if (!text.empty())
         QTimer::singleShot(0, this, [this, text] { ShowMessageBox(this, Translate(1000, "Sonavia"), text, 0); });
 }

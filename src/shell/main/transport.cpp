@@ -5,6 +5,7 @@
 #include "shell/main/mainwindow.h"
 
 #include "controls/buttons/speedbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "dialogs/songdialogs/tempodlg.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
@@ -12,8 +13,11 @@
 #include "foundation/configfile.h"
 #include "foundation/generalfuncs.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
+#include "platform/midi/midiengine.h"
+#include "platform/midi/synthport.h"
 #include "shell/main/midisetupmenu.h"
 #include "shell/main/programsession.h"
 #include "shell/song/songform.h"
@@ -21,8 +25,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,6 +44,39 @@ constexpr int PlayWaitMs = 500;
 constexpr int BackupCheckMs = 250;
 
 constexpr int32_t sidMetronomeSwitch = 7037;
+constexpr int32_t SilentSynthText = 12977;
+constexpr int32_t SoundSetupText = 16302;
+constexpr int32_t SoundlessPlayText = 16303;
+
+// A one-line text that ends in an ellipsis where it is cut; the tool tip
+// and the accessible name hold it whole.
+class TNoticeLabel : public QLabel {
+public:
+    explicit TNoticeLabel(QWidget *parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setMinimumWidth(0);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void SetWholeText(const QString &text)
+    {
+        whole_ = text;
+        setToolTip(text);
+        setAccessibleName(text);
+        Fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+
+private:
+    void Fit() { setText(fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(0, contentsRect().width()))); }
+    QString whole_;
+};
 
 int64_t SteadyMs()
 {
@@ -129,6 +168,60 @@ void TVanto::PlayBttnClick()
     playStartTick_ = SeqGetPosition();
     form->Play(playStartTick_);
     timer_->start(PrerollInterval);
+    // Silence is said when it is met, not only at the start.
+    if (PlaysWithoutSound()) {
+        SetSoundNoticeText(true);
+        soundNotice_->show();
+    }
+}
+
+// ---- The silent synthesizer ----
+
+void TVanto::ShowSoundNotice(const std::string &outputsTried)
+{
+    outputsTried_ = outputsTried;
+    if (!soundNotice_) {
+        soundNotice_ = new QWidget(this);
+        soundNotice_->setObjectName(QStringLiteral("SoundNotice"));
+        soundNoticeText_ = new TNoticeLabel(soundNotice_);
+        soundNoticeText_->setObjectName(QStringLiteral("SoundNoticeText"));
+        auto *button = new TC2_TextBttn(soundNotice_);
+        button->setObjectName(QStringLiteral("SoundNoticeSetup"));
+        connect(button, &TC2_BitBttn::OnClick, this, [this] { MidiMenuClick("MIDIOut"); });
+        soundNoticeButton_ = button;
+        auto *row = new QHBoxLayout(soundNotice_);
+        row->setContentsMargins(6, 2, 6, 2);
+        row->addWidget(soundNoticeText_, 1);
+        row->addWidget(soundNoticeButton_);
+        statusBar()->addWidget(soundNotice_, 1);
+        statusBar()->setSizeGripEnabled(false);
+    }
+    SetSoundNoticeText(false);
+    statusBar()->show();
+    soundNotice_->show();
+}
+
+void TVanto::SetSoundNoticeText(bool playing)
+{
+    if (!soundNotice_)
+        return;
+    const std::string text = TranslateE(playing ? SoundlessPlayText : SilentSynthText) + " (" + outputsTried_ + ")";
+    static_cast<TNoticeLabel *>(soundNoticeText_)->SetWholeText(ToQString(text));
+    soundNoticeButton_->SetCaption(TranslateE(SoundSetupText));
+    const QFontMetrics metrics(soundNoticeButton_->font());
+    soundNoticeButton_->setFixedSize(
+        metrics.horizontalAdvance(ToQString(soundNoticeButton_->Caption()).remove(QLatin1Char('&'))) + 24,
+        metrics.height() + 10);
+}
+
+bool TVanto::PlaysWithoutSound() const
+{
+    TMidiEngine *engine = MidiEngine();
+    const TInstrLib *library = session_.Library();
+    if (outputsTried_.empty() || !soundNotice_ || !engine || engine->SynthPort().HasAudio() || !library)
+        return false;
+    const TOutDevice *device = library->CurrentOutDevice();
+    return device && device->DevPort == engine->SynthPortNumber();
 }
 
 void TVanto::RecordBttnClick()

@@ -167,10 +167,7 @@ public:
     {
         tape_->StepInputNote(packed, (stepMode & 1) != 0, window_.Host().RemoteKeys());
     }
-    void MouseWheel(QWheelEvent &event) override
-    {
-        tape_->MouseWheel(event.angleDelta().y(), event.globalPosition().toPoint(), event.modifiers());
-    }
+    void MouseWheel(QWheelEvent &event) override { tape_->TurnWheel(event); }
     // The tape view hears its song's change reports itself.
     void Refresh(const TRefreshStep &) override {}
 

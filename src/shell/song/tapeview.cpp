@@ -550,8 +550,13 @@ void TTapeView::MouseWheel(int delta, QPoint screenPoint, Qt::KeyboardModifiers 
 
 void TTapeView::wheelEvent(QWheelEvent *event)
 {
-    const int steps = wheel_.Add(event->angleDelta().y());
-    for (int i = 0; i < std::abs(steps); ++i)
-        MouseWheel(steps > 0 ? 1 : -1, event->globalPosition().toPoint(), event->modifiers());
+    TurnWheel(*event);
     event->accept();
+}
+
+void TTapeView::TurnWheel(const QWheelEvent &event)
+{
+    const int steps = wheel_.Add(event.angleDelta().y());
+    for (int i = 0; i < std::abs(steps); ++i)
+        MouseWheel(steps > 0 ? 1 : -1, event.globalPosition().toPoint(), event.modifiers());
 }

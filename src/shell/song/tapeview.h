@@ -106,6 +106,9 @@ public:
     int32_t FirstVisibleBar() const;
     // A wheel step at a screen point, to the panels under it.
     void MouseWheel(int delta, QPoint screenPoint, Qt::KeyboardModifiers modifiers);
+    // A wheel event the window hands on: its angle in whole notches, each one
+    // MouseWheel step.
+    void TurnWheel(const QWheelEvent &event);
     void ShowArrangementTools(bool visible);
     // The splitters dragged to a point of their own (the left button held).
     void SplitterPanelMouseMove(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
