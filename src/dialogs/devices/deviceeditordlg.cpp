@@ -76,8 +76,8 @@ protected:
             if (i + 1 == ActivTab())
                 canvas.DrawLine(0, top + 1, 0, top + TabHeight() - 1, clBtnFace);
             // The picture at the top left, the text downwards beside it.
-            if (LibraryPictureStrip)
-                canvas.DrawCell(*LibraryPictureStrip, 3, top + 10, 1, i);
+            if (LibraryPictureStrip())
+                canvas.DrawCell(*LibraryPictureStrip(), 3, top + 10, 1, i);
             canvas.SetBkMode(bkTransparent);
             canvas.SetFont("Arial", 8, clBlack, 0);
             const int textHeight = std::max(12, TabWidth() * 2 / 9);

@@ -116,8 +116,8 @@ TDevSettingsPage::TDevSettingsPage(QWidget *parent, TDeviceEditorState &state, s
         ImageListBox, [](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
             canvas.SetBrush(bsSolid, selected ? SymbolRowSelected : midisetup::FormColour);
             canvas.FillRect(rect);
-            if (DevicePictureStrip)
-                canvas.DrawCell(*DevicePictureStrip, rect.Left + 2, rect.Top + 2, selected ? 2 : 1, row);
+            if (DevicePictureStrip())
+                canvas.DrawCell(*DevicePictureStrip(), rect.Left + 2, rect.Top + 2, selected ? 2 : 1, row);
         }));
 
     GroupBox4 = midisetup::GroupBox(this, 7706, {316, 8, 272, 112});

@@ -170,10 +170,10 @@ void DrawDeviceRow(TWOX_Canvas &canvas, const TRect &rect, bool selected, const 
         return;
     const int32_t column = selected ? 2 : 1;
     const auto at = [&c](int pixels) { return ScaledPixels(pixels, c.Scale); };
-    if (DevicePictureStrip)
-        canvas.DrawCell(*DevicePictureStrip, rect.Left + 5, rect.Top + at(4), column, device->OutDev_SyId);
-    if (LibraryPictureStrip)
-        canvas.DrawCell(*LibraryPictureStrip, rect.Left + 10, rect.Top + at(35), column, hardwarePort ? 6 : 5);
+    if (DevicePictureStrip())
+        canvas.DrawCell(*DevicePictureStrip(), rect.Left + 5, rect.Top + at(4), column, device->OutDev_SyId);
+    if (LibraryPictureStrip())
+        canvas.DrawCell(*LibraryPictureStrip(), rect.Left + 10, rect.Top + at(35), column, hardwarePort ? 6 : 5);
     canvas.SetFont("Arial", c.Points, selected ? c.SelectedText : c.Text, 0);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taBottom);

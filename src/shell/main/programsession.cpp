@@ -151,6 +151,7 @@ TProgramSession::~TProgramSession()
         SettingsFile.reset();
         FileHistory.reset();
     }
+    ClearScreenCursors();
     try {
         FinalizeGlobals();
     } catch (const std::exception &error) {

@@ -1,4 +1,4 @@
-#include "layout/pagepicture.h"
+#include "platform/canvas/pagepicture.h"
 
 #include "foundation/codepage.h"
 #include "platform/canvas/canvas.h"
