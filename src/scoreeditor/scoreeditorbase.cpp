@@ -133,6 +133,8 @@ void TScoreEditorBase::SetWorkMode(TScreenWorkMode mode)
     // A tool or mode change abandons what was being placed.
     DiscardPendingSymbol();
     FScreenWorkMode = mode;
+    if (mode != swm_SelectMode)
+        TakeFind();
     if (mode == swm_InsertMode) {
         UnmarkAll(true);
     } else if (mode == swm_StepMode) {

@@ -140,8 +140,26 @@ public:
     // The arrangement edits are recorded for (-1 the working score).
     virtual int EditArrangement() const { return CurrentArrangement(); }
     // A note of the key and length at the song tick on the staff of the hit,
-    // with the part it needs made in the same undo step; true when inserted.
-    virtual bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) = 0;
+    // with the part it needs made in the same undo step; true when inserted
+    // (noteinsert.cpp). Both editors enter notes through it.
+    bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length);
+    // After an inserted note's step: the song bars it touched.
+    virtual void NoteInserted(int32_t firstSongBar, int32_t lastSongBar);
+    // The note clip from the keyboard and the Edit menu (noteclipcommands.cpp):
+    // Ctrl+C and Ctrl+X keep the marked notes, Ctrl+X deleting them as one
+    // step; Ctrl+V places the clip's notes at the start of the last clicked
+    // bar on its staff, as one step, the part made when the staff has none.
+    bool HasMarkedNotes() const;
+    bool CanPasteNotes() const;
+    bool TakesClipKey(int key, Qt::KeyboardModifiers modifiers) const;
+    bool CopyMarkedNotes(bool cut);
+    bool PasteNotes();
+    // Find in the score: the next press in the select mode draws a frame,
+    // even on an object, and the frame marks every object it touches.
+    void ArmFind();
+    bool FindArmed() const { return findArmed_; }
+    // A press takes the armed find: true when it was armed.
+    bool TakeFind();
     // The bars after the last bar-repeat sign before the tick, up to the
     // tick's bar, filled with bar-repeat signs as one undo step.
     virtual void FillRepeatBars(int32_t tick);
@@ -167,6 +185,19 @@ public:
         (void)erase, (void)snap, (void)page, (void)dx, (void)dy;
     }
     virtual void DeleteSelection() {}
+    // After the marks moved by a key: the view follows the first mark only
+    // when it left the view.
+    virtual void KeepMarksInView() {}
+    // The keyboard cursor of the page (page editor): arrows move it by the
+    // grid and by a staff position, Shift marking the note it reaches; Enter
+    // puts the chosen value there. False where the editor has none.
+    virtual bool MoveKeyCursor(int steps, int positions, bool mark)
+    {
+        (void)steps, (void)positions, (void)mark;
+        return false;
+    }
+    virtual bool KeyCursorShown() const { return false; }
+    virtual bool EnterAtKeyCursor() { return false; }
     virtual void SetMarginMode(TSubMarginMode mode, bool on) { (void)mode, (void)on; }
     virtual void SelectTool(int noteTool, bool keep);
 
@@ -464,6 +495,7 @@ protected:
     QPoint FNotePoint;
     bool FGrandLowerHalf = false;
     bool FStaffFlagsChanged = false;
+    bool findArmed_ = false;
     std::string FPendingTextShown, FPendingTextCoded;
     std::unique_ptr<TMacroObject> FPendingMacro;
 

@@ -49,7 +49,7 @@ enum TDragMode : uint8_t {
 };
 
 // What an overlay item stands for; a window holds at most one item of a kind.
-enum class TOverlayKind : uint8_t { PlayCursor, Range, DragFeedback, RubberBand, Outline, Marker, Hover };
+enum class TOverlayKind : uint8_t { PlayCursor, Range, DragFeedback, RubberBand, Outline, Marker, Hover, KeyCursor };
 
 // An overlay item: its rectangles (right and bottom excluded) are inverted,
 // filled or, with Frame, along their one-pixel outline in the pen style; a

@@ -58,7 +58,7 @@ public:
     // (packed short message), matched against the remote key patterns; the
     // hot-key commands.
     virtual void StepInput(uint32_t, bool, const TMidiCmdInterpreter *) {}
-    virtual void HotKeyCommand(int) {}
+    virtual bool HotKeyCommand(int) { return false; }
     // The global-controller panel shows a controller lane (its wheel then
     // scrolls the arrangement).
     virtual bool ShowsControllerLane() const { return false; }

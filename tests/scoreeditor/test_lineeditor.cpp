@@ -598,11 +598,11 @@ TEST(LineEditor, NotesByMouseAreUndoneByteForByte)
     EXPECT_NE(e.OverlayState().find("insert-preview"), std::string::npos);
     QTest::mouseRelease(&e, Qt::LeftButton, Qt::ShiftModifier, at);
     ASSERT_EQ(w.Host.Pushed, 1);
-    // The note at its tick, a quarter less a sixty-fourth.
+    // The note at its tick, a whole quarter, as the page editor enters it.
     TTrackHeader &track = *song->Track(e.Rows()[0].Track);
     TPart *part = nullptr;
     ASSERT_TRUE(track.Parts->FindPartAtTick(tick, part));
-    EXPECT_TRUE(HasNote(*part, tick, key, 480 - 30));
+    EXPECT_TRUE(HasNote(*part, tick, key, 480));
     const std::string edited = editortest::SongText(*song);
     TUndoBasisObject &step = *song->UndoStore.PopUndo();
     ApplyUndoRecord(step, *song, *song, true, {});
@@ -610,13 +610,13 @@ TEST(LineEditor, NotesByMouseAreUndoneByteForByte)
     ApplyUndoRecord(step, *song, *song, false, {});
     EXPECT_EQ(editortest::SongText(*song), edited);
     ApplyUndoRecord(step, *song, *song, true, {});
-    // A sixty-fourth keeps half its value.
+    // A sixty-fourth keeps its whole value too.
     e.RefreshLine();
     ASSERT_TRUE(e.LocateAt(at));
     ASSERT_TRUE(e.InsertNote(e.Hit(), tick + 60, 70, 30));
     part = nullptr;
     ASSERT_TRUE(track.Parts->FindPartAtTick(tick, part));
-    EXPECT_TRUE(HasNote(*part, tick + 60, 70, 15));
+    EXPECT_TRUE(HasNote(*part, tick + 60, 70, 30));
 }
 
 TEST(LineEditor, ACommittedChangeOfNotesFillsTheLineOnceAsATakenCopyWould)
@@ -988,9 +988,9 @@ TEST(LineEditorMouse, NotesSymbolsAndDeletions)
         int32_t Offset;    // from bar 3
         int32_t Sounding;  // the note's length
     };
-    // A quarter and a thirty-second, each a sixty-fourth short, a
-    // thirty-second keeping half its value.
-    const TNote entries[] = {{8, 480, 450}, {15, 960 + 240, 30}};
+    // A quarter and a thirty-second, each its whole value, as the page
+    // editor enters them.
+    const TNote entries[] = {{8, 480, 480}, {15, 960 + 240, 60}};
     for (const TNote &entry : entries) {
         const std::string saved = editortest::SongText(*song);
         song->UndoStore.Clear();
@@ -1102,8 +1102,8 @@ TEST(LineEditorMouse, AHeldNoteIsRepitchedOrAbandoned)
         }
         TPart *part = nullptr;
         ASSERT_TRUE(track.Parts->FindPartAtTick(tick, part));
-        EXPECT_TRUE(HasNote(*part, tick, key + c.Semitones, 450)) << c.Name;
-        EXPECT_FALSE(HasNote(*part, tick, key, 450)) << c.Name;
+        EXPECT_TRUE(HasNote(*part, tick, key + c.Semitones, 480)) << c.Name;
+        EXPECT_FALSE(HasNote(*part, tick, key, 480)) << c.Name;
         EXPECT_TRUE(mousetest::OneStepUndone(*song, saved, c.Name));
     }
 }

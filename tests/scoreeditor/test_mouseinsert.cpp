@@ -42,16 +42,21 @@ TPrintTrackObject &StaffTrack(TScoreEditor &e, const TStaffSpot &spot)
     return *e.Pages()->Line(spot.Page, spot.Line).Staff(spot.Staff)->PrintTrack;
 }
 
-// The note at the song tick of the key on the hit's track; false when none.
-bool SongHasNote(TTapeSong &song, int32_t track, int32_t tick, int key)
+// The length of the note at the song tick of the key on the hit's track; -1 when none.
+int32_t SongNoteLength(TTapeSong &song, int32_t track, int32_t tick, int key)
 {
     TPart *part = nullptr;
     if (!song.Track(track)->Parts->FindPartAtTick(tick, part))
-        return false;
+        return -1;
     const TMidiMsg *on = nullptr, *off = nullptr;
     int32_t onTick = 0, offTick = 0;
     part->Notes->FindNoteStartingAt(tick - part->PartStart, key, on, off, onTick, offTick);
-    return on != nullptr;
+    return on && off ? offTick - onTick : -1;
+}
+
+bool SongHasNote(TTapeSong &song, int32_t track, int32_t tick, int key)
+{
+    return SongNoteLength(song, track, tick, key) >= 0;
 }
 
 struct TPitchCase {
@@ -285,7 +290,8 @@ TEST(MouseInsert, AClickEntersOneNoteOneStepAndShiftRaisesIt)
         const int32_t track = e.Hit().Track;
         const std::string saved = s.Text();
         QTest::mouseClick(&e, Qt::LeftButton, {}, at);
-        EXPECT_TRUE(SongHasNote(*s.Song, track, tick, 77)) << resolution;
+        // The chosen value whole, as the line editor enters it.
+        EXPECT_EQ(SongNoteLength(*s.Song, track, tick, 77), e.NoteLength()) << resolution;
         // The note entered is marked alone.
         ASSERT_EQ(e.Selection().Count(), 1);
         ASSERT_EQ(e.Selection().Marked(0)->Kind, mkNote);

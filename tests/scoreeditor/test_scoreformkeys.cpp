@@ -161,7 +161,7 @@ TEST_F(ScoreFormKeys, TheDispatcherTableWalked)
         {24, "bellows"},          {25, "second bellows"}, {28, "move up"},      {29, "move down"},
         {30, "move right"},       {31, "move left"},      {36, "voice 1"},      {37, "voice 2"},
         {38, "voice 3"},          {39, "voice 4"},        {40, "sharpen"},      {41, "flatten"},
-        {44, "hide text edit"},   {45, "hide text edit"},
+        {44, "page up"},          {45, "page down"},
     };
     std::map<int, std::string> table;
     for (const TFormKeyCommand &command : FormKeyCommands())
@@ -197,9 +197,10 @@ TEST_F(ScoreFormKeys, TheDispatcherTableWalked)
             EXPECT_EQ(tools.NotenModeToolBttn->GetCheckedBttn(), -1) << code;
             EXPECT_EQ(tools.LeftToolDlg()->ScoreEditorTool->GetCheckedBttn(), 1) << code;
             EXPECT_EQ(form.host.Calls, (std::vector<std::string>{"step 0", "step 0"})) << code;
-        } else if (name == "hide text edit") {
+        } else if (name == "page up" || name == "page down") {
+            // The editor keeps the focus.
             form.Form().HandleStepKey(code, 0);
-            EXPECT_TRUE(form.Form().hasFocus() || !form.Form().isActiveWindow()) << code;
+            EXPECT_TRUE(e.hasFocus() || !form.Form().isActiveWindow()) << code;
         } else if (name == "repeat tool") {
             // Nothing remembered yet: nothing happens.
             tools.Fields.MultiToolButton = -1;

@@ -60,7 +60,11 @@ public:
     void MouseWheel(int delta, QPoint, Qt::KeyboardModifiers) override { Log("Wheel " + std::to_string(delta)); }
     void KeyDown(int key, Qt::KeyboardModifiers) override { Log("KeyDown " + std::to_string(key)); }
     void KeyUp(int key, Qt::KeyboardModifiers) override { Log("KeyUp " + std::to_string(key)); }
-    void HotKeyCommand(int code) override { Log("HotKey " + std::to_string(code)); }
+    bool HotKeyCommand(int code) override
+    {
+        Log("HotKey " + std::to_string(code));
+        return true;
+    }
     void StepInput(uint32_t packed, bool recording, const TMidiCmdInterpreter *) override
     {
         Log("Step " + std::to_string(packed) + (recording ? " recording" : ""));

@@ -280,7 +280,7 @@ TEST_F(ArrangementTest, PalettesEnableForTheSelection)
         bool TwoParts, OnePart, NoPart;
     };
     const TState states[] = {
-        {ppbCopy, false, true, false},      {ppbSplitVoices, false, false, false}, {ppbGenerator, false, false, false},
+        {ppbCopy, true, true, false},      {ppbSplitVoices, false, false, false}, {ppbGenerator, false, false, false},
         {ppbHarmoniser, false, false, false}, {ppbDelete, true, true, false},       {ppbTranspose, true, true, false},
         {ppbCut, true, true, false},        {ppbInsert, false, false, false},     {ppbRename, true, true, false},
     };

@@ -592,11 +592,11 @@ TEST_F(EditorFormTest, QuantiseSwingAndTheHotKeys)
     // With the note-end grid off, 30 and 31 move nothing.
     MarkSome(grid);
     std::string before = KgBytes(*song_);
-    editor_->KeyUp(30);
-    editor_->KeyUp(31);
+    editor_->KeyCommand(30);
+    editor_->KeyCommand(31);
     EXPECT_EQ(host_->Steps, 0);
     // A semitone up, as one step.
-    editor_->KeyUp(28);
+    editor_->KeyCommand(28);
     ExpectOneUndoableStep(before);
     // Later by the end grid in ticks.
     Grid().QuantiseLengthBttnClick(3);
@@ -606,7 +606,7 @@ TEST_F(EditorFormTest, QuantiseSwingAndTheHotKeys)
     std::vector<int32_t> starts;
     for (const TNoteSpan &s : grid.Spans().All())
         starts.push_back(s.Start);
-    editor_->KeyUp(30);
+    editor_->KeyCommand(30);
     ASSERT_EQ(host_->Steps, 1);
     int moved = 0;
     for (const TNoteSpan &s : grid.Spans().All())
@@ -621,7 +621,7 @@ TEST_F(EditorFormTest, QuantiseSwingAndTheHotKeys)
         if (swing)
             Grid().SwingQuantiseButtonClick();
         else
-            editor_->KeyUp(11);
+            editor_->KeyCommand(11);
         ExpectOneUndoableStep(before);
     }
 }

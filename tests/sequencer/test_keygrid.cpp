@@ -26,6 +26,8 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
+#include "song/events/attributes.h"
+#include "song/events/collections.h"
 #include "song/events/midimsg.h"
 #include "song/instruments/instrlibfiles.h"
 #include "support/golden.h"
@@ -280,6 +282,32 @@ TEST_F(KeyGridTest, NudgesMoveByTheGridInTicks)
     grid_->NudgeTicks(0);
     EXPECT_EQ(KgNotes(*grid_), "72-120:60");
     EXPECT_EQ(KgMarks(*grid_), "72:60");
+}
+
+TEST_F(KeyGridTest, TouchingNotesNudgedTogetherMergeAndTheMergedNoteKeepsTheFirstNotesAttributes)
+{
+    // The second note lands on the one the same nudge placed: the merged note
+    // takes that note's attributes before the placed note goes again.
+    Make(96, {});
+    TAttributeList pushed;
+    pushed.SetChgPress(0, true);
+    for (const int32_t start : {0, 48})
+        InsertNoteRecord(*song_, *part_, TNoteMsg(60, 80, 0, start, 48, 0, &pushed, -1));
+    song_->UndoStore.Clear();
+    grid_->SetPart(song_.get(), 1, part_, 3.0, KgTop, 127);
+    const std::string before = KgBytes(*song_);
+    grid_->MarkAllNotes();
+    grid_->LengthGrid = 24;
+    grid_->NudgeTicks(1);
+    EXPECT_EQ(KgNotes(*grid_), "24-120:60");
+    TPart *part = nullptr;
+    int index = -1;
+    ASSERT_TRUE(song_->Track(1)->PartAtTick(24, part, index));
+    const TMidiMsg *on = nullptr, *off = nullptr;
+    int32_t onTick = 0, offTick = 0;
+    ASSERT_EQ(part->Notes->FindNoteStartingAt(24, 60, on, off, onTick, offTick), 1);
+    EXPECT_TRUE(on->GetChgPress(0));
+    EXPECT_TRUE(KgUndoRedoAll(*owner_, {before, KgBytes(*song_)}));
 }
 
 TEST_F(KeyGridTest, LengthDragsStopBeforeTheNextNote)

@@ -212,6 +212,29 @@ std::vector<TCommandCase> CommandCases()
              return e.PartCommand(s, ppbCut, "");
          },
          {}, {}, true, [](TTapeSong &s) { EXPECT_EQ(PartNames(s, 3), (std::vector<std::string>{"C", "New"})); }},
+        {"parts of two tracks and bars copied: pasted, they keep their places beside each other",
+         [](TTapeSong &s, TSongArrangementEdits &e) { Select(s, 2, "B"), Select(s, 4, "D"), e.PartCommand(s, ppbCopy, ""); },
+         [](TTapeSong &s, TSongArrangementEdits &e) { return e.PasteClip(s, 9, 7); }, {}, {}, true,
+         [](TTapeSong &s) {
+             EXPECT_EQ(PartOf(s, 7, "B").PartStart, BarTick(s, 9));
+             EXPECT_EQ(PartOf(s, 9, "D").PartStart, BarTick(s, 11));
+             EXPECT_EQ(s.Track(9)->TrackName, "T4 9");
+         }},
+        {"parts copied where one of them finds its bars taken: none goes in",
+         [](TTapeSong &s, TSongArrangementEdits &e) { Select(s, 2, "B"), Select(s, 4, "D"), e.PartCommand(s, ppbCopy, ""); },
+         [](TTapeSong &s, TSongArrangementEdits &e) { return e.PasteClip(s, 3, 1); }, {1}, {4034}, false, nullptr},
+        {"selected parts cut to the clip: gone in one step, the clip pastes them",
+         [](TTapeSong &s, TSongArrangementEdits &) { Select(s, 2, "B"), Select(s, 3, "C"); },
+         [](TTapeSong &s, TSongArrangementEdits &e) {
+             auto cut = e.PartCommand(s, ppbClipCut, "");
+             EXPECT_EQ(e.ClipPartLength(), BarTick(s, 3));
+             return cut;
+         },
+         {}, {}, true,
+         [](TTapeSong &s) {
+             EXPECT_EQ(PartNames(s, 2), (std::vector<std::string>{"A"}));
+             EXPECT_TRUE(PartNames(s, 3).empty());
+         }},
         {"selected parts deleted",
          [](TTapeSong &s, TSongArrangementEdits &) { Select(s, 2, "B"), Select(s, 3, "C"); },
          [](TTapeSong &s, TSongArrangementEdits &e) { return e.PartCommand(s, ppbDelete, ""); }, {}, {}, true,

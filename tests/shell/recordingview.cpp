@@ -85,9 +85,10 @@ void TRecordingView::KeyUp(QKeyEvent &event)
     Log("key up " + std::to_string(event.key()));
 }
 
-void TRecordingView::StepCommand(int index, Qt::KeyboardModifiers)
+bool TRecordingView::StepCommand(int index, Qt::KeyboardModifiers)
 {
     Log("step command " + std::to_string(index));
+    return true;
 }
 
 void TRecordingView::StepNote(int32_t length, int value, bool explicitly)

@@ -66,7 +66,7 @@ public:
     int MapHotKey(uint16_t key, int index) override;
     void KeyDown(QKeyEvent &event) override;
     void KeyUp(QKeyEvent &event) override;
-    void StepCommand(int index, Qt::KeyboardModifiers modifiers) override;
+    bool StepCommand(int index, Qt::KeyboardModifiers modifiers) override;
     void SelectNoteValue(int value) override { Log("note value " + std::to_string(value)); }
     void StepNote(int32_t length, int value, bool explicitly) override;
     void HideSelection() override { Log("hide selection"); }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 #include <map>
@@ -79,6 +80,16 @@ void ShellTest::End()
 bool ShellTest::CloseWindow()
 {
     return window_->close();
+}
+
+TTapeSong *ShellTest::OpenInWindow(const std::string &midiName, const std::string &songName)
+{
+    Start();
+    window_->resize(1300, 900);
+    window_->show();
+    if (!QTest::qWaitFor([this] { return window_->Ready(); }) || !window_->OpenFile(MakeSongFile(midiName, songName)))
+        return nullptr;
+    return window_->SongWindow() ? &window_->SongWindow()->Song() : nullptr;
 }
 
 QString ShellTest::Home(const QString &relative) const

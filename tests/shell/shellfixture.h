@@ -42,6 +42,9 @@ protected:
     QString Home(const QString &relative = QString()) const;
     // A song file (text form) made from a real MIDI file; returns its path.
     std::string MakeSongFile(const std::string &midiName, const std::string &songName);
+    // The main window shown and ready, with the song file made from the MIDI
+    // file opened through its open path; the song, null when it did not open.
+    TTapeSong *OpenInWindow(const std::string &midiName, const std::string &songName);
 
     QTemporaryDir dir_;
     std::unique_ptr<TScopedHome> home_;

@@ -4,6 +4,7 @@
 // not open" is chosen; a refused score gives one box naming the file once,
 // with the line and column where its XML is damaged.
 #include "shellfixture.h"
+#include "dialogs/songdialogs/loadsmfdlg.h"
 #include "savegrabs.h"
 #include "modaldriver.h"
 

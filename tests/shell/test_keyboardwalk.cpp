@@ -7,6 +7,7 @@
 #include "shellfixture.h"
 #include "modaldriver.h"
 
+#include "controls/buttons/textbttn.h"
 #include "controls/controlstyle.h"
 #include "controls/panes.h"
 #include "controls/buttons/speedbttn.h"

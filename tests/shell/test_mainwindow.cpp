@@ -99,7 +99,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "Songanalyser", "Guitarchords",
         "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer", "MIDIIn", "MIDIOut", "MIDIThruInstument", "Metronom",
         "MetaEvents", "SetupMTC", "StepRecording", "Einstellungen", "KeyTransponieren", "Spureinstellungen",
-        "Notendarstellung", "TitelTexte", "Seiteneinstellungen", "Optionen", "FreierText", "GrafikRechteck",
+        "Notendarstellung", "TitelTexte", "Seiteneinstellungen", "FindInScore", "Optionen", "FreierText", "GrafikRechteck",
         "NoteSpacesMenu", "ViewMainMenuShowHelpLine", "HelpLineSubEditHelpLine", "NotenMap", "StyleVerwaltung",
         "zudenFavoritenhinzufgen", "Favoritenverwalten"};
     for (const auto &[state, enabled] : on) {
@@ -173,8 +173,9 @@ TEST_F(ShellTest, MenuItemsCarryTheirShortcutsHiddenOnesToo)
         {"Optionen", QKeySequence(Qt::ALT | Qt::Key_A)},
         {"HilfeInhaltMenu", QKeySequence(Qt::Key_F1)},
     };
+    // Beside the desktop's own key where it has one (shown first).
     for (const auto &[name, key] : keys)
-        EXPECT_EQ(window_->Action(name)->shortcut(), key) << name;
+        EXPECT_TRUE(window_->Action(name)->shortcuts().contains(key)) << name;
     // Hidden items are in no menu; the web page item hides without an address.
     EXPECT_TRUE(window_->Action("dummyRck")->associatedObjects().contains(window_.get()));
     EXPECT_FALSE(window_->Menu("BearbeitenMenu")->actions().contains(window_->Action("dummyRck")));

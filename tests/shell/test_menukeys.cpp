@@ -8,11 +8,31 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "shell/main/menuaccel.h"
+#include "song/document/undostore.h"
+#include "scoreeditor/tools/scoretoolboxes.h"
+#include "document/song.h"
+#include "document/markedlist.h"
+#include "controls/buttons/toolbttn.h"
+#include "shell/song/songform.h"
+#include "shell/song/songscoreview.h"
+#include "shell/song/tapeview.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/line/lineeditor.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "sequencer/arrangement/partroll.h"
+#include "sequencer/arrangement/sequenzerform.h"
+#include "support/songtext.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -117,16 +137,19 @@ TEST_F(ShellTest, TheDesktopsStandardKeysSitBesideTheProgramsOwn)
     Start();
     const std::map<std::string, QList<QKeySequence>> keys{
         {"neuerSong", {QKeySequence("Ctrl+N")}},
-        {"LadenMenu", {QKeySequence("F3"), QKeySequence("Ctrl+O")}},
-        {"SaveMenu", {QKeySequence("F2"), QKeySequence("Ctrl+S")}},
+        {"LadenMenu", {QKeySequence("Ctrl+O"), QKeySequence("F3")}},
+        {"SaveMenu", {QKeySequence("Ctrl+S"), QKeySequence("F2")}},
         {"SaveAsMenu", {QKeySequence("Ctrl+Shift+S")}},
         {"MenuDrucken", {QKeySequence("Ctrl+P")}},
         {"Songschliessen", {QKeySequence("Ctrl+W")}},
-        {"Programmverlassen", {QKeySequence("Alt+X"), QKeySequence("Ctrl+Q")}},
+        {"Programmverlassen", {QKeySequence("Ctrl+Q"), QKeySequence("Alt+X")}},
         {"RedoMenu", {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}},
     };
-    for (const auto &[name, expected] : keys)
+    // The menus show the desktop's key, the first.
+    for (const auto &[name, expected] : keys) {
         EXPECT_EQ(window_->Action(name)->shortcuts(), expected) << name;
+        EXPECT_EQ(window_->Action(name)->shortcut(), expected.front()) << name;
+    }
     // No key is bound twice among the window's items.
     std::map<QKeySequence, std::string> owners;
     for (const std::string &name : window_->CommandNames())
@@ -134,4 +157,152 @@ TEST_F(ShellTest, TheDesktopsStandardKeysSitBesideTheProgramsOwn)
             for (const QKeySequence &key : action->shortcuts())
                 if (auto [it, fresh] = owners.emplace(key, name); !fresh)
                     ADD_FAILURE() << key.toString().toStdString() << " on " << it->second << " and " << name;
+}
+
+TEST_F(ShellTest, AltAloneMarksTheMenuBarFromEveryView)
+{
+    ASSERT_NE(OpenInWindow("bach_846.mid", "alt.tsn"), nullptr);
+    UseLanguage('e');
+    window_->RefreshLanguage();
+    auto &form = *qobject_cast<TSongForm *>(window_->SongWindow());
+    const std::string saved = SongTextOf(form.Song());
+    struct Case {
+        const char *view;
+        std::function<QWidget *()> focus;
+    };
+    const Case cases[] = {
+        {"part view",
+         [&form]() -> QWidget * {
+             form.SwitchView(2);
+             auto *tape = dynamic_cast<TTapeView *>(form.View()->Widget());
+             return tape ? tape->Arrangement().PartView : nullptr;
+         }},
+        {"page editor",
+         [&form]() -> QWidget * {
+             form.SwitchView(3);
+             TScoreForm *score = ScoreFormOf(form.View());
+             if (!score)
+                 return nullptr;
+             score->EditorForm()->SwitchEditorFromPalette(4);
+             return score->EditorForm()->PageEditor();
+         }},
+        {"line editor",
+         [&form]() -> QWidget * {
+             form.SwitchView(3);
+             TScoreForm *score = ScoreFormOf(form.View());
+             if (!score)
+                 return nullptr;
+             score->EditorForm()->SwitchEditorFromPalette(6);
+             return score->EditorForm()->LineEditor();
+         }},
+    };
+    QMenuBar *bar = window_->menuBar();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.view);
+        QWidget *view = c.focus();
+        ASSERT_NE(view, nullptr);
+        QApplication::setActiveWindow(window_.get());
+        view->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        QTest::keyPress(view, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+        // The bar is marked at its first title, each title showing its letter.
+        EXPECT_EQ(bar->activeAction(), bar->actions().first());
+        EXPECT_TRUE(bar->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, bar));
+        for (QAction *title : bar->actions())
+            EXPECT_FALSE(MarkedAccelerator(title->text()).isNull()) << FromQString(title->text());
+        // The letter opens its menu; Escape twice gives the view back.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window_.get(), Qt::Key_F);
+        EXPECT_TRUE(window_->Menu("DateiMenu")->isVisible());
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                              : (QApplication::focusWidget() ? QApplication::focusWidget() : window_.get()),
+                            Qt::Key_Escape);
+        EXPECT_EQ(bar->activeAction(), nullptr);
+        EXPECT_EQ(SongTextOf(form.Song()), saved) << "Alt changed the song";
+    }
+}
+
+// Find in the score from the Notation menu and its key: the score editor turns
+// to its select mode, shown in the palette, and the next drag draws a frame
+// that marks what it touches, even where a press would enter or grab a note.
+namespace {
+
+
+// A press, a move through the middle and a release: a drag past every threshold.
+void FrameDrag(QWidget &view, QPoint from, QPoint to)
+{
+    QTest::mousePress(&view, Qt::LeftButton, {}, from);
+    for (const QPoint at : {(from * 3 + to) / 4, (from + to) / 2, to}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view.mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+}
+
+int MarkedNotes(TScoreEditorBase &editor)
+{
+    int notes = 0;
+    for (int i = 0; i < editor.Selection().Count(); ++i)
+        notes += editor.Selection().Marked(i)->Kind == mkNote;
+    return notes;
+}
+
+} // namespace
+
+TEST_F(ShellTest, FindInTheScoreIsOnTheNotationMenuAndCtrlFAndFramesFromAnywhere)
+{
+    TTapeSong *song = OpenInWindow("bach_846.mid", "find.tsn");
+    ASSERT_NE(song, nullptr);
+    auto &form = *qobject_cast<TSongForm *>(window_->SongWindow());
+    form.SwitchView(3);
+    TScoreEditorForm &editors = *ScoreFormOf(form.View())->EditorForm();
+    QAction *item = window_->Action("FindInScore");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(window_->Menu("NotationsMenu")->actions().contains(item));
+    EXPECT_EQ(item->shortcut(), QKeySequence("Ctrl+F"));
+    EXPECT_TRUE(item->isEnabled());
+
+    struct Case {
+        const char *editor;
+        int mode;
+        bool byKey;
+    };
+    for (const Case &c : {Case{"page editor", 4, true}, Case{"page editor", 4, false}, Case{"line editor", 6, true}}) {
+        SCOPED_TRACE(std::string(c.editor) + (c.byKey ? " by Ctrl+F" : " from the menu"));
+        editors.SwitchEditorFromPalette(c.mode);
+        TScoreEditorBase &editor = *editors.ActiveEditor();
+        if (c.mode == 6)
+            editors.ScrollLineTo(2);
+        // In the insert mode a drag over the staves would enter a note.
+        editors.ToolBoxes().NotenModeToolBttnBttnChecked(1);
+        ASSERT_EQ(editor.ScreenWorkMode(), swm_InsertMode);
+        QApplication::setActiveWindow(window_.get());
+        editor.setFocus(Qt::OtherFocusReason);
+        if (c.byKey)
+            QTest::keyClick(&editor, Qt::Key_F, Qt::ControlModifier);
+        else
+            item->trigger();
+        EXPECT_EQ(editor.ScreenWorkMode(), swm_SelectMode);
+        EXPECT_NE(editors.ToolBoxes().NotenModeToolBttn->GetCheckedBttn(), 1) << "the palette shows the select mode";
+        EXPECT_TRUE(editor.FindArmed());
+        EXPECT_EQ(QApplication::focusWidget(), &editor);
+
+        const std::string text = SongTextOf(*song);
+        const int steps = song->UndoStore.UndoList().Count();
+        const QPoint middle = editor.rect().center();
+        FrameDrag(editor, middle - QPoint(editor.width() / 3, editor.height() / 4),
+                   middle + QPoint(editor.width() / 3, editor.height() / 4));
+        EXPECT_GT(MarkedNotes(editor), 1) << "the frame marks the notes it touches";
+        EXPECT_FALSE(editor.FindArmed());
+        EXPECT_EQ(SongTextOf(*song), text);
+        EXPECT_EQ(song->UndoStore.UndoList().Count(), steps);
+        // Escape takes an armed find back.
+        QTest::keyClick(&editor, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(editor.FindArmed());
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        EXPECT_FALSE(editor.FindArmed());
+        editor.UnmarkAll(true);
+    }
 }

@@ -68,12 +68,13 @@ protected:
     }
     void PressHotKey(int index) { Press(QtKeyOf(HotKeys->KeyAt(index))); }
     TRecordingView &View() const { return *views->Last(); }
-    // The view's lines without the key-down lines every key gives it.
+    // The view's lines without the key-down and key-up lines every key gives it.
     std::vector<std::string> Calls() const
     {
         std::vector<std::string> calls;
         for (const std::string &line : log)
-            if (line.find(": key down ") == std::string::npos && line.find(": band undo") == std::string::npos)
+            if (line.find(": key down ") == std::string::npos && line.find(": key up ") == std::string::npos &&
+                line.find(": band undo") == std::string::npos)
                 calls.push_back(line);
         return calls;
     }
@@ -232,14 +233,14 @@ TEST_F(SongForm, HotKeysPlayStopRecordReturnAndZoom)
         host.Calls.clear();
         form->SetPlaying(c.playing);
         const auto [down, up] = Press(QtKeyOf(HotKeys->KeyAt(c.index)));
-        EXPECT_FALSE(down) << c.index;
-        EXPECT_TRUE(up) << c.index;
+        EXPECT_TRUE(down) << c.index;
+        EXPECT_FALSE(up) << c.index;
         EXPECT_EQ(host.Calls, std::vector<std::string>{c.call}) << c.index;
     }
     form->SetPlaying(false);
     log.clear();
     PressHotKey(11);
-    EXPECT_EQ(log.back(), "tape: step command 11");
+    EXPECT_EQ(Calls().back(), "tape: step command 11");
 }
 
 TEST_F(SongForm, NoteValueKeysTakeTheirPrefixesAndClearThemAfterEveryKey)
@@ -340,7 +341,8 @@ TEST_F(SongForm, CtrlTabNeverReachesTheSongWindow)
         EXPECT_EQ(line.find(std::to_string(Qt::Key_Tab)), std::string::npos) << line;
     log.clear();
     QTest::keyClick(window_.get(), Qt::Key_Q);
-    EXPECT_EQ(log, (std::vector<std::string>{"tape: key down " + std::to_string(Qt::Key_Q), "tape: step command 11"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"tape: key down " + std::to_string(Qt::Key_Q), "tape: step command 11",
+                                             "tape: key up " + std::to_string(Qt::Key_Q)}));
 }
 
 TEST_F(SongForm, DrumStavesOfEveryArrangementGetANoteMapWhenTheSongIsShown)

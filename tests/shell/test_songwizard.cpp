@@ -7,6 +7,7 @@
 #include "modaldriver.h"
 
 #include "controls/displays/printpaper.h"
+#include "controls/displays/tunegroup.h"
 #include "controls/buttons/speedbttn.h"
 #include "desktoppalettes.h"
 #include "document/arrangement.h"

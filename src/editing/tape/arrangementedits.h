@@ -16,6 +16,8 @@ enum TTrackPaletteButton : int {
 enum TPartPaletteButton : int {
     ppbCut = 1, ppbTransparent = 2, ppbMore = 3, ppbSplitVoices = 4, ppbGenerator = 5, ppbHarmoniser = 6,
     ppbCopy = 7, ppbInsert = 8, ppbDelete = 9, ppbTranspose = 10, ppbRename = 11, ppbNameChanged = 12,
+    // Not a button: the marked parts cut to the part clip (the cut button splits them).
+    ppbClipCut = 13,
 };
 
 class TInstrLib;
@@ -33,13 +35,14 @@ public:
     virtual std::unique_ptr<TUndoBasisObject> ResizeSelectedParts(TTapeSong &song, int32_t barDelta) = 0;
     // The part clip at the bar (from 1) of the track.
     virtual std::unique_ptr<TUndoBasisObject> PasteClip(TTapeSong &song, int32_t bar, int track) = 0;
-    // The part clip's length in ticks; -1 without one.
+    // The length in ticks of the part clip's first part; -1 without one.
     virtual int32_t ClipPartLength() const = 0;
     // Whether the part clip may be pasted into the song (the user told why not).
     virtual bool PartClipFits(const TTapeSong &) { return ClipPartLength() >= 0; }
     virtual std::unique_ptr<TUndoBasisObject> MoveTrack(TTapeSong &song, int source, int target, bool copy) = 0;
     // The part palette's cut, copy, insert, delete, transpose and rename
-    // (TPartPaletteButton) on the selected parts; name for rename.
+    // (TPartPaletteButton) and the cut to the clip on the selected parts;
+    // name for rename.
     virtual std::unique_ptr<TUndoBasisObject> PartCommand(TTapeSong &song, int button, const std::string &name) = 0;
     // The track palette's copy, insert, delete and transpose (TTrackPaletteButton) on the track.
     virtual std::unique_ptr<TUndoBasisObject> TrackCommand(TTapeSong &song, int button, int track) = 0;

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int32_t NewPartText = 13280;
+constexpr int32_t CutPartsText = 15762;
 constexpr int32_t RefusalCaption = 12150, NoticeCaption = 12166, MergeCaption = 12152;
 constexpr uint8_t KindOk = 0, KindOkCancel = 1, KindYesNoCancel = 3, KindYesNo = 4;
 constexpr int AnswerYes = 1, AnswerNo = 7, AnswerCancel = 3;
@@ -269,31 +270,56 @@ std::unique_ptr<TUndoBasisObject> TSongArrangementEdits::ResizeSelectedParts(TTa
 
 int32_t TSongArrangementEdits::ClipPartLength() const
 {
-    return clips_.Part && clips_.Part->Part ? clips_.Part->Part->PartEnd - clips_.Part->Part->PartStart + 1 : -1;
+    if (clips_.Parts.empty() || !clips_.Parts.front().Clip->Part)
+        return -1;
+    const TPart &first = *clips_.Parts.front().Clip->Part;
+    return first.PartEnd - first.PartStart + 1;
 }
 
 bool TSongArrangementEdits::PartClipFits(const TTapeSong &song)
 {
-    if (!clips_.Part)
+    if (clips_.Parts.empty())
         return false;
-    if (clips_.Part->ClipTicksPerQuarter != song.ppQTickerRes) {
+    if (clips_.Parts.front().Clip->ClipTicksPerQuarter != song.ppQTickerRes) {
         AskUser(NoticeCaption, 12247, KindOk);
         return false;
     }
     return true;
 }
 
+void TSongArrangementEdits::ClipParts(TTapeSong &song, const std::vector<TSelected> &parts)
+{
+    if (parts.empty())
+        return;
+    int firstTrack = TTapeSong::TrackCount;
+    int32_t firstBar = INT32_MAX;
+    for (const TSelected &s : parts) {
+        firstTrack = std::min(firstTrack, s.Track);
+        firstBar = std::min(firstBar, s.Part->StartTaktNr);
+    }
+    clips_.Parts.clear();
+    for (const TSelected &s : parts)
+        clips_.Parts.push_back({s.Track - firstTrack, s.Part->StartTaktNr - firstBar,
+                                std::make_unique<TInPartClip>(*song.Track(s.Track), *s.Part)});
+}
+
 std::unique_ptr<TUndoBasisObject> TSongArrangementEdits::PasteClip(TTapeSong &song, int32_t bar, int track)
 {
-    if (!clips_.Part || !song.Track(track) || bar < 1 || !PartClipFits(song))
+    if (clips_.Parts.empty() || !song.Track(track) || bar < 1 || !PartClipFits(song))
         return nullptr;
-    if (!song.PartFitsInTrack(*clips_.Part->Part, track, false, bar - 1)) {
-        AskUser(RefusalCaption, 4034, KindOk);
-        return nullptr;
+    // Every part keeps its place beside the others, or none goes in.
+    for (const TClippedPart &clipped : clips_.Parts) {
+        const int target = track + clipped.TrackOffset;
+        if (target > TTapeSong::TrackCount ||
+            !song.PartFitsInTrack(*clipped.Clip->Part, target, false, bar + clipped.BarOffset - 1)) {
+            AskUser(RefusalCaption, 4034, KindOk);
+            return nullptr;
+        }
     }
     auto compound = NewCompound(13284);
-    if (!DoNewPartFromClip(*compound, song, track, *clips_.Part, bar))
-        return nullptr;
+    for (const TClippedPart &clipped : clips_.Parts)
+        if (!DoNewPartFromClip(*compound, song, track + clipped.TrackOffset, *clipped.Clip, bar + clipped.BarOffset))
+            return nullptr;
     return compound;
 }
 
@@ -369,22 +395,12 @@ std::unique_ptr<TUndoBasisObject> TSongArrangementEdits::PartCommand(TTapeSong &
         return record;
     }
     case ppbCopy:
-        if (!selected.empty())
-            clips_.Part = std::make_unique<TInPartClip>(*song.Track(selected.front().Track), *selected.front().Part);
+        ClipParts(song, selected);
         return nullptr;
-    case ppbDelete: {
-        if (selected.empty())
-            return nullptr;
-        auto compound = NewCompound(13281);
-        auto record = std::make_unique<TUndoPartObject>(13281, ukPart, 2);
-        for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-            const int32_t start = it->Part->PartStart;
-            const std::string partName = it->Part->PartName;
-            record->AddPart(it->Track, -1, -1, -1, start, RemovePartFromTrack(song, it->Track, *it->Part), partName);
-        }
-        compound->Items.Add(std::move(record));
-        return compound;
-    }
+    case ppbClipCut:
+        ClipParts(song, selected);
+        return DeleteParts(song, selected, CutPartsText);
+    case ppbDelete: return DeleteParts(song, selected, 13281);
     case ppbTranspose: return TransposeParts(song, selected, 13290);
     case ppbRename: {
         std::vector<std::pair<int32_t, int32_t>> parts;
@@ -394,6 +410,22 @@ std::unique_ptr<TUndoBasisObject> TSongArrangementEdits::PartCommand(TTapeSong &
     }
     default: return nullptr;   // insert: the paste tool places the clip
     }
+}
+
+std::unique_ptr<TUndoBasisObject> TSongArrangementEdits::DeleteParts(TTapeSong &song,
+                                                                     const std::vector<TSelected> &parts, int32_t text)
+{
+    if (parts.empty())
+        return nullptr;
+    auto compound = NewCompound(text);
+    auto record = std::make_unique<TUndoPartObject>(text, ukPart, 2);
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        const int32_t start = it->Part->PartStart;
+        const std::string partName = it->Part->PartName;
+        record->AddPart(it->Track, -1, -1, -1, start, RemovePartFromTrack(song, it->Track, *it->Part), partName);
+    }
+    compound->Items.Add(std::move(record));
+    return compound;
 }
 
 bool TSongArrangementEdits::HasTrackClip() const

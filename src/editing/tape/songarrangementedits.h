@@ -6,15 +6,23 @@
 // arrangement of the program and keep the resolution they were taken at.
 #include "editing/tape/arrangementedits.h"
 
+#include <memory>
 #include <vector>
 
 class TInPartClip;
 class TPart;
 class TTrackHeader;
 
-// The sequencer's clips: a part with its track's settings, a track with its parts.
+// A part in the part clip: its place beside the clip's first track and bar.
+struct TClippedPart {
+    int TrackOffset = 0;
+    int32_t BarOffset = 0;
+    std::unique_ptr<TInPartClip> Clip;
+};
+
+// The sequencer's clips: parts with their tracks' settings, a track with its parts.
 struct TArrangementClips {
-    std::unique_ptr<TInPartClip> Part;
+    std::vector<TClippedPart> Parts;
     std::unique_ptr<TTrackHeader> Track;
     int32_t TrackTicksPerQuarter = 0;
     // The program's clips.
@@ -44,6 +52,10 @@ private:
         TPart *Part;
     };
     static std::vector<TSelected> SelectedParts(TTapeSong &song);
+    // The parts into the part clip, placed from the top track and first bar of them.
+    void ClipParts(TTapeSong &song, const std::vector<TSelected> &parts);
+    std::unique_ptr<TUndoBasisObject> DeleteParts(TTapeSong &song, const std::vector<TSelected> &parts,
+                                                  int32_t text);
     int AskUser(int32_t caption, int32_t text, uint8_t kind) const;
     std::unique_ptr<TUndoBasisObject> MergeSelectedParts(TTapeSong &song, int trackDelta, int32_t barDelta,
                                                          bool copy);

@@ -63,7 +63,7 @@ int ScoreTabWindowStart(int pageCount, int room, int activePage)
 // The line editor after a change of the song: its copy of the arrangement taken again.
 void ScoreFormRefreshLine(TLineEditor &line, TScoreEditorForm &form)
 {
-    line.UnmarkAll(false);
+    // The line marks its marked notes again where it draws them.
     line.RefreshLine();
     form.RefreshTrackRoll();
 }

@@ -165,6 +165,8 @@ public:
     void SetStepRecording(bool on) override;
     void SetActivePanel(int panel) override;
     void SwitchEditorFromPalette(int mode) override;
+    // Find in the score: the active editor in its select mode with the frame armed.
+    void StartFind();
     void ShowScoreOptions(int page, int subPage) override;
     void ShowScoreOptionsAt(int page, int staffIndex) override;
     void ShowKeyboardLayout(int track) override;
@@ -204,8 +206,9 @@ public:
     // A key before the song window looks at its hot-key code: the code, or
     // 48 when the form consumed the key (digits of the symbol tools, bellows).
     int FilterToolKey(int key, int code);
-    // A hot-key code the song window passed on; shift: bit 0 Shift, 1 Alt, 2 Ctrl.
-    void HandleStepKey(int code, uint8_t shift);
+    // A hot-key code the song window passed on; shift: bit 0 Shift, 1 Alt, 2
+    // Ctrl. False when the form has no command for the code.
+    bool HandleStepKey(int code, uint8_t shift);
     // The song position ticks on (back with Shift held), the note value
     // chosen unless -1, the held step notes grown to the new position.
     void StepMove(int32_t ticks, int noteValue);

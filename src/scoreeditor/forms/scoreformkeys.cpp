@@ -120,14 +120,28 @@ void KeySecondBellows(TScoreEditorForm &form, TScoreEditorBase &editor, int, uin
     tools.AkkordeonToolSecond->SetCheckedBttn(editor.SecondBellowsOption() ? 2 : 1);
 }
 
+// Nothing marked, or Shift while the keyboard cursor shows: the arrows move the cursor.
+bool KeyCursorMove(TScoreEditorBase &editor, int steps, int positions, uint8_t shift)
+{
+    if (editor.Selection().Count() > 0 && !((shift & 1) && editor.KeyCursorShown()))
+        return false;
+    return editor.MoveKeyCursor(steps, positions, shift & 1);
+}
+
 void KeyMoveVertical(TScoreEditorForm &, TScoreEditorBase &editor, int code, uint8_t shift)
 {
+    if (KeyCursorMove(editor, 0, code == 28 ? -1 : 1, shift))
+        return;
     MoveMarkedVertical(editor, code == 28 ? 1 : -1, shift);
+    editor.KeepMarksInView();
 }
 
 void KeyMoveHorizontal(TScoreEditorForm &, TScoreEditorBase &editor, int code, uint8_t shift)
 {
+    if (KeyCursorMove(editor, code == 30 ? 1 : -1, 0, shift))
+        return;
     MoveMarkedHorizontal(editor, code == 30 ? 1 : -1, shift);
+    editor.KeepMarksInView();
 }
 
 void KeyVoice(TScoreEditorForm &form, TScoreEditorBase &editor, int code, uint8_t)
@@ -141,7 +155,17 @@ void KeyAccidental(TScoreEditorForm &, TScoreEditorBase &editor, int code, uint8
     ApplyNoteAttribute(editor, 8, code == 40 ? 1 : -1);
 }
 
-void KeyHideInlineEdit(TScoreEditorForm &form, TScoreEditorBase &, int, uint8_t) { form.HideInlineEdit(); }
+// Page Up and Page Down: an open text edit closes; the page editor turns
+// its pages. The editor keeps the focus.
+void KeyPage(TScoreEditorForm &form, TScoreEditorBase &editor, int code, uint8_t)
+{
+    const bool editing = editor.InplaceEditVisible();
+    form.HideInlineEdit();
+    if (!editing)
+        if (TScoreEditor *page = form.PageEditor(); page && &editor == page)
+            form.SetActivePage(std::max(0, page->CurrentPage() - 1 + (code == 45 ? 1 : -1)));
+    editor.setFocus(Qt::OtherFocusReason);
+}
 
 // Codes 13 and 41 share the default key M: the hot-key table gives the
 // lower code, so M toggles the margins until 41 gets a key of its own.
@@ -166,8 +190,8 @@ constexpr TFormKeyCommand FormKeyTable[] = {
     {39, "voice 4", KeyVoice},
     {40, "sharpen", KeyAccidental},
     {41, "flatten", KeyAccidental},
-    {44, "hide text edit", KeyHideInlineEdit},
-    {45, "hide text edit", KeyHideInlineEdit},
+    {44, "page up", KeyPage},
+    {45, "page down", KeyPage},
 };
 
 // ---- Repeat ----
@@ -326,6 +350,20 @@ int DigitToolButton(int symbol, int key)
 
 // ---- The form's commands ----
 
+void TScoreEditorForm::StartFind()
+{
+    TScoreEditorBase *editor = ActiveEditor();
+    if (!editor)
+        return;
+    // The select mode, shown in the palette, as its key gives it.
+    if (editor->ScreenWorkMode() == swm_InsertMode)
+        KeyInsertSelectToggle(*this, *editor, 0, 0);
+    if (editor->ScreenWorkMode() != swm_SelectMode)
+        return;
+    editor->ArmFind();
+    editor->setFocus(Qt::ShortcutFocusReason);
+}
+
 void TScoreEditorForm::UncheckSnapItems()
 {
     for (QAction *item : Menus().Snap)
@@ -383,16 +421,17 @@ int TScoreEditorForm::FilterToolKey(int key, int code)
     return code;
 }
 
-void TScoreEditorForm::HandleStepKey(int code, uint8_t shift)
+bool TScoreEditorForm::HandleStepKey(int code, uint8_t shift)
 {
     TScoreEditorBase *editor = ActiveEditor();
     if (!editor)
-        return;
+        return false;
     for (const TFormKeyCommand &command : FormKeyTable)
         if (command.Code == code) {
             command.Run(*this, *editor, code, shift);
-            return;
+            return true;
         }
+    return false;
 }
 
 void TScoreEditorForm::StepMove(int32_t ticks, int noteValue)

@@ -47,6 +47,21 @@ void TScoreEditorBase::BindInput(TInputView &view)
     textInput_ = std::make_unique<TTextInput>(*this, view);
 }
 
+void TScoreEditorBase::ArmFind()
+{
+    findArmed_ = true;
+    setCursor(Qt::CrossCursor);
+}
+
+bool TScoreEditorBase::TakeFind()
+{
+    if (!findArmed_)
+        return false;
+    findArmed_ = false;
+    unsetCursor();
+    return true;
+}
+
 void TScoreEditorBase::AbandonGesture()
 {
     insertInput_->Abandon();
@@ -78,7 +93,8 @@ bool TScoreEditorBase::event(QEvent *event)
     // Ctrl+A marks the notes here, before a window's item takes the key.
     if (event->type() == QEvent::ShortcutOverride && !InplaceEditVisible()) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) {
+        if ((key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier) ||
+            TakesClipKey(key->key(), key->modifiers())) {
             event->accept();
             return true;
         }
@@ -94,8 +110,27 @@ void TScoreEditorBase::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Enter puts the chosen note at the keyboard cursor.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+        KeyCursorShown() && !GestureActive() && !InplaceEditVisible()) {
+        EnterAtKeyCursor();
+        event->accept();
+        return;
+    }
+    // Cut, copy and paste of notes.
+    if (TakesClipKey(event->key(), event->modifiers())) {
+        if (event->key() == Qt::Key_V)
+            PasteNotes();
+        else
+            CopyMarkedNotes(event->key() == Qt::Key_X);
+        event->accept();
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Escape: AbandonGesture(); break;
+    case Qt::Key_Escape:
+        TakeFind();
+        AbandonGesture();
+        break;
     case Qt::Key_Control: ModifierKeyDown(event->key()); break;
     default: QWidget::keyPressEvent(event); return;
     }

@@ -3,6 +3,9 @@
 // maps) and the time under it (the bar's spacing, the grid, the edges of the
 // notes beside it).
 #include "document/song.h"
+#include "editing/noteoperations.h"
+#include "editing/partoperations.h"
+#include "editing/songedit.h"
 #include "engine/rendercontext.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -245,4 +249,44 @@ std::unique_ptr<TAttributeList> TScoreEditorBase::EnteredNoteAttributes(const TS
     auto list = std::make_unique<TAttributeList>();
     list->Append(std::move(attribute));
     return list;
+}
+
+// ---- The note a click or a key enters ----
+
+bool TScoreEditorBase::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length)
+{
+    TTapeSong *song = Song();
+    if (!song || !hit.Found() || hit.Track < 1 || key < 0 || key > 127 || length <= 0 || tick < 0)
+        return false;
+    // The part the note needs is made in the note's own step.
+    TSongEdit edit(*song, 13310);
+    std::unique_ptr<TUndoBasisObject> made;
+    const int32_t bar0 = song->TaktArtList.BarAtTick(tick) - 1;
+    const int32_t endBar0 = song->TaktArtList.BarAtTick(tick + length - 1);
+    TPart *part = DoEnsurePartAtBar(made, *song, hit.Track, endBar0, bar0, bar0);
+    edit.Take(std::move(made));
+    if (!part) {
+        if (!edit.Empty())
+            throw std::logic_error("a part was changed for a note that found none");
+        return false;
+    }
+    TUndoBasisObject *step = &edit.Record();
+    TNoteList notes;
+    notes.push_back(std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart,
+                                               length, uint16_t(0), EnteredNoteAttributes(hit).get(), -1));
+    const size_t before = size_t(step->Items.Count());
+    DoNoteListEditInto(*song, *step, 1, notes, part, hit.Track);
+    if (size_t(step->Items.Count()) == before && before == 0)
+        return false;
+    AddNoteVoiceFlag(*step, hit);
+    edit.Commit();
+    NoteInserted(bar0 + 1, std::max(bar0 + 1, endBar0));
+    return true;
+}
+
+void TScoreEditorBase::NoteInserted(int32_t firstSongBar, int32_t lastSongBar)
+{
+    // The change report has laid the view out again.
+    (void)firstSongBar, (void)lastSongBar;
+    TakeStaffFlagsChanged();
 }

@@ -235,7 +235,12 @@ void TLineEditor::Rebuild()
 {
     if (!active_ || !line_)
         return;
-    // What was marked was laid out in the line filled before.
+    // What was marked was laid out in the line filled before: its notes are
+    // marked again where the new line draws them.
+    std::vector<TLineNoteMark> kept = keptMarks_.empty() ? MarkedNotes() : std::move(keptMarks_);
+    kept.insert(kept.end(), pendingMarks_.begin(), pendingMarks_.end());
+    keptMarks_.clear();
+    pendingMarks_.clear();
     ForgetSelection();
     painted_.reset();
     const int32_t scoreBars = line_->ScoreBarCount();
@@ -268,6 +273,7 @@ void TLineEditor::Rebuild()
     playX_ = playTick_ >= 0 ? TickToViewX(playTick_) : -1;
     lineHost_->LineShown(copy_->FieldList->ScoreBarToSongBar(firstBar_),
                          copy_->FieldList->ScoreBarToSongBar(endBar_ - 1) + 1);
+    MarkNotesAgain(kept);
 }
 
 void TLineEditor::RefreshLine()
@@ -277,7 +283,8 @@ void TLineEditor::RefreshLine()
     const int32_t first = firstBar_;
     const int staff = firstStaff_;
     const int current = currentStaff_;
-    // The marks point into the line about to be taken.
+    // The marks point into the line about to be taken; its notes are marked again.
+    keptMarks_ = MarkedNotes();
     ForgetSelection();
     copy_.reset();
     active_ = TakeCopy();
@@ -606,38 +613,6 @@ QRect TLineEditor::BarCursorRect() const
 }
 
 // ---- Notes ----
-
-bool TLineEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length)
-{
-    if (!song_ || !hit.Found() || hit.Track < 1 || key < 0 || key > 127 || length <= 0 || tick < 0)
-        return false;
-    // A note sounds up to a sixty-fourth before its value ends, at least half its value.
-    const int32_t sounding = std::max<int32_t>(std::max<int32_t>(1, length / 2), length - context_->Ticks().SixtyFourth);
-    TSongEdit edit(*song_, 13310);
-    std::unique_ptr<TUndoBasisObject> made;
-    const int32_t bar0 = song_->TaktArtList.BarAtTick(tick) - 1;
-    const int32_t endBar0 = song_->TaktArtList.BarAtTick(tick + sounding - 1);
-    // The part the staff lacks at the bar is made in the note's own step.
-    TPart *part = DoEnsurePartAtBar(made, *song_, hit.Track, endBar0, bar0, bar0);
-    edit.Take(std::move(made));
-    if (!part) {
-        if (!edit.Empty())
-            throw std::logic_error("a part was changed for a note that found none");
-        return false;
-    }
-    TUndoBasisObject *step = &edit.Record();
-    TNoteList notes;
-    notes.push_back(std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart,
-                                               sounding, uint16_t(0), EnteredNoteAttributes(hit).get(), -1));
-    const size_t before = size_t(step->Items.Count());
-    DoNoteListEditInto(*song_, *step, 1, notes, part, hit.Track);
-    if (size_t(step->Items.Count()) == before && before == 0)
-        return false;
-    AddNoteVoiceFlag(*step, hit);
-    TakeStaffFlagsChanged();
-    edit.Commit();   // the line is taken again from the change report
-    return true;
-}
 
 void TLineEditor::InsertKeyboardLayoutNote(const std::vector<std::array<uint8_t, 4>> &keys, int &track,
                                            TPart *&part, TNoteList &notes, TNoteList &replaced, int32_t startTick,

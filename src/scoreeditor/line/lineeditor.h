@@ -159,7 +159,6 @@ public:
     int CurrentArrangement() const override { return workingScore_ ? 0 : arrangement_; }
     // The working score's edits go to the song's working score when it has one.
     int EditArrangement() const override;
-    bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
     // The keys of the keyboard-layout window (key, velocity, bellows byte 0
     // push, tab row) as notes from startTick to endTick on the staff whose
     // index track holds: track becomes the staff's track and part the part
@@ -199,6 +198,7 @@ public:
     // The note of the key (-1 any) starting at the song tick on the track marked, where the line shows it.
     bool MarkNoteAt(int32_t track, int32_t tick, int key) override;
     void MarkAllNotes() override;
+    void KeepMarksInView() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -235,6 +235,17 @@ private:
     const TRecording_Canvas &Painted();
     // After an edit of its own, which the change report laid out: the selection dropped.
     void AfterEdit();
+    // A marked note as the song holds it, to be marked again on a new line.
+    struct TLineNoteMark {
+        int32_t Track = 0, SourceTick = 0;
+        int Key = 0;
+    };
+    std::vector<TLineNoteMark> MarkedNotes() const;
+    void MarkNotesAgain(const std::vector<TLineNoteMark> &notes);
+    // The notes marked when the line was taken anew, for its rebuild; the
+    // marked notes the line did not draw, until the view follows them.
+    std::vector<TLineNoteMark> keptMarks_;
+    std::vector<TLineNoteMark> pendingMarks_;
     // The mouse machine of the line (linemouse.cpp).
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at, bool doubleClick);
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at);

@@ -105,6 +105,30 @@ const TPaintedItem *TLineEditor::ObjectAt(QPoint view)
     return op ? &op->Item : nullptr;
 }
 
+std::vector<TLineEditor::TLineNoteMark> TLineEditor::MarkedNotes() const
+{
+    std::vector<TLineNoteMark> notes;
+    for (int i = 0; i < FSelection.Count(); ++i)
+        if (FSelection.Marked(i)->Kind == mkNote) {
+            const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
+            notes.push_back({note.Track(), note.SourceTick, note.Key});
+        }
+    return notes;
+}
+
+void TLineEditor::MarkNotesAgain(const std::vector<TLineNoteMark> &notes)
+{
+    if (notes.empty())
+        return;
+    for (const TLineNoteMark &note : notes)
+        if (const TMarkPlace mark = MarkDrawnNote(Painted(), 1, note.Track, note.SourceTick, note.Key); mark.Page)
+            marks_.push_back(mark);
+        else
+            pendingMarks_.push_back(note);
+    InvalidatePicture();
+    update();
+}
+
 void TLineEditor::ForgetSelection()
 {
     // Notes painted marked are painted plain again.
@@ -321,7 +345,13 @@ void TLineEditor::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifi
     const int32_t tick = line_->XToTick(x, grid);
     switch (FScreenWorkMode) {
     case swm_SelectMode:
-        PressSelect(modifiers, at, tick);
+        // An armed find: the press starts the frame wherever it is.
+        if (TakeFind()) {
+            if (!(modifiers & Qt::ControlModifier))
+                ForgetSelection();
+        } else {
+            PressSelect(modifiers, at, tick);
+        }
         update();
         break;
     case swm_InsertMode: InsertInput().Press(1, at, modifiers & Qt::ShiftModifier); break;

@@ -607,6 +607,8 @@ std::vector<TScoreOverlay> TScoreEditor::Overlays() const
         items.push_back(*barCursor_);
     if (!stepCursor_.isEmpty())
         items.push_back({TScoreOverlay::StepCursor, currentPage_, stepCursor_, CursorRed});
+    if (keyCursor_.On)
+        items.push_back({TScoreOverlay::KeyCursor, keyCursor_.Page, KeyCursorArea(), CursorRed});
     if (playCursor_)
         items.push_back(*playCursor_);
     // The marks of what is still marked (a tool change unmarks without them).
@@ -911,6 +913,7 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
         case TScoreOverlay::DragGhost:
         case TScoreOverlay::BarCursor:
         case TScoreOverlay::StepCursor:
+        case TScoreOverlay::KeyCursor:
             canvas.SetPen(1, psSolid, item.Colour);
             canvas.SetBrush(bsClear, 0);
             canvas.Rectangle(a.x(), a.y(), std::max(b.x(), a.x() + 2), std::max(b.y(), a.y() + 2));
@@ -1354,37 +1357,9 @@ void TScoreEditor::RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar)
 
 // ---- Inserting ----
 
-bool TScoreEditor::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length)
+void TScoreEditor::NoteInserted(int32_t firstSongBar, int32_t lastSongBar)
 {
-    TTapeSong *song = Song();
-    if (!song || !hit.Found() || hit.Track < 1 || key < 0 || key > 127 || length <= 0 || tick < 0)
-        return false;
-    // The part the note needs is made in the note's own step.
-    TSongEdit edit(*song, 13310);
-    std::unique_ptr<TUndoBasisObject> made;
-    const int32_t bar0 = song->TaktArtList.BarAtTick(tick) - 1;
-    const int32_t endBar0 = song->TaktArtList.BarAtTick(tick + length - 1);
-    TPart *part = DoEnsurePartAtBar(made, *song, hit.Track, endBar0, bar0, bar0);
-    edit.Take(std::move(made));
-    if (!part) {
-        if (!edit.Empty())
-            throw std::logic_error("a part was changed for a note that found none");
-        return false;
-    }
-    TUndoBasisObject *step = &edit.Record();
-    TNoteList notes;
-    auto note = std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart, length,
-                                           uint16_t(0), EnteredNoteAttributes(hit).get(), -1);
-    notes.push_back(std::move(note));
-    const size_t before = size_t(step->Items.Count());
-    DoNoteListEditInto(*song, *step, 1, notes, part, hit.Track);
-    if (size_t(step->Items.Count()) == before && before == 0)
-        return false;
-    const int32_t firstSongBar = bar0 + 1, lastSongBar = endBar0;
-    AddNoteVoiceFlag(*step, hit);
-    edit.Commit();
-    RebuildSongBars(firstSongBar, std::max(firstSongBar, lastSongBar));
-    return true;
+    RebuildSongBars(firstSongBar, lastSongBar);
 }
 
 // ---- Mouse and keys ----
@@ -1407,6 +1382,7 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
     if (thumbnail_)
         return;
     pressSeen_ = true;
+    keyCursor_.On = false;
     lastMouse_ = event->position().toPoint();
     dragScrolling_ = false;
     handlePressed_ = 0;
@@ -1444,6 +1420,14 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
     };
     switch (FScreenWorkMode) {
     case swm_SelectMode:
+        // An armed find: the press starts the frame wherever it is.
+        if (TakeFind()) {
+            if (!(event->modifiers() & Qt::ControlModifier))
+                ForgetSelection();
+            if (LocateStaffAt(page, x, y))
+                host_.PointerOver(FHit);
+            break;
+        }
         if (PressPageObject(page, x, y, event->modifiers()))
             break;
         if (!InsideContents(page, x, y)) {

@@ -121,12 +121,25 @@ public:
 
     // ---- The base's operations ----
     int CurrentArrangement() const override { return arrangement_; }
-    bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length) override;
+    void NoteInserted(int32_t firstSongBar, int32_t lastSongBar) override;
     void Relayout() override;
     void ApplyScoreOptions() override;
     // The marked notes marked again on the layout as it is now, each with
     // its mark shown (a note a command marked has none until then).
     void ShowMarkedNotes();
+    void KeepMarksInView() override;
+    bool MoveKeyCursor(int steps, int positions, bool mark) override;
+    bool KeyCursorShown() const override { return keyCursor_.On; }
+    bool EnterAtKeyCursor() override;
+    // The cursor's place: page, line, staff index, song tick, staff
+    // positions below the top line.
+    struct TKeyCursor {
+        bool On = false;
+        int Page = 0, Line = 0, Staff = 0;
+        int32_t Tick = 0;
+        int Position = 0;
+    };
+    const TKeyCursor &KeyCursor() const { return keyCursor_; }
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
     bool RebuildPartBars(int32_t firstBar, int32_t lastBar, std::vector<TScorePages::TChangedPart> parts) override;
     // After an edit or its undo reported song bars first..last.
@@ -406,6 +419,12 @@ private:
     std::optional<TScoreOverlay> barCursor_;
     TScoreHit hoverHit_;   // what the bar cursor shows
     QRect stepCursor_;   // page units on the current page; empty: none
+    TKeyCursor keyCursor_;
+    // The cursor's point (page units) and the rectangle drawn round it.
+    QPoint KeyCursorPoint() const;
+    QRect KeyCursorArea() const;
+    // The cursor's staff hit and the note there; false off the staves.
+    bool KeyCursorNote(int32_t &tick, int &key);
     QTimer layoutTimer_;
     QTimer holdTimer_;
     QTimer dragScrollTimer_;

@@ -18,6 +18,7 @@ const char *OverlayKindName(TScoreOverlay::TKind kind)
     case TScoreOverlay::MarginLine: return "margin-line";
     case TScoreOverlay::MarginDrag: return "margin-drag";
     case TScoreOverlay::BarCountBox: return "bar-count-box";
+    case TScoreOverlay::KeyCursor: return "key-cursor";
     }
     return "?";
 }

@@ -21,6 +21,7 @@ struct TScoreOverlay {
         MarginLine,    // a margin, head or foot line of margin mode (a line like the anchor line)
         MarginDrag,    // the dragged margin's line across the page
         BarCountBox,   // the bar-count box at a line's end (its top left; pixels fixed at any zoom)
+        KeyCursor,     // the keyboard cursor: where Enter puts a note
     };
     TKind Kind = PlayCursor;
     int Page = 0;        // 1-based

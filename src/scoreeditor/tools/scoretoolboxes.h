@@ -22,6 +22,7 @@ class TC2_MultiToolBttn;
 class TC2_SpeedBttn;
 class TC2_TextBttn;
 class TFreeTextObject;
+class TScoreEditorBase;
 class TScoreLeftToolDlg;
 class TScoreToolOwner;
 class TWOXMenuToolBox;
@@ -108,6 +109,8 @@ public:
     // ---- The handlers of the boxes ----
     void ChangeMode();
     void EnterInsertLook();
+    // The insert look when a tool took the editor into insert mode.
+    void ShowInsertModeTaken(const TScoreEditorBase &editor);
     void NotenModeToolBttnBttnChecked(int button);
     void Bttns_NotenBttnChecked(int button);
     void SetNoteValue(int button);

@@ -133,6 +133,14 @@ void TScoreToolBoxes::EnterInsertLook()
         NotenModeToolBttn->SetCheckedBttn(1);
 }
 
+void TScoreToolBoxes::ShowInsertModeTaken(const TScoreEditorBase &editor)
+{
+    // A tool that goes on to insert notes (a note value, a bellows tool without
+    // marked notes) shows it in the palette.
+    if (editor.ScreenWorkMode() == swm_InsertMode && NotenModeToolBttn->GetCheckedBttn() != 1)
+        EnterInsertLook();
+}
+
 void TScoreToolBoxes::NotenModeToolBttnBttnChecked(int button)
 {
     TScoreEditorBase *editor = owner_.ActiveEditor();
@@ -182,8 +190,10 @@ void TScoreToolBoxes::Bttns_NotenBttnChecked(int button)
 void TScoreToolBoxes::SetNoteValue(int button)
 {
     Bttns_Noten->SetCheckedBttn(button);
-    if (TScoreEditorBase *editor = owner_.ActiveEditor())
+    if (TScoreEditorBase *editor = owner_.ActiveEditor()) {
         editor->SelectTool(button, Fields.KeepInsertFeedback != 0);
+        ShowInsertModeTaken(*editor);
+    }
 }
 
 void TScoreToolBoxes::Bttns_NotenkopfBttnChecked(int button)
@@ -416,6 +426,7 @@ void TScoreToolBoxes::AkkordeonToolBttnChecked(int button)
     Remember(rtkPushPull, button);
     editor->SetBellowsTool(button);
     StoreToolSetting(sidPushPullButton, button);
+    ShowInsertModeTaken(*editor);
     Panel();
 }
 
@@ -429,6 +440,7 @@ void TScoreToolBoxes::AkkordeonToolSecondBttnChecked(int button)
     Remember(rtkSecondBellows, button);
     editor->SetSecondBellowsTool(button);
     StoreToolSetting(sidSecondBellowsButton, button);
+    ShowInsertModeTaken(*editor);
     Panel();
 }
 

@@ -186,6 +186,7 @@ void TSequenzerForm::PartPaletteButton(int button)
         break;
     case ppbCut:
     case ppbCopy:
+    case ppbClipCut:
     case ppbDelete:
     case ppbTranspose:
     case ppbRename:
@@ -273,7 +274,7 @@ void TSequenzerForm::PasteClipAt(int32_t bar, int track)
 
 void TSequenzerForm::ClipSelectedParts(bool cut)
 {
-    PartPaletteButton(cut ? ppbCut : ppbCopy);
+    PartPaletteButton(cut ? ppbClipCut : ppbCopy);
 }
 
 int32_t TSequenzerForm::ClipPartLength() const

@@ -162,7 +162,8 @@ void TSeqPartToolDlg::UpdatePartPalette(int selectedCount, const TPart *last, bo
         PTool_NameEdit->selectAll();
     }
     Button(ppbRename)->setEnabled(PTool_NameEdit->isEnabled());
-    Button(ppbCopy)->setEnabled(selectedCount == 1);
+    // The part clip takes every marked part.
+    Button(ppbCopy)->setEnabled(selectedCount > 0);
     // Splitting voices, the generator and the harmoniser are not built yet.
     for (int b : {ppbSplitVoices, ppbGenerator, ppbHarmoniser})
         Button(b)->setEnabled(false);

@@ -605,7 +605,9 @@ bool TEventForm::KeyPress(int key)
 
 void TEventForm::keyPressEvent(QKeyEvent *event)
 {
-    if (!KeyPress(event->key()))
+    // Delete and the period with a modifier are other keys.
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (!plain || !KeyPress(event->key()))
         QWidget::keyPressEvent(event);
 }
 

@@ -634,9 +634,11 @@ void TGlobalCtrlForm::TransposeClick(int delta)
 
 bool TGlobalCtrlForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == TextWin && event->type() == QEvent::KeyRelease) {
+    // A line break goes in or out on the key's press, once.
+    if (watched == TextWin && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        TextWinKeyUp(key->key(), key->modifiers());
+        if (!key->isAutoRepeat())
+            TextWinKeyDown(key->key(), key->modifiers());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -644,7 +646,7 @@ bool TGlobalCtrlForm::eventFilter(QObject *watched, QEvent *event)
 // Enter inserts a line break before the syllable at the caret; Backspace
 // removes the break before the caret, Delete the one after it. Each is one
 // undo step, and the memo stays scrolled where it was.
-void TGlobalCtrlForm::TextWinKeyUp(int key, Qt::KeyboardModifiers modifiers)
+void TGlobalCtrlForm::TextWinKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (textMode_ != glKaraoke || !song_)
         return;

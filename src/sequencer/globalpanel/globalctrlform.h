@@ -160,7 +160,7 @@ private:
     void UpdateChordsCaption();
     void FillTextWindow();
     void ApplyTextSettings(int kind);
-    void TextWinKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void TextWinKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void SelectTextEntry(int index);
     void LaneButtonClick(int kind);
     void CommitTempo(int mode, std::vector<TTempoItem> &items);

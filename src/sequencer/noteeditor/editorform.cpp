@@ -261,7 +261,7 @@ void TEditorForm::KeyDown(int key)
 
 void TEditorForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Delete || !grid_) {
+    if (event->key() != Qt::Key_Delete || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || !grid_) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -269,10 +269,9 @@ void TEditorForm::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-void TEditorForm::KeyUp(int command)
+bool TEditorForm::KeyCommand(int command)
 {
-    if (grid_)
-        grid_->KeyCommand(command);
+    return grid_ && grid_->KeyCommand(command);
 }
 
 void TEditorForm::MouseWheel(int steps, QPoint screenPoint, Qt::KeyboardModifiers modifiers)

@@ -46,8 +46,9 @@ public:
     // editor's windows take it themselves from the press (keyPressEvent), and
     // a press passed on as well would delete a second time.
     void KeyDown(int key);
-    // The note editor's hot-key commands (11 quantise, 28-31 nudges).
-    void KeyUp(int command);
+    // The note editor's hot-key commands (11 quantise, 28-31 nudges); false
+    // for a code it has no command for.
+    bool KeyCommand(int command);
     // Summed wheel steps at a screen point.
     void MouseWheel(int steps, QPoint screenPoint, Qt::KeyboardModifiers modifiers);
     // The position moved by the distance (back with Shift), pending step notes following.

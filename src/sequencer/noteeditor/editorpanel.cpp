@@ -59,7 +59,7 @@ public:
         editor_->SetRemoteKeys(keys);
         editor_->StepInput(packed, recording);
     }
-    void HotKeyCommand(int command) override { editor_->KeyUp(command); }
+    bool HotKeyCommand(int command) override { return editor_->KeyCommand(command); }
     void RefreshViews(int source, int keepMarks) override { editor_->RefreshViews(source, keepMarks != 0); }
     void RefreshPartNotes(const std::vector<TChangedPartBars> &parts) override { editor_->RefreshPartNotes(parts); }
     void RepaintGrid() override

@@ -179,6 +179,7 @@ bool TKeyGrid::NearMarkedEnd(int32_t partTick, int key) const
 
 void TKeyGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y)
 {
+    HideCursor();
     TFirstGridWindow::MouseDown(button, modifiers, x, y);
     PressKey = DragKey = -1;
     pressOnNote_ = false;
@@ -435,6 +436,91 @@ void TKeyGrid::Quantise(bool straight)
     if (newNotes.empty())
         return;
     ApplyKeptApart(std::move(newNotes), std::move(oldNotes), std::move(remark), std::move(unchanged));
+}
+
+// ---- The keyboard cursor ----
+
+int32_t TKeyGrid::CursorStep() const
+{
+    return StartGrid > 0 ? StartGrid : LengthGrid > 0 ? LengthGrid : lengths_.Sixteenth;
+}
+
+void TKeyGrid::MoveCursor(int32_t steps, int32_t semitones, bool mark)
+{
+    if (!Song || !Part)
+        return;
+    const int32_t length = PartLength();
+    if (!CursorShown()) {
+        // From the play position in the part, on the grid; the key of the middle row.
+        const int32_t step = CursorStep();
+        const int32_t at = std::clamp(PlayTick() - Part->PartStart, 0, std::max(0, length - 1));
+        cursorTick_ = at / step * step;
+        const int32_t rows = std::max(1, height() / std::max(1, RowHeight));
+        cursorKey_ = std::clamp(127 - (TopRow + rows / 2), 0, 127);
+        steps = semitones = 0;
+    }
+    cursorTick_ = std::clamp(cursorTick_ + steps * CursorStep(), 0, std::max(0, length - 1));
+    cursorKey_ = std::clamp(cursorKey_ + semitones, 0, 127);
+    if (mark) {
+        bool wasMarked = false;
+        uint8_t velocity = 0;
+        int32_t tick = Part->PartStart + cursorTick_;
+        if (!IsMarkedNoteAt(cursorTick_, cursorKey_))
+            SelectNoteAt(tick, cursorKey_, wasMarked, false, velocity);
+        if (owner_)
+            owner_->SelectionChanged();
+    }
+    ShowCursor();
+}
+
+bool TKeyGrid::IsMarkedNoteAt(int32_t partTick, int key) const
+{
+    for (const TGridMark &mark : MarkedNotes())
+        if (mark.Key == key && mark.Start <= partTick && partTick < std::max(mark.End, mark.Start + 1))
+            return true;
+    return false;
+}
+
+void TKeyGrid::ShowCursor()
+{
+    if (!Part || !CursorShown())
+        return;
+    const int64_t start = int64_t(Part->PartStart) + cursorTick_;
+    SetOverlay(TOverlayKind::KeyCursor, {NoteRect(start, start + CursorStep(), cursorKey_)}, true);
+    // The view follows the cursor when it leaves it.
+    const int32_t rows = std::max(1, height() / std::max(1, RowHeight));
+    const int32_t row = RowOfKey(cursorKey_);
+    if (row < 0)
+        ScrollToRow(std::max(0, TopRow + row));
+    else if (row >= rows)
+        ScrollToRow(TopRow + row - rows + 1);
+    if (start < XToTick(0) || start >= XToTick(std::max(0, width() - 1)))
+        ScrollToBar(std::max(0, Song->TaktArtList.BarAtTick(int32_t(start)) - 1));
+}
+
+void TKeyGrid::HideCursor()
+{
+    cursorTick_ = -1;
+    ClearOverlay(TOverlayKind::KeyCursor);
+}
+
+bool TKeyGrid::InsertAtCursor()
+{
+    if (!Song || !Part || !CursorShown())
+        return false;
+    const int32_t length = PartLength();
+    const int32_t value = LengthGrid > 0 ? LengthGrid : lengths_.Quarter;
+    TMergeWork work(*this, false);
+    int32_t start = cursorTick_, end = std::min(cursorTick_ + value, length - 1);
+    if (end <= start)
+        return false;
+    if (MergeNewNote(work, start, end, length - 1, cursorKey_, InsertVelocity, 0, false, nullptr) !=
+        TMergeResult::Placed)
+        return false;
+    ApplyNotes(work.TakeNewNotes(), std::move(work.OldNotes));
+    cursorTick_ = std::min(cursorTick_ + value, std::max(0, length - 1));
+    ShowCursor();
+    return true;
 }
 
 void TKeyGrid::NudgeRows(int32_t delta)

@@ -50,6 +50,20 @@ public:
     void NudgeRows(int32_t delta);
     // Moves the marked notes by the length grid in ticks, right for direction >= 1.
     void NudgeTicks(int32_t direction);
+    // ---- The keyboard cursor (a part-relative tick and a key) ----
+    // Shown from the first arrow key pressed with nothing marked until a
+    // press of the mouse. Arrows move it by the start grid (else the length
+    // grid, else a sixteenth) and by a semitone; with Shift it marks the note
+    // it reaches too.
+    bool CursorShown() const { return cursorTick_ >= 0; }
+    int32_t CursorTick() const { return cursorTick_; }
+    int CursorKey() const { return cursorKey_; }
+    void MoveCursor(int32_t steps, int32_t semitones, bool mark);
+    // The chosen value (the length grid, else a quarter) at the cursor, as
+    // one step; the cursor goes on to its end.
+    bool InsertAtCursor();
+    void HideCursor();
+    bool CursorEnter() override { return InsertAtCursor(); }
     // Erases the notes of the pressed key from left to right (part-relative).
     void EraseNotesInRange(int32_t right, int32_t left);
 
@@ -62,6 +76,15 @@ public:
     TRect NoteRect(int64_t start, int64_t end, int key) const override;
 
     bool LengthMode = false;
+
+private:
+    void ShowCursor();
+    bool IsMarkedNoteAt(int32_t partTick, int key) const;
+    int32_t CursorStep() const;
+    int32_t cursorTick_ = -1;
+    int cursorKey_ = 60;
+
+public:
 
 protected:
     void PaintPicture(TWOX_Canvas &canvas, const TRect &area) override;

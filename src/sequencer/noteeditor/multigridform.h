@@ -144,8 +144,8 @@ public:
     QComboBox *BackgroundCombo(int index) const { return backgroundCombos_[size_t(index)]; }
     QLabel *BackgroundLabel(int index) const { return backgroundLabels_[size_t(index)]; }
     // Hot-key commands: 11 quantise, 28/29 marked notes a semitone up/down,
-    // 30/31 later/earlier by the note-end grid.
-    void KeyCommand(int code);
+    // 30/31 later/earlier by the note-end grid; false for any other code.
+    bool KeyCommand(int code);
     // A key event of the MIDI input at the engine position; the patterns
     // tell the step keys (0 back, 2 forward, 7 note-on, 8 note-off).
     void StepInput(uint32_t packed, int32_t position, bool stepRecording, const TMidiCmdInterpreter *patterns);

@@ -469,17 +469,27 @@ bool TFirstGridWindow::TakesDelete() const
     return GridKind != gkLane;
 }
 
+namespace {
+
+// Delete with Ctrl, Alt or Meta is another key: no note goes.
+bool PlainDelete(int key, Qt::KeyboardModifiers modifiers)
+{
+    return key == Qt::Key_Delete && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+}  // namespace
+
 void TFirstGridWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     TFirstPlayWindow::KeyDown(key, modifiers);
-    if (TakesDelete())
+    if (TakesDelete() && PlainDelete(key, modifiers))
         KeyPressed(key);
 }
 
 void TFirstGridWindow::keyPressEvent(QKeyEvent *event)
 {
     TFirstPlayWindow::keyPressEvent(event);
-    if (event->key() == Qt::Key_Delete && TakesDelete())
+    if (PlainDelete(event->key(), event->modifiers()) && TakesDelete())
         event->accept();
     else if (!Pressed && Song && GridKey(event->key(), event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                                                              Qt::AltModifier)))
@@ -521,7 +531,7 @@ bool TFirstGridWindow::GridKey(int key, Qt::KeyboardModifiers modifiers)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return GridKind != gkLane && OpenMarkedNote();
+        return GridKind != gkLane && (OpenMarkedNote() || CursorEnter());
     case Qt::Key_Home:
     case Qt::Key_End: {
         // The part's first or last bar, or the song's without a part.
@@ -912,6 +922,23 @@ void TFirstGridWindow::MoveDragDrop(int32_t x, int32_t y)
 void TFirstGridWindow::CopyDragDrop(int32_t x, int32_t y)
 {
     MoveMarkedNotes(x, y, false, true);
+}
+
+void TFirstGridWindow::KeepMarksInView()
+{
+    const std::vector<TGridMark> marks = MarkedNotes();
+    if (marks.empty() || !Song || !Part)
+        return;
+    const TGridMark &mark = marks.front();
+    const int32_t rows = std::max(1, height() / std::max(1, RowHeight));
+    const int32_t row = RowOfKey(mark.Key);
+    if (row < 0)
+        ScrollToRow(std::max(0, TopRow + row));
+    else if (row >= rows)
+        ScrollToRow(TopRow + row - rows + 1);
+    const int32_t start = PartStartTick() + mark.Start, end = PartStartTick() + mark.End;
+    if (start < XToTick(0) || end > XToTick(std::max(0, width() - 1)))
+        ScrollToBar(std::max(0, Song->TaktArtList.BarAtTick(start) - 1));
 }
 
 void TFirstGridWindow::ScrollToBar(int32_t position)

@@ -136,6 +136,9 @@ public:
     void RemarkNotes(const std::vector<TSaveObj> &list);
     // The marked notes of this part that still exist, in list order.
     std::vector<TGridMark> MarkedNotes() const;
+    // After a key moved the marks: the view follows the first of them only
+    // when it left the view.
+    void KeepMarksInView();
     bool HasMarks() const;
     bool IsMarked(int32_t start, uint8_t key) const;
     // Records of the marked notes and of every note of the part, as edits take them.
@@ -372,6 +375,8 @@ private:
     bool TakesClipKey(int key, Qt::KeyboardModifiers modifiers) const;
     void ClipKey(int key);
     void PasteNoteClip();
+    // Enter with nothing marked: the keyboard cursor's note, where there is one.
+    virtual bool CursorEnter() { return false; }
     std::vector<TRect> GhostRects(int32_t dx, int32_t dy) const;
     TMarkedMidiObj *AddMark(int32_t tick, int32_t offTick, uint8_t key, uint8_t velocity);
 

@@ -162,6 +162,10 @@ TFirstGridWindow::TMergeResult TFirstGridWindow::MergeNewNote(TMergeWork &work, 
     for (size_t i = 0; i < notes.size(); ++i)
         if (int(i) == a || int(i) == b || (notes[i].Start >= from && notes[i].Start <= to))
             replaced.push_back(i);
+    // The new note's attributes are copied before the notes they came from
+    // leave: a note this edit placed takes its attributes with it.
+    auto record = std::make_unique<TNoteMsg>(uint8_t(key), onVelocity, endVelocity, from, to - from, flags,
+                                             attributes, -1);
     TNoteList olds;
     for (size_t i : replaced) {
         const TMergeWork::TNote &n = notes[i];
@@ -170,9 +174,6 @@ TFirstGridWindow::TMergeResult TFirstGridWindow::MergeNewNote(TMergeWork &work, 
         else
             olds.push_back(work.OldRecord(n, key));
     }
-    // The new note's attributes are copied before the notes they came from leave.
-    auto record = std::make_unique<TNoteMsg>(uint8_t(key), onVelocity, endVelocity, from, to - from, flags,
-                                             attributes, -1);
     for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
         notes.erase(notes.begin() + std::ptrdiff_t(*it));
     for (auto &old : olds)

@@ -571,23 +571,32 @@ void TMultiGridForm::StepRecordingButtonClick()
 
 // ---- Hot keys ----------------------------------------------------------------------------
 
-void TMultiGridForm::KeyCommand(int code)
+bool TMultiGridForm::KeyCommand(int code)
 {
+    const bool shift = code & 0x80;
     code &= 0x7F;
     if (code == 11) {
         QuantiseButtonClick();
-        return;
+        return true;
     }
     if (!KeyView() || !part_)
-        return;
+        return false;
+    // Nothing marked, or the cursor marking with Shift: the arrows move the cursor.
+    if (code >= 28 && code <= 31 && (!keyGrid_->HasMarks() || (shift && keyGrid_->CursorShown()))) {
+        keyGrid_->MoveCursor(code == 30 ? 1 : code == 31 ? -1 : 0, code == 28 ? 1 : code == 29 ? -1 : 0, shift);
+        return true;
+    }
     switch (code) {
-    case 28: keyGrid_->NudgeRows(1); break;
-    case 29: keyGrid_->NudgeRows(-1); break;
+    // A row up is a semitone higher.
+    case 28: keyGrid_->NudgeRows(-1); break;
+    case 29: keyGrid_->NudgeRows(1); break;
     // By the note-end grid in ticks; nothing with the grid off.
     case 30: keyGrid_->NudgeTicks(1); break;
     case 31: keyGrid_->NudgeTicks(-1); break;
-    default: break;
+    default: return false;
     }
+    keyGrid_->KeepMarksInView();
+    return true;
 }
 
 // ---- Step recording ------------------------------------------------------------------------

@@ -354,20 +354,25 @@ void TKeyboardLayoutDLG::KeyDown(int code)
             if (keyboard)
                 keyboard->PressKeyCode(canvas, code);
     });
+    // A key's command runs on its press; its release only lets the key go.
+    if (command != 0 && (mainKeyboard_ || numBlock_))
+        RunKeyCommand(code);
 }
 
 void TKeyboardLayoutDLG::KeyUp(int code)
 {
-    std::string status = std::to_string(code) + " up";
-    if (!mainKeyboard_ && !numBlock_) {
-        ShowStatus(status);
-        return;
-    }
+    // The status keeps what the press of a command key did.
+    if (keyboards_.HotKeyCommand(code) == 0)
+        ShowStatus(std::to_string(code) + " up");
     OnPicture([&](TWOX_Canvas &canvas) {
         for (TKeyboardObj *keyboard : {mainKeyboard_, numBlock_})
             if (keyboard)
                 keyboard->ReleaseKeyCode(canvas, code);
     });
+}
+
+void TKeyboardLayoutDLG::RunKeyCommand(int code)
+{
     const int command = keyboards_.HotKeyCommand(code) & 0x7F;
     bool release = false;
     std::string label;
@@ -449,7 +454,7 @@ void TKeyboardLayoutDLG::KeyUp(int code)
     default:
         break;
     }
-    ShowStatus(status + label);
+    ShowStatus(std::to_string(code) + " down" + label);
     OnPicture([&](TWOX_Canvas &canvas) {
         DrawNoteValue(canvas);
         if (release && mainKeyboard_)
@@ -603,7 +608,9 @@ void TKeyboardLayoutDLG::KeyboardImageMouseUp(QPoint at)
         if (numBlock_->Contains(x, y) && numBlock_->CurrentKey) {
             const int32_t code = numBlock_->CurrentKey->KeyCode;
             numBlock_->CurrentKey = nullptr;
+            // A click on a number-block key acts as a button does, on its release.
             KeyUp(code);
+            RunKeyCommand(code);
             return;
         }
         if (!numBlock_->Contains(x, y))

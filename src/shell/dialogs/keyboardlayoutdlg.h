@@ -81,6 +81,7 @@ public:
     // ---- What the song window calls ----
     void PlaceWindow(int left, int top);
     void SetCurrentTrack(int track) { currentTrack_ = track; }
+    // A key's press plays it or runs its command; its release lets it go.
     void KeyDown(int code);
     void KeyUp(int code);
     // The latched keys of the main keyboard in the current direction.
@@ -129,6 +130,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void RunKeyCommand(int code);
     void ToggleDirection();
     void ShowStatus(const std::string &text);
     // Draws on the picture's image through a surface, then shows it.

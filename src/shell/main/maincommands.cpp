@@ -26,6 +26,7 @@
 #include "shell/song/songform.h"
 #include "shell/song/songtapeview.h"
 #include "shell/song/songwindow.h"
+#include "song/document/hotkeys.h"
 #include "song/instruments/instrlib.h"
 
 #include <QAbstractButton>
@@ -486,6 +487,17 @@ bool TVanto::ButtonKey(const QWidget *widget, const QKeyEvent &key)
            qobject_cast<const TC2_BasicControl *>(widget);
 }
 
+bool TVanto::HotKeyBeatsShortcut(const QKeyEvent &key) const
+{
+    if (TSongForm::HotKeyIndex(key) == NoHotKey)
+        return false;
+    const QKeySequence sequence(key.keyCombination());
+    for (const auto &[name, action] : actions_)
+        if (action->shortcuts().contains(sequence))
+            return false;
+    return true;
+}
+
 bool TVanto::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == tempoPanel_ && TransportEvent(watched, event))
@@ -508,6 +520,14 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
         }
     }
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // A hot key of the shown song beats a window key no menu item shows (F10).
+        if (songWindow_ && (widget == this || widget == QApplication::focusWidget()) &&
+            HotKeyBeatsShortcut(*static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+        return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto *key = static_cast<QKeyEvent *>(event);

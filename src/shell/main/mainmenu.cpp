@@ -121,6 +121,7 @@ constexpr TItemDef Items[] = {
     {"NotationsMenu", "Notendarstellung", 1147, nullptr, Dots, "", Plain},
     {"NotationsMenu", "TitelTexte", 1150, nullptr, Dots, "", Plain},
     {"NotationsMenu", "Seiteneinstellungen", 1149, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "FindInScore", 15766, nullptr, None, "Ctrl+F", Plain},
     {"NotationsMenu", "-", 0, nullptr, None, "", Plain},
     {"NotationsMenu", "NeuePartiturMenu", 1154, nullptr, Dots, "", Plain},
     {"NotationsMenu", "StimmenSplitMenu", 1151, nullptr, Dots, "", Plain},
@@ -232,7 +233,7 @@ const std::set<std::string, std::less<>> &BuiltCommands()
         "MenuDrucken", "DruckerEinstellung", "ShowPrintBttn", "ExportPDF", "GuitarTABLib",
         // The score options by page.
         "Einstellungen", "KeyTransponieren", "Spureinstellungen", "Notendarstellung", "TitelTexte",
-        "Seiteneinstellungen",
+        "Seiteneinstellungen", "FindInScore",
         // Not here until their work is: the tools, the voice split, the note
         // and accordion maps, the recording settings, the player export and
         // the start window, whose own content comes later.
@@ -240,8 +241,9 @@ const std::set<std::string, std::less<>> &BuiltCommands()
     return built;
 }
 
-// The desktop's standard keys beside the program's own; they are free
-// everywhere in the program (no hot key or item binds them).
+// The desktop's standard keys beside the program's own, shown first in the
+// menus (redo keeps Ctrl+Y there); they are free everywhere in the program
+// (no hot key or item binds them).
 constexpr std::pair<const char *, const char *> DesktopKeys[] = {
     {"neuerSong", "Ctrl+N"},  {"LadenMenu", "Ctrl+O"},     {"SaveMenu", "Ctrl+S"},
     {"SaveAsMenu", "Ctrl+Shift+S"}, {"MenuDrucken", "Ctrl+P"}, {"Songschliessen", "Ctrl+W"},
@@ -297,9 +299,17 @@ void TVanto::BuildMenus()
     for (const auto &[name, key] : DesktopKeys) {
         QAction *action = actions_.at(name);
         QList<QKeySequence> keys = action->shortcuts();
-        keys << QKeySequence(QString::fromLatin1(key));
+        if (std::string(name) == "RedoMenu")
+            keys.append(QKeySequence(QString::fromLatin1(key)));
+        else
+            keys.prepend(QKeySequence(QString::fromLatin1(key)));
         action->setShortcuts(keys);
     }
+    // The Edit menu names what cut, copy and paste do in the view as it opens.
+    connect(menus_.at("BearbeitenMenu"), &QMenu::aboutToShow, this, [this] {
+        if (TSongForm *form = Form())
+            form->UpdateEditMenus();
+    });
     // F10 opens the menu bar at its first title, as the desktops do.
     auto *menuKey = new QAction(this);
     menuKey->setObjectName(QStringLiteral("MenuBarKey"));

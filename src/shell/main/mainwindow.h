@@ -282,6 +282,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool ToolbarKey(QWidget *widget, const QKeyEvent &key);
     static bool ButtonKey(const QWidget *widget, const QKeyEvent &key);
+    // A hot key that no menu item's shortcut holds: it reaches the song window as a key.
+    bool HotKeyBeatsShortcut(const QKeyEvent &key) const;
 
 private:
     // The key event the song window was given at the focus widget and left; it

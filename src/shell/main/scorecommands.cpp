@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
 
 namespace {
 
@@ -76,27 +77,38 @@ std::string ScoreCommandError(const std::exception &e)
 
 bool TVanto::ScoreCommand(const std::string &name)
 {
-    if (name == "MenuDrucken" || name == "ShowPrintBttn") {
-        MenuDruckenClick();
-    } else if (name == "DruckerEinstellung") {
-        DruckerEinstellungClick();
-    } else if (name == "ExportPDF" || name == "writePDF_PatchMenu") {
-        writePDF_PatchMenuClick();
-    } else if (name == "GuitarTABLib") {
-        TTabDlg dialog(this);
-        dialog.OpenAsLibrary();
-        dialog.exec();
-    } else if (const int page = ScoreOptionsPage(name); page >= 0) {
-        // The score view opens the dialog of its arrangement.
+    // The score items the main window runs itself: the item's name, its handler.
+    struct TCommand {
+        std::string_view Name;
+        void (*Run)(TVanto &);
+    };
+    static const TCommand commands[] = {
+        {"MenuDrucken", [](TVanto &w) { w.MenuDruckenClick(); }},
+        {"ShowPrintBttn", [](TVanto &w) { w.MenuDruckenClick(); }},
+        {"DruckerEinstellung", [](TVanto &w) { w.DruckerEinstellungClick(); }},
+        {"ExportPDF", [](TVanto &w) { w.writePDF_PatchMenuClick(); }},
+        {"writePDF_PatchMenu", [](TVanto &w) { w.writePDF_PatchMenuClick(); }},
+        {"GuitarTABLib",
+         [](TVanto &w) {
+             TTabDlg dialog(&w);
+             dialog.OpenAsLibrary();
+             dialog.exec();
+         }},
+        {"HarmonikaMap", [](TVanto &w) { ShowMessageBoxById(&w, 12150, 12217, 0); }},
+    };
+    for (const TCommand &command : commands)
+        if (command.Name == name) {
+            command.Run(*this);
+            return true;
+        }
+    // The score options by page: the score view opens the dialog of its arrangement.
+    if (const int page = ScoreOptionsPage(name); page >= 0) {
         if (TSongForm *form = Form(); form && !form->Playing())
             if (TSongView *view = form->ScoreView())
                 view->ShowScoreOptions(page);
-    } else if (name == "HarmonikaMap") {
-        ShowMessageBoxById(this, 12150, 12217, 0);
-    } else {
-        return false;
+        return true;
     }
-    return true;
+    return false;
 }
 
 // ---- Printing ----

@@ -31,9 +31,14 @@
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "shell/song/songscoreview.h"
 #include "shell/song/songformhost.h"
 #include "song/document/banddata.h"
 #include "song/document/clips.h"
@@ -314,8 +319,42 @@ void CopyStaves(TSongForm &form, const TBarSelection &selection, const TSongBarR
 
 }   // namespace
 
+TScoreEditorBase *TSongForm::NoteClipEditor() const
+{
+    if (!IsPageEditor() || !view_ || view_->ActivePanel() != apScoreView)
+        return nullptr;
+    TScoreForm *score = ScoreFormOf(view_.get());
+    if (!score || !score->EditorForm())
+        return nullptr;
+    TScoreEditorBase *editor = score->EditorForm()->ActiveEditor();
+    return editor && editor == score->EditorForm()->PageEditor() ? editor : nullptr;
+}
+
+void TSongForm::ApplyClipCaptions(bool notes)
+{
+    host_.SetCommandCaption("CopyMenu", TranslateE(notes ? 15763 : 1104) + (notes ? "" : "..."));
+    host_.SetCommandCaption("DeleteCopyMenu", TranslateE(notes ? 15764 : 1105) + (notes ? "" : "..."));
+    if (!notes)
+        return;
+    host_.SetCommandCaption("InsertMenu", TranslateE(15765));
+    const TScoreEditorBase *editor = NoteClipEditor();
+    host_.EnableCommand("CopyMenu", editor && editor->HasMarkedNotes());
+    host_.EnableCommand("DeleteCopyMenu", editor && editor->HasMarkedNotes());
+    host_.EnableCommand("InsertMenu", editor && editor->CanPasteNotes());
+}
+
 bool TSongForm::BarCommand(const std::string &name)
 {
+    // The page editor cuts, copies and pastes notes.
+    if (name == "CopyMenu" || name == "DeleteCopyMenu" || name == "InsertMenu")
+        if (TScoreEditorBase *editor = NoteClipEditor()) {
+            if (name == "InsertMenu")
+                editor->PasteNotes();
+            else
+                editor->CopyMarkedNotes(name == "DeleteCopyMenu");
+            ApplyClipCaptions(true);
+            return true;
+        }
     static const std::pair<const char *, int> commands[] = {
         {"CopyMenu", bcCopy}, {"DeleteCopyMenu", bcCut}, {"InsertMenu", bcPaste},
         {"DeleteBarsMenu", bcDelete}, {"InsertEmptyBarsMenu", bcInsert},

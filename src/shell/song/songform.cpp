@@ -416,6 +416,8 @@ void TSongForm::UpdateMenusForPanel(int kind)
             host_.EnableCommand("InsertMenu", false);
         EnableScoreBarCommands(hasBars);
         UpdateBarStyleMenu();
+        if (NoteClipEditor())
+            ApplyClipCaptions(true);
         break;
     }
     default:
@@ -433,6 +435,7 @@ void TSongForm::SetBarMenuMode(int mode)
         for (size_t i = 0; i < std::size(BarItems); ++i)
             host_.SetCommandCaption(BarItems[i], menuCaptions_[i + offset]);
     };
+    ApplyClipCaptions(false);
     switch (mode) {
     case 1:
         captions(0);
@@ -485,9 +488,12 @@ void TSongForm::UpdateEditMenus()
 {
     bool hasBars = false, several = false;
     const int panel = view_ ? view_->ActivePanel() : apNone;
+    // The page editor's cut, copy and paste are of notes.
+    const bool notes = NoteClipEditor() != nullptr;
     if (GetBarSelectionState(hasBars, several) && (panel == apScorePanel || panel == apScoreView)) {
         host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::SongBars) && hasBars);
         host_.EnableCommand("CASMEditor", HasStyleSectionList(Song()));
+        ShowClipCaptions(notes, panel);
         return;
     }
     if (hasBars)
@@ -497,6 +503,15 @@ void TSongForm::UpdateEditMenus()
     for (const char *name : GeneratorItems)
         host_.EnableCommand(name, hasBars);
     host_.EnableCommand("CASMEditor", HasStyleSectionList(Song()));
+    ShowClipCaptions(notes, panel);
+}
+
+void TSongForm::ShowClipCaptions(bool notes, int panel)
+{
+    ApplyClipCaptions(notes);
+    // The line editor's items name bars again.
+    if (!notes && panel == apScoreView)
+        host_.SetCommandCaption("InsertMenu", menuCaptions_[0]);
 }
 
 void TSongForm::EditCasm()

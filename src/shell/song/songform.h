@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,8 @@ public:
     // Hot-key codes of the note values (14..23), the prefixes (26 dot, 27
     // triplet), 0 play and 46 undo.
     void PrepareStepFunktions(int code, bool explicitly) override;
+    // The hot-key index of a key (48 none): keys with Ctrl, Alt or Meta have none.
+    static int HotKeyIndex(const QKeyEvent &event);
     bool DotPending() const { return dotPending_; }
     bool TripletPending() const { return tripletPending_; }
     // The note value (1..15) of a note-value code with the pending prefixes.
@@ -309,7 +312,17 @@ private:
     void ApplyTapeMenus();
     void ApplyScoreMenus();
     void AddDrumNoteMaps();
-    void DispatchHotKey(int index, QKeyEvent &event);
+    // The page editor's marked notes: what the Edit menu's cut, copy and
+    // paste act on in the score view (songbarcommands.cpp); null elsewhere.
+    class TScoreEditorBase *NoteClipEditor() const;
+    // The Edit menu's cut, copy and paste named and enabled for notes, or for
+    // bars again.
+    void ApplyClipCaptions(bool notes);
+    void FindInScore();
+    void ShowClipCaptions(bool notes, int panel);
+    // The hot key of a press, run when the window or its view takes it.
+    bool HotKeyDown(QKeyEvent &event);
+    bool DispatchHotKey(int index, QKeyEvent &event);
     // A command's record (none: nothing) committed as one edit of the song.
     void PushCommandRecord(std::unique_ptr<TUndoBasisObject> record);
     // The bar holding the engine's position (from 1) and its start tick.
@@ -318,6 +331,8 @@ private:
     TSongFormHost &host_;
     std::unique_ptr<TSongView> view_;
     QVBoxLayout *layout_ = nullptr;
+    // Keys pressed with Ctrl, Alt or Meta and not yet released.
+    std::set<int> chordKeys_;
     bool dotPending_ = false;
     bool tripletPending_ = false;
     // Design captions of InsertMenu, InsertEmptyBarsMenu, DeleteBarsMenu,

@@ -7,7 +7,13 @@
 #include "shell/song/songformhost.h"
 #include "song/document/hotkeys.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWheelEvent>
 
 namespace {
@@ -21,9 +27,13 @@ enum : int {
     hkLastNoteValue = 23,
     hkDot = 26,
     hkTriplet = 27,
+    hkMoveUp = 28,
+    hkMoveLeft = 31,
     hkBackToStart = 33,
     hkZoomIn = 42,
     hkZoomOut = 43,
+    hkPageUp = 44,
+    hkPageDown = 45,
     hkUndo = 46,
 };
 
@@ -56,20 +66,50 @@ int32_t NoteValueLength(int value)
     }
 }
 
-bool IsShortcutLetter(const QKeyEvent &event)
-{
-    const int key = event.key();
-    const bool letter = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
-    return letter && (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-}
+// Ctrl, Alt and Meta make a key a shortcut of the desktop or a menu: never a hot key.
+constexpr Qt::KeyboardModifiers ChordModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 bool IsEnter(const QKeyEvent &event)
 {
     return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
 }
 
+// A key that types a character: a field that takes text keeps it.
+bool TypesText(const QKeyEvent &event)
+{
+    return !event.text().isEmpty() && event.text().at(0).isPrint();
+}
+
+bool TakesText(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget) ||
+           qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+// Hot keys whose held key repeats its command: the moves and page keys.
+bool Repeats(int index)
+{
+    return (index >= hkMoveUp && index <= hkMoveLeft) || index == hkPageUp || index == hkPageDown;
+}
+
 } // namespace
 
+int TSongForm::HotKeyIndex(const QKeyEvent &event)
+{
+    if (!HotKeys || (event.modifiers() & ChordModifiers))
+        return NoHotKey;
+    // Shift with Insert or Delete is an edit key of the Edit menu.
+    if ((event.key() == Qt::Key_Insert || event.key() == Qt::Key_Delete) && (event.modifiers() & Qt::ShiftModifier))
+        return NoHotKey;
+    return HotKeys->IndexOfKey(VirtualKeyOf(event));
+}
+
+// A hot key acts on its press, once; its release and keys pressed as part of
+// a Ctrl, Alt or Meta chord run nothing.
 bool TSongForm::KeyDown(QKeyEvent &event)
 {
     // The keyboard-layout window's key filter has handed it the key.
@@ -87,79 +127,88 @@ bool TSongForm::KeyDown(QKeyEvent &event)
     }
     if (view_)
         view_->KeyDown(event);
-    return false;
+    if (event.modifiers() & ChordModifiers) {
+        chordKeys_.insert(event.key());
+        return false;
+    }
+    // A key held on after its chord's modifier was let go stays the chord's.
+    if (event.isAutoRepeat() && chordKeys_.count(event.key()))
+        return false;
+    return HotKeyDown(event);
 }
 
 bool TSongForm::FormKeyUp(QKeyEvent &event)
 {
     if (keyboardLayout_)
         return true;
-    int index = HotKeys ? HotKeys->IndexOfKey(VirtualKeyOf(event)) : NoHotKey;
-    // Ctrl or Alt with a letter or digit is a shortcut, never the letter's hot key.
-    if (IsShortcutLetter(event))
-        index = NoHotKey;
-    if (ScoreView())
-        index = ScoreView()->MapHotKey(VirtualKeyOf(event), index);
-    const TTextEntry entry = view_ ? view_->TextEntry() : TTextEntry::None;
-    if (index == NoHotKey) {
-        if (!view_)
-            return false;
-        const bool tapeText = TapeView() && (entry == TTextEntry::BandEditor || entry == TTextEntry::ScorePanel);
-        const bool scoreText = ScoreView() && entry == TTextEntry::ScoreEditor;
-        if ((tapeText || scoreText) && IsEnter(event))
-            view_->FinishTextEntry();
-        else if (!tapeText)
-            view_->KeyUp(event);
-        return false;
-    }
-    // A hot key while a text is entered is a plain key for the text.
-    if (entry == TTextEntry::ScoreEditor || entry == TTextEntry::BandEditor || entry == TTextEntry::EventList)
-        index = NoHotKey;
-    DispatchHotKey(index, event);
-    return true;
+    if (!event.isAutoRepeat())
+        chordKeys_.erase(event.key());
+    // Releases only end what a press began (a held modifier): they run no command.
+    if (view_)
+        view_->KeyUp(event);
+    return false;
 }
 
-void TSongForm::DispatchHotKey(int index, QKeyEvent &event)
+bool TSongForm::HotKeyDown(QKeyEvent &event)
+{
+    int index = HotKeyIndex(event);
+    const TTextEntry entry = view_ ? view_->TextEntry() : TTextEntry::None;
+    // A hot key while a text is entered is a plain key for the text.
+    if (entry == TTextEntry::ScoreEditor || entry == TTextEntry::BandEditor || entry == TTextEntry::EventList ||
+        (TypesText(event) && TakesText(QApplication::focusWidget())))
+        index = NoHotKey;
+    if (index == NoHotKey) {
+        const bool tapeText = TapeView() && (entry == TTextEntry::BandEditor || entry == TTextEntry::ScorePanel);
+        const bool scoreText = ScoreView() && entry == TTextEntry::ScoreEditor;
+        if ((tapeText || scoreText) && IsEnter(event) && !event.isAutoRepeat()) {
+            view_->FinishTextEntry();
+            return true;
+        }
+        return false;
+    }
+    // A held key runs its command once, but for the moves.
+    if (event.isAutoRepeat() && !Repeats(index))
+        return true;
+    if (ScoreView())
+        index = ScoreView()->MapHotKey(VirtualKeyOf(event), index);
+    if (index == NoHotKey)
+        return true;
+    return DispatchHotKey(index, event);
+}
+
+bool TSongForm::DispatchHotKey(int index, QKeyEvent &event)
 {
     switch (index) {
     case hkPlay:
     case hkPlay2:
         playing_ ? host_.StopPlayback() : host_.PlayBttnClick();
-        return;
+        return true;
     case hkRecord:
         playing_ ? host_.StopPlayback() : host_.RecordBttnClick();
-        return;
+        return true;
     case hkDot:
     case hkTriplet:
         PrepareStepFunktions(index, false);
-        return;
+        return true;
     case hkBackToStart:
         host_.BackToStartBttnClick();
-        return;
+        return true;
     case hkZoomIn:
         host_.Zoom(true);
-        return;
+        return true;
     case hkZoomOut:
         host_.Zoom(false);
-        return;
+        return true;
     default:
         break;
     }
     if (index >= hkFirstNoteValue && index <= hkLastNoteValue) {
         PrepareStepFunktions(index, false);
-        return;
+        return true;
     }
-    if (!view_)
-        return;
-    const TTextEntry entry = view_->TextEntry();
-    if (entry == TTextEntry::ScoreEditor || entry == TTextEntry::BandEditor) {
-        if (IsEnter(event))
-            view_->FinishTextEntry();
-        return;
-    }
-    if (entry == TTextEntry::ScorePanel)
-        return;
-    view_->StepCommand(index, event.modifiers());
+    if (!view_ || view_->TextEntry() == TTextEntry::ScorePanel)
+        return false;
+    return view_->StepCommand(index, event.modifiers());
 }
 
 int TSongForm::NoteValueOf(int code, bool dot, bool triplet)

@@ -24,12 +24,17 @@
 #include "sequencer/eventlist/eventdlg.h"
 #include "shell/dialogs/resolutiondlg.h"
 #include "shell/dialogs/transposedlg.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
 #include "shell/song/songformhost.h"
+#include "shell/song/songscoreview.h"
 #include "song/document/undostore.h"
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
 
 #include <QCursor>
+
+#include <string_view>
 
 namespace {
 
@@ -52,33 +57,39 @@ bool TSongForm::SongCommand(const std::string &name)
 {
     if (BarCommand(name))
         return true;
-    if (name == "Tonart")
-        SetInitialKey();
-    else if (name == "TonartInsert")
-        InsertKeyChange();
-    else if (name == "TonartDelete")
-        DeleteKeyChange();
-    else if (name == "GlobalesTranspose")
-        TransposeSong();
-    else if (name == "Change_ppQ_Menu")
-        ChangeResolutionCommand();
-    else if (name == "ArrangelschenMenu" || name == "LayoutDelete")
-        DeleteArrangement();
-    else if (name == "Songanalyser")
-        RunSongAnalyser();
-    else if (name == "Guitarchords")
-        AddGuitarChords();
-    else if (name == "ScanforBrindoChords")
-        ScanBrindoChords();
-    else if (name == "MIDIAnalyserMenu")
-        RunMidiAnalyser();
-    else if (name == "CASMPlayer")
-        RunStylePlayer();
-    else if (name == "CASMEditor")
-        EditCasm();
-    else
-        return false;
-    return true;
+    // The menu items the song window runs: the item's name, its handler.
+    struct TCommand {
+        std::string_view Name;
+        void (TSongForm::*Run)();
+    };
+    static const TCommand commands[] = {
+        {"Tonart", &TSongForm::SetInitialKey},
+        {"TonartInsert", &TSongForm::InsertKeyChange},
+        {"TonartDelete", &TSongForm::DeleteKeyChange},
+        {"GlobalesTranspose", &TSongForm::TransposeSong},
+        {"Change_ppQ_Menu", &TSongForm::ChangeResolutionCommand},
+        {"ArrangelschenMenu", &TSongForm::DeleteArrangement},
+        {"LayoutDelete", &TSongForm::DeleteArrangement},
+        {"Songanalyser", &TSongForm::RunSongAnalyser},
+        {"Guitarchords", &TSongForm::AddGuitarChords},
+        {"ScanforBrindoChords", &TSongForm::ScanBrindoChords},
+        {"MIDIAnalyserMenu", &TSongForm::RunMidiAnalyser},
+        {"CASMPlayer", &TSongForm::RunStylePlayer},
+        {"CASMEditor", &TSongForm::EditCasm},
+        {"FindInScore", &TSongForm::FindInScore},
+    };
+    for (const TCommand &command : commands)
+        if (command.Name == name) {
+            (this->*command.Run)();
+            return true;
+        }
+    return false;
+}
+
+void TSongForm::FindInScore()
+{
+    if (TScoreForm *score = ScoreFormOf(view_.get()); score && score->EditorForm() && !Playing())
+        score->EditorForm()->StartFind();
 }
 
 void TSongForm::PushCommandRecord(std::unique_ptr<TUndoBasisObject> record)

@@ -36,6 +36,8 @@ constexpr int32_t sidCompensateLatency = 7050;
 constexpr int32_t sidInputLatency = 7051;
 constexpr int32_t sidQuantizeTake = 7053;
 constexpr int32_t sidTakeQuantizeMode = 7058;
+constexpr int32_t txRecordCaption = 15760;
+constexpr int32_t txNoRecordStart = 15761;
 constexpr int32_t sidRemoveShortNotes = 7060;
 constexpr int32_t sidShortNoteKind = 7061;
 
@@ -271,7 +273,7 @@ bool TSongForm::CheckRecordStart()
         recordStaff_ = 0;
         return true;
     }
-    ShowMessageBox(this, "Record", "Aufnahmestart ist nicht bestimmt !#Takt bei Aufnahmestart selektieren.", 0);
+    ShowMessageBoxById(this, txRecordCaption, txNoRecordStart, 0);
     return false;
 }
 

@@ -65,9 +65,9 @@ public:
     void MouseWheel(QWheelEvent &event) override { form_->WheelZoom(event.angleDelta().y(), event.modifiers()); }
     // Keys, note values and remote messages go to the editor form.
     int MapHotKey(uint16_t key, int index) override { return form_->EditorForm()->FilterToolKey(key, index); }
-    void StepCommand(int index, Qt::KeyboardModifiers modifiers) override
+    bool StepCommand(int index, Qt::KeyboardModifiers modifiers) override
     {
-        form_->EditorForm()->HandleStepKey(index, ShiftStateOf(modifiers));
+        return form_->EditorForm()->HandleStepKey(index, ShiftStateOf(modifiers));
     }
     void SelectNoteValue(int value) override { form_->EditorForm()->ToolBoxes().SetNoteValue(value); }
     void StepNote(int32_t length, int value, bool) override { form_->EditorForm()->StepMove(length, value); }

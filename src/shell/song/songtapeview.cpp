@@ -162,7 +162,10 @@ public:
     void FinishTextEntry() override { tape_->EndEventListEdit(); }
     void KeyDown(QKeyEvent &event) override { tape_->ForwardKeyDown(event.key(), event.modifiers()); }
     void KeyUp(QKeyEvent &event) override { tape_->ForwardKeyUp(event.key(), event.modifiers()); }
-    void StepCommand(int index, Qt::KeyboardModifiers modifiers) override { tape_->ForwardStepCommand(index, modifiers); }
+    bool StepCommand(int index, Qt::KeyboardModifiers modifiers) override
+    {
+        return tape_->ForwardStepCommand(index, modifiers);
+    }
     void StepKey(uint32_t packed, uint8_t stepMode) override
     {
         tape_->StepInputNote(packed, (stepMode & 1) != 0, window_.Host().RemoteKeys());

@@ -178,14 +178,16 @@ public:
     // ---- Keys and the wheel ----
     virtual TTextEntry TextEntry() const { return TTextEntry::None; }
     virtual void FinishTextEntry() {}
-    // The view's own look at a released key (virtual key code) and its hot-key
+    // The view's own look at a pressed key (virtual key code) and its hot-key
     // index before the window acts on it: the index, or 48 when the view
     // consumed the key (the score editor's); the index unchanged by default.
     virtual int MapHotKey(uint16_t key, int index) { (void)key; return index; }
     virtual void KeyDown(QKeyEvent &event) { (void)event; }
+    // A release ends what its press began (a held modifier); it runs no command.
     virtual void KeyUp(QKeyEvent &event) { (void)event; }
-    // A hot-key index the song window does not handle itself.
-    virtual void StepCommand(int index, Qt::KeyboardModifiers modifiers) { (void)index, (void)modifiers; }
+    // A hot-key index the song window does not handle itself; false when the
+    // view has no command for it now (the key then goes to the focus widget).
+    virtual bool StepCommand(int index, Qt::KeyboardModifiers modifiers) { (void)index, (void)modifiers; return false; }
     // A note value (1..15) chosen without step input.
     virtual void SelectNoteValue(int value) { (void)value; }
     // A note value entered: the score view's step command, the tape view's step position.

@@ -206,15 +206,16 @@ public:
     void MarkArrangementRange(int32_t track, int32_t trackCount, int32_t fromTick, int32_t toTick);
     void RepaintArrangementParts(bool withTracks);
 
-    // ---- Keys ----
+    // ---- Keys (to the panel holding the focus, else the active one) ----
     void ForwardKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // A position or text edit of the event list has the focus (false without list).
     bool EventListHasEditFocus() const;
     // The event list's edit ends as leaving it does (playback starts).
     void EndEventListEdit();
     void ForwardKeyUp(int key, Qt::KeyboardModifiers modifiers);
-    // A hot-key command to the active score panel or note editor (code 1 none).
-    void ForwardStepCommand(int code, Qt::KeyboardModifiers modifiers);
+    // A hot-key command to the score panel or note editor (code 1 none);
+    // false when the panel has no command for the code.
+    bool ForwardStepCommand(int code, Qt::KeyboardModifiers modifiers);
     // A step key of the engine: to the score panel when it exists, else to the note editor.
     void StepInputNote(uint32_t packed, bool stepRecording, const TMidiCmdInterpreter *keys);
 
@@ -225,6 +226,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The panel that takes a key (tp numbers).
+    uint8_t KeyPanel() const;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
