@@ -7,7 +7,10 @@
 #include "document/song.h"
 #include "editing/bandbars.h"
 #include "song/document/banddata.h"
-#include "styles/bandeditor.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/partkinds.h"
+#include "styles/windows/bandeditor.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -89,5 +92,29 @@ void BM_BandSheetCursorStep(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BandSheetCursorStep)->Unit(benchmark::kMillisecond);
+
+void BM_BandSheetLayOut(benchmark::State &state)
+{
+    TSheetBench &bench = BenchFixture<TSheetBench>();
+    TTrackHeader &record = *bench.Song->Track(1);
+    record.Parts->ClearItems();
+    if (state.range(0) == 1) {
+        const int32_t end = bench.Song->TaktArtList.BarToTick(401);
+        auto part = std::make_unique<TPart>("Tune", 0, end - 1, NormalPart, 1, 400, 0);
+        const uint8_t keys[] = {31, 55, 67, 96, 40, 72, 100, 36};
+        for (int32_t tick = 0, i = 0; tick < end; tick += 192, ++i) {
+            part->Notes->AddMsg(tick, 0x90, keys[i % 8], 100, 0, nullptr);
+            part->Notes->AddMsg(tick + 180, 0x80, keys[i % 8], 0, 0, nullptr);
+        }
+        record.Parts->Add(std::move(part));
+    }
+    for (auto _ : state) {
+        bench.Editor->Relayout();
+        benchmark::DoNotOptimize(bench.Editor->PageCount());
+    }
+    record.Parts->ClearItems();
+    bench.Editor->Relayout();
+}
+BENCHMARK(BM_BandSheetLayOut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace benchsheet

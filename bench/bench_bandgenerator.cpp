@@ -3,13 +3,17 @@
 // bars) with a style of five instruments whose patterns fill every beat.
 // BandGeneration builds and commits one generation (goal: under 100 ms);
 // BandUndo and BandRedo take that step back and forth through the song
-// window (goal: each within a frame, 16 ms).
+// window (goal: each within a frame, 16 ms). ShippedStyleGeneration builds
+// and commits 100 bars with the largest of the shipped styles, the one whose
+// patterns hold the most notes (goal: under 100 ms).
 #include "benchapp.h"
 #include "document/song.h"
 #include "editing/bandbars.h"
 #include "editing/undowindow.h"
-#include "styles/bandgenerator.h"
-#include "styles/ownstyle.h"
+#include "foundation/textfile.h"
+#include "styles/model/ownstyle.h"
+#include "styles/model/stylefiles.h"
+#include "styles/windows/bandgeneration.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,5 +122,72 @@ void BM_BandUndoRedo(benchmark::State &state)
 }
 // Argument 0 times the undo, 1 the redo.
 BENCHMARK(BM_BandUndoRedo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The shipped style whose patterns hold the most notes.
+std::unique_ptr<TStyleObject> LargestShippedStyle()
+{
+    const std::string folder = std::string(SONAVIA_BENCH_PROGRAM_DIR) + "/Styles/";
+    std::unique_ptr<TStyleObject> largest;
+    int64_t most = -1;
+    for (const TStyleDir &dir : ParseStyleDirList(ReadTextLines(folder + StyleDirFileName)))
+        for (const TStyleFile &file : dir.Files) {
+            std::unique_ptr<TStyleObject> style;
+            if (!LoadStyleFile(folder + file.FileName, style, BandRhythms))
+                throw std::runtime_error("a shipped style did not load: " + file.FileName);
+            int64_t notes = 0;
+            for (const auto &instrument : style->Instruments)
+                for (const auto &pattern : instrument->Patterns)
+                    for (const TMidiCounter *counter : pattern->Notes)
+                        notes += counter->Msgs.Count();
+            if (notes > most) {
+                most = notes;
+                largest = std::move(style);
+            }
+        }
+    if (!largest)
+        throw std::runtime_error("no shipped style in " + folder);
+    return largest;
+}
+
+// 100 band bars in the style's meter: an intro bar, a section, the end on
+// the last; two chords in every other bar.
+std::unique_ptr<TTapeSong> HundredBarSong(const TStyleObject &style)
+{
+    auto song = std::make_unique<TTapeSong>("hundred bars");
+    if (style.Numerator != 4)
+        song->TaktArtList.ResetFrom(0, style.Numerator, style.Denominator);
+    song->BandSong = std::make_unique<TBandSong>(style.Numerator == 3 ? 1 : 0);
+    DoBandBarsInsertDelete(*song, 1, song->BandSong->BarCount() + 1, 100 - song->BandSong->BarCount());
+    const char *chords[] = {"C", "Am", "Dm7", "G7", "F", "G/B", "Em", "A7"};
+    for (int32_t bar = 0; bar < 100; ++bar) {
+        DoBandChordEdit(*song, bar, 1, chords[bar % 8], 31);
+        if (bar % 2)
+            DoBandChordEdit(*song, bar, 2, chords[(bar + 3) % 8], 31);
+    }
+    DoBandBarFlag(*song, 1, 0, 0);
+    DoBandBarFlag(*song, 1, 1, 2);
+    DoBandBarFlag2(*song, 1, 99, 0);
+    return song;
+}
+
+void BM_ShippedStyleGeneration(benchmark::State &state)
+{
+    const std::unique_ptr<TStyleObject> style = LargestShippedStyle();
+    auto song = HundredBarSong(*style);
+    TGenRandom random(1);
+    TBenchUndoWindow window(*song);
+    int32_t bars = 0;
+    for (auto _ : state) {
+        if (GenerateBand(*song, *style, bandA, random) != bfNone)
+            throw std::runtime_error("the hundred bars did not generate");
+        state.PauseTiming();
+        // The bars the generation filled, counted before the undo empties them.
+        bars = song->TaktArtList.BarAtTick(song->LastTick());
+        UndoRedo(window, true);
+        state.ResumeTiming();
+    }
+    state.SetLabel(style->Name + ", " + std::to_string(bars) + " bars");
+}
+BENCHMARK(BM_ShippedStyleGeneration)->Unit(benchmark::kMillisecond);
 
 } // namespace benchband

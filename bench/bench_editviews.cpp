@@ -1,8 +1,7 @@
 // One edit on the orchestral song (36 tracks) with every view open on it, each
 // in a window of its own at 1920 x 1080, shown: the tape view with its score
 // panel (the line editor), the note editor on the part with the most notes
-// (refreshed from the change report as the tape view refreshes the one in its
-// panel) and the score view's page editor:
+// and the score view's page editor, each hearing the song's change reports:
 //
 // EditViewsVelocity: a note's velocity changed as the note editor changes it
 // (one step through TSongEdit), committed; the views rebuild from the change
@@ -11,12 +10,11 @@
 // deleted again on the next round).
 //
 // Goal: the commit until every view has rebuilt and painted within a frame
-// (16 ms).
+// (16 ms) at the 90th percentile (counter p90_ms).
 #include "benchapp.h"
 #include "document/files/openanyfile.h"
 #include "document/song.h"
 #include "editing/songedit.h"
-#include "editing/undokinds.h"
 #include "foundation/tickresolution.h"
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
@@ -41,9 +39,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace editviews {
 
@@ -59,38 +59,6 @@ public:
 
 private:
     std::unique_ptr<TInstrLib> library_;
-};
-
-// The score view's part of the song window: hears the song's change reports
-// and hands the score refresh steps to the form, as the song window does.
-class TScoreWindow : public TUndoWindow {
-public:
-    TScoreWindow(TTapeSong &song, TScoreForm &form) : song_(song), form_(form) { ListenTo({&song}); }
-    TTapeSong *WindowSong() override { return &song_; }
-    bool Playing() override { return false; }
-    bool TapeViewShown() override { return false; }
-    bool ScoreViewShown() override { return true; }
-    void ShowCaptions(const TUndoCaptions &) override {}
-    void SelectionsHidden() override {}
-    void ReturnToPosition(int32_t) override {}
-    void ShowError(const std::string &text) override { throw std::runtime_error(text); }
-    void Refresh(const std::vector<TRefreshStep> &steps) override
-    {
-        for (const TRefreshStep &step : steps)
-            switch (step.Kind) {
-            case TRefreshKind::ScoreLayoutPass:
-            case TRefreshKind::ScoreRelayout: form_.Relayout(); break;
-            case TRefreshKind::ScoreRebuild: form_.RebuildScore(); break;
-            case TRefreshKind::ScoreRebuildBars: form_.RebuildBars(step.A, step.B); break;
-            case TRefreshKind::ScoreRepaint: form_.RefreshAfterUndo(); break;
-            case TRefreshKind::SelectArrangement: form_.SetArrangement(step.A); break;
-            default: break;
-            }
-    }
-
-private:
-    TTapeSong &song_;
-    TScoreForm &form_;
 };
 
 // The note editor's host: the benchmark makes the edits itself.
@@ -112,11 +80,9 @@ struct TAllViews {
     std::unique_ptr<TTapeView> Tape;
     std::unique_ptr<TBenchScoreFormHost> ScoreHost;
     std::unique_ptr<TScoreForm> Score;
-    std::unique_ptr<TScoreWindow> ScoreListener;
     std::unique_ptr<TNotesHost> NotesHost;
     std::unique_ptr<QWidget> NotesWindow;
     TEditorForm *Notes = nullptr;
-    TSongChangeSubscription NotesHear;
     TPart *Part = nullptr;
     int Track = -1;
 
@@ -138,9 +104,7 @@ struct TAllViews {
     }
     ~TAllViews()
     {
-        NotesHear.Reset();
         NotesWindow.reset();
-        ScoreListener.reset();
         Score.reset();
         Tape.reset();
         TapeWindow.reset();
@@ -187,12 +151,6 @@ struct TAllViews {
         Notes->SetSong(Song.get(), Part->PartStart, -1, -1, false);
         if (!Notes->GridForm())
             throw std::runtime_error("the note editor did not open");
-        NotesHear = Song->Changes.Subscribe([this](const TSongChange &change) {
-            if (!change.Parts.empty())
-                Notes->RefreshPartNotes(change.Parts);
-            else if (change.Bits & (rbParts | rbLines))
-                Notes->RefreshViews(0, true);
-        });
     }
     void OpenScoreView()
     {
@@ -202,7 +160,6 @@ struct TAllViews {
         Score->LayoutEditorForm(true);
         Score->SetSong(Song.get(), true, false);
         Score->show();
-        ScoreListener = std::make_unique<TScoreWindow>(*Song, *Score);
     }
     TMultiGridForm *Grid() const
     {
@@ -245,18 +202,43 @@ void CommitAndShow(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record)
     QApplication::processEvents();
 }
 
+// The rounds' times, each from the edit's start until the views have painted.
+class TRoundTimes {
+public:
+    void Start() { start_ = std::chrono::steady_clock::now(); }
+    void Stop()
+    {
+        times_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count());
+    }
+    void Report(benchmark::State &state) const
+    {
+        if (!times_.empty()) {
+            state.counters["median_ms"] = Percentile(times_, 0.5);
+            state.counters["p90_ms"] = Percentile(times_, 0.9);
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::vector<double> times_;
+};
+
 void RunVelocity(benchmark::State &state)
 {
     TAllViews &v = Views();
     auto note = v.FirstNote();
     const uint8_t velocities[2] = {uint8_t(note->Velocity == 40 ? 41 : 40), note->Velocity};
     int round = 0;
+    TRoundTimes times;
     for (auto _ : state) {
+        times.Start();
         TNoteList notes;
         notes.push_back(TNoteMsg::CreateCopy(*note));
         notes.front()->Velocity = velocities[round++ % 2];
         CommitAndShow(*v.Song, ChangePartNotes(*v.Song, v.Track, *v.Part, notes));
+        times.Stop();
     }
+    times.Report(state);
     v.Song->UndoStore.Clear();
 }
 
@@ -266,13 +248,17 @@ void RunInsert(benchmark::State &state)
     auto note = v.FirstNote();
     note->Key = v.UnusedKey();
     bool inserted = false;
+    TRoundTimes times;
     for (auto _ : state) {
+        times.Start();
         TNoteList notes;
         notes.push_back(TNoteMsg::CreateCopy(*note));
         CommitAndShow(*v.Song, inserted ? ReplacePartNotes(*v.Song, v.Track, *v.Part, {}, notes)
                                         : ReplacePartNotes(*v.Song, v.Track, *v.Part, notes, {}));
         inserted = !inserted;
+        times.Stop();
     }
+    times.Report(state);
     v.Song->UndoStore.Clear();
 }
 

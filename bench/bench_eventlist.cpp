@@ -136,9 +136,7 @@ void EventListDeleteRows(benchmark::State &state)
         state.PauseTiming();
         TUndoBasisObject *record = song->UndoStore.PopUndo();
         ApplyUndoRecord(*record, *song, *song, true, {}, nullptr);
-        TSongChange change;
-        change.Song = song.get();
-        song->Changes.Publish(change);
+        song->Changes.Publish(ChangeOfRecord(*song, *record, TSongChangeCause::Undo));
         state.ResumeTiming();
     }
 }

@@ -8,7 +8,7 @@
 // event list rebuilt, the background pattern selectors refilled. Only the
 // switch to the large pattern is timed; the way back is not.
 #include "benchapp.h"
-#include "styles/stylemaker.h"
+#include "styles/windows/stylemaker.h"
 
 #include <QListWidget>
 

@@ -28,11 +28,12 @@
 #include "document/song.h"
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiengine.h"
+#include "shell/song/enginestylesound.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
-#include "styles/styleplayer.h"
-#include "styles/stylepreviewplayer.h"
-#include "styles/stylevoices.h"
+#include "styles/model/styleplayer.h"
+#include "styles/model/stylepreviewplayer.h"
+#include "styles/model/stylevoices.h"
 
 #include <QCoreApplication>
 
@@ -152,9 +153,10 @@ void StylePlayerTimingError(benchmark::State &state)
     std::vector<double> errors;
     for (auto _ : state) {
         const std::unique_ptr<TMidiEngine> engine = MemoryPortEngine();
+        TEngineStyleSound sound(*engine);
         TimingVoices voices;
         {
-            TStylePlayer player(ReadStyleFile(BenchStyle()), *engine, engine->MemoryPortNumber(), voices, nullptr);
+            TStylePlayer player(ReadStyleFile(BenchStyle()), sound, engine->MemoryPortNumber(), voices, nullptr);
             player.Tempo(160);
             player.Play();
             const auto start = StyleClock::now();
@@ -198,8 +200,9 @@ void StyleVoicesStopToLastNoteOff(benchmark::State &state)
     std::vector<double> stops;
     for (auto _ : state) {
         const std::unique_ptr<TMidiEngine> engine = MemoryPortEngine();
+        TEngineStyleSound sound(*engine);
         TStyleVoiceEngine voices;
-        TStylePlayer player(ReadStyleFile(BenchStyle()), *engine, engine->MemoryPortNumber(), voices, nullptr);
+        TStylePlayer player(ReadStyleFile(BenchStyle()), sound, engine->MemoryPortNumber(), voices, nullptr);
         player.Play();
         player.Chord(2, 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -286,12 +289,13 @@ void PreviewTimingError(benchmark::State &state)
     std::vector<double> errors;
     for (auto _ : state) {
         const std::unique_ptr<TMidiEngine> engine = MemoryPortEngine();
+        TEngineStyleSound sound(*engine);
         const auto port = uint8_t(engine->MemoryPortNumber());
         const std::unique_ptr<TTapeSong> song = PreviewBenchSong();
         TStylePreview preview(*song);
         TStylePreviewPlayer *player = nullptr;
         PreviewBenchHost host(preview, player, port);
-        TStylePreviewPlayer owned(*engine, &host);
+        TStylePreviewPlayer owned(sound, &host);
         player = &owned;
         preview.Prepare(PreviewBenchSetup());
         StartPreview(preview, owned, port);
@@ -342,10 +346,11 @@ void PreviewStopToLastNoteOff(benchmark::State &state)
     std::vector<double> stops;
     for (auto _ : state) {
         const std::unique_ptr<TMidiEngine> engine = MemoryPortEngine();
+        TEngineStyleSound sound(*engine);
         const auto port = uint8_t(engine->MemoryPortNumber());
         const std::unique_ptr<TTapeSong> song = PreviewBenchSong();
         TStylePreview preview(*song);
-        TStylePreviewPlayer player(*engine, nullptr);
+        TStylePreviewPlayer player(sound, nullptr);
         preview.Prepare(PreviewBenchSetup());
         StartPreview(preview, player, port);
         std::this_thread::sleep_for(std::chrono::milliseconds(333));

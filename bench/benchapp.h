@@ -42,19 +42,16 @@ double Percentile(std::vector<double> values, double p);
 // An engine on the steady clock with only its own ports, the memory port open.
 std::unique_ptr<TMidiEngine> MemoryPortEngine();
 
-// The song window of the undo and edit benchmarks: both views shown, the
-// refresh steps kept from the optimiser, an error thrown.
+// The song window of the undo and edit benchmarks: the captions alone, an
+// error thrown.
 class TBenchUndoWindow : public TUndoWindow {
 public:
     explicit TBenchUndoWindow(TTapeSong &song) : song_(song) {}
     TTapeSong *WindowSong() override { return &song_; }
     bool Playing() override { return false; }
-    bool TapeViewShown() override { return true; }
-    bool ScoreViewShown() override { return true; }
     void ShowCaptions(const TUndoCaptions &) override {}
     void SelectionsHidden() override {}
     void ReturnToPosition(int32_t) override {}
-    void Refresh(const std::vector<TRefreshStep> &steps) override { benchmark::DoNotOptimize(steps.data()); }
     void ShowError(const std::string &text) override { throw std::runtime_error(text); }
 
 private:

@@ -125,4 +125,16 @@ else()
   set(SONAVIA_FUZZ_FLAGS)
   set(SONAVIA_LIBRARY_FLAGS)
   set(SONAVIA_TEST_CODE_FLAGS)
+  # A program takes from the static libraries only the functions and data it
+  # reaches, and names only the shared libraries those use: each function
+  # and datum is a section of its own, which the linker drops when nothing
+  # refers to it (--gc-sections); lld then leaves out a library that only
+  # dropped code used (--as-needed), so that songtool's dump loads no
+  # windowing-system library (tools/songtool).
+  add_compile_options(-ffunction-sections -fdata-sections)
+  find_program(SONAVIA_LLD ld.lld)
+  if(NOT SONAVIA_LLD)
+    message(FATAL_ERROR "ld.lld not found (tools/install-deps.sh installs lld)")
+  endif()
+  add_link_options(-fuse-ld=lld LINKER:--gc-sections LINKER:--as-needed)
 endif()

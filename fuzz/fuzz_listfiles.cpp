@@ -13,7 +13,7 @@
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instritem.h"
 #include "song/instruments/instrsysex.h"
-#include "styles/stylefiles.h"
+#include "styles/model/stylefiles.h"
 
 #include <QtGlobal>
 

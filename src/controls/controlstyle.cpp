@@ -5,8 +5,11 @@
 #include "platform/canvas/canvas.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 
@@ -185,6 +188,69 @@ QPalette FormPalette(const QWidget *form, uint32_t lightColour)
     return palette;
 }
 
+namespace {
+
+class TReadableText : public QObject {
+public:
+    TReadableText(QWidget *widget, QPalette::ColorRole ground) : QObject(widget), widget_(widget), ground_(ground)
+    {
+        widget->installEventFilter(this);
+        Apply();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+            Apply();
+        return false;
+    }
+
+private:
+    void Apply()
+    {
+        if (applying_)
+            return;
+        applying_ = true;
+        const QWidget *parent = widget_->isWindow() ? nullptr : widget_->parentWidget();
+        const QPalette inherited = parent ? parent->palette() : QApplication::palette(widget_);
+        const QPalette::ColorRole text = widget_->foregroundRole();
+        QPalette palette = widget_->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            const uint32_t ground = WinFromColor(inherited.color(group, ground_));
+            palette.setColor(group, text,
+                             ColorFromWin(ReadableOn(WinFromColor(inherited.color(group, text)), ground)));
+        }
+        if (palette != widget_->palette())
+            widget_->setPalette(palette);
+        applying_ = false;
+    }
+
+    QWidget *widget_;
+    QPalette::ColorRole ground_;
+    bool applying_ = false;
+};
+
+} // namespace
+
+void KeepTextReadable(QWidget *widget, int groundRole)
+{
+    new TReadableText(widget, QPalette::ColorRole(groundRole));
+}
+
+void SetTextColour(QWidget &widget, const QColor &colour)
+{
+    const QWidget *parent = widget.isWindow() ? nullptr : widget.parentWidget();
+    const QPalette inherited = parent ? parent->palette() : QApplication::palette(&widget);
+    QPalette palette = widget.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor wanted = colour.isValid() ? colour : inherited.color(group, widget.foregroundRole());
+        const uint32_t ground = WinFromColor(palette.color(group, widget.backgroundRole()));
+        palette.setColor(group, widget.foregroundRole(), ColorFromWin(ReadableOn(WinFromColor(wanted), ground)));
+    }
+    widget.setPalette(palette);
+}
+
 QString ElidedText(const QFontMetrics &metrics, const QString &text, int room)
 {
     if (metrics.horizontalAdvance(text) <= room)
@@ -195,6 +261,18 @@ QString ElidedText(const QFontMetrics &metrics, const QString &text, int room)
 double FontScale(const QFont &font)
 {
     return std::max(1.0, QFontMetrics(font).height() / 13.0);
+}
+
+double FontScaleOnScreen(const QWidget &form, int designWidth, int designHeight)
+{
+    double scale = FontScale(form.font());
+    const QWidget *owner = form.parentWidget() ? form.parentWidget() : &form;
+    if (const QScreen *screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry().adjusted(0, 0, -16, -40);
+        scale = std::min({scale, double(room.width()) / std::max(designWidth, 1),
+                          double(room.height()) / std::max(designHeight, 1)});
+    }
+    return std::max(1.0, scale);
 }
 
 int ScaledPixels(int designPixels, double scale)

@@ -8,6 +8,7 @@ class QFont;
 class QFontMetrics;
 class QPalette;
 class QString;
+class QColor;
 class QWidget;
 class TWOX_Canvas;
 struct TRect;
@@ -57,6 +58,15 @@ void DrawFocusMark(TWOX_Canvas &canvas, const TRect &box, uint32_t colour);
 // window and text colours.
 QPalette FormPalette(const QWidget *form, uint32_t lightColour);
 
+// Keeps the widget's text (its foreground role) readable on the colour of the
+// ground role of the palette it inherits, through every change of the palette:
+// the text colour moved toward black or white just far enough.
+void KeepTextReadable(QWidget *widget, int groundRole);
+// Shows the widget's text in the colour (a warning's red, a success's green),
+// moved just far enough toward black or white to read on its ground in the
+// palette it has now; an invalid colour gives the palette's text colour back.
+void SetTextColour(QWidget &widget, const QColor &colour);
+
 // Text too wide for the room, shortened at its end with an ellipsis.
 QString ElidedText(const QFontMetrics &metrics, const QString &text, int room);
 
@@ -64,5 +74,8 @@ QString ElidedText(const QFontMetrics &metrics, const QString &text, int room);
 // font at 96 dpi) grows for the font; never below 1.
 double FontScale(const QFont &font);
 int ScaledPixels(int designPixels, double scale);
+// FontScale, at most as far as a form of the design size, with the desktop's
+// frame around it, still fits the screen it shows on; never below 1.
+double FontScaleOnScreen(const QWidget &form, int designWidth, int designHeight);
 // Moves and sizes every descendant of the form, and the form, by the factor.
 void ScaleForm(QWidget *form, double scale);

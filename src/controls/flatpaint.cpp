@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -107,14 +108,25 @@ QImage BitmapButtonFace(int w, int h, int cellTop, const TControlColors &colours
     const int cellW = 26 * s, cellH = 25 * s, border = 2 * s;
     const int fw = w * s, fh = h * s;
     QImage face(fw, fh, QImage::Format_RGB32);
+    // The edges stretch a strip of one pixel, the inside one of two: the
+    // source columns of the edge rows and of the inner rows, taken once.
+    // Both pictures are RGB32, reached through their lines.
+    std::vector<int> edgeColumns(static_cast<size_t>(fw)), innerColumns(static_cast<size_t>(fw));
+    for (int x = 0; x < fw; ++x) {
+        edgeColumns[size_t(x)] = SourcePixel(x, fw, cellW, s, border);
+        innerColumns[size_t(x)] = SourcePixel(x, fw, cellW, 2 * s, border);
+    }
     for (int y = 0; y < fh; ++y) {
         const bool innerRow = y >= border && y < fh - border;
+        const std::vector<int> &columns = innerRow ? innerColumns : edgeColumns;
+        const auto *edgeSource = reinterpret_cast<const QRgb *>(
+            cells.constScanLine(cellTop * s + SourcePixel(y, fh, cellH, s, border)));
+        const auto *innerSource = reinterpret_cast<const QRgb *>(
+            cells.constScanLine(cellTop * s + SourcePixel(y, fh, cellH, 2 * s, border)));
+        auto *line = reinterpret_cast<QRgb *>(face.scanLine(y));
         for (int x = 0; x < fw; ++x) {
             const bool innerColumn = x >= border && x < fw - border;
-            // The edges stretch a strip of one pixel, the inside one of two.
-            const int sx = SourcePixel(x, fw, cellW, (innerRow ? 2 : 1) * s, border);
-            const int sy = SourcePixel(y, fh, cellH, (innerColumn ? 2 : 1) * s, border);
-            face.setPixel(x, y, cells.pixel(sx, cellTop * s + sy));
+            line[x] = 0xFF000000u | (innerColumn ? innerSource : edgeSource)[columns[size_t(x)]];
         }
     }
     return face;

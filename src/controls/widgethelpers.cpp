@@ -6,8 +6,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -54,6 +59,80 @@ void PlaceFormAtCursor(QWidget &form)
     if (!screen)
         return;
     form.move(FormPositionAtCursor(cursor, form.frameGeometry().size(), screen->availableGeometry()));
+}
+
+void KeepOnScreen(QWidget &window)
+{
+    QScreen *screen = window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QSize margins = frame.size() - window.size();
+    QSize size = window.size();
+    if (frame.width() > area.width() || frame.height() > area.height()) {
+        size = size.boundedTo(area.size() - margins).expandedTo(window.minimumSize());
+        window.resize(size);
+    }
+    const QSize outer = size + margins;
+    const int left = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (left != frame.left() || top != frame.top())
+        window.move(left, top);
+}
+
+void GrowToShowPane(QWidget &window, QScrollArea &scroller)
+{
+    QWidget *pane = scroller.widget();
+    if (!pane)
+        return;
+    if (QLayout *layout = pane->layout())
+        layout->activate();
+    const QSize need = pane->sizeHint().expandedTo(pane->minimumSizeHint());
+    const QSize room = scroller.viewport()->size();
+    QSize size = window.size();
+    if (need.width() > room.width())
+        size.rwidth() += need.width() - room.width();
+    if (need.height() > room.height())
+        size.rheight() += need.height() - room.height();
+    if (QScreen *screen = window.screen()) {
+        const QSize margins = window.frameGeometry().size() - window.size();
+        const QSize most = screen->availableGeometry().size() - margins;
+        // Lower than the pane: the bar takes its width beside it.
+        if (size.height() > most.height())
+            size.rwidth() += scroller.verticalScrollBar()->sizeHint().width();
+        size = size.boundedTo(most);
+    }
+    if (size != window.size())
+        window.resize(size);
+    KeepOnScreen(window);
+}
+
+namespace {
+
+class TScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && qobject_cast<QDialog *>(widget))
+                KeepOnScreen(*widget);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepDialogsOnScreen(QApplication &application)
+{
+    application.installEventFilter(new TScreenKeeper(&application));
 }
 
 int32_t ValidateIntText(std::string text, int32_t minimum, int32_t maximum, int32_t caret, int32_t offset)

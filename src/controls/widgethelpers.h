@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QApplication;
 class QComboBox;
 class QWidget;
 
@@ -28,6 +29,17 @@ void PlaceFormAtCursor(QWidget &form);
 // vertically on it, at least 20 pixels below the screen's top and 40 above its
 // bottom, and within the screen's width.
 QPoint FormPositionAtCursor(const QPoint &cursor, const QSize &size, const QRect &screen);
+
+// A window kept inside the available area of its screen: a frame larger than
+// the area is made smaller (not below the window's minimum size), then the
+// window is moved in.
+void KeepOnScreen(QWidget &window);
+// The window grows until the scroll area's pane shows whole, as far as its
+// screen allows, and is kept on the screen; what the screen cannot hold scrolls.
+void GrowToShowPane(QWidget &window, class QScrollArea &scroller);
+// Every dialog of the application kept on its screen when it shows, wherever
+// its code placed it.
+void KeepDialogsOnScreen(QApplication &application);
 
 // value := NormalizeIntText(text) + offset, raised to minimum; returned when
 // at most maximum. Otherwise one character is removed from the text (a

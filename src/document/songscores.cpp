@@ -1251,6 +1251,15 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
     for (const TNote &n : notes)
         longest = std::max<int64_t>(longest, int64_t(n.Off) - n.On);
     const int32_t bar = std::max(1, map.BarToTick(2) - map.BarToTick(1));
+    // True when a whole bar lies between off and on: a rest of a bar or
+    // more, whatever the bars' lengths.
+    const auto wholeBarBetween = [&](int32_t off, int32_t on) {
+        int32_t first = 1, start = 0;
+        map.TickToBar(off, first, start);
+        if (start < off)
+            ++first;
+        return first + 1 < TTaktArtListe::BarLimit && map.BarToTick(first + 1) <= on;
+    };
     for (const int up : {1, -1}) {
         const auto beyond = [&](const TNote &n) {
             return up > 0 ? n.Key > n.Highest + Ledgers : n.Key < n.Lowest - Ledgers;
@@ -1266,30 +1275,39 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
                 continue;
             }
             // The run from the first note beyond the staff: it ends before a
-            // note that does not fit, a clef change, or after a bar without
-            // a note beyond.
+            // note that does not fit, a clef change, after a bar without a
+            // note beyond, or at a rest of a bar or more.
             size_t first = i, last = i;
             int32_t end = notes[i].Off;
+            int32_t held = notes[i].Off;   // the end of the notes so far
             size_t k = i + 1;
             for (; k < notes.size() && fits(notes[k]) && notes[k].Lowest == notes[i].Lowest &&
-                   notes[k].On - notes[last].On <= bar;
-                 ++k)
+                   notes[k].On - notes[last].On <= bar && !wholeBarBetween(held, notes[k].On);
+                 ++k) {
+                held = std::max(held, notes[k].Off);
                 if (beyond(notes[k]))
                     last = k;
+            }
             // Notes struck with the run's ends, and the notes next to it
-            // that lie off the staff on its side, belong to it.
+            // that lie off the staff on its side, belong to it; a rest of a
+            // bar or more ends it.
             const auto offSide = [&](const TNote &n) {
                 return fits(n) && (up > 0 ? n.Key > n.Highest + 2 : n.Key < n.Lowest - 2);
             };
             while (first > 0 && fits(notes[first - 1]) &&
-                   (notes[first - 1].On == notes[first].On || offSide(notes[first - 1])) &&
+                   (notes[first - 1].On == notes[first].On ||
+                    (offSide(notes[first - 1]) && !wholeBarBetween(notes[first - 1].Off, notes[first].On))) &&
                    notes[first - 1].Lowest == notes[first].Lowest)
                 --first;
             size_t after = last + 1;
+            held = notes[first].Off;
+            for (size_t n = first; n < after; ++n)
+                held = std::max(held, notes[n].Off);
             while (after < notes.size() && fits(notes[after]) &&
-                   (notes[after].On == notes[after - 1].On || offSide(notes[after])) &&
+                   (notes[after].On == notes[after - 1].On ||
+                    (offSide(notes[after]) && !wholeBarBetween(held, notes[after].On))) &&
                    notes[after].Lowest == notes[last].Lowest)
-                ++after;
+                held = std::max(held, notes[after++].Off);
             // A chord is taken whole or not at all.
             while (first > 0 && notes[first - 1].On == notes[first].On)
                 ++first;

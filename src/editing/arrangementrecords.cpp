@@ -137,17 +137,17 @@ TApplied ApplyArrangementRecord(TTapeSong &song, TUndoBasisObject &record, bool 
         return ApplyArrangementSort(song, *saved, undo);
     if (saved && saved->Change == TUndoArrangementObject::Renamed) {
         if (saved->Arrangement < 0 || saved->Arrangement >= song.ArrangeList.Count())
-            return {rbNothing};
+            return {};
         std::swap(song.ArrangeList.Entry(saved->Arrangement)->Name, saved->Name);
         MarkSongModified(song);
-        return {rbScoreMenu, saved->Arrangement};
+        return {saved->Arrangement};
     }
     const bool putBack = saved && undo == (saved->Change == TUndoArrangementObject::Deleted);
     if (!saved || !(putBack ? PutArrangementBack(song, *saved) : TakeArrangementOut(song, *saved)))
-        return {rbNothing};
+        return {};
     MarkSongModified(song);
     const int32_t shown = putBack ? saved->Arrangement : std::min(saved->Arrangement, song.ArrangeList.Count() - 1);
-    return {rbRelayout | rbScoreMenu, shown};
+    return {shown};
 }
 
 size_t ArrangementRecordBytes(const TUndoBasisObject &record)

@@ -45,8 +45,8 @@ public:
 };
 
 // Kind 11 SubKind 0 without items: undo puts the saved arrangement back,
-// redo takes it out (the reverse for an added one); rbRelayout | rbScoreMenu
-// and the arrangement shown. A rename exchanges the names: rbScoreMenu.
+// redo takes it out (the reverse for an added one), reporting the
+// arrangement to show. A rename exchanges the names.
 TApplied ApplyArrangementRecord(TTapeSong &song, TUndoBasisObject &record, bool undo);
 size_t ArrangementRecordBytes(const TUndoBasisObject &record);
 

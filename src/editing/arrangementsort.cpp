@@ -100,7 +100,7 @@ std::unique_ptr<TUndoBasisObject> DoSortArrangements(TTapeSong &song, const std:
 TApplied ApplyArrangementSort(TTapeSong &song, TUndoArrangementObject &record, bool undo)
 {
     if (!IsPermutation(record.Order, song.ArrangeList.Count()))
-        return {rbNothing};
+        return {};
     const std::vector<int32_t> positions = Positions(record.Order.size());
     // Names belong to the new positions: exchanged while the arrangements stand there.
     if (undo) {
@@ -111,5 +111,5 @@ TApplied ApplyArrangementSort(TTapeSong &song, TUndoArrangementObject &record, b
         ExchangeNames(song, record);
     }
     MarkSongModified(song);
-    return {rbRelayout | rbScoreMenu, ShownScoreArrangement(song)};
+    return {ShownScoreArrangement(song)};
 }

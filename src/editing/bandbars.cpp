@@ -226,9 +226,9 @@ TApplied ApplyBandUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
         });
     }
     if (!applied)
-        return {rbNothing};
+        return {};
     BuildBandScore(song);
-    return {rbBand};
+    return {};
 }
 
 size_t BandRecordBytes(const TUndoBasisObject &record)

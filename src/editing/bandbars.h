@@ -23,7 +23,7 @@ class TTapeSong;
 class TUndoBasisObject;
 
 // Kind 13: the container's items (or the record alone) in the direction's
-// order; rbBand once an item was applied, else rbNothing.
+// order.
 TApplied ApplyBandUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);
 size_t BandRecordBytes(const TUndoBasisObject &record);
 

@@ -286,7 +286,7 @@ TApplied ApplyTextUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     auto &texts = static_cast<TUndoNotenObject &>(record);
     ApplyPartPayloads(song, texts, undo,
                       [&](TPart &part, int index, bool dir) { ApplyTextPayload(song, part, texts, index, dir); });
-    return {PartDataRefresh};
+    return {};
 }
 
 TApplied ApplySymbolUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
@@ -294,7 +294,7 @@ TApplied ApplySymbolUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     auto &symbols = static_cast<TUndoNotenObject &>(record);
     ApplyPartPayloads(song, symbols, undo,
                       [&](TPart &part, int index, bool dir) { ApplySymbolPayload(song, part, symbols, index, dir); });
-    return {PartDataRefresh};
+    return {};
 }
 
 TApplied ApplyMetaUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
@@ -302,7 +302,7 @@ TApplied ApplyMetaUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     auto &metas = static_cast<TUndoNotenObject &>(record);
     TPart *part = EntryRecordPart(song, record);
     if (!part)
-        return {MetaRefresh};
+        return {};
     const int count = metas.Items.Count();
     if (metas.SubKind == 3) {
         // Pairs from the end; an item left alone at index 0 is not applied.
@@ -313,7 +313,7 @@ TApplied ApplyMetaUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     } else if (metas.SubKind == 1 || metas.SubKind == 2) {
         ApplyAllOrNothing(count, undo, [&](int index, bool dir) { ApplyMetaPayload(song, *part, metas, index, dir); });
     }
-    return {MetaRefresh};
+    return {};
 }
 
 TApplied ApplySysexUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
@@ -323,11 +323,11 @@ TApplied ApplySysexUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     if (sysex.Track != -1) {
         part = EntryRecordPart(song, record);
         if (!part)
-            return {PartDataRefresh};
+            return {};
     }
     ApplyAllOrNothing(sysex.Items.Count(), undo,
                       [&](int index, bool dir) { ApplySysexPayload(song, part, sysex, index, dir); });
-    return {PartDataRefresh};
+    return {};
 }
 
 void InsertTextRecord(TTapeSong &song, TStrCounterColl &texts, const TStrCounter &entry, TUndoPlace *place)

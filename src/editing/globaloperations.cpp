@@ -357,7 +357,7 @@ TApplied ApplyGlobalUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
                               [&](int index, bool dir) { ApplyValue(song, *global, index, dir); });
         }
     }
-    return {GlobalRecordBits(record)};
+    return {};
 }
 
 std::optional<int32_t> TempoSwappedIn(const TUndoBasisObject &record, bool undo)
@@ -368,40 +368,6 @@ std::optional<int32_t> TempoSwappedIn(const TUndoBasisObject &record, bool undo)
     // The values swap from the last to the first for undo, from the first on for redo.
     const auto *value = dynamic_cast<const TGlobalObj *>(global->Values.Item(undo ? 0 : global->Values.Count() - 1));
     return value ? std::optional<int32_t>(value->Value) : std::nullopt;
-}
-
-uint32_t GlobalRecordBits(const TUndoBasisObject &record)
-{
-    switch (record.SubKind) {
-    case 0:
-    case 1: return 0x4078;
-    case 2: return 0x4030;
-    case 4: return 0x4010;
-    case 5:
-    case 6:
-    case 7: return 0x78;
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 17:
-    case 18:
-    case 19: return 0x70;
-    case 21:
-    case 22:
-    case 23: return 0x78;
-    case 25:
-    case 26:
-    case 27: return 0x2118;
-    case 28:
-    case 29:
-    case 30:
-    case 31: return 0x178;
-    case 32: return 0x138;
-    case 33: return 0x178;
-    case 34: return 0x100138;
-    default: return rbNothing;
-    }
 }
 
 int32_t SwapTempo(TTapeSong &song, int32_t tick, int32_t tempo, bool write)

@@ -24,8 +24,6 @@ class TUndoBasisObject;
 class TUndoGlobalEdit;
 
 TApplied ApplyGlobalUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);
-// The bits a global record gives its views.
-uint32_t GlobalRecordBits(const TUndoBasisObject &record);
 // The tempo a record of tempo swaps puts in force when it runs next in the
 // direction, read before it runs; none for other records.
 std::optional<int32_t> TempoSwappedIn(const TUndoBasisObject &record, bool undo);

@@ -262,7 +262,7 @@ TApplied ApplyNotesUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
                 ApplyNoteRecord(song, part, *nested, dir);
         });
     }
-    return {NotesRefresh};
+    return {};
 }
 
 TApplied ApplyCtrlUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
@@ -270,12 +270,12 @@ TApplied ApplyCtrlUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     auto &ctrls = static_cast<TUndoNotenObject &>(record);
     ApplyPartPayloads(song, ctrls, undo,
                       [&](TPart &part, int index, bool dir) { ApplyCtrlPayload(song, part, ctrls, index, dir); });
-    return {PartDataRefresh};
+    return {};
 }
 
 TApplied ApplyEmptyUndo(TTapeSong &, TUndoBasisObject &, bool)
 {
-    return {rbNothing};
+    return {};
 }
 
 namespace {

@@ -9,10 +9,9 @@
 #include "song/events/attributekinds.h"
 #include "song/events/attributes.h"
 #include "song/events/collections.h"
+#include "song/events/slurs.h"
 
 namespace noteshift {
-
-constexpr uint32_t NoteShiftBits = 0x138;
 
 struct TShiftedNote {
     TMidiMsg *On = nullptr;
@@ -75,15 +74,15 @@ TApplied ApplyShiftUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
     auto *shift = dynamic_cast<TUndoShiftObject *>(&record);
     if (!shift || shift->Kind != ukShift)
-        return {rbNothing};
+        return {};
     TShiftedNote note = FindShiftedNote(song, shift->Track, shift->PartStart, shift->Tick, shift->Key);
     const int32_t semitones = undo ? -shift->Semitones : shift->Semitones;
     if (!note.On || !ShiftFits(note, semitones))
-        return {rbNothing};
+        return {};
     ShiftNote(note, semitones);
     shift->Key = note.On->Data1;
     MarkSongModified(song);
-    return {NoteShiftBits};
+    return {};
 }
 
 std::unique_ptr<TUndoBasisObject> DoShiftNoteKey(TTapeSong &song, int32_t track, int32_t partStart, int32_t tick,

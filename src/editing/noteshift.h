@@ -11,8 +11,8 @@
 class TTapeSong;
 class TUndoBasisObject;
 
-// Kind 15: the shift made again (redo) or taken back (undo); 0x138 when the
-// note was found, else rbNothing.
+// Kind 15: the shift made again (redo) or taken back (undo); nothing when
+// the note is not found.
 TApplied ApplyShiftUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);
 
 // The note of the part (track, partStart) at the part-relative tick with

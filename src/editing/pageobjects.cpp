@@ -181,7 +181,7 @@ TApplied ApplyPageObjectRecord(TTapeSong &song, TUndoBasisObject &record, bool u
 {
     auto *page = dynamic_cast<TUndoPageObject *>(&record);
     if (!page)
-        return {rbLines};
+        return {};
     switch (page->SubKind) {
     case 6:
         if (undo) {
@@ -216,7 +216,7 @@ TApplied ApplyPageObjectRecord(TTapeSong &song, TUndoBasisObject &record, bool u
     default:
         break;
     }
-    return {rbLines};
+    return {};
 }
 
 std::unique_ptr<TUndoBasisObject> DoInsertPageObject(TTapeSong &song, int32_t arrangement, int32_t page,

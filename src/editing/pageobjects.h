@@ -25,7 +25,7 @@ class TWOX_Canvas;
 
 // Kind 11 SubKinds 6 to 11: inserted (6), deleted (7), swapped with the
 // record's copy (8), moved (9), exchanged with the next (10) or previous
-// (11) object. rbLines.
+// (11) object.
 TApplied ApplyPageObjectRecord(TTapeSong &song, TUndoBasisObject &record, bool undo);
 
 // The object list of page (from 0) of the arrangement; null when the

@@ -20,9 +20,6 @@
 
 namespace partoperations {
 
-constexpr uint32_t OwnBits = rbPartSelection | rbParts | rbGlobalCtrl | rbLines | rbRuler | rbEventList;   // 0x2178
-constexpr uint32_t NestedBits = rbParts | rbLines | rbRuler | rbEventList;                              // 0x138
-
 template <class F>
 void ForEachBow(TMidiMsg &msg, F f)
 {
@@ -318,16 +315,7 @@ TApplied ApplyPartUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
             runOwn();
         runNested();
     }
-    return {PartRecordBits(record)};
-}
-
-uint32_t PartRecordBits(const TUndoBasisObject &record)
-{
-    const auto &parts = static_cast<const TUndoPartObject &>(record);
-    uint32_t bits = parts.PartInfos.Count() > 0 ? OwnBits : rbPartSelection;
-    if (parts.Items.Count() > 0)
-        bits |= NestedBits;
-    return bits;
+    return {};
 }
 
 void AddPartToTrack(TTapeSong &song, int32_t track, std::unique_ptr<TPart> part)

@@ -25,8 +25,6 @@ class TUndoBasisObject;
 class TUndoPartObject;
 
 TApplied ApplyPartUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);
-// The bits a part record gives its views.
-uint32_t PartRecordBits(const TUndoBasisObject &record);
 
 // ---- Primitives: each sets the song's modified flag ----
 void AddPartToTrack(TTapeSong &song, int32_t track, std::unique_ptr<TPart> part);

@@ -20,8 +20,6 @@
 
 namespace scorelayoutoperations {
 
-constexpr uint32_t Pass9 = rbLayout9, Pass12 = rbLayout12, Pass3 = rbLayout3;
-
 TPrintTrackObject *Staff(TScoreData &score, int32_t index)
 {
     return score.PrintSection && score.PrintSection->PrintTrackList ? score.PrintSection->PrintTrackList->TrackAt(index)
@@ -78,15 +76,6 @@ int ActiveIndex(uint8_t code)
     case 12: return 4;
     default: return -1;
     }
-}
-
-uint32_t MarginBits(uint8_t code)
-{
-    if (code == 3 || code == 4)
-        return Pass3;
-    if (code == 12 || code == 13 || code == 24 || code == 25)
-        return Pass12;
-    return Pass9;
 }
 
 // Exchanges the addressed value with the record's; a page distance's value
@@ -256,18 +245,18 @@ TApplied ApplyMarginUndo(TTapeSong &song, TUndoBasisObject &record, bool)
 {
     if (auto *margin = dynamic_cast<TUndoMarginObject *>(&record)) {
         SwapMargin(song, *margin);
-        return {MarginBits(margin->ItemCode)};
+        return {};
     }
-    return {Pass9};
+    return {};
 }
 
 TApplied ApplyLineLayoutUndo(TTapeSong &song, TUndoBasisObject &record, bool)
 {
     if (auto *margin = dynamic_cast<TUndoMarginObject *>(&record)) {
         SwapLineValue(song, *margin);
-        return {ScoreLayoutBits(record)};
+        return {};
     }
-    return {Pass9};
+    return {};
 }
 
 TApplied ApplyLineInfosUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
@@ -275,7 +264,7 @@ TApplied ApplyLineInfosUndo(TTapeSong &song, TUndoBasisObject &record, bool undo
     auto *added = dynamic_cast<TUndoLineInfosObject *>(&record);
     TScoreData *score = added ? ArrangementScore(song, added->Arrangement) : nullptr;
     if (!score || !score->LineList)
-        return {rbRelayout};
+        return {};
     TLineInfoList &list = *score->LineList;
     MarkSongModified(song);
     if (undo) {
@@ -288,7 +277,7 @@ TApplied ApplyLineInfosUndo(TTapeSong &song, TUndoBasisObject &record, bool undo
             list.Add(std::move(info));
         added->Held.clear();
     }
-    return {rbRelayout};
+    return {};
 }
 
 TApplied ApplyLineBarCountUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
@@ -297,7 +286,7 @@ TApplied ApplyLineBarCountUndo(TTapeSong &song, TUndoBasisObject &record, bool u
     TScoreData *score = margin ? ArrangementScore(song, margin->Arrangement) : nullptr;
     TLineInfoObject *line = score ? LineOf(*score, margin->LineIndex) : nullptr;
     if (!line)
-        return {rbRelayout};
+        return {};
     MarkSongModified(song);
     switch (margin->ItemCode) {
     case 18:
@@ -314,7 +303,7 @@ TApplied ApplyLineBarCountUndo(TTapeSong &song, TUndoBasisObject &record, bool u
     default:
         break;
     }
-    return {rbRelayout};
+    return {};
 }
 
 TApplied ApplyShowHideBarsUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
@@ -322,44 +311,27 @@ TApplied ApplyShowHideBarsUndo(TTapeSong &song, TUndoBasisObject &record, bool u
     auto *bars = dynamic_cast<TUndoShowHideBarObject *>(&record);
     TScoreData *score = bars ? ArrangementScore(song, bars->Arrangement) : nullptr;
     if (!score || !score->FieldList)
-        return {rbRelayout};
+        return {};
     MarkSongModified(song);
     if (auto *kept = dynamic_cast<TUndoShowHideBars *>(bars); kept && kept->Other) {
         std::swap(score->FieldList, kept->Other);
-        return {rbRelayout};
+        return {};
     }
     if (undo == (bars->Show != 0))
         score->FieldList->RemoveBars(bars->FirstBar, bars->LastBar);
     else
         score->FieldList->AddBars(bars->FirstBar, bars->LastBar + 1);
-    return {rbRelayout};
+    return {};
 }
 
 TApplied ApplyPrintSectionUndo(TTapeSong &song, TUndoBasisObject &record, bool)
 {
     auto &section = static_cast<TUndoPrintSectionObject &>(record);
     if (record.SubKind < 1 || record.SubKind > 4)
-        return {rbNothing};
+        return {};
     SwapPrintSectionState(song, section);
     // Staff flags (voices, verses, chord and karaoke lines) change the bars themselves.
-    return {record.SubKind == 4 ? uint32_t(rbRelayout) : uint32_t(rbLines), section.Arrangement};
-}
-
-uint32_t ScoreLayoutBits(const TUndoBasisObject &record)
-{
-    const auto *margin = dynamic_cast<const TUndoMarginObject *>(&record);
-    switch (record.SubKind) {
-    case 1:
-        return margin ? MarginBits(margin->ItemCode) : Pass9;
-    case 2:
-        return margin && margin->ItemCode >= 14 && margin->ItemCode <= 17 ? Pass3 : Pass9;
-    case 3:
-    case 5:
-    case 14:
-        return rbRelayout;
-    default:
-        return rbLines;
-    }
+    return {section.Arrangement};
 }
 
 // ---- Operations ----

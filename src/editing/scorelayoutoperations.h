@@ -28,8 +28,6 @@ TApplied ApplyLineBarCountUndo(TTapeSong &song, TUndoBasisObject &record, bool u
 TApplied ApplyShowHideBarsUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);  // SubKind 5
 TApplied ApplyLineInfosUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);     // SubKind 14
 TApplied ApplyPrintSectionUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);  // Kind 14
-// The bits of a score layout item by its SubKind and item code.
-uint32_t ScoreLayoutBits(const TUndoBasisObject &record);
 
 void SwapValues(int32_t &a, int32_t &b);
 // The offset that puts the position on the delta's grid; 0 for a delta of 0.

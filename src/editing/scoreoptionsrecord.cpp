@@ -157,10 +157,10 @@ TApplied ApplyScoreOptionsRecord(TTapeSong &song, TUndoBasisObject &record, bool
     auto *options = dynamic_cast<TUndoScoreOptionsObject *>(&record);
     TScoreData *score = options ? ArrangementScore(song, options->Arrangement) : nullptr;
     if (!score || !score->PrintSection || !options->Section)
-        return {rbRelayout};
+        return {};
     Exchange(*score, *options);
     MarkSongModified(song);
-    return {rbRelayout | rbScoreMenu, options->Arrangement};
+    return {options->Arrangement};
 }
 
 size_t ScoreOptionsRecordBytes(const TUndoBasisObject &record)

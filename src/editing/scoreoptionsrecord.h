@@ -61,7 +61,7 @@ struct TTrackSettingsChange {
 // mark deletes the track instead (its parts and header kept by the step).
 void DoChangeTrackSettings(TSongEdit &edit, const TTrackSettingsChange &change);
 
-// Kind 11 SubKind 15: exchanges the held state with the arrangement's;
-// rbRelayout | rbScoreMenu and the arrangement.
+// Kind 11 SubKind 15: exchanges the held state with the arrangement's and
+// reports the arrangement.
 TApplied ApplyScoreOptionsRecord(TTapeSong &song, TUndoBasisObject &record, bool undo);
 size_t ScoreOptionsRecordBytes(const TUndoBasisObject &record);

@@ -25,11 +25,16 @@
 
 namespace scoresymbols {
 
-constexpr uint32_t PartSymbolBits = 0x3138;
-
 bool RepeatGlyph(uint8_t code)
 {
     return code == 110 || code == 111 || code == 114 || code == 240;
+}
+
+// Repeats, line and page breaks, bar settings and bar-width marks decide how lines are filled.
+bool LinesSymbol(uint8_t code)
+{
+    return RepeatGlyph(code) || code == 160 || code == 242 || code == TGraficCharCounter::BarSettingsChar ||
+           code == TGraficCharCounter::BarMarkChar;
 }
 
 // The symbol list a record addresses; null when it does not exist.
@@ -111,12 +116,12 @@ TApplied ApplyScoreEntryRecord(TTapeSong &song, TUndoBasisObject &record, bool u
 {
     auto *entries = dynamic_cast<TUndoNotenObject *>(&record);
     if (!entries)
-        return {rbLines};
+        return {};
     if (entries->ActionCode >= 6 && entries->ActionCode <= 9)
         return ApplyScoreSymbolRecord(song, record, undo);
     if (entries->ActionCode >= 13 && entries->ActionCode <= 16)
         return ApplyStaffTextRecord(song, record, undo);
-    return {rbLines};
+    return {};
 }
 
 TApplied ApplyScoreSymbolRecord(TTapeSong &song, TUndoBasisObject &record, bool undo)
@@ -124,35 +129,22 @@ TApplied ApplyScoreSymbolRecord(TTapeSong &song, TUndoBasisObject &record, bool 
     auto &symbols = static_cast<TUndoNotenObject &>(record);
     const bool partSymbols = symbols.Track != -1 && symbols.PartIndex != -1;
     if (!partSymbols && (symbols.Arrangement < 0 || !ArrangementScore(song, symbols.Arrangement)))
-        return {symbols.Arrangement < 0 ? rbNothing : rbLines};
+        return {};
     TGraficCollection *list = SymbolList(song, symbols);
     if (!list)
-        return {partSymbols ? PartSymbolBits : rbLines};
+        return {};
     ApplyAllOrNothing(symbols.Items.Count(), undo,
                       [&](int index, bool dir) { ApplySymbolPayload(song, *list, symbols, index, dir); });
-    if (partSymbols)
-        return {PartSymbolBits};
-    if (symbols.Track != -1)
-        for (int i = 0; i < symbols.Items.Count(); ++i)
-            if (auto *symbol = dynamic_cast<const TGraficCharCounter *>(symbols.Items.Item(i));
-                symbol && RepeatGlyph(symbol->Char))
-                return {rbRelayout};
-    return {rbLines};
+    return {};
 }
 
-uint32_t ScoreEntryRecordBits(const TUndoBasisObject &record)
+bool EntriesFillLines(const TUndoBasisObject &record)
 {
-    auto *entries = dynamic_cast<const TUndoNotenObject *>(&record);
-    if (!entries)
-        return rbLines;
-    if (entries->Track != -1 && entries->PartIndex != -1)
-        return PartSymbolBits;
-    if (entries->Track != -1 && entries->ActionCode >= 6 && entries->ActionCode <= 9)
-        for (int i = 0; i < entries->Items.Count(); ++i)
-            if (auto *symbol = dynamic_cast<const TGraficCharCounter *>(entries->Items.Item(i));
-                symbol && RepeatGlyph(symbol->Char))
-                return rbRelayout;
-    return rbLines;
+    for (int i = 0; i < record.Items.Count(); ++i)
+        if (auto *symbol = dynamic_cast<const TGraficCharCounter *>(record.Items.Item(i));
+            symbol && LinesSymbol(symbol->Char))
+            return true;
+    return false;
 }
 
 TApplied ApplyStaffTextRecord(TTapeSong &song, TUndoBasisObject &record, bool undo)
@@ -160,7 +152,7 @@ TApplied ApplyStaffTextRecord(TTapeSong &song, TUndoBasisObject &record, bool un
     auto &texts = static_cast<TUndoNotenObject &>(record);
     ApplyAllOrNothing(texts.Items.Count(), undo,
                       [&](int index, bool dir) { ApplyTextPayload(song, texts, index, dir); });
-    return {rbLines};
+    return {};
 }
 
 bool ScoreEntryEditInto(TTapeSong &song, TUndoNotenObject &record, const TCounter &entry)

@@ -31,9 +31,9 @@ class TUndoNotenObject;
 TApplied ApplyScoreEntryRecord(TTapeSong &song, TUndoBasisObject &record, bool undo);
 TApplied ApplyScoreSymbolRecord(TTapeSong &song, TUndoBasisObject &record, bool undo);
 TApplied ApplyStaffTextRecord(TTapeSong &song, TUndoBasisObject &record, bool undo);
-// The bits a SubKind 4 record's application reports: part symbols 0x3138,
-// staff symbols holding a repeat sign rbRelayout, else rbLines.
-uint32_t ScoreEntryRecordBits(const TUndoBasisObject &record);
+// A SubKind 4 record holds symbols that decide how lines are filled:
+// repeats, line and page breaks, bar settings, bar-width marks.
+bool EntriesFillLines(const TUndoBasisObject &record);
 
 // A copy of the symbol or text goes into the record and the record's action
 // is applied to it, with the record's place of it; false (nothing recorded)

@@ -738,7 +738,7 @@ TApplied ApplyTimeLineUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     songbars::ApplyPartShifts(song, *bars, undo);
     songbars::ExchangeSongLists(song, *bars);
     songbars::ExchangeScores(song, *bars);
-    return {GlobalRecordBits(record) | 0x178 | rbPartSelection | rbRelayout};
+    return {};
 }
 
 size_t SongBarsBytes(const TUndoBasisObject &record)

@@ -1,9 +1,9 @@
 #include "editing/songedit.h"
 
 #include "document/song.h"
+#include "editing/followstaves.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
-#include "editing/undowindow.h"
 #include "song/document/undostore.h"
 
 #include <QtGlobal>
@@ -38,7 +38,7 @@ TSongChange ChangeOfRecord(TTapeSong &song, const TUndoBasisObject &record, TSon
     TSongChange change;
     change.Song = &song;
     change.Cause = cause;
-    change.Bits = RecordRefreshBits(record);
+    change.What = RecordAspects(record);
     const TUndoBars bars = GetUndoBars(song, record);
     change.RangeResult = bars.Range.Result;
     change.FromBar = bars.Range.FromBar;
@@ -118,9 +118,9 @@ bool TSongEdit::Commit()
         record_.reset();
         return false;
     }
+    // The working score's staves follow the tracks in this same step.
+    FollowTracksWithStaves(*this);
     TSongChange change = ChangeOfRecord(song_, *record_, TSongChangeCause::Edit);
-    if (extraBits_)
-        change.Bits = CombineRefresh(change.Bits, extraBits_);
     song_.UndoStore.Push(std::move(record_));
     song_.Modified = true;
     song_.Changes.Publish(change);

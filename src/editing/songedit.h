@@ -38,11 +38,9 @@ public:
     bool Empty() const;
     bool Open() const { return record_ != nullptr; }
 
-    // Refresh bits beyond those of the record's kinds.
-    void AddRefresh(uint32_t bits) { extraBits_ |= bits; }
-
     // One undo step, the song modified, the change published; false (and
-    // nothing pushed or published) when nothing was recorded.
+    // nothing pushed or published) when nothing was recorded. The working
+    // score's staves follow the tracks in the step (editing/followstaves.h).
     bool Commit();
     // Applies what was recorded backwards and drops it.
     void Abandon();
@@ -53,7 +51,6 @@ public:
 private:
     TTapeSong &song_;
     std::unique_ptr<TUndoBasisObject> record_;
-    uint32_t extraBits_ = 0;
 };
 
 // The change an applied record makes, for publishing.

@@ -217,13 +217,13 @@ TApplied ApplySpanRecord(TTapeSong &song, TUndoBasisObject &record, bool)
 {
     auto *span = dynamic_cast<TUndoSpanObject *>(&record);
     if (!span)
-        return {rbNothing};
+        return {};
     bool bars = false;
     for (auto &side : span->Sides) {
         ExchangeSpanSide(song, side);
         bars = bars || side.Bars;
     }
-    return {bars ? uint32_t(rbRelayout) : uint32_t(rbLines)};
+    return {};
 }
 
 size_t SpanRecordBytes(const TUndoBasisObject &record)

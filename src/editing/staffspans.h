@@ -40,8 +40,7 @@ public:
     std::vector<TSide> Sides;
 };
 
-// Kind 11 SubKinds 12 and 13: the lists exchanged; rbRelayout when shown
-// bars changed, else rbLines.
+// Kind 11 SubKinds 12 and 13: the lists exchanged.
 TApplied ApplySpanRecord(TTapeSong &song, TUndoBasisObject &record, bool undo);
 size_t SpanRecordBytes(const TUndoBasisObject &record);
 

@@ -41,7 +41,7 @@ TApplied ApplyStyleSectionsRecord(TTapeSong &song, TUndoBasisObject &record, boo
     auto &sections = dynamic_cast<TUndoStyleSectionsObject &>(record);
     MarkSongModified(song);
     std::swap(song.StyleSections, sections.Other);
-    return {rbNothing};
+    return {};
 }
 
 size_t StyleSectionsRecordBytes(const TUndoBasisObject &record)

@@ -27,8 +27,6 @@
 
 namespace trackoperations {
 
-constexpr uint32_t TrackBits = rbPartSelection | rbMixer | rbParts | rbTrackRoll | rbEventList;
-
 // The settings of the header, all that a set-up changes.
 void TakeSettings(TTrackSettingsInfos &infos, const TTrackHeader &track)
 {
@@ -193,15 +191,7 @@ TApplied ApplyTrackUndo(TTapeSong &song, TUndoBasisObject &record, bool)
         SwapWholeTrack(song, tracks);
     else if (auto *staff = dynamic_cast<TUndoLyricsStaffObject *>(&record))
         SwapLyricsStaff(song, *staff);
-    return {TrackRecordBits(record)};
-}
-
-uint32_t TrackRecordBits(const TUndoBasisObject &record)
-{
-    if (record.SubKind == 7)   // a staff's lyric settings
-        return rbLines | rbParts;
-    const bool parts = (record.SubKind >= 1 && record.SubKind <= 4) || record.SubKind == 6;
-    return parts ? TrackBits : TrackBits & ~uint32_t(rbParts);
+    return {};
 }
 
 void ResetTrack(TTapeSong &song, int32_t track)

@@ -18,8 +18,6 @@ class TUndoBasisObject;
 class TUndoTrackObject;
 
 TApplied ApplyTrackUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);
-// The bits a track record gives its views.
-uint32_t TrackRecordBits(const TUndoBasisObject &record);
 
 // Before a caller changes a track's settings: a SubKind 4 record (text
 // 13271) with the track's present settings goes into the compound.

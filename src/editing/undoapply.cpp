@@ -45,7 +45,6 @@ struct TRun {
             if (kind.Apply) {
                 const std::optional<int32_t> tempo = TempoSwappedIn(item, undo);
                 const TApplied applied = kind.Apply(Target, item, undo);
-                Outcome.Bits = CombineRefresh(Outcome.Bits, applied.Bits);
                 if (applied.Arrangement != TApplied::NotReported)
                     Outcome.Arrangement = applied.Arrangement;
                 if (tempo && Sender)
@@ -175,13 +174,6 @@ TUndoBars GetUndoBars(TTapeSong &song, const TUndoBasisObject &record)
     if (bars.Range.Result == 2 && notesOnly)
         bars.Parts = PartBarsOf(song, parts);
     return bars;
-}
-
-uint32_t CombineRefresh(uint32_t bits, uint32_t result)
-{
-    if (result & rbNothing)
-        return bits;
-    return bits == rbNothing ? result : bits | result;
 }
 
 TUndoOutcome ApplyUndoRecord(TUndoBasisObject &record, TTapeSong &target, TTapeSong &windowSong, bool undo,

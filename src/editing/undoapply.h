@@ -25,7 +25,6 @@ struct TUndoBarRange {
 };
 
 struct TUndoOutcome {
-    uint32_t Bits = rbNothing;
     TUndoBarRange Range;
     int32_t Arrangement = -1;
 };
@@ -61,10 +60,6 @@ struct TUndoBars {
     std::vector<TUndoPartBars> Parts;
 };
 TUndoBars GetUndoBars(TTapeSong &song, const TUndoBasisObject &record);
-
-// Combines an applier's bits into the bits so far: a result holding bit 1
-// adds nothing; the first other result replaces the start value 1.
-uint32_t CombineRefresh(uint32_t bits, uint32_t result);
 
 // Calls apply(index, undo) for count items: indexes count - 1 down to 0 for
 // undo, 0 up for redo. When a call throws, the calls made so far are made

@@ -1,6 +1,7 @@
 #include "editing/undokinds.h"
 
 #include "document/song.h"
+#include "document/songchange.h"
 #include "editing/arrangementrecords.h"
 #include "editing/bandbars.h"
 #include "editing/entryappliers.h"
@@ -308,6 +309,14 @@ void PartRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan)
     }
 }
 
+// Kind 15: the shifted note's start.
+void ShiftRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan)
+{
+    const auto &shift = static_cast<const TUndoShiftObject &>(record);
+    const int64_t tick = int64_t(shift.PartStart) + shift.Tick;
+    scan.Widen(tick, tick);
+}
+
 void WidenByNotes(const TUndoNotenObject &record, int32_t partStart, TBarRangeScan &scan)
 {
     for (int i = 0; i < record.Items.Count(); ++i)
@@ -390,37 +399,13 @@ void ScoreRange(TTapeSong &, const TUndoBasisObject &record, TBarRangeScan &scan
     }
 }
 
-// Kind 11: the bits of a record by its SubKind, a container's by its items.
-uint32_t ScoreRecordBits(const TUndoBasisObject &record)
-{
-    uint32_t bits = rbNothing;
-    bool nested = false;
-    for (int i = 0; i < record.Items.Count(); ++i)
-        if (auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i))) {
-            nested = true;
-            bits = CombineRefresh(bits, ScoreRecordBits(*item));
-        }
-    if (nested)
-        return bits;
-    if (record.SubKind == 12 || record.SubKind == 13) {
-        auto *span = dynamic_cast<const TUndoSpanObject *>(&record);
-        return span && span->SubKind == 12 && span->Arrangement < 0 ? uint32_t(rbRelayout) : uint32_t(rbLines);
-    }
-    if (record.SubKind == 4)
-        return ScoreEntryRecordBits(record);
-    if (dynamic_cast<const TUndoArrangementObject *>(&record) || dynamic_cast<const TUndoScoreOptionsObject *>(&record))
-        return rbRelayout | rbScoreMenu;
-    return record.SubKind == 0 ? uint32_t(rbNothing) : ScoreLayoutBits(record);
-}
-
 // Kind 11: records run by SubKind through the table below.
 TApplied ApplyScoreUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
-    TApplied applied{rbNothing, -1};
+    TApplied applied{-1};
     const auto runOne = [&](TUndoBasisObject &item, bool dir) {
         if (TUndoApplier apply = ScoreSubKindApplier(item.SubKind)) {
             const TApplied result = apply(song, item, dir);
-            applied.Bits = CombineRefresh(applied.Bits, result.Bits);
             if (result.Arrangement != TApplied::NotReported)
                 applied.Arrangement = result.Arrangement;
         }
@@ -436,12 +421,6 @@ TApplied ApplyScoreUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
     return applied;
 }
 
-uint32_t PrintSectionRecordBits(const TUndoBasisObject &record)
-{
-    // The global symbols, the volta flag, chord symbols and grips of a staff.
-    return record.SubKind >= 1 && record.SubKind <= 3 ? uint32_t(rbLines) : uint32_t(rbNothing);
-}
-
 // Kind 1: the style-section list by its own record, the rest by the time line's appliers.
 TApplied ApplyGlobalDataUndo(TTapeSong &song, TUndoBasisObject &record, bool undo)
 {
@@ -450,45 +429,137 @@ TApplied ApplyGlobalDataUndo(TTapeSong &song, TUndoBasisObject &record, bool und
     return ApplyTimeLineUndo(song, record, undo);
 }
 
+// ---- What a record changes ----
+
+uint32_t NothingChanged(const TUndoBasisObject &)
+{
+    return 0;
+}
+
+template <uint32_t Aspects>
+uint32_t Changes(const TUndoBasisObject &)
+{
+    return Aspects;
+}
+
+// Kind 1: the time line's lists by the SubKind; a bar operation moves all of them.
+uint32_t GlobalAspects(const TUndoBasisObject &record)
+{
+    if (dynamic_cast<const TUndoStyleSectionsObject *>(&record))
+        return saStyleSections;
+    if (dynamic_cast<const TUndoSongBarsObject *>(&record))
+        return saTimeLine;
+    switch (record.SubKind) {
+    case 0: case 1: case 2: case 4: return saKey;
+    case 5: case 6: case 7: return saTempo;
+    case 10: case 11: case 12: case 13: case 17: case 18: case 19: return saTexts;
+    case 21: case 22: case 23: return saSongEvents;
+    case 25: case 26: case 27: case 28: case 29: case 30: case 31: return saTimeLine;
+    case 32: return saSongEvents | saTracks;          // the master volume and every track's volume
+    case 33: return saScore;                          // an arrangement's alla-breve sign
+    case 34: return saTimeSignature | saScoreLayout;  // bar grouping and rests
+    default: return 0;
+    }
+}
+
+// Kind 2: a track's header; a track set up anew or cleared brings or takes its parts.
+uint32_t TrackAspects(const TUndoBasisObject &record)
+{
+    const bool parts = (record.SubKind >= 1 && record.SubKind <= 4) || record.SubKind == 6;
+    return parts ? saTracks | saParts : saTracks;
+}
+
+// Kind 3: the part list; records nested in it change the parts' notes, and
+// SubKind 10 shifts the keys of the parts' notes alone.
+uint32_t PartAspects(const TUndoBasisObject &record)
+{
+    if (record.SubKind == 10)
+        return saNotes;
+    return record.Items.Count() > 0 ? saParts | saNotes : saParts;
+}
+
+// Kinds 9 and 12: a part's own events, or the song's.
+uint32_t PartOrSongEvents(const TUndoBasisObject &record)
+{
+    const auto *events = dynamic_cast<const TUndoNotenObject *>(&record);
+    return events && events->Track >= 1 ? saPartEvents : saSongEvents;
+}
+
+// Kind 11: by the SubKind, a container by its items.
+uint32_t ScoreAspects(const TUndoBasisObject &record)
+{
+    uint32_t what = 0;
+    bool nested = false;
+    for (int i = 0; i < record.Items.Count(); ++i)
+        if (auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i))) {
+            nested = true;
+            what |= ScoreAspects(*item);
+        }
+    if (nested)
+        return what;
+    if (auto *arrangement = dynamic_cast<const TUndoArrangementObject *>(&record))
+        return arrangement->Change == TUndoArrangementObject::Renamed ? saArrangements
+                                                                      : saArrangements | saScoreLayout;
+    if (auto *options = dynamic_cast<const TUndoScoreOptionsObject *>(&record))
+        return options->Arrangement < 0 ? saScore | saScoreLayout : saArrangements | saScore | saScoreLayout;
+    switch (record.SubKind) {
+    case 1: case 2: case 3: case 5: case 14: return saScoreLayout;
+    case 4: return EntriesFillLines(record) ? saScore | saScoreLayout : saScore;
+    case 6: case 7: case 8: case 9: case 10: case 11: return saScorePages;
+    case 12: case 13: {
+        auto *span = dynamic_cast<const TUndoSpanObject *>(&record);
+        const bool bars = span && std::any_of(span->Sides.begin(), span->Sides.end(),
+                                              [](const TUndoSpanObject::TSide &side) { return side.Bars; });
+        return bars || (span && span->SubKind == 12 && span->Arrangement < 0) ? saScore | saScoreLayout : saScore;
+    }
+    default: return 0;
+    }
+}
+
+// Kind 14: a staff's global symbols, volta flag, chord symbols and grips, or its display flags.
+uint32_t PrintSectionAspects(const TUndoBasisObject &record)
+{
+    return record.SubKind >= 1 && record.SubKind <= 3 ? saScore : saScore | saScoreLayout;
+}
+
 using D = TUndoDispatch;
 
 const std::array<TUndoKindEntry, UndoKindCount> Kinds = {{
-    /* 0 compound */ {AnyRecord, D::Container, nullptr, 0, nullptr, nullptr, PlainBytes},
+    /* 0 compound */ {AnyRecord, D::Container, nullptr, nullptr, PlainBytes, NothingChanged},
     /* 1 global data */
     {IsOneOf<TUndoGlobalObject, TUndoTaktObject, TUndoTaktartObject, TUndoStyleSectionsObject>, D::Applier,
-     ApplyGlobalDataUndo, 0, GlobalRecordBits, GlobalRange, GlobalBytes},
+     ApplyGlobalDataUndo, GlobalRange, GlobalBytes, GlobalAspects},
     /* 2 tracks */
-    {IsOneOf<TUndoTrackObject>, D::Applier, ApplyTrackUndo, 0, TrackRecordBits, nullptr, TrackBytes},
-    /* 3 parts */ {IsOneOf<TUndoPartObject>, D::Applier, ApplyPartUndo, 0, PartRecordBits, PartRange, PartBytes},
+    {IsOneOf<TUndoTrackObject>, D::Applier, ApplyTrackUndo, nullptr, TrackBytes, TrackAspects},
+    /* 3 parts */ {IsOneOf<TUndoPartObject>, D::Applier, ApplyPartUndo, PartRange, PartBytes, PartAspects},
     /* 4 notes */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyNotesUndo, NotesRefresh, nullptr, NotesRange, NotenBytes},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyNotesUndo, NotesRange, NotenBytes, Changes<saNotes>},
     /* 5 controllers */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyCtrlUndo, PartDataRefresh, nullptr, nullptr, NotenBytes},
-    /* 6 empty */ {AnyRecord, D::Applier, ApplyEmptyUndo, rbNothing, nullptr, nullptr, PlainBytes},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyCtrlUndo, nullptr, NotenBytes, Changes<saPartEvents>},
+    /* 6 empty */ {AnyRecord, D::Applier, ApplyEmptyUndo, nullptr, PlainBytes, NothingChanged},
     /* 7 texts */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyTextUndo, PartDataRefresh, nullptr, TextRange, NotenBytes},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyTextUndo, TextRange, NotenBytes, Changes<saLyrics>},
     /* 8 symbols */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySymbolUndo, PartDataRefresh, nullptr, nullptr, NotenBytes},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySymbolUndo, nullptr, NotenBytes, Changes<saScore>},
     /* 9 meta events */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyMetaUndo, MetaRefresh, nullptr, nullptr, NotenBytes},
-    /* 10 */ {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplyMetaUndo, nullptr, NotenBytes, PartOrSongEvents},
+    /* 10 */ {NoRecord, D::Skip, nullptr, nullptr, PlainBytes, NothingChanged},
     /* 11 score */
     {IsOneOf<TUndoNotenObject, TUndoPageObject, TUndoShowHideBarObject, TUndoMarginObject, TUndoLineInfosObject,
               TUndoScoreOptionsObject>,
      D::Applier,
-     ApplyScoreUndo, 0, ScoreRecordBits, ScoreRange, ScoreBytes},
+     ApplyScoreUndo, ScoreRange, ScoreBytes, ScoreAspects},
     /* 12 system exclusive */
-    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySysexUndo, PartDataRefresh, nullptr, nullptr, NotenBytes},
-    /* 13 band */ {AnyRecord, D::Applier, ApplyBandUndo, rbBand, nullptr, nullptr, BandRecordBytes},
+    {IsOneOf<TUndoNotenObject>, D::Applier, ApplySysexUndo, nullptr, NotenBytes, PartOrSongEvents},
+    /* 13 band */ {AnyRecord, D::Applier, ApplyBandUndo, nullptr, BandRecordBytes, Changes<saBand>},
     /* 14 print section */
-    {IsOneOf<TUndoPrintSectionObject>, D::Applier, ApplyPrintSectionUndo, 0, PrintSectionRecordBits, nullptr,
-     PrintSectionBytes},
+    {IsOneOf<TUndoPrintSectionObject>, D::Applier, ApplyPrintSectionUndo, nullptr, PrintSectionBytes, PrintSectionAspects},
     /* 15 note key shift */
-    {IsOneOf<TUndoShiftObject>, D::Applier, ApplyShiftUndo, 0x138, nullptr, nullptr, ShiftBytes},
-    /* 16 play position */ {IsOneOf<TUndoTaktObject>, D::Window, nullptr, 0, nullptr, nullptr, GlobalBytes},
+    {IsOneOf<TUndoShiftObject>, D::Applier, ApplyShiftUndo, ShiftRange, ShiftBytes, Changes<saNotes>},
+    /* 16 play position */ {IsOneOf<TUndoTaktObject>, D::Window, nullptr, nullptr, GlobalBytes, NothingChanged},
 }};
 
-const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, 0, nullptr, nullptr, PlainBytes};
+const TUndoKindEntry Unknown = {NoRecord, D::Skip, nullptr, nullptr, PlainBytes, NothingChanged};
 
 // Kind 11 SubKinds 0 to 15.
 const std::array<TUndoApplier, 16> ScoreSubKinds = {
@@ -515,6 +586,19 @@ bool UndoKindAccepts(const TUndoBasisObject &record)
 TUndoApplier ScoreSubKindApplier(uint8_t subKind)
 {
     return subKind < ScoreSubKinds.size() ? ScoreSubKinds[subKind] : nullptr;
+}
+
+uint32_t RecordAspects(const TUndoBasisObject &record)
+{
+    uint32_t what = 0;
+    for (int i = 0; i < record.Items.Count(); ++i) {
+        auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i));
+        if (!item || !UndoKindAccepts(*item))
+            continue;
+        const TUndoKindEntry &kind = UndoKindOf(item->Kind);
+        what |= kind.Dispatch == TUndoDispatch::Container ? RecordAspects(*item) : kind.What(*item);
+    }
+    return what;
 }
 
 size_t UndoRecordBytes(const TUndoBasisObject &record)

@@ -15,53 +15,6 @@ namespace undowindow {
 constexpr int32_t UndoPrefixText = 1101;
 constexpr int32_t RedoPrefixText = 1102;
 
-using K = TRefreshKind;
-
-void TapeSteps(uint32_t bits, std::vector<TRefreshStep> &steps)
-{
-    static constexpr std::pair<uint32_t, TRefreshKind> order[] = {
-        {rbRuler, K::TapeRuler},
-        {rbPartSelection, K::TapePartSelection},
-        {rbEventList, K::TapeEventList},
-        {rbGlobalCtrl, K::TapeGlobalCtrl},
-        {rbTrackRoll, K::TapeTrackRoll},
-        {rbParts, K::TapeAfterPartChange},
-        {rbNotePosition, K::TapeNotePosition},
-        {rbNotePosition2, K::TapeNotePosition},
-        {rbMixer, K::TapeMixer},
-        {rbBand, K::TapeBand},
-        {rbLines, K::TapeLineView},
-        {rbLayout9, K::TapeLineView},
-        {rbLayout12, K::TapeLineView},
-    };
-    for (const auto &[bit, kind] : order)
-        if (bits & bit)
-            steps.push_back({kind});
-}
-
-void ScoreSteps(uint32_t bits, const TUndoBarRange &range, std::vector<TRefreshStep> &steps)
-{
-    static constexpr std::pair<uint32_t, int32_t> passes[] = {{rbLayout9, 9}, {rbLayout12, 12}, {rbLayout3, 3}};
-    for (const auto &[bit, pass] : passes)
-        if (bits & bit)
-            steps.push_back({K::ScoreLayoutPass, pass, int32_t(bits)});
-    if (bits & rbRelayout)
-        steps.push_back({K::ScoreRelayout});
-    if (!(bits & (rbLines | rbParts)))
-        return;
-    switch (range.Result) {
-    case 0:
-        steps.push_back({K::ScoreRepaint});
-        break;
-    case 1:
-        steps.push_back({K::ScoreRebuild});
-        break;
-    default:
-        steps.push_back({K::ScoreRebuildBars, range.FromBar, range.ToBar});
-        break;
-    }
-}
-
 std::string Caption(int32_t prefixText, const TWoxList *list)
 {
     std::string caption = Translate(prefixText, ".E.");
@@ -82,24 +35,6 @@ void PutBack(TUndoContainer &store, bool undo)
 }   // namespace undowindow
 
 using namespace undowindow;
-
-std::vector<TRefreshStep> RefreshSteps(uint32_t bits, const TUndoBarRange &range, int32_t arrangement,
-                                       bool tapeView, bool scoreView)
-{
-    std::vector<TRefreshStep> steps;
-    if (bits & rbNothing)
-        return steps;
-    if (tapeView)
-        TapeSteps(bits, steps);
-    if (scoreView)
-        ScoreSteps(bits, range, steps);
-    if (bits & rbScoreMenu) {
-        steps.push_back({K::ScoreMenu});
-        if (scoreView && arrangement != -1)
-            steps.push_back({K::SelectArrangement, arrangement});
-    }
-    return steps;
-}
 
 TUndoWindow::~TUndoWindow() = default;
 
@@ -126,13 +61,9 @@ void TUndoWindow::ListenTo(std::initializer_list<TTapeSong *> songs)
     }
 }
 
-void TUndoWindow::HearChange(const TSongChange &change)
+void TUndoWindow::HearChange(const TSongChange &)
 {
     RefreshCaptions(*this);
-    if (change.Bits & rbNothing)
-        return;
-    const TUndoBarRange range{change.RangeResult, change.FromBar, change.ToBar};
-    Refresh(RefreshSteps(change.Bits, range, change.Arrangement, TapeViewShown(), ScoreViewShown()));
 }
 
 void TUndoWindow::HideSelections()
@@ -188,7 +119,6 @@ bool UndoRedo(TUndoWindow &window, bool undo)
     }
     // The window song's bar range, as the record's bars stand in the song it shows.
     TSongChange change = ChangeOfRecord(target, *record, undo ? TSongChangeCause::Undo : TSongChangeCause::Redo);
-    change.Bits = outcome.Bits;
     change.RangeResult = outcome.Range.Result;
     change.FromBar = outcome.Range.FromBar;
     change.ToBar = outcome.Range.ToBar;
@@ -196,23 +126,6 @@ bool UndoRedo(TUndoWindow &window, bool undo)
     target.Modified = true;
     target.Changes.Publish(change);
     return true;
-}
-
-uint32_t RecordRefreshBits(const TUndoBasisObject &record)
-{
-    uint32_t bits = rbNothing;
-    for (int i = 0; i < record.Items.Count(); ++i) {
-        auto *item = dynamic_cast<const TUndoBasisObject *>(record.Items.Item(i));
-        if (!item || !UndoKindAccepts(*item))
-            continue;
-        const TUndoKindEntry &kind = UndoKindOf(item->Kind);
-        const uint32_t own = kind.Dispatch == TUndoDispatch::Container ? RecordRefreshBits(*item)
-                             : kind.RecordBits                         ? kind.RecordBits(*item)
-                                                                       : kind.Bits;
-        if (own != 0)
-            bits = CombineRefresh(bits, own);
-    }
-    return bits;
 }
 
 void PushUndo(TUndoWindow &window, std::unique_ptr<TUndoBasisObject> record)

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class TBarCache;
 class TBarInfoObject;
 class TGraficCollection;
 class TLayoutWorkers;
@@ -158,6 +159,9 @@ public:
     // position, then bar index.
     struct TLineRecord {
         std::vector<std::vector<TRecordedBar>> Staves;
+        // The carries the recorded build started with, by the line's staff
+        // position and voice list.
+        TCarriedVoices Carried;
     };
     // A part whose notes a change touched, over its song bars.
     struct TPartChange {
@@ -241,6 +245,13 @@ public:
     // marks the bar after it cleared is built again.
     void TakeStaffBarsFrom(TPageLineObject *first, const TLineRecord *record = nullptr,
                            const std::vector<TPartChange> *changes = nullptr);
+    // While a cache is given (nil: none), a line's first build takes over
+    // the staves' bars of the lines the cache holds, wherever those lines
+    // started, where a bar comes out as building it here would make it: the
+    // same part and carries in, and where notes are carried in, the same
+    // place at the line's start or after the bar before taken from the same
+    // line. The bars taken leave the cache's lines.
+    void TakeStaffBarsFromCache(TBarCache *cache);
     // While recording, a line's build by width keeps the bar it built past
     // the line's end (barIndex, the only bar cut off), to be taken over as
     // the next line's first bar where it comes out the same: no note carried
@@ -338,6 +349,8 @@ private:
     // taken over from before.
     bool ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded) const;
     bool TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
+    // Takes staff m's bar over from the cache's lines; false: to be built.
+    bool TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
     // Takes staff m's first bar of a line over from the bar kept after the line before.
     bool TakeBarAfterLine(TStaffBar &work, TPageLineTrackObject &staff, int m);
 
@@ -379,6 +392,11 @@ private:
                            uint8_t &code) const;
     void FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, TMidiCounter &counter,
                        const TVoiceList &voice, int32_t partStart);
+    // Closes the open hits of a drum voice struck at start (a song tick in
+    // the bar) at the voice's next hit, from the part tick from on, or at
+    // the end of their beat, whichever comes first.
+    void EndDrumHits(TBarNotes &bar, const TPrintTrackObject &track, int32_t from, int32_t start,
+                     const TVoiceList &voice, int32_t partStart);
     // True when it cleared a tie mark in the bar before.
     bool CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int staffIndex, int barIndex,
                       const TVoiceList &voice, int32_t partStart);
@@ -500,6 +518,14 @@ private:
     std::vector<std::pair<const TPrintTrackObject *, int>> takenStaves_;
     // By staff of the line built again: the last bar index taken over.
     std::vector<int> lastTaken_;
+    TBarCache *cache_ = nullptr;
+    // By staff of the line being built: the cache's line and bar index of
+    // the last bar taken from it, and its index here.
+    struct TCacheTaken {
+        const void *Line = nullptr;
+        int From = -1, Index = -1;
+    };
+    std::vector<TCacheTaken> cacheTaken_;
     // The bar kept after a line's end, by staff position of its line.
     struct TKeptBar {
         const TPrintTrackObject *Track = nullptr;

@@ -429,7 +429,7 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         StaffState(staves - 1);   // sized before any staff is built
     // Several bars: each staff's bars on one thread, a round for the line;
     // a line built again takes bars over on this thread.
-    bool byStaff = !takeFrom_ && BuildsSeveralBarsFaster() && staves > 1 && firstBar < lastBar;
+    bool byStaff = !takeFrom_ && !cache_ && BuildsSeveralBarsFaster() && staves > 1 && firstBar < lastBar;
     for (int32_t s = firstBar; byStaff && s <= lastBar; ++s)
         byStaff = StavesApart(line, s);
     byStaff = byStaff && !StaffSettingsIn(line, firstBar, lastBar);
@@ -453,7 +453,8 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
         // A staff's bar settings may decide what the next staff's bar shows.
         for (int m = 0; m < staves; ++m) {
             PrepareStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex, s == firstBar, false);
-            bool taken = takeFrom_ && TakeStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex);
+            bool taken = (takeFrom_ && TakeStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex)) ||
+                         (cache_ && TakeCachedStaffBar(work[size_t(m)], *line.Staff(m), m, barIndex));
             // A first build takes the bar kept after the line before.
             if (!taken && (!takeFrom_ || changes_) && barIndex == 0 && keptScoreBar_ == s)
                 taken = TakeBarAfterLine(work[size_t(m)], *line.Staff(m), m);
@@ -546,6 +547,8 @@ void TBarBuilder::TStaffBar::Reset()
 void TBarBuilder::RecordStaffBars(bool record, TLineRecord *into)
 {
     recordInto_ = record ? into ? into : &own_ : nullptr;
+    if (recordInto_)
+        recordInto_->Carried = carried_;
     if (recordInto_)
         for (auto &bars : recordInto_->Staves)
             for (TRecordedBar &bar : bars)
@@ -1225,13 +1228,19 @@ void TBarBuilder::FeedBarEvents(TBarNotes &bar, const TPrintTrackObject &track, 
         }
     if (!hit || !drum)
         return;
-    // The hits of this tick end at the voice's next hit or at their beat's end.
-    const int32_t start = bar.QuantizeStart(t);
+    EndDrumHits(bar, track, counter.Tick + 1, bar.QuantizeStart(t), voice, partStart);
+}
+
+void TBarBuilder::EndDrumHits(TBarNotes &bar, const TPrintTrackObject &track, int32_t from, int32_t start,
+                              const TVoiceList &voice, int32_t partStart)
+{
+    const TNoteCounterColl &partNotes = *bar.PartNotes;
+    TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     const int beat = bar.BeatIndexOf(start);
     int32_t end = std::min(bar.BarEnd, bar.BeatStartOf(beat) + bar.BeatLengthOf(beat));
     if (end <= start)
         end = bar.BarEnd;
-    for (int i = partNotes.LowerBound(counter.Tick + 1); i < partNotes.Count(); ++i) {
+    for (int i = partNotes.LowerBound(from); i < partNotes.Count(); ++i) {
         const TMidiCounter &next = *partNotes.Counter(i);
         if (next.Tick + partStart >= end)
             break;
@@ -1278,6 +1287,10 @@ bool TBarBuilder::CarryNotesIn(TBarNotes &bar, TPageLineTrackObject &staff, int 
             previous ? found && !HasItemFrom(*previous, on) : StartsOnNextBarLine(start, end, S);
         if (leftToThisBar) {
             bar.AddPiece(key, S, section, head, on, nfNoteStart, 0, start);
+            // A hit struck just before the bar line is written as the hits
+            // at the bar line are: to the voice's next hit or its beat's end.
+            if (track.KeyType == 8)
+                EndDrumHits(bar, track, note.Start + 1, S, voice, partStart);
             continue;
         }
         if (!found) {

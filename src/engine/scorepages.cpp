@@ -40,7 +40,7 @@ TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canva
                          std::shared_ptr<TRenderContext> context, TFill fill, TShowAs showAs)
     : song_(song), score_(score), dpi_(dpi), measure_(measure),
       context_(context ? std::move(context) : MakeRenderContext(song, nullptr)),
-      engine_(std::make_unique<TScoreBase>()), showAs_(showAs)
+      engine_(std::make_unique<TScoreBase>()), showAs_(showAs), keepRecords_(fill == TFill::FirstPageFirst)
 {
     if (dpi < 10 || dpi > 2400)
         throw std::invalid_argument("the resolution must be 10 to 2400 dots per inch, not " + std::to_string(dpi));
@@ -192,7 +192,7 @@ bool TScorePages::FillNext()
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
     TLine line;
-    const bool keepRecord = nextBar_ <= recordThrough_;
+    const bool keepRecord = keepRecords_ || nextBar_ <= recordThrough_;
     if (nextBar_ <= e.ScoreBarCount)
         line = FillLineAt(nextBar_, int(lines_.size()), lines_.empty() ? nullptr : lines_.back().Line.get(), 0,
                           keepRecord);
@@ -200,6 +200,7 @@ bool TScorePages::FillNext()
         // The bars are all placed, or a line that takes no bar ends the
         // filling. The part indexes stay for laying out changes.
         complete_ = true;
+        DropBarCache();
         for (TLine &stale : stale_)
             dropped_.push_back(std::move(stale));
         stale_.clear();
@@ -219,7 +220,7 @@ bool TScorePages::FillNext()
         return true;
     }
     nextBar_ += line.BarCount;
-    if (line.Record && nextBar_ <= recordFrom_)
+    if (!keepRecords_ && line.Record && nextBar_ <= recordFrom_)
         droppedRecords_.push_back(std::move(line.Record));
     lines_.push_back(std::move(line));
     Place(int(lines_.size()) - 1);
@@ -277,10 +278,34 @@ void TScorePages::LayOutThroughPage(int page)
         FillNext();
 }
 
+void TScorePages::DropBarCache()
+{
+    barCache_.reset();
+    for (TLine &line : cachedLines_)
+        dropped_.push_back(std::move(line));
+    cachedLines_.clear();
+}
+
 void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throughPage)
 {
+    if (!context)
+        context = MakeRenderContext(song_, nullptr);
+    // A bar's notes read of the context only the note values of the song's
+    // resolution: with the same, the lines laid out so far lend their bars,
+    // before those still lent by a change of context the layout has not
+    // caught up with.
+    const bool keepBars = takeOverBars_ && context->Values.Ticks.Quarter == context_->Values.Ticks.Quarter;
+    std::vector<TLine> lending = std::exchange(cachedLines_, {});
+    barCache_.reset();
+    if (!keepBars) {
+        for (TLine &line : lending)
+            dropped_.push_back(std::move(line));
+        lending.clear();
+    }
     for (TLine &line : lines_)
-        dropped_.push_back(std::move(line));
+        (keepBars && line.Record ? cachedLines_ : dropped_).push_back(std::move(line));
+    for (TLine &line : lending)
+        cachedLines_.push_back(std::move(line));
     for (TLine &line : stale_)
         dropped_.push_back(std::move(line));
     lines_.clear();
@@ -289,6 +314,13 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
     changedParts_.clear();
     changedPartsKnown_ = false;
     recordThrough_ = -1;
+    if (!cachedLines_.empty()) {
+        barCache_ = std::make_unique<TBarCache>();
+        for (TLine &line : cachedLines_)
+            barCache_->Add(*line.Line, *line.Record);
+        if (std::find(lentContexts_.begin(), lentContexts_.end(), context_) == lentContexts_.end())
+            lentContexts_.push_back(context_);
+    }
     // A fresh engine: nothing laid out with the old context stays with it.
     const int threads = LayoutThreads();
     const TScoreBase::TLineCounts counts = engine_->Counts;
@@ -298,7 +330,7 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
     engine_->Counts = counts;
     engine_->SetObserver(observer_);
     SetLayoutThreads(threads);
-    context_ = context ? std::move(context) : MakeRenderContext(song_, nullptr);
+    context_ = std::move(context);
     noteSize_ = sectionNoteSize_;
     attempt_ = 1;
     sizeSteps_.clear();
@@ -351,6 +383,7 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
         {
             Builder.RecordStaffBars(false);
             Builder.TakeStaffBarsFrom(nullptr);
+            Builder.TakeStaffBarsFromCache(nullptr);
         }
     } taking{e.Builder};
     // The first build is recorded for a second one (a line that hides
@@ -359,9 +392,12 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     e.Builder.RecordStaffBars(takeOverBars_);
     if (takeOverBars_ && replaced && replaced->Record && changes && replaced->FirstBar == bar)
         e.Builder.TakeStaffBarsFrom(replaced->Line.get(), replaced->Record.get(), changes);
+    else if (takeOverBars_ && barCache_)
+        e.Builder.TakeStaffBarsFromCache(barCache_.get());
     const int32_t count = e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false, expectedBars);
     e.Builder.RecordStaffBars(false);
     e.Builder.TakeStaffBarsFrom(nullptr);
+    e.Builder.TakeStaffBarsFromCache(nullptr);
     ++filled_;
     if (count <= 0)
         return result;
@@ -559,6 +595,8 @@ void TScorePages::SetLayoutThreads(int threads)
 void TScorePages::SetStaffBarTakeOver(bool takeOver)
 {
     takeOverBars_ = takeOver;
+    if (!takeOver)
+        DropBarCache();
     engine_->Builder.ForgetBarAfterLine();
 }
 
@@ -590,6 +628,7 @@ void TScorePages::RelayoutSongBars(int32_t firstSongBar, int32_t lastSongBar)
     refilled_ = 0;
     changedParts_.clear();
     changedPartsKnown_ = false;
+    DropBarCache();
 }
 
 void TScorePages::SetChangedParts(std::vector<TChangedPart> parts)
@@ -640,6 +679,8 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
 {
     refilled_ = 0;
     recordThrough_ = -1;
+    // The song changed: the bars of the lines before a change of context are old.
+    DropBarCache();
     engine_->Builder.ForgetBarAfterLine();
     const TLayoutStore::TUse pooled(store_.get());
     TScoreBase &e = *engine_;
@@ -809,9 +850,9 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     }
     for (size_t i = k; i < std::min(resume, staleFrom); ++i)
         dropped_.push_back(std::move(lines_[i]));
-    // Only the lines of the last change keep their records, for the next
-    // change in them; the others' go in idle time.
-    for (size_t i = 0; i < lines_.size(); ++i)
+    // Unless every line keeps its record, only the lines of the last change
+    // keep theirs, for the next change in them; the others' go in idle time.
+    for (size_t i = 0; i < lines_.size() && !keepRecords_; ++i)
         if (lines_[i].Record && (i < k || i >= std::min(resume, staleFrom)))
             droppedRecords_.push_back(std::move(lines_[i].Record));
     std::vector<TLine> tail;

@@ -15,6 +15,7 @@
 // (in hundredths) until it fits. A line with a page break at its start
 // begins a page.
 #include "engine/barbuilder.h"
+#include "engine/barcache.h"
 #include "engine/layoutworkers.h"
 #include "engine/linedrawing.h"
 #include "layout/layoutstore.h"
@@ -85,9 +86,13 @@ public:
     // After a change to the render context (note spacing or another setting
     // the layout reads): the same pages are laid out anew with it, through
     // the page given now (1-based) and the rest when asked for
-    // (LayOutThroughPage, LayOutMore); the lines laid out before are freed in
-    // idle time. Laid out whole, the pages are those a new layout with the
-    // context makes.
+    // (LayOutThroughPage, LayOutMore). With the song's resolution as before,
+    // the lines filled anew take over the staves' bars of the lines laid out
+    // before wherever they come out the same (pages made first page first,
+    // for a view, keep what that needs; unless the take-over is off);
+    // the lines laid out before are freed once the layout is whole, or at
+    // the next change. Laid out whole, the pages are those a new layout with
+    // the context makes.
     void SetContext(std::shared_ptr<TRenderContext> context, int throughPage);
     const std::shared_ptr<TRenderContext> &Context() const { return context_; }
 
@@ -219,7 +224,8 @@ private:
         int32_t FreeBelow = 0;
         bool PageBreak = false;                       // a page break stands at its start
         // What the bar builder recorded of the line's staves' bars, for
-        // building the line again after a change (nil: none).
+        // building the line again after a change (nil: none; every line
+        // keeps one while staves' bars are taken over).
         std::unique_ptr<TBarBuilder::TLineRecord> Record;
     };
     struct TPage {
@@ -265,6 +271,9 @@ private:
     // known (returning their tracks), else every part's over the ticks of
     // the bars (returning none).
     std::optional<std::vector<int32_t>> UpdatePartIndexes(int32_t firstBar, int32_t lastBar);
+    // The lines laid out before a change of the render context stop
+    // lending their bars and are freed in idle time.
+    void DropBarCache();
     // The bar after the last line that made the notes smaller (0: none did).
     int32_t SizeDecidedThrough() const;
     // Whether the lines that made the notes smaller, filled again at the
@@ -331,6 +340,13 @@ private:
     // Lines a change replaced, freed in idle time rather than in the step.
     std::vector<TLine> dropped_;
     std::vector<std::unique_ptr<TBarBuilder::TLineRecord>> droppedRecords_;
+    // The lines laid out before a change of the render context, lending
+    // their staves' bars to the lines filled anew (see SetContext).
+    std::vector<TLine> cachedLines_;
+    std::unique_ptr<TBarCache> barCache_;
+    // The contexts the bars taken over were built with: their note values
+    // stay referenced by the bars.
+    std::vector<std::shared_ptr<TRenderContext>> lentContexts_;
     // The filling: the next line's first bar, the stacking of the last page.
     int32_t nextBar_ = 1;
     bool complete_ = false;
@@ -343,6 +359,10 @@ private:
     // A layout started over after a change in these bars: the lines that
     // hold them keep what the bar builder recorded (none: through < from).
     int32_t recordFrom_ = 0, recordThrough_ = -1;
+    // Every line keeps what the bar builder recorded of it, for a change of
+    // context (pages made for a view, filled first page first); else only
+    // the lines of the last change do.
+    bool keepRecords_ = false;
     int64_t filled_ = 0;
     bool takeOverBars_ = true;
     // Set while the first line is filled again without its silent staves.

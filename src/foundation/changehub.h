@@ -2,6 +2,7 @@
 // The listeners of one kind of change report (a song's edits, the settings
 // store's commits): each hears the reports published while it is
 // subscribed, in the order of subscribing. GUI thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,8 +57,9 @@ public:
     // Every listener subscribed when the call starts and still subscribed
     // when its turn comes hears the change once. A listener may subscribe or
     // leave while it hears it (a view rebuilt, a window closed).
-    void Publish(const TChange &change) const
+    void Publish(const TChange &change)
     {
+        ++published_;
         const auto state = state_;
         const auto entries = state->Entries;
         for (const auto &entry : entries)
@@ -65,7 +67,12 @@ public:
                 (*static_cast<const TListener *>(entry.Listener.get()))(change);
     }
     int ListenerCount() const { return int(state_->Entries.size()); }
+    // The reports published so far, the one being heard included. A view
+    // built anew while a report is heard (by another listener) shows it
+    // already: it notes the count and leaves that report alone.
+    uint64_t Published() const { return published_; }
 
 private:
     std::shared_ptr<TChangeListeners> state_;
+    uint64_t published_ = 0;
 };

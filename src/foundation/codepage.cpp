@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <mutex>
@@ -60,14 +62,6 @@ std::shared_ptr<const CodePageState> State()
 {
     std::lock_guard lock(stateMutex);
     return StateRef();
-}
-
-bool IsAscii(std::string_view text)
-{
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return false;
-    return true;
 }
 
 // Length of the UTF-8 sequence of a character outside ASCII at i (overlong
@@ -250,6 +244,22 @@ QString ToQString(std::string_view text)
 std::string FromQString(const QString &text)
 {
     return Utf16ToCodePage(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())));
+}
+
+bool IsAscii(std::string_view text)
+{
+    // Eight bytes at a time: whole song files pass through here.
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080u)
+            return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
 }
 
 std::string CodePageToUtf8(std::string_view text)

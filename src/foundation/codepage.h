@@ -16,6 +16,8 @@ const char *CurrentCodePage();
 
 inline constexpr char ForeignMark = '\x1A';
 
+// True when no byte is 128 or more: the same text in every code page and in UTF-8.
+bool IsAscii(std::string_view text);
 std::string CodePageToUtf8(std::string_view text);
 std::string Utf8ToCodePage(std::string_view utf8);   // characters the page lacks marked
 std::string Utf16ToCodePage(std::u16string_view text);

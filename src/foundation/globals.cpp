@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <map>
 
 std::string ProgramFolder;
 std::string ProgramFileName;
@@ -37,8 +36,17 @@ std::string SettingsFileKeptAs;
 std::unique_ptr<TConfigFile> LanguageFile;
 std::unique_ptr<TFileList> FileHistory;
 
-std::unique_ptr<TGraficLib> DevicePictureStrip;
-std::unique_ptr<TGraficLib> LibraryPictureStrip;
+std::unique_ptr<TGraficLib> &DevicePictureStrip()
+{
+    static std::unique_ptr<TGraficLib> strip;
+    return strip;
+}
+
+std::unique_ptr<TGraficLib> &LibraryPictureStrip()
+{
+    static std::unique_ptr<TGraficLib> strip;
+    return strip;
+}
 
 TFontSetting MusicFontMain;
 TFontSetting MusicFontSymbols;
@@ -61,7 +69,6 @@ int32_t TrackRowHeightMax = 40;
 namespace {
 
 int initCount = 0;
-std::unique_ptr<std::map<int, QCursor>> screenCursors;
 
 // ---- Folders ----
 
@@ -226,8 +233,8 @@ void InitializeGlobals()
     SettingsFile.reset();
     LanguageFile.reset();
     FileHistory = std::make_unique<TFileList>();
-    DevicePictureStrip = std::make_unique<TGraficLib>(ProgramFolder + "DevicePictures.bmp", 50, 29);
-    LibraryPictureStrip = std::make_unique<TGraficLib>(ProgramFolder + "LibMainMultiPic.bmp", 33, 29);
+    DevicePictureStrip() = std::make_unique<TGraficLib>(ProgramFolder + "DevicePictures.bmp", 50, 29);
+    LibraryPictureStrip() = std::make_unique<TGraficLib>(ProgramFolder + "LibMainMultiPic.bmp", 33, 29);
     SetMusicFonts();
     SetZoomLimits();
     SetUIColors(false);
@@ -285,9 +292,8 @@ void FinalizeGlobals()
         EndStep(firstError, [] { FileHistory->SaveHistory(); });
         FileHistory.reset();
     }
-    DevicePictureStrip.reset();
-    LibraryPictureStrip.reset();
-    screenCursors.reset();
+    DevicePictureStrip().reset();
+    LibraryPictureStrip().reset();
     ClearFolders();
     SettingsFileKeptAs.clear();
     MusicFontMain = MusicFontSymbols = MusicFontChords = MusicFontNotes = TFontSetting();
@@ -410,21 +416,4 @@ void ReadColorPair(uint32_t &foreground, uint32_t &background, int32_t id)
     }
     foreground = uint32_t(fore);
     background = uint32_t(back);
-}
-
-QCursor ScreenCursor(int id)
-{
-    if (screenCursors) {
-        const auto it = screenCursors->find(id);
-        if (it != screenCursors->end())
-            return it->second;
-    }
-    return QCursor(Qt::ArrowCursor);
-}
-
-void SetScreenCursor(int id, const QCursor &cursor)
-{
-    if (!screenCursors)
-        screenCursors = std::make_unique<std::map<int, QCursor>>();
-    (*screenCursors)[id] = cursor;
 }

@@ -1,16 +1,10 @@
 #pragma once
 // Process-wide foundation state: the program, data and configuration folders,
 // the settings and language stores, the recent-file list, the picture strips,
-// the default music fonts, the program's cursors, the panel colour and the
+// the default music fonts, the panel colour and the
 // editors' zoom limits; with the start-up that sets them and the end that
 // writes the settings and the file history.
 #include "foundation/fontsetting.h"
-
-#include <QCursor>
-#include <QIcon>
-#include <QPoint>
-#include <QRect>
-#include <QSize>
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +29,10 @@ extern std::string SettingsFileKeptAs;
 extern std::unique_ptr<TConfigFile> LanguageFile;   // none until LoadLanguage
 extern std::unique_ptr<TFileList> FileHistory;
 
-extern std::unique_ptr<TGraficLib> DevicePictureStrip;    // DevicePictures.bmp, cells 50 x 29
-extern std::unique_ptr<TGraficLib> LibraryPictureStrip;   // LibMainMultiPic.bmp, cells 33 x 29
+// Functions rather than variables: a program that never starts the
+// foundation (songtool dump) then links no picture code.
+std::unique_ptr<TGraficLib> &DevicePictureStrip();    // DevicePictures.bmp, cells 50 x 29
+std::unique_ptr<TGraficLib> &LibraryPictureStrip();   // LibMainMultiPic.bmp, cells 33 x 29
 
 extern TFontSetting MusicFontMain;      // "Vanto6"
 extern TFontSetting MusicFontSymbols;   // "Vanto6 Symbole"
@@ -116,27 +112,3 @@ void WriteDefaultFontSettings(TConfigFile &store);
 // A colour pair kept in SettingsFile under id (foreground) and id + 1; equal
 // colours are reset to black on white. Both are written back.
 void ReadColorPair(uint32_t &foreground, uint32_t &background, int32_t id);
-
-// ---- Cursors ----
-
-enum TCursorId : int {
-    crMove = 1,
-    crCopy = 2,
-    crPlusMinusSmall = 3,
-    crInsert = -20,   // no picture: the default arrow
-    crCopyIn = 5,
-    crCut = 6,
-    crDelete = 7,
-    crStamp = 8,
-    crDeleteGom = 9,
-    crMelt = 10,
-    crMultiSelect = 11,
-    crSelect = 12,
-    crInsertPen = 13,
-    crPlusMinus = 14,
-};
-// The cursor registered under an id; the arrow for an id without a cursor.
-// The pictures are registered above the drawing surface (RegisterCursors in
-// platform/resources/cursors.h); FinalizeGlobals clears the registry.
-QCursor ScreenCursor(int id);
-void SetScreenCursor(int id, const QCursor &cursor);

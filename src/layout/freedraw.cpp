@@ -5,7 +5,7 @@
 #include "foundation/fieldtable.h"
 #include "foundation/globals.h"
 #include "foundation/textfuncs.h"
-#include "layout/pagepicture.h"
+#include "platform/canvas/pagepicture.h"
 #include "notation/chords.h"
 #include "notation/gripdiagram.h"
 #include "platform/canvas/canvas.h"
@@ -111,11 +111,7 @@ std::unique_ptr<TFreeDrawMainObject> TFreeDrawMainObject::CreateOfKind(uint8_t k
     case fdText: return std::make_unique<TFreeDrawTextObject>(0, 0, 0, 0, std::string());
     case fdPaintBox: return std::make_unique<TFreeDrawPaintBoxObject>(0, 0, 0, 0, std::string());
     case fdPicture:
-    case fdPicturePercent: {
-        auto picture = std::make_unique<TFreeDrawPictureObject>(0, 0, 0, 0, std::string());
-        picture->Kind = kind;
-        return picture;
-    }
+    case fdPicturePercent: return std::make_unique<TFreeDrawPictureObject>(kind);
     case fdGuitar: return std::make_unique<TFreeDrawGuitarObject>(0, 0, 0, 0, std::string());
     case fdLine: return std::make_unique<TFreeDrawLineObject>(0, 0, 0, 0, std::string());
     default: return nullptr;
@@ -504,6 +500,11 @@ TFreeDrawPictureObject::TFreeDrawPictureObject(int32_t x_, int32_t y_, int32_t w
     h = R(H / f);
 }
 
+TFreeDrawPictureObject::TFreeDrawPictureObject(uint8_t kind) : TFreeDrawMainObject(0, 0, 0, 0, std::string())
+{
+    Kind = kind;
+}
+
 std::unique_ptr<TFreeDrawMainObject> TFreeDrawPictureObject::CreateCopy() const
 {
     return std::make_unique<TFreeDrawPictureObject>(*this);
@@ -522,11 +523,8 @@ void TFreeDrawPictureObject::LoadSize(int32_t percent)
 void TFreeDrawPictureObject::Paint(TWOX_Canvas &canvas, int32_t X0, int32_t Y0, std::string_view,
                                    double zoom) const
 {
-    const TPagePicture picture = LoadPagePicture(Name);
-    if (!picture.Loaded())
-        return;
     const TPixelBox b = PixelBox(X0, Y0, zoom);
-    DrawPagePicture(canvas, TRect{b.L, b.T, b.Rt, b.B}, picture);
+    canvas.StretchDrawPictureFile(TRect{b.L, b.T, b.Rt, b.B}, Name);
 }
 
 void TFreeDrawPictureObject::ReadKindData(ValueReader &reader)

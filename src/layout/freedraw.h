@@ -130,6 +130,8 @@ class TFreeDrawPictureObject : public TFreeDrawMainObject {
 public:
     // Fits the picture of the file named by name into the requested box (kind 3).
     TFreeDrawPictureObject(int32_t x, int32_t y, int32_t w, int32_t h, std::string name);
+    // An empty one of the kind (fdPicture or fdPicturePercent) for a reader to fill.
+    explicit TFreeDrawPictureObject(uint8_t kind);
     std::unique_ptr<TFreeDrawMainObject> CreateCopy() const override;
     // Decodes the file at every paint; a missing or unreadable file draws nothing.
     void Paint(TWOX_Canvas &canvas, int32_t X0, int32_t Y0, std::string_view text, double zoom) const override;

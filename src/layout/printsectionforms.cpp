@@ -10,6 +10,7 @@
 #include "song/filewidth.h"
 #include "song/fontblock.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -136,25 +137,22 @@ constexpr RealRow LineWidthRows[] = {
 constexpr std::span<const TSectionFontRow> FontsFirst(SectionFontsFirst);
 constexpr std::span<const TSectionFontRow> FontsLast(SectionFontsLast);
 
+// Numbers in files never follow the locale: always a point, whatever the
+// desktop's language (to_chars, unlike printf, ignores the C locale).
 std::string RealText(double value)
 {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    std::string text(buffer);
+    char buffer[64];
+    std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr);
     if (text.find('e') != std::string::npos && std::fabs(value) < 1) {
         // The readers take no exponent: a small value is written with its
         // decimals (at most fifteen), one too small for them as 0.
-        std::snprintf(buffer, sizeof buffer, "%.15f", value);
-        text = buffer;
+        text.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 15).ptr);
         text.erase(text.find_last_not_of('0') + 1);
         if (text.back() == '.')
             text.pop_back();
         if (text == "-0")
             text = "0";
     }
-    for (char &c : text)
-        if (c == '.')
-            c = LocaleDecimalSeparator();
     return text;
 }
 

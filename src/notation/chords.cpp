@@ -669,6 +669,16 @@ bool IsChordSymbolText(std::string_view text)
     return ParseChordSymbol(rec, name, true);
 }
 
+bool IsRemarkText(std::string_view text)
+{
+    const std::string name = ChordTextNamePart(text);
+    const size_t first = name.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return false;
+    const std::string inner = name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+    return inner.find_first_of(" :") != std::string::npos && !IsChordSymbolText(text);
+}
+
 bool ChordTextGripPart(std::string_view text, std::string &grip)
 {
     size_t at = text.find('@');

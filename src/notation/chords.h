@@ -72,6 +72,9 @@ std::string ChordTextNamePart(std::string_view text);
 // "x" for no chord); an empty text, a title or a word ("Cymbal", "lame")
 // does not.
 bool IsChordSymbolText(std::string_view text);
+// Whether a text of the chord list is a remark rather than a chord: it names
+// no chord and has a blank or a colon inside it ("creator: ...", "Verse 2").
+bool IsRemarkText(std::string_view text);
 // False and an empty grip without "@"; else true and the text after it.
 bool ChordTextGripPart(std::string_view text, std::string &grip);
 

@@ -471,10 +471,7 @@ bool TScoreEditorBase::ShowGuitarChords(int32_t track)
         return false;
     TSongEdit edit(*song_, 13400);
     edit.AddAlways(DoSetPrintSectionState(*song_, 3, EditArrangement(), index, {}, 3, 0));
-    if (!edit.Commit())
-        return false;
-    Relayout();
-    return true;
+    return edit.Commit();
 }
 
 int TScoreEditorBase::KeyAtStaffHeight(const TScoreHit &hit, int32_t y) const
@@ -819,7 +816,6 @@ bool TScoreEditorBase::AddStaffFlags(TUndoBasisObject &step, int printTrack,
     if (!record)
         return false;
     step.Items.Add(std::move(record));
-    FStaffFlagsChanged = true;
     return true;
 }
 
@@ -831,13 +827,6 @@ void TScoreEditorBase::AddNoteVoiceFlag(TUndoBasisObject &step, const TScoreHit 
         if (f.Voices == 0)
             f.Voices = 1;
     });
-}
-
-bool TScoreEditorBase::TakeStaffFlagsChanged()
-{
-    const bool changed = FStaffFlagsChanged;
-    FStaffFlagsChanged = false;
-    return changed;
 }
 
 // ---- Audition ----

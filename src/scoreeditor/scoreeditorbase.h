@@ -143,8 +143,6 @@ public:
     // with the part it needs made in the same undo step; true when inserted
     // (noteinsert.cpp). Both editors enter notes through it.
     bool InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length);
-    // After an inserted note's step: the song bars it touched.
-    virtual void NoteInserted(int32_t firstSongBar, int32_t lastSongBar);
     // The note clip from the keyboard and the Edit menu (noteclipcommands.cpp):
     // Ctrl+C and Ctrl+X keep the marked notes, Ctrl+X deleting them as one
     // step; Ctrl+V places the clip's notes at the start of the last clicked
@@ -341,9 +339,6 @@ public:
     QPoint NotePoint() const { return FNotePoint; }
     // A note entered with a voice tool shows the staff's voices.
     void AddNoteVoiceFlag(TUndoBasisObject &step, const TScoreHit &hit);
-    // Whether the last gesture's step changed a staff's flags (then the
-    // whole arrangement is laid out again); cleared when read.
-    bool TakeStaffFlagsChanged();
     // The frame handle of a marked symbol's mark at the point (1-4 the
     // corners from the top left clockwise, 5 left, 6 top, 7 right, 8 bottom
     // middle; squares of size units outside the mark); 0 none.
@@ -409,7 +404,6 @@ protected:
     // The song tick of a page-unit x within the hit bar, snapped to the grid.
     int32_t TickAtHit(int32_t x) const;
     // The lines of the score bar holding the song tick laid out again.
-    void RebuildBarAtTick(int32_t tick);
     // The attributes a new note gets in the part; nullptr when it needs none.
     std::unique_ptr<TNotenAttribut> MakeNoteAttribute(int32_t part) const;
     static bool MarkableKind(uint8_t paintedKind);
@@ -494,7 +488,6 @@ protected:
     // Note input: where the note stands (editor units), the grand staff's half last used.
     QPoint FNotePoint;
     bool FGrandLowerHalf = false;
-    bool FStaffFlagsChanged = false;
     bool findArmed_ = false;
     std::string FPendingTextShown, FPendingTextCoded;
     std::unique_ptr<TMacroObject> FPendingMacro;

@@ -15,6 +15,7 @@
 // moving or clearing one repaints only the pixels it covers. Both layers
 // paint on any surface (PaintAll), so tests record them.
 #include "platform/canvas/canvas.h"
+#include "platform/resources/cursors.h"
 
 #include <QImage>
 #include <QTimer>

@@ -1,9 +1,11 @@
 #include "settings/chordpage.h"
 
 #include "controls/buttons/speedbttn.h"
+#include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
+#include "foundation/translate.h"
 #include "platform/canvas/musicfaces.h"
 #include "settings/scoreoptionpage.h"
 
@@ -16,7 +18,7 @@
 const std::array<TScoreOption_Chords_Frame::TChordGroup, TScoreOption_Chords_Frame::GroupCount>
     TScoreOption_Chords_Frame::Groups = {{
         {"Maj7:", sidChordMajorSeventhForm, {{"j7", "Gj7"}, {"maj7", "Gmaj7"}, {",7", "G,7"}}},
-        {"Moll:", sidChordMinorForm, {{"m", "Gm"}, {"moll", "Gmoll"}, {"min", "Gmin"}, {"-", "G*"}}},
+        {"Minor:", sidChordMinorForm, {{"m", "Gm"}, {"moll", "Gmoll"}, {"min", "Gmin"}, {"-", "G*"}}, 17124},
         {"sus4:", sidChordSusForm, {{"sus", "Gsus"}, {"sus4", "Gsus4"}}},
         {"dim:", sidChordDiminishedForm, {{"o", "G'"}, {"dim", "Gdim"}, {"o7", "G'7"}}},
         {"#5:", sidChordAugmentedForm, {{"#5", "G#"}, {"+", "G+"}, {"aug", "Gaug"}}},
@@ -47,7 +49,9 @@ TScoreOption_Chords_Frame::TScoreOption_Chords_Frame(QWidget *parent) : QWidget(
     chordFont.setPointSize(14);
     for (int g = 0; g < GroupCount; ++g) {
         const TChordGroup &group = Groups[size_t(g)];
-        RowLabels[size_t(g)] = new QLabel(QString::fromLatin1(group.Label), AkkordeGroupBox);
+        RowLabels[size_t(g)] = new QLabel(group.TextId ? ToQString(TranslateE(group.TextId))
+                                                       : QString::fromLatin1(group.Label),
+                                          AkkordeGroupBox);
         grid->addWidget(RowLabels[size_t(g)], g + 1, 0);
         for (size_t f = 0; f < group.Forms.size(); ++f) {
             auto *button = new TC2_SpeedBttn(AkkordeGroupBox);

@@ -25,9 +25,10 @@ public:
         const char *Example;   // in the chord music font
     };
     struct TChordGroup {
-        const char *Label;     // the row's, never translated
+        const char *Label;     // the row's: a chord's notation, never translated
         int32_t Id;            // its setting
         std::vector<TChordForm> Forms;
+        int32_t TextId = 0;    // a label that is a word: its text id instead
     };
     static const std::array<TChordGroup, GroupCount> Groups;
 

@@ -184,7 +184,8 @@ void TFontV6Dlg::UpdateSample()
     const bool music = IsMusicFace(face_);
     QFont sample = MakeCanvasFont(face_);
     TestText->setText(music ? MusicFontText("abcdefg   ABCDEFG") : QStringLiteral("abcdefg   ABCDEFG"));
-    sample.setPointSize(ValueSpin->value());
+    // Without a size to choose (a face alone), the sample shows at a size that reads.
+    sample.setPointSize(ValueSpin->isVisibleTo(this) ? ValueSpin->value() : std::max(14, font().pointSize() + 5));
     sample.setBold(FettBtn->isChecked());
     sample.setItalic(KursivBtn->isChecked());
     sample.setUnderline(UnterBtn->isChecked());

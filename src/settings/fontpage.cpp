@@ -116,6 +116,10 @@ QToolButton *RowButton(QWidget *parent, const QString &name, const QString &text
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(text);
+    // Bold: the dots of "..." are thin enough to blur otherwise.
+    QFont bold = b->font();
+    bold.setBold(true);
+    b->setFont(bold);
     b->setFixedSize(RowHeight + 4, RowHeight);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;

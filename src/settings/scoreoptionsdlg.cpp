@@ -1,5 +1,6 @@
 #include "settings/scoreoptionsdlg.h"
 #include "controls/dialogs/messagedlg.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/pickers/renamedlg.h"
 #include "document/song.h"
 #include "editing/scoreoptionsrecord.h"
@@ -36,6 +37,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -79,18 +81,30 @@ TScoreOptionsDlg::TScoreOptionsDlg(QWidget *owner) : QDialog(owner), work_(std::
     bold.setBold(true);
     PageTitel->setFont(bold);
     main->addWidget(PageTitel);
-    ArrangeFrame = new TScoreOption_Arrange_Frame(this, *work_);
-    TranspFrame = new TScoreOption_Transp_Frame(this, *work_);
-    SpurFrame = new TScoreOption_Spur_Frame(this, *work_);
-    NotenFrame = new TScoreOption_Noten_Frame(this, *work_);
-    TitelFrame = new TScoreOption_Titel_Frame(this, *work_);
-    SchriftenFrame = new TScoreOption_Schriften_Frame(this, *work_);
-    PageFrame = new TScoreOption_Page_Frame(this, *work_);
+    // The pages scroll where the screen is lower than a page.
+    PageScroller = new QScrollArea(this);
+    PageScroller->setObjectName(QStringLiteral("PageScroller"));
+    PageScroller->setWidgetResizable(true);
+    PageScroller->setFrameShape(QFrame::NoFrame);
+    auto *pages = new QWidget(PageScroller);
+    pages->setObjectName(QStringLiteral("PageHost"));
+    auto *pageLayout = new QVBoxLayout(pages);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    ArrangeFrame = new TScoreOption_Arrange_Frame(pages, *work_);
+    TranspFrame = new TScoreOption_Transp_Frame(pages, *work_);
+    SpurFrame = new TScoreOption_Spur_Frame(pages, *work_);
+    NotenFrame = new TScoreOption_Noten_Frame(pages, *work_);
+    TitelFrame = new TScoreOption_Titel_Frame(pages, *work_);
+    SchriftenFrame = new TScoreOption_Schriften_Frame(pages, *work_);
+    PageFrame = new TScoreOption_Page_Frame(pages, *work_);
     for (QWidget *frame : std::initializer_list<QWidget *>{ArrangeFrame, TranspFrame, SpurFrame, NotenFrame,
                                                           TitelFrame, SchriftenFrame, PageFrame}) {
-        main->addWidget(frame);
+        pageLayout->addWidget(frame);
         frame->hide();
     }
+    pageLayout->addStretch();
+    PageScroller->setWidget(pages);
+    main->addWidget(PageScroller, 1);
     auto *buttons = new QHBoxLayout;
     const auto button = [this, buttons](const char *name) {
         auto *b = new QPushButton(this);
@@ -300,6 +314,12 @@ void TScoreOptionsDlg::ShowPage()
     default:
         break;
     }
+    FitPage();
+}
+
+void TScoreOptionsDlg::FitPage()
+{
+    GrowToShowPane(*this, *PageScroller);
 }
 
 void TScoreOptionsDlg::StoreShownPage()

@@ -16,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class TInstrLib;
 class TLayoutPresetFile;
 class TScoreData;
@@ -70,6 +71,7 @@ public:
     void SelectPage(int index);
 
     QListWidget *PageListBox;
+    QScrollArea *PageScroller;
     QLabel *PageTitel;
     QPushButton *SaveLayoutOptionsBtn, *OkBtn, *CancelBtn, *HelpBtn;
     TScoreOption_Arrange_Frame *ArrangeFrame;
@@ -92,6 +94,7 @@ protected:
 
 private:
     TScoreOptionPage *Page(int index) const;
+    void FitPage();
     void StoreShownPage();
     bool LengthsGiven();
     void BuildSaveMenu();

@@ -67,7 +67,7 @@ TTempoEingabeDlg::TTempoEingabeDlg(QWidget *owner) : QDialog(owner)
         b->setFont(noteFont);
         b->setText(QString(MusicFontChar(uint8_t(NoteChars[size_t(i)]))));
         b->setAccessibleName(QString::fromLatin1(NoteNames[size_t(i)]));
-        b->setFixedSize(28, 34);
+        b->setFixedSize(31, 34);
         b->setFocusPolicy(Qt::StrongFocus);
         NoteBttns[size_t(i)] = b;
         notes->addWidget(b);

@@ -122,7 +122,8 @@ void DrawTrackItem(TWOX_Canvas &canvas, const TScoreOptionsWork &work, int index
 
 void ShowTrackItems(QListWidget &list, std::function<void(TWOX_Canvas &, int, const TRect &, bool)> painter)
 {
-    list.setItemDelegate(new TLibraryRowDelegate(&list, TrackItemHeight, std::move(painter)));
+    // The rows draw a staff of fixed size: they keep its height.
+    list.setItemDelegate(new TLibraryRowDelegate(&list, TrackItemHeight, std::move(painter), false));
     // The rows are paper; so is the list below them.
     QPalette paper = list.palette();
     paper.setColor(QPalette::Base, Qt::white);

@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include "controls/dialogs/messagedlg.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 
@@ -9,6 +10,7 @@
 TSonaviaApplication::TSonaviaApplication(int &argc, char **argv)
     : QApplication(argc, argv), ShowError(ShowErrorMessage)
 {
+    KeepDialogsOnScreen(*this);
 }
 
 bool TSonaviaApplication::notify(QObject *receiver, QEvent *event)

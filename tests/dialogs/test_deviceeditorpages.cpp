@@ -549,8 +549,8 @@ TEST_F(DeviceEditorTest, PagePictures)
     const std::string shipped = std::string(SONAVIA_PROGRAM_DIR) + "/";
     auto devices = std::make_unique<TGraficLib>(shipped + "DevicePictures.bmp", 50, 29);
     auto library = std::make_unique<TGraficLib>(shipped + "LibMainMultiPic.bmp", 33, 29);
-    std::swap(DevicePictureStrip, devices);
-    std::swap(LibraryPictureStrip, library);
+    std::swap(DevicePictureStrip(), devices);
+    std::swap(LibraryPictureStrip(), library);
     for (const int page : {T_MIDIOutDlg::PageSettings, T_MIDIOutDlg::PageInstruments, T_MIDIOutDlg::PageDrums}) {
         SaveFormGrabs(QStringLiteral("device_editor_%1").arg(page), [this, page] {
             auto device = TOutDevice::CreateCopy(Device(page == T_MIDIOutDlg::PageInstruments ? "GM Synth" : "Studio Rack"));
@@ -561,6 +561,6 @@ TEST_F(DeviceEditorTest, PagePictures)
             return std::unique_ptr<QWidget>(std::move(editor));
         });
     }
-    std::swap(DevicePictureStrip, devices);
-    std::swap(LibraryPictureStrip, library);
+    std::swap(DevicePictureStrip(), devices);
+    std::swap(LibraryPictureStrip(), library);
 }

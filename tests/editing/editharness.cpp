@@ -26,10 +26,10 @@ void TRecordingUndoWindow::ShowCaptions(const TUndoCaptions &captions)
     Captions = captions;
 }
 
-void TRecordingUndoWindow::Refresh(const std::vector<TRefreshStep> &steps)
+void TRecordingUndoWindow::HearChange(const TSongChange &change)
 {
-    LastSteps = steps;
-    Log.push_back("refresh " + std::to_string(steps.size()));
+    TUndoWindow::HearChange(change);
+    Heard.push_back(change);
 }
 
 TUndoDepthSetting::TUndoDepthSetting(int32_t depth) : saved_(std::move(SettingsFile))

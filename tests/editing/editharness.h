@@ -33,23 +33,20 @@ public:
     TTapeSong *WindowSong() override { return Song; }
     TTapeSong *UndoSong() override { return StyleMakerSong ? StyleMakerSong : Song; }
     bool Playing() override { return IsPlaying; }
-    bool TapeViewShown() override { return TapeView; }
-    bool ScoreViewShown() override { return ScoreView; }
     void ShowCaptions(const TUndoCaptions &captions) override;
     void SelectionsHidden() override { Log.push_back("selections hidden"); }
     void ReturnToPosition(int32_t tick) override { Log.push_back("position " + std::to_string(tick)); }
-    void Refresh(const std::vector<TRefreshStep> &steps) override;
     void ShowError(const std::string &text) override { Log.push_back("error " + text); }
     TEditSender *Sender() override { return UndoSender; }
+    void HearChange(const TSongChange &change) override;
 
     TTapeSong *Song;
     TEditSender *UndoSender = nullptr;
     TTapeSong *StyleMakerSong = nullptr;
     bool IsPlaying = false;
-    bool TapeView = true;
-    bool ScoreView = false;
     TUndoCaptions Captions;
-    std::vector<TRefreshStep> LastSteps;
+    // The change reports heard, oldest first.
+    std::vector<TSongChange> Heard;
     std::vector<std::string> Log;
 };
 

@@ -225,8 +225,11 @@ TEST(BandBars, ItemsAddressingNoBarChangeNothing)
     ASSERT_TRUE(record);
     auto other = BandSongFile();
     other->BandSong->Bars.ClearItems();
-    const TApplied applied = ApplyBandUndo(*other, *static_cast<TUndoBasisObject *>(record->Items.Item(0)), true);
-    EXPECT_EQ(applied.Bits, uint32_t(rbNothing));
+    const TBandState before = StateOf(*other);
+    ApplyBandUndo(*other, *static_cast<TUndoBasisObject *>(record->Items.Item(0)), true);
+    const TBandState after = StateOf(*other);
+    EXPECT_EQ(after.Bars, before.Bars);
+    EXPECT_EQ(after.Song, before.Song);
 }
 
 }   // namespace bandtest

@@ -205,16 +205,16 @@ TEST(ScoreLayout, APrintSectionStateSwapsWithTheStaffs)
     EXPECT_FALSE(staff.Volten || staff.Chords || staff.GitCH);
 }
 
-TEST(ScoreLayout, AScoreRecordReportsTheBitsOfItsItems)
+TEST(ScoreLayout, AScoreRecordSaysItsItemsChangeTheScoreLayout)
 {
     auto song = ScoredSong();
     auto compound = NewCompound(13234);
     for (auto &record : {DoChangeScoreMargin(*song, 3, 0, 100, 0), DoChangeLineBarCount(*song, 20, 0, 2, 0)})
         while (record->Items.Count() > 0)
             compound->Items.Add(record->Items.Extract(0));
-    const TUndoOutcome outcome = ApplyUndoRecord(*compound, *song, *song, true, nullptr);
-    EXPECT_TRUE(outcome.Bits & rbLayout3);
-    EXPECT_TRUE(outcome.Bits & rbRelayout);
+    EXPECT_EQ(RecordAspects(*compound), uint32_t(saScoreLayout));
+    ApplyUndoRecord(*compound, *song, *song, true, nullptr);
+    EXPECT_EQ(RecordAspects(*compound), uint32_t(saScoreLayout));
 }
 
 TEST(ScoreLayout, SnapDeltaPutsAPositionOnTheGrid)

@@ -420,7 +420,7 @@ TEST(ScoreSymbols, SpansOfEveryArrangementTakeTheShownBars)
     const std::string before = SongText(*song);
     auto record = NewCompound(13264);
     DoRemoveScoreSpan(*record, *song, BarTick(*song, 5) - BarTick(*song, 3), BarTick(*song, 3), -1);
-    EXPECT_EQ(RecordRefreshBits(*record) & rbRelayout, uint32_t(rbRelayout));
+    EXPECT_TRUE(RecordAspects(*record) & saScoreLayout);
     PushUndo(window, std::move(record));
     EXPECT_EQ(Score(*song).FieldList->TotalBars(), 18);
     UndoRedo(window, true);
@@ -528,7 +528,7 @@ TEST(ScoreSymbols, RepeatSignsOfTheFollowingBarsGoWithTheirSign)
     EXPECT_EQ(symbols.Entry(0)->Tick, BarTick(*song, 5));
     EXPECT_EQ(symbols.Entry(1)->Tick, BarTick(*song, 9));
     // Staff records of repeat signs lay the score out again.
-    EXPECT_EQ(RecordRefreshBits(*record), uint32_t(rbRelayout));
+    EXPECT_EQ(RecordAspects(*record), uint32_t(saScore | saScoreLayout));
 }
 
 // The bar properties: the record keeps the stored settings, the symbol takes the given ones.

@@ -47,10 +47,12 @@ std::string Texts(const TStrCounterColl &list)
     return text;
 }
 
-// Applies the record in a compound through the dispatch, as undo (true) or redo.
+// Applies the record in a compound through the dispatch, as undo (true) or
+// redo; what the record says it changes.
 uint32_t Apply(TTapeSong &song, std::unique_ptr<TUndoBasisObject> &compound, bool undo)
 {
-    return ApplyUndoRecord(*compound, song, song, undo, nullptr).Bits;
+    ApplyUndoRecord(*compound, song, song, undo, nullptr);
+    return RecordAspects(*compound);
 }
 
 TPart &PartOf(TTapeSong &song)
@@ -72,7 +74,7 @@ TEST(NoteRoutines, UndoAndRedoOfInsertedNotesKeepTheirAttributes)
     InsertNoteInto(*song, *record, part, TNoteMsg(71, 91, 11, 500, 1, 0, nullptr, 0));
     const std::string after = Msgs(*part.Notes);
     std::unique_ptr<TUndoBasisObject> compound = Compound(std::move(record));
-    EXPECT_EQ(Apply(*song, compound, true), NotesRefresh);
+    EXPECT_EQ(Apply(*song, compound, true), uint32_t(saNotes));
     EXPECT_EQ(Msgs(*part.Notes), before);
     Apply(*song, compound, false);
     EXPECT_EQ(Msgs(*part.Notes), after);
@@ -180,7 +182,7 @@ TEST(NoteRoutines, ABowSwapsWithThePayloadsCopy)
     EXPECT_EQ(dynamic_cast<TBogenAttribut *>(on->Attributes->Attr(0))->EndAbsKey, 61);
 }
 
-TEST(NoteRoutines, AContainerOfADeletedPartAppliesNothingButReportsItsBits)
+TEST(NoteRoutines, AContainerOfADeletedPartAppliesNothingButSaysItChangesNotes)
 {
     auto song = SongWithPart();
     const std::string before = Msgs(*PartOf(*song).Notes);
@@ -189,7 +191,7 @@ TEST(NoteRoutines, AContainerOfADeletedPartAppliesNothingButReportsItsBits)
     nested->Items.Add(std::make_unique<TNoteMsg>(60, 80, 0, 0, 90, 0, nullptr, 0));
     container->Items.Add(std::move(nested));
     std::unique_ptr<TUndoBasisObject> compound = Compound(std::move(container));
-    EXPECT_EQ(Apply(*song, compound, true), NotesRefresh);
+    EXPECT_EQ(Apply(*song, compound, true), uint32_t(saNotes));
     EXPECT_EQ(Msgs(*PartOf(*song).Notes), before);
     EXPECT_EQ(GetUndoBarRange(*song, *compound).Result, 0);
 }
@@ -281,7 +283,7 @@ TEST(ControllerRoutines, AChangeCompletesItsPayloadAndTurnsBackAndForth)
         EXPECT_EQ(payload.Data2, 20);
         EXPECT_EQ(payload.PrevData2, 99);
         std::unique_ptr<TUndoBasisObject> compound = Compound(std::move(record));
-        EXPECT_EQ(Apply(*song, compound, true), PartDataRefresh);
+        EXPECT_EQ(Apply(*song, compound, true), uint32_t(saPartEvents));
         EXPECT_EQ(Msgs(*part.Ctrls), before);
         Apply(*song, compound, false);
         EXPECT_EQ(Msgs(*part.Ctrls), after);
@@ -350,7 +352,7 @@ TEST(MetaRoutines, AChangePairTurnsTheEventBackAndForthAndStaysInOrder)
     MetaEditInto(*song, *record, part, old, &changed);
     EXPECT_EQ(part.Metas->Entry(0)->GetDataText(), "new");
     std::unique_ptr<TUndoBasisObject> compound = Compound(std::move(record));
-    EXPECT_EQ(Apply(*song, compound, true), MetaRefresh);
+    EXPECT_EQ(Apply(*song, compound, true), uint32_t(saPartEvents));
     EXPECT_EQ(part.Metas->Entry(0)->GetDataText(), "old");
     EXPECT_EQ(part.Metas->Entry(0)->MetaType, 6);
     Apply(*song, compound, false);

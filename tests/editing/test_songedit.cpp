@@ -3,12 +3,19 @@
 // was and the store untouched; undo and redo report their change too.
 #include "editharness.h"
 #include "operationfixtures.h"
+#include "support/songchangetext.h"
 
 #include "document/song.h"
+#include "editing/arrangementrecords.h"
 #include "editing/noteoperations.h"
+#include "editing/pageobjects.h"
+#include "editing/songbars.h"
+#include "editing/structureoperations.h"
 #include "editing/songedit.h"
 #include "editing/undokinds.h"
 #include "editing/undorecords.h"
+#include "layout/freedraw.h"
+#include "layout/scoredata.h"
 #include "song/document/part.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +149,83 @@ TEST(SongEdit, EveryOperationAbandonedGivesTheSongBackByteForByte)
         ASSERT_EQ(SongText(*song), before) << operation.Name;
     }
     EXPECT_FALSE(song->UndoStore.CanUndo());
+}
+
+// What an operation of the table changes, by the start of its name.
+uint32_t ExpectedAspects(const std::string &name)
+{
+    static const std::pair<const char *, uint32_t> table[] = {
+        {"note list", saNotes}, {"delete note", saNotes}, {"split notes", saNotes}, {"paste notes", saNotes},
+        {"remove note bows", saNotes}, {"move marked chord", saNotes}, {"copy marked note", saNotes},
+        {"assign voice", saNotes},
+        {"controller", saPartEvents}, {"set controller", saPartEvents}, {"delete controllers", saPartEvents},
+        {"paste controllers", saPartEvents}, {"delete system exclusive", saPartEvents},
+        {"paste system exclusive", saPartEvents}, {"part meta event", saPartEvents},
+        {"song meta event", saSongEvents},
+        {"lyric", saLyrics}, {"marked lyrics", saLyrics}, {"texts of a verse", saLyrics},
+        {"texts pasted as a verse", saLyrics}, {"clip texts and lyrics", saLyrics},
+        {"karaoke", saTexts}, {"chord", saTexts}, {"new chord item", saTexts},
+        {"marked symbols", saScore}, {"symbols", saScore}, {"alla breve", saScore}, {"print section", saScore},
+        {"tempo", saTempo}, {"key", saKey}, {"initial key", saKey},
+        {"song transposed with chords", saNotes | saKey | saTexts}, {"song transposed down", saNotes | saKey},
+        {"master volume offset", saTracks | saSongEvents}, {"bar grouping", saTimeSignature | saScoreLayout},
+        {"margin code", saScoreLayout}, {"next distance", saScoreLayout}, {"line layout", saScoreLayout},
+        {"line infos", saScoreLayout}, {"line bar count", saScoreLayout}, {"bars hidden", saScoreLayout},
+        {"break mark shifted", saScoreLayout}, {"break mark", saScore | saScoreLayout},
+        {"part made on an unused track", saTracks | saParts}, {"part ensured", saTracks | saParts},
+        {"part", saParts},
+        {"bars inserted", saTimeLine},
+        // The working score's staff goes with the track's parts in the same step.
+        {"track deleted", saTracks | saParts | saScore | saScoreLayout}, {"arrangement renamed", saArrangements},
+        {"arrangement deleted", saArrangements | saScoreLayout}, {"text box on a page", saScorePages},
+    };
+    if (name.find("system exclusive type") == 0)
+        return name.find("of the song") != std::string::npos ? saSongEvents : saPartEvents;
+    for (const auto &[prefix, what] : table)
+        if (name.rfind(prefix, 0) == 0)
+            return what;
+    return 0;
+}
+
+// Every operation's report names what it changed in the song, and its undo
+// and redo report the same.
+TEST(SongEdit, TheReportSaysWhatChangedOnEditUndoAndRedo)
+{
+    auto song = PreparedSong();
+    TRecordingUndoWindow window(song.get());
+    std::vector<opfixtures::TOperationCase> operations = opfixtures::AllOperations();
+    const size_t ownCases = operations.size();
+    operations.push_back({"bars inserted", [](TTapeSong &s) { return DoInsertBars(s, 3, 2, 4 + 256 * 4); }});
+    operations.push_back({"track deleted", [](TTapeSong &s) {
+                              auto compound = NewCompound(13270);
+                              DoDeleteTrack(*compound, s, opfixtures::BusiestPart(s).Track);
+                              return compound;
+                          }});
+    operations.push_back({"arrangement renamed", [](TTapeSong &s) { return DoRenameArrangement(s, 0, "Other"); }});
+    operations.push_back({"arrangement deleted", [](TTapeSong &s) { return DoDeleteArrangement(s, 0); }});
+    operations.push_back({"text box on a page", [](TTapeSong &s) {
+                              if (s.GetScoreData(0)->PageList->Count() == 0)
+                                  s.GetScoreData(0)->AddPage(1, 4, 0, 0);
+                              return DoInsertPageObject(s, 0, 0,
+                                                        std::make_unique<TFreeDrawTextObject>(1, 2, 300, 40, "New"));
+                          }});
+    for (size_t i = 0; i < operations.size(); ++i) {
+        const opfixtures::TOperationCase &operation = operations[i];
+        THeard heard(*song);
+        TSongEdit edit(*song, operation.Edit(*song));
+        if (!edit.Commit()) {
+            // The table's operations may find nothing on this song; the cases added here do.
+            EXPECT_LT(i, ownCases) << operation.Name;
+            continue;
+        }
+        ASSERT_TRUE(UndoRedo(window, true)) << operation.Name;
+        ASSERT_TRUE(UndoRedo(window, false)) << operation.Name;
+        ASSERT_TRUE(UndoRedo(window, true)) << operation.Name;
+        ASSERT_EQ(heard.Changes.size(), 4u) << operation.Name;
+        const std::string expected = SongAspectText(ExpectedAspects(operation.Name));
+        for (const TSongChange &change : heard.Changes)
+            EXPECT_EQ(SongAspectText(change.What), expected) << operation.Name;
+    }
 }
 
 TEST(SongChangeHub, ListenersMayLeaveWhileHearingAndOutliveTheSong)

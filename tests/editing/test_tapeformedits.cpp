@@ -39,7 +39,8 @@ TEST(TapeFormEdits, PlayStatesAndTheResolutionAreHeardWithoutAnUndoStep)
         bool Heard;
         std::vector<int32_t> Tracks;
         int UndoSteps;   // after the change
-        uint32_t Bits = rbNothing;
+        uint32_t What = saTracks;
+        int32_t Bars = 0;   // the song bars reached: 0 none, 1 all
     };
     const Case cases[] = {
         {"mute", [](TTapeSong &s) { EXPECT_TRUE(ToggleTrackMute(s, 2)); }, true, {2}, 1},
@@ -59,7 +60,7 @@ TEST(TapeFormEdits, PlayStatesAndTheResolutionAreHeardWithoutAnUndoStep)
          },
          true, {2, 5}, 1},
         {"boost off on a track without boost", [](TTapeSong &s) { SetChannelBoost(s, 2, false); }, false, {}, 1},
-        {"resolution", [](TTapeSong &s) { ChangeSongResolution(s, 480); }, true, {}, 0, rbRelayout},
+        {"resolution", [](TTapeSong &s) { ChangeSongResolution(s, 480); }, true, {}, 0, saEverything, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -75,25 +76,21 @@ TEST(TapeFormEdits, PlayStatesAndTheResolutionAreHeardWithoutAnUndoStep)
         EXPECT_EQ(heard[0].Song, song.get());
         EXPECT_EQ(heard[0].Cause, TSongChangeCause::Edit);
         EXPECT_EQ(heard[0].Tracks, c.Tracks);
-        EXPECT_EQ(heard[0].Bits & (rbNothing | rbRelayout), c.Bits);
+        EXPECT_EQ(heard[0].What, c.What);
+        EXPECT_EQ(heard[0].RangeResult, c.Bars);
     }
 }
 
-// The resolution's report rebuilds the whole score and the song window's views.
-TEST(TapeFormEdits, TheResolutionRebuildsEveryView)
+// The resolution's report says everything changed, in every bar.
+TEST(TapeFormEdits, TheResolutionReportsTheWholeSong)
 {
     auto song = UsedSong();
     TRecordingUndoWindow window(song.get());
-    window.ScoreView = true;
     ChangeSongResolution(*song, 192);
     EXPECT_EQ(song->Track(2)->Parts->Part(0)->PartEnd, 3839);
-    std::vector<TRefreshKind> kinds;
-    for (const TRefreshStep &step : window.LastSteps)
-        kinds.push_back(step.Kind);
-    for (const TRefreshKind kind : {TRefreshKind::TapeRuler, TRefreshKind::TapeAfterPartChange,
-                                    TRefreshKind::TapeTrackRoll, TRefreshKind::ScoreRelayout,
-                                    TRefreshKind::ScoreRebuild})
-        EXPECT_TRUE(std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) << "step " << int(kind);
+    ASSERT_EQ(window.Heard.size(), 1u);
+    EXPECT_EQ(window.Heard[0].What, saEverything);
+    EXPECT_EQ(window.Heard[0].RangeResult, 1);
 }
 
 TEST(TapeFormEdits, ANewPartInAnUnusedTrackShowsTheTrackInTheMainScore)

@@ -1,7 +1,7 @@
 // The song window's undo and redo through a recording window: the order in
-// which sub-records run, refresh steps, captions, the play position, the
-// selections hidden first, nothing while playing, and a record that fails
-// midway rolled back.
+// which sub-records run, the change reported, captions, the play position,
+// the selections hidden first, nothing while playing, and a record that
+// fails midway rolled back.
 #include "editharness.h"
 
 #include "document/markedlist.h"
@@ -21,8 +21,6 @@
 #include <climits>
 
 namespace {
-
-using K = TRefreshKind;
 
 std::unique_ptr<TUndoTaktObject> Position(int32_t tick)
 {
@@ -55,41 +53,6 @@ std::vector<std::string> Positions(const std::vector<std::string> &log)
 
 }   // namespace
 
-TEST(UndoWindow, RefreshStepsFollowTheWindowsOrder)
-{
-    struct Case {
-        uint32_t bits;
-        int range;
-        bool tape, score;
-        int32_t arrangement;
-        std::vector<TRefreshStep> steps;
-    };
-    const Case cases[] = {
-        {0x1, 0, true, true, -1, {}},
-        {NotesRefresh, 0, true, false, -1,
-         {{K::TapeRuler}, {K::TapeEventList}, {K::TapeAfterPartChange}, {K::TapeLineView}}},
-        {PartDataRefresh | MetaRefresh, 0, true, false, -1,
-         {{K::TapeRuler}, {K::TapePartSelection}, {K::TapeEventList}, {K::TapeAfterPartChange}, {K::TapeMixer},
-          {K::TapeLineView}}},
-        {0x4040 | 0x600 | 0x80, 0, true, false, -1,
-         {{K::TapeGlobalCtrl}, {K::TapeTrackRoll}, {K::TapeNotePosition}, {K::TapeNotePosition}, {K::TapeBand}}},
-        {0x30010, 2, true, true, -1,
-         {{K::TapeLineView}, {K::TapeLineView}, {K::TapeLineView}, {K::ScoreLayoutPass, 9, 0x30010},
-          {K::ScoreLayoutPass, 12, 0x30010}, {K::ScoreRebuildBars, 3, 5}}},
-        {0x140000, 0, false, true, -1, {{K::ScoreLayoutPass, 3, 0x140000}, {K::ScoreRelayout}}},
-        {0x100, 0, false, true, -1, {{K::ScoreRepaint}}},
-        {0x100, 1, false, true, -1, {{K::ScoreRebuild}}},
-        {0x80000, 0, false, true, 2, {{K::ScoreMenu}, {K::SelectArrangement, 2}}},
-        {0x80000, 0, true, false, 2, {{K::ScoreMenu}}},
-        {0x80000, 0, false, true, -1, {{K::ScoreMenu}}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.bits);
-        TUndoBarRange range{c.range, 3, 5};
-        EXPECT_EQ(RefreshSteps(c.bits, range, c.arrangement, c.tape, c.score), c.steps);
-    }
-}
-
 TEST(UndoWindow, UndoWalksTheItemsBackwardsAndRedoForwardsLeavingTheirOrder)
 {
     auto song = SongWithPart();
@@ -114,55 +77,55 @@ TEST(UndoWindow, EdgeCasesOfUndoAndRedo)
     struct Case {
         const char *name;
         std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> record;
-        bool scoreView;
-        std::vector<TRefreshStep> steps;   // empty: no refresh at all
+        uint32_t what;            // what the undo's report says changed
+        TUndoBarRange bars;       // and the song bars it reaches
     };
     const Case cases[] = {
-        {"controllers and meta events refresh ruler, note editor, event list, parts and mixer",
+        {"controllers and meta events of a part: its other events",
          [](TTapeSong &) {
              return CompoundOf(Items(PartRecord(ukCtrl, 1, 2, 0), PartRecord(ukMeta, 1, 2, 0)));
          },
-         false,
-         {{K::TapeRuler}, {K::TapePartSelection}, {K::TapeEventList}, {K::TapeAfterPartChange}, {K::TapeMixer},
-          {K::TapeLineView}}},
-        {"an empty applier refreshes nothing",
+         saPartEvents, {}},
+        {"an empty applier changes nothing",
          [](TTapeSong &) { return CompoundOf(Items(std::make_unique<TUndoBasisObject>(13310, ukEmpty, 0))); },
-         false, {}},
-        {"notes of a part deleted meanwhile: skipped, no bar range, the score repainted",
+         0, {}},
+        {"notes of a part deleted meanwhile: skipped, no bar range",
          [](TTapeSong &) {
              auto notes = PartRecord(ukNotes, 2, 2, 5);
              notes->Items.Add(std::make_unique<TNoteMsg>(60, 80, 0, 0, 90, 0, nullptr, 0));
              return CompoundOf(Items(std::move(notes)));
          },
-         true, {{K::ScoreRepaint}}},
-        {"notes of the part: the score rebuilds their bars",
+         saNotes, {}},
+        {"notes of the part: their bars",
          [](TTapeSong &song) {
              auto notes = PartRecord(ukNotes, 2, 2, 0);
              DeleteNoteInto(song, *notes, *song.GetPart(2, 0), TNoteMsg(63, 80, 0, 288, 90, 0, nullptr, 0));
              return CompoundOf(Items(std::move(notes)));
          },
-         true, {{K::ScoreRebuildBars, 1, 1}}},
+         saNotes, {2, 1, 1}},
         {"a record whose class does not fit its kind is skipped",
          [](TTapeSong &) {
              return CompoundOf(Items(std::make_unique<TUndoBasisObject>(13312, ukNotes, 1),
                                      std::make_unique<TUndoNotenObject>(13312, ukPosition, 0)));
          },
-         false, {}},
+         0, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto song = SongWithPart();
         TRecordingUndoWindow window(song.get());
-        window.ScoreView = c.scoreView;
-        window.TapeView = !c.scoreView;
         PushUndo(window, c.record(*song));
-        window.Log.clear();
-        window.LastSteps.clear();
+        window.Heard.clear();
         ASSERT_TRUE(UndoRedo(window, true));
-        const bool refreshed = std::count(window.Log.begin(), window.Log.end(), "refresh " +
-                                          std::to_string(c.steps.size())) > 0;
-        EXPECT_EQ(refreshed, !c.steps.empty());
-        EXPECT_EQ(window.LastSteps, c.steps);
+        ASSERT_EQ(window.Heard.size(), 1u);
+        const TSongChange &change = window.Heard[0];
+        EXPECT_EQ(change.Cause, TSongChangeCause::Undo);
+        EXPECT_EQ(change.What, c.what);
+        EXPECT_EQ(change.RangeResult, c.bars.Result);
+        if (c.bars.Result == 2) {
+            EXPECT_EQ(change.FromBar, c.bars.FromBar);
+            EXPECT_EQ(change.ToBar, c.bars.ToBar);
+        }
     }
 }
 

@@ -202,6 +202,33 @@ TEST(OctaveLines, AnOctaveLineEndsWithItsLastNoteBeforeARest)
     }
 }
 
+// Notes near the staff on the line's side join an octave line only up to a
+// rest of a bar or more: after a long rest the line has ended, so it never
+// runs over whole bars of rests to the next low passage.
+TEST(OctaveLines, ARestOfABarOrMoreEndsAnOctaveLine)
+{
+    const std::string bass = "C3 q, G2 q, E3 q, A2 q, ";
+    const std::string low = "E2 q, D2 q, E2 q, D2 q, ";
+    const struct {
+        const char *Name;
+        std::string Bars;   // from bar 5
+        const char *Lines;
+    } cases[] = {
+        {"two bars of rests", "C1 q, G0 q, C1 h, r w, r w, " + low, "8vb 5-5"},
+        {"a half rest", "C1 q, G0 q, r h, " + low, "8vb 5-6"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string notes = Repeated(bass, 4) + c.Bars + Repeated(bass, 4);
+        notes.resize(notes.size() - 2);
+        TSongFixture fixture = BuildSongFixture("time 4/4\ntrack 2: " + notes + "\n", 96);
+        fixture.Song->Track(2)->TrackName = "Piano left";
+        fixture.Song->EnsureScoreData();
+        const TPrintTrackObject &track = *fixture.Song->GetScoreData(0)->PrintSection->PrintTrackList->Track(0);
+        EXPECT_EQ(OctaveLinesOf(track, fixture.Song->TaktArtList), c.Lines);
+    }
+}
+
 // An octave line never starts or ends inside a beamed group: the eighths of
 // the beat where the excursion begins or ends go under the line with it.
 TEST(OctaveLines, AnOctaveLineTakesItsBeamedGroupsWhole)

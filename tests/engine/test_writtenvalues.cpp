@@ -112,6 +112,38 @@ TEST(WrittenValues, ADrumHitNeverTiesOverABarLine)
     NoteMapLibrary.reset();
 }
 
+// A hit struck a little before the bar line is written as one struck on it:
+// to the voice's next hit or the end of its beat, never held to a later hit
+// with a tie.
+TEST(WrittenValues, ADrumHitJustBeforeTheBarLineIsWrittenAsOneOnIt)
+{
+    QTemporaryDir folder;
+    LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
+    struct Case {
+        const char *Early, *OnTheLine;   // bar 2 of each voice, after a rest of bar 1
+    } cases[] = {
+        // Feet: kicks on the first, eighth and eleventh sixteenth under eighths of the hi-hat.
+        {"k36 %169:s, k36 %72:s, k36 s, r e, r h", "k36 %168:s, k36 %72:s, k36 s, r e, r h"},
+        {"k42/k36 %49:s, k42 e:s, k38/k42 e:s, k42 h.", "k42/k36 %48:s, k42 e:s, k38/k42 e:s, k42 h."},
+        {"k49 %97:h, r h.", "k49 %96:h, r h."},
+        {"k38 %25:s, k38 s, k38 e, r h.", "k38 %24:s, k38 s, k38 e, r h."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Early);
+        const auto table = [](const char *bar2, bool early) {
+            return std::string("time 4/4\ntrack 10 drum: k42 e, k42 e, k42/k38 e, k42 e, k42 e, k42 e, k42/k38 e, ") +
+                   (early ? "k42 %47:s, " : "k42 e, ") + bar2 + ", r w\n";
+        };
+        const std::string early = DumpAndRecording(table(c.Early, true));
+        EXPECT_EQ(early.substr(0, early.find("--\n")), [&] {
+            const std::string exact = DumpAndRecording(table(c.OnTheLine, false));
+            return exact.substr(0, exact.find("--\n"));
+        }());
+        EXPECT_EQ(early.find("tie-"), std::string::npos);
+    }
+    NoteMapLibrary.reset();
+}
+
 // On a drum staff the hands (hi-hat, snare, cymbals) take the upper voice,
 // stems up, and the feet (bass drum, hi-hat pedal) the lower one, stems
 // down, each with its own rests.

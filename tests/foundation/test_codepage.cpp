@@ -112,3 +112,23 @@ TEST(CodePage, OtherCodePages)
     SetCodePage("windows-1250");
     EXPECT_EQ(Utf8ToCodePage("\xC5\x81\xD0\x96"), "\xA3\x1A\xD0\x96");
 }
+
+TEST(CodePage, IsAsciiFindsAByteAbove127AtAnyPlace)
+{
+    // Lengths around the eight bytes taken at a time, with one high byte at
+    // each place (the first of a word, its last, the rest after the words).
+    EXPECT_TRUE(IsAscii(""));
+    for (const size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 24u}) {
+        const std::string plain(length, '\x7F');
+        EXPECT_TRUE(IsAscii(plain)) << length;
+        for (size_t at = 0; at < length; ++at)
+            for (const char high : {'\x80', '\xFF'}) {
+                std::string text = plain;
+                text[at] = high;
+                EXPECT_FALSE(IsAscii(text)) << "length " << length << ", byte " << at;
+                // The same bytes behind an unaligned start.
+                const std::string shifted = "x" + text;
+                EXPECT_FALSE(IsAscii(std::string_view(shifted).substr(1))) << "length " << length << ", byte " << at;
+            }
+    }
+}

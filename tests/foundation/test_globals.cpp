@@ -174,22 +174,15 @@ TEST_F(StartupTest, StartSetsFontsZoomLimitsColoursAndStrips)
               (std::array{3, 28, 5, 200, 32, 81, 1, 50, 19, 40}));
     EXPECT_EQ(PanelColor, 14212832u);
     EXPECT_EQ(SettingsFile, nullptr);
-    ASSERT_NE(DevicePictureStrip, nullptr);
-    ASSERT_NE(LibraryPictureStrip, nullptr);
-    EXPECT_EQ(DevicePictureStrip->FileName, ProgramFolder + "DevicePictures.bmp");
-    EXPECT_EQ(LibraryPictureStrip->FileName, ProgramFolder + "LibMainMultiPic.bmp");
-    EXPECT_FALSE(DevicePictureStrip->HasBitmap());
+    ASSERT_NE(DevicePictureStrip(), nullptr);
+    ASSERT_NE(LibraryPictureStrip(), nullptr);
+    EXPECT_EQ(DevicePictureStrip()->FileName, ProgramFolder + "DevicePictures.bmp");
+    EXPECT_EQ(LibraryPictureStrip()->FileName, ProgramFolder + "LibMainMultiPic.bmp");
+    EXPECT_FALSE(DevicePictureStrip()->HasBitmap());
     ASSERT_NE(FileHistory, nullptr);
     EXPECT_EQ(FileHistory->Count(), 0);
-
-    // The start registers no cursor pictures; the registry keeps what is set
-    // until the end.
-    EXPECT_EQ(ScreenCursor(crCopy).shape(), Qt::ArrowCursor);
-    SetScreenCursor(crMove, QCursor(Qt::SizeAllCursor));
-    EXPECT_EQ(ScreenCursor(crMove).shape(), Qt::SizeAllCursor);
-    EXPECT_EQ(ScreenCursor(crInsert).shape(), Qt::ArrowCursor);
     FinalizeGlobals();
-    EXPECT_EQ(ScreenCursor(crMove).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(DevicePictureStrip(), nullptr);
 }
 
 TEST_F(StartupTest, TicksPerPixelLimitsTheZoomSetting)

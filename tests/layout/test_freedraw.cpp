@@ -3,7 +3,7 @@
 #include "foundation/stream.h"
 #include "foundation/valuestream.h"
 #include "layout/freedraw.h"
-#include "layout/pagepicture.h"
+#include "platform/canvas/pagepicture.h"
 #include "support/fixedmetrics.h"
 
 #include <QFile>

@@ -53,6 +53,17 @@ TEST(CursorPictures, PicturesMatchTheGoldenImage)
     EXPECT_TRUE(MatchesGoldenImage(strip, SONAVIA_TEST_DATA "/cursor_pictures.png"));
 }
 
+TEST(CursorPictures, TheRegistryKeepsWhatIsSetUntilCleared)
+{
+    ClearScreenCursors();
+    EXPECT_EQ(ScreenCursor(crCopy).shape(), Qt::ArrowCursor);
+    SetScreenCursor(crMove, QCursor(Qt::SizeAllCursor));
+    EXPECT_EQ(ScreenCursor(crMove).shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(ScreenCursor(crInsert).shape(), Qt::ArrowCursor);
+    ClearScreenCursors();
+    EXPECT_EQ(ScreenCursor(crMove).shape(), Qt::ArrowCursor);
+}
+
 TEST(CursorPictures, RegisterPutsEveryCursorIntoTheRegistry)
 {
     RegisterCursors();

@@ -31,12 +31,9 @@ public:
     explicit TAbandonUndoWindow(TTapeSong &song) : song_(song) {}
     TTapeSong *WindowSong() override { return &song_; }
     bool Playing() override { return false; }
-    bool TapeViewShown() override { return false; }
-    bool ScoreViewShown() override { return true; }
     void ShowCaptions(const TUndoCaptions &) override {}
     void SelectionsHidden() override {}
     void ReturnToPosition(int32_t) override {}
-    void Refresh(const std::vector<TRefreshStep> &) override {}
     void ShowError(const std::string &text) override { ADD_FAILURE() << text; }
 
 private:

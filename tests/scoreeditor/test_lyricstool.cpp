@@ -268,8 +268,8 @@ TEST_F(LyricsTool, SplitterEscapeAndTheMemoKeptBetweenWindows)
         EXPECT_EQ(w.SplitterTop(), c.Top);
         EXPECT_EQ(SettingsFile->GetInteger(sidTextToolSplitter, 0), c.Top);
         EXPECT_EQ(w.TakeTextBtn->y(), c.Top + 6);
-        EXPECT_EQ(w.TextMemo->height(), c.Top - 24 - 1);
-        EXPECT_EQ(w.height(), c.Top + 6 + 25 + 2);
+        EXPECT_EQ(w.TextMemo->y() + w.TextMemo->height(), c.Top - 1);
+        EXPECT_EQ(w.height(), c.Top + 6 + w.TakeTextBtn->height() + 2);
     }
     // Escape hides the window; the next choice shows it again.
     form.SetMemo("kept text\nline two", -1);

@@ -8,6 +8,8 @@
 #include "desktoppalettes.h"
 
 #include "editing/undoapply.h"
+#include "editing/undowindow.h"
+#include "scoreeditor/commands/scorecommands.h"
 #include "layout/barspacing.h"
 #include "layout/freedraw.h"
 #include "layout/pagelines.h"
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -310,6 +313,8 @@ TEST(PageEditor, LookingChangesNothingAndAnInsertMakesItsPartInItsStep)
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 1);
     const std::string edited = editortest::SongText(*song);
     EXPECT_NE(edited, saved);
+    // A new part lays the whole score out again, the first page at once.
+    e.LayOutThroughPage(empty.Page);
     TPart *made = nullptr;
     EXPECT_TRUE(song->Track(empty.Track)->Parts->FindPartAtTick(song->TaktArtList.BarToTick(
                     e.Pages()->Line(empty.Page, empty.Line).Bars->Bar(empty.BarIndex)->BarNumber), made));
@@ -375,6 +380,94 @@ TEST(PageEditor, AnEditRelaysOutAndRepaintsOnlyItsPages)
         e.Pages()->PaintPages(p, p, [&](int) -> TWOX_Canvas & { return a; }, [](int) {});
         fresh.Editor().Pages()->PaintPages(p, p, [&](int) -> TWOX_Canvas & { return b; }, [](int) {});
         EXPECT_EQ(a.Text(), b.Text()) << "page " << p;
+    }
+}
+
+namespace {
+
+// Undo and redo of the song's store, as the song window runs them.
+class TLayoutUndoWindow : public TUndoWindow {
+public:
+    explicit TLayoutUndoWindow(TTapeSong &song) : song_(song) {}
+    TTapeSong *WindowSong() override { return &song_; }
+    bool Playing() override { return false; }
+    void ShowCaptions(const TUndoCaptions &) override {}
+    void SelectionsHidden() override {}
+    void ReturnToPosition(int32_t) override {}
+    void ShowError(const std::string &text) override { ADD_FAILURE() << text; }
+
+private:
+    TTapeSong &song_;
+};
+
+}  // namespace
+
+// The page editor lays out what an edit changed from the edit's change
+// report alone: its own gestures and commands lay nothing out after they
+// commit, so each step is laid out once, and the pages show the edited song.
+TEST(PageEditor, EachEditIsLaidOutOnce)
+{
+    editortest::UseMusicFonts();
+    auto song = editortest::ImportSong("clair_de_lune.mid");
+    TRecordingHost host(song.get());
+    TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.SetSong(song.get(), 0);
+    e.LayOutThroughPage(3);
+    TLayoutUndoWindow undo(*song);
+    // A staff with a part in a bar (the second, or the only one) of page 2's first line.
+    const auto hitOnPage = [&](int page, int bar = 1) {
+        const TPageLineObject &line = e.Pages()->Line(page, 0);
+        const TScorePages::TLineBox box = e.Pages()->LineBox(page, 0);
+        const int barIndex = std::min(bar, line.Bars->Count() - 1);
+        for (int s = 0; s < line.StaffCount(); ++s) {
+            const TPageLineTrackObject &staff = *line.Staff(s);
+            const double ns = e.Pages()->NoteSize();
+            if (staff.Visible && staff.PrintTrack &&
+                e.LocateStaffAt(page, box.Left + int32_t((line.Bars->Bar(barIndex)->X + 10) * ns),
+                                box.Top + int32_t((staff.yOffset + 40) * ns)) &&
+                e.Hit().PartStart >= 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(hitOnPage(2));
+    const TScoreHit hit = e.Hit();
+    const int32_t tick = e.Pages()->Line(2, 0).Bars->Bar(std::min(1, e.Pages()->Line(2, 0).Bars->Count() - 1))->StartTick;
+    struct TCase {
+        const char *Name;
+        std::function<bool()> Edit;
+    };
+    const TCase cases[] = {
+        {"a note entered", [&] { return e.InsertNote(hit, tick, 40, e.NoteLength()); }},
+        {"the note marked and moved a step up by the arrow key",
+         [&] {
+             EXPECT_TRUE(e.MarkNoteAt(hit.Track, tick, 40));
+             MoveMarkedVertical(e, 1, 0);
+             return true;
+         }},
+        {"the marked note deleted", [&] {
+             e.DeleteSelection();
+             return true;
+         }},
+        {"a line break", [&] { return hitOnPage(2, 0) && e.InsertLineBreak(); }},
+        {"the line break taken off", [&] { return hitOnPage(2, 0) && e.RemoveBreak(); }},
+        {"the top margin dragged", [&] { return e.ApplyMarginChange(1, 1, -40, 0, -1, -1); }},
+        {"undo", [&] { return UndoRedo(undo, true); }},
+        {"redo", [&] { return UndoRedo(undo, false); }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int steps = song->UndoStore.UndoList().Count() + song->UndoStore.RedoList().Count();
+        const int undone = song->UndoStore.RedoList().Count();
+        const int layouts = e.Layouts();
+        ASSERT_TRUE(c.Edit());
+        EXPECT_TRUE(song->UndoStore.UndoList().Count() + song->UndoStore.RedoList().Count() > steps ||
+                    song->UndoStore.RedoList().Count() != undone)
+            << "a step was made, undone or redone";
+        EXPECT_EQ(e.Layouts() - layouts, 1);
+        e.LayOutThroughPage(3);
+        EXPECT_TRUE(e.Grab(1) == editortest::FreshGrab(*song, e, 1));
     }
 }
 

@@ -134,12 +134,9 @@ public:
     explicit TFormUndoWindow(TTapeSong &song) : song_(song) {}
     TTapeSong *WindowSong() override { return &song_; }
     bool Playing() override { return false; }
-    bool TapeViewShown() override { return false; }
-    bool ScoreViewShown() override { return true; }
     void ShowCaptions(const TUndoCaptions &) override {}
     void SelectionsHidden() override {}
     void ReturnToPosition(int32_t) override {}
-    void Refresh(const std::vector<TRefreshStep> &) override {}
     void ShowError(const std::string &text) override { ADD_FAILURE() << text; }
 
 private:
@@ -397,7 +394,15 @@ TEST(ScoreForm, ArrangementEditsAreOneStepEachUndoneByteForByte)
     };
     const TCase cases[] = {
         {"renamed", [&] { t.form.RenameArrangement("Main"); }, 1},
-        {"duplicated", [&] { EXPECT_EQ(t.form.DuplicateArrangement("Copy"), 1); }, 2},
+        {"duplicated",
+         [&] {
+             EXPECT_EQ(t.form.DuplicateArrangement("Copy"), 1);
+             // Shown once, the copy's staves take the heights its layout gives them, as
+             // when its redo shows it.
+             t.form.SetArrangement(1);
+             t.form.SetArrangement(0);
+         },
+         2},
         {"made from a preset", [&] {
              TScoreForm::RunScoreOptions = [](TScoreOptionsDlg &dialog) {
                  dialog.Work().AddStaff(0);
@@ -422,6 +427,9 @@ TEST(ScoreForm, ArrangementEditsAreOneStepEachUndoneByteForByte)
         ASSERT_TRUE(UndoRedo(window, false));
         EXPECT_TRUE(editortest::SongText(*song) == edited) << "redo makes it again";
     }
+    // A redo shows the arrangement it brings back.
+    EXPECT_EQ(t.form.CurrentArrangement(), 2);
+    t.form.SetArrangement(0);
     t.form.RenameArrangement(song->ArrangeList.Entry(0)->Name);
     EXPECT_EQ(song->UndoStore.UndoList().Count(), 3) << "the same name records nothing";
     DataFolder = savedFolder;

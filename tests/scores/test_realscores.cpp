@@ -22,6 +22,8 @@
 #include "notation/midimapini.h"
 #include "render/scorelines.h"
 #include "song/document/part.h"
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
 #include "support/fixedmetrics.h"
 #include "support/pagespictures.h"
 #include "foundation/codepage.h"
@@ -283,6 +285,46 @@ std::map<int32_t, int> LedgerLinesByBar(const TScorePages &pages, int staffIndex
             }
         }
     return ledgers;
+}
+
+// An octave line covers a passage, never whole bars in which its staff
+// rests: a rest of a bar or more ends it, and the next passage off the
+// staff takes a line of its own.
+TEST_F(RealScores, NoOctaveLineRunsOverABarOfRest)
+{
+    for (const TRealFileCase &c : RealFileCases) {
+        SCOPED_TRACE(c.File);
+        auto r = LayOutFile(c.File, false);
+        ASSERT_TRUE(r->Score);
+        const TTaktArtListe &map = r->Song->TaktArtList;
+        const TPrintTrackList &tracks = *r->Score->PrintSection->PrintTrackList;
+        for (int t = 0; t < tracks.Count(); ++t) {
+            const TPrintTrackObject &staff = *tracks.Track(t);
+            const TTrackHeader &track = *r->Song->Track(staff.TrackNr);
+            // A bar rests when no note sounds at its start and none is struck in it.
+            const auto rests = [&](int32_t from, int32_t to) {
+                for (int p = 0; p < track.Parts->Count(); ++p) {
+                    const TPart &part = *track.Parts->Part(p);
+                    std::vector<TCarriedVoice::TNote> sounding;
+                    TPartNoteIndex(*part.Notes).NotesSoundingAt(from - part.PartStart, sounding);
+                    if (!sounding.empty())
+                        return false;
+                }
+                return !RealTrackPlaysIn(*r->Song, staff.TrackNr, from, to);
+            };
+            const TGraficCollection &list = *staff.TrackGraficList;
+            for (int i = 0; i < list.Count(); ++i) {
+                const TGraficCharCounter &e = *list.Entry(i);
+                if (e.Char != 186 && e.Char != 187)
+                    continue;
+                int32_t bar = 1, barStart = 0;
+                map.TickToBar(e.Tick, bar, barStart);
+                for (++bar; map.BarToTick(bar + 1) <= int64_t(e.Tick) + e.LengthT; ++bar)
+                    EXPECT_FALSE(rests(map.BarToTick(bar), map.BarToTick(bar + 1)))
+                        << staff.TrackTitle << ": the line from tick " << e.Tick << " over bar " << bar;
+            }
+        }
+    }
 }
 
 // A left hand's low octave struck before the staff changes clef inside the

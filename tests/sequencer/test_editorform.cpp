@@ -17,6 +17,7 @@
 #include "controls/panels/tabcontrol.h"
 #include "controls/buttons/speedbttn.h"
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "foundation/settingschange.h"
 #include "foundation/codepage.h"
@@ -102,22 +103,9 @@ public:
     void SetStepRecording(int mode) override { StepMode = mode; }
     void DeselectPart(TPart *part, int track) override { Deselected.push_back({track, part}); }
     TInstrLib &OwnLibrary() { return *library_; }
-    bool Undo()
-    {
-        TUndoBasisObject *record = Song.UndoStore.PopUndo();
-        if (!record)
-            return false;
-        ApplyUndoRecord(*record, Song, Song, true, {});
-        return true;
-    }
-    bool Redo()
-    {
-        TUndoBasisObject *record = Song.UndoStore.PopRedo();
-        if (!record)
-            return false;
-        ApplyUndoRecord(*record, Song, Song, false, {});
-        return true;
-    }
+    // Undo and redo as the song window runs them: the record applied, the change published.
+    bool Undo() { return Step(true); }
+    bool Redo() { return Step(false); }
 
     TTapeSong &Song;
     int Steps = 0;
@@ -128,13 +116,22 @@ public:
     std::vector<std::pair<int, TPart *>> Deselected;
 
 private:
+    // One edit of the song, as the tape view's panel commits it.
     void Push(uint8_t source, std::unique_ptr<TUndoBasisObject> record)
     {
-        if (!record)
+        if (!record || !TSongEdit(Song, std::move(record)).Commit())
             return;
-        Song.UndoStore.Push(std::move(record));
         ++Steps;
         Sources.push_back(source);
+    }
+    bool Step(bool undo)
+    {
+        TUndoBasisObject *record = undo ? Song.UndoStore.PopUndo() : Song.UndoStore.PopRedo();
+        if (!record)
+            return false;
+        ApplyUndoRecord(*record, Song, Song, undo, {});
+        Song.Changes.Publish(ChangeOfRecord(Song, *record, undo ? TSongChangeCause::Undo : TSongChangeCause::Redo));
+        return true;
     }
     std::unique_ptr<TInstrLib> library_;
 };

@@ -9,11 +9,13 @@
 #include "desktoppalettes.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
 #include "support/golden.h"
 
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/textbttn.h"
 #include "dialogs/pickers/devicewahl.h"
+#include "dialogs/pickers/gitidlg.h"
 #include "dialogs/midisetup/hexform.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
@@ -28,12 +30,15 @@
 #include "song/instruments/instrsysex.h"
 #include "song/instruments/instrument.h"
 #include "song/instruments/metalib.h"
+#include "notation/gripdiagram.h"
 #include "song/maps/timesigmap.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -451,6 +456,38 @@ TEST_F(EventPagesTest, TheTextPagesHexViewAndGrip)
     QTest::mouseClick(dialog.ChordDeleteButton, Qt::LeftButton);
     dialog.GetChord(t, text);
     EXPECT_EQ(text, "Am");
+}
+
+// A grip chosen in the picker is the chord's grip: its code alone, after the
+// name, and the diagram draws it.
+TEST_F(EventPagesTest, AGripChosenInThePickerIsDrawnAndFollowsTheName)
+{
+    QTemporaryDir dir;
+    auto savedSettings = std::move(SettingsFile);
+    SettingsFile = std::make_unique<TConfigFile>(dir.path().toStdString() + "/settings.cfd", SettingsFileVersion);
+    SettingsFile->SetString(sidGripLibraryFile, std::string(SONAVIA_SHIPPED_DATA) + "/GitLib.glb");
+    SettingsFile->SetString(sidUkuleleGripLibrary, std::string(SONAVIA_SHIPPED_DATA) + "/Ukulele.glb");
+    std::string picked;
+    TGitiDlg::RunModal = [&picked](TGitiDlg &picker) {
+        picker.AkkordBox->setCurrentRow(2);
+        picked = picker.GetGripCode();
+        return int(QDialog::Accepted);
+    };
+    TEventDlg dialog;
+    dialog.SetupChord(*map, 0, 100000, tick, "C");
+    QTest::mouseClick(dialog.ChordChangeButton, Qt::LeftButton);
+    TGitiDlg::RunModal = nullptr;
+    SettingsFile = std::move(savedSettings);
+    ASSERT_GE(picked.size(), 2u) << "the picker offered no grip";
+    EXPECT_EQ(dialog.GripCode, picked);
+    int32_t t = 0;
+    std::string text;
+    dialog.GetChord(t, text);
+    EXPECT_EQ(text, "C@" + picked);
+    QImage expected(dialog.GripImage->size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    DrawGuitarGripOnCanvas(&expected, 18, 62, picked, 0.5);
+    EXPECT_EQ(dialog.GripImage->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
 }
 
 TEST_F(EventPagesTest, SystemExclusiveMessages)

@@ -178,7 +178,7 @@ TEST_F(EventPanelTest, ThePanelShowsTheClickedRowsEvent)
     const Case cases[] = {
         {"480 note 60 len 96 t1", "2 2 0", "96", true, {60, 81, 0}},
         {"704 lone-off 66 t1", "2 4 32", "hidden", true, {66, 0, 0}},
-        {"432 chord C@g1", "2 1 48", "C@g1", true, {}},
+        {"432 chord C@g1", "2 1 48", "C", true, {}},
         {"432 lyric la", "2 1 48", "la", true, {}},
         {"768 key 9", "3 - -", TranslateE(6080).empty() ? "" : "", false, {}},
         {"432 tempo 100", "2 1 48", TranslateE(6053), false, {100}},
@@ -491,7 +491,9 @@ TEST_F(EventPanelTest, AChangedChordKeepsItsOffsetAndAttributes)
     chord->xDelta = 17;
     form_->RebuildList();
     Click("432 chord C@g1");
+    // The panel shows the chord's name; its grip stays under the name typed.
     QLineEdit *text = form_->EditFunction();
+    EXPECT_EQ(text->text(), "C");
     text->setFocus();
     text->selectAll();
     QTest::keyClicks(text, "Dm");
@@ -499,7 +501,7 @@ TEST_F(EventPanelTest, AChangedChordKeepsItsOffsetAndAttributes)
     ASSERT_EQ(Steps(), 1);
     bool found = false;
     for (const TStrCounter *entry : song_->ChordList)
-        if (entry->Tick == 432 && entry->Text == "Dm") {
+        if (entry->Tick == 432 && entry->Text == "Dm@g1") {
             found = true;
             EXPECT_EQ(entry->xDelta, 17);
         }

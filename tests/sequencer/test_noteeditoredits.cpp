@@ -136,6 +136,8 @@ protected:
                 song_->Track(t)->Parts->Part(i)->Selected = false;
         song_->SelectedParts.Add(std::make_unique<TSelListObject>(track, part));
         part->Selected = true;
+        // The part view shows the selection, as when a click makes it.
+        view_->Arrangement().UpdatePartSelection();
         view_->OpenPartInEditor(track, part);
         auto *editor = dynamic_cast<TEditorForm *>(view_->LowerPanel()->Widget());
         EXPECT_TRUE(editor && editor->GridForm());

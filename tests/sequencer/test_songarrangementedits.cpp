@@ -30,12 +30,9 @@ public:
     explicit TPlainUndoWindow(TTapeSong &song) : song_(song) {}
     TTapeSong *WindowSong() override { return &song_; }
     bool Playing() override { return false; }
-    bool TapeViewShown() override { return true; }
-    bool ScoreViewShown() override { return false; }
     void ShowCaptions(const TUndoCaptions &) override {}
     void SelectionsHidden() override {}
     void ReturnToPosition(int32_t) override {}
-    void Refresh(const std::vector<TRefreshStep> &) override {}
     void ShowError(const std::string &) override {}
 
 private:

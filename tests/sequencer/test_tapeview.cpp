@@ -271,52 +271,22 @@ TEST_F(TapeViewTest, TheViewStateSurvivesAViewSwitchAndASaveAndReopen)
 
 // ---- Refreshes -------------------------------------------------------------------------------
 
-TEST_F(TapeViewTest, ChangeReportsRebuildTheOpenPanels)
+TEST_F(TapeViewTest, ThePanelsHearChangeReportsThemselves)
 {
-    // Each case: the refresh bits of a change the song publishes, and what
-    // the open panels rebuild from it.
-    struct TCase {
-        const char *Name;
-        uint32_t Bits;
-        std::vector<std::string> Log;
-    };
-    const auto publish = [this](uint32_t bits) {
+    // The view forwards no change report: each panel hears its song itself.
+    const auto publish = [this](uint32_t what) {
         TSongChange change;
         change.Song = song_.get();
-        change.Bits = bits;
+        change.What = what;
         song_->Changes.Publish(change);
     };
-    const auto check = [&](const std::vector<TCase> &cases) {
-        for (const TCase &c : cases) {
-            SCOPED_TRACE(c.Name);
-            PanelLog().clear();
-            publish(c.Bits);
-            EXPECT_EQ(PanelLog(), c.Log);
-        }
-    };
-    Open({1000, 800}, true, skGlobalCtrl);
-    check({
-        {"nothing", rbNothing, {}},
-        {"meta texts", rbEventList, {"5:ReloadList"}},
-        {"global controllers", rbGlobalCtrl, {"6:RepaintLane", "6:ChordText", "6:KaraokeText", "6:RepaintMixer"}},
-        {"mixer", rbMixer, {"6:RepaintMixer"}},
-        {"track settings", rbTrackRoll, {"6:MixerStrip -1 all"}},
-        {"selected parts", rbPartSelection, {}},
-    });
-    Open({1000, 800}, false, skNoteEditor);
-    check({
-        {"ruler", rbRuler, {"8:ControllerLanes"}},
-        {"notes", NotesRefresh, {"8:ControllerLanes", "8:Sync 1", "8:RefreshViews 0 1"}},
-        {"note position", rbNotePosition, {"8:Sync 0"}},
-    });
-    // The score panel's line editor hears the reports itself: the view asks it for nothing.
-    Open({1000, 800}, false, skScore);
-    check({
-        {"notes", NotesRefresh, {}},
-        {"lines", rbLines, {}},
-    });
-    Open({1000, 800}, false, skBand);
-    check({{"band", rbBand, {"14:Refresh"}}});
+    for (const uint8_t split : {skGlobalCtrl, skNoteEditor, skScore, skBand}) {
+        SCOPED_TRACE(int(split));
+        Open({1000, 800}, true, split);
+        PanelLog().clear();
+        publish(saEverything);
+        EXPECT_TRUE(PanelLog().empty());
+    }
     // Direct rebuilds of one panel.
     TTapeView &view = Open({1000, 800}, true, skGlobalCtrl);
     PanelLog().clear();

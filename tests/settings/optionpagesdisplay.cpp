@@ -115,7 +115,8 @@ TEST_F(DisplayPagesTest, EachFieldWritesExactlyItsIdsIntoTheWorkingStore)
           {"GuitarSizeSpin_2", {1448}}, {"PianoSizeSpin", {1441}}, {"JumpTrackSpin", {1371}},
           {"SnapTrackSpin", {1370}}, {"JumpGlobalSpin", {1373}}, {"SnapGlobalSpin", {1372}},
           {"ersteFarbeBttn", {1425}}, {"zweiteFarbeBttn", {1426}}, {"dritteFarbeBttn", {1428}},
-          {"GuitarSpeedBttn", {1443, 1449}}, {"GuitarSpeedBttn_2", {1447, 1450}}, {"PianoSpeedBttn", {1444}}}},
+          {"GuitarSpeedBttn", {1443, 1449}}, {"GuitarSpeedBttn_2", {1447, 1450}}, {"PianoSpeedBttn", {1444}},
+          {"GuitarDir", {1443, 1449}}, {"GuitarDir2", {1447, 1450}}, {"PianoDir", {1444}}}},
     };
     nextFile_ = "/tmp/chosen/Other.png";
     for (const TPage &p : pages) {
@@ -302,6 +303,14 @@ TEST_F(DisplayPagesTest, GraphicsFilesAndColoursGoIntoTheWorkingStoreAtOnce)
     EXPECT_EQ(work_.Store->GetString(1449, ""), "/tmp/libs/");
     page.GuitarSpeedBttn->click();
     EXPECT_EQ(folders_.back(), "/tmp/libs/");
+    // A path typed into a field is taken as one chosen with its button.
+    TypeInto(page.GuitarDir2, "/tmp/typed/Uke.glb");
+    TypeInto(page.PianoDir, "/tmp/typed/chords/");
+    page.SaveToWork();
+    EXPECT_EQ(work_.Store->GetString(1447, ""), "/tmp/typed/Uke.glb");
+    EXPECT_EQ(work_.Store->GetString(1450, ""), "/tmp/typed/");
+    EXPECT_EQ(work_.Store->GetString(1444, ""), "/tmp/typed/chords/");
+    EXPECT_EQ(work_.Store->GetString(1443, ""), "/tmp/libs/Mine.glb") << "a field left alone keeps its choice";
 
     page.zweiteFarbeBttn->click();
     EXPECT_EQ(work_.Store->GetInteger(1426, -1), int32_t(Picked));

@@ -8,9 +8,22 @@ endif()
 foreach(file bin/sonavia share/sonavia/s_vanto_d.cfd share/sonavia/s_vanto_gb.cfd
              share/sonavia/DevicePictures.bmp share/sonavia/LibMainMultiPic.bmp share/sonavia/sonavia.svg
              share/applications/sonavia.desktop share/icons/hicolor/scalable/apps/sonavia.svg
-             share/mime/packages/sonavia.xml share/metainfo/sonavia.metainfo.xml)
+             share/mime/packages/sonavia.xml share/metainfo/sonavia.metainfo.xml
+             share/sonavia/GitLib.glb share/sonavia/Ukulele.glb share/sonavia/HarmonicaMap.ini
+             share/sonavia/Keyboard.ini share/sonavia/Styles/Styles.ini)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+# Every style the shipped style list names is installed beside it.
+file(STRINGS ${PREFIX}/share/sonavia/Styles/Styles.ini style_entries REGEX "=")
+if(NOT style_entries)
+  message(FATAL_ERROR "the installed style list names no style")
+endif()
+foreach(entry ${style_entries})
+  string(REGEX REPLACE "^[^=]*=" "" style_file "${entry}")
+  if(NOT EXISTS ${PREFIX}/share/sonavia/Styles/${style_file})
+    message(FATAL_ERROR "a listed style is not installed: ${style_file}")
   endif()
 endforeach()
 # The desktop's own validators, where they are installed, accept the files.

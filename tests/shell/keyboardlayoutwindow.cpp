@@ -358,7 +358,7 @@ TEST_F(KeyboardLayoutWindow, WithoutANumberBlockTheMainKeyboardPlaysAndHotKeysAc
     // The user's Keyboard.ini without its number block.
     const std::string path = DataFolder + "Keyboard.ini";
     std::string text = ReadFileBytes(path);
-    const size_t block = text.find("keyboard.name=Ziffernblock");
+    const size_t block = text.find("keyboard.name=Numeric keypad");
     ASSERT_NE(block, std::string::npos);
     const size_t start = text.rfind("[Keyboard]", block), end = text.find("[]", block);
     text.erase(start, end + 2 - start);

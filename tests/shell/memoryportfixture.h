@@ -5,7 +5,7 @@
 
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiapi.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiengine.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"

@@ -1,47 +1,18 @@
 #include "recordingview.h"
 
+#include "document/song.h"
 #include "shell/song/songform.h"
+#include "support/songchangetext.h"
 
 #include <QKeyEvent>
 
-namespace {
-
-const char *RefreshName(TRefreshKind kind)
-{
-    switch (kind) {
-    case TRefreshKind::TapeRuler: return "tape ruler";
-    case TRefreshKind::TapePartSelection: return "tape part selection";
-    case TRefreshKind::TapeEventList: return "tape event list";
-    case TRefreshKind::TapeGlobalCtrl: return "tape global controllers";
-    case TRefreshKind::TapeTrackRoll: return "tape track roll";
-    case TRefreshKind::TapeAfterPartChange: return "tape after part change";
-    case TRefreshKind::TapeNotePosition: return "tape note position";
-    case TRefreshKind::TapeMixer: return "tape mixer";
-    case TRefreshKind::TapeBand: return "tape band";
-    case TRefreshKind::TapeLineView: return "tape line view";
-    case TRefreshKind::ScoreLayoutPass: return "score layout pass";
-    case TRefreshKind::ScoreRelayout: return "score relayout";
-    case TRefreshKind::ScoreRepaint: return "score repaint";
-    case TRefreshKind::ScoreRebuild: return "score rebuild";
-    case TRefreshKind::ScoreRebuildBars: return "score bars";
-    case TRefreshKind::ScoreMenu: return "score menu";
-    case TRefreshKind::SelectArrangement: return "select arrangement";
-    }
-    return "?";
-}
-
-} // namespace
-
-std::string RefreshLine(const TRefreshStep &step)
-{
-    return std::string("refresh ") + RefreshName(step.Kind) + " " + std::to_string(step.A) + " " +
-           std::to_string(step.B);
-}
-
-TRecordingView::TRecordingView(int kind, QWidget *parent, std::vector<std::string> &log)
+TRecordingView::TRecordingView(int kind, QWidget *parent, std::vector<std::string> &log, TTapeSong *song)
     : kind_(kind), widget_(new QWidget(parent)), log_(log)
 {
     widget_->setObjectName(kind == 2 ? QStringLiteral("TapeView") : QStringLiteral("ScoreView"));
+    if (song)
+        heard_ = song->Changes.Subscribe(
+            [this](const TSongChange &change) { Log("heard " + SongAspectText(change.What)); });
     Log("created");
 }
 
@@ -96,21 +67,17 @@ void TRecordingView::StepNote(int32_t length, int value, bool explicitly)
     Log("step note " + std::to_string(length) + " " + std::to_string(value) + (explicitly ? " explicitly" : ""));
 }
 
-void TRecordingView::Refresh(const TRefreshStep &step)
-{
-    Log(RefreshLine(step));
-}
-
 void TRecordingView::SetBandUndoButtons(bool undo, bool redo)
 {
     Log(std::string("band undo ") + (undo ? "on" : "off") + " redo " + (redo ? "on" : "off"));
 }
 
-TRecordingViews::TRecordingViews(std::vector<std::string> &log, std::set<int> kinds) : kinds_(std::move(kinds))
+TRecordingViews::TRecordingViews(std::vector<std::string> &log, std::set<int> kinds, bool heard)
+    : kinds_(std::move(kinds))
 {
     for (int kind : kinds_)
-        previous_[kind] = RegisterSongView(kind, [this, &log, kind](TSongForm &window, TTapeSong &) {
-            auto view = std::make_unique<TRecordingView>(kind, &window, log);
+        previous_[kind] = RegisterSongView(kind, [this, &log, kind, heard](TSongForm &window, TTapeSong &song) {
+            auto view = std::make_unique<TRecordingView>(kind, &window, log, heard ? &song : nullptr);
             last_ = view.get();
             return view;
         });

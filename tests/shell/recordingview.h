@@ -1,6 +1,8 @@
 #pragma once
 // A song view and a main window that record what the song window asks of
-// them, one line per call, and answer as the test sets them up.
+// them, one line per call, and answer as the test sets them up. Given its
+// song, the view hears the song's change reports as every view does and
+// writes down what each says changed ("heard notes, parts").
 #include "shell/song/songformhost.h"
 #include "shell/song/songview.h"
 
@@ -13,7 +15,7 @@
 
 class TRecordingView : public TSongView {
 public:
-    TRecordingView(int kind, QWidget *parent, std::vector<std::string> &log);
+    TRecordingView(int kind, QWidget *parent, std::vector<std::string> &log, TTapeSong *song = nullptr);
     ~TRecordingView() override;
 
     QWidget *Widget() override { return widget_; }
@@ -70,7 +72,6 @@ public:
     void SelectNoteValue(int value) override { Log("note value " + std::to_string(value)); }
     void StepNote(int32_t length, int value, bool explicitly) override;
     void HideSelection() override { Log("hide selection"); }
-    void Refresh(const TRefreshStep &step) override;
     void SetBandUndoButtons(bool undo, bool redo) override;
     void SetSongPosition(int32_t tick) override { Log("song position " + std::to_string(tick)); }
 
@@ -92,16 +93,15 @@ private:
     int kind_;
     QWidget *widget_;
     std::vector<std::string> &log_;
+    TSongChangeSubscription heard_;
 };
 
-// The refresh step as the view logs it: "refresh <kind> A B".
-std::string RefreshLine(const TRefreshStep &step);
-
-// Registers recording views for kinds 2 and 3 writing to the log, and puts
-// the factories back that were registered before.
+// Registers recording views for kinds 2 and 3 writing to the log (with
+// heard, what they hear of their song's change reports), and puts the
+// factories back that were registered before.
 class TRecordingViews {
 public:
-    explicit TRecordingViews(std::vector<std::string> &log, std::set<int> kinds = {2, 3});
+    explicit TRecordingViews(std::vector<std::string> &log, std::set<int> kinds = {2, 3}, bool heard = false);
     ~TRecordingViews();
     // The view the window shows now (the last one made).
     TRecordingView *Last() const { return last_; }

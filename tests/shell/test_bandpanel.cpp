@@ -25,6 +25,7 @@
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
+#include "foundation/textfile.h"
 #include "foundation/tickresolution.h"
 #include "foundation/translate.h"
 #include "foundation/globals.h"
@@ -37,17 +38,18 @@
 #include "shell/song/tapeview.h"
 #include "song/document/undostore.h"
 #include "song/maps/timesigmap.h"
-#include "styles/bandeditform.h"
-#include "styles/bandform.h"
-#include "styles/bandservices.h"
-#include "styles/bandtooldlg.h"
-#include "styles/bandfixture.h"
+#include "styles/windows/bandeditform.h"
+#include "styles/windows/bandform.h"
+#include "styles/windows/bandservices.h"
+#include "styles/windows/bandtooldlg.h"
+#include "stylemodel/bandfixture.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
@@ -161,7 +163,11 @@ protected:
     {
         const std::string text = TranslateE(textId);
         EXPECT_NE(text, ".E.") << "text " << textId << " is missing";
-        const std::string first = text.substr(0, text.find('#'));
+        // The text up to its first line end or its first argument (the box
+        // may break the line before that).
+        std::string first = text.substr(0, std::min(text.find('#'), text.find("%1")));
+        while (!first.empty() && first.back() == ' ')
+            first.pop_back();
         for (const std::string &box : shown)
             if (box.find(first) != std::string::npos)
                 return true;
@@ -268,30 +274,81 @@ TEST_F(BandPanelTest, StyleSettingsOutOfRangeFallBackToTheFirstAndAreWrittenBack
     EXPECT_EQ(SeqIntSetting(sidBandStyle), 0);
 }
 
-TEST_F(BandPanelTest, AStyleThatCannotBeReadIsNamedAndTheStyleHeldStays)
+TEST_F(BandPanelTest, AnEntryThatCannotBeUsedIsGreyedSaysWhyWhenChosenAndTheStyleHeldStays)
 {
     OpenPanel();
-    const TStyleObject *held = session_->CurrentStyle().get();
-    ASSERT_NE(held, nullptr);
-    for (const std::string &file : {broken, FromQString(Home("styles/missing.sty"))}) {
-        SCOPED_TRACE(file);
-        if (file != broken)
-            (*session_->StyleDirList())[0].Files[2].FileName = file;
+    const std::string keyboard = FromQString(Home("styles/keyboard.sty"));
+    const std::string text = FromQString(Home("styles/text.sty"));
+    std::ofstream(keyboard, std::ios::binary) << "MThd" << std::string("\0\0\0\6\0\0\0\1\0\x60", 10);
+    std::ofstream(text, std::ios::binary) << "[Pop]\r\n";
+    struct Case {
+        std::string File;
+        int32_t Says;    // the text the box shows
+        bool Greyed;     // a damaged style file shows as a style until it is read
+    };
+    const Case cases[] = {
+        {broken, 12982, false},
+        {FromQString(Home("styles/missing.sty")), 15690, true},
+        {keyboard, 15691, true},
+        {text, 15692, true},
+    };
+    const QColor normal = panel->StyleList->item(0)->foreground().color();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.File);
+        (*session_->StyleDirList())[0].Files[2].FileName = c.File;
+        RefreshBandPanels(*window_->BandServices());
+        const TStyleObject *held = session_->CurrentStyle().get();
+        ASSERT_NE(held, nullptr);
+        QListWidgetItem *item = panel->StyleList->item(2);
+        EXPECT_EQ(item->foreground().color() != normal, c.Greyed);
+        EXPECT_EQ(!item->toolTip().isEmpty(), c.Greyed);
         TBoxAnswers boxes({1});
         panel->StyleListClick(2);
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        // The box breaks the path after its slashes: its name stands whole.
-        EXPECT_NE(boxes.Shown()[0].find(FromQString(QFileInfo(ToQString(file)).fileName())), std::string::npos)
-            << boxes.Shown()[0];
-        EXPECT_TRUE(Names(boxes.Shown(), 12982));
+        EXPECT_TRUE(Names(boxes.Shown(), c.Says)) << boxes.Shown()[0] << " | " << TranslateE(c.Says);
+        if (c.Says != 15691)
+            // The box breaks the path after its slashes: its name stands whole.
+            EXPECT_NE(boxes.Shown()[0].find(FromQString(QFileInfo(ToQString(c.File)).fileName())), std::string::npos)
+                << boxes.Shown()[0];
         EXPECT_EQ(session_->CurrentStyle().get(), held);
     }
+    // The panel opened on such an entry says nothing and holds no style.
+    SetSeqIntSetting(sidBandStyle, 2);
+    session_->CurrentStyle().reset();
+    {
+        TBoxAnswers none({});
+        RefreshBandPanels(*window_->BandServices());
+        EXPECT_TRUE(none.Shown().empty());
+    }
+    EXPECT_FALSE(session_->CurrentStyle());
+    EXPECT_FALSE(panel->StylemakerBttn->isEnabled());
     // The 3/4 style loads.
     TBoxAnswers none({});
     panel->StyleListClick(1);
     EXPECT_TRUE(none.Shown().empty());
     EXPECT_EQ(session_->CurrentStyle()->TimeCode, 3);
     EXPECT_EQ(SeqIntSetting(sidBandStyle), 1);
+}
+
+TEST_F(BandPanelTest, TheStyleListFollowsTheStyleManagersOK)
+{
+    OpenPanel();
+    const std::string four = (*session_->StyleDirList())[0].Files[0].FileName;
+    window_->StyleManager = [&](int, TStyleDirList &list, const std::string &) {
+        list.push_back({"Mine", "Mine", false, {{"Again", four}}});
+        list[0].Files.pop_back();
+        return true;
+    };
+    window_->DefinitionCommand("StyleVerwaltung");
+    EXPECT_EQ(panel->StyleDirCombo->Items(), (std::vector<std::string>{"Band", "Mine"}));
+    EXPECT_EQ(panel->StyleList->count(), 2);
+    // Cancel leaves the panel as it is.
+    window_->StyleManager = [](int, TStyleDirList &list, const std::string &) {
+        list.clear();
+        return false;
+    };
+    window_->DefinitionCommand("StyleVerwaltung");
+    EXPECT_EQ(panel->StyleDirCombo->Items(), (std::vector<std::string>{"Band", "Mine"}));
 }
 
 TEST_F(BandPanelTest, TranspositionStepsWrapAndShowSixTwice)
@@ -378,7 +435,7 @@ TEST_F(BandPanelTest, EachArrangementGeneratesInOneStepThatUndoes)
     struct Case {
         TC2_SpeedBttn *button;
         int bars;                 // band bars the structure plays
-        const char *firstPart;    // the drum track's first part
+        const char *firstPart;    // the first part of the first generated track
         bool loop;
     };
     const Case cases[] = {{panel->DoAButton, 4, "A First 0+2 6", false},
@@ -398,7 +455,11 @@ TEST_F(BandPanelTest, EachArrangementGeneratesInOneStepThatUndoes)
         EXPECT_TRUE(Generate().empty());
         ASSERT_EQ(Steps(), steps + 1) << "one undo step";
         EXPECT_EQ(song->BandStruct.Count(), c.bars);
-        const std::vector<std::string> parts = bandfixture::PartLayout(*song, 1);
+        // The song's hidden tracks (its title and words) get no parts: the
+        // first instrument track that does.
+        std::vector<std::string> parts;
+        for (int t = FirstAccompanimentTrack; parts.empty() && t <= TTapeSong::TrackCount; ++t)
+            parts = bandfixture::PartLayout(*song, t);
         ASSERT_FALSE(parts.empty());
         EXPECT_EQ(parts.front(), c.firstPart);
         if (c.loop) {
@@ -629,6 +690,14 @@ TEST_F(BandPanelTest, ChordsTypedAsANewUserWouldLandOnBeatsOneAndThree)
     const int steps = Steps();
     ClickAbove(1, 1);
     ASSERT_TRUE(panel->IsEditing()) << "a click above the beat opens the box";
+    // The empty box shows before anything is typed: framed, as wide as a
+    // chord name, above the bar's staff.
+    const QLineEdit *box = panel->Editor()->ChordBox();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->hasFrame());
+    EXPECT_GE(box->width(), 40);
+    EXPECT_GT(box->height(), box->fontMetrics().height());
+    EXPECT_TRUE(panel->Editor()->rect().contains(box->geometry())) << "the box lies inside the sheet";
     QTest::keyClicks(panel->Editor()->ChordBox(), "am7");
     QTest::keyClick(panel->Editor()->ChordBox(), Qt::Key_Return);
     // In 4/4 the box moves on to the bar's third beat.
@@ -769,8 +838,21 @@ TEST_F(BandPanelTest, PicturesToLookAt)
     if (!SavingGrabs())
         GTEST_SKIP() << "SONAVIA_SAVE_GRABS not set";
     RegisterProgramFonts(std::string(SONAVIA_PROGRAM_DIR) + "/");
+    TallPanel();
     bars = {{"IS", {"C", "", "Am7"}}, {"", {"F", "", "G7"}}, {"[", {"C"}}, {"]F", {"G", "", "C"}}};
     OpenPanel();
+    // A shipped style, generated into the song.
+    TStyleDirList shipped = ParseStyleDirList(ReadTextLines(ProgramFolder + "Styles/" + StyleDirFileName));
+    for (TStyleDir &dir : shipped)
+        for (TStyleFile &file : dir.Files)
+            file.FileName = ProgramFolder + "Styles/" + file.FileName;
+    session_->StyleDirList() = std::make_unique<TStyleDirList>(shipped);
+    RefreshBandPanels(*window_->BandServices());
+    panel->StyleListClick(0);
+    ASSERT_EQ(session_->CurrentStyle()->Name, "8-Beat Pop");
+    EXPECT_TRUE(Generate().empty());
+    // The chord box open on the last bar's first beat, as a click opens it.
+    ClickAbove(3, 1);
     panel->ShowBandTool(QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(40, 50));
     for (bool dark : {false, true}) {
         const QString palette = dark ? QStringLiteral("dark") : QStringLiteral("light");

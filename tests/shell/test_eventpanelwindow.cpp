@@ -169,4 +169,54 @@ TEST_F(EventPanelWindow, TheEditButtonChangesTheNoteInTheDialogAsOneStep)
     ExpectUndoGivesTheSavedSong(saved);
 }
 
+// A note moved by the dialog onto the start of a later note of another key:
+// the list sorts again and the mark goes with the moved note, so Delete
+// deletes that note, not the one that came into its row.
+TEST_F(EventPanelWindow, TheMarkFollowsTheChangedNoteAndDeleteDeletesIt)
+{
+    ClickANote();
+    const TEditObj moved = form_->Rows()[size_t(form_->CurrentRow())];
+    const auto notesAt = [this](int32_t tick, int key) {
+        int n = 0;
+        for (const TEditObj &r : form_->Rows())
+            n += r.Kind == erNote && r.Tick == tick && r.Data1 == key;
+        return n;
+    };
+    int32_t tick = -1;
+    int otherKey = -1;
+    for (const TEditObj &r : form_->Rows())
+        if (tick < 0 && r.Kind == erNote && r.Track == moved.Track && r.Tick > moved.Tick && r.Data1 != moved.Data1 &&
+            notesAt(r.Tick, moved.Data1) == 0) {
+            tick = r.Tick;
+            otherKey = r.Data1;
+        }
+    ASSERT_GE(tick, 0) << "no later note of another key";
+    const std::string saved = SongTextOf(*song_);
+    QTimer::singleShot(0, [tick] {
+        TEventDlg *dialog = TEventForm::OpenDialog;
+        ASSERT_TRUE(dialog);
+        dialog->ShowPosition(tick);
+        dialog->EventOkClick();
+    });
+    QTest::mouseClick(form_->EditButton(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_EQ(song_->UndoStore.UndoList().Count(), 1);
+    ASSERT_GE(form_->CurrentRow(), 0);
+    const TEditObj &marked = form_->Rows()[size_t(form_->CurrentRow())];
+    EXPECT_EQ(marked.Tick, tick);
+    EXPECT_EQ(marked.Data1, moved.Data1) << "the mark is on the moved note";
+    EXPECT_EQ(form_->SelectedRows(), std::vector<int>{form_->CurrentRow()});
+
+    // The dialog closed, the main window is active again with the list's focus.
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    form_->ListBox()->setFocus();
+    ASSERT_TRUE(form_->ListBox()->hasFocus());
+    QTest::keyClick(form_->ListBox(), Qt::Key_Delete);
+    ASSERT_EQ(song_->UndoStore.UndoList().Count(), 2);
+    EXPECT_EQ(notesAt(tick, moved.Data1), 0) << "the moved note is deleted";
+    EXPECT_EQ(notesAt(tick, otherKey), 1) << "the note it met stays";
+    songForm_->UndoRedo(true);
+    ExpectUndoGivesTheSavedSong(saved);
+}
+
 }  // namespace eventpanelwindow_tests

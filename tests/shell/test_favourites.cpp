@@ -27,7 +27,7 @@
 #include "scoreeditor/page/scoreeditor.h"
 #include "shell/song/songform.h"
 #include "shell/song/songscoreview.h"
-#include "styles/stylefiles.h"
+#include "styles/model/stylefiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +36,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fstream>
 
 namespace {
 
@@ -82,14 +84,6 @@ QAction *ItemNamed(const QMenu &menu, const QString &text)
         if (action->text() == text)
             return action;
     return nullptr;
-}
-
-size_t FileCount(const TStyleDirList &list)
-{
-    size_t count = 0;
-    for (const TStyleDir &dir : list)
-        count += dir.Files.size();
-    return count;
 }
 
 } // namespace
@@ -173,24 +167,41 @@ TEST_F(ShellTest, AFirstStartWritesTheDefaultStylesAndAnEmptyFavouritesFile)
     ASSERT_NE(session_->FavouritesList(), nullptr);
     EXPECT_TRUE(session_->NotationNotices().empty());
     const TStyleDirList styles = *session_->StyleDirList();
-    std::vector<std::pair<std::string, size_t>> folders;
+    // The shipped styles by folder, then the user's own folder; each row
+    // names the copy in the data folder's style folder, ready to load.
+    TStyleDirList shipped = ParseStyleDirList(ReadTextLines(ProgramFolder + "Styles/" + StyleDirFileName));
+    ASSERT_FALSE(shipped.empty());
+    for (TStyleDir &dir : shipped)
+        for (TStyleFile &file : dir.Files)
+            file.FileName = DataFolder + "Styles/" + file.FileName;
+    shipped.push_back({"User", "User", false, {}});
+    EXPECT_EQ(styles, shipped);
     for (const TStyleDir &dir : styles)
-        folders.emplace_back(dir.Name, dir.Files.size());
-    EXPECT_EQ(folders, (std::vector<std::pair<std::string, size_t>>{
-                           {"Standard Styles", 25}, {"Pack 1", 15}, {"Pack 2", 20}, {"Pack 3", 10}, {"User", 0}}));
-    EXPECT_EQ(FileCount(styles), 70u);
-    // The rows point into the style folder the data folder has, spelt as it is.
-    EXPECT_TRUE(QDir(ToQString(DataFolder + "Styles")).exists());
-    EXPECT_EQ(styles[0].Files[0], (TStyleFile{"Blues slow", DataFolder + "Styles/Standard/Bluesslw.sty"}));
-    EXPECT_EQ(styles[1].Files[2], (TStyleFile{"Hip Hop&1", DataFolder + "Styles/Pack1/Hiphop1.sty"}));
+        for (const TStyleFile &file : dir.Files)
+            EXPECT_EQ(StyleFileState(file.FileName), TStyleFileState::Ready) << file.FileName;
     const std::vector<std::string> lines = ReadTextLines(DataFolder + StyleDirFileName);
     EXPECT_EQ(lines.back(), "[User]");
-    EXPECT_EQ(lines.size(), 70u + 4 * 2 + 1);
     EXPECT_TRUE(session_->FavouritesList()->empty());
     EXPECT_EQ(ReadFileBytes(DataFolder + FavouritesFileName), "");
     // The next start reads what the first one wrote, unchanged.
     session_->LoadNotationLibraries();
     EXPECT_EQ(*session_->StyleDirList(), styles);
+}
+
+TEST_F(ShellTest, AFirstStartCopiesTheShippedGripLibrariesAndKeepsTheUsersOwn)
+{
+    // The user's own ukulele library stays; the guitar library comes from the program.
+    Start(false);
+    QDir().mkpath(ToQString(DataFolder));
+    {
+        std::ofstream own(DataFolder + "Ukulele.glb", std::ios::binary);
+        own << "mine";
+    }
+    session_->LoadNotationLibraries();
+    const std::string shipped = ReadFileBytes(ProgramFolder + "GitLib.glb");
+    EXPECT_FALSE(shipped.empty());
+    EXPECT_TRUE(ReadFileBytes(DataFolder + "GitLib.glb") == shipped) << "a copy of the program's grip library";
+    EXPECT_EQ(ReadFileBytes(DataFolder + "Ukulele.glb"), "mine");
 }
 
 TEST_F(ShellTest, TheFavouritesOfTheSettingsFolderServeWhenTheDataFolderHasNone)

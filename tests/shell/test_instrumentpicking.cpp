@@ -9,7 +9,7 @@
 #include "document/song.h"
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiapi.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiengine.h"
 #include "shell/song/songform.h"
 #include "shell/song/tapeview.h"

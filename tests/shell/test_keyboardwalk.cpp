@@ -11,6 +11,7 @@
 #include "controls/controlstyle.h"
 #include "controls/panes.h"
 #include "controls/buttons/speedbttn.h"
+#include "controls/buttons/textbttn.h"
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"

@@ -11,7 +11,7 @@
 #include "song/instruments/entrytext.h"
 #include "song/instruments/instritem.h"
 #include "song/instruments/instrsysex.h"
-#include "styles/stylefiles.h"
+#include "styles/model/stylefiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

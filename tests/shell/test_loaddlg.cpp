@@ -2,6 +2,7 @@
 // information, OK, Enter and double clicks on files and folders, rename,
 // new folder and the trash, and a karaoke file chosen from the toolbar's Load
 // opening as it does from the command line.
+#include "controls/buttons/speedbttn.h"
 #include "shellfixture.h"
 #include "savegrabs.h"
 #include "modaldriver.h"

@@ -13,7 +13,7 @@
 
 #include "document/song.h"
 #include "platform/midi/midiapi.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,7 @@
 // The note editor on real songs opened through the File menu and shown from
 // the tape view's part view by keys: the drum grid shows a row for every key
 // the part plays, kit or not, and edits there.
+#include "sequencer/arrangement/partroll.h"
 #include "shellfixture.h"
 #include "modaldriver.h"
 #include "savegrabs.h"

@@ -12,7 +12,7 @@
 #include "layout/pagelines.h"
 #include "platform/midi/midiapi.h"
 #include "platform/midi/memoryport.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiengine.h"
 #include "scoreeditor/line/lineeditor.h"
 #include "scoreeditor/page/scoreeditor.h"

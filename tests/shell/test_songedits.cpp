@@ -19,7 +19,7 @@ protected:
         Start(false);
         session_->StartEngine();
         session_->LoadLibrary();
-        views = std::make_unique<TRecordingViews>(log);
+        views = std::make_unique<TRecordingViews>(log, std::set<int>{2, 3}, true);
         const TOpenResult opening = session_->OpenFile(ScoresData("bach_846.mid"));
         song = opening.Song;
         ASSERT_TRUE(song) << opening.Error;
@@ -151,14 +151,14 @@ TEST_F(SongEdits, ADrumFamilyThenAMelodicInstrumentSetAndResetTheDrumKeyTypeAndT
 
 TEST_F(SongEdits, ReplacingPartNotesIsOneStepWhoseReportTheShownViewFollowsAndAnEmptyOldListInserts)
 {
-    // Whichever panel asks, the shown view rebuilds from the step's change report.
+    // Whichever panel asks, the shown view hears the step's change report: notes changed.
     struct Case {
         int view;
         int caller;
         const char *refresh;
     };
-    for (const Case &c : {Case{2, 23, "refresh tape line view"}, Case{2, apNoteEditor, "refresh tape line view"},
-                          Case{3, 23, "refresh score"}}) {
+    for (const Case &c : {Case{2, 23, "tape: heard notes"}, Case{2, apNoteEditor, "tape: heard notes"},
+                          Case{3, 23, "score: heard notes"}}) {
         MakeForm(c.view);
         const int track = TrackWithParts();
         TNoteList none, fresh;

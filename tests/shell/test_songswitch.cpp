@@ -156,12 +156,12 @@ TEST_F(SongSwitch, EachSongKeepsItsWindowViewScrollAndSelection)
     EXPECT_EQ(Form(), formB);
 }
 
-// An edit of song A while B shows leaves B's commands alone and refreshes
-// nothing hidden; shown again, A's view gets the refreshes of the change
-// report (without being made again) and the undo command names the edit.
+// An edit of song A while B shows leaves B's commands alone; A's view hears
+// the change report at once and shows it when A shows again (without being
+// made again), and the undo command names the edit.
 TEST_F(SongSwitch, AnEditOfAHiddenSongReachesItsViewWhenItShowsAgain)
 {
-    views = std::make_unique<TRecordingViews>(log, std::set<int>{2});
+    views = std::make_unique<TRecordingViews>(log, std::set<int>{2}, true);
     OpenTwo();
     Show(a);
     Trigger("SequenzerMenu");
@@ -178,34 +178,26 @@ TEST_F(SongSwitch, AnEditOfAHiddenSongReachesItsViewWhenItShowsAgain)
     ASSERT_GT(track, 0);
     DeleteTrack(*a, track);
     EXPECT_EQ(a->UndoStore.UndoList().Count(), 1);
-    EXPECT_TRUE(log.empty()) << log.front();
+    // A's view alone hears it (B's hears B's song); B's commands stay.
+    EXPECT_EQ(log, (std::vector<std::string>{"tape: heard tracks, parts"}));
     EXPECT_FALSE(window_->Action("UndoMenu")->isEnabled());
 
+    log.clear();
     Show(a);
     EXPECT_EQ(Form(), formA);
     EXPECT_EQ(views->Last(), viewB);   // no view was made for A
-    std::vector<std::string> refreshes;
     for (const std::string &line : log) {
         EXPECT_EQ(line.find("restore state"), std::string::npos) << line;
-        if (line.find("refresh ") != std::string::npos)
-            refreshes.push_back(line);
+        EXPECT_EQ(line.find("heard "), std::string::npos) << line;
     }
-    EXPECT_FALSE(refreshes.empty());
     EXPECT_TRUE(window_->Action("UndoMenu")->isEnabled());
 
-    // Held refreshes run once: a second switch refreshes nothing more.
-    Show(b);
-    log.clear();
-    Show(a);
-    for (const std::string &line : log)
-        EXPECT_EQ(line.find("refresh "), std::string::npos) << line;
-
-    // Undone while shown, the view hears it at once as before.
+    // Undone while shown, the view hears it at once.
     log.clear();
     Trigger("UndoMenu");
     EXPECT_EQ(a->UndoStore.UndoList().Count(), 0);
     EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                            [](const std::string &line) { return line.find("refresh ") != std::string::npos; }));
+                            [](const std::string &line) { return line == "tape: heard tracks, parts"; }));
 }
 
 // A closed song frees its kept window, whether shown or hidden.

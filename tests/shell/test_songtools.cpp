@@ -185,6 +185,57 @@ TEST_F(SongTools, TheMidiAnalyserReportsWhatAnImportedFileHolds)
     }
 }
 
+// Each page after the first lists what the imported song holds of its kind;
+// a kind the song lacks says so. Long pages by their first lines.
+TEST_F(SongTools, EveryPageOfTheMidiAnalyserListsWhatTheSongHolds)
+{
+    OpenThroughWindow("popsong.kar");
+    ASSERT_NE(form, nullptr);
+    const std::string none = " The song has nothing of this kind. ";
+    const std::vector<std::vector<std::string>> expected = {
+        {},
+        {"Track 2 Night Road; channel 1; 0 parts; 0 notes ", "Track 3 Words; channel 1; 0 parts; 0 notes ",
+         "Track 4 Melody; channel 1; 1 parts; 46 notes ", "Track 5 Piano; channel 2; 1 parts; 145 notes ",
+         "Track 6 Bass; channel 3; 1 parts; 97 notes ", "Track 7 Drums; channel 10; 1 parts; 300 notes "},
+        {"Track 4, Bar 1 Program 66, bank -/- ", "Track 5, Bar 1 Program 1, bank -/- ",
+         "Track 6, Bar 1 Program 34, bank -/- "},
+        {none},
+        {"Bar 1 104 beats a minute ", "Bar 6 103 beats a minute "},
+        {"Bar 1 4/4 ", "Bar 1 Key: G "},
+        {"Track 4 46 notes, keys 64 to 76, velocities 80 to 100 ",
+         "Track 5 145 notes, keys 63 to 76, velocities 62 to 80 ",
+         "Track 6 97 notes, keys 31 to 55, velocities 87 to 103 ",
+         "Track 7 300 notes, keys 36 to 49, velocities 50 to 110 "},
+        {"Karaoke 54 syllables "},
+        {none},
+        {none},
+        {"Bar 1 Meta event 3: Night Road ", "Bar 1 Meta event 3: Words "},
+    };
+    std::vector<std::vector<std::string>> shown(TMIDIAnalyserDlg::CategoryCount);
+    TModalDriver driver({[&](QWidget &widget) {
+        auto *dialog = qobject_cast<TMIDIAnalyserDlg *>(&widget);
+        ASSERT_NE(dialog, nullptr);
+        for (int page = 1; page < TMIDIAnalyserDlg::CategoryCount; ++page) {
+            dialog->MainMsgListBox->setCurrentRow(page);
+            EXPECT_TRUE(dialog->EventListBox->isVisible()) << page;
+            for (int i = 0; i < dialog->EventListBox->count(); ++i)
+                shown[size_t(page)].push_back(FromQString(dialog->EventListBox->item(i)->text()));
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }});
+    const std::string before = SavedBytes();
+    window_->Action("MIDIAnalyserMenu")->trigger();
+    EXPECT_TRUE(driver.Done());
+    for (int page = 1; page < TMIDIAnalyserDlg::CategoryCount; ++page) {
+        const std::vector<std::string> &want = expected[size_t(page)];
+        std::vector<std::string> got = shown[size_t(page)];
+        if (page == 4 || page == 10)
+            got.resize(std::min(got.size(), want.size()));
+        EXPECT_EQ(got, want) << "page " << page;
+    }
+    EXPECT_TRUE(SavedBytes() == before);
+}
+
 TEST_F(SongTools, TheMidiAnalyserExplainsEachLineAndKeepsItsPlace)
 {
     Open("popsong.kar");
@@ -197,9 +248,9 @@ TEST_F(SongTools, TheMidiAnalyserExplainsEachLineAndKeepsItsPlace)
             dialog->EventListBox->setCurrentRow(line);
             explanations.push_back(FromQString(dialog->MemoBox->toPlainText()));
         }
-        // The other categories show their title over an empty data area.
+        // The other categories show their title over what the song holds of them.
         dialog->MainMsgListBox->setCurrentRow(3);
-        EXPECT_FALSE(dialog->EventListBox->isVisible());
+        EXPECT_TRUE(dialog->EventListBox->isVisible());
         EXPECT_EQ(dialog->PageTitel->text(), ToQString(TranslateE(13551)));
         dialog->MainMsgListBox->setCurrentRow(0);
         EXPECT_NEAR(dialog->DataPercent(), 40, 2);

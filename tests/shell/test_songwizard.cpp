@@ -2,6 +2,7 @@
 // list buttons, the metre, groupings and alla breve, the number edits, the
 // free paper, band songs, and a new song through the main window that takes
 // the tracks and the paper chosen.
+#include "controls/displays/tunegroup.h"
 #include "shellfixture.h"
 #include "savegrabs.h"
 #include "modaldriver.h"
@@ -9,6 +10,7 @@
 #include "controls/displays/printpaper.h"
 #include "controls/displays/tunegroup.h"
 #include "controls/buttons/speedbttn.h"
+#include "controls/displays/tunegroup.h"
 #include "desktoppalettes.h"
 #include "document/arrangement.h"
 #include "document/files/templates.h"
@@ -44,6 +46,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QPixmap>
 #include <QTest>
 #include <QTimer>
@@ -249,6 +252,28 @@ TEST_F(SongWizard, MixerValuesAndTranspositionTakeEveryChange)
     EXPECT_EQ(wizard_->li5_instrument->item(0)->text().toStdString().substr(0, 3), "+24");
     wizard_->li5_instrument->setCurrentRow(24);
     EXPECT_EQ(entry.Offset, 0);
+}
+
+// B major is offered once, by the name the chord-root setting gives the note.
+TEST_F(SongWizard, TheKeyListNamesBMajorOnceAsTheChordRootSettingDoes)
+{
+    for (const bool h : {true, false}) {
+        SCOPED_TRACE(h ? "H" : "B");
+        SettingsFile->SetBoolean(sidChordRootH, h);
+        TSongWizardDlg wizard;
+        wizard.SetupTemplate(*layout_);
+        auto *keys = qobject_cast<QStandardItemModel *>(wizard.TonartComboBox->model());
+        ASSERT_TRUE(keys);
+        QStringList offered;
+        for (int i = 0; i < keys->rowCount(); ++i)
+            if (keys->item(i)->isEnabled() && keys->item(i)->text().contains(QStringLiteral("(5#)")))
+                offered << keys->item(i)->text().simplified();
+        EXPECT_EQ(offered, QStringList{QLatin1String(h ? "H (5#)" : "B (5#)")});
+        // Stepping on from B flat comes to the one offered.
+        wizard.TonartComboBox->setCurrentIndex(12);
+        QTest::keyClick(wizard.TonartComboBox, Qt::Key_Down);
+        EXPECT_EQ(wizard.TonartComboBox->currentText().simplified(), offered.value(0));
+    }
 }
 
 TEST_F(SongWizard, MetreChangesRefillTheGroupingsAndAllaBreve)

@@ -22,7 +22,7 @@
 #include "foundation/translate.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "shell/song/songwindow.h"
-#include "styles/stylemanagerdlg.h"
+#include "styles/windows/stylemanagerdlg.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,9 +7,11 @@
 #include "shellfixture.h"
 #include "desktoppalettes.h"
 
+#include "controls/controlstyle.h"
 #include "document/song.h"
 #include "document/stylesections.h"
 #include "foundation/codepage.h"
+#include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
@@ -18,9 +20,9 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "shell/song/songform.h"
 #include "song/document/undostore.h"
-#include "styles/stylesectiondlgs.h"
-#include "styles/stylesectioneditor.h"
-#include "styles/stylesectionrules.h"
+#include "styles/windows/stylesectiondlgs.h"
+#include "styles/windows/stylesectioneditor.h"
+#include "styles/model/stylesectionrules.h"
 #include "support/golden.h"
 
 #include <QAction>
@@ -257,7 +259,10 @@ TEST_F(StyleSectionEditor, EveryControlOfACtabAndACtb2EntryAndOkIsOneStep)
         // The mixed list: the error text in red, the Ctb2 controls.
         auto *total = Child<QLabel>(form, "TotalLabel");
         EXPECT_EQ(total->text(), "Ctab Error: different Ctab types in this style");
-        EXPECT_EQ(total->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        // Red, as dark as it must be to read on the form's ground.
+        const QColor red = total->palette().color(QPalette::WindowText);
+        EXPECT_EQ(red, ColorFromWin(ReadableOn(clRed, WinFromColor(total->palette().color(QPalette::Window)))));
+        EXPECT_GT(red.red(), red.green() + red.blue());
         EXPECT_TRUE(Child<QTabBar>(form, "CtabTabControl")->isVisible());
         EXPECT_FALSE(Child<QLineEdit>(form, "NameEdit")->isEnabled());
         EXPECT_TRUE(Child<QPushButton>(form, "ChangeCtabBttn")->isEnabled());
@@ -504,6 +509,31 @@ TEST_F(StyleSectionEditor, CancelAndEscapeLeaveTheSong)
     ASSERT_TRUE(RunEditor([](TCASMForm &form) { Click(form, "CloseBttn"); }));
     EXPECT_EQ(Steps(), 0);
     EXPECT_FALSE(song->Modified);
+}
+
+TEST_F(StyleSectionEditor, ChordTypesAreNamedInTheProgramsLanguage)
+{
+    Open();
+    struct Case {
+        const char *Letter;
+        const char *Major, *Minor, *Seventh;
+    };
+    for (const Case &c : {Case{"e", "Maj", "min", "7th"}, Case{"d", "Dur", "moll", "Dur7"}}) {
+        SCOPED_TRACE(c.Letter);
+        SettingsFile->SetString(sidLanguageLetter, c.Letter);
+        LoadLanguage();
+        TCASMForm form;
+        const auto *types = form.findChild<QComboBox *>(QStringLiteral("ChordTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->itemText(0), QString::fromUtf8(c.Major));
+        EXPECT_EQ(types->itemText(8), QString::fromUtf8(c.Minor));
+        EXPECT_EQ(types->itemText(19), QString::fromUtf8(c.Seventh));
+        TCtab_Data entry = {};
+        TCASMMuteFrom mute;
+        mute.Setup(entry, TCASMMuteFrom::ChordMode);
+        EXPECT_EQ(mute.Box(0)->text(), QString::fromUtf8(c.Major));
+        EXPECT_EQ(mute.Box(8)->text(), QString::fromUtf8(c.Minor));
+    }
 }
 
 TEST_F(StyleSectionEditor, TheEntryControlsAreReachedByTheTabKey)

@@ -7,6 +7,8 @@
 #include "foundation/codepage.h"
 #include "editing/noteoperations.h"
 #include "editing/partoperations.h"
+#include "editing/structureoperations.h"
+#include "editing/tape/songarrangementedits.h"
 #include "editing/songedit.h"
 #include "editing/trackoperations.h"
 #include "layout/printsection.h"
@@ -20,8 +22,11 @@
 #include "song/events/midimsg.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
+#include "support/songtext.h"
 
 #include <QFile>
+
+#include <functional>
 
 namespace {
 
@@ -116,5 +121,67 @@ TEST_F(ShellTest, AWorkingScoreGainsAStaffForATrackThatComesIntoUseAndUndoTakesI
         EXPECT_EQ(score.PrintSection->PrintTrackList->FindTrack(track), nullptr);
         EXPECT_EQ(score.PrintSection->PrintTrackList->Count(), printTracks);
         EXPECT_EQ(line.StaffCount(), staves);
+    }
+}
+
+// The staves follow the tracks inside the edit that changes them: the edit
+// that takes a track's last part (the track deleted, or its parts moved to
+// another track) takes its staff and main-score flag with it in the same
+// step, and undo brings the parts, the staff and the flag back, the saved
+// song byte for byte.
+TEST_F(ShellTest, UndoOfAnEditTakingATracksLastPartBringsBackItsStaff)
+{
+    Start();
+    const std::string midi = FromQString(Home("fugue.mid"));
+    QFile::copy(ToQString(ScoresData("bach_846.mid")), ToQString(midi));
+    const TOpenResult opening = session_->OpenFile(midi);
+    TTapeSong *song = opening.Song;
+    ASSERT_TRUE(song) << opening.Error;
+    window_->show();
+    window_->ShowSong(*song);
+    auto *songWindow = dynamic_cast<TSongForm *>(window_->SongWindow());
+    ASSERT_NE(songWindow, nullptr);
+    TScoreData &work = *song->GetScoreData(-1);
+    int track = -1;
+    for (int t = 1; t <= TTapeSong::TrackCount && track < 0; ++t)
+        if (song->Track(t)->Parts->Count() > 0 && work.PrintSection->PrintTrackList->FindTrack(t))
+            track = t;
+    ASSERT_GT(track, 0) << "a track with parts and a staff";
+    const int unused = FirstUnusedTrack(*song);
+    ASSERT_GT(unused, 0);
+
+    struct TCase {
+        const char *Name;
+        std::function<void(TSongEdit &)> Edit;
+    };
+    const TCase cases[] = {
+        {"the track deleted", [&](TSongEdit &edit) { ASSERT_TRUE(DoDeleteTrack(edit.Record(), *song, track)); }},
+        {"its parts moved to an unused track",
+         [&](TSongEdit &edit) {
+             TSongArrangementEdits arrangement;
+             edit.Take(arrangement.MoveTrack(*song, track, unused, false));
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string saved = SongTextOf(*song);
+        const int staves = work.PrintSection->PrintTrackList->Count();
+        {
+            TSongEdit edit(*song, 13270);
+            c.Edit(edit);
+            ASSERT_TRUE(edit.Commit());
+        }
+        ASSERT_EQ(song->Track(track)->Parts->Count(), 0);
+        EXPECT_EQ(work.PrintSection->PrintTrackList->FindTrack(track), nullptr) << "the staff goes with the parts";
+        EXPECT_FALSE(song->Track(track)->ShowInMainScore);
+        const std::string edited = SongTextOf(*song);
+        songWindow->UndoRedo(true);
+        EXPECT_NE(work.PrintSection->PrintTrackList->FindTrack(track), nullptr) << "undo brings the staff back";
+        EXPECT_EQ(work.PrintSection->PrintTrackList->Count(), staves);
+        EXPECT_TRUE(song->Track(track)->ShowInMainScore);
+        EXPECT_TRUE(SongTextOf(*song) == saved) << "the saved song after undo";
+        songWindow->UndoRedo(false);
+        EXPECT_TRUE(SongTextOf(*song) == edited) << "the saved song after redo";
+        songWindow->UndoRedo(true);
     }
 }

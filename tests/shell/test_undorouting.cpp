@@ -1,7 +1,7 @@
 // Undo and redo routing of the song window: seeded random edits through the
 // edit entry points on an imported MIDI song undone to the saved bytes and
 // redone to the after-state, nothing while playing, the captions and hints,
-// the refresh steps reaching the views, and the play position of Kind 16.
+// the change report each view hears, and the play position of Kind 16.
 #include "shellfixture.h"
 #include "recordingview.h"
 
@@ -64,7 +64,7 @@ protected:
         Start();
         SettingsFile->SetInteger(UndoDepthSettingId, 1000);
         views.reset();
-        views = std::make_unique<TRecordingViews>(log);
+        views = std::make_unique<TRecordingViews>(log, std::set<int>{2, 3}, true);
         const TOpenResult opening = session_->OpenFile(ScoresData("bach_846.mid"));
         song = opening.Song;
         ASSERT_TRUE(song) << opening.Error;
@@ -275,13 +275,13 @@ TEST_F(UndoRouting, TheCaptionsAndHintsFollowTheStore)
     EXPECT_TRUE(window_->Action("UndoMenu")->isEnabled());
 }
 
-TEST_F(UndoRouting, TheRefreshStepsOfEachKindReachTheViewShown)
+TEST_F(UndoRouting, TheViewShownHearsWhatEachUndoChanged)
 {
     struct Case {
         const char *what;
         int view;
         std::function<void(TSongForm &, TTapeSong &, const TEditTarget &)> edit;
-        std::vector<std::string> refreshes;   // the view's lines after "hide selection", on undo
+        std::string heard;   // the view's line after "hide selection", on undo
     };
     auto notes = [](TSongForm &f, TTapeSong &s, const TEditTarget &t) {
         f.DoPartNoteEdit(1, s, apNoteEditor, t.Track, t.Part, OneNote(35, 80, 0, 60), true);
@@ -294,16 +294,12 @@ TEST_F(UndoRouting, TheRefreshStepsOfEachKindReachTheViewShown)
     auto sysex = [](TSongForm &f, TTapeSong &, const TEditTarget &t) {
         f.DoSysexEdit(1, apEventList, t.Track, t.Part, 5, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
     };
-    const std::vector<std::string> partData{"refresh tape ruler", "refresh tape part selection",
-                                            "refresh tape event list", "refresh tape after part change",
-                                            "refresh tape mixer", "refresh tape line view"};
     const Case cases[] = {
-        {"notes, tape view", 2, notes,
-         {"refresh tape ruler", "refresh tape event list", "refresh tape after part change", "refresh tape line view"}},
-        {"notes, score view", 3, notes, {"refresh score bars"}},
-        {"controllers, tape view", 2, ctrls, partData},
-        {"controllers, score view", 3, ctrls, {"refresh score repaint"}},
-        {"system exclusive, tape view", 2, sysex, partData},
+        {"notes, tape view", 2, notes, "tape: heard notes"},
+        {"notes, score view", 3, notes, "score: heard notes"},
+        {"controllers, tape view", 2, ctrls, "tape: heard part events"},
+        {"controllers, score view", 3, ctrls, "score: heard part events"},
+        {"system exclusive, tape view", 2, sysex, "tape: heard part events"},
     };
     for (const Case &c : cases) {
         ShowImported(c.view);
@@ -311,27 +307,17 @@ TEST_F(UndoRouting, TheRefreshStepsOfEachKindReachTheViewShown)
         c.edit(*form, *song, t);
         log.clear();
         form->UndoRedo(true);
-        // The selection goes first, then the refreshes.
+        // The selection goes first, then the view hears the undo once.
         const std::string hidden = std::string(c.view == 2 ? "tape: " : "score: ") + "hide selection";
         const auto hide = std::find(log.begin(), log.end(), hidden);
         ASSERT_NE(hide, log.end()) << c.what;
-        std::vector<std::string> refreshes;
-        for (auto it = log.begin(); it != log.end(); ++it) {
-            const std::string &line = *it;
-            if (line.find("refresh ") != std::string::npos)
+        std::vector<std::string> heard;
+        for (auto it = log.begin(); it != log.end(); ++it)
+            if (it->find("heard ") != std::string::npos) {
                 EXPECT_GT(it, hide) << c.what;
-            const size_t at = line.find("refresh ");
-            if (at == std::string::npos)
-                continue;
-            // The bar numbers of a score's bars stay out of the table.
-            std::string text = line.substr(at);
-            if (text.rfind("refresh score bars", 0) == 0)
-                text = "refresh score bars";
-            else
-                text = text.substr(0, text.size() - 4);
-            refreshes.push_back(text);
-        }
-        EXPECT_EQ(refreshes, c.refreshes) << c.what;
+                heard.push_back(*it);
+            }
+        EXPECT_EQ(heard, std::vector<std::string>{c.heard}) << c.what;
         End();
     }
 }

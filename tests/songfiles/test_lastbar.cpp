@@ -114,7 +114,8 @@ TEST(SongLastBar, SongtoolRefusesTheFarNoteWithItsMessage)
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 1);
     const std::string err = process.readAllStandardError().toStdString();
-    EXPECT_NE(err.find("Takt 209930"), std::string::npos) << err;
+    // In the tool's language, English.
+    EXPECT_NE(err.find("lies in bar 209930, after bar 9999"), std::string::npos) << err;
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
 }
 

@@ -5,11 +5,18 @@
 #include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/errors.h"
+#include "foundation/textfuncs.h"
 #include "foundation/textfile.h"
 #include "foundation/tickresolution.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <clocale>
 
 namespace {
 
@@ -166,6 +173,49 @@ TEST(SongText, ReadingATextSongSetsTheProgramsResolution)
     EXPECT_EQ(song->SongFolder, folder.Path(""));
     EXPECT_EQ(song->Track(1)->TrackName, "RECORD");
     TickerResolution.SetPPQ(96);
+}
+
+// Numbers in the file never follow the desktop's language: a song written
+// under a German locale (decimal comma) has the same bytes as one written
+// under the C locale, and each reads back as the other.
+TEST(SongText, AGermanLocaleWritesTheSameBytesAndReadsThemBack)
+{
+    TTestFolder folder;
+    auto song = BuildFixtureSong(folder.Path("song.tsn"));
+    struct Case {
+        double NoteSize, LineWidth;
+        const char *Written;
+    } cases[] = {{2.4, 1.5, "NotSize=2.4\r\n"},
+                 {1.85, 0.25, "NotSize=1.85\r\n"},
+                 {0.05, 2.0 / 3, "NotSize=0.05\r\n"}};
+    const QLocale before;
+    const std::string cNumbers = setlocale(LC_NUMERIC, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.NoteSize);
+        TPrintSectionData &section = *song->GetScoreData(0)->PrintSection;
+        section.NotSize = c.NoteSize;
+        section.LineW = c.LineWidth;
+        const std::string path = folder.Path("song.tsn");
+        SaveSongText(path, *song, 0);
+        const std::string plain = FileBytes(path);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        setlocale(LC_NUMERIC, "de_DE.UTF-8");   // where the system has it
+        ASSERT_EQ(LocaleDecimalSeparator(), ',');
+        SaveSongText(path, *song, 0);
+        const std::string german = FileBytes(path);
+        EXPECT_EQ(german, plain);
+        EXPECT_NE(german.find(c.Written), std::string::npos);
+
+        // Read under German, written under C: the same bytes again.
+        auto read = OpenText(path);
+        setlocale(LC_NUMERIC, cNumbers.c_str());
+        QLocale::setDefault(before);
+        ASSERT_TRUE(read);
+        EXPECT_DOUBLE_EQ(read->GetScoreData(0)->PrintSection->NotSize, c.NoteSize);
+        EXPECT_DOUBLE_EQ(read->GetScoreData(0)->PrintSection->LineW, c.LineWidth);
+        SaveSongText(path, *read, 0);
+        EXPECT_EQ(FileBytes(path), german);
+    }
 }
 
 // A damaged message or system exclusive line is refused at its own line;

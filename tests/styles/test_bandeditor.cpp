@@ -2,7 +2,7 @@
 // with the keys, bars selected with the mouse and marked, the play cursor
 // following; every edit one undo step that gives the band song and the song
 // back; the sheet as a recording and as pictures.
-#include "bandfixture.h"
+#include "stylemodel/bandfixture.h"
 
 #include "desktoppalettes.h"
 #include "document/bandscore.h"
@@ -15,7 +15,7 @@
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "song/maps/timesigmap.h"
-#include "styles/bandeditor.h"
+#include "styles/windows/bandeditor.h"
 #include "support/golden.h"
 #include "support/songtext.h"
 
@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <sstream>
 #include <span>
 
 namespace {
@@ -77,12 +79,9 @@ public:
     explicit SheetUndo(TTapeSong &song) : song_(song) {}
     TTapeSong *WindowSong() override { return &song_; }
     bool Playing() override { return false; }
-    bool TapeViewShown() override { return true; }
-    bool ScoreViewShown() override { return false; }
     void ShowCaptions(const TUndoCaptions &) override {}
     void SelectionsHidden() override {}
     void ReturnToPosition(int32_t) override {}
-    void Refresh(const std::vector<TRefreshStep> &) override {}
     void ShowError(const std::string &text) override { ADD_FAILURE() << text; }
 
 private:
@@ -674,6 +673,100 @@ TEST_F(BandSheet, TheCursorFollowsTurnsPagesAndScrollsWithoutClosingTheBox)
     editor_->FollowPosition(BarTick(later));
     EXPECT_TRUE(editor_->PlayCursor());
     QTest::keyClick(editor_->ChordBox(), Qt::Key_Escape);
+}
+
+// ---- Notes on the sheet's staff ----
+
+// The vertical extents (page units) of what a sheet's recording draws: the
+// chord names, and the staves' ink (lines, stems, ledger lines, glyphs).
+struct TSheetInk {
+    std::vector<std::pair<int, int>> Chords, Staff;
+    int FirstStaffLine = -1;   // the top line of the first staff
+};
+
+TSheetInk InkOf(const std::string &recording)
+{
+    TSheetInk ink;
+    std::istringstream lines(recording);
+    for (std::string line; std::getline(lines, line);) {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (std::sscanf(line.c_str(), "LineTo %d,%d -> %d,%d", &x1, &y1, &x2, &y2) == 4 &&
+            line.find("pen=1,") == std::string::npos) {   // the marks' frames are thin
+            ink.Staff.push_back({std::min(y1, y2), std::max(y1, y2)});
+            if (ink.FirstStaffLine < 0 && y1 == y2 && x2 - x1 > 1000)
+                ink.FirstStaffLine = y1;
+        }
+        else if (std::sscanf(line.c_str(), "TextOut %d,%d", &x1, &y1) == 2) {
+            if (line.find("\"Vanto5a Chords\",108") != std::string::npos)
+                ink.Chords.push_back({y1, y1 + 108});
+            else if (line.find("font=\"Vanto6\"") != std::string::npos)
+                ink.Staff.push_back({y1 - 24, y1 + 24});   // a head's height about its baseline
+        }
+    }
+    return ink;
+}
+
+TEST_F(BandSheet, NotesOfTheRecordTrackStayClearOfEveryLinesChordNames)
+{
+    struct TCase {
+        const char *Name;
+        std::vector<uint8_t> Keys;   // half notes from bar 1 on
+        bool LinesMove;              // the lines stand apart from the plain sheet's
+        bool ChordsRise;             // the chord names stand higher over their staff
+    };
+    const TCase cases[] = {
+        {"inside the staff", {64, 67, 72, 77}, false, false},
+        {"a bass line far below", {28, 31, 33, 35, 40, 43, 36, 38}, true, false},
+        {"a melody far above", {84, 88, 91, 96, 100, 93}, true, true},
+        {"both, on every line", {28, 96, 31, 100, 33, 91, 35, 88, 40, 84, 36, 98}, true, true},
+    };
+    const std::vector<BandBarSpec> bars = {{"I", {"C", "", "Am7"}}, {"S", {"Dm7", "", "G7"}}, {"", {"C"}},
+                                           {"", {"F", "B7"}},     {"", {"Em"}},              {"F", {"C", "G"}}};
+    // How far the chord box stands over bar 5's staff (a point at a fixed
+    // height over it).
+    const auto boxLift = [this] {
+        EXPECT_TRUE(editor_->OpenChordAt(BarTick(4)));
+        const std::optional<QPoint> staff = editor_->BeatPoint(4, 1);
+        const int lift = staff ? staff->y() - editor_->ChordBox()->geometry().bottom() : 0;
+        QTest::keyClick(editor_->ChordBox(), Qt::Key_Escape);
+        return lift;
+    };
+    Open(MakeFieldStyle(4, 4), bars, 9, {500, 700});
+    TRecording_Canvas plainRecording;
+    editor_->PaintSheet(plainRecording);
+    const TSheetInk plainInk = InkOf(plainRecording.Text());
+    const std::vector<std::pair<int, int>> &plain = plainInk.Chords;
+    ASSERT_EQ(plain.size(), 10u);
+    ASSERT_GT(plainInk.FirstStaffLine, 0);
+    const int plainLift = boxLift();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open(MakeFieldStyle(4, 4), bars, 9, {500, 700});
+        auto part = std::make_unique<TPart>("Tune", 0, BarTick(6) - 1, NormalPart, 1, 6, 0);
+        for (size_t i = 0; i < c.Keys.size(); ++i) {
+            part->Notes->AddMsg(int32_t(i) * 192, 0x90, c.Keys[i], 100, 0, nullptr);
+            part->Notes->AddMsg(int32_t(i) * 192 + 180, 0x80, c.Keys[i], 0, 0, nullptr);
+        }
+        song_->Track(1)->Parts->Add(std::move(part));
+        editor_->SetSong(nullptr, 0);
+        editor_->SetSong(song_.get(), 0);
+        TRecording_Canvas recording;
+        editor_->PaintSheet(recording);
+        const TSheetInk ink = InkOf(recording.Text());
+        ASSERT_EQ(ink.Chords.size(), plain.size());
+        for (const auto &[top, bottom] : ink.Chords)
+            for (const auto &[from, to] : ink.Staff)
+                EXPECT_TRUE(to < top || from > bottom)
+                    << "a chord name over " << top << ".." << bottom << " meets ink over " << from << ".." << to;
+        EXPECT_EQ(ink.Chords != plain, c.LinesMove) << testing::PrintToString(ink.Chords);
+        EXPECT_EQ(ink.FirstStaffLine - ink.Chords[0].second > plainInk.FirstStaffLine - plain[0].second,
+                  c.ChordsRise)
+            << "the first line's chord names over its staff";
+        // The box opens where the chord names stand.
+        const int lift = boxLift();
+        EXPECT_EQ(lift > plainLift + 2, c.ChordsRise) << lift << " over " << plainLift;
+        EXPECT_GE(lift, plainLift - 1) << "rounding aside";
+    }
 }
 
 // ---- Pictures ----

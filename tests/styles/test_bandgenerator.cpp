@@ -2,7 +2,8 @@
 // structure and chord list it unrolls, the faults of the marks (which change
 // nothing), the one undo step, and seeded generations of a whole band song
 // compared with reviewed dumps.
-#include "bandfixture.h"
+#include "stylemodel/bandfixture.h"
+#include "styles/windows/bandgeneration.h"
 #include "editing/songedit.h"
 #include "editing/undowindow.h"
 #include "foundation/tickresolution.h"
@@ -54,12 +55,9 @@ public:
     explicit BandUndoWindow(TTapeSong *&song) : song_(song) {}
     TTapeSong *WindowSong() override { return song_; }
     bool Playing() override { return false; }
-    bool TapeViewShown() override { return true; }
-    bool ScoreViewShown() override { return false; }
     void ShowCaptions(const TUndoCaptions &) override {}
     void SelectionsHidden() override {}
     void ReturnToPosition(int32_t) override {}
-    void Refresh(const std::vector<TRefreshStep> &) override {}
     void ShowError(const std::string &text) override { ADD_FAILURE() << text; }
 
 private:
@@ -136,13 +134,13 @@ TEST_F(BandGeneratorTest, EachArrangementLaysOutItsPartsStructureAndLoop)
         {"a muted track keeps its settings and gets no parts",
          {{"S", {"C"}}, {"F", {"F"}}}, bandA, {}, {1, 2}, -1, 0,
          [](TTapeSong &s) {
-             s.Track(1)->Condition = NTC_Hide;
-             s.Track(1)->TrackName = "kept";
+             s.Track(FirstAccompanimentTrack)->Condition = NTC_Hide;
+             s.Track(FirstAccompanimentTrack)->TrackName = "kept";
          },
          [](TTapeSong &s) {
-             EXPECT_EQ(s.Track(1)->Condition, NTC_Hide);
-             EXPECT_EQ(s.Track(1)->TrackName, "kept");
-             EXPECT_EQ(s.Track(2)->Parts->Count(), 1);
+             EXPECT_EQ(s.Track(FirstAccompanimentTrack)->Condition, NTC_Hide);
+             EXPECT_EQ(s.Track(FirstAccompanimentTrack)->TrackName, "kept");
+             EXPECT_EQ(s.Track(FirstAccompanimentTrack + 1)->Parts->Count(), 1);
          }},
     };
     for (const Case &c : cases) {
@@ -152,12 +150,12 @@ TEST_F(BandGeneratorTest, EachArrangementLaysOutItsPartsStructureAndLoop)
         if (c.prepare)
             c.prepare(*song);
         ASSERT_EQ(Generate(c.mode), bfNone);
-        EXPECT_EQ(PartLayout(*song, 1), c.parts);
+        EXPECT_EQ(PartLayout(*song, FirstAccompanimentTrack), c.parts);
         EXPECT_EQ(StructureBars(*song), c.structure);
         EXPECT_EQ(song->PlayBlock.LoopStart, c.loopStart);
         EXPECT_EQ(song->PlayBlock.LoopEnd, c.loopEnd);
         EXPECT_EQ(song->PlayBlock.LoopCount, 0);
-        for (int t = 2; t <= 5; ++t)
+        for (int t = FirstAccompanimentTrack + 1; t < FirstAccompanimentTrack + 5; ++t)
             if (!c.prepare)
                 EXPECT_EQ(PartLayout(*song, t), c.parts) << "track " << t;
         if (c.check)
@@ -172,14 +170,14 @@ TEST_F(BandGeneratorTest, TracksTakeTheInstrumentsAndTheChordListTheBandChords)
     const struct {
         int track;
         uint8_t type, keyType, channel;
-    } tracks[] = {{1, 1, 8, 9}, {2, 2, 2, 0}, {3, 2, 1, 1}, {4, 2, 0, 2}, {5, 2, 1, 3}};
+    } tracks[] = {{2, 1, 8, 9}, {3, 2, 2, 0}, {4, 2, 1, 1}, {5, 2, 0, 2}, {6, 2, 1, 3}};
     for (const auto &t : tracks) {
         const TTrackHeader &header = *song->Track(t.track);
         EXPECT_EQ(header.TrackType, t.type) << t.track;
         EXPECT_EQ(header.KeyTyp, t.keyType) << t.track;
         EXPECT_EQ(header.MidiChannel, t.channel) << t.track;
         EXPECT_EQ(header.Condition, 0) << t.track;
-        EXPECT_EQ(header.TrackName, style->Instruments[size_t(t.track - 1)]->Name);
+        EXPECT_EQ(header.TrackName, style->Instruments[size_t(t.track - FirstAccompanimentTrack)]->Name);
     }
     std::vector<std::string> chords;
     for (const TStrCounter *entry : song->ChordList)
@@ -208,7 +206,7 @@ TEST_F(BandGeneratorTest, StyleBarsFollowTheTimeCodeAndPartsTheSongsBars)
     for (const TStrCounter *entry : song->ChordList)
         chords += std::to_string(entry->Tick) + ":" + entry->Text + " ";
     EXPECT_EQ(chords, "0:C 96:D 192:E 288:F 576:G 864:C ");
-    const TPart &part = *song->Track(2)->Parts->Part(0);
+    const TPart &part = *song->Track(FirstAccompanimentTrack + 1)->Parts->Part(0);
     EXPECT_EQ(part.PartStart, 0);
     EXPECT_EQ(part.PartEnd, 4 * 288 - 1);
     for (const TMidiCounter *counter : *part.Notes)
@@ -325,7 +323,7 @@ TEST_F(BandGeneratorTest, SeededGenerationsOfEachModeMatchTheirReviewedDumps)
         ASSERT_EQ(Generate(m.mode, 11), bfNone);
         EXPECT_TRUE(MatchesGoldenText(GenerationDump(*song, 5), std::string(SONAVIA_TEST_DATA "/") + m.file));
         // Every note ends inside its part and no data byte leaves 0..127.
-        for (int t = 1; t <= 5; ++t)
+        for (int t = FirstAccompanimentTrack; t < FirstAccompanimentTrack + 5; ++t)
             for (int p = 0; p < song->Track(t)->Parts->Count(); ++p) {
                 const TPart &part = *song->Track(t)->Parts->Part(p);
                 std::array<int, 128> open{};

@@ -2,7 +2,9 @@
 // with the session's current style as the band panel runs it, shown in the
 // song window's tape view (drums in the drum grid), then undone to the state
 // it was opened in and redone.
-#include "bandfixture.h"
+#include "drumrows.h"
+#include "stylemodel/bandfixture.h"
+#include "styles/windows/bandgeneration.h"
 #include "foundation/codepage.h"
 #include "foundation/stream.h"
 #include "foundation/woxlist.h"
@@ -17,7 +19,7 @@
 #include "shell/song/tapeview.h"
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiapi.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiengine.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
@@ -174,12 +176,13 @@ TEST_F(BandSession, AnOpenedBandSongIsGeneratedShownAndUndoneAsOneStep)
     ASSERT_TRUE(generation.Edit->Commit());
     EXPECT_EQ(song->UndoStore.UndoList().Count(), steps + 1);
     const std::string generated = State(*song);
-    EXPECT_EQ(PartLayout(*song, 1), (std::vector<std::string>{"Intro 0+1 1", "A First 1+2 6", "B First 3+2 6",
-                                                               "A Repeat 5+2 8", "B Repeat 7+2 8", "A Last 9+2 6",
-                                                               "B Last 11+2 23"}));
+    EXPECT_EQ(PartLayout(*song, FirstAccompanimentTrack),
+              (std::vector<std::string>{"Intro 0+1 1", "A First 1+2 6", "B First 3+2 6", "A Repeat 5+2 8",
+                                        "B Repeat 7+2 8", "A Last 9+2 6", "B Last 11+2 23"}));
 
     // The drum part opens in the drum grid, a chord part in the key grid.
-    for (const auto &[track, drums] : {std::pair{1, true}, std::pair{3, false}}) {
+    for (const auto &[track, drums] :
+         {std::pair{FirstAccompanimentTrack, true}, std::pair{FirstAccompanimentTrack + 2, false}}) {
         SCOPED_TRACE(track);
         TPart *part = song->Track(track)->Parts->Part(1);
         // Selected as a click selects it, then opened as a double click opens it.
@@ -229,4 +232,42 @@ TEST_F(BandSession, AnOpenedBandSongIsGeneratedShownAndUndoneAsOneStep)
     EXPECT_EQ(State(*song), opened);
     ASSERT_TRUE(UndoRedo(*form, false));
     EXPECT_EQ(State(*song), generated);
+}
+
+TEST_F(BandSession, TheNoteEditorsDrumGridWritesAndDrawsTheKeyItsLabelNames)
+{
+    TTapeSong made("made");
+    MakeBandSong(made, {{"S", {"C"}}, {"", {"F"}}, {"F", {"G7"}}});
+    const std::vector<uint8_t> bytes = BandSongFileBytes(*made.BandSong);
+    const std::string path = Path("drums.bsn");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                 std::streamsize(bytes.size()));
+    const TOpenResult opening = session_->OpenFile(path);
+    TTapeSong *song = opening.Song;
+    ASSERT_TRUE(song) << opening.Error;
+    song->ViewState.ViewKind = 2;
+    window_->resize(1400, 900);
+    window_->show();
+    window_->ShowSong(*song);
+    auto *form = qobject_cast<TSongForm *>(window_->SongWindow());
+    ASSERT_NE(form, nullptr);
+    auto *tape = dynamic_cast<TTapeView *>(form->View()->Widget());
+    ASSERT_NE(tape, nullptr);
+    // Drums of a kit the library has, generated into their track.
+    std::unique_ptr<TStyleObject> style = FixtureStyle();
+    style->Instruments[0]->Instrument->InstrName = "Bass Drum 1";
+    TGenRandom random(7);
+    ASSERT_EQ(GenerateBand(*song, *style, bandA, random, session_->Library()), bfNone);
+    const int track = FirstAccompanimentTrack;
+    TPart *part = song->Track(track)->Parts->Part(0);
+    ASSERT_NE(part, nullptr);
+    song->SelectedParts.ClearItems();
+    song->SelectedParts.Add(std::make_unique<TSelListObject>(track, part));
+    part->Selected = true;
+    tape->OpenPartInEditor(track, part);
+    QCoreApplication::processEvents();
+    ASSERT_NE(tape->LowerPanel(), nullptr);
+    auto *editor = dynamic_cast<TEditorForm *>(tape->LowerPanel()->Widget());
+    ASSERT_TRUE(editor && editor->GridForm());
+    CheckDrumRowsAgree(*editor->GridForm(), [&]() -> TPart & { return *song->Track(track)->Parts->Part(0); });
 }

@@ -3,8 +3,8 @@
 #include "controls/controlstyle.h"
 #include "desktoppalettes.h"
 #include "platform/canvas/surfaces.h"
-#include "styles/ownstyle.h"
-#include "styles/styledraw.h"
+#include "styles/model/ownstyle.h"
+#include "styles/windows/styledraw.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 

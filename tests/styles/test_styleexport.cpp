@@ -1,6 +1,6 @@
 // A keyboard style opened through the program's open path, exported from
 // the File menu as a style file and read again.
-#include "stylefixture.h"
+#include "stylemodel/stylefixture.h"
 
 #include "controls/dialogs/messagedlg.h"
 #include "document/song.h"

@@ -3,7 +3,7 @@
 // and by the keys in plain and in generator mode. It edits a copy: OK hands
 // the settings back, Cancel leaves the style's bytes as they were, Save
 // writes the style to its file and clears its modified mark.
-#include "bandfixture.h"
+#include "stylemodel/bandfixture.h"
 
 #include "desktoppalettes.h"
 #include "support/golden.h"
@@ -26,7 +26,7 @@
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrument.h"
-#include "styles/styleinstrumentdlg.h"
+#include "styles/windows/styleinstrumentdlg.h"
 
 #include <QApplication>
 #include <QDir>

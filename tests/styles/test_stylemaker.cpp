@@ -5,13 +5,17 @@
 // discard question, one bar through the part clipboard at another
 // resolution, the preview on the engine's memory port and the program-wide
 // tick resolution around it all.
-#include "bandfixture.h"
+#include "shell/song/enginestylesound.h"
+#include "drumrows.h"
+#include "stylemodel/bandfixture.h"
 
 #include "desktoppalettes.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "support/golden.h"
 
 #include "controls/displays/ledcontrols.h"
+#include "controls/sliders/alscrollbar.h"
+#include "dialogs/songdialogs/deleteinsertbarsdlg.h"
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "foundation/codepage.h"
@@ -22,8 +26,9 @@
 #include "foundation/translate.h"
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiapi.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiengine.h"
+#include "sequencer/noteeditor/drumgrid.h"
 #include "sequencer/noteeditor/editorform.h"
 #include "sequencer/eventlist/eventform.h"
 #include "sequencer/noteeditor/multigridform.h"
@@ -33,8 +38,8 @@
 #include "song/document/startglobals.h"
 #include "song/document/track.h"
 #include "song/events/midimsg.h"
-#include "styles/stylemaker.h"
-#include "styles/stylepreviewplayer.h"
+#include "styles/windows/stylemaker.h"
+#include "styles/model/stylepreviewplayer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -114,8 +119,8 @@ protected:
 
         dataFolder_ = FromQString(home) + "/data/";
         QDir().mkpath(ToQString(dataFolder_));
-        dirs_ = LoadStyleDirectory(dataFolder_);
-        services_.Engine = MidiEngine();
+        dirs_ = LoadStyleDirectory(dataFolder_, ProgramFolder);
+        services_.Sound = ProgramStyleSound();
         services_.Port = uint8_t(MidiEngine()->MemoryPortNumber());
         services_.StyleDirs = &dirs_;
         services_.DataFolder = dataFolder_;
@@ -236,6 +241,23 @@ TEST_F(StyleMaker, EachPatternFillsTheNoteEditorAndTheEventList)
 }
 
 // ---- Codes -------------------------------------------------------------------------------------
+
+// Where the label column names a key, the drum grid draws and writes that
+// key: the pattern's hits lie on their labels' rows, and a click on the
+// first, a middle and the last row shown writes the key its label names,
+// before and after scrolling.
+TEST_F(StyleMaker, TheDrumGridWritesAndDrawsTheKeyItsLabelNames)
+{
+    // The program's first library, with its General MIDI device.
+    session_->LoadLibrary();
+    services_.Library = session_->Library();
+    ASSERT_TRUE(services_.Library);
+    // Drums of a kit the library has, as the shipped styles name theirs.
+    style_->Instruments[0]->Instrument->InstrName = "Bass Drum 1";
+    Open();
+    SelectInstrument(0);
+    CheckDrumRowsAgree(*D().Editor()->GridForm(), [this]() -> TPart & { return *D().WorkPart(); });
+}
 
 TEST_F(StyleMaker, RuleListsFollowSectionAndKind)
 {
@@ -501,7 +523,7 @@ TEST_F(StyleMaker, ANewStyleSavedAsksANameAndIsListedInUser)
     EXPECT_EQ(D().WorkStyle().Name, "Waltz");
     EXPECT_FALSE(D().WorkStyle().Modified);
     EXPECT_EQ(listsChanged_, 1);
-    const TStyleDirList reread = LoadStyleDirectory(dataFolder_);
+    const TStyleDirList reread = LoadStyleDirectory(dataFolder_, ProgramFolder);
     const auto userDir = std::find_if(reread.begin(), reread.end(),
                                       [](const TStyleDir &d) { return d.Name == UserStyleFolderName; });
     ASSERT_NE(userDir, reread.end());
@@ -619,6 +641,50 @@ TEST_F(StyleMaker, ABarCopiedAtAnotherResolutionIsPastedWhenItsLengthFits)
     }
 }
 
+TEST_F(StyleMaker, ACopiedBarTakesTheControllersThePartCopyHasChosen)
+{
+    ASSERT_TRUE(SettingsFile);
+    Open();
+    SelectInstrument(1);
+    // The edited pattern's controllers: a control change, a program change,
+    // channel pressure and a pitch bend, on the pattern's own channel.
+    TCtrlCounterColl &controllers = *D().WorkPart()->Ctrls;
+    controllers.ClearItems();
+    const uint8_t statuses[] = {0xB0, 0xC0, 0xD0, 0xE0};
+    for (size_t i = 0; i < std::size(statuses); ++i)
+        controllers.AddMsg(int32_t(i) * 96, statuses[i], 7, 64, 0, nullptr);
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> off;       // statuses the setting leaves out
+        std::vector<uint8_t> copied;
+    };
+    const Case cases[] = {
+        {"every status on", {}, {0xB0, 0xC0, 0xD0, 0xE0}},
+        {"control changes off", {0xB0}, {0xC0, 0xD0, 0xE0}},
+        {"all but the pitch bend off", {0xB0, 0xC0, 0xD0}, {0xE0}},
+        {"another channel's control changes off", {0xB1}, {0xB0, 0xC0, 0xD0, 0xE0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TBoolArray chosen{};
+        chosen.fill(true);
+        for (uint8_t status : c.off)
+            chosen[status] = false;
+        SettingsFile->SetBoolArray(sidPartCopyStatuses, chosen);
+        D().CopyBarIntoClipboard();
+        ASSERT_TRUE(PartClipboard);
+        std::vector<uint8_t> copied;
+        for (const TMidiCounter *counter : *PartClipboard->Ctrls)
+            for (int m = 0; m < counter->Msgs.Count(); ++m)
+                copied.push_back(counter->Msgs.Msg(m)->Status);
+        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(NotesOf(*PartClipboard->Notes), NotesOf(D().CurrentPattern()->Notes)) << "every note goes along";
+    }
+    TBoolArray all{};
+    all.fill(true);
+    SettingsFile->SetBoolArray(sidPartCopyStatuses, all);
+}
+
 // ---- Preview ---------------------------------------------------------------------------------------
 
 TEST_F(StyleMaker, PreviewLoopsWithBackgroundPatternsAndStopsEveryTrack)
@@ -661,6 +727,65 @@ TEST_F(StyleMaker, PreviewLoopsWithBackgroundPatternsAndStopsEveryTrack)
             allOff.push_back(Sent()[i].Bytes[0] & 0x0F);
     EXPECT_EQ(allOff, (std::vector<int>{9, 0}));
     EXPECT_TRUE(D().PlayBttn()->isEnabled());
+}
+
+TEST_F(StyleMaker, ThePreviewSetsEachSoundingChannelUpBeforeItsFirstNote)
+{
+    // The program's first library: its General MIDI device selects banks
+    // and programs as its definition says.
+    session_->LoadLibrary();
+    services_.Library = session_->Library();
+    ASSERT_TRUE(services_.Library);
+    style_->Instruments[0]->Instrument->InstrName = "Bass Drum 1";
+    TStyleInstr &bass = *style_->Instruments[1];
+    *bass.Instrument = TInstrDef(CurrentOutDeviceName, "Bass", "Acoustic Bass");
+    bass.Volume = 90;
+    Open();
+    // The drums edited, the bass's first pattern behind them.
+    D().Editor()->GridForm()->BackgroundCombo(0)->setCurrentIndex(1);
+    const size_t before = Sent().size();
+    Click(D().PlayBttn());
+    ASSERT_TRUE(D().Previewing()) << D().PreviewError();
+    for (auto at = 0ms; at < 500ms; at += 50ms)
+        Advance(50ms);
+    // What each channel got before the first note of any.
+    std::map<int, std::vector<std::vector<uint8_t>>> setUp;
+    bool noted = false;
+    const std::vector<TMidiLogEntry> sent = Sent();
+    for (size_t i = before; i < sent.size() && !noted; ++i) {
+        const std::vector<uint8_t> &bytes = sent[i].Bytes;
+        noted = (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0;
+        if (!noted)
+            setUp[bytes[0] & 0x0F].push_back(bytes);
+    }
+    ASSERT_TRUE(noted) << "the preview played";
+    struct Case {
+        int Channel;
+        int Volume;
+        int Program;   // -1: the kit's own
+    };
+    for (const Case &c : {Case{9, 100, -1}, Case{0, 90, 32}}) {
+        SCOPED_TRACE(c.Channel);
+        const std::vector<std::vector<uint8_t>> &messages = setUp[c.Channel];
+        const uint8_t control = uint8_t(0xB0 | c.Channel);
+        auto has = [&](const std::vector<uint8_t> &message) {
+            return std::find(messages.begin(), messages.end(), message) != messages.end();
+        };
+        EXPECT_TRUE(has({control, 121, 0})) << "every controller reset";
+        EXPECT_TRUE(has({control, 7, uint8_t(c.Volume)})) << "the instrument's volume";
+        EXPECT_TRUE(has({control, 10, 64})) << "the pan in the middle";
+        const auto program = std::find_if(messages.begin(), messages.end(),
+                                          [&](const auto &m) { return m[0] == uint8_t(0xC0 | c.Channel); });
+        ASSERT_NE(program, messages.end()) << "a program change";
+        if (c.Program >= 0)
+            EXPECT_EQ((*program)[1], c.Program);
+        // The program comes before the controllers are set.
+        EXPECT_LT(program - messages.begin(), std::find(messages.begin(), messages.end(),
+                                                        std::vector<uint8_t>{control, 121, 0}) - messages.begin());
+    }
+    EXPECT_EQ(setUp.size(), 2u) << "only the sounding instruments' channels";
+    Click(D().StopBttn());
+    Advance(0ms);
 }
 
 TEST_F(StyleMaker, TempoStaysWithinItsLimitsAndRestartsAtTheStoppedTick)
@@ -746,7 +871,7 @@ TEST_F(StyleMaker, PreviewErrorsSayWhy)
     }
     dialog_.reset();
     // Without an engine nothing starts, and the dialog says why.
-    services_.Engine = nullptr;
+    services_.Sound = nullptr;
     Open();
     Click(D().PlayBttn());
     EXPECT_FALSE(D().Previewing());

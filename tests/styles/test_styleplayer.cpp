@@ -1,10 +1,11 @@
 // The style player on the MIDI engine with a clock the test moves: when each
 // event reaches the voice engine, the sections it plays on request, the end
 // of an ending and a stop.
-#include "stylefixture.h"
+#include "shell/song/enginestylesound.h"
+#include "stylemodel/stylefixture.h"
 
 #include "platform/midi/midiengine.h"
-#include "styles/styleplayer.h"
+#include "styles/model/styleplayer.h"
 
 #include <QCoreApplication>
 
@@ -123,11 +124,12 @@ public:
         options.SoundFontPath.clear();
         options.Clock = &clock;
         engine = std::make_unique<TMidiEngine>(options);
+        sound = std::make_unique<TEngineStyleSound>(*engine);
         TMidiPortSet ports{};
         MidiPortSetInclude(ports, engine->MemoryPortNumber());
         engine->OpenPorts(ports, {}, -1);
         file = ReadStyleFile(style);
-        player = std::make_unique<TStylePlayer>(file, *engine, engine->MemoryPortNumber(), voices, &receiver);
+        player = std::make_unique<TStylePlayer>(file, *sound, engine->MemoryPortNumber(), voices, &receiver);
     }
     ~Rig() { player.reset(); }
     // Lets the thread take what was posted, at the present time.
@@ -143,6 +145,7 @@ public:
 
     TManualMidiClock clock;
     std::unique_ptr<TMidiEngine> engine;
+    std::unique_ptr<TEngineStyleSound> sound;
     RecordingVoices voices{clock};
     Receiver receiver;
     std::shared_ptr<const TKeyboardStyle> file;

@@ -2,7 +2,8 @@
 // on a style opened through the program's open path, played with the mouse
 // and keys on the engine's memory port under a clock the test moves, and its
 // recording taken into the song as one undo step.
-#include "stylefixture.h"
+#include "shell/song/enginestylesound.h"
+#include "stylemodel/stylefixture.h"
 
 #include "desktoppalettes.h"
 #include "platform/canvas/recordingcanvas.h"
@@ -14,7 +15,7 @@
 #include "foundation/codepage.h"
 #include "platform/midi/memoryport.h"
 #include "platform/midi/midiapi.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiengine.h"
 #include "shell/main/mainwindow.h"
 #include "shell/main/programsession.h"
@@ -22,7 +23,7 @@
 #include "song/document/track.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
-#include "styles/styleplayerdlg.h"
+#include "styles/windows/styleplayerdlg.h"
 #include "support/songtext.h"
 
 #include <QAction>
@@ -294,7 +295,7 @@ TEST_F(StylePlayerDialog, StopEndsTheNotesAndShowsTheRecordedLines)
 
 TEST_F(StylePlayerDialog, NothingPlaysBeforeAStyleIsLoadedAndTheStartTempoIsClamped)
 {
-    TSTYPlayerDialog empty(MidiEngine(), MidiEngine()->MemoryPortNumber());
+    TSTYPlayerDialog empty(ProgramStyleSound(), MidiEngine()->MemoryPortNumber());
     EXPECT_FALSE(empty.findChild<TC2_SpeedBttn *>(QStringLiteral("PlayBttn"))->isEnabled());
     EXPECT_FALSE(empty.findChild<TC2_SpeedBttn *>(QStringLiteral("MainBBttn"))->isEnabled());
     EXPECT_FALSE(empty.findChild<TStyleChordGrid *>()->isEnabled());
@@ -303,7 +304,7 @@ TEST_F(StylePlayerDialog, NothingPlaysBeforeAStyleIsLoadedAndTheStartTempoIsClam
     for (const auto &[tempo, start] : std::vector<std::pair<int, int>>{{300, 240}, {20, 30}, {101, 101}}) {
         song->UpdateTempo = true;
         song->SetTempo(0, tempo);
-        TSTYPlayerDialog dialog(MidiEngine(), MidiEngine()->MemoryPortNumber());
+        TSTYPlayerDialog dialog(ProgramStyleSound(), MidiEngine()->MemoryPortNumber());
         std::string why;
         ASSERT_TRUE(dialog.LoadSong(*song, session_->Library(), why)) << why;
         EXPECT_EQ(dialog.StartTempo(), start) << tempo;
@@ -349,7 +350,7 @@ TEST_F(StylePlayerDialog, TheBuiltInSynthesizerSoundsWhilePlayingAndIsSilentAfte
     ASSERT_TRUE(song);
     const int32_t port = StylePlayerPort(session_->Library());
     EXPECT_EQ(port, MidiEngine()->SynthPortNumber());
-    TSTYPlayerDialog dialog(MidiEngine(), port);
+    TSTYPlayerDialog dialog(ProgramStyleSound(), port);
     std::string why;
     ASSERT_TRUE(dialog.LoadSong(*song, session_->Library(), why)) << why;
     dialog.PlayBttnClick();
@@ -390,7 +391,7 @@ TEST_F(StylePlayerDialog, TheLoadedDialogMatchesItsGoldenRecording)
     TRecording_Canvas canvas;
     for (const bool dark : {false, true}) {
         QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
-        TSTYPlayerDialog dialog(MidiEngine(), MidiEngine()->MemoryPortNumber());
+        TSTYPlayerDialog dialog(ProgramStyleSound(), MidiEngine()->MemoryPortNumber());
         std::string why;
         ASSERT_TRUE(dialog.LoadSong(*song, session_->Library(), why)) << why;
         dialog.DisplayTimerTimer();

@@ -4,11 +4,12 @@
 // a clock the test moves.
 #include "document/song.h"
 #include "platform/midi/memoryport.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiengine.h"
+#include "shell/song/enginestylesound.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
-#include "styles/stylepreviewplayer.h"
+#include "styles/model/stylepreviewplayer.h"
 
 #include <QCoreApplication>
 
@@ -272,11 +273,12 @@ public:
         options.SoundFontPath.clear();
         options.Clock = &clock;
         engine = std::make_unique<TMidiEngine>(options);
+        sound = std::make_unique<TEngineStyleSound>(*engine);
         TMidiPortSet ports{};
         MidiPortSetInclude(ports, engine->MemoryPortNumber());
         engine->OpenPorts(ports, {}, -1);
         port = uint8_t(engine->MemoryPortNumber());
-        player = std::make_unique<TStylePreviewPlayer>(*engine, &host);
+        player = std::make_unique<TStylePreviewPlayer>(*sound, &host);
         host.refill = [this](int bank) { RefillPreview(preview, *player, bank, port); };
     }
     ~PreviewRig() { player.reset(); }
@@ -311,6 +313,7 @@ public:
 
     TManualMidiClock clock;
     std::unique_ptr<TMidiEngine> engine;
+    std::unique_ptr<TEngineStyleSound> sound;
     PreviewHost host;
     TStylePreview preview;
     std::unique_ptr<TStylePreviewPlayer> player;

@@ -5,7 +5,7 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/maps/timesigmap.h"
-#include "styles/styletakeover.h"
+#include "styles/windows/styletakeover.h"
 
 #include <gtest/gtest.h>
 

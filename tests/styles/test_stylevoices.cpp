@@ -1,11 +1,12 @@
 // The style voice engine: which notes it sends for the voices' rules and
 // the chord, what a chord change re-sounds, and that every note it starts
 // ends, also when the player jumps, re-voices and stops on the engine.
-#include "stylefixture.h"
+#include "shell/song/enginestylesound.h"
+#include "stylemodel/stylefixture.h"
 
 #include "platform/midi/midiengine.h"
-#include "styles/styleplayer.h"
-#include "styles/stylevoices.h"
+#include "styles/model/styleplayer.h"
+#include "styles/model/stylevoices.h"
 
 #include <gtest/gtest.h>
 
@@ -250,10 +251,11 @@ public:
         options.SoundFontPath.clear();
         options.Clock = &clock;
         engine = std::make_unique<TMidiEngine>(options);
+        sound = std::make_unique<TEngineStyleSound>(*engine);
         TMidiPortSet ports{};
         MidiPortSetInclude(ports, engine->MemoryPortNumber());
         engine->OpenPorts(ports, {}, -1);
-        player = std::make_unique<TStylePlayer>(ReadStyleFile(style), *engine, engine->MemoryPortNumber(), voices,
+        player = std::make_unique<TStylePlayer>(ReadStyleFile(style), *sound, engine->MemoryPortNumber(), voices,
                                                 nullptr);
     }
     ~VoiceRig() { player.reset(); }
@@ -284,6 +286,7 @@ public:
 
     TManualMidiClock clock;
     std::unique_ptr<TMidiEngine> engine;
+    std::unique_ptr<TEngineStyleSound> sound;
     TStyleVoiceEngine voices;
     std::unique_ptr<TStylePlayer> player;
     TMidiClock::TTimePoint start;

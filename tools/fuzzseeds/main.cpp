@@ -23,10 +23,13 @@
 //   fuzz_listfiles    reader byte (0 Styles.ini, 1 Favoriten.ini, 2
 //                     Keyboard.ini, 3-5 instrument, drum sound and controller
 //                     lists, 6 system exclusive definitions), then the file
+//   fuzz_ownstyle, fuzz_keyboardstyle   the file (styleseeds.h)
 // The event headers come first: they name a variable as Qt's "slots" keyword.
 #include "song/events/collections.h"
 #include "song/events/counters.h"
 #include "song/events/textcolls.h"
+
+#include "styleseeds.h"
 
 #include "document/files/songfile.h"
 #include "document/song.h"
@@ -47,7 +50,7 @@
 #include "song/events/ticklist.h"
 #include "song/instruments/entrytext.h"
 #include "song/instruments/instrument.h"
-#include "styles/stylefiles.h"
+#include "styles/model/stylefiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -440,7 +443,7 @@ void ListFileSeeds(Corpus &corpus, const std::string &temp)
         WriteTextLines(path, lines);
         corpus.Put(target, name, Prefixed(reader, FileBytes(path)));
     };
-    put(0, "styles.ini", DefaultStyleDirLines("/home/user/Documents/sonavia/"));
+    put(0, "styles.ini", DefaultStyleDirLines("/home/user/Documents/sonavia/", SONAVIA_SHIPPED_PROGRAM_DIR));
     const TStyleDirList favourites{
         {"Evening song", "/home/user/Documents/sonavia/Songs/evening.tsn", true, {}},
         {"Waltzes", "Waltzes", false, {{"First waltz", "/home/user/Songs/waltz1.tsn"}, {"Second", "/home/user/w2.tsn"}}},
@@ -476,6 +479,9 @@ int main(int argc, char **argv)
         CollectionSeeds(corpus);
         SongEdgeSeeds(corpus, temp.path().toStdString());
         ListFileSeeds(corpus, temp.path().toStdString());
+        StyleSeeds([&](const std::string &target, const std::string &name, const Bytes &bytes) {
+            corpus.Put(target, name, bytes);
+        });
         std::printf("%d seed files in %s\n", corpus.Count(), argv[1]);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "fuzzseeds: %s\n", e.what());

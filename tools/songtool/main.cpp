@@ -9,69 +9,34 @@
 //     or with --binary in the binary form of header type 4; .mid a standard
 //     MIDI file of format 1.
 // songtool render IN OUT [--arrangement N] [--pages A-B] [--dpi D]
-//     Lays the score of IN out on pages (render.cpp) and writes them by the
-//     extension of OUT: .pdf one document, .png or .svg one file per page.
+//     Lays the score of IN out on pages and writes them by the extension of
+//     OUT: .pdf one document, .png or .svg one file per page. Painting needs
+//     the windowing system's libraries, whose loading would be most of the
+//     time of a dump or a conversion: songtool-render beside this program
+//     does it (render.cpp), started in this program's place.
 //
 // Exit status: 0 done, 1 IN cannot be read as a song, 2 wrong arguments,
-// 3 OUT cannot be written.
+// 3 OUT cannot be written, 127 songtool-render cannot be started.
 //
 // The readers' messages come in German when the locale asks for it (LC_ALL,
 // LC_MESSAGES or LANG, the first one set, starting with "de"), else in
 // English, the C locale too.
-#include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/midifiles/smfwriter.h"
 #include "document/song.h"
-#include "foundation/codepage.h"
-#include "foundation/configfile.h"
-#include "foundation/errors.h"
 #include "foundation/filetypes.h"
-#include "foundation/globals.h"
-#include "foundation/stream.h"
-#include "foundation/translate.h"
 #include "songtool.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The language letter of the locale: 'd' for German, 'e' for any other.
-char LocaleLetter()
-{
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char *value = std::getenv(name);
-        if (value && *value)
-            return std::strncmp(value, "de", 2) == 0 ? 'd' : 'e';
-    }
-    return 'e';
-}
-
-// The language file of the locale's language from the program folder
-// (SONAVIA_PROGRAM_DIR, else the build tree's). Without it the readers' own
-// German texts stand.
-void LoadLocaleLanguage()
-{
-    const QByteArray program = qgetenv("SONAVIA_PROGRAM_DIR");
-    const std::string folder = program.isEmpty() ? std::string(SONGTOOL_PROGRAM_DIR) : program.toStdString();
-    const char letter = LocaleLetter();
-    SetCodePage(CodePageOfLetter(letter));
-    const std::string path = folder + "/" + LanguageFileOfLetter(letter);
-    if (PathKind(path) != TPathKind::File)
-        return;
-    try {
-        OpenConfigFile(LanguageFile, LanguageFileVersion, path, "", "");
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "songtool: %s\n", e.what());
-    }
-}
 
 int Usage()
 {
@@ -129,31 +94,35 @@ int Convert(const std::string &in, const std::string &out, bool binary)
     return Done;
 }
 
-} // namespace
-
-std::unique_ptr<TTapeSong> Open(const std::string &path)
+// Runs songtool-render from this program's folder in this process's place,
+// with the arguments after "render"; returns only when it cannot.
+int StartRenderer(char **argv)
 {
-    TOpenedFile opened = OpenAnyFile(path);
-    for (const std::string &message : opened.Messages)
-        std::fprintf(stderr, "songtool: %s: %s\n", path.c_str(), message.c_str());
-    if (!opened.Song)
-        std::fprintf(stderr, "songtool: %s\n", opened.Error.c_str());
-    return std::move(opened.Song);
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || size_t(length) >= path.size()) {
+        std::fprintf(stderr, "songtool: cannot find its own folder: %s\n", std::strerror(errno));
+        return CannotStart;
+    }
+    path.resize(size_t(length));
+    path = path.substr(0, path.rfind('/') + 1) + "songtool-render";
+    argv[1] = path.data();
+    execv(path.c_str(), argv + 1);
+    std::fprintf(stderr, "songtool: %s cannot be started: %s\n", path.c_str(), std::strerror(errno));
+    return CannotStart;
 }
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "render")
+        return StartRenderer(argv);
+    // No application object: reading and writing files needs none, and
+    // making one (with the C library's locale from the environment) was an
+    // eighth of a small file's dump.
     LoadLocaleLanguage();
-    if (!args.empty() && args[0] == "render") {
-        // Pages are painted with fonts, which need the windowing system's
-        // font database; no screen is needed.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication app(argc, argv);
-        return Render(std::vector<std::string>(args.begin() + 1, args.end()));
-    }
-    QCoreApplication app(argc, argv);
     if (args.size() == 2 && args[0] == "dump")
         return Dump(args[1]);
     if ((args.size() == 3 || (args.size() == 4 && args[3] == "--binary")) && args[0] == "convert")

@@ -1,14 +1,15 @@
-// songtool render IN OUT [--arrangement N] [--pages A-B] [--dpi D]
-//     Lays the score of IN out on pages and writes the pages by the
-//     extension of OUT: .pdf one document with a page per score page (vector
-//     drawing, text as text); .png or .svg one file per page, named by OUT's
-//     stem, "-", the page number and the extension ("out.png" gives
-//     "out-1.png", "out-2.png", ...). The score is arrangement N (1 the
-//     first of the song's list), by default the first, which a song
-//     without arrangements builds from its tracks. --pages writes pages A
-//     to B (or only A); --dpi sets the resolution (default 150 for pictures,
-//     600 for PDF). Each page is painted as printed, with its head and foot
-//     texts (title, composer, page number).
+// songtool-render IN OUT [--arrangement N] [--pages A-B] [--dpi D]
+//     The program songtool starts for "songtool render" (main.cpp). Lays the
+//     score of IN out on pages and writes the pages by the extension of OUT:
+//     .pdf one document with a page per score page (vector drawing, text as
+//     text); .png or .svg one file per page, named by OUT's stem, "-", the
+//     page number and the extension ("out.png" gives "out-1.png",
+//     "out-2.png", ...). The score is arrangement N (1 the first of the
+//     song's list), by default the first, which a song without arrangements
+//     builds from its tracks. --pages writes pages A to B (or only A); --dpi
+//     sets the resolution (default 150 for pictures, 600 for PDF). Each page
+//     is painted as printed, with its head and foot texts (title, composer,
+//     page number).
 #include "songtool.h"
 
 #include "document/song.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -374,4 +376,15 @@ int Render(const std::vector<std::string> &args)
         std::fprintf(stderr, "songtool: %s: the score cannot be painted: %s\n", a.In.c_str(), e.what());
         return CannotRead;
     }
+}
+
+int main(int argc, char **argv)
+{
+    LoadLocaleLanguage();
+    // Pages are painted with fonts, which need the windowing system's font
+    // database; no screen is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return Render(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,12 +1,18 @@
 #pragma once
-// What the commands of the song tool share.
+// What the two programs of the song tool share: songtool, which dumps and
+// converts songs without the windowing system's libraries, and
+// songtool-render beside it, which songtool starts for "render".
 #include <memory>
 #include <string>
 #include <vector>
 
 class TTapeSong;
 
-enum SongToolExit { Done = 0, CannotRead = 1, WrongArguments = 2, CannotWrite = 3 };
+enum SongToolExit { Done = 0, CannotRead = 1, WrongArguments = 2, CannotWrite = 3, CannotStart = 127 };
+
+// The language file of the locale's language (LC_ALL, LC_MESSAGES or LANG,
+// the first one set: "de..." German, else English) from the program folder.
+void LoadLocaleLanguage();
 
 // The song of the file, or nullptr after a message on standard error.
 std::unique_ptr<TTapeSong> Open(const std::string &path);

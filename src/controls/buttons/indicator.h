@@ -17,6 +17,8 @@ class TC2_IndicatorControl : public TC2_BasicControl {
 public:
     using TC2_BasicControl::TC2_BasicControl;
     QSize sizeHint() const override;
+    // A layout never squeezes the caption.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     // Fills the caption's side with the parent's colour and gives the

@@ -263,9 +263,12 @@ void TC2_SpeedBttn::Paint(TWOX_Canvas &canvas, int scale)
     const int sideRoom = (focusPolicy() & Qt::TabFocus) ? 2 * (1 + FocusMarkWidth) : 2;
     const QString elided = ElidedText(QFontMetrics(ControlFont(font())), plain,
                                       w - sideRoom - (beside && !glyph.isNull() ? glyphSize.width() + spacing_ + 2 : 0));
+    // A tip the form gave the button stays; the whole caption is its own.
     const QString tip = elided == plain ? QString() : plain;
-    if (toolTip() != tip)
+    if (toolTip() != tip && (toolTip().isEmpty() || toolTip() == captionTip_)) {
         setToolTip(tip);
+        captionTip_ = tip;
+    }
     const QString caption = elided == plain ? caption_ : QString(elided).replace(QLatin1Char('&'), QStringLiteral("&&"));
     const std::string shown = ShownCaption(caption).Whole();
     const int tw = shown.empty() ? 0 : canvas.TextWidth(shown);

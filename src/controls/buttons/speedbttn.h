@@ -81,6 +81,7 @@ private:
     void Press();
 
     QString caption_;
+    QString captionTip_;   // the tip the button set to show its shortened caption whole
     TGlyphStrip glyph_;
     int numGlyphs_ = 1;
     TButtonLayout layout_ = blGlyphLeft;

@@ -23,6 +23,14 @@ void TC2_Text2Bttn::paintEvent(QPaintEvent *)
     Paint(canvas, PictureScaleFor(devicePixelRatioF()));
 }
 
+QSize TC2_Text2Bttn::sizeHint() const
+{
+    const QFontMetrics metrics(ControlFont(font()));
+    const int inset = 1 + FocusMarkWidth;
+    const int text = metrics.horizontalAdvance(ToQString(ShownCaption(ToQString(Caption())).Whole()));
+    return QSize(text + 2 * (inset + 1) + 8, metrics.height() + 2 * (inset + 1));
+}
+
 void TC2_Text2Bttn::Paint(TWOX_Canvas &canvas, int scale)
 {
     const int w = width(), h = height();

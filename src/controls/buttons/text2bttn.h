@@ -13,6 +13,9 @@ public:
     void SetFlatButton(bool flat);
 
     void Paint(TWOX_Canvas &canvas, int pictureScale = 1);
+    // Room for the caption whole, with the frame and the focus mark.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
     QAccessible::Role AccessibleRole() const override { return QAccessible::Button; }
 

@@ -6,8 +6,11 @@
 #include "foundation/codepage.h"
 #include "platform/canvas/surfaces.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,15 +48,21 @@ void TToolFormBaseDlg::SetCaption(const std::string &caption)
     update();
 }
 
+int TToolFormBaseDlg::CaptionBarHeight() const
+{
+    return std::max(17, QFontMetrics(ControlFont(font())).height() + 2);
+}
+
 void TToolFormBaseDlg::MenuMoved()
 {
     StackToolBoxes(LeftPanel, 1);
-    resize(width(), LeftPanel->height() + 21);
+    resize(width(), LeftPanel->height() + CaptionBarHeight() + 4);
 }
 
 bool TToolFormBaseDlg::InCloseBox(QPoint p) const
 {
-    return p.x() >= width() - 17 && p.x() <= width() - 7 && p.y() >= 4 && p.y() <= 15;
+    const int top = 2 + (CaptionBarHeight() - CloseBoxSize) / 2;
+    return p.x() >= width() - 17 && p.x() <= width() - 7 && p.y() >= top && p.y() <= top + CloseBoxSize - 1;
 }
 
 void TToolFormBaseDlg::Paint(TWOX_Canvas &canvas)
@@ -66,10 +75,11 @@ void TToolFormBaseDlg::Paint(TWOX_Canvas &canvas)
     canvas.FrameRectColor(0, 0, w - 1, h - 1, colours.Frame);
     canvas.SetPen(1, psSolid, CaptionColor);
     canvas.SetBrush(bsSolid, CaptionColor);
-    canvas.RoundRect(2, 2, w - 2, 19, 6, 6);
+    const int bar = CaptionBarHeight();
+    canvas.RoundRect(2, 2, w - 2, 2 + bar, 6, 6);
     if (CloseBoxShown()) {
         const int x = w - 18;
-        const int y = 5;
+        const int y = 2 + (bar - CloseBoxSize) / 2;
         const int last = CloseBoxSize - 1;   // the square's last pixel from its corner
         canvas.FrameRectColor(x, y, last, last, FormWhite);
         canvas.SetPen(1, psSolid, FormWhite);
@@ -82,7 +92,7 @@ void TToolFormBaseDlg::Paint(TWOX_Canvas &canvas)
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
     const int room = CloseBoxShown() ? w - 18 - 5 - 2 : w - 5 - 4;
-    canvas.TextOut(5, 4, FitText(canvas, caption_, room));
+    canvas.TextOut(5, 2 + (bar - QFontMetrics(ControlFont(font())).height()) / 2, FitText(canvas, caption_, room));
 }
 
 void TToolFormBaseDlg::paintEvent(QPaintEvent *)

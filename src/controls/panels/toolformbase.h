@@ -32,6 +32,8 @@ public:
     bool CloseBoxHit() const { return closeBoxHit_; }
     // The close box's hit rectangle: x from width - 17 to width - 7, y from 4 to 15.
     bool InCloseBox(QPoint p) const;
+    // The painted caption bar's height: the caption's line with a pixel above and below.
+    int CaptionBarHeight() const;
 
     // Stacks the tool boxes of the left panel again; the palette takes their height.
     void MenuMoved();

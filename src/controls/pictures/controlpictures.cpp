@@ -5,7 +5,10 @@
 #include "platform/canvas/supersampled.h"
 
 #include <QColor>
+#include <QRgba64>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -24,10 +27,19 @@ const QColor Outline(0x6A, 0x6D, 0x6E);
 
 void Fill(QImage &image, int x, int y, int w, int h, QColor colour)
 {
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            if (i >= 0 && j >= 0 && i < image.width() && j < image.height())
+    const int left = std::max(x, 0), right = std::min(x + w, image.width());
+    const int top = std::max(y, 0), bottom = std::min(y + h, image.height());
+    if (image.format() != QImage::Format_ARGB32) {
+        for (int j = top; j < bottom; ++j)
+            for (int i = left; i < right; ++i)
                 image.setPixelColor(i, j, colour);
+        return;
+    }
+    const QRgb pixel = colour.rgba();
+    for (int j = top; j < bottom && left < right; ++j) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(j));
+        std::fill(line + left, line + right, pixel);
+    }
 }
 
 QImage Blank(int w, int h, QColor colour)
@@ -304,15 +316,34 @@ void StartIcon(TWOX_Canvas &canvas, int k, TStartIcon icon)
     }
 }
 
+// The pixels of the pictures below are reached through their lines, not
+// through QColor (setPixelColor and pixelColor of every pixel made most of a
+// start's time); the values are those QColor gives: unpremultiplied at 16
+// bits a channel, rounded to 8.
+QRgba64 StraightPixel(QRgb premultiplied)
+{
+    return QRgba64::fromArgb32(premultiplied).unpremultiplied();
+}
+
 QImage Greyed(QImage image)
 {
-    for (int y = 0; y < image.height(); ++y)
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            const int v = (c.red() + c.green() + c.blue()) / 3 / 2 + 110;
-            image.setPixelColor(x, y, QColor(v, v, v, c.alpha() / 2));
+            const QRgba64 c = StraightPixel(line[x]);
+            const int v = (c.red8() + c.green8() + c.blue8()) / 3 / 2 + 110;
+            line[x] = QRgba64::fromRgba(quint8(v), quint8(v), quint8(v), quint8(c.alpha8() / 2)).premultiplied().toArgb32();
         }
+    }
     return image;
+}
+
+// Mix of the straight colour a with the opaque colour of b, as Mix gives it.
+QRgb MixPixel(QRgb a, QRgb b, double t)
+{
+    const auto mix = [t](int from, int to) { return int(std::lround(from + (to - from) * t)); };
+    return qRgba(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)), mix(qAlpha(a), 255));
 }
 
 // Four 64 x 66 cells: normal, disabled, down or checked, mouse over.
@@ -339,16 +370,21 @@ QImage StartStrip(TStartIcon which, int scale)
         Fill(strip, x0 + 2 * s, 2 * s, 60 * s, 62 * s, cell.Card);
         for (auto [cx, cy] : {std::pair{1, 1}, {62, 1}, {1, 64}, {62, 64}})
             Fill(strip, x0 + cx * s, cy * s, s, s, Mix(cell.Border, Face, 0.5));
-        const QImage shown = cell.Grey ? Greyed(icon) : icon;
-        for (int y = 0; y < shown.height(); ++y)
+        const QImage shown = cell.Grey ? Greyed(icon) : icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < shown.height(); ++y) {
+            const int ty = y + cell.Shift * s;
+            if (ty >= 64 * s)
+                continue;
+            const QRgb *from = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+            QRgb *to = reinterpret_cast<QRgb *>(strip.scanLine(ty));
             for (int x = 0; x < shown.width(); ++x) {
-                const QColor c = shown.pixelColor(x, y);
-                const int tx = x0 + x + cell.Shift * s, ty = y + cell.Shift * s;
-                if (c.alpha() == 0 || tx >= x0 + 62 * s || ty >= 64 * s)
+                const QRgba64 c = StraightPixel(from[x]);
+                const int tx = x0 + x + cell.Shift * s;
+                if (c.alpha8() == 0 || tx >= x0 + 62 * s)
                     continue;
-                strip.setPixelColor(tx, ty, Mix(strip.pixelColor(tx, ty), QColor(c.red(), c.green(), c.blue()),
-                                                c.alphaF()));
+                to[tx] = MixPixel(to[tx], qRgb(c.red8(), c.green8(), c.blue8()), c.alpha() / float(USHRT_MAX));
             }
+        }
     }
     return strip.convertToFormat(QImage::Format_RGB32);
 }

@@ -26,8 +26,12 @@
 #include "song/instruments/instrlibfiles.h"
 #include "song/instruments/instrument.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -72,8 +76,8 @@ protected:
             if (i + 1 == ActivTab())
                 canvas.DrawLine(0, top + 1, 0, top + TabHeight() - 1, clBtnFace);
             // The picture at the top left, the text downwards beside it.
-            if (LibraryPictureStrip)
-                canvas.DrawCell(*LibraryPictureStrip, 3, top + 10, 1, i);
+            if (LibraryPictureStrip())
+                canvas.DrawCell(*LibraryPictureStrip(), 3, top + 10, 1, i);
             canvas.SetBkMode(bkTransparent);
             canvas.SetFont("Arial", 8, clBlack, 0);
             const int textHeight = std::max(12, TabWidth() * 2 / 9);
@@ -158,6 +162,34 @@ T_MIDIOutDlg::T_MIDIOutDlg(TOutDevice &device, TInstrLib &library, std::vector<m
     SetLanguageCharset(shown, SettingsFile.get());
     setFont(shown);
     ScaleForm(this, FontScale(font()));
+    FitToScreen();
+}
+
+void T_MIDIOutDlg::FitToScreen()
+{
+    // Grown with a large font beyond the screen's height, the pages scroll
+    // and the buttons stay on the screen.
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const int frame = 40;   // the title bar and edges the desktop adds
+    const int excess = height() - (screen->availableGeometry().height() - frame);
+    if (excess <= 0)
+        return;
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("PageScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int bar = scroller->verticalScrollBar()->sizeHint().width();
+    const QRect pages = Pages->geometry();
+    scroller->setGeometry(pages.x(), pages.y(), pages.width() + bar, pages.height() - excess);
+    scroller->setWidget(Pages);
+    scroller->show();
+    OutPages->setGeometry(OutPages->x() + bar, OutPages->y(), OutPages->width(), OutPages->height() - excess);
+    for (QWidget *button : {static_cast<QWidget *>(SaveDevice), static_cast<QWidget *>(OKBtn),
+                            static_cast<QWidget *>(CancelBtn), static_cast<QWidget *>(HelpBtn)})
+        button->move(button->x() + (button == SaveDevice ? 0 : bar), button->y() - excess);
+    setFixedSize(width() + bar, height() - excess);
 }
 
 T_MIDIOutDlg::~T_MIDIOutDlg() = default;

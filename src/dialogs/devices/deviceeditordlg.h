@@ -57,6 +57,7 @@ public:
 
 public slots:
     void OKBtnClick();
+    void FitToScreen();
     void SaveDeviceClick();
     void HelpBtnClick();
     void OutPagesChange();

@@ -1,6 +1,7 @@
 #include "dialogs/devices/devsettingspage.h"
 
 #include "controls/buttons/checkbox.h"
+#include "controls/controlstyle.h"
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/radiobttn.h"
 #include "dialogs/pickers/libraryrows.h"
@@ -69,7 +70,9 @@ void TChannelPanel::ShowAllowed(bool allowed)
     setFrameStyle(QFrame::Panel | (allowed ? QFrame::Sunken : QFrame::Raised));
     QPalette look = palette();
     look.setColor(QPalette::Window, ColorFromWin(allowed ? clSilver : midisetup::FormColour));
-    look.setColor(QPalette::WindowText, allowed ? Qt::red : Qt::black);
+    // The allowed channel's red darkened until its digits read on the silver.
+    const uint32_t ground = allowed ? clSilver : midisetup::FormColour;
+    look.setColor(QPalette::WindowText, ColorFromWin(ReadableOn(allowed ? clRed : clBlack, ground)));
     setPalette(look);
 }
 
@@ -113,8 +116,8 @@ TDevSettingsPage::TDevSettingsPage(QWidget *parent, TDeviceEditorState &state, s
         ImageListBox, [](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
             canvas.SetBrush(bsSolid, selected ? SymbolRowSelected : midisetup::FormColour);
             canvas.FillRect(rect);
-            if (DevicePictureStrip)
-                canvas.DrawCell(*DevicePictureStrip, rect.Left + 2, rect.Top + 2, selected ? 2 : 1, row);
+            if (DevicePictureStrip())
+                canvas.DrawCell(*DevicePictureStrip(), rect.Left + 2, rect.Top + 2, selected ? 2 : 1, row);
         }));
 
     GroupBox4 = midisetup::GroupBox(this, 7706, {316, 8, 272, 112});

@@ -163,7 +163,13 @@ QLabel *NoSequencerLine(QWidget &form, bool noSequencer, int top)
     auto *line = new QLabel(&form);
     line->setObjectName(QStringLiteral("NoSequencerLine"));
     line->setText(ToQString(TranslateE(NoSequencerText)));
+    line->setWordWrap(true);
     line->setGeometry(8, top, form.width() - 16, 17);
+    // A text longer than the form is wide takes a further line; the form grows for it.
+    const int height = std::max(17, line->heightForWidth(line->width()));
+    line->resize(line->width(), height);
+    if (noSequencer && top + height + 4 > form.height())
+        form.setFixedHeight(top + height + 4);
     line->setVisible(noSequencer);
     return line;
 }

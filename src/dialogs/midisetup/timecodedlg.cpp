@@ -54,7 +54,8 @@ TMidiTimeCodeDlg::TMidiTimeCodeDlg(std::vector<midisetup::TPortRow> outPorts,
     for (size_t i = 0; i < std::size(frames); ++i) {
         TC2_RadioBttn *button = *frames[i] = new TC2_RadioBttn(GroupBox1);
         button->setObjectName(QString::fromLatin1(names[i]));
-        button->setGeometry(12 + int(i % 2) * 120, 22 + int(i / 2) * 30, 118, 17);
+        // One under the other: each caption has the group's width.
+        button->setGeometry(12, 20 + int(i) * 17, 236, 17);
         button->SetCaption(TranslateE(captions[i]));
     }
     NoSequencerLine = midisetup::NoSequencerLine(*this, noSequencer, 232);

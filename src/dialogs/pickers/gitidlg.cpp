@@ -1,5 +1,7 @@
 #include "dialogs/pickers/gitidlg.h"
 
+#include "controls/controlstyle.h"
+#include "controls/dialogs/dialogcolours.h"
 #include "controls/displays/sharedpainters.h"
 #include "controls/buttons/textbttn.h"
 #include "dialogs/pickers/libraryrows.h"
@@ -54,12 +56,13 @@ std::string GripLibraryPath(int kind)
 TLibraryRowDelegate *GripTextRows(QListWidget *list)
 {
     return new TLibraryRowDelegate(list, 16, [list](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
-        canvas.SetBrush(bsSolid, TGitiDlg::FormColour);
-        canvas.SetFont("Arial", 8, clBlack, 0);
+        const TLibraryRowLook &look = CurrentLibraryRowLook();
+        canvas.SetBrush(bsSolid, look.Ground);
+        canvas.SetFont("Arial", look.Points, selected ? look.SelectedText : look.Text, 0);
         canvas.SetBkMode(bkTransparent);
         const QListWidgetItem *item = list->item(row);
         DrawListItemText(canvas, selected ? 1u : 0u, rect, item ? FromQString(item->text()) : std::string(),
-                         TGitiDlg::ListSelection);
+                         look.Dark ? look.Selected : TGitiDlg::ListSelection);
     });
 }
 
@@ -71,6 +74,11 @@ TGitiDlg::TGitiDlg(QWidget *owner) : QDialog(owner)
 {
     BuildControls();
     FormCreate();
+    // The form grows with the font, the grip cells with it.
+    const double scale = FontScale(font());
+    ScaleForm(this, scale);
+    AkkordBox->setGridSize(QSize((AkkordBox->width() - ScaledPixels(24, scale)) / GripColumns,
+                                 ScaledPixels(GripRowHeight, scale)));
 }
 
 TGitiDlg::~TGitiDlg() = default;
@@ -152,14 +160,9 @@ void TGitiDlg::FormCreate()
     OKBtn->SetCaption(TranslateE(7100));
     CancelBtn->SetCaption(TranslateE(7101));
     HelpBtn->SetCaption(TranslateE(7106));
-    QPalette formPalette = palette();
-    // The form keeps its own light colour: its texts stay dark in a dark palette too.
-    formPalette.setColor(QPalette::Window, ColorFromWin(FormColour));
-    formPalette.setColor(QPalette::Base, ColorFromWin(FormColour));
-    formPalette.setColor(QPalette::WindowText, Qt::black);
-    formPalette.setColor(QPalette::Text, Qt::black);
-    setPalette(formPalette);
-    setAutoFillBackground(true);
+    // Its own light colour on a light desktop; a dark desktop's colours
+    // otherwise. The grips stay black on light cells, as on paper.
+    ApplyDialogColours(*this);
     {
         const QSignalBlocker rootBlocker(TonartBox), typeBlocker(FamilienBox);
         for (const char *root : GripRootNames)
@@ -318,4 +321,10 @@ std::string PickGuitarGrip(QWidget *owner)
 {
     TGitiDlg picker(owner);
     return picker.Execute() == QDialog::Accepted ? picker.GripText() : std::string();
+}
+
+std::string PickGuitarGripCode(QWidget *owner)
+{
+    TGitiDlg picker(owner);
+    return picker.Execute() == QDialog::Accepted ? picker.GetGripCode() : std::string();
 }

@@ -88,3 +88,5 @@ private:
 
 // The picker shown modally: after OK the grip text (GripText), else empty.
 std::string PickGuitarGrip(QWidget *owner);
+// The grip code alone of the grip picked (as a chord's text carries it after "@"); empty when cancelled.
+std::string PickGuitarGripCode(QWidget *owner);

@@ -1,5 +1,6 @@
 #include "dialogs/pickers/libraryrows.h"
 
+#include "controls/controlstyle.h"
 #include "controls/pictures/controlpictures.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -14,19 +15,27 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace {
 
 constexpr int32_t RowNameLeft = 25;
 
-// The row's ground, black text and the line along its bottom edge.
+const TLibraryRowLook LightRowLook;
+const TLibraryRowLook *currentRowLook = &LightRowLook;
+
+// The row's ground, its text colour and the line along its bottom edge.
 void BeginLibraryRow(TWOX_Canvas &canvas, const TRect &rect, bool selected)
 {
-    canvas.SetBrush(bsSolid, selected ? LibraryRowSelected : LibraryRowColour);
+    const TLibraryRowLook &c = CurrentLibraryRowLook();
+    canvas.SetBrush(bsSolid, selected ? c.Selected : c.Ground);
     canvas.FillRect(rect);
-    canvas.SetFont("Arial", 8, clBlack, 0);
+    canvas.SetFont("Arial", c.Points, selected ? c.SelectedText : c.Text, 0);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
-    canvas.DrawLine(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, clBlack);
+    canvas.DrawLine(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, c.Line);
 }
 
 void DrawRowSymbol(TWOX_Canvas &canvas, const TRect &rect, const QImage &symbol)
@@ -40,7 +49,8 @@ void DrawRowSymbol(TWOX_Canvas &canvas, const TRect &rect, const QImage &symbol)
 
 void DrawRowName(TWOX_Canvas &canvas, const TRect &rect, const std::string &name)
 {
-    canvas.TextOut(rect.Left + RowNameLeft, rect.Top + 2, name);
+    const TLibraryRowLook &look = CurrentLibraryRowLook();
+    canvas.TextOut(rect.Left + ScaledPixels(RowNameLeft, look.Scale), rect.Top + 2, name);
 }
 
 void DrawFamilyRow(TWOX_Canvas &canvas, const TRect &rect, const TInstrFamily &family)
@@ -68,6 +78,27 @@ void DrawEntryOfFamily(TWOX_Canvas &canvas, const TRect &rect, int row, const TI
 }
 
 } // namespace
+
+TLibraryRowLook LibraryRowLookOf(const TControlColors &palette, const QFont &font)
+{
+    TLibraryRowLook c;
+    c.Scale = FontScale(font);
+    c.Points = std::max(8, int(std::lround(font.pointSizeF())));
+    if (!palette.Dark)
+        return c;
+    c.Dark = true;
+    c.Ground = palette.Base;
+    c.Text = ReadableOn(palette.Text, palette.Base);
+    c.Selected = c.DeviceSelected = palette.Highlight;
+    c.SelectedText = ReadableOn(palette.HighlightedText, palette.Highlight);
+    c.Line = palette.Frame;
+    return c;
+}
+
+const TLibraryRowLook &CurrentLibraryRowLook()
+{
+    return *currentRowLook;
+}
 
 void DrawFamilyOfKindItem(TWOX_Canvas &canvas, const TRect &rect, bool selected, int row, const TOutDevice *device,
                           uint8_t famType)
@@ -130,27 +161,29 @@ void DrawFamilyEntryText(TWOX_Canvas &canvas, const TRect &rect, int row, const 
 void DrawDeviceRow(TWOX_Canvas &canvas, const TRect &rect, bool selected, const TOutDevice *device,
                    bool hardwarePort, const std::string &portText)
 {
-    canvas.SetBrush(bsSolid, selected ? DeviceRowSelected : LibraryRowColour);
+    const TLibraryRowLook &c = CurrentLibraryRowLook();
+    canvas.SetBrush(bsSolid, selected ? c.DeviceSelected : c.Ground);
     canvas.FillRect(rect);
-    canvas.DrawLine(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, clBlack);
-    canvas.DrawLine(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom, clBlack);
+    canvas.DrawLine(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, c.Line);
+    canvas.DrawLine(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom, c.Line);
     if (!device)
         return;
     const int32_t column = selected ? 2 : 1;
-    if (DevicePictureStrip)
-        canvas.DrawCell(*DevicePictureStrip, rect.Left + 5, rect.Top + 4, column, device->OutDev_SyId);
-    if (LibraryPictureStrip)
-        canvas.DrawCell(*LibraryPictureStrip, rect.Left + 10, rect.Top + 35, column, hardwarePort ? 6 : 5);
-    canvas.SetFont("Arial", 8, clBlack, 0);
+    const auto at = [&c](int pixels) { return ScaledPixels(pixels, c.Scale); };
+    if (DevicePictureStrip())
+        canvas.DrawCell(*DevicePictureStrip(), rect.Left + 5, rect.Top + at(4), column, device->OutDev_SyId);
+    if (LibraryPictureStrip())
+        canvas.DrawCell(*LibraryPictureStrip(), rect.Left + 10, rect.Top + at(35), column, hardwarePort ? 6 : 5);
+    canvas.SetFont("Arial", c.Points, selected ? c.SelectedText : c.Text, 0);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taBottom);
-    canvas.TextOut(rect.Left + 58, rect.Top + 22, device->DevName);
-    canvas.TextOut(rect.Left + 58, rect.Top + 50, portText + ": ");
-    canvas.TextOut(rect.Left + 58, rect.Top + 64, FirstBytesWhole(device->DevSzPName, 22));
+    canvas.TextOut(rect.Left + 58, rect.Top + at(22), device->DevName);
+    canvas.TextOut(rect.Left + 58, rect.Top + at(50), portText + ": ");
+    canvas.TextOut(rect.Left + 58, rect.Top + at(64), FirstBytesWhole(device->DevSzPName, 22));
 }
 
-TLibraryRowDelegate::TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter)
-    : QStyledItemDelegate(parent), rowHeight_(rowHeight), painter_(std::move(painter))
+TLibraryRowDelegate::TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter, bool growWithFont)
+    : QStyledItemDelegate(parent), rowHeight_(rowHeight), painter_(std::move(painter)), growWithFont_(growWithFont)
 {
 }
 
@@ -164,15 +197,19 @@ void TLibraryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QImage row(QSize(int(r.width() * ratio), int(r.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
     row.setDevicePixelRatio(ratio);
     row.fill(Qt::white);
+    const TLibraryRowLook colours = LibraryRowLookOf(ControlColors(option.palette), option.font);
+    const TLibraryRowLook *outer = std::exchange(currentRowLook, &colours);
     {
         TBitmap_Canvas canvas(&row);
         painter_(canvas, index.row(), TRect{0, 0, r.width(), r.height()},
                  (option.state & QStyle::State_Selected) != 0);
     }
+    currentRowLook = outer;
     painter->drawImage(r.topLeft(), row);
 }
 
 QSize TLibraryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight_};
+    const double scale = growWithFont_ ? FontScale(option.font) : 1.0;
+    return {QStyledItemDelegate::sizeHint(option, index).width(), ScaledPixels(rowHeight_, scale)};
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class QFont;
+struct TControlColors;
 class TInstrFamily;
 class TInstrFamilyList;
 class TOutDevice;
@@ -18,6 +20,21 @@ struct TRect;
 constexpr uint32_t LibraryRowColour = 14212832;    // a row not selected
 constexpr uint32_t LibraryRowSelected = 0x808080;  // clGray
 constexpr uint32_t DeviceRowSelected = 10526880;
+
+// How the rows are drawn: the light colours above, or, in a dark palette,
+// the palette's fields, their text, its highlight and frame; the text size in
+// points and the factor by which the rows grow with the font.
+struct TLibraryRowLook {
+    uint32_t Ground = LibraryRowColour, Text = 0, Selected = LibraryRowSelected, SelectedText = 0,
+             DeviceSelected = DeviceRowSelected, Line = 0;
+    int Points = 8;
+    double Scale = 1;
+    bool Dark = false;
+};
+TLibraryRowLook LibraryRowLookOf(const TControlColors &palette, const QFont &font);
+// The look of the rows being drawn: the one the delegate set for its list
+// while it draws a row, the light one at 8 points otherwise.
+const TLibraryRowLook &CurrentLibraryRowLook();
 
 // The row-th family of that type of the device: its symbol and name; only
 // the row's background when the device has fewer.
@@ -48,15 +65,18 @@ void DrawDeviceRow(TWOX_Canvas &canvas, const TRect &rect, bool selected, const 
 
 // Draws each row of a list widget through a painter on a surface of the
 // row's size; the painter gets the row, its rectangle from (0, 0) and
-// whether it is selected.
+// whether it is selected, and the row colours of the list's palette. The
+// rows grow with the list's font from their height at the 8-point font.
 class TLibraryRowDelegate : public QStyledItemDelegate {
 public:
     using TRowPainter = std::function<void(TWOX_Canvas &canvas, int row, const TRect &rect, bool selected)>;
-    TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter);
+    // growWithFont false: rows of a drawing of fixed size keep the height.
+    TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter, bool growWithFont = true);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     int rowHeight_;
     TRowPainter painter_;
+    bool growWithFont_;
 };

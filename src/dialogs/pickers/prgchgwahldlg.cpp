@@ -1,6 +1,8 @@
 #include "dialogs/pickers/prgchgwahldlg.h"
 
 #include "controls/buttons/speedbttn.h"
+#include "controls/controlstyle.h"
+#include "controls/dialogs/dialogcolours.h"
 #include "controls/displays/testpiano.h"
 #include "controls/buttons/textbttn.h"
 #include "dialogs/pickers/libraryrows.h"
@@ -62,6 +64,7 @@ TPrgChgWahlDlg::TPrgChgWahlDlg(QWidget *owner, const TInstrLib *library) : QDial
 {
     BuildControls();
     FormCreate();
+    ScaleForm(this, FontScale(font()));
 }
 
 TPrgChgWahlDlg::~TPrgChgWahlDlg() = default;
@@ -91,12 +94,13 @@ void TPrgChgWahlDlg::BuildControls()
     InstrumentListBox = PickerList(this, "InstrumentListBox", 400, 50, 190, 300);
     InstrumentListBox->setItemDelegate(new TLibraryRowDelegate(
         InstrumentListBox, 16, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
-            canvas.SetBrush(bsSolid, FormColour);
+            const TLibraryRowLook &look = CurrentLibraryRowLook();
+            canvas.SetBrush(bsSolid, look.Ground);
             const TInstrItem *entry = Family ? Family->GetItem(row) : nullptr;
-            canvas.SetFont("Arial", 8, clBlack, 0);
+            canvas.SetFont("Arial", look.Points, selected ? look.SelectedText : look.Text, 0);
             canvas.SetBkMode(bkTransparent);
             DrawListItemText(canvas, selected ? 1u : 0u, rect, entry ? entry->ItemName() : std::string(),
-                             ListSelection);
+                             look.Dark ? look.Selected : ListSelection);
         }));
 
     InstrumentButton = new TC2_SpeedBttn(this);
@@ -150,14 +154,8 @@ void TPrgChgWahlDlg::FormCreate()
     OKBtn->SetCaption(TranslateE(7100));
     CancelBtn->SetCaption(TranslateE(7101));
     HelpBtn->SetCaption(TranslateE(7106));
-    QPalette formPalette = palette();
-    // The form keeps its own light colour: its texts stay dark in a dark palette too.
-    formPalette.setColor(QPalette::Window, ColorFromWin(FormColour));
-    formPalette.setColor(QPalette::Base, ColorFromWin(FormColour));
-    formPalette.setColor(QPalette::WindowText, Qt::black);
-    formPalette.setColor(QPalette::Text, Qt::black);
-    setPalette(formPalette);
-    setAutoFillBackground(true);
+    // Its own light colour on a light desktop; a dark desktop's colours otherwise.
+    ApplyDialogColours(*this);
 
     std::vector<std::string> names;
     if (library_) {

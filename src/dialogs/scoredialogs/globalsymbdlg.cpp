@@ -92,6 +92,14 @@ TGlobalSymbDlg::TGlobalSymbDlg(QWidget *owner) : QDialog(owner)
     FettBtn = SymbToggle(FontBox, "FettBtn", QStringLiteral("B"), 258, 18);
     KursivBtn = SymbToggle(FontBox, "KursivBtn", QStringLiteral("I"), 286, 18);
     UnterBtn = SymbToggle(FontBox, "UnterBtn", QStringLiteral("U"), 314, 18);
+    // Each letter in bold, the style it stands for added: strokes that read.
+    for (QPushButton *button : {FettBtn, KursivBtn, UnterBtn}) {
+        QFont letter = button->font();
+        letter.setBold(true);
+        letter.setItalic(button == KursivBtn);
+        letter.setUnderline(button == UnterBtn);
+        button->setFont(letter);
+    }
     LeftBtn = SymbToggle(FontBox, "LeftBtn", QStringLiteral("\u2261"), 350, 18);
     CenterBtn = SymbToggle(FontBox, "CenterBtn", QStringLiteral("\u2263"), 378, 18);
     RightBtn = SymbToggle(FontBox, "RightBtn", QStringLiteral("\u2262"), 406, 18);

@@ -127,9 +127,8 @@ void TTabDlg::FormCreate()
     QFont dialogFont = font();
     SetLanguageCharset(dialogFont, SettingsFile.get());
     setFont(dialogFont);
-    QPalette formPalette = palette();
-    formPalette.setColor(QPalette::Window, ColorFromWin(FormColour));
-    setPalette(formPalette);
+    // Its own light colour on a light desktop; a dark desktop's colours otherwise.
+    setPalette(FormPalette(this, FormColour));
     setAutoFillBackground(true);
 
     LoadTabSets(fileName_);

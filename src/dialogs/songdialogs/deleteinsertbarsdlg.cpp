@@ -670,12 +670,7 @@ void TDeleteInsertBarsDlg::SetBarNumber(int32_t bar)
 void TDeleteInsertBarsDlg::ShowInfo(const std::string &text, bool good)
 {
     InfoPanel->setText(Q(text));
-    QPalette palette = InfoPanel->palette();
-    const bool dark = palette.color(QPalette::Window).lightness() < 128;
-    const QColor colour = good ? (dark ? QColor(110, 210, 110) : QColor(0, 128, 0))
-                               : (dark ? QColor(255, 110, 110) : QColor(255, 0, 0));
-    palette.setColor(QPalette::WindowText, colour);
-    InfoPanel->setPalette(palette);
+    SetTextColour(*InfoPanel, good ? QColor(0, 128, 0) : QColor(255, 0, 0));
 }
 
 void TDeleteInsertBarsDlg::TaktArtComboBoxChange()

@@ -54,6 +54,7 @@ void TTempoDlg::Setup()
     // The window's own light colour keeps dark text, also on a dark desktop.
     palette.setColor(QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
     setPalette(palette);
     setAutoFillBackground(true);
     SetCaption(TranslateE(7300));

@@ -24,8 +24,9 @@ template <class List> int64_t LatestTick(const List &list, int64_t offset = 0)
                                      int64_t tick)
 {
     const int32_t bar = song.TaktArtList.BarAtTick(int32_t(std::min<int64_t>(tick, LastSongTick)));
-    throw EReadError(path + ": " + what + " liegt in Takt " + std::to_string(bar) + ", nach Takt " +
-                     std::to_string(LastSongBarNumber) + ", dem letzten eines Songs");
+    throw EReadError(path + ": " +
+                     ErrorText(17114, "%1 liegt in Takt %2, nach Takt %3, dem letzten eines Songs", what,
+                               std::to_string(bar), std::to_string(LastSongBarNumber)));
 }
 
 } // namespace
@@ -47,22 +48,22 @@ void CheckSongWithinLastBar(const TTapeSong &song, const std::string &path)
         if (latest >= limit)
             ThrowBeyondLastBar(song, path, what, latest);
     };
-    check(LatestTick(song.KaraokeList), "Ein Karaoke-Text");
-    check(LatestTick(song.ChordList), "Ein Akkord");
-    check(LatestTick(song.MetaEvents), "Ein Meta-Ereignis");
-    check(LatestTick(song.SysExColl), "Eine SysEx-Meldung");
-    check(LatestTick(song.GlobalCtrlColl), "Ein Tempo");
+    check(LatestTick(song.KaraokeList), ErrorText(17115, "Ein Karaoke-Text", {}));
+    check(LatestTick(song.ChordList), ErrorText(17116, "Ein Akkord", {}));
+    check(LatestTick(song.MetaEvents), ErrorText(17117, "Ein Meta-Ereignis", {}));
+    check(LatestTick(song.SysExColl), ErrorText(17118, "Eine SysEx-Meldung", {}));
+    check(LatestTick(song.GlobalCtrlColl), ErrorText(17119, "Ein Tempo", {}));
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
         const TTrackHeader *track = song.Track(t);
         if (!track || !track->Parts)
             continue;
         for (int i = 0; i < track->Parts->Count(); ++i) {
             const TPart &part = *track->Parts->Part(i);
-            const std::string what = "Teil " + std::to_string(i + 1) + " der Spur " + std::to_string(t);
+            const std::string what = ErrorText(17120, "Teil %1 der Spur %2", std::to_string(i + 1), std::to_string(t));
             check(std::max<int64_t>(part.PartStart, part.PartEnd), what);
-            check(part.LastEventTick(), "Ein Ereignis in " + what);
-            check(LatestTick(*part.Lyrics, part.PartStart), "Ein Liedtext in " + what);
-            check(LatestTick(*part.Metas, part.PartStart), "Ein Meta-Ereignis in " + what);
+            check(part.LastEventTick(), ErrorText(17121, "Ein Ereignis in %1", what));
+            check(LatestTick(*part.Lyrics, part.PartStart), ErrorText(17122, "Ein Liedtext in %1", what));
+            check(LatestTick(*part.Metas, part.PartStart), ErrorText(17123, "Ein Meta-Ereignis in %1", what));
         }
     }
 }

@@ -191,7 +191,11 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
     return true;
 }
 
-void SetUpRecordTrack(TTrackHeader &track) { track.Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true); }
+void SetUpRecordTrack(TTrackHeader &track)
+{
+    if (track.Parts->Count() == 0)
+        track.Setup("RECORD", 2, 0, 0, 100, 0, nullptr, true);
+}
 
 std::unique_ptr<TTrackHeader> RecordTrackAsStored(const TTrackHeader &track)
 {

@@ -27,7 +27,9 @@ bool OpenSongFile(const std::string &path, std::unique_ptr<TTapeSong> &song, boo
                   std::vector<std::string> *messages = nullptr);
 
 // Track 1 as reading a song file leaves it: the record track, set up anew
-// whatever the file stored for it.
+// whatever the file stored for it, unless it holds parts (as an
+// accompaniment generated into it by an earlier version, or an import's
+// notes): such a track keeps its name, channel, sound and notes.
 void SetUpRecordTrack(TTrackHeader &track);
 // Track 1 as the writers store it: as reading will set it up, so that a
 // song saved, read and saved again gives the same bytes (an imported song's

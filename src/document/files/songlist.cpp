@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <set>
@@ -131,6 +132,15 @@ int TTapeSongList::IndexOf(const TTapeSong *song) const
 TTapeSong &TTapeSongList::AddSong(std::unique_ptr<TTapeSong> song)
 {
     song->WorkFileName = NextWorkFileName();
+    TTapeSong *added = song.get();
+    // A backup is due the delay after the first change it has not written.
+    heard_[added] = added->Changes.Subscribe([this, added](const TSongChange &) {
+        const int64_t now = Clock ? Clock()
+                                  : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count();
+        changedSince_.try_emplace(added, now);
+    });
     songs_.push_back(std::move(song));
     return *songs_.back();
 }
@@ -181,6 +191,7 @@ void TTapeSongList::CloseSong(TTapeSong *song)
     const TTapeSong *current = Current();
     failedBackups_.erase(song);
     changedSince_.erase(song);
+    heard_.erase(song);
     songs_.erase(songs_.begin() + index);
     CurrentIndex = current == song ? -1 : IndexOf(current);
 }

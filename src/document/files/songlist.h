@@ -6,6 +6,7 @@
 #include "document/song.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,8 +66,10 @@ public:
     void BackupModified();
     // Backs up, as BackupModified, the changed songs whose change was first
     // seen BackupDelayMs or more before now (milliseconds of a steady
-    // clock); a change not seen before is noted at now. A song whose backup
-    // failed is tried again BackupDelayMs later.
+    // clock): the list hears every song's change reports and notes the
+    // first change since the last backup by Clock; a change made without a
+    // report is noted at now. A song whose backup failed is tried again
+    // BackupDelayMs later.
     void BackupDue(int64_t now);
     // A backup ended between writing its file and renaming it left the
     // complete file as "TempNN.tsn.<process>-<n>.tmp". One that reads as a
@@ -85,6 +88,8 @@ public:
     int32_t BackupDelayMs = 2000;
     std::string WorkFolder;
     int32_t WorkFileCounter = 0;
+    // Milliseconds of a steady clock, for the time a change is heard.
+    std::function<int64_t()> Clock;
 
 private:
     template <class Due> void BackupSongs(Due due, int64_t now);
@@ -92,6 +97,7 @@ private:
     std::vector<std::unique_ptr<TTapeSong>> songs_;
     std::set<const TTapeSong *> failedBackups_;   // failure already reported
     std::map<const TTapeSong *, int64_t> changedSince_;   // first seen changed
+    std::map<const TTapeSong *, TSongChangeSubscription> heard_;
 };
 
 // The one list of open songs: made at start-up, freed with its songs at exit.

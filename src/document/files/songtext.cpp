@@ -257,7 +257,8 @@ std::vector<std::string> SongTextLines(std::string_view bytes)
         return SplitTextLines(bytes);
     std::vector<std::string> lines = SplitTextLines(bytes.substr(ByteOrderMark.size()));
     for (std::string &line : lines)
-        line = Utf8ToCodePage(line);
+        if (!IsAscii(line))
+            line = Utf8ToCodePage(line);
     return lines;
 }
 

@@ -792,9 +792,16 @@ TTextFigures CountSongTexts(const TTapeSong &song)
             ++figures.Lyrics;
         CountTextEntry(entry.GetText(), false, figures);
     }
-    figures.Chords = song.ChordList.Count();
-    for (int i = 0; i < song.ChordList.Count(); ++i)
-        CountTextEntry(song.ChordList.Entry(i)->TextBeforeCode(), true, figures);
+    // A remark among the chords ("creator: ...") is a text, no chord and no error.
+    for (int i = 0; i < song.ChordList.Count(); ++i) {
+        const std::string text = song.ChordList.Entry(i)->TextBeforeCode();
+        if (IsRemarkText(text)) {
+            ++figures.Texts;
+            continue;
+        }
+        ++figures.Chords;
+        CountTextEntry(text, true, figures);
+    }
     return figures;
 }
 

@@ -102,6 +102,7 @@ bool TextHasSeveralWords(const std::string &text);
 struct TTextFigures {
     int Lyrics = 0, LyricSentences = 0, LongLyrics = 0;
     int Chords = 0, ChordWords = 0, ChordErrors = 0;
+    int Texts = 0;   // remarks among the chords
 };
 // A lyric counts as a sentence or, longer than 20 characters, as long; a
 // chord of several parts counts as such and as an error, an unparsable one as an error.

@@ -46,22 +46,16 @@ std::unique_ptr<TTrackHeader> ExactTrackCopy(const TTrackHeader &track)
 
 // A change the undo store keeps no step of: the song counts as changed and
 // its listeners (views, the play snapshot, the autosave) hear it as an edit.
-void PublishUnrecorded(TTapeSong &song, uint32_t bits, std::vector<int32_t> tracks = {}, int32_t rangeResult = 0)
+void PublishUnrecorded(TTapeSong &song, uint32_t what, std::vector<int32_t> tracks = {}, int32_t rangeResult = 0)
 {
     song.Modified = true;
     TSongChange change;
     change.Song = &song;
-    change.Bits = bits;
+    change.What = what;
     change.RangeResult = rangeResult;
     change.Tracks = std::move(tracks);
     song.Changes.Publish(change);
 }
-
-// The tape view that switches a play state repaints its own panels; the
-// report reaches the play snapshot and the undo captions.
-constexpr uint32_t TrackStateRefresh = rbNothing;
-constexpr uint32_t WholeSongRefresh =
-    rbRuler | rbLines | rbEventList | rbGlobalCtrl | rbTrackRoll | rbParts | rbMixer | rbPartSelection | rbRelayout;
 
 } // namespace
 
@@ -204,7 +198,7 @@ bool ToggleTrackMute(TTapeSong &song, int trackNr)
     if (!track)
         return false;
     track->Condition ^= uint8_t(NTC_Hide);
-    PublishUnrecorded(song, TrackStateRefresh, {trackNr});
+    PublishUnrecorded(song, saTracks, {trackNr});
     return (track->Condition & NTC_Hide) != 0;
 }
 
@@ -228,13 +222,13 @@ void SetChannelBoost(TTapeSong &song, int trackNr, bool on)
             changed.push_back(t);
     }
     if (!changed.empty())
-        PublishUnrecorded(song, TrackStateRefresh, std::move(changed));
+        PublishUnrecorded(song, saTracks, std::move(changed));
 }
 
 int ChangeSongResolution(TTapeSong &song, int32_t ticksPerQuarter)
 {
     int lost = 0;
     song.ChangeResolution(ticksPerQuarter, lost);
-    PublishUnrecorded(song, WholeSongRefresh, {}, 1);
+    PublishUnrecorded(song, saEverything, {}, 1);
     return lost;
 }

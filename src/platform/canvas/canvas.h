@@ -218,6 +218,10 @@ public:
     virtual void FillPattern(const TRect &rect, const QImage &tile) = 0;
     virtual void StretchDraw(const TRect &rect, const QImage &picture) = 0;
     virtual void StretchDraw(const TRect &rect, QSvgRenderer &picture) = 0;
+    // The picture file of a score page (pagepicture.h) stretched into the
+    // rectangle; nothing for a missing or damaged file. Virtual, so that code
+    // which reads pages without drawing them links no picture decoder.
+    virtual void StretchDrawPictureFile(const TRect &rect, const std::string &path);
 
     // ---- Shared painting routines, made of the operations above ----
     // An unfilled rectangle outline with a solid pen of the width and colour:

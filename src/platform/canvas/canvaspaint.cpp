@@ -8,6 +8,7 @@
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/graficlib.h"
+#include "platform/canvas/pagepicture.h"
 
 #include <QImage>
 #include <QString>
@@ -254,6 +255,11 @@ void TWOX_Canvas::DrawCell(const TGraficLib &strip, int32_t x, int32_t y, int32_
     }
     SetBrush(bsSolid, clGray);
     FillRect(TRect{x, y, x + strip.CellWidth, y + strip.CellHeight});
+}
+
+void TWOX_Canvas::StretchDrawPictureFile(const TRect &rect, const std::string &path)
+{
+    DrawPagePicture(*this, rect, LoadPagePicture(path));
 }
 
 void TWOX_Canvas::SetPenWidthNonZero(int32_t width)

@@ -2,10 +2,9 @@
 
 #include <QPainter>
 
-QPainter *TZoomedBitmapCanvas::Painter()
+QPainter *TransformedPainter(QPainter *painter, const QTransform &transform)
 {
-    QPainter *painter = TBitmap_Canvas::Painter();
-    if (painter && painter->transform() != transform_)
-        painter->setTransform(transform_);
+    if (painter && painter->transform() != transform)
+        painter->setTransform(transform);
     return painter;
 }

@@ -1,18 +1,29 @@
 #pragma once
-// A bitmap surface drawn on in the units of what it pictures: the painter
-// maps them to the bitmap's pixels through a transform (a zoom, the screen's
-// pixel ratio, the shift to the part of a page the bitmap holds).
+// Surfaces drawn on in the units of what they picture: the painter maps them
+// to the target's pixels through a transform (a zoom, the screen's pixel
+// ratio, the shift to the part of a page a bitmap holds, a page's units to a
+// printer's or a picture file's).
 #include "platform/canvas/surfaces.h"
 
 #include <QTransform>
 
-class TZoomedBitmapCanvas : public TBitmap_Canvas {
+// The painter with the transform set, when it has another one.
+QPainter *TransformedPainter(QPainter *painter, const QTransform &transform);
+
+// Any of the surfaces over its target, drawn on through the transform.
+template <class TSurface, class TTarget>
+class TTransformedCanvas : public TSurface {
 public:
-    TZoomedBitmapCanvas(QImage *bitmap, const QTransform &transform) : TBitmap_Canvas(bitmap), transform_(transform) {}
+    TTransformedCanvas(TTarget *target, const QTransform &transform) : TSurface(target), transform_(transform) {}
 
 protected:
-    QPainter *Painter() override;
+    QPainter *Painter() override { return TransformedPainter(TSurface::Painter(), transform_); }
 
 private:
     QTransform transform_;
+};
+
+class TZoomedBitmapCanvas : public TTransformedCanvas<TBitmap_Canvas, QImage> {
+public:
+    using TTransformedCanvas::TTransformedCanvas;
 };

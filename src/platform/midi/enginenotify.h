@@ -6,7 +6,7 @@
 // entries until none is left. Nothing here blocks the engine: no lock is
 // taken, and a wake-up is a write to the ring's own event descriptor, which
 // the receiver watches (midiapi.h).
-#include "platform/midi/spscring.h"
+#include "platform/midishared/spscring.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the time it was sent by its clock and the thread that sent it, so that tests
 // can check what the engine sent, when and from where; and an input port
 // through which tests hand the engine timed messages as if played.
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiport.h"
 #include "platform/midi/pimutex.h"
 #include <chrono>

@@ -13,7 +13,7 @@
 // port's number holds for the whole run.
 #include "platform/midi/enginesettings.h"
 #include "platform/midi/memoryport.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiinput.h"
 #include "platform/midi/midiport.h"
 #include "platform/midi/pimutex.h"

@@ -2,9 +2,9 @@
 // MIDI input on its way to the engine's thread: each open input port
 // delivers into its own single-producer queue, and the engine takes the
 // messages in the order of their arrival times.
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiport.h"
-#include "platform/midi/spscring.h"
+#include "platform/midishared/spscring.h"
 
 #include <array>
 #include <atomic>

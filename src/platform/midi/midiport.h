@@ -2,7 +2,7 @@
 // MIDI ports as the engine sees them: what a port is called and what kind it
 // is, the port and status sets the callers hand over, and the two port
 // interfaces the engine drives.
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 
 #include <array>
 #include <cstdint>

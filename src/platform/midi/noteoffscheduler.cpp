@@ -1,5 +1,5 @@
 #include "platform/midi/noteoffscheduler.h"
-#include "platform/midi/threadpriority.h"
+#include "platform/midishared/threadpriority.h"
 #include <algorithm>
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The note-offs of played notes, each sent from the scheduler's own thread when
 // its time has come by the scheduler's clock.
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>

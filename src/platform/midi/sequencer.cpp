@@ -1,6 +1,6 @@
 #include "platform/midi/sequencer.h"
 #include "platform/midi/midimessage.h"
-#include "platform/midi/threadpriority.h"
+#include "platform/midishared/threadpriority.h"
 
 #include <algorithm>
 #include <cmath>

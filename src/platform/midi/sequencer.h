@@ -17,14 +17,14 @@
 // note-off of a sounding note ends that note at once.
 #include "platform/midi/enginenotify.h"
 #include "platform/midi/enginesettings.h"
-#include "platform/midi/midiclock.h"
+#include "platform/midishared/midiclock.h"
 #include "platform/midi/midiinput.h"
 #include "platform/midi/pimutex.h"
 #include "platform/midishared/playsnapshot.h"
 #include "platform/midishared/recordedtake.h"
 #include "platform/midi/soundingnotes.h"
 #include "platform/midi/timecode.h"
-#include "platform/midi/wakesignal.h"
+#include "platform/midishared/wakesignal.h"
 
 #include <atomic>
 #include <bitset>

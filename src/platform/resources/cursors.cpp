@@ -1,6 +1,5 @@
 #include "platform/resources/cursors.h"
 
-#include "foundation/globals.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/supersampled.h"
 
@@ -11,10 +10,20 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// Made on first use: a program that sets no cursor has no registry to free
+// at exit, after the graphical application its cursors belong to.
+std::unique_ptr<std::map<int, QCursor>> &Registry()
+{
+    static std::unique_ptr<std::map<int, QCursor>> registry;
+    return registry;
+}
 
 // ---- Drawing in design units ----
 // The pictures are designed in pixels with fractions (x.5 is a pixel's
@@ -273,4 +282,27 @@ void RegisterCursors()
         const QPoint hot = CursorHotSpot(id);
         SetScreenCursor(id, QCursor(QPixmap::fromImage(CursorPicture(id)), hot.x(), hot.y()));
     }
+}
+
+QCursor ScreenCursor(int id)
+{
+    if (const auto &registry = Registry()) {
+        const auto it = registry->find(id);
+        if (it != registry->end())
+            return it->second;
+    }
+    return QCursor(Qt::ArrowCursor);
+}
+
+void SetScreenCursor(int id, const QCursor &cursor)
+{
+    auto &registry = Registry();
+    if (!registry)
+        registry = std::make_unique<std::map<int, QCursor>>();
+    (*registry)[id] = cursor;
+}
+
+void ClearScreenCursors()
+{
+    Registry().reset();
 }

@@ -1,7 +1,6 @@
 #pragma once
-// What the score editors' commands share: committing an edit (the bars it
-// touched laid out again in the editor), the staves of the editor's
-// arrangement and a short audition of a key on a track.
+// What the score editors' commands share: committing an edit, the staves of
+// the editor's arrangement and a short audition of a key on a track.
 #include <cstdint>
 #include <memory>
 
@@ -16,13 +15,9 @@ class TUndoBasisObject;
 // a copy of it); null without one.
 TTapeSong *CommandSong(TScoreEditorBase &editor);
 TScoreData *CommandScore(TScoreEditorBase &editor);
-// The editor's view after its arrangement's bars changed.
-void RefreshCommandView(TScoreEditorBase &editor);
-// Nothing for an empty edit; else committed and the song bars it touched
-// rebuilt in the editor, the whole score when it says so. True when committed.
+// Nothing for an empty edit; else committed (the editors lay out what it
+// changed from its change report). True when committed.
 bool CommitCommandStep(TScoreEditorBase &editor, TSongEdit &edit);
-// The score bars showing the song bars (from 1) laid out again.
-void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int32_t lastSongBar);
 // The print track at the index of the editor's arrangement; null when none.
 TPrintTrackObject *CommandStaff(TScoreEditorBase &editor, int32_t index);
 // The first staff of the arrangement showing the track; -1 when none.

@@ -24,10 +24,7 @@ TFieldCollection *ShownBars(TScoreEditorBase &editor)
 
 bool PushShownBars(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> record)
 {
-    if (!TSongEdit(*CommandSong(editor), std::move(record)).Commit())
-        return false;
-    RefreshCommandView(editor);
-    return true;
+    return TSongEdit(*CommandSong(editor), std::move(record)).Commit();
 }
 
 }  // namespace

@@ -102,12 +102,8 @@ bool TScoreEditorBase::PasteNotes()
                                           part->PartEnd - part->PartStart, *part->Notes);
     if (notes.empty() && edit.Empty())
         return false;
-    int32_t last = tick;
-    for (const auto &note : notes)
-        last = std::max(last, part->PartStart + note->StartTick + note->Length - 1);
     if (!notes.empty())
         DoNoteListEditInto(*song, edit.Record(), 1, notes, part, hit.Track);
     edit.Commit();
-    NoteInserted(songBar, std::max(songBar, song->TaktArtList.BarAtTick(last)));
     return true;
 }

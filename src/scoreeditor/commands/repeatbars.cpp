@@ -36,7 +36,5 @@ void TScoreEditorBase::FillRepeatBars(int32_t tick)
             while (record->Items.Count() > 0)
                 edit.Record().Items.Add(record->Items.Extract(0));
     }
-    if (!edit.Commit())
-        return;
-    Relayout();
+    edit.Commit();
 }

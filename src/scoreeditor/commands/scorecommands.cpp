@@ -264,69 +264,10 @@ TScoreData *CommandScore(TScoreEditorBase &editor)
     return line && song ? ArrangementScore(*song, line->UseWorkingScore() ? -1 : line->CurrentArrangement()) : nullptr;
 }
 
-void RefreshCommandView(TScoreEditorBase &editor)
+bool CommitCommandStep(TScoreEditorBase &, TSongEdit &edit)
 {
-    if (auto *line = dynamic_cast<TLineEditor *>(&editor))
-        line->RefreshLine();
-    else
-        editor.Relayout();
-}
-
-namespace {
-
-// The score bars showing song bars first..last; false when none does (or
-// the editor has no score: then its whole view was refreshed).
-bool ScoreBarsOfSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int32_t lastSongBar, int32_t &first,
-                         int32_t &last)
-{
-    TScoreData *score = editor.Score();
-    if (!score || !score->FieldList) {
-        RefreshCommandView(editor);
-        return false;
-    }
-    first = INT32_MAX, last = INT32_MIN;
-    const TFieldCollection &fields = *score->FieldList;
-    const int32_t total = fields.TotalBars();
-    for (int32_t s = 1; s <= total; ++s) {
-        const int32_t songBar = fields.ScoreBarToSongBar(s);
-        if (songBar >= firstSongBar && songBar <= lastSongBar) {
-            first = std::min(first, s);
-            last = std::max(last, s);
-        }
-    }
-    return first <= last;
-}
-
-}  // namespace
-
-void RebuildCommandSongBars(TScoreEditorBase &editor, int32_t firstSongBar, int32_t lastSongBar)
-{
-    int32_t first = 0, last = 0;
-    if (ScoreBarsOfSongBars(editor, firstSongBar, lastSongBar, first, last))
-        editor.RebuildBarRange(first, last);
-}
-
-bool CommitCommandStep(TScoreEditorBase &editor, TSongEdit &edit)
-{
-    if (edit.Empty())
-        return false;
-    const TUndoBars changed = GetUndoBars(edit.Song(), edit.Record());
-    const TUndoBarRange &range = changed.Range;
-    // A step changing only notes tells the relayout which parts changed where.
-    std::vector<TScorePages::TChangedPart> parts;
-    for (const TUndoPartBars &bars : changed.Parts)
-        parts.push_back({bars.Track, bars.PartIndex, bars.FromBar, bars.ToBar});
-    edit.Commit();
-    int32_t first = 0, last = 0;
-    if (range.Result == 1)
-        RefreshCommandView(editor);
-    else if (range.Result == 2 && ScoreBarsOfSongBars(editor, range.FromBar, range.ToBar, first, last)) {
-        if (parts.empty())
-            editor.RebuildBarRange(first, last);
-        else
-            editor.RebuildPartBars(first, last, std::move(parts));
-    }
-    return true;
+    // The editors lay the bars the step touched out again from its change report.
+    return edit.Commit();
 }
 
 TPrintTrackObject *CommandStaff(TScoreEditorBase &editor, int32_t index)
@@ -426,12 +367,8 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
                     switched = true;
                 }
             }
-    if (!switched) {
-        CommitCommandStep(editor, edit);
-        return;
-    }
-    edit.Commit();
-    RefreshCommandView(editor);
+    (void)switched;   // the staves' voices lay the whole score out again from the report
+    CommitCommandStep(editor, edit);
 }
 
 void MoveNotesToOtherStaff(TScoreEditorBase &editor)

@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int32_t BarSettingsUndoText = 13306;
+constexpr int32_t BarSettingsUndoText = 17111;
 
 // The bar of the score bar (from 1) in the editor's layout, with its line.
 const TBarInfoObject *LaidOutBar(const TEditorGeometry &geometry, int32_t ordinal, const TPageLineObject **line)
@@ -190,12 +190,9 @@ bool TScoreEditorForm::ShowBarProperties(bool clickedBar)
     const int shown = Menus().RunBarDialog ? Menus().RunBarDialog(dialog) : dialog.exec();
     if (shown != 1)
         return false;
-    const int32_t takenStart = attribut.TakeNewStartBarNr, startNumber = attribut.NewStartBarNr;
     const TBarOptionsResult result = dialog.GetResult(attribut, rec);
     if (!result.Any())
         return true;
-    const bool restartChanged = attribut.TakeNewStartBarNr != takenStart || attribut.NewStartBarNr != startNumber;
-    const int32_t songBar = bar->BarNumber;
 
     TSongEdit edit(*song, BarSettingsUndoText);
     if (result.MarkerTextChanged)
@@ -223,15 +220,6 @@ bool TScoreEditorForm::ShowBarProperties(bool clickedBar)
             edit.AddAlways(DoSymbolEventEdit(*song, 6, arrangement, nullptr, *NewBarSettingsSymbol(barStart, attribut)));
         }
     }
-    if (!edit.Commit())
-        return true;
-    // The bar's own settings and its marker touch its lines alone; a bar
-    // number restart every bar after it; the rest the whole arrangement.
-    if (result.MarkerFlagChanged || result.GroupingChanged || result.AllaBreveChanged)
-        RebuildScore();
-    else if (restartChanged)
-        RebuildBars(songBar, INT32_MAX);
-    else
-        RebuildBars(songBar, songBar);
+    edit.Commit();
     return true;
 }

@@ -7,7 +7,6 @@
 #include "document/song.h"
 #include "editing/scoreoptionsrecord.h"
 #include "editing/songedit.h"
-#include "editing/undokinds.h"
 #include "layout/layoutpresets.h"
 #include "layout/lineinfos.h"
 #include "layout/printsection.h"

@@ -212,9 +212,6 @@ void TScoreEditorForm::MakeLineEditor()
     trackRoll_->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) {
         if (TTapeSong *song = owner_.Song())
             TSongEdit(*song, std::move(record)).Commit();
-        if (lineEditor_)
-            lineEditor_->RefreshLine();
-        RefreshTrackRoll();
     };
     trackRoll_->OnSelect = [this](int32_t track, int32_t index) {
         (void)track;
@@ -976,14 +973,11 @@ void TScoreEditorForm::UnhideInsertedBars(TSongEdit *into, int32_t count)
     const int32_t end = score->FieldList->EndSongBar();
     std::unique_ptr<TUndoBasisObject> shown;
     DoShowHideBars(*song, shown, arrangement, true, end, end + count - 1);
+    // Laid out from the change report of the step that holds them.
     if (into)
         into->Take(std::move(shown));
     else
         TSongEdit(*song, std::move(shown)).Commit();
-    if (pageEditor_)
-        pageEditor_->RebuildPages(true);
-    else
-        ScoreFormRefreshLine(*lineEditor_, *this);
 }
 
 void TScoreEditorForm::ChangePartNotes(const TScoreNoteList &notes, int32_t track, int32_t partIndex)
@@ -994,15 +988,7 @@ void TScoreEditorForm::ChangePartNotes(const TScoreNoteList &notes, int32_t trac
         return;
     TSongEdit edit(*song, ChangePartNotesText);
     DoChangeNotes(edit.Record(), notes, *song, *part, partIndex, track);
-    if (edit.Empty())
-        return;
-    const TUndoBarRange range = GetUndoBarRange(*song, edit.Record());
     edit.Commit();
-    switch (range.Result) {
-    case 0: RefreshEditorOptions(); break;
-    case 1: RebuildScore(); break;
-    default: RebuildBars(range.FromBar, range.ToBar); break;
-    }
 }
 
 void TScoreEditorForm::NotifyBarSelection(bool selected)

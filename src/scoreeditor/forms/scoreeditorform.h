@@ -252,6 +252,8 @@ public:
     void SetTextTrack();
     int32_t TextTrack() const { return textTrack_; }
     void TakeTextBtnClick();
+    // The memo's text handed to the editor as it is typed.
+    void HandOverTypedText();
     void AutoInsertBtnClick();
     void UndoLyricsBtnClick();
     void LoadTxtBtnClick();

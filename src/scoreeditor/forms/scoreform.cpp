@@ -5,10 +5,10 @@
 #include "document/songscores.h"
 #include "editing/arrangementrecords.h"
 #include "editing/partoperations.h"
+#include "editing/followstaves.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/songedit.h"
 #include "editing/undoapply.h"
-#include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -27,6 +27,7 @@
 
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -56,8 +57,9 @@ void TScoreForm::SetSong(TTapeSong *song, bool pageMode, bool useWorkingScore)
     ScoreViewIsPage(song->ViewState) = pageMode;
     // The editor at its size before it reads the view the score keeps.
     LayoutEditorForm(true);
-    editorForm_->AttachSong(song, useWorkingScore);
+    // The form hears a change before its editors do: an undo's arrangement is shown first.
     ListenToSong();
+    editorForm_->AttachSong(song, useWorkingScore);
 }
 
 void TScoreForm::SetSongForPanel(TTapeSong *song, bool resetArrangement, bool useWorkingScore)
@@ -66,37 +68,31 @@ void TScoreForm::SetSongForPanel(TTapeSong *song, bool resetArrangement, bool us
     if (song && resetArrangement)
         ScoreArrangementIndex(song->ViewState) = 0;
     LayoutEditorForm(true);
-    editorForm_->AttachSong(song, useWorkingScore);
     ListenToSong();
+    editorForm_->AttachSong(song, useWorkingScore);
 }
 
 void TScoreForm::ListenToSong()
 {
     changes_.Reset();
-    if (!song_)
-        return;
-    usedTracks_ = UsedTracks();
-    changes_ = song_->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
-}
-
-uint64_t TScoreForm::UsedTracks() const
-{
-    uint64_t used = 0;
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        if (!song_->Track(t)->IsUnused())
-            used |= uint64_t(1) << (t - 1);
-    return used;
+    if (song_)
+        changes_ = song_->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
 }
 
 void TScoreForm::HearChange(const TSongChange &change)
 {
     if (!song_ || change.Song != song_)
         return;
-    const uint64_t used = UsedTracks();
-    if (used == usedTracks_)
+    // The line's staff rows follow its staves once the line editor has heard
+    // the change too: after the listeners, on the event loop.
+    if (change.Has(saTracks | saScore | saScoreLayout | saArrangements))
+        QTimer::singleShot(0, this, [this] { editorForm_->RefreshTrackRoll(); });
+    if (!change.Has(saArrangements))
         return;
-    usedTracks_ = used;
-    SyncStaves();
+    // An undo or redo that brings an arrangement back or takes one out shows the one it names.
+    if (change.Arrangement >= 0 && change.Cause != TSongChangeCause::Edit)
+        SetArrangement(change.Arrangement);
+    editorForm_->RefreshArrangementBox();
 }
 
 void TScoreForm::TranslateTexts()
@@ -196,7 +192,6 @@ void TScoreForm::RenameArrangement(const std::string &name)
     if (index < 0)
         return;
     TSongEdit edit(*song_, DoRenameArrangement(*song_, index, name));
-    edit.AddRefresh(rbScoreMenu);
     if (edit.Commit())
         editorForm_->RefreshArrangementBox();
 }
@@ -224,7 +219,6 @@ int TScoreForm::DuplicateArrangement(const std::string &name)
     // arrangement's score never meets another's attributes).
     TSongEdit edit(*song_, DoAddArrangement(*song_, std::make_unique<TRegisterObject>(name, std::move(copy), rkScore),
                                             old, CopyArrangementText));
-    edit.AddRefresh(rbScoreMenu);
     edit.Commit();
     editorForm_->RefreshArrangementBox();
     return added;
@@ -232,28 +226,8 @@ int TScoreForm::DuplicateArrangement(const std::string &name)
 
 void TScoreForm::SyncMainScoreFlags()
 {
-    if (!song_ || CurrentArrangement() != 0)
-        return;
-    TScoreData *score = song_->GetScoreData(0);
-    if (!score || !score->PrintSection)
-        return;
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader *track = song_->Track(t);
-        if (track->Parts->Count() > 0 && score->PrintTrackIndexOf(t) < 0)
-            track->ShowInMainScore = false;
-    }
-}
-
-void TScoreForm::SyncStaves()
-{
-    if (!song_)
-        return;
-    const bool working = editorForm_->UseWorkingScore();
-    TScoreData *score = working ? song_->GetScoreData(-1) : CurrentScoreData();
-    if (!score || !score->PrintSection)
-        return;
-    score->UpdatePrintTracks(song_->Tracks, working);
-    editorForm_->ApplySnapGrid();
+    if (song_ && CurrentArrangement() == 0)
+        FollowMainScoreWithFlags(*song_);
 }
 
 int32_t TScoreForm::FirstShownTick()

@@ -76,12 +76,9 @@ public:
     static std::function<int(TChangeLayoutDlg &)> RunLayoutDialog;
     // Stands in for the score options' modal run (tests).
     static std::function<int(TScoreOptionsDlg &)> RunScoreOptions;
+    // The main-score flags of tracks the main arrangement shows no staff
+    // for are cleared, as one edit, when it is shown.
     void SyncMainScoreFlags();
-    // After tracks came into use or fell unused: the working score's staves
-    // follow the song's tracks (an arrangement keeps its own), and the
-    // editor shows the score again. The form runs it itself when a change
-    // report leaves another set of tracks in use.
-    void SyncStaves();
     int32_t FirstShownTick();
     int32_t LastShownTick();
     bool IsFullScoreSeveralStaves() const;
@@ -150,8 +147,6 @@ protected:
 private:
     void ListenToSong();
     void HearChange(const TSongChange &change);
-    // Bit n - 1 set: track n is in use.
-    uint64_t UsedTracks() const;
 
     TScoreFormHost *host_;
     TScoreEditorForm *editorForm_;
@@ -160,5 +155,4 @@ private:
     std::string arrangeCaption_;
     QRect lastBounds_{-1, -1, -1, -1};
     TSongChangeSubscription changes_;
-    uint64_t usedTracks_ = 0;
 };

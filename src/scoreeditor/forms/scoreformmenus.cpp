@@ -248,9 +248,7 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
             return;
         TSongEdit edit(*editor->Song(), 13306);
         edit.AddAlways(DoSymbolEventEdit(*editor->Song(), 7, editor->CurrentArrangement(), nullptr, *entry));
-        if (!edit.Commit())
-            return;
-        form_.RebuildScore();
+        edit.Commit();
     });
 
     EMFExportPopupMenu = new QMenu(&form);
@@ -571,8 +569,6 @@ bool TScoreEditorForm::EditTextEvent()
     } else {
         edit.Take(DoKaraokeEdit(*song, moved ? 4 : 3, *entry, nullptr, changed.get()));
     }
-    if (edit.Commit()) {
-        RebuildBars(map.BarAtTick(std::min(oldTick, newTick)), map.BarAtTick(std::max(oldTick, newTick)));
-    }
+    edit.Commit();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "controls/dialogs/messagedlg.h"
 #include "controls/buttons/speedbttn.h"
 #include "controls/buttons/toolbttn.h"
+#include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoreoptionsrecord.h"
@@ -44,6 +45,7 @@ namespace {
 
 // The undo caption of a text font taken from the lyrics window.
 constexpr int32_t TextToolFontText = 1465;
+constexpr int32_t txPlaceFromCaret = 17101;
 
 // The window's caption, text kind and font of a text button (1-6, 8).
 struct TTextToolKind {
@@ -182,6 +184,8 @@ void TScoreEditorForm::OpenTextTool(int left, int top)
             lines.push_back(ToQString(line));
         if (!lines.isEmpty())
             textTool_->TextMemo->setPlainText(lines.join(QLatin1Char('\n')));
+        // What is typed is what the next clicks place: no separate hand-over.
+        connect(textTool_->TextMemo, &QPlainTextEdit::textChanged, this, [this] { HandOverTypedText(); });
         placements_.clear();
         placementsOnTop_ = false;
         songChanges_ = {};
@@ -197,7 +201,21 @@ void TScoreEditorForm::OpenTextTool(int left, int top)
     if ((left == -1 && top == -1) || OffEveryScreen(at))
         at = QCursor::pos();
     textTool_->move(at);
+    // The window leaves the text tools free, beside them or under them.
+    if (QWidget *strip = tools_->Bttns_Text ? tools_->Bttns_Text->parentWidget() : nullptr; strip && strip->isVisible()) {
+        const QRect tools(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+        const QRect window(at, textTool_->size());
+        if (window.intersects(tools)) {
+            const QScreen *screen = strip->screen();
+            const QRect area = screen ? screen->availableGeometry() : QRect();
+            if (area.isNull() || tools.right() + 8 + window.width() <= area.right())
+                textTool_->move(tools.right() + 8, window.top());
+            else
+                textTool_->move(window.left(), tools.bottom() + 8);
+        }
+    }
     textTool_->show();
+    KeepOnScreen(*textTool_);
     textTool_->raise();
 }
 
@@ -205,7 +223,7 @@ void TScoreEditorForm::TranslateTextTool()
 {
     TScoreTextToolDlg &w = *textTool_;
     w.SetCaption(Translate(5655, "Lyrics"));
-    w.TakeTextBtn->SetCaption(Translate(5610, "Take over"));
+    w.TakeTextBtn->SetCaption(TranslateE(txPlaceFromCaret));
     w.AutoInsertBtn->SetCaption(Translate(5611, "Insert automatically"));
     w.UndoLyricsBtn->SetCaption(Translate(5612, "Undo syllable"));
     TScoreData *score = ShownScoreData();
@@ -217,6 +235,8 @@ void TScoreEditorForm::TranslateTextTool()
     w.SaveTxtBtn->setToolTip(ToQString(TranslateE(5916) + "..."));
     w.CloseTextEditorBttn->setToolTip(ToQString(TranslateE(5917)));
     w.HelpBtn->setToolTip(ToQString(TranslateE(5918)));
+    w.ArrangeButtonRow();
+    w.LayoutForSplitter(w.SplitterTop());
     const std::string into = TranslateE(5913);
     w.KaraoketextMenu->setText(ToQString("K-Text " + into));
     for (int n = 0; n < 5; ++n)
@@ -381,6 +401,22 @@ void TScoreEditorForm::TakeTextBtnClick()
     editor->SetLyricsText(text.Text(), int32_t(text.Text().size()) == caret + 2 ? 0 : caret);
     memoBlanks_ = 2;
     SelectLyricInMemo();
+}
+
+void TScoreEditorForm::HandOverTypedText()
+{
+    TScoreEditorBase *editor = ActiveEditor();
+    if (!editor || !textTool_)
+        return;
+    // Placing goes on from the syllable it had reached (the first in a new
+    // text); an emptied memo leaves the editor what it has.
+    const QStringList lines = MemoLines(textTool_->TextMemo->toPlainText());
+    if (lines.isEmpty())
+        return;
+    int32_t start = -1, length = 0;
+    editor->LyricSelection(start, length);
+    const TMemoText text(lines, memoBlanks_);
+    editor->SetLyricsText(text.Text(), std::max(0, start));
 }
 
 void TScoreEditorForm::AutoInsertBtnClick()

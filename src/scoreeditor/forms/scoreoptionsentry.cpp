@@ -10,7 +10,6 @@
 #include "editing/scoreoptionsrecord.h"
 #include "editing/songedit.h"
 #include "editing/tape/tapeformedits.h"
-#include "editing/undokinds.h"
 #include "layout/barranges.h"
 #include "layout/layoutpresets.h"
 #include "layout/printsection.h"
@@ -72,9 +71,7 @@ void WriteTrackEffects(TSongEdit &edit, const TArrangeTrackRec &record, const TI
     for (const auto &[controller, value] : effects) {
         if (value > 127 || controller > 127 || track->GetControllerState(controller, -1).Value == value)
             continue;
-        if (DoTrackStartController(edit.Record(), song, record.TrackNr, controller, value, numbers[0]) !=
-            TTrackCtrlResult::None)
-            edit.AddRefresh(rbParts | rbTrackRoll | rbMixer);
+        DoTrackStartController(edit.Record(), song, record.TrackNr, controller, value, numbers[0]);
     }
 }
 
@@ -121,7 +118,6 @@ bool TScoreForm::NewArrangement(int presetIndex)
                                             -1, NewExtractText));
     for (const auto &[track, splitKey] : splits)
         AssignVoiceBelowSplit(*song_, edit.Record(), track, added, splitKey);
-    edit.AddRefresh(rbScoreMenu);
     edit.Commit();
     editorForm_->RefreshArrangementBox();
     return true;
@@ -162,7 +158,6 @@ void TScoreForm::EditScoreOptions(int page, int trackIndex)
         edit.Take(DoChangeTonart(*song_, 0, -1, key));
     if (!name.empty() && name != song_->ArrangeList.Entry(arrangement)->Name)
         edit.Take(DoRenameArrangement(*song_, arrangement, name));
-    edit.AddRefresh(rbScoreMenu);
     if (edit.Commit())
         editorForm_->RefreshArrangementBox();
 }

@@ -3,6 +3,7 @@
 #include "controls/edits/combobox.h"
 #include "controls/controlstyle.h"
 #include "controls/buttons/speedbttn.h"
+#include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "layout/printsection.h"
@@ -131,6 +132,35 @@ int TScoreTextToolDlg::SplitterTop() const
     return SplitterPanel->y();
 }
 
+void TScoreTextToolDlg::ArrangeButtonRow()
+{
+    // Each button and the font box as wide as its text needs at least; the
+    // picture buttons and the row's height grow with the font.
+    const double scale = FontScale(font());
+    const QFontMetrics metrics(ControlFont(font()));
+    const int height = std::max(ScaledPixels(ButtonHeight, scale), metrics.height() + 8);
+    const auto fit = [&](TC2_SpeedBttn *b, int design) {
+        return std::max(design, metrics.horizontalAdvance(ToQString(b->Caption())) + 2 * (2 + FocusMarkWidth) + 4);
+    };
+    int x = 2;
+    for (auto [button, design] : {std::pair{TakeTextBtn, 96}, std::pair{UndoLyricsBtn, 88}, std::pair{AutoInsertBtn, 120}}) {
+        const int w = fit(button, design);
+        button->setGeometry(x, button->y(), w, height);
+        x += w - 1;
+    }
+    int widest = 0;
+    for (const std::string &item : FontComboBox->Items())
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(item)));
+    const int comboWidth = std::max(113, widest + 28);
+    FontComboBox->setGeometry(x + 1, FontComboBox->y(), comboWidth, height);
+    x += comboWidth + 6;
+    for (TC2_SpeedBttn *b : {ReadBackBtn, LoadTxtBtn, SaveTxtBtn, HelpBtn, CloseTextEditorBttn}) {
+        const int w = ScaledPixels(40, scale);
+        b->setGeometry(x, b->y(), w, height);
+        x += w;
+    }
+}
+
 void TScoreTextToolDlg::LayoutForSplitter(int y)
 {
     const int width = CloseTextEditorBttn->x() + CloseTextEditorBttn->width() + 2;
@@ -138,7 +168,8 @@ void TScoreTextToolDlg::LayoutForSplitter(int y)
     for (TC2_SpeedBttn *b : {LoadTxtBtn, ReadBackBtn, TakeTextBtn, AutoInsertBtn, UndoLyricsBtn, SaveTxtBtn,
                              CloseTextEditorBttn, HelpBtn})
         b->move(b->x(), y + 6);
-    TextMemo->setGeometry(0, MemoTop, width - 7, std::max(0, y - MemoTop - 1));
+    const int memoTop = std::max(MemoTop, CaptionBarHeight() + 5);
+    TextMemo->setGeometry(0, memoTop, width - 7, std::max(0, y - memoTop - 1));
     FontComboBox->setGeometry(FontComboBox->x(), SaveTxtBtn->y(), FontComboBox->width(), SaveTxtBtn->height());
     resize(width, CloseTextEditorBttn->y() + CloseTextEditorBttn->height() + 2);
 }

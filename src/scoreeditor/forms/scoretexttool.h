@@ -60,6 +60,8 @@ public:
     TPrintSectionData *PrintSection() const { return printSection_; }
     // The splitter's top at y: the buttons below it, the memo above, the window around them.
     void LayoutForSplitter(int y);
+    // The buttons and the font box as wide as their texts, grown with the font.
+    void ArrangeButtonRow();
     int SplitterTop() const;
     // The window's text kind (1 karaoke, 2 lyric line, 3 chords, 4 accordion
     // karaoke, 5 the free-text font), its font from the print section, the caption.

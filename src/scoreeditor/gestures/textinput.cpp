@@ -19,6 +19,7 @@
 #include "song/events/collections.h"
 #include "song/events/counters.h"
 #include "song/events/midimsg.h"
+#include "song/events/textcolls.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -109,6 +110,25 @@ int32_t TTextInput::TickAtHit(int32_t x, bool snapToNotes) const
     return std::max(tick, bar.StartTick);
 }
 
+namespace {
+
+// The text at the tick in the list (of the verse; -1 any), or null.
+const TStrCounter *SyllableAt(const TStrCounterColl *list, int32_t tick, int32_t verse)
+{
+    if (!list)
+        return nullptr;
+    const TStrCounter *entry = nullptr;
+    int index = -1;
+    if (list->FindFirstAtOrAfter(tick, entry, index) < 0)
+        return nullptr;
+    for (; index < list->Count() && list->Entry(index)->Tick == tick; ++index)
+        if (verse < 0 || list->Entry(index)->SuffixCode == verse)
+            return list->Entry(index);
+    return nullptr;
+}
+
+} // namespace
+
 bool TTextInput::CommitAt(const TScoreHit &hit, int32_t tick)
 {
     TTapeSong *song = editor_.Song();
@@ -127,7 +147,13 @@ bool TTextInput::CommitAt(const TScoreHit &hit, int32_t tick)
             return false;
         entry->Tick = tick - part->PartStart;
         entry->SuffixCode = kind - 2;
-        edit.AddAlways(DoPartTextEdit(*song, 1, hit.Track, nullptr, *entry, index));
+        // A note holds one syllable of a verse: one already there is replaced.
+        if (const TStrCounter *there = SyllableAt(part->Lyrics.get(), entry->Tick, entry->SuffixCode))
+            edit.AddAlways(DoPartTextEdit(*song, 3, hit.Track, entry.get(), *there, index));
+        else
+            edit.AddAlways(DoPartTextEdit(*song, 1, hit.Track, nullptr, *entry, index));
+    } else if (const TStrCounter *there = SyllableAt(&song->KaraokeList, tick, -1)) {
+        edit.Take(DoKaraokeEdit(*song, 3, *there, nullptr, entry.get()));
     } else {
         edit.Take(DoKaraokeEdit(*song, 1, *entry, nullptr, nullptr));
     }

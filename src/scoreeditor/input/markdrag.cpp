@@ -100,8 +100,6 @@ void TScoreEditor::ReleaseMarkHandle()
                             gesture_.LastY - gesture_.PressY))
         return;
     ForgetSelection();
-    if (TakeStaffFlagsChanged())
-        Relayout();
 }
 
 bool TScoreEditor::DropMarked()
@@ -115,13 +113,6 @@ bool TScoreEditor::DropMarked()
         update();
         return false;
     }
-    if (TakeStaffFlagsChanged())
-        Relayout();
-    else if (firstTick <= lastTick)
-        RebuildSongBars(Song()->TaktArtList.BarAtTick(std::max(0, firstTick)),
-                        Song()->TaktArtList.BarAtTick(std::max(0, lastTick)));
-    else
-        Relayout();
     return true;
 }
 
@@ -311,10 +302,7 @@ bool TScoreEditorBase::MoveSlurPoint(int handle, int32_t dx, int32_t dy)
     notes.push_back(std::move(note));
     TSongEdit edit(*song, 13303);
     DoChangeNotes(edit.Record(), notes, *song, *part, index, marked->Hit.Track);
-    if (!edit.Commit())
-        return false;
-    RebuildBarRange(ScorePositionBar(start), ScorePositionBar(end));
-    return true;
+    return edit.Commit();
 }
 
 QRect TScoreEditorBase::ResizedMarkArea(QRect area, int handle, QPoint travel)

@@ -280,13 +280,6 @@ bool TScoreEditorBase::InsertNote(const TScoreHit &hit, int32_t tick, int key, i
         return false;
     AddNoteVoiceFlag(*step, hit);
     edit.Commit();
-    NoteInserted(bar0 + 1, std::max(bar0 + 1, endBar0));
     return true;
 }
 
-void TScoreEditorBase::NoteInserted(int32_t firstSongBar, int32_t lastSongBar)
-{
-    // The change report has laid the view out again.
-    (void)firstSongBar, (void)lastSongBar;
-    TakeStaffFlagsChanged();
-}

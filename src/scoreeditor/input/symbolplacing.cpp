@@ -331,10 +331,6 @@ bool TScoreEditorBase::CommitPendingSymbol()
     if (pending.ShowsEndings && pending.Hit.PrintTrack >= 0)
         PlacingShowEndings(edit.Record(), *song_, EditArrangement(), pending.Hit.PrintTrack);
     edit.Commit();
-    if (pending.List == TPendingSymbol::GlobalSymbols)
-        Relayout();
-    else
-        RebuildBarRange(pending.Hit.Bar, pending.Hit.Bar);
     return true;
 }
 
@@ -400,7 +396,6 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
         return true;
     };
     const int32_t tick = symbol->Tick;
-    bool rebuildBar = false;
     int32_t t = 0;
     if (g >= 180 && g <= 185) {
         if (dragDy == 0)
@@ -411,7 +406,6 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
             return false;
         if (g == 155) {
             changed->LengthT = std::max(0, changed->LengthT + PlacingNearest(dragDx / ns));
-            rebuildBar = true;
         } else {
             changed->LengthT = std::max(t - tick, PlacingSpanMinimum(g, song_->ppQTickerRes));
         }
@@ -430,19 +424,7 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
     if (!DoScoreEntryEdit(*song_, edit.Record(), 13305, EditArrangement(), track, 8, *changed))
         return false;
     edit.Commit();
-    if (rebuildBar)
-        RebuildBarAtTick(tick);
-    else if (track < 0)
-        Relayout();
-    else if (FHit.Found())
-        RebuildBarRange(FHit.Bar, FHit.Bar);
     return true;
-}
-
-void TScoreEditorBase::RebuildBarAtTick(int32_t tick)
-{
-    const int32_t bar = ScorePositionBar(tick);
-    RebuildBarRange(bar, bar);
 }
 
 bool TScoreEditorBase::TrackFocusAt(int32_t x, int32_t grabX)

@@ -298,11 +298,14 @@ void TLineEditor::RefreshLine()
 
 void TLineEditor::HearChange(const TSongChange &change)
 {
+    // The line shows no page objects, band and style data or the song's own events.
+    if (!change.Has(saEverything & ~(saScorePages | saBand | saStyleSections | saSongEvents)))
+        return;
     // Notes of a track without a staff may give the arrangement a new one.
     const auto onLine = [this](const TChangedPartBars &part) {
         return std::any_of(rows_.begin(), rows_.end(), [&](const TLineStaffRow &row) { return row.Track == part.Track; });
     };
-    if (active_ && !change.Parts.empty() && std::all_of(change.Parts.begin(), change.Parts.end(), onLine)) {
+    if (active_ && change.NotesOnly() && std::all_of(change.Parts.begin(), change.Parts.end(), onLine)) {
         line_->NotesChanged(change.Parts);
         Rebuild();
     } else {

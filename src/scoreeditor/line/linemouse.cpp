@@ -157,9 +157,7 @@ void TLineEditor::MarkAllNotes()
 
 void TLineEditor::AfterEdit()
 {
-    // The change report has laid the line out again (a step with staff flags
-    // whole); what was marked is gone from it.
-    TakeStaffFlagsChanged();
+    // The change report has laid the line out again; what was marked is gone from it.
     ForgetSelection();
 }
 

@@ -11,7 +11,7 @@
 #include "layout/pages.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
-#include "platform/canvas/surfaces.h"
+#include "platform/canvas/zoomedcanvas.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -19,7 +19,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPageSize>
-#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
@@ -35,26 +34,6 @@ namespace {
 constexpr int OutputLayoutDpi = 600;
 // Page exports are drawn at half the page units.
 constexpr double PageExportZoom = 0.5;
-
-// A surface drawn on in page units: the painter maps them to the target's
-// pixels by the transform.
-template <class TSurface, class TTarget>
-class TPageUnitCanvas : public TSurface {
-public:
-    TPageUnitCanvas(TTarget *target, const QTransform &transform) : TSurface(target), transform_(transform) {}
-
-protected:
-    QPainter *Painter() override
-    {
-        QPainter *painter = TSurface::Painter();
-        if (painter && painter->transform() != transform_)
-            painter->setTransform(transform_);
-        return painter;
-    }
-
-private:
-    QTransform transform_;
-};
 
 // Writes the bytes to the file whole or not at all.
 void WriteOutputFile(const std::string &path, const QByteArray &bytes)
@@ -210,7 +189,7 @@ void PrintPages(QPrinter &printer, const TPageOutput &output, const std::vector<
     printer.setPageLayout(output.PageLayout());
     printer.setCopyCount(1);
     const double scale = printer.resolution() / double(OutputLayoutDpi);
-    TPageUnitCanvas<TPrinter_Canvas, QPrinter> canvas(&printer, QTransform::fromScale(scale, scale));
+    TTransformedCanvas<TPrinter_Canvas, QPrinter> canvas(&printer, QTransform::fromScale(scale, scale));
     for (size_t i = 0; i < sequence.size(); ++i) {
         if (i > 0 && !printer.newPage())
             throw std::runtime_error("the printer refused a new page");
@@ -251,7 +230,7 @@ QByteArray PageSvg(const TPageOutput &output, int index)
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setResolution(int(OutputLayoutDpi * PageExportZoom));
-        TPageUnitCanvas<TMeta_Canvas, QSvgGenerator> canvas(&svg,
+        TTransformedCanvas<TMeta_Canvas, QSvgGenerator> canvas(&svg,
                                                              QTransform::fromScale(PageExportZoom, PageExportZoom));
         output.PaintPageTo(canvas, PageExportIndex(output, index));
         // The picture's bounds are the whole page.
@@ -272,7 +251,7 @@ QImage PageImage(const TPageOutput &output, int index)
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     {
-        TPageUnitCanvas<TBitmap_Canvas, QImage> canvas(&image, QTransform::fromScale(PageExportZoom, PageExportZoom));
+        TZoomedBitmapCanvas canvas(&image, QTransform::fromScale(PageExportZoom, PageExportZoom));
         output.PaintPageTo(canvas, PageExportIndex(output, index));
         canvas.EndPaint();
     }

@@ -16,9 +16,11 @@
 #include "platform/canvas/zoomedcanvas.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QScreen>
 #include <QTransform>
 
 #include <algorithm>
@@ -123,7 +125,7 @@ TPDFPatchDLG::TPDFPatchDLG(QWidget *owner) : QDialog(owner)
 
     setWindowTitle(ToQString(Translate(9321, ".E.")));
     ShowInfo(Translate(9322, ".E."), false);
-    Score_SetAllBttn->SetCaption("set all");
+    Score_SetAllBttn->SetCaption(TranslateE(17100));
     OKBtn->SetCaption(Translate(7100, ".E."));
     CancelBtn->SetCaption(Translate(7101, ".E."));
     HelpBtn->SetCaption(Translate(7106, ".E."));
@@ -147,7 +149,15 @@ void TPDFPatchDLG::PlaceControls()
 {
     const double scale = std::max(1.0, fontMetrics().height() / 15.0);
     const auto s = [scale](int v) { return int(std::lround(v * scale)); };
-    const int w = s(PdfFormWidth), h = s(PdfFormHeight), panel = s(PdfPanelWidth);
+    int w = s(PdfFormWidth), h = s(PdfFormHeight);
+    const int panel = s(PdfPanelWidth);
+    // Grown with a large font, the form keeps to its screen; the preview and
+    // the list take what is left.
+    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+        w = std::min(w, room.width());
+        h = std::min(h, room.height());
+    }
     setFixedSize(w, h);
     MainPanel->setGeometry(0, 0, panel, h);
     // Room for an error of two lines.

@@ -425,11 +425,6 @@ void TScoreEditor::ReleaseMargin(int page, int32_t x, int32_t y)
 
 // ---- Changes ----
 
-void TScoreEditor::RelayoutAfterMargin()
-{
-    Relayout();
-}
-
 bool TScoreEditor::ApplyMarginChange(int code, int page, int32_t dy, int32_t dx, int line, int staff)
 {
     (void)line;
@@ -524,9 +519,7 @@ bool TScoreEditor::ApplyMarginChange(int code, int page, int32_t dy, int32_t dx,
         if (height != track->TrackH)
             MarginTakeItems(*record, DoChangeScoreMargin(*Song(), 26, arrangement_, height, staff));
     }
-    TSongEdit(*Song(), std::move(record)).Commit();
-    RelayoutAfterMargin();
-    return true;
+    return TSongEdit(*Song(), std::move(record)).Commit();
 }
 
 bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int32_t pressY, int32_t x, int32_t y)
@@ -568,9 +561,7 @@ bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int3
     record = MarginWithLineInfos(*Song(), std::move(added), std::move(record), modified);
     if (!record)
         return false;
-    TSongEdit(*Song(), std::move(record)).Commit();
-    RelayoutAfterMargin();
-    return true;
+    return TSongEdit(*Song(), std::move(record)).Commit();
 }
 
 bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
@@ -609,9 +600,7 @@ bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
     record = MarginWithLineInfos(*Song(), std::move(added), std::move(record), modified);
     if (!record)
         return false;
-    TSongEdit(*Song(), std::move(record)).Commit();
-    RelayoutAfterMargin();
-    return true;
+    return TSongEdit(*Song(), std::move(record)).Commit();
 }
 
 // ---- Overlay items ----

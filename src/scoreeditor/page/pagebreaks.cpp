@@ -1,6 +1,7 @@
 // Line and page breaks put on a bar or taken off it from the bar menu: a
 // break is a symbol of the arrangement at the bar's start tick (160 a line
-// break, 242 a page break), recorded as one undo step.
+// break, 242 a page break), recorded as one undo step; the editors lay the
+// score out again from its change report.
 #include "scoreeditor/page/scoreeditor.h"
 
 #include "document/song.h"
@@ -44,10 +45,7 @@ bool TScoreEditorBase::InsertBreak(uint8_t glyph)
             entry && entry->Char == glyph && entry->Tick >= bar->StartTick && entry->Tick < bar->EndTick())
             return false;
     const TGraficCharCounter symbol(bar->StartTick, 0, 43, glyph, 0, 0, 0);
-    if (!TSongEdit(*song_, DoSymbolEventEdit(*song_, 6, CurrentArrangement(), nullptr, symbol)).Commit())
-        return false;
-    Relayout();
-    return true;
+    return TSongEdit(*song_, DoSymbolEventEdit(*song_, 6, CurrentArrangement(), nullptr, symbol)).Commit();
 }
 
 bool TScoreEditorBase::RemoveBreak()
@@ -61,10 +59,7 @@ bool TScoreEditorBase::RemoveBreak()
         if (!entry || entry->Tick < bar->StartTick || entry->Tick >= bar->EndTick() ||
             (entry->Char != 160 && entry->Char != 242))
             continue;
-        if (!TSongEdit(*song_, DoSymbolEventEdit(*song_, 7, CurrentArrangement(), nullptr, *entry)).Commit())
-            return false;
-        Relayout();
-        return true;
+        return TSongEdit(*song_, DoSymbolEventEdit(*song_, 7, CurrentArrangement(), nullptr, *entry)).Commit();
     }
     return false;
 }

@@ -150,8 +150,8 @@ void TScoreEditor::RefreshAfterClear()
 
 void TScoreEditor::CommitPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page)
 {
+    (void)page;   // every page is painted again from the change report
     TSongEdit(*Song(), std::move(record)).Commit();
-    PageObjectsChanged(page);
 }
 
 void TScoreEditor::MarkFreeObject(int page, TFreeDrawMainObject *object, bool add)
@@ -310,13 +310,11 @@ bool TScoreEditor::EditMarkedFreeText()
     auto changed = TStrCounter::CreateCopy(*entry);
     changed->SetText(coded);
     changed->UpdateMacro();
-    const int32_t tick = entry->Tick;
     TSongEdit edit(*song, 13303);
     TakeRecordItems(edit.Record(), DoFreeTrackText(*song, 15, EditArrangement(), *entry, text->Hit.EditorE, changed.get()));
     if (!edit.Commit())
         return false;
     ForgetSelection();
-    TextPlaced(tick);
     return true;
 }
 
@@ -426,8 +424,7 @@ void TScoreEditor::EditMarkedFreeObjects(bool erase, bool snap, int page, int32_
         edit.Take(DoMovePageObjects(*Song(), arrangement_, page - gesture_.Page, dy, dx, snap, FSelection,
                                              Pages() ? Pages()->PageCount() : 0));
     }
-    if (edit.Commit())
-        PageObjectsChanged(page);
+    edit.Commit();
     FSelection.UpdateFrame();
     update();
 }
@@ -538,11 +535,6 @@ void TScoreEditor::DeleteSelection()
     ForgetSelection();
     if (!deleted)
         return;
-    if (TakeStaffFlagsChanged() || first > last)
-        Relayout();
-    else
-        RebuildSongBars(Song()->TaktArtList.BarAtTick(std::max(0, first)),
-                        Song()->TaktArtList.BarAtTick(std::max(0, last)));
     int32_t tick = 0;
     int key = -1;
     if (track > 0 && NoteNear(track, from, tick, key))

@@ -107,6 +107,7 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
     barCursor_.reset();
     layoutFailed_ = false;
     if (!song) {
+        heard_.Reset();
         DropEngine();
         arrangement_ = -1;
         update();
@@ -117,8 +118,13 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
         arrangement = 0;
     TScoreData *score = song->GetScoreData(arrangement);
     arrangement_ = arrangement;
+    if (song != Song())
+        heard_ = song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
     try {
+        ++layouts_;
+        boundAtReport_ = song->Changes.Published();
         BindEngine(song, score);
+        staffLook_ = StaffLookOfTracks();
     } catch (const std::exception &e) {
         FailedLayout(e);
         return;
@@ -177,7 +183,10 @@ void TScoreEditor::RebuildPages(bool keepTab)
     pictures_.DropAll();
     DropRecordings();
     try {
+        ++layouts_;
+        boundAtReport_ = song->Changes.Published();
         BindEngine(song, Score());
+        staffLook_ = StaffLookOfTracks();
     } catch (const std::exception &e) {
         FailedLayout(e);
         return;
@@ -1302,6 +1311,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
     int firstShown = 0, lastShown = -1;
     strip_.VisiblePages(firstShown, lastShown);
     try {
+        ++layouts_;
         Pages()->Relayout(firstBar, lastBar, std::max(lastShown + 1, 1));
     } catch (const std::exception &e) {
         FailedLayout(e);
@@ -1338,11 +1348,11 @@ bool TScoreEditor::RebuildPartBars(int32_t firstBar, int32_t lastBar, std::vecto
     return RebuildBarRange(firstBar, lastBar);
 }
 
-void TScoreEditor::RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar)
+bool TScoreEditor::ScoreBarsOf(int32_t firstSongBar, int32_t lastSongBar, int32_t &first, int32_t &last) const
 {
     if (!Score() || !Score()->FieldList)
-        return;
-    int32_t first = INT32_MAX, last = INT32_MIN;
+        return false;
+    first = INT32_MAX, last = INT32_MIN;
     const int32_t total = Score()->FieldList->TotalBars();
     for (int32_t s = 1; s <= total; ++s) {
         const int32_t songBar = Score()->FieldList->ScoreBarToSongBar(s);
@@ -1351,16 +1361,80 @@ void TScoreEditor::RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar)
             last = std::max(last, s);
         }
     }
-    if (first <= last)
+    return first <= last;
+}
+
+void TScoreEditor::RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar)
+{
+    int32_t first = 0, last = 0;
+    if (ScoreBarsOf(firstSongBar, lastSongBar, first, last))
         RebuildBarRange(first, last);
 }
 
-// ---- Inserting ----
-
-void TScoreEditor::NoteInserted(int32_t firstSongBar, int32_t lastSongBar)
+uint64_t TScoreEditor::StaffLookOfTracks() const
 {
-    RebuildSongBars(firstSongBar, lastSongBar);
+    // FNV-1a over what each track gives its staff.
+    uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](uint64_t value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    const TTapeSong *song = Song();
+    for (int t = 1; song && t <= TTapeSong::TrackCount; ++t) {
+        const TTrackHeader &track = *song->Track(t);
+        mix(uint64_t(track.KeyTyp) | uint64_t(track.TrackType) << 8 | uint64_t(track.ShowInMainScore) << 16 |
+            uint64_t(track.IsUnused()) << 24);
+        for (const char c : track.TrackName)
+            mix(uint8_t(c));
+    }
+    return hash;
 }
+
+void TScoreEditor::HearChange(const TSongChange &change)
+{
+    // Laid out while the report is published (another listener switched the arrangement): shown already.
+    if (!Pages() || change.Song != Song() || boundAtReport_ == Song()->Changes.Published())
+        return;
+    constexpr uint32_t notShown = saBand | saStyleSections | saSongEvents;
+    if (!change.Has(saEverything & ~notShown))
+        return;
+    const bool staves = change.Has(saTracks) && StaffLookOfTracks() != staffLook_;
+    if (staves || change.Has(saScoreLayout | saArrangements)) {
+        Relayout();
+        return;
+    }
+    int32_t first = 0, last = 0;
+    switch (change.RangeResult) {
+    case 1:
+        UnmarkAll(false);
+        Relayout();
+        break;
+    case 2:
+        if (!ScoreBarsOf(change.FromBar, change.ToBar, first, last))
+            break;
+        if (change.NotesOnly()) {
+            std::vector<TScorePages::TChangedPart> parts;
+            for (const TChangedPartBars &part : change.Parts)
+                parts.push_back({part.Track, part.PartIndex, part.FromBar, part.ToBar});
+            RebuildPartBars(first, last, std::move(parts));
+        } else {
+            RebuildBarRange(first, last);
+        }
+        break;
+    default:
+        // Without bars: what lies in the bars is laid out anew; the tempo, page
+        // objects and the parts' other events are painted again.
+        if (change.Has(saEverything & ~notShown & ~(saTempo | saScorePages | saPartEvents | saTracks))) {
+            UnmarkAll(false);
+            Relayout();
+        } else if (change.Has(saTempo | saScorePages | saPartEvents)) {
+            RefreshAfterClear();
+        }
+        break;
+    }
+}
+
+// ---- Inserting ----
 
 // ---- Mouse and keys ----
 
@@ -1715,14 +1789,9 @@ void TScoreEditor::mouseDoubleClickEvent(QMouseEvent *event)
     }
 }
 
-void TScoreEditor::TextPlaced(int32_t tick)
+void TScoreEditor::TextPlaced(int32_t)
 {
-    if (TakeStaffFlagsChanged() || tick < 0 || !Song()) {
-        Relayout();
-        return;
-    }
-    const int32_t bar = Song()->TaktArtList.BarAtTick(tick);
-    RebuildSongBars(bar, bar);
+    // The change report has laid the text's bars out again.
 }
 
 bool TScoreEditor::MarkedTextPlace(QPoint &at, int &height) const

@@ -5,6 +5,7 @@
 // first page first and the rest while the program is idle; the editor keeps
 // pictures of the pages near the view at the zoom and paints only the pages
 // in the view, then its overlay items.
+#include "document/songchange.h"
 #include "scoreeditor/inputview.h"
 #include "scoreeditor/insertfeedback.h"
 #include "scoreeditor/page/pagepictures.h"
@@ -121,7 +122,6 @@ public:
 
     // ---- The base's operations ----
     int CurrentArrangement() const override { return arrangement_; }
-    void NoteInserted(int32_t firstSongBar, int32_t lastSongBar) override;
     void Relayout() override;
     void ApplyScoreOptions() override;
     // The marked notes marked again on the layout as it is now, each with
@@ -150,6 +150,8 @@ public:
 
     // Pages laid out again by the last relayout, and lines filled.
     const std::vector<int> &ChangedPages() const { return changedPages_; }
+    // The layouts made so far: every binding of the engine and every relayout of bars.
+    int Layouts() const { return layouts_; }
 
     // ---- Editing by mouse ----
     // What a click of the current tool would insert, as the feedback draws it.
@@ -265,6 +267,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // What the pages show of a change of the song: the bars it changed laid
+    // out again, or the whole score, or the pages painted again.
+    void HearChange(const TSongChange &change);
+    // The song bars of a change in the score's bars (from 1); false when it shows none of them.
+    bool ScoreBarsOf(int32_t firstSongBar, int32_t lastSongBar, int32_t &first, int32_t &last) const;
+    // What the staves take from the tracks: key type, kind, name, use and the main-score flag.
+    uint64_t StaffLookOfTracks() const;
     // A marked note as the song holds it, to be found again on a new layout.
     struct TNoteMarkKey {
         int32_t Track = 0, SourceTick = 0;
@@ -324,7 +333,6 @@ private:
     std::string MarginValueText(int code, int page, int32_t x, int32_t y) const;
     void MarginOverlays(std::vector<TScoreOverlay> &items) const;
     void PaintBarCountBox(TWOX_Canvas &canvas, QPoint at, const TScoreOverlay &box);
-    void RelayoutAfterMargin();
     struct TMarginDrag {
         int Code = 0;
         int Page = 0;
@@ -430,6 +438,12 @@ private:
     QTimer dragScrollTimer_;
     std::vector<int> changedPages_;
     bool layoutFailed_ = false;
+    int layouts_ = 0;
+    TSongChangeSubscription heard_;
+    // The song's report count when the engine was bound last: a report heard
+    // after a binding made while it is published is shown already.
+    uint64_t boundAtReport_ = 0;
+    uint64_t staffLook_ = 0;
 };
 
 // The help-line layout chosen in the View menu (sidHelpLineLayout) over the page

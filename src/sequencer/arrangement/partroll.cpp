@@ -97,7 +97,29 @@ void TPartRoll::SetSong(TTapeSong *song)
     spans_.clear();
     CurrentTrack = -1;
     CurrentPart = nullptr;
+    if (song != Song)
+        heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
+                      : TSongChangeSubscription();
     TFirstPlayWindow::SetSong(song);
+}
+
+void TPartRoll::HearChange(const TSongChange &change)
+{
+    if (change.NotesOnly()) {
+        RefreshChangedBars(change.Parts);
+    } else if (change.Has(saParts | saTracks | saNotes | saTimeSignature)) {
+        // The song's list of selected parts follows the parts' flags.
+        TPart *part = nullptr;
+        int track = -1;
+        Song->CollectSelectedParts(part, track);
+        RefreshParts();
+    } else if (change.Has(saPartEvents)) {
+        // A transparent part shows a controller's curve.
+        if (change.Tracks.empty())
+            RefreshParts();
+        else
+            RefreshPartNotes(change.Tracks);
+    }
 }
 
 void TPartRoll::SetRowHeight(int32_t rowHeight)
@@ -140,6 +162,31 @@ void TPartRoll::RefreshPartNotes(const std::vector<int32_t> &tracks)
         const int32_t y = (track - TopRow) * RowHeight;
         if (y < height() && y + RowHeight + 1 > 0)
             InvalidateArea({0, y, width(), y + RowHeight + 1});
+    }
+}
+
+void TPartRoll::RefreshChangedBars(const std::vector<TChangedPartBars> &parts)
+{
+    for (const TChangedPartBars &changed : parts) {
+        TPart *part = Song ? Song->GetPart(changed.Track, changed.PartIndex) : nullptr;
+        if (!part) {
+            RefreshParts();
+            return;
+        }
+        // The stems of a part turn with its first note: then the whole box is painted again.
+        const auto stemsUp = [](const std::vector<TNoteSpan> &spans) { return !spans.empty() && spans.front().Key < 67; };
+        const auto cached = spans_.find(part);
+        const bool wasUp = cached != spans_.end() && stemsUp(cached->second);
+        const bool known = cached != spans_.end();
+        spans_.erase(part);
+        TRect box = PartBox(*part, changed.Track);
+        if (!known || stemsUp(NoteSpans(*part)) == wasUp) {
+            const TTaktArtListe &bars = Song->TaktArtList;
+            box.Left = std::max(box.Left, ColumnOf(bars.BarToTick(changed.FromBar)) - 1);
+            box.Right = std::min(box.Right, ColumnOf(bars.BarToTick(changed.ToBar + 1)) + 2);
+        }
+        if (box.Right > box.Left && box.Bottom > 0 && box.Top < height())
+            InvalidateArea(box);
     }
 }
 

@@ -5,6 +5,7 @@
 // draw new parts and paste the part clip. The gestures' feedback is overlay
 // items; what they end in goes to the host (TArrangementHost), which edits
 // the song with undo.
+#include "document/songchange.h"
 #include "sequencer/editorbase.h"
 #include "sequencer/arrangement/trackroll.h"
 
@@ -42,6 +43,8 @@ public:
     void RefreshParts();
     // Only the notes of the tracks' parts changed: their rows are painted again.
     void RefreshPartNotes(const std::vector<int32_t> &tracks);
+    // Only notes of the parts changed, in their bars: those bars of their boxes are painted again.
+    void RefreshChangedBars(const std::vector<TChangedPartBars> &parts);
     // Paints the parts of the selection again (after a selection change).
     void RedrawParts(const std::vector<std::pair<int, TPart *>> &parts);
     // Deselects every part (and with alsoTracks every track), repainting them.
@@ -103,6 +106,8 @@ protected:
     void FocusArrived() override;
 
 private:
+    // What the part view shows of a change of its song.
+    void HearChange(const TSongChange &change);
     // A note of a part: part-relative start and end ticks and the key.
     struct TNoteSpan {
         int32_t Start, End;
@@ -139,4 +144,5 @@ private:
     // Where a press on empty space was, before its snap to the beat.
     int32_t pressX_ = 0;
     std::unordered_map<const TPart *, std::vector<TNoteSpan>> spans_;
+    TSongChangeSubscription heard_;
 };

@@ -19,7 +19,6 @@
 #include "sequencer/arrangement/trackdialog.h"
 #include "editing/songedit.h"
 #include "editing/trackoperations.h"
-#include "editing/undokinds.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
 #include "song/instruments/instrfamily.h"
@@ -51,9 +50,7 @@ void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> recor
     if (!record || !Song)
         return;
     TSongEdit edit(*Song, std::move(record));
-    // Parts moved, resized or gone: the part view, the track column, the
-    // event list, the note editor and the score follow the change report.
-    edit.AddRefresh(rbParts | rbPartSelection | rbEventList | rbTrackRoll);
+    // Parts moved, resized or gone: every view follows the change report.
     FollowCurrentPart();
     edit.Commit();
 }
@@ -312,7 +309,6 @@ void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
     TSongEdit edit(*Song, TrackSettingsText);
     if (tape_)
         tape_->AddTrackUndo(edit.Record(), track);
-    const uint8_t keyType = header.KeyTyp;
     if (newTrack) {
         header.HdrVolume = shown->HdrVolume;
         header.MidiChannel = shown->MidiChannel;
@@ -332,9 +328,6 @@ void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
     if (library_ && header.InstrDef && library_->ResolveInstrDef(*header.InstrDef, resolved) < irNoDevice &&
         resolved.Family && (resolved.Instrument || resolved.Family->FamType == ftDrums))
         DoTrackInstrumentToPart(edit.Record(), *Song, track, resolved);
-    // The track column, the parts and the mixer strips show the settings; a
-    // new key type sets the score's line again.
-    edit.AddRefresh(rbTrackRoll | rbParts | (header.KeyTyp != keyType ? uint32_t(rbLines) : 0u));
     edit.Commit();
 }
 

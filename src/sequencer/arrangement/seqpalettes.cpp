@@ -1,5 +1,7 @@
 #include "sequencer/arrangement/seqpalettes.h"
 
+#include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
 #include "controls/panels/menutoolbox.h"
 #include "controls/buttons/speedbttn.h"
 #include "controls/buttons/textbttn.h"
@@ -9,7 +11,10 @@
 #include "sequencer/seqsettings.h"
 #include "song/document/part.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,13 +42,38 @@ std::string PaletteText(int32_t id, bool dots)
     return TranslateE(id) + (dots ? "..." : "");
 }
 
-// The palette ends 2 pixels right of the widest and below the lowest control.
-void FitPaletteTo(TToolFormBaseDlg &palette, QWidget &lowest, QWidget &widest)
+// The palette ends 2 pixels right of and below its box.
+void FitPaletteTo(TToolFormBaseDlg &palette, QWidget &box)
 {
-    const int bottom = lowest.mapTo(&palette, QPoint(0, lowest.height())).y();
-    const int right = widest.mapTo(&palette, QPoint(widest.width(), 0)).x();
+    const int bottom = box.mapTo(&palette, QPoint(0, box.height())).y();
+    const int right = box.mapTo(&palette, QPoint(box.width(), 0)).x();
     palette.LeftPanel->resize(right - palette.LeftPanel->x(), bottom - palette.LeftPanel->y());
     palette.resize(right + 2, bottom + 2);
+}
+
+// The palette grown with the font; its full-width buttons and fields as wide
+// as the widest caption needs, the box with them.
+void GrowPalette(TToolFormBaseDlg &palette, QWidget &box)
+{
+    ScaleForm(&palette, FontScale(palette.font()));
+    const QFontMetrics metrics(ControlFont(palette.font()));
+    const int full = box.width() - 4;
+    int widest = full;
+    for (QWidget *w : box.findChildren<QWidget *>())
+        if (auto *button = qobject_cast<TC2_TextBttn *>(w); button && button->width() >= full - 1)
+            widest = std::max(widest, metrics.horizontalAdvance(ToQString(button->Caption())) + 2 * (3 + FocusMarkWidth));
+    const int grow = widest - full;
+    if (grow > 0) {
+        // Controls at the left edge widen; one at the right of a row moves along.
+        for (QWidget *w : box.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (w->x() <= 4)
+                w->resize(w->width() + grow, w->height());
+            else
+                w->move(w->x() + grow, w->y());
+        }
+        box.resize(box.width() + grow, box.height());
+    }
+    FitPaletteTo(palette, box);
 }
 
 }  // namespace
@@ -63,10 +93,11 @@ TSeqTrackToolDlg::TSeqTrackToolDlg(QWidget *owner) : TToolFormBaseDlg(owner)
         connect(buttons_[size_t(i)], &TC2_TextBttn::OnClick, this, [this, i] { emit OnBttnMessage(this, 0, i + 1); });
     }
     FormCreate();
-    FitPaletteTo(*this, *buttons_[6], *buttons_[6]);
+    FitPaletteTo(*this, *box);
     CaptionColor = PaletteCaptionColour;
     SetCaption("TrackTool");
     TranslateCaptions();
+    GrowPalette(*this, *box);
 }
 
 void TSeqTrackToolDlg::TranslateCaptions()
@@ -121,15 +152,17 @@ TSeqPartToolDlg::TSeqPartToolDlg(QWidget *owner) : TToolFormBaseDlg(owner)
     const int nameTop = 2 + row * (PaletteButtonHeight + 1);
     PTool_NameEdit = new QLineEdit(box);
     PTool_NameEdit->setObjectName(QStringLiteral("PTool_NameEdit"));
-    PTool_NameEdit->setGeometry(2, nameTop, PaletteButtonWidth - PaletteButtonHeight - 1, PaletteButtonHeight);
-    buttons_[ppbRename - 1]->setGeometry(2 + PaletteButtonWidth - PaletteButtonHeight, nameTop, PaletteButtonHeight,
+    constexpr int renameWidth = 30;
+    PTool_NameEdit->setGeometry(2, nameTop, PaletteButtonWidth - renameWidth - 1, PaletteButtonHeight);
+    buttons_[ppbRename - 1]->setGeometry(2 + PaletteButtonWidth - renameWidth, nameTop, renameWidth,
                                          PaletteButtonHeight);
     connect(PTool_NameEdit, &QLineEdit::textEdited, this, [this] { emit OnBttnMessage(this, 0, ppbNameChanged); });
     FormCreate();
-    FitPaletteTo(*this, *PTool_NameEdit, *buttons_[ppbRename - 1]);
+    FitPaletteTo(*this, *box);
     CaptionColor = TSeqTrackToolDlg::PaletteCaptionColour;
     SetCaption("PartTool");
     TranslateCaptions();
+    GrowPalette(*this, *box);
 }
 
 void TSeqPartToolDlg::TranslateCaptions()

@@ -5,7 +5,6 @@
 #include "document/files/bandsongfiles.h"
 #include "document/song.h"
 #include "editing/songedit.h"
-#include "editing/undokinds.h"
 #include "foundation/codepage.h"
 #include "foundation/filetypes.h"
 #include "foundation/translate.h"
@@ -73,8 +72,5 @@ void TSequenzerForm::ImportTrack()
         ShowMessageBox(this, TranslateE(12150), error.what(), MessageKindError);
         return;
     }
-    TSongEdit edit(*Song, std::move(record));
-    // The track column, the parts and the mixer show the new track.
-    edit.AddRefresh(rbTrackRoll | rbParts | rbMixer);
-    edit.Commit();
+    TSongEdit(*Song, std::move(record)).Commit();
 }

@@ -322,6 +322,9 @@ void TSequenzerForm::resizeEvent(QResizeEvent *event)
 
 void TSequenzerForm::SetSong(TTapeSong *song)
 {
+    if (song != Song)
+        heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
+                      : TSongChangeSubscription();
     Song = song;
     if (!song)
         return;
@@ -507,6 +510,12 @@ void TSequenzerForm::RefreshRulerAndVolume()
         lastKnob_ = Song->MasterDelta;
         SetMasterDeltaBtn->setVisible(Song->MasterDelta != 0);
     }
+}
+
+void TSequenzerForm::HearChange(const TSongChange &change)
+{
+    if (change.Has(saGlobalMaps | saSongEvents | saTexts | saParts))
+        RefreshRulerAndVolume();
 }
 
 void TSequenzerForm::RefreshParts()

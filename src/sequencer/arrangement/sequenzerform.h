@@ -6,6 +6,7 @@
 // menu of the ruler. It carries out scrolling, zoom, the master volume, the
 // markers and the track files; everything other panels must see goes through
 // the tape view (TTapeForm).
+#include "document/songchange.h"
 #include "sequencer/arrangement/arrangementhost.h"
 #include "sequencer/barroll.h"
 
@@ -242,6 +243,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The ruler's bars, tempo, keys and markers and the master volume knob
+    // follow the song's changes; the part view and the track column hear them themselves.
+    void HearChange(const TSongChange &change);
     void CreateControls();
     void UpdateGlyphs();
     int32_t TicksPerQuarter() const;
@@ -279,4 +283,5 @@ private:
     int32_t lastKnob_ = 0;
     // The form moves a scroll bar itself: no growth of the range.
     bool scrolledByForm_ = false;
+    TSongChangeSubscription heard_;
 };

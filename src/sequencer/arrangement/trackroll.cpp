@@ -65,7 +65,16 @@ void TTrackRoll::SetSong(TTapeSong *song)
     selectedTrack_ = -1;
     PressedZone = PressedTrack = HoverZone = -1;
     ClearOverlay(TOverlayKind::Hover);
+    if (song != Song)
+        heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
+                      : TSongChangeSubscription();
     TFirstWindow::SetSong(song);
+}
+
+void TTrackRoll::HearChange(const TSongChange &change)
+{
+    if (change.Has(saTracks | saParts | saPartEvents))
+        RepaintRows();
 }
 
 void TTrackRoll::SetTopRow(int32_t row)

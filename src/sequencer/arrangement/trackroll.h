@@ -6,6 +6,7 @@
 // selected one), switch their states and set their volume; a name dragged
 // onto another row moves or copies the track.
 #include "controls/drawnparts.h"
+#include "document/songchange.h"
 #include "sequencer/editorbase.h"
 
 #include <array>
@@ -85,6 +86,8 @@ protected:
     void FocusArrived() override;
 
 private:
+    // The rows show the tracks' settings, their parts' first programs and whether a track is used.
+    void HearChange(const TSongChange &change);
     // The last track the keys select: tracks 63 and 64 take no selection.
     static constexpr int LastKeyTrack = 62;
     bool TrackKey(int key);
@@ -107,4 +110,5 @@ private:
     int holdSteps_ = 0;
     uint8_t volumeAtPress_ = 0;
     std::array<int32_t, 64> levels_{};
+    TSongChangeSubscription heard_;
 };

@@ -212,8 +212,8 @@ void TEventDlg::BuildPages()
     MetaTypeLabel = MakeLabel(page, 12, 4, 390);
     MetaListBox = new QListWidget(page);
     MetaListBox->setObjectName(QStringLiteral("MetaListBox"));
-    MetaListBox->setGeometry(12, 22, 396, 84);
-    MetaTextLabel = MakeLabel(page, 12, 110, 390);
+    MetaListBox->setGeometry(12, 22, 396, 78);
+    MetaTextLabel = MakeLabel(page, 12, 104, 390);
     connect(MetaListBox, &QListWidget::currentRowChanged, this, &TEventDlg::MetaListBoxClick);
     connect(MetaListBox, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { MetaListBoxDblClick(MetaListBox->row(item)); });
@@ -451,7 +451,7 @@ void TEventDlg::DrawGrip()
 void TEventDlg::ChordChangeButtonClick()
 {
     std::string code;
-    if (PickGrip ? !PickGrip(*this, code) : (code = PickGuitarGrip(this)).empty())
+    if (PickGrip ? !PickGrip(*this, code) : (code = PickGuitarGripCode(this)).empty())
         return;
     GripCode = code;
     DrawGrip();

@@ -410,7 +410,7 @@ void TEventDlg::SetupMetaEvent(TTaktArtListe &map, int32_t offset, int32_t maxTi
     StorePosition(map, offset, maxTick, offset + entry.Tick);
     Song = song;
     MetaType = entry.MetaType;
-    THexForm &hex = HexEditorOn(Sheets[pgMetaEvent], 12, 128);
+    THexForm &hex = HexEditorOn(Sheets[pgMetaEvent], 12, 122);
     if (entry.Data.empty())
         hex.Clear();
     else

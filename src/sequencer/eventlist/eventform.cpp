@@ -1,6 +1,8 @@
 #include "sequencer/eventlist/eventform.h"
 
 #include "controls/buttons/checkbox.h"
+#include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
 #include "controls/panels/farbverlauf.h"
 #include "controls/buttons/speedbttn.h"
 #include "dialogs/pickers/libraryrows.h"
@@ -19,6 +21,7 @@
 #include "song/document/track.h"
 #include "song/events/collections.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,22 +255,73 @@ void TEventForm::SetCaptionActive(bool active)
     caption_->SetActive(active);
 }
 
+int TEventForm::LayoutFilterBoxes(int width)
+{
+    // The filters in rows of four columns, each as wide as its caption needs;
+    // more rows where the list is narrower than their captions. Returns the
+    // bottom of the last row.
+    const int captionBottom = caption_->height();
+    int column = 0;
+    for (const TFilterBox &f : FilterBoxes)
+        column = std::max(column, boxes_[f.Filter]->sizeHint().width());
+    const int perRow = std::clamp((width - 5) / std::max(column, 1), 1, 4);
+    const int rowHeight = std::max(15, boxes_[efNotes]->sizeHint().height());
+    int bottom = captionBottom;
+    for (size_t i = 0; i < std::size(FilterBoxes); ++i) {
+        const TFilterBox &f = FilterBoxes[i];
+        const int at = int(i) % perRow;
+        const int row = int(i) / perRow;
+        const QRect place(5 + at * std::max(column, (width - 5) / perRow), captionBottom + 3 + row * rowHeight, column,
+                          rowHeight);
+        boxes_[f.Filter]->setGeometry(place);
+        bottom = std::max(bottom, place.bottom() + 1);
+    }
+    return bottom;
+}
+
+QSize TEventForm::minimumSizeHint() const
+{
+    // Each half of the tool panel holds its widest caption or label.
+    const QFontMetrics metrics(ControlFont(font()));
+    const int pad = 2 * (1 + FocusMarkWidth) + 6;
+    const auto caption = [&](const TC2_SpeedBttn *b) { return metrics.horizontalAdvance(Q(b->Caption())) + pad; };
+    int half = std::max({caption(insertSpeed_), caption(editSpeed_), caption(deleteSpeed_),
+                         caption(copySpeed_) + ScaledPixels(21, FontScale(font())) + 4});
+    for (const QLabel *label : findChildren<QLabel *>())
+        if (label->parentWidget() == toolPanel_ && !label->text().isEmpty())
+            half = std::max(half, label->fontMetrics().horizontalAdvance(label->text()) + 2);
+    const int countRoom = trackLabel_->sizeHint().width() + 8 + countLabel_->sizeHint().width() + 4;
+    return {std::max(2 * half + 15, countRoom + 5), QWidget::minimumSizeHint().height()};
+}
+
 void TEventForm::resizeEvent(QResizeEvent *)
 {
     const int W = width();
     const int H = height();
-    toolPanel_->setGeometry(4, H - ToolPanelHeight - 2, W - 5, ToolPanelHeight);
-    list_->setGeometry(0, ListTop, W - 5, std::max(0, H - ListTop - ToolPanelHeight - 2));
+    // The panels grow with the font.
+    scale_ = FontScale(font());
+    const auto s = [this](int pixels) { return ScaledPixels(pixels, scale_); };
+    caption_->setGeometry(4, 0, W - 4, std::max(15, caption_->fontMetrics().height() + 2));
+    const int filtersBottom = LayoutFilterBoxes(W - 5);
+    const int infoHeight = std::max(18, infoPanel_->fontMetrics().height() + 4);
+    infoPanel_->setGeometry(0, std::max(50, filtersBottom + 2), W - 5, infoHeight);
+    // The count follows the track's number, at its column where there is room.
+    trackLabel_->adjustSize();
+    countLabel_->adjustSize();
+    const int countLeft = std::min(128, infoPanel_->width() - countLabel_->width() - 4);
+    countLabel_->move(std::max(countLeft, trackLabel_->x() + trackLabel_->width() + 8), trackLabel_->y());
+    const int listTop = std::max(ListTop, infoPanel_->y() + infoHeight + 2);
+    const int panelHeight = s(ToolPanelHeight);
+    toolPanel_->setGeometry(4, H - panelHeight - 2, W - 5, panelHeight);
+    list_->setGeometry(0, listTop, W - 5, std::max(0, H - listTop - panelHeight - 2));
     list_->doItemsLayout();
-    infoPanel_->setGeometry(0, 50, W - 5, 18);
-    caption_->setGeometry(4, 0, W, 15);
     const int h = (infoPanel_->width() - 10) / 2;
-    const int incWidth = 21;
-    copySpeed_->setGeometry(0, 126, std::max(0, h - incWidth), 21);
-    copyIncBttn_->setGeometry(h - incWidth + 4, 126, incWidth, 21);
-    insertSpeed_->setGeometry(0, 104, h, 21);
-    deleteSpeed_->setGeometry(h + 6, 126, h, 21);
-    editSpeed_->setGeometry(h + 6, 104, h, 21);
+    const int incWidth = s(21);
+    copySpeed_->setGeometry(0, s(126), std::max(0, h - incWidth), s(21));
+    copyIncBttn_->setGeometry(h - incWidth + 4, s(126), incWidth, s(21));
+    insertSpeed_->setGeometry(0, s(104), h, s(21));
+    deleteSpeed_->setGeometry(h + 6, s(126), h, s(21));
+    editSpeed_->setGeometry(h + 6, s(104), h, s(21));
     LayoutToolPanel();
 }
 
@@ -329,8 +383,23 @@ void TEventForm::SetSong(TTapeSong *song)
     update();
 }
 
-void TEventForm::HearChange(const TSongChange &)
+void TEventForm::HearChange(const TSongChange &change)
 {
+    // The rows show the selected parts' events and the song's own lists.
+    if (!change.Has(saParts | saNotes | saPartEvents | saLyrics | saGlobalMaps | saTexts | saSongEvents))
+        return;
+    // Events of parts on tracks where no part is shown leave the rows as they are.
+    if (change.Only(saNotes | saPartEvents | saLyrics) && !change.Tracks.empty() &&
+        std::none_of(change.Tracks.begin(), change.Tracks.end(), [this](int32_t track) {
+            const TTrackHeader *header = song_->Track(track);
+            if (!header)
+                return true;
+            for (int i = 0; i < header->Parts->Count(); ++i)
+                if (header->Parts->Part(i)->Selected)
+                    return true;
+            return false;
+        }))
+        return;
     RefreshList();
 }
 

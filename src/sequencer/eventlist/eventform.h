@@ -180,6 +180,9 @@ public:
     // The dialog of the insert under way (tests answer it); null otherwise.
     static inline TEventDlg *OpenDialog = nullptr;
 
+    // Wide enough for the buttons' captions and the panel's labels whole.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -187,6 +190,8 @@ protected:
 
 private:
     void BuildRows();
+    int LayoutFilterBoxes(int width);
+    double scale_ = 1;   // the panels' growth with the font
     void UpdateCountAndButtons();
     void ListSelectionChanged();
     void MarkSelectedEvents();
@@ -217,8 +222,9 @@ private:
     void SetupRowPanel(const TEditObj &row);
     void RefusePosition();
     bool PanelEditEvent(QObject *watched, QEvent *event);
-    // After an apply: the row of the kind (and status) at or after the tick current, its panel shown.
-    void Reselect(int32_t tick, uint8_t kind, uint8_t status, int data1 = -1, int data2 = -1);
+    // After an apply: the row of the kind (and status) at or after the tick current, its panel shown;
+    // among the rows of the tick the one of the bytes (and track) given.
+    void Reselect(int32_t tick, uint8_t kind, uint8_t status, int data1 = -1, int data2 = -1, int track = -1);
     bool ApplyNoteEdit(const TEditObj &row, int32_t newTick, int32_t length, int key, int velocity, int release);
     bool ApplyCtrlChange(const TEditObj &row, uint8_t data1, uint8_t data2);
     bool ApplyCtrlMove(const TEditObj &row, int32_t newTick);

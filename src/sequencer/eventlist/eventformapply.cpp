@@ -29,8 +29,27 @@
 
 namespace {
 
-constexpr int32_t ChangeEventText = 13342;
-constexpr int32_t MoveEventText = 13343;
+// The undo caption names what the event dialog changed or moved.
+struct TEditTexts {
+    int32_t Change, Move;
+};
+constexpr TEditTexts NoteTexts{13314, 17106}, ControllerTexts{13342, 13343}, ProgramTexts{17102, 17103},
+    PitchBendTexts{17104, 17105}, PressureTexts{17107, 17108}, TempoTexts{13203, 13202}, ChordTexts{13222, 17109},
+    LyricTexts{13225, 13226}, MetaTexts{13233, 17110}, SysexTexts{13352, 13353}, KeyTexts{13207, 13208};
+
+// The texts of a channel message's kind by its status.
+TEditTexts ChannelTexts(uint8_t status)
+{
+    switch (status & 0xF0) {
+    case 0x80:
+    case 0x90: return NoteTexts;
+    case 0xA0:
+    case 0xD0: return PressureTexts;
+    case 0xC0: return ProgramTexts;
+    case 0xE0: return PitchBendTexts;
+    default: return ControllerTexts;
+    }
+}
 
 int SysexIndexIn(const TSysexCounterColl &list, const TSysexCounter *entry)
 {
@@ -88,7 +107,7 @@ bool TEventForm::ApplyNoteEdit(const TEditObj &row, int32_t newTick, int32_t len
     TNoteMsg kept(uint8_t(key), uint8_t(velocity), uint8_t(release), start, end - start, row.Msg->Flags,
                   row.Msg->Attributes.get(), 0);
     const bool sameStart = start == row.Tick - part.PartStart && key == row.Data1;
-    TSongEdit edit(*song_, sameStart ? ChangeEventText : MoveEventText);
+    TSongEdit edit(*song_, sameStart ? NoteTexts.Change : NoteTexts.Move);
     if (sameStart) {
         TNoteList changed;
         changed.push_back(std::make_unique<TNoteMsg>(kept.Key, kept.Velocity, kept.OffVelocity, start, end - start,
@@ -115,7 +134,8 @@ bool TEventForm::ApplyLoneEdit(const TEditObj &row, int32_t newTick, uint8_t dat
     if (!song_ || !row.Part || styleMaker_)
         return false;
     newTick = ClampTickToPart(newTick, *row.Part);
-    TSongEdit edit(*song_, newTick == row.Tick ? ChangeEventText : MoveEventText);
+    const TEditTexts texts = ChannelTexts(row.Status);
+    TSongEdit edit(*song_, newTick == row.Tick ? texts.Change : texts.Move);
     edit.Add(ChangeNoteListMsg(*song_, row.Track, *row.Part, row.Tick - row.Part->PartStart, row.Status, row.Data1,
                                row.Data2, newTick - row.Part->PartStart, data1, data2));
     return edit.Commit();
@@ -130,7 +150,7 @@ bool TEventForm::ApplyCtrlChange(const TEditObj &row, uint8_t data1, uint8_t dat
     if (row.FromNoteList)
         return ApplyLoneEdit(row, row.Tick, data1, data2);
     const int32_t r = row.Tick - row.Part->PartStart;
-    TSongEdit edit(*song_, ChangeEventText);
+    TSongEdit edit(*song_, ChannelTexts(row.Status).Change);
     edit.Add(DoCtrlEdit(*song_, EventListEditor, 3,
                         {TCtrlMsg(row.Status, data1, data2, row.Data1, row.Data2, r, TCtrlMsg::ckChanged)}, true,
                         row.Part, row.Track, host_.Library()));
@@ -148,7 +168,7 @@ bool TEventForm::ApplyCtrlMove(const TEditObj &row, int32_t newTick)
         return ApplyLoneEdit(row, newTick, row.Data1, row.Data2);
     const int32_t from = row.Tick - row.Part->PartStart;
     const int32_t to = newTick - row.Part->PartStart;
-    TSongEdit edit(*song_, MoveEventText);
+    TSongEdit edit(*song_, ChannelTexts(row.Status).Move);
     edit.Add(DoCtrlEdit(*song_, EventListEditor, 4,
                         {CtrlRequest(row.Status, row.Data1, row.Data2, from, TCtrlMsg::ckDeleted),
                          CtrlRequest(row.Status, row.Data1, row.Data2, to, TCtrlMsg::ckInserted)},
@@ -172,7 +192,7 @@ bool TEventForm::ApplyPitchBendEdit(const TEditObj &row, int32_t newTick, int32_
         return false;
     const int32_t from = row.Tick - row.Part->PartStart;
     const int32_t to = newTick - row.Part->PartStart;
-    TSongEdit edit(*song_, MoveEventText);
+    TSongEdit edit(*song_, PitchBendTexts.Move);
     edit.Add(DoCtrlEdit(*song_, EventListEditor, 4,
                         {CtrlRequest(row.Status, row.Data1, row.Data2, from, TCtrlMsg::ckDeleted),
                          CtrlRequest(row.Status, low, high, to, TCtrlMsg::ckInserted)},
@@ -208,7 +228,7 @@ bool TEventForm::ApplyBankValue(const TEditObj &row, bool msbWanted, uint8_t val
     const int32_t tick = msbWanted ? msbTick : lsbTick;
     if (!bank || bank->Data2 == value)
         return false;
-    TSongEdit edit(*song_, ChangeEventText);
+    TSongEdit edit(*song_, ControllerTexts.Change);
     edit.Add(DoCtrlEdit(*song_, EventListEditor, 3,
                         {TCtrlMsg(bank->Status, bank->Data1, value, bank->Data1, bank->Data2, tick,
                                   TCtrlMsg::ckChanged)},
@@ -252,7 +272,7 @@ bool TEventForm::ApplyProgramChangeEdit(const TEditObj &row, int32_t newTick, in
             requests.emplace_back(lsb->Status, lsb->Data1, g, lsb->Data1, lsb->Data2, lsbTick, TCtrlMsg::ckChanged);
         else if (!lsb && lsbChanged)
             requests.push_back(CtrlRequest(ctrl, 32, g, r > 1 ? r - 2 : r, TCtrlMsg::ckInserted));
-        TSongEdit edit(*song_, ChangeEventText);
+        TSongEdit edit(*song_, ProgramTexts.Change);
         edit.Add(DoCtrlEdit(*song_, EventListEditor, 3, requests, true, &part, row.Track, host_.Library()));
         return edit.Commit();
     }
@@ -272,7 +292,7 @@ bool TEventForm::ApplyProgramChangeEdit(const TEditObj &row, int32_t newTick, in
     else if (lsbChanged)
         requests.push_back(CtrlRequest(ctrl, 32, g, r > 1 ? r - 2 : r, TCtrlMsg::ckInserted));
     requests.push_back(CtrlRequest(row.Status, uint8_t(program), row.Data2, r, TCtrlMsg::ckInserted));
-    TSongEdit edit(*song_, MoveEventText);
+    TSongEdit edit(*song_, ProgramTexts.Move);
     edit.Add(DoCtrlEdit(*song_, EventListEditor, 4, requests, true, &part, row.Track, host_.Library()));
     return edit.Commit();
 }
@@ -288,7 +308,7 @@ bool TEventForm::ApplyTempoEdit(const TEditObj &row, int32_t newTick, int32_t te
         return false;
     // The entry is taken out and put in with its new values: a change of
     // the entry whatever the song's tempo-update switch says.
-    TSongEdit edit(*song_, newTick == row.Tick ? ChangeEventText : MoveEventText);
+    TSongEdit edit(*song_, newTick == row.Tick ? TempoTexts.Change : TempoTexts.Move);
     edit.Add(DoGlobalCtrlEdit(*song_, 4, row.Tick, old, newTick, tempo));
     return edit.Commit();
 }
@@ -304,7 +324,8 @@ bool TEventForm::ApplyTextEdit(const TEditObj &row, int32_t newTick, const std::
     changed->Tick = newTick;
     changed->Text = text;
     const int type = newTick == row.Tick ? 3 : 4;
-    TSongEdit edit(*song_, type == 3 ? ChangeEventText : MoveEventText);
+    const TEditTexts texts = row.Kind == erChord ? ChordTexts : LyricTexts;
+    TSongEdit edit(*song_, type == 3 ? texts.Change : texts.Move);
     edit.Add(row.Kind == erChord ? DoChordEdit(*song_, type, *row.Text, changed.get())
                                  : DoKaraokeEdit(*song_, type, *row.Text, nullptr, changed.get()));
     return edit.Commit();
@@ -319,7 +340,7 @@ bool TEventForm::ApplyMetaEdit(const TEditObj &row, int32_t newTick, const TMeta
         return false;
     auto changed = TMetaStrCounter::CreateCopy(entry);
     const int type = newTick == row.Tick ? 3 : 4;
-    TSongEdit edit(*song_, type == 3 ? ChangeEventText : MoveEventText);
+    TSongEdit edit(*song_, type == 3 ? MetaTexts.Change : MetaTexts.Move);
     if (row.Part) {
         newTick = ClampTickToPart(newTick, *row.Part);
         auto oldCopy = TMetaStrCounter::CreateCopy(old);
@@ -354,7 +375,7 @@ bool TEventForm::ApplySysexMove(const TEditObj &row, int32_t newTick, const TSys
         entry->Msg = TSysexMsg::CreateCopy(*message);
     entry->Tick = row.Part ? newTick - row.Part->PartStart : newTick;
     const int type = newTick == row.Tick ? 3 : 4;
-    TSongEdit edit(*song_, type == 3 ? ChangeEventText : MoveEventText);
+    TSongEdit edit(*song_, type == 3 ? SysexTexts.Change : SysexTexts.Move);
     edit.Add(DoSysexEdit(*song_, type, index, *entry, row.Part, row.Part ? row.Track : -1));
     return edit.Commit();
 }
@@ -371,13 +392,13 @@ bool TEventForm::ApplyKeyEdit(const TEditObj &row, int32_t newTick, uint8_t key)
     const int32_t newBar = std::max(map.BarAtTick(snapped) + barOffset, 1 + std::min(barOffset, 0));
     const TTonartObj entry(row.Key->BarNr, row.Key->Tick, row.Key->Tonart);
     if (snapped != row.Tick) {
-        TSongEdit edit(*song_, MoveEventText);
+        TSongEdit edit(*song_, KeyTexts.Move);
         edit.Add(DoTonartEdit(*song_, 4, entry, newBar, snapped, key));
         return edit.Commit();
     }
     if (key == row.Key->Tonart)
         return false;
-    TSongEdit edit(*song_, ChangeEventText);
+    TSongEdit edit(*song_, KeyTexts.Change);
     edit.Add(DoChangeTonartAtBar(*song_, row.Key->BarNr, row.Key->Tick, key));
     return edit.Commit();
 }
@@ -420,6 +441,7 @@ void TEventForm::EditEventBtnClick()
     uint8_t status = 255;
     bool applied = false;
     int32_t tick = row.Tick;
+    int noteKey = -1;   // a changed note's key: the mark finds it among the notes of its tick
     switch (row.Kind) {
     case erNote:
         if (!row.Part || row.OffTick < 0)
@@ -429,6 +451,7 @@ void TEventForm::EditEventBtnClick()
             int32_t length = 0, key = 0, velocity = 0, release = 0;
             dialog.GetNoteValues(tick, length, key, velocity, release);
             applied = ApplyNoteEdit(row, tick, length, key, velocity, release);
+            noteKey = key;
         }
         break;
     case erLoneOn:
@@ -581,7 +604,9 @@ void TEventForm::EditEventBtnClick()
     }
     dialogFromButton_ = true;
     if (applied)
-        Reselect(tick, kind, status, status == 0xB0 || kind == erLoneOn || kind == erLoneOff ? row.Data1 : -1);
+        Reselect(tick, kind, status,
+                 kind == erNote ? noteKey : status == 0xB0 || kind == erLoneOn || kind == erLoneOff ? row.Data1 : -1, -1,
+                 row.Track);
     else
         SetupPanel();
 }

@@ -5,6 +5,7 @@
 // operations (eventformapply.cpp), nothing recorded when nothing changed.
 #include "sequencer/eventlist/eventform.h"
 
+#include "controls/controlstyle.h"
 #include "controls/dialogs/messagedlg.h"
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/speedbttn.h"
@@ -16,6 +17,7 @@
 #include "foundation/colors.h"
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"
+#include "notation/chords.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/collections.h"
@@ -167,27 +169,28 @@ void TEventForm::LayoutToolPanel()
 {
     if (!labelPosition_)
         return;
+    const auto s = [this](int pixels) { return ScaledPixels(pixels, scale_); };
     const int h = (infoPanel_->width() - 10) / 2;
     const int left = h + 6;
-    const int buttonWidth = 21;
+    const int buttonWidth = s(21);
     const int e = std::max(8, (h - buttonWidth - 7) / 3);
-    labelPosition_->setGeometry(4, 6, left - 8, 15);
+    labelPosition_->setGeometry(4, s(6), left - 8, s(15));
     for (size_t i = 0; i < 3; ++i)
-        posEdits_[i]->setGeometry(left + int(i) * (e + 2), 4, e, 19);
+        posEdits_[i]->setGeometry(left + int(i) * (e + 2), s(4), e, s(19));
     const int buttonLeft = posEdits_[2]->x() + e + 1;
-    positionBttn_->setGeometry(buttonLeft, 4, buttonWidth, 19);
-    labelEditFunction_->setGeometry(4, 26, left - 8, 15);
-    editFunction_->setGeometry(left, 24, std::max(8, buttonLeft - 1 - left), 19);
-    functionBttn_->setGeometry(buttonLeft, 24, buttonWidth, 19);
+    positionBttn_->setGeometry(buttonLeft, s(4), buttonWidth, s(19));
+    labelEditFunction_->setGeometry(4, s(26), left - 8, s(15));
+    editFunction_->setGeometry(left, s(24), std::max(8, buttonLeft - 1 - left), s(19));
+    functionBttn_->setGeometry(buttonLeft, s(24), buttonWidth, s(19));
     const int width = editFunction_->width();
     for (size_t i = 0; i < 3; ++i) {
-        functionLabels_[i]->setGeometry(4, PanelLabelY[i], left - 8, 15);
-        scrollers_[i]->setGeometry(left, PanelScrollerY[i], width, 17);
+        functionLabels_[i]->setGeometry(4, s(PanelLabelY[i]), left - 8, s(15));
+        scrollers_[i]->setGeometry(left, s(PanelScrollerY[i]), width, s(17));
     }
-    const int smallWidth = 44;
-    pitchZeroBttn_->setGeometry(left - 5 - smallWidth, PanelScrollerY[0], smallWidth, 17);
-    insMsbBttn_->setGeometry(left - 5 - smallWidth, PanelScrollerY[1], smallWidth, 17);
-    insLsbBttn_->setGeometry(left - 5 - smallWidth, PanelScrollerY[2], smallWidth, 17);
+    const int smallWidth = s(44);
+    pitchZeroBttn_->setGeometry(left - 5 - smallWidth, s(PanelScrollerY[0]), smallWidth, s(17));
+    insMsbBttn_->setGeometry(left - 5 - smallWidth, s(PanelScrollerY[1]), smallWidth, s(17));
+    insLsbBttn_->setGeometry(left - 5 - smallWidth, s(PanelScrollerY[2]), smallWidth, s(17));
 }
 
 // ---- Filling the panel ----------------------------------------------------------------
@@ -311,7 +314,10 @@ void TEventForm::SetupRowPanel(const TEditObj &row)
             ShowFunction(2, true, label(6040) + " " + label(6059), 0, 0, 127);
         break;
     }
-    case erChord: ShowEditFunction(true, label(6042) + ":", true, row.Text ? row.Text->Text : row.Shown); break;
+    // A chord's name: its grip, stored after "@", is no text to edit here.
+    case erChord:
+        ShowEditFunction(true, label(6042) + ":", true, ChordTextNamePart(row.Text ? row.Text->Text : row.Shown));
+        break;
     case erLyric: ShowEditFunction(true, label(6085) + ":", true, row.Text ? row.Text->Text : row.Shown); break;
     case erPartSysex:
     case erSongSysex: {
@@ -560,7 +566,10 @@ void TEventForm::ApplyFunctionEdit()
     }
     case erChord:
     case erLyric: {
-        const std::string text = FromQString(editFunction_->text());
+        std::string text = FromQString(editFunction_->text());
+        // A chord keeps its grip under the name typed.
+        if (std::string grip; row.Kind == erChord && row.Text && ChordTextGripPart(row.Text->Text, grip))
+            text += "@" + grip;
         if (row.Text && text != row.Text->Text && ApplyTextEdit(row, row.Tick, text))
             Reselect(row.Tick, row.Kind, 255);
         break;
@@ -671,13 +680,13 @@ void TEventForm::InsertBankSelect(bool msb)
         Reselect(row.Tick, erChannel, 0xC0, row.Data1);
 }
 
-void TEventForm::Reselect(int32_t tick, uint8_t kind, uint8_t status, int data1, int data2)
+void TEventForm::Reselect(int32_t tick, uint8_t kind, uint8_t status, int data1, int data2, int track)
 {
     int row = FindRowFrom(rows_, tick, 0, kind, status);
-    // Among the rows of the tick, the one of the event's bytes.
+    // Among the rows of the tick, the one of the event's bytes (and track).
     for (int i = row; data1 >= 0 && i < int(rows_.size()) && rows_[size_t(i)].Tick == tick; ++i) {
         const TEditObj &r = rows_[size_t(i)];
-        if (r.Kind == kind && r.Data1 == data1 && (data2 < 0 || r.Data2 == data2)) {
+        if (r.Kind == kind && r.Data1 == data1 && (data2 < 0 || r.Data2 == data2) && (track < 0 || r.Track == track)) {
             row = i;
             break;
         }

@@ -1,9 +1,12 @@
 #include "sequencer/eventlist/eventrowpaint.h"
 
+#include "controls/controlstyle.h"
+#include "dialogs/pickers/libraryrows.h"
 #include "document/song.h"
 #include "foundation/colors.h"
 #include "foundation/midibytes.h"
 #include "foundation/translate.h"
+#include "notation/chords.h"
 #include "platform/canvas/canvas.h"
 #include "render/keytables.h"
 #include "song/document/part.h"
@@ -15,6 +18,7 @@
 #include "song/instruments/instrlib.h"
 #include "song/maps/keysigmap.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -73,10 +77,11 @@ const std::string &TEventRowPainter::Text(int32_t id) const
     return it == texts_.end() ? none : it->second;
 }
 
-void TEventRowPainter::Measure(TWOX_Canvas &canvas)
+void TEventRowPainter::Measure(TWOX_Canvas &canvas, double scale)
 {
+    scale_ = scale;
     canvas.SetFont(FontFace, 7, clBlack, 0);
-    canvas.SetFontHeight(FontPixels);
+    canvas.SetFontHeight(ScaledPixels(FontPixels, scale));
     columns_.BarRight = canvas.TextWidth("000:");
     columns_.BeatRight = canvas.TextWidth("000:10:");
     columns_.TickRight = canvas.TextWidth("000:10: 000");
@@ -179,7 +184,8 @@ TEventRowLook TEventRowPainter::Look(const TTapeSong &song, const TEditObj &row,
         break;
     case erChord: {
         look.Brush = Rgb(224, 222, 216);
-        look.Label = Text(6042);
+        // A remark among the chords ("creator: ...") shows as the text it is.
+        look.Label = Text(IsRemarkText(row.Shown) ? 6022 : 6042);
         const std::string &text = row.Shown;
         const size_t at = text.find('@');
         look.Value1 = text.substr(0, at);
@@ -263,12 +269,26 @@ TEventRowLook TEventRowPainter::Look(const TTapeSong &song, const TEditObj &row,
 }
 
 void TEventRowPainter::Paint(TWOX_Canvas &canvas, const TTapeSong &song, const TEditObj &row, const TRect &rect,
-                             bool selected, const TInstrLib *library) const
+                             bool selected, const TInstrLib *library)
 {
     const TEventRowLook look = Look(song, row, library);
-    canvas.SetFont(FontFace, 7, selected ? clWhite : look.Font, 0);
-    canvas.SetFontHeight(FontPixels);
-    canvas.SetBrush(bsSolid, selected ? clBlack : look.Brush);
+    // The kinds keep their colours; in a dark palette as deep tints of the
+    // list's ground. The text reads on the row either way.
+    const TLibraryRowLook &list = CurrentLibraryRowLook();
+    if (list.Scale != scale_)
+        Measure(canvas, list.Scale);
+    uint32_t brush = look.Brush, ink = look.Font;
+    if (list.Dark) {
+        brush = look.Brush == clWhite ? list.Ground : MixColor(look.Brush, list.Ground, 0.6);
+        ink = list.Text;
+    }
+    if (selected) {
+        brush = list.Dark ? list.Selected : clBlack;
+        ink = clWhite;
+    }
+    canvas.SetFont(FontFace, 7, ReadableOn(ink, brush), 0);
+    canvas.SetFontHeight(ScaledPixels(FontPixels, scale_));
+    canvas.SetBrush(bsSolid, brush);
     canvas.FillRect(rect);
     canvas.SetBkMode(bkTransparent);
     const int32_t x = rect.Left;
@@ -279,17 +299,29 @@ void TEventRowPainter::Paint(TWOX_Canvas &canvas, const TTapeSong &song, const T
     canvas.TextOut(x + columns_.BarRight, y, bar);
     canvas.TextOut(x + columns_.BeatRight, y, beat);
     canvas.TextOut(x + columns_.TickRight, y, rest);
+    // Each text at its column, or a gap after the text before it where that
+    // runs longer: a long label or value never runs into the next.
+    const int32_t gap = canvas.TextWidth(" ");
     canvas.SetTextAlign(taLeft | taBaseline);
     canvas.TextOut(x + columns_.Label, y, look.Label);
-    if (!look.Value1.empty())
-        canvas.TextOut(x + columns_.Value1, y, look.Value1);
-    if (!look.Value2.empty())
-        canvas.TextOut(x + columns_.Value2, y, look.Value2);
-    if (!look.Value3.empty())
-        canvas.TextOut(x + (look.Value3Shift ? columns_.Value2 + look.Value3Shift : columns_.Value3), y, look.Value3);
+    int32_t end = columns_.Label + canvas.TextWidth(look.Label);
     if (look.ShowTrack) {
+        const std::string track = std::to_string(row.Track);
+        const int32_t right = std::max(columns_.TrackRight, end + gap + canvas.TextWidth(track));
         canvas.SetTextAlign(taRight | taBaseline);
-        canvas.TextOut(x + columns_.TrackRight, y, std::to_string(row.Track));
+        canvas.TextOut(x + right, y, track);
+        canvas.SetTextAlign(taLeft | taBaseline);
+        end = right;
     }
-    canvas.DrawLine(0, rect.Bottom - 1, rect.Right, rect.Bottom - 1, clBlack);
+    const auto value = [&](const std::string &text, int32_t column) {
+        if (text.empty())
+            return;
+        const int32_t at = std::max(column, end + gap);
+        canvas.TextOut(x + at, y, text);
+        end = at + canvas.TextWidth(text);
+    };
+    value(look.Value1, columns_.Value1);
+    value(look.Value2, columns_.Value2);
+    value(look.Value3, look.Value3Shift ? columns_.Value2 + look.Value3Shift : columns_.Value3);
+    canvas.DrawLine(0, rect.Bottom - 1, rect.Right, rect.Bottom - 1, list.Dark ? list.Line : clBlack);
 }

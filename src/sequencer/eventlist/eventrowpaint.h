@@ -47,8 +47,9 @@ public:
     TEventRowPainter();
     // The texts again, after the language changed.
     void Translate();
-    // The columns from the widths of sample texts in the list's font.
-    void Measure(TWOX_Canvas &canvas);
+    // The columns from the widths of sample texts in the list's font, grown
+    // by the scale.
+    void Measure(TWOX_Canvas &canvas, double scale = 1);
     const TEventColumns &Columns() const { return columns_; }
     const std::string &Text(int32_t id) const;
 
@@ -59,13 +60,15 @@ public:
     // A controller's text; with number, as the tool panel names it.
     std::string ControllerText(const TTapeSong &song, const TEditObj &row, const TInstrLib *library,
                                bool withNumber) const;
+    // In the colours and at the scale of the list's row look (libraryrows.h).
     void Paint(TWOX_Canvas &canvas, const TTapeSong &song, const TEditObj &row, const TRect &rect, bool selected,
-               const TInstrLib *library) const;
+               const TInstrLib *library);
 
 private:
     std::string ProgramName(const TTapeSong &song, const TEditObj &row, const TInstrLib *library) const;
     std::map<int32_t, std::string> texts_;
     TEventColumns columns_;
+    double scale_ = 1;
 };
 
 // "%-3d" as the list formats numbers.

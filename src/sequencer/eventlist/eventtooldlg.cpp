@@ -1,10 +1,13 @@
 #include "sequencer/eventlist/eventtooldlg.h"
 
 #include "controls/buttons/speedbttn.h"
+#include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/translate.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
 
@@ -52,8 +55,16 @@ TEventToolDlg::TEventToolDlg(QWidget *owner) : TToolFormBaseDlg(owner)
     if (LeftPanel)
         LeftPanel->hide();
     CaptionColor = EventPaletteCaption;
-    FitToButtons();
     TranslateCaptions();
+    // The palette grows with the font, its buttons as wide as the widest caption.
+    ScaleForm(this, FontScale(font()));
+    const QFontMetrics metrics(ControlFont(font()));
+    int widest = buttons_.front()->width();
+    for (const TC2_SpeedBttn *button : buttons_)
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(button->Caption())) + 2 * (2 + FocusMarkWidth));
+    for (TC2_SpeedBttn *button : buttons_)
+        button->resize(widest, button->height());
+    FitToButtons();
 }
 
 TEventToolDlg::~TEventToolDlg()
@@ -94,13 +105,8 @@ TCopyInc::TCopyInc(QWidget *owner, int32_t ticksPerQuarter)
     setObjectName(QStringLiteral("CopyInc"));
     CopyIncBox = new QListWidget(this);
     CopyIncBox->setObjectName(QStringLiteral("CopyIncBox"));
-    CopyIncBox->setGeometry(5, 5, 81, 137);
     CopyIncBox->setUniformItemSizes(true);
     CopyIncBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QFont small = CopyIncBox->font();
-    small.setPixelSize(11);
-    CopyIncBox->setFont(small);
-    setFixedSize(CopyIncBox->width() + 10, CopyIncBox->height() + 10);
     // A click chooses; Enter chooses the item the arrow keys reached.
     connect(CopyIncBox, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { CopyIncBoxClick(CopyIncBox->row(item)); });
@@ -112,11 +118,22 @@ TCopyInc::TCopyInc(QWidget *owner, int32_t ticksPerQuarter)
 void TCopyInc::TranslateItems()
 {
     CopyIncBox->clear();
-    // Rows of 13 pixels: all ten items show in the list's height.
+    // The list takes the desktop font: its rows and width fit the texts, and
+    // all ten items show in its height.
+    const QFontMetrics metrics(CopyIncBox->font());
+    const int row = metrics.height() + 2;
+    int width = 81;
+    std::array<QString, ItemCount> texts;
     for (int i = 0; i < ItemCount; ++i) {
-        auto *item = new QListWidgetItem(ToQString(Translate(6201 + i, ".E.")), CopyIncBox);
-        item->setSizeHint(QSize(CopyIncBox->width() - 4, 13));
+        texts[size_t(i)] = ToQString(Translate(6201 + i, ".E."));
+        width = std::max(width, metrics.horizontalAdvance(texts[size_t(i)]) + 12);
     }
+    CopyIncBox->setGeometry(5, 5, width, row * ItemCount + 2 * CopyIncBox->frameWidth() + 3);
+    for (const QString &text : texts) {
+        auto *item = new QListWidgetItem(text, CopyIncBox);
+        item->setSizeHint(QSize(width - 4, row));
+    }
+    setFixedSize(CopyIncBox->width() + 10, CopyIncBox->height() + 10);
 }
 
 int32_t TCopyInc::ItemValue(int item) const

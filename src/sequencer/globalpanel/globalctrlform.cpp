@@ -189,6 +189,9 @@ uint8_t TGlobalCtrlForm::Number() const
 
 void TGlobalCtrlForm::SetSong(TTapeSong *song)
 {
+    if (song != song_)
+        heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
+                      : TSongChangeSubscription();
     song_ = song;
     if (mixer_) {
         if (song && Library())
@@ -471,6 +474,21 @@ void TGlobalCtrlForm::MouseWheel(int delta, QPoint, Qt::KeyboardModifiers)
 }
 
 // ---- Refreshes -----------------------------------------------------------------------------
+
+void TGlobalCtrlForm::HearChange(const TSongChange &change)
+{
+    if (change.Has(saGlobalMaps | saSongEvents))
+        RepaintLane();
+    if (change.Has(saTexts)) {
+        RefreshChordText();
+        RefreshKaraokeText();
+    }
+    if (mixer_ && change.Has(saTracks | saParts | saPartEvents | saSongEvents)) {
+        if (const TInstrLib *library = Library())
+            song_->UpdateMixerValues(*library, tape_.GetPlayPosition());
+        mixer_->RepaintAll();
+    }
+}
 
 void TGlobalCtrlForm::RepaintLane()
 {

@@ -4,6 +4,7 @@
 // tracks, the tempo lane, or the karaoke or chord text following the play
 // position. The panel records the mixer's and the tempo lane's changes as
 // one undo step each, starts the tempo fade and opens the song text window.
+#include "document/songchange.h"
 #include "sequencer/mixer/mixerwin.h"
 #include "sequencer/notegridowner.h"
 #include "sequencer/tapeform.h"
@@ -156,6 +157,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The tempo lane, the chord and karaoke texts and the mixer's values at
+    // the play position follow the song's changes.
+    void HearChange(const TSongChange &change);
     void FreeLanes();
     void UpdateChordsCaption();
     void FillTextWindow();
@@ -167,6 +171,7 @@ private:
 
     TTapeForm &tape_;
     TTapeSong *song_ = nullptr;
+    TSongChangeSubscription heard_;
     TMixerWin *mixer_ = nullptr;
     TCtrlRoll *tempoLane_ = nullptr;
     TCtrlMetric *metric_ = nullptr;

@@ -107,6 +107,9 @@ void TEditorForm::AttachCtrlForm(int32_t position)
 
 void TEditorForm::SetSong(TTapeSong *song, int32_t position, int32_t loopStart, int32_t loopEnd, bool styleMaker)
 {
+    if (song != song_ || !heard_.Active())
+        heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
+                      : TSongChangeSubscription();
     song_ = song;
     if (styleMaker)
         styleMaker_ = true;
@@ -237,6 +240,25 @@ void TEditorForm::RefreshViews(int source, bool keepMarks)
         grid_->RefreshGrids(keepMarks);
     if (ctrl_ && source != 11)
         ctrl_->RefreshLanes();
+}
+
+void TEditorForm::HearChange(const TSongChange &change)
+{
+    if (!grid_)
+        return;
+    if (change.NotesOnly()) {
+        RefreshPartNotes(change.Parts);
+    } else if (change.Has(saParts | saTracks | saTimeSignature)) {
+        // The part may be gone, moved or shown in another grid: taken again where it is.
+        SyncToSongPosition(true);
+        RefreshViews(0, true);
+    } else if (change.Has(saNotes | saLyrics)) {
+        RefreshViews(0, true);
+    } else if (change.Has(saPartEvents | saTempo)) {
+        RefreshViews(9, true);   // the lanes alone
+    }
+    if (change.Has(saGlobalMaps | saSongEvents | saTexts))
+        RepaintRuler();
 }
 
 void TEditorForm::RefreshPartNotes(const std::vector<TChangedPartBars> &parts)
@@ -526,9 +548,8 @@ void TEditorForm::SelectDrumKey(int key)
         ctrl_->SetDrumKey(key);
 }
 
-void TEditorForm::Edited(uint8_t source)
+void TEditorForm::Edited()
 {
-    RefreshViews(source, true);
     if (ctrl_)
         ctrl_->UpdateVelocityScroller();
 }
@@ -536,19 +557,19 @@ void TEditorForm::Edited(uint8_t source)
 void TEditorForm::ReplacePartNotes(uint8_t source, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes)
 {
     host_.ReplacePartNotes(source, track, part, std::move(newNotes), std::move(oldNotes));
-    Edited(source);
+    Edited();
 }
 
 void TEditorForm::DoPartNoteEdit(int action, uint8_t source, int track, TPart &part, TNoteList list)
 {
     host_.DoPartNoteEdit(action, source, track, part, std::move(list));
-    Edited(source);
+    Edited();
 }
 
 void TEditorForm::DoPartCtrlEdit(int type, uint8_t source, int track, TPart &part, TCtrlList events)
 {
     host_.DoPartCtrlEdit(type, source, track, part, std::move(events));
-    Edited(source);
+    Edited();
 }
 
 void TEditorForm::Activate()

@@ -5,6 +5,7 @@
 // part, positions, refreshes, keys, the wheel, step input) down to them and
 // their requests (edits with undo, positions, track commands) up to the
 // host, the tape view or the style maker, through TNoteEditorHost.
+#include "document/songchange.h"
 #include "foundation/settingschange.h"
 #include "sequencer/noteeditor/multigridform.h"
 
@@ -127,12 +128,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // What the grids, the lanes and the ruler show of a change of the song.
+    void HearChange(const TSongChange &change);
     void EnsureForms(int kind);
     void CreateCtrlForm();
     void AttachCtrlForm(int32_t position);
     bool CtrlPanelOpen() const;
-    // After an edit: the views but the source's.
-    void Edited(uint8_t source);
+    // After an edit (the views follow its change report): the velocity scroller.
+    void Edited();
 
     TNoteEditorHost &host_;
     TTapeSong *song_ = nullptr;
@@ -145,6 +148,7 @@ private:
     int32_t splitPress_ = 0;
     // The grids follow a changed colour scheme at once.
     TSettingsSubscription settingsHeard_;
+    TSongChangeSubscription heard_;
 };
 
 // Registers the note editor as the tape view's lower panel (split kinds 1, 2 and 4).

@@ -193,12 +193,15 @@ void TGraficCtrlForm::LayoutControls()
     Func_GridBtn->setGeometry(w - 20, 2 * third, 20, third);
     Func_CompressorBtn->setGeometry(w - 20, 2 * third, 20, third);
     // The two sliders between the buttons and the scale, their labels below them.
-    const int labelHeight = 14;
+    const int labelHeight = std::max(14, InsVolLabel->fontMetrics().height());
     const int sliderHeight = std::max(0, h - labelHeight);
     InsertVelScroller->setGeometry(NotenBttn->geometry().right() + 2, 0, 22, sliderHeight);
-    InsVolLabel->setGeometry(InsertVelScroller->x(), sliderHeight, 24, labelHeight);
+    InsVolLabel->setGeometry(InsertVelScroller->x(), sliderHeight,
+                             std::max(24, InsVolLabel->fontMetrics().horizontalAdvance(InsVolLabel->text()) + 2), labelHeight);
     DeltaScroller->setGeometry(InsertVelScroller->geometry().right() + 2, 0, 22, sliderHeight);
-    DeltaVolScrollerLabel->setGeometry(DeltaScroller->x() + 5, sliderHeight, 18, labelHeight);
+    DeltaVolScrollerLabel->setGeometry(std::max(DeltaScroller->x() + 5, InsVolLabel->geometry().right() + 3), sliderHeight,
+                                       std::max(18, DeltaVolScrollerLabel->fontMetrics().horizontalAdvance(QStringLiteral("%")) + 2),
+                                       labelHeight);
 }
 
 void TGraficCtrlForm::SetFunctionButtons(bool enabled, bool compressor)

@@ -377,6 +377,8 @@ void TMultiGridForm::ShowTrack()
         keyRoll_->hide();
         keyGrid_->hide();
         drumList_->show();
+        // The labels start at the grid's top row, as scrolling keeps them.
+        drumList_->scrollToItem(drumList_->item(row), QAbstractItemView::PositionAtTop);
         drumGrid_->SetResolution(std::clamp(SeqIntSetting(sidDrumGridResolution), 1, 6));
         drumGrid_->SetPart(song_, track_, part_, zoom_, row, vert_->Max());
         drumGrid_->SetTopRow(row);
@@ -490,7 +492,8 @@ void TMultiGridForm::LayoutControls(bool keepView)
         StartAtBar(horz_->Position());
     }
 
-    const int32_t tabsWidth = tabs_->TabCount() * TabWidth + 20;
+    // The tabs within the form, however narrow a large font leaves the grid.
+    const int32_t tabsWidth = std::min(tabs_->TabCount() * TabWidth + 20, std::max(0, width() - (211 + g)));
     const int32_t row = gridHeight_ + MgfGridTop;
     if (horz_->Min() < horz_->Max()) {
         tabs_->setVisible(tabs_->TabCount() > 0);

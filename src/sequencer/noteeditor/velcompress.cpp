@@ -1,5 +1,6 @@
 #include "sequencer/noteeditor/velcompress.h"
 
+#include "controls/controlstyle.h"
 #include "controls/panels/groupbox.h"
 #include "controls/dialogs/messagedlg.h"
 #include "controls/buttons/radiobttn.h"
@@ -137,6 +138,7 @@ TCompressorFuncDlg::TCompressorFuncDlg(QWidget *owner) : QDialog(owner)
     });
     SelectPreset(0);
     LoadSettings();
+    ScaleForm(this, FontScale(font()));
 }
 
 TCompressorFuncDlg::~TCompressorFuncDlg() = default;
@@ -234,7 +236,7 @@ void TCompressorFuncDlg::CollectNotes()
     if (notes_.empty()) {
         highest_ = lowest_ = -1;
         HighesValueLabel->setText(ToQString(Translate(8444, "No notes")));
-        HighesValueLabel->setStyleSheet(QStringLiteral("color: red"));
+        SetTextColour(*HighesValueLabel, Qt::red);
         LowestValueLabel->clear();
         return;
     }
@@ -244,7 +246,7 @@ void TCompressorFuncDlg::CollectNotes()
         highest_ = std::max<int32_t>(highest_, note->Velocity);
         lowest_ = std::min<int32_t>(lowest_, note->Velocity);
     }
-    HighesValueLabel->setStyleSheet({});
+    SetTextColour(*HighesValueLabel, QColor());
     HighesValueLabel->setText(ToQString(Translate(8442, "Highest") + " : " + std::to_string(highest_)));
     LowestValueLabel->setText(ToQString(Translate(8443, "Lowest") + " : " + std::to_string(lowest_)));
 }

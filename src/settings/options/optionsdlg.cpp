@@ -1,6 +1,8 @@
 #include "settings/options/optionsdlg.h"
 
+#include "controls/controlstyle.h"
 #include "controls/dialogs/messagedlg.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
@@ -29,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -130,7 +133,7 @@ TOptionenDialog::TOptionenDialog(QWidget *owner, TOptionsTargets targets)
     TitelPanel->setObjectName(QStringLiteral("TitelPanel"));
     TitelPanel->setAutoFillBackground(true);
     TitelPanel->setBackgroundRole(QPalette::Dark);
-    TitelPanel->setFixedHeight(35);
+    TitelPanel->setMinimumHeight(35);
     auto *title = new QHBoxLayout(TitelPanel);
     OptionTitel = new QLabel(TitelPanel);
     OptionTitel->setObjectName(QStringLiteral("OptionTitel"));
@@ -139,8 +142,20 @@ TOptionenDialog::TOptionenDialog(QWidget *owner, TOptionsTargets targets)
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     OptionTitel->setFont(bold);
+    KeepTextReadable(OptionTitel, QPalette::Dark);
     title->addWidget(OptionTitel);
     main->addWidget(TitelPanel);
+    // The pages scroll where the screen is lower than a page.
+    PageScroller = new QScrollArea(MainPanel);
+    PageScroller->setObjectName(QStringLiteral("PageScroller"));
+    PageScroller->setWidgetResizable(true);
+    PageScroller->setFrameShape(QFrame::NoFrame);
+    PageHost = new QWidget(PageScroller);
+    PageHost->setObjectName(QStringLiteral("PageHost"));
+    auto *pages = new QVBoxLayout(PageHost);
+    pages->setContentsMargins(0, 0, 0, 0);
+    PageScroller->setWidget(PageHost);
+    main->addWidget(PageScroller, 1);
     body->addWidget(MainPanel, 1);
     layout->addLayout(body, 1);
 
@@ -289,11 +304,11 @@ TOptionenDialog::TSlot &TOptionenDialog::Ensure(TSlot &slot)
     if (slot.Made)
         return slot;
     slot.Made = true;
-    QWidget *page = slot.Make(MainPanel);
+    QWidget *page = slot.Make(PageHost);
     if (!page)
         return slot;
     page->hide();
-    MainPanel->layout()->addWidget(page);
+    PageHost->layout()->addWidget(page);
     if (slot.Init)
         slot.Init();
     WatchKeys(*page);
@@ -403,6 +418,14 @@ void TOptionenDialog::ShowCurrentPage()
         slot->Load();
     page->show();
     shown_ = slot;
+    if (isVisible())
+        GrowToShowPane(*this, *PageScroller);
+}
+
+void TOptionenDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    GrowToShowPane(*this, *PageScroller);
 }
 
 void TOptionenDialog::TranslatePages(bool retranslateTree)

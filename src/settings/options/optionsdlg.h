@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QScrollArea;
 class TOption_General_Frame;
 class TOption_KeySettings_Frame;
 class TScoreOptionsWork;
@@ -60,6 +61,8 @@ public:
 
     QTreeWidget *TreeView;
     QWidget *TitelPanel, *MainPanel;
+    QScrollArea *PageScroller;
+    QWidget *PageHost;   // the pages, inside the scroller
     QLabel *OptionTitel;
     QPushButton *OkBtn, *CancelBtn, *HelpBtn;
 
@@ -71,6 +74,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct TSlot;

@@ -118,7 +118,6 @@ TOption_GlobalGrafik_Frame::TOption_GlobalGrafik_Frame(QWidget *parent, TOptions
     const auto path = [](QWidget *parent, const char *name) {
         auto *e = new QLineEdit(parent);
         e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
         e->setMinimumWidth(260);
         return e;
     };
@@ -272,6 +271,22 @@ void TOption_GlobalGrafik_Frame::SaveToWork()
     store_->SetBoolean(idAreaFrame, RahmenCheckBox->isChecked());
     for (const TGraphicsNumber &n : GraphicsNumbers)
         store_->SetInteger(n.Id, (this->*n.Spin)->value());
+    // A path typed into a field counts as one chosen with its button.
+    TakeTypedLibrary(idGuitarLib, idGuitarFolder, GuitarDir, DataFolder + "GitLib.glb");
+    TakeTypedLibrary(idUkuleleLib, idUkuleleFolder, GuitarDir2, DataFolder + "Ukulele.glb");
+    const std::string piano = FromQString(PianoDir->text());
+    if (!piano.empty() && piano != GraphicsPath(*store_, idPianoFolder, PianoFolderDefault()))
+        store_->SetString(idPianoFolder, piano);
+}
+
+void TOption_GlobalGrafik_Frame::TakeTypedLibrary(int32_t fileId, int32_t folderId, const QLineEdit *shown,
+                                                  const std::string &fallback)
+{
+    const std::string file = FromQString(shown->text());
+    if (file.empty() || file == GraphicsPath(*store_, fileId, fallback))
+        return;
+    store_->SetString(fileId, file);
+    store_->SetString(folderId, GraphicsFolderOf(file));
 }
 
 void TOption_GlobalGrafik_Frame::ShowColours()

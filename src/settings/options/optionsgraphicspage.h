@@ -61,6 +61,9 @@ public:
 
 private:
     void ChooseLibrary(int32_t fileId, int32_t folderId, QLineEdit *shown);
+    // The library file typed into the field, stored as ChooseLibrary stores
+    // a chosen one, when it differs from the one stored (fallback: none).
+    void TakeTypedLibrary(int32_t fileId, int32_t folderId, const QLineEdit *shown, const std::string &fallback);
     void EditColour(int32_t id, QToolButton *button);
     void ShowColours();
     std::string OpenFile(const std::string &folder, const std::string &filter);

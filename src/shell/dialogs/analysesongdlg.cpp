@@ -1,6 +1,7 @@
 #include "shell/dialogs/analysesongdlg.h"
 
 #include "controls/buttons/checkbox.h"
+#include "controls/controlstyle.h"
 #include "controls/dialogs/dialogcolours.h"
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/radiobttn.h"
@@ -95,6 +96,21 @@ TAnalyseSongDlg::TAnalyseSongDlg(QWidget *owner) : QDialog(owner)
 
     const int mode = SettingsFile ? SettingsFile->GetInteger(sidAnalysisMode, 1) : 1;
     (mode == 0 ? Analyse3Button : mode == 1 ? Analyse4Button : AnalyseFullButton)->SetChecked(true);
+    // The form grows with the font; the explanation takes the lines it needs.
+    scale_ = FontScale(font());
+    setFixedSize(400, baseHeight_);
+    ScaleForm(this, scale_);
+    const int textHeight = Label1->heightForWidth(Label1->width());
+    if (textHeight > Label1->height()) {
+        const int grow = textHeight - Label1->height();
+        Label1->resize(Label1->width(), textHeight);
+        for (QWidget *w : findChildren<QWidget *>())
+            if (w->parentWidget() == this && w != Label1)
+                w->move(w->x(), w->y() + grow);
+        baseHeight_ = ScaledPixels(baseHeight_, scale_) + grow;
+    } else {
+        baseHeight_ = ScaledPixels(baseHeight_, scale_);
+    }
     ShowOptions(SettingsFile && SettingsFile->GetBoolean(sidAnalyserOptionsShown, false));
 }
 
@@ -110,12 +126,14 @@ int TAnalyseSongDlg::Mode() const
 
 void TAnalyseSongDlg::ShowOptions(bool shown)
 {
-    setFixedSize(400, baseHeight_ + (shown ? OptionsHeight : 0));
+    // Hidden, the options are out of the keyboard's reach too.
+    AnalyserGroupBox->setVisible(shown);
+    setFixedSize(ScaledPixels(400, scale_), baseHeight_ + (shown ? ScaledPixels(OptionsHeight, scale_) : 0));
 }
 
 void TAnalyseSongDlg::OptionenButtonClick()
 {
-    const bool shown = height() <= baseHeight_;
+    const bool shown = !AnalyserGroupBox->isVisibleTo(this);
     if (SettingsFile)
         SettingsFile->SetBoolean(sidAnalyserOptionsShown, shown);
     ShowOptions(shown);

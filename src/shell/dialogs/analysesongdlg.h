@@ -52,4 +52,5 @@ private:
     const TTapeSong *song_ = nullptr;
     std::optional<TSongAnalysis> analysis_;
     int baseHeight_ = 0;
+    double scale_ = 1;
 };

@@ -1,10 +1,12 @@
 #include "shell/dialogs/backupdlg.h"
 
+#include "controls/controlstyle.h"
 #include "controls/dialogs/dialogcolours.h"
 #include "controls/panels/groupbox.h"
 #include "controls/dialogs/messagedlg.h"
 #include "controls/buttons/textbttn.h"
 #include "foundation/codepage.h"
+#include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"
@@ -16,7 +18,7 @@
 #include "notation/pickpatterns.h"
 #include "notation/tabtunings.h"
 #include "song/instruments/metalib.h"
-#include "styles/stylefiles.h"
+#include "styles/model/stylefiles.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -140,6 +142,9 @@ TSaveRestoreDlg::TSaveRestoreDlg(std::vector<TBackupRow> rows, QWidget *owner) :
             }
         paths_.push_back(path);
         present_.push_back(present);
+        // Greyed, yet readable: halfway to the ground, as far as the text still reads.
+        const TControlColors colours = ControlColors(FileList->palette());
+        const QColor missing = ColorFromWin(ReadableOn(MixColor(colours.Text, colours.Base, 0.5), colours.Base));
         auto *item = new QListWidgetItem(ToQString(row.FileName), FileList);
         if (present) {
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -147,6 +152,7 @@ TSaveRestoreDlg::TSaveRestoreDlg(std::vector<TBackupRow> rows, QWidget *owner) :
         } else {
             // Missing: shown greyed, selectable for its description, never copied.
             item->setFlags(Qt::ItemIsSelectable);
+            item->setForeground(missing);
             item->setText(item->text() + QStringLiteral(" (") + ToQString(TranslateE(7858)) + u')');
         }
     }

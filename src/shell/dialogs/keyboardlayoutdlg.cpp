@@ -1,8 +1,10 @@
 // The keyboard-layout tool window: choices, the picture, keys and mouse.
 #include "shell/dialogs/keyboardlayoutdlg.h"
 
+#include "controls/controlstyle.h"
 #include "controls/edits/combobox.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/flatpaint.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -206,8 +208,31 @@ TKeyboardLayoutDLG::TKeyboardLayoutDLG(QWidget *owner, TKeyboardLayoutOwner *son
         if (songWindow_)
             songWindow_->CloseKeyboardLayout(true);
     });
+    ArrangeTopRow();
     qApp->installEventFilter(this);
     filtering_ = true;
+}
+
+void TKeyboardLayoutDLG::ArrangeTopRow()
+{
+    // The row under the caption bar grows with the font; the button and the
+    // label take the width of their texts, the layout box what is left.
+    const QFontMetrics metrics(ControlFont(font()));
+    const int top = CaptionBarHeight() + 8;
+    const int height = std::max(21, metrics.height() + 6);
+    const int button = std::max(170, metrics.horizontalAdvance(ToQString(ChangeRightLeftBttn->Caption())) + 16);
+    const int label = InstrumentLabel->sizeHint().width();
+    KeyboardComboBox->setGeometry(10, top, 150, height);
+    NumBlockComboBox->setGeometry(170, top, 150, height);
+    ChangeRightLeftBttn->setGeometry(330, top - 2, button, height + 4);
+    InstrumentLabel->setGeometry(ChangeRightLeftBttn->geometry().right() + 12, top, label, height);
+    const int mapLeft = InstrumentLabel->geometry().right() + 8;
+    const int width = std::max(KbdWindowWidth, mapLeft + 150 + 10);
+    InstrMapComboBox->setGeometry(mapLeft, top, width - 10 - mapLeft, height);
+    const int pictureTop = std::max(KbdPictureTop, top + height + 8);
+    KeyboardImage->setGeometry(1, pictureTop, width - 2, KbdPictureHeight);
+    HilfsLabel->setGeometry(10, pictureTop + KbdPictureHeight + 4, width - 20, std::max(18, metrics.height() + 2));
+    resize(width, HilfsLabel->y() + HilfsLabel->height() + 6);
 }
 
 TKeyboardLayoutDLG::~TKeyboardLayoutDLG()

@@ -90,6 +90,7 @@ public:
     void StoreSettings() const;
     // Stops watching the application's keys.
     void StopKeyFilter();
+    void ArrangeTopRow();
 
     // ---- Handlers ----
     void KeyboardComboBoxChange();

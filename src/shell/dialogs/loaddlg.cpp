@@ -480,10 +480,12 @@ void TLoadDlg::TranslateTexts()
     AbortBtn->SetCaption(TranslateE(7101));
     HelpBtn->SetCaption(TranslateE(7106));
     for (size_t i = 0; i < FavouriteButtons.size(); ++i) {
-        const std::string hint = std::to_string(i + 1) + ". " +
-                                 (SettingsFile ? SettingsFile->GetString(FavouriteIds[i], "...") : std::string("..."));
-        FavouriteButtons[i]->setToolTip(ToQString(hint));
-        FavouriteButtons[i]->SetCaption(hint);
+        // The folder's name on the button, its whole path in the tip.
+        const std::string folder = SettingsFile ? SettingsFile->GetString(FavouriteIds[i], "...") : std::string("...");
+        const QString name = QFileInfo(ToQString(folder)).fileName();
+        const std::string number = std::to_string(i + 1) + ". ";
+        FavouriteButtons[i]->setToolTip(ToQString(number + folder));
+        FavouriteButtons[i]->SetCaption(number + (name.isEmpty() ? folder : FromQString(name)));
     }
     ListViewMenu->clear();
     auto add = [this](const std::string &text, const char *name, void (TLoadDlg::*slot)()) {

@@ -1,12 +1,15 @@
 #include "shell/dialogs/midianalyserdlg.h"
 
+#include "controls/controlstyle.h"
 #include "controls/dialogs/dialogcolours.h"
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/textbttn.h"
 #include "foundation/codepage.h"
+#include "foundation/colors.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "shell/dialogs/midianalyserpages.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -78,6 +81,18 @@ TLineParts SplitLine(const std::string &line)
     return parts;
 }
 
+// The row that has the keyboard's focus framed in the highlight colour.
+void DrawFocusFrame(QPainter &painter, const QStyleOptionViewItem &option)
+{
+    if (!(option.state & QStyle::State_HasFocus))
+        return;
+    painter.save();
+    painter.setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+    painter.restore();
+}
+
 class TDataLineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -87,6 +102,7 @@ public:
     {
         const bool selected = option.state & QStyle::State_Selected;
         painter->fillRect(option.rect, selected ? SelectedColour : option.palette.color(QPalette::Base));
+        DrawFocusFrame(*painter, option);
         const QColor text = selected ? QColor(Qt::white) : option.palette.color(QPalette::Text);
         const TLineParts parts = SplitLine(FromQString(index.data(Qt::UserRole).toString()));
         const int base = option.rect.top() + option.rect.height() / 2 + option.fontMetrics.ascent() / 2;
@@ -99,7 +115,9 @@ public:
         painter->drawText(left + 8, base, parts.Label);
         painter->drawText(left + ValueX, base, parts.Value);
         if (!parts.Marked.isEmpty()) {
-            painter->setPen(selected ? QColor(255, 170, 170) : QColor(Qt::red));
+            // The remark in red, darkened or lightened until it reads on the row.
+            const QColor ground = selected ? SelectedColour : option.palette.color(QPalette::Base);
+            painter->setPen(ColorFromWin(ReadableOn(selected ? RgbColor(255, 170, 170) : clRed, WinFromColor(ground))));
             const int markX = std::max(ValueX + 80, ValueX + option.fontMetrics.horizontalAdvance(parts.Value) + 8);
             painter->drawText(left + markX, base, parts.Marked);
         }
@@ -117,6 +135,7 @@ public:
     {
         const bool selected = option.state & QStyle::State_Selected;
         painter->fillRect(option.rect, selected ? SelectedColour : option.palette.color(QPalette::Base));
+        DrawFocusFrame(*painter, option);
         painter->setPen(selected ? QColor(Qt::white) : option.palette.color(QPalette::Text));
         const QString text = index.data().toString();
         const int slash = int(text.indexOf(QLatin1Char('/')));
@@ -231,6 +250,10 @@ TMIDIAnalyserDlg::TMIDIAnalyserDlg(QWidget *owner) : QDialog(owner)
     setWindowTitle(ToQString(TranslateE(txCaption)));
     DataGroupBox->SetCaption(TranslateE(txDataBox));
     InfoGroupBox->SetCaption(TranslateE(txInfoBox));
+    // Each list named for a screen reader as its box is captioned.
+    MainMsgListBox->setAccessibleName(ToQString(TranslateE(txCaption)));
+    EventListBox->setAccessibleName(ToQString(TranslateE(txDataBox)));
+    MemoBox->setAccessibleName(ToQString(TranslateE(txInfoBox)));
     TakeItBttn->SetCaption(TranslateE(txTakeOver));
     AbortBttn->SetCaption(TranslateE(txAbort));
 
@@ -326,20 +349,27 @@ void TMIDIAnalyserDlg::ShowPage()
         return;
     }
     const int row = MainMsgListBox->currentRow();
-    if (row >= 0 && row < CategoryCount)
-        PageTitel->setText(ToQString(TranslateE(CategoryTexts[row] + 1)));
+    if (row < 0 || row >= CategoryCount || !song_)
+        return;
+    PageTitel->setText(ToQString(TranslateE(CategoryTexts[row] + 1)));
+    ShowLines(MidiAnalyserPageLines(*song_, row));
 }
 
 void TMIDIAnalyserDlg::ShowGeneralData()
 {
     PageTitel->setText(ToQString(TranslateE(CategoryTexts[0] + 1)));
+    ShowLines(lines_);
+}
+
+void TMIDIAnalyserDlg::ShowLines(const std::vector<std::string> &lines)
+{
     FitLists();
     EventListBox->clear();
     int widest = 0;
-    for (const std::string &line : lines_)
+    for (const std::string &line : lines)
         widest = std::max(widest, EventListBox->fontMetrics().horizontalAdvance(SplitLine(line).Label));
     static_cast<TDataLineDelegate *>(EventListBox->itemDelegate())->ValueX = std::max(100, 8 + widest + 12);
-    for (const std::string &line : lines_) {
+    for (const std::string &line : lines) {
         auto *item = new QListWidgetItem(EventListBox);
         const TLineParts parts = SplitLine(line);
         item->setData(Qt::UserRole, ToQString(line));

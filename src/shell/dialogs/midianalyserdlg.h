@@ -60,6 +60,8 @@ protected:
 private:
     void ShowPage();
     void ShowGeneralData();
+    // The lines (label and value parted by a broken bar) in the data list.
+    void ShowLines(const std::vector<std::string> &lines);
     void ShowLineInfo();
     void LayoutControls();
     // The data and explanation lists fill their group boxes.

@@ -1,5 +1,6 @@
 #include "shell/dialogs/resolutiondlg.h"
 
+#include "controls/controlstyle.h"
 #include "controls/dialogs/dialogcolours.h"
 #include "controls/panels/groupbox.h"
 #include "controls/dialogs/messagedlg.h"
@@ -61,6 +62,7 @@ TChange_ppQ_Dlg::TChange_ppQ_Dlg(QWidget *owner) : QDialog(owner)
     QFont formFont = font();
     SetLanguageCharset(formFont, SettingsFile.get());
     setFont(formFont);
+    ScaleForm(this, FontScale(font()));
 }
 
 void TChange_ppQ_Dlg::SetSong(TTapeSong &song)

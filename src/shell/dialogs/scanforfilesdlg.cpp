@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,13 +92,14 @@ TScanForFilesDlg::TScanForFilesDlg(QWidget *owner) : QDialog(owner)
     DirEdit->setObjectName(QStringLiteral("DirEdit"));
     DirEdit->setReadOnly(true);
     inside->addWidget(DirEdit);
-    auto *types = new QHBoxLayout;
+    // Two types a row, each caption whole.
+    auto *types = new QGridLayout;
     static const char *names[4] = {"TSN_RadioBttn", "BSN_RadioBttn", "STY_RadioBttn", "MID_RadioBttn"};
     for (int i = 0; i < 4; ++i) {
         TypeButtons[i] = new TC2_RadioBttn(main);
         TypeButtons[i]->setObjectName(QLatin1String(names[i]));
         TypeButtons[i]->setMinimumSize(90, 20);
-        types->addWidget(TypeButtons[i]);
+        types->addWidget(TypeButtons[i], i / 2, i % 2);
     }
     TypeButtons[0]->SetChecked(true);
     inside->addLayout(types);

@@ -28,12 +28,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -56,6 +58,13 @@ const char *const WizardKeys[16] = {"C",        "C# (7#)",   "Db (5b)",   "D   (
                                     "F    (1b)", "F#  (6#)", "Gb  (6b)",  "G    (1#)", "Ab  (4b)",  "A    (3#)",
                                     "Bb  (2b)", "H   (5#)",  "B    (5#)", "Cb  (7b)"};
 constexpr int MaxMarginMm = 100;
+constexpr int KeyH = 13, KeyB = 14;   // B major by its two names
+
+// The name of B major the wizard leaves out: "B" where the note is called H, else "H".
+int UnusedKeyOfB()
+{
+    return !SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true) ? KeyB : KeyH;
+}
 
 QString WizardText(int32_t id, const char *suffix = "")
 {
@@ -260,6 +269,13 @@ void TSongWizardDlg::BuildPage3()
     TonartComboBox->setObjectName(QStringLiteral("TonartComboBox"));
     for (const char *key : WizardKeys)
         TonartComboBox->addItem(QLatin1String(key));
+    // B major once, named as the chord-root setting names the note: H or B.
+    if (auto *keys = qobject_cast<QStandardItemModel *>(TonartComboBox->model())) {
+        const int unused = UnusedKeyOfB();
+        keys->item(unused)->setEnabled(false);
+        if (auto *view = qobject_cast<QListView *>(TonartComboBox->view()))
+            view->setRowHidden(unused, true);
+    }
     form->addRow(QStringLiteral("8273"), TonartComboBox);
     TaktartGroup = new TTuneGroup(general);
     TaktartGroup->setMinimumSize(120, 70);
@@ -468,7 +484,8 @@ void TSongWizardDlg::LoadControls()
         TaktaufteilungsBox->addItem(ToQString(grouping));
     TaktaufteilungsBox->setEnabled(!groupings.empty());
     TaktaufteilungsBox->setCurrentIndex(groupings.empty() ? -1 : std::clamp(int(template_->Subdivision), 0, int(groupings.size()) - 1));
-    TonartComboBox->setCurrentIndex(std::clamp(int(template_->Key), 0, 15));
+    const int key = std::clamp(int(template_->Key), 0, 15);
+    TonartComboBox->setCurrentIndex(key == UnusedKeyOfB() ? (key == KeyH ? KeyB : KeyH) : key);
     const bool allaBreveMetre = TaktartComboBox->currentIndex() == 0 || TaktartComboBox->currentIndex() == 6;
     AllaBreveCheck->setEnabled(allaBreveMetre);
     AllaBreveCheck->setChecked(allaBreveMetre && template_->OptionValue != 0);

@@ -16,6 +16,7 @@
 #include "shell/main/menuaccel.h"
 #include "shell/main/programsession.h"
 #include "shell/song/songwindow.h"
+#include "styles/windows/bandservices.h"
 
 #include <QAction>
 #include <QMenu>
@@ -118,21 +119,22 @@ void TVanto::EditFavourites(bool addSong)
 namespace {
 
 // The style directory arranged in the style manager on a copy: OK takes the
-// copy and writes Styles.ini, Cancel changes nothing.
-void EditStyleDirectory(QWidget *owner, std::unique_ptr<TStyleDirList> &styles,
+// copy, writes Styles.ini and gives true; Cancel changes nothing.
+bool EditStyleDirectory(QWidget *owner, std::unique_ptr<TStyleDirList> &styles,
                         const std::function<bool(int, TStyleDirList &, const std::string &)> &manager)
 {
     if (!manager)
-        return;
+        return false;
     TStyleDirList working = styles ? *styles : TStyleDirList();
     if (!manager(0, working, std::string()))
-        return;
+        return false;
     styles = std::make_unique<TStyleDirList>(std::move(working));
     try {
         SaveStyleDirList(styles.get(), DataFolder);
     } catch (const std::exception &error) {
         ShowMessageBox(owner, Translate(1000, "Sonavia"), Utf8ToCodePage(error.what()), 0);
     }
+    return true;
 }
 
 } // namespace
@@ -229,7 +231,9 @@ bool TVanto::DefinitionCommand(const std::string &name)
     } else if (name == "zudenFavoritenhinzufgen" || name == "Favoritenverwalten") {
         EditFavourites(name == "zudenFavoritenhinzufgen");
     } else if (name == "StyleVerwaltung") {
-        EditStyleDirectory(this, session_.StyleDirList(), StyleManager);
+        // The band panels show the new lists at once.
+        if (EditStyleDirectory(this, session_.StyleDirList(), StyleManager))
+            RefreshBandPanels(*BandServices());
     } else if (name == "DateiVerknpfung") {
         TFileAssocDlg dialog(this);
         dialog.ReadAssociations();

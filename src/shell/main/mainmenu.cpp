@@ -403,7 +403,7 @@ void TVanto::TranslateMenus()
         actions_.at(item.name)->setText(ToQString(text));
     }
     TranslateToolbar();
-    for (const int id : {12152, 12178, 12179, 1050, 1051, 1052, 1092})
+    for (const int id : {12152, 12178, 12179})
         cachedTexts_[std::to_string(id)] = TranslateE(id);
     RebuildWindowMenu();
     MarkAccelerators();

@@ -1,5 +1,5 @@
 #include "shell/main/mainwindow.h"
-#include "styles/bandservices.h"
+#include "styles/windows/bandservices.h"
 #include "shell/dialogs/auswahlform.h"
 
 #include "controls/panes.h"
@@ -20,6 +20,7 @@
 #include "foundation/translate.h"
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
+#include "shell/song/enginestylesound.h"
 #include "shell/main/placement.h"
 #include "shell/main/programsession.h"
 #include "shell/main/runprogram.h"
@@ -27,8 +28,8 @@
 #include "shell/song/songwindow.h"
 #include "song/document/hotkeys.h"
 #include "song/instruments/instrlib.h"
-#include "styles/stylemanagerdlg.h"
-#include "styles/styleplayer.h"
+#include "styles/windows/stylemanagerdlg.h"
+#include "styles/model/styleplayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,7 +107,7 @@ std::shared_ptr<TBandServices> TVanto::BandServices()
         bandServices_->StyleMakerServices = [this] {
             TStyleMakerServices services;
             services.Library = session_.Library();
-            services.Engine = MidiEngine();
+            services.Sound = ProgramStyleSound();
             services.Port = uint8_t(std::clamp<int32_t>(StylePlayerPort(services.Library), 0, 255));
             services.StyleDirs = session_.StyleDirList().get();
             services.DataFolder = DataFolder;

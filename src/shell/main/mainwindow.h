@@ -11,7 +11,7 @@
 #include "dialogs/printing/printerdlg.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songwindow.h"
-#include "styles/stylefiles.h"
+#include "styles/model/stylefiles.h"
 
 #include <functional>
 #include <map>

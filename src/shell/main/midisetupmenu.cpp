@@ -12,7 +12,6 @@
 #include "mididevices/porttable.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
-#include "editing/undokinds.h"
 #include "platform/midi/alsaports.h"
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
@@ -195,7 +194,7 @@ void RemapSong(TTapeSong &song, const TInstrLib &library)
     song.RemapMissingInstruments(library, -1);
     TSongChange change;
     change.Song = &song;
-    change.Bits = rbTrackRoll;
+    change.What = saTracks;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
         if (!(*song.Track(t)->InstrDef == before[size_t(t - 1)]))
             change.Tracks.push_back(t);

@@ -24,6 +24,7 @@
 #include "foundation/translate.h"
 #include "mididevices/librarysetup.h"
 #include "notation/freetext.h"
+#include "notation/shippedfiles.h"
 #include "mididevices/porttable.h"
 #include "mididevices/tracksending.h"
 #include "platform/midi/midiapi.h"
@@ -150,6 +151,7 @@ TProgramSession::~TProgramSession()
         SettingsFile.reset();
         FileHistory.reset();
     }
+    ClearScreenCursors();
     try {
         FinalizeGlobals();
     } catch (const std::exception &error) {
@@ -301,8 +303,18 @@ void TProgramSession::EndLibrary()
 
 void TProgramSession::LoadNotationLibraries()
 {
+    // The grip libraries the program ships start as copies in a data folder
+    // without them, where the grip picker and the options look for them.
+    std::vector<std::string> copyNotices;
+    for (const char *file : {"GitLib.glb", "Ukulele.glb"})
+        try {
+            CopyShippedFile(DataFolder + file);
+        } catch (const std::exception &error) {
+            copyNotices.push_back(error.what());
+        }
     notationNotices_ = ::LoadNotationLibraries();
-    for (std::string &notice : LoadStyleLists(DataFolder, AppDataFolder, styleDirList_, favouritesList_))
+    notationNotices_.insert(notationNotices_.end(), copyNotices.begin(), copyNotices.end());
+    for (std::string &notice : LoadStyleLists(DataFolder, AppDataFolder, ProgramFolder, styleDirList_, favouritesList_))
         notationNotices_.push_back(std::move(notice));
     notationLoaded_ = true;
 }

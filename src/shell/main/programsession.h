@@ -7,7 +7,7 @@
 #include "notation/libraries.h"
 #include "platform/midi/midiengine.h"
 #include "song/instruments/instrlibfiles.h"
-#include "styles/stylefiles.h"
+#include "styles/model/stylefiles.h"
 
 #include <functional>
 #include <memory>

@@ -98,7 +98,6 @@ enum : int32_t {
 };
 
 // What a bar step gives the views to rebuild: the time line, parts, lists and the score.
-constexpr uint32_t BarStepBits = 0x2118 | 0x178 | rbPartSelection | rbRelayout;
 
 struct TSongBarRange {
     int32_t StartTick = -1;
@@ -384,17 +383,16 @@ bool TSongForm::BarCommand(const std::string &name)
     return false;
 }
 
-void TSongForm::PushBarStep(std::unique_ptr<TUndoBasisObject> step, uint32_t bits)
+void TSongForm::PushBarStep(std::unique_ptr<TUndoBasisObject> step)
 {
     if (!step)
         return;
     TSongEdit edit(Song(), std::move(step));
-    CommitBarStep(edit, bits);
+    CommitBarStep(edit);
 }
 
-void TSongForm::CommitBarStep(TSongEdit &edit, uint32_t bits)
+void TSongForm::CommitBarStep(TSongEdit &edit)
 {
-    edit.AddRefresh(bits ? bits : BarStepBits);
     edit.Commit();
 }
 
@@ -451,7 +449,7 @@ void TSongForm::CutBars()
         // Band bars cut are deleted; the band clip stays as it is.
         int32_t first = 0;
         if (const int32_t count = AskBandBars(*this, 28, first); count > 0)
-            PushBarStep(DoBandBarsInsertDelete(song, 2, first, count), rbBand);
+            PushBarStep(DoBandBarsInsertDelete(song, 2, first, count));
         return;
     }
     TSongBarRange range;
@@ -521,7 +519,7 @@ void TSongForm::PasteBars()
         }
         int32_t first = 0;
         if (const int32_t count = AskBandBars(*this, 30, first); count > 0)
-            PushBarStep(DoPasteBandBars(song, first, count, clip), rbBand);
+            PushBarStep(DoPasteBandBars(song, first, count, clip));
         return;
     }
     // After the dialog, a clip of another resolution is refused.
@@ -561,7 +559,7 @@ void TSongForm::PasteBars()
             PasteArrangementSymbols(*step, song, arrangement, range.Count, clip.ClipLength, start, clip);
         }
         // New tracks may come with the bars: the track column shows them.
-        PushBarStep(std::move(step), BarStepBits | rbTrackRoll);
+        PushBarStep(std::move(step));
         break;
     }
     case brPart: {
@@ -576,7 +574,7 @@ void TSongForm::PasteBars()
             ShowMessageBoxById(this, 12166, 12190, 0);
             return;
         }
-        CommitBarStep(edit, BarStepBits | rbTrackRoll);
+        CommitBarStep(edit);
         break;
     }
     case brStaff:
@@ -686,7 +684,7 @@ void TSongForm::DeleteBars()
     if (selection.Kind == brBand) {
         int32_t first = 0;
         if (const int32_t count = AskBandBars(*this, 28, first); count > 0)
-            PushBarStep(DoBandBarsInsertDelete(song, 2, first, count), rbBand);
+            PushBarStep(DoBandBarsInsertDelete(song, 2, first, count));
         return;
     }
     TSongBarRange range;
@@ -718,7 +716,7 @@ void TSongForm::InsertEmptyBars()
     if (selection.Kind == brBand) {
         int32_t first = 0;
         if (const int32_t count = AskBandBars(*this, 27, first); count > 0)
-            PushBarStep(DoBandBarsInsertDelete(song, 1, first, count), rbBand);
+            PushBarStep(DoBandBarsInsertDelete(song, 1, first, count));
         return;
     }
     TSongBarRange range;

@@ -16,7 +16,6 @@
 #include "editing/tape/tapeformedits.h"
 #include "editing/trackoperations.h"
 #include "editing/undoapply.h"
-#include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "foundation/tickresolution.h"
 #include "mididevices/tracksending.h"
@@ -141,8 +140,6 @@ void TSongForm::SetTrackVolume(TSongEdit &edit, int trackNr, int controller, int
         DoTrackControllerValue(edit.Record(), song, trackNr, controller, value, tick, position, volume);
     if (result == TTrackCtrlResult::None)
         return;
-    // The parts, the track's row and its mixer strip show the value.
-    edit.AddRefresh(rbParts | rbTrackRoll);
     if (InstrLib)
         SendController(*track, *InstrLib, tick, uint8_t(controller), uint8_t(value), false);
     if (TSongView *tape = TapeView())
@@ -184,7 +181,6 @@ void TSongForm::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
         if (InstrLib)
             track->MidiChannel = InstrLib->AdjustChannel(*reference, track->MidiChannel);
     }
-    edit.AddRefresh(rbTrackRoll);
     edit.Commit();
 }
 
@@ -211,6 +207,5 @@ void TSongForm::SplitPartsAtPosition(int32_t tick)
             if (TPart *part = track->Parts->Part(i); part->Selected)
                 DoSplitPartAt(edit.Record(), song, n, *part, tick, part->PartName);
     }
-    edit.AddRefresh(rbPartSelection | rbEventList | rbParts);
     edit.Commit();
 }

@@ -6,7 +6,6 @@
 #include "editing/songedit.h"
 #include "editing/stylesectionedit.h"
 #include "editing/undoapply.h"
-#include "editing/undokinds.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
@@ -18,7 +17,7 @@
 #include "platform/midi/midiapi.h"
 #include "shell/song/songformhost.h"
 #include "song/instruments/instrlib.h"
-#include "styles/stylesectioneditor.h"
+#include "styles/windows/stylesectioneditor.h"
 
 #include <QVBoxLayout>
 
@@ -63,7 +62,8 @@ TSongForm::TSongForm(TTapeSong &song, TSongFormHost &host, QWidget *parent) : TS
     layout_->setSpacing(0);
     ReadMenuCaptions();
     connect(this, &TSongForm::SongChanged, this, [this] { ScheduleSnapshotUpdate(); });
-    ListenTo({&song});
+    played_ = song.Changes.Subscribe([this](const TSongChange &change) { HearPlayedChange(change); });
+    ListenToSongs();
 }
 
 TSongForm::~TSongForm()
@@ -119,25 +119,15 @@ void TSongForm::ShowAgain(const std::string &name)
     } else if (Song().ViewState.ViewKind == 4) {
         host_.SetViewButtons(4, true);
     }
-    // The changes reported while hidden, refreshed now the main window's commands are this song's.
-    const std::vector<TRefreshStep> held = std::move(heldSteps_);
-    heldSteps_.clear();
-    RefreshViews(held);
+    // The arrangements changed while hidden, shown now the main window's commands are this song's.
+    if (heldScoreMenu_) {
+        heldScoreMenu_ = false;
+        host_.RebuildScoreMenu(Song());
+    }
     UpdateUndoCaptions();
     // The player goes to where the view is scrolled, so the view stays there.
     const int32_t first = view_ ? view_->FirstShownTick() : -1;
     SetPosition(first, first >= 0);
-}
-
-void TSongForm::HoldChange(const TSongChange &change)
-{
-    if (change.Bits & rbNothing)
-        return;
-    const TUndoBarRange range{change.RangeResult, change.FromBar, change.ToBar};
-    for (const TRefreshStep &step :
-         RefreshSteps(change.Bits, range, change.Arrangement, TapeViewShown(), ScoreViewShown()))
-        if (std::find(heldSteps_.begin(), heldSteps_.end(), step) == heldSteps_.end())
-            heldSteps_.push_back(step);
 }
 
 void TSongForm::PrepareSong()
@@ -338,6 +328,8 @@ void TSongForm::CreateView(int kind)
     view_ = CreateSongView(kind, *this, Song());
     if (!view_)
         return;
+    // The main window's menus follow what the view shows once it heard a change.
+    ListenToSongs();
     layout_->addWidget(view_->Widget());
     view_->Widget()->show();
 }

@@ -232,23 +232,18 @@ public:
     void SetUndoSong(TTapeSong *song);
     // Kind 16: the stored tick becomes the position.
     void ApplyArrangementUndo(int32_t tick);
-    // Runs refresh steps on the views and the main window.
-    void RefreshViews(const std::vector<TRefreshStep> &steps);
 
     // ---- The undo window ----
     TTapeSong *WindowSong() override { return &Song(); }
     TTapeSong *UndoSong() override { return undoSong_ ? undoSong_ : &Song(); }
     bool Playing() override { return playing_; }
-    bool TapeViewShown() override { return TapeView() != nullptr; }
-    bool ScoreViewShown() override { return ScoreView() != nullptr; }
     void ShowCaptions(const TUndoCaptions &captions) override;
     void SelectionsHidden() override;
     void ReturnToPosition(int32_t tick) override { ApplyArrangementUndo(tick); }
-    void Refresh(const std::vector<TRefreshStep> &steps) override { RefreshViews(steps); }
     void ShowError(const std::string &text) override;
-    // A change of the song (or the undo song): captions, views, play snapshot.
-    // While the window is hidden behind another song's, the views' refresh
-    // steps are held until it shows again.
+    // A change of the song (or the undo song), heard after the views: the
+    // captions and the main window's arrangement menu, which waits while the
+    // window is hidden behind another song's until it shows again.
     void HearChange(const TSongChange &change) override;
     TEditSender *Sender() override;
 
@@ -297,18 +292,21 @@ public:
     void PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &part, const TPartClip &clip, int lyricsMode,
                               int32_t startTick, int32_t count);
     // An operation's step (none: nothing) as one edit of the song; the views
-    // rebuild the time line, parts, lists and the score (or what bits name).
-    void PushBarStep(std::unique_ptr<TUndoBasisObject> step, uint32_t bits = 0);
-    void CommitBarStep(TSongEdit &edit, uint32_t bits = 0);
+    // follow its change report.
+    void PushBarStep(std::unique_ptr<TUndoBasisObject> step);
+    void CommitBarStep(TSongEdit &edit);
 
 signals:
-    // After every push, undo and redo: what playback plays may have changed.
+    // A change of what the song plays: the engine gets a new snapshot while it plays.
     void SongChanged(TTapeSong *song);
 
 private:
     void CloseView();
     void CreateView(int kind);
-    void HoldChange(const TSongChange &change);
+    // The window's songs heard after the listeners subscribed before (its views).
+    void ListenToSongs();
+    // The play snapshot's listener.
+    void HearPlayedChange(const TSongChange &change);
     void ApplyTapeMenus();
     void ApplyScoreMenus();
     void AddDrumNoteMaps();
@@ -349,8 +347,9 @@ private:
     std::string pathText_;
     bool firstBackToStart_ = true;
     std::shared_ptr<TSongPlayState> play_;
-    // Refresh steps heard while hidden (each once, in the order heard).
-    std::vector<TRefreshStep> heldSteps_;
+    TSongChangeSubscription played_;
+    // The arrangements changed while the window was hidden.
+    bool heldScoreMenu_ = false;
     TKeyboardLayoutDLG *keyboardLayout_ = nullptr;
 };
 

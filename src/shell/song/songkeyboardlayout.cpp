@@ -132,7 +132,7 @@ void TSongForm::ScoreStepCommand(int code)
 void TSongForm::RefreshScore()
 {
     if (TSongView *score = ScoreView())
-        score->Refresh({TRefreshKind::ScoreRepaint});
+        score->RepaintScore();
 }
 
 void TSongForm::InsertLayoutChord(int32_t length)

@@ -11,7 +11,6 @@
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
 #include "editing/tape/tapeformedits.h"
-#include "editing/undokinds.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -229,6 +228,14 @@ void TSongForm::StopEngine()
     recordState_ = 0;
 }
 
+void TSongForm::HearPlayedChange(const TSongChange &change)
+{
+    // What the score and the band panel show alone is not played.
+    constexpr uint32_t notPlayed = saArrangements | saScore | saScoreLayout | saScorePages | saBand | saStyleSections;
+    if (change.Has(saEverything & ~notPlayed))
+        emit SongChanged(change.Song);
+}
+
 void TSongForm::ScheduleSnapshotUpdate()
 {
     TSongPlayState &state = StateOf(play_);
@@ -412,8 +419,6 @@ bool TSongForm::TakeOverRecording()
         TSongEdit edit(song, TakeUndoText);
         RecordTakeStep(edit.Record(), RecordTrack, state.ClearedParts, std::move(merged));
         state.ClearedFrom = nullptr;
-        // The take's tracks and parts, the event list and the score show it.
-        edit.AddRefresh(rbTrackRoll | rbPartSelection | rbEventList | rbParts | rbLines);
         edit.Commit();
     }
     if (result == TTakeResult::NoTrackFree)

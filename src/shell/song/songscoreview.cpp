@@ -93,18 +93,7 @@ public:
         return true;
     }
     void HideSelection() override { form_->ReleaseSelectionMarks(); }
-    void Refresh(const TRefreshStep &step) override
-    {
-        switch (step.Kind) {
-        case TRefreshKind::ScoreLayoutPass:   // margins and distances: laid out again
-        case TRefreshKind::ScoreRelayout: form_->Relayout(); break;
-        case TRefreshKind::ScoreRebuild: form_->RebuildScore(); break;
-        case TRefreshKind::ScoreRebuildBars: form_->RebuildBars(step.A, step.B); break;
-        case TRefreshKind::ScoreRepaint: form_->RefreshAfterUndo(); break;
-        case TRefreshKind::SelectArrangement: form_->SetArrangement(step.A); break;
-        default: break;
-        }
-    }
+    void RepaintScore() override { form_->RefreshAfterUndo(); }
 
     // ---- The song window as the form's host ----
     bool IsPlaying() const override { return static_cast<const TSongWindow &>(window_).Playing(); }

@@ -10,9 +10,10 @@
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "platform/midi/midiapi.h"
+#include "shell/song/enginestylesound.h"
 #include "shell/song/songformhost.h"
-#include "styles/styleplayerdlg.h"
-#include "styles/styletakeover.h"
+#include "styles/windows/styleplayerdlg.h"
+#include "styles/windows/styletakeover.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void TSongForm::RunStylePlayer()
 {
     // The style plays on the port the song plays on: the song stops first.
     host_.StopPlayback();
-    TSTYPlayerDialog dialog(MidiEngine(), StylePlayerPort(host_.Library()), this);
+    TSTYPlayerDialog dialog(ProgramStyleSound(), StylePlayerPort(host_.Library()), this);
     std::string why;
     if (!dialog.LoadSong(Song(), host_.Library(), why)) {
         const std::string reason = FromQString(QString::fromUtf8(why.data(), qsizetype(why.size())));

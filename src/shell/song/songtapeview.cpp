@@ -19,8 +19,8 @@
 #include "sequencer/tapepanel.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrument.h"
-#include "styles/bandform.h"
-#include "styles/bandservices.h"
+#include "styles/windows/bandform.h"
+#include "styles/windows/bandservices.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -171,8 +171,6 @@ public:
         tape_->StepInputNote(packed, (stepMode & 1) != 0, window_.Host().RemoteKeys());
     }
     void MouseWheel(QWheelEvent &event) override { tape_->TurnWheel(event); }
-    // The tape view hears its song's change reports itself.
-    void Refresh(const TRefreshStep &) override {}
 
     // ---- The song window as the tape view's host ----
     void UndoRedo(bool undo) override { window_.UndoRedo(undo); }

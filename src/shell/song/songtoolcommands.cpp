@@ -34,7 +34,8 @@ enum : int32_t {
     txNoChords = 12187,
     txScanCaption = 12166,
     txNoBarsSelected = 12193,
-    txGripsUndo = 13221,
+    txAnalyserUndo = 17112,
+    txGripsUndo = 17113,
     txScanUndo = 13324,
     txNoGripLibrary = 13730,
     txNoBrindoMap = 13731,
@@ -66,7 +67,7 @@ void TSongForm::RunSongAnalyser()
     const bool ok = dialog.exec() == 1;
     if (!dialog.Analysis())
         return;
-    TSongEdit edit(Song(), txGripsUndo);
+    TSongEdit edit(Song(), txAnalyserUndo);
     RecordSongAnalysis(edit, std::move(*dialog.Analysis()), dialog.SetKey());
     if (ok) {
         int arrangement = 0;

@@ -1,6 +1,6 @@
 // Undo and redo routing of the song window: records pushed onto the song's
 // store, undo and redo run through the table of kinds (editing/undowindow.h),
-// the captions of the commands and the refreshes of the views.
+// the captions of the commands and the main window's arrangement menu.
 #include "shell/song/songform.h"
 
 #include "controls/dialogs/messagedlg.h"
@@ -18,18 +18,6 @@ const TUndoBasisObject *Newest(const TWoxList &list)
     return list.Count() > 0 ? list.ItemAs<TUndoBasisObject>(0) : nullptr;
 }
 
-bool IsScoreStep(TRefreshKind kind)
-{
-    switch (kind) {
-    case TRefreshKind::ScoreLayoutPass:
-    case TRefreshKind::ScoreRelayout:
-    case TRefreshKind::ScoreRepaint:
-    case TRefreshKind::ScoreRebuild:
-    case TRefreshKind::ScoreRebuildBars: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 void TSongForm::UndoRedo(bool undo)
@@ -40,19 +28,27 @@ void TSongForm::UndoRedo(bool undo)
 void TSongForm::SetUndoSong(TTapeSong *song)
 {
     undoSong_ = song;
-    ListenTo({&Song(), undoSong_});
+    ListenToSongs();
     UpdateUndoCaptions();
+}
+
+void TSongForm::ListenToSongs()
+{
+    ListenTo({&Song(), undoSong_});
 }
 
 void TSongForm::HearChange(const TSongChange &change)
 {
-    // Held only while the main window keeps the window hidden behind
-    // another song's; a window never shown yet (a test's) hears at once.
-    if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide))
-        HoldChange(change);
-    else
-        TUndoWindow::HearChange(change);
-    emit SongChanged(change.Song);
+    // The main window's commands are another song's while the window is
+    // hidden behind that song's: they follow when it shows again. A window
+    // never shown yet (a test's) hears at once.
+    if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        heldScoreMenu_ = heldScoreMenu_ || change.Has(saArrangements);
+        return;
+    }
+    TUndoWindow::HearChange(change);
+    if (change.Song == &Song() && change.Has(saArrangements))
+        host_.RebuildScoreMenu(Song());
 }
 
 bool TSongForm::GetUndoText(std::string &text) const
@@ -118,23 +114,5 @@ void TSongForm::ApplyArrangementUndo(int32_t tick)
     if (score->ScoreMode() != 3) {
         host_.LocatePlayer(Song(), tick);
         ShowTempoAtPosition();
-    }
-}
-
-void TSongForm::RefreshViews(const std::vector<TRefreshStep> &steps)
-{
-    for (const TRefreshStep &step : steps) {
-        switch (step.Kind) {
-        case TRefreshKind::ScoreMenu:
-            host_.RebuildScoreMenu(Song());
-            break;
-        case TRefreshKind::SelectArrangement:
-            host_.ClickScoreMenuItem(step.A);
-            break;
-        default:
-            if (TSongView *view = IsScoreStep(step.Kind) ? ScoreView() : TapeView())
-                view->Refresh(step);
-            break;
-        }
     }
 }

@@ -198,9 +198,8 @@ public:
 
     // ---- Undo ----
     virtual void HideSelection() {}
-    // One refresh step of an edit, undo or redo (the song window passes the
-    // tape steps to the tape view and the score steps to the score view).
-    virtual void Refresh(const TRefreshStep &step) { (void)step; }
+    // The score view's pages painted again (what draws over them changed, not the song).
+    virtual void RepaintScore() {}
     virtual void SetBandUndoButtons(bool undo, bool redo) { (void)undo, (void)redo; }
     virtual void SetSongPosition(int32_t tick) { (void)tick; }
 };

@@ -54,7 +54,6 @@ TTapeView::TTapeView(QWidget *songWindow, TTapeViewHost &host, TTapeSong &song)
     eventSplitter_ = MakeSplitter(this, "SplitterPanelEventList", Qt::SplitHCursor);
     splitter_->installEventFilter(this);
     eventSplitter_->installEventFilter(this);
-    changes_ = song_.Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
 }
 
 TTapeView::~TTapeView() = default;

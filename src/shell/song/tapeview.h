@@ -4,9 +4,8 @@
 // placed and sized here and remembered in the song's view state. Whatever a
 // panel does that others must see goes through this view (TTapeForm), which
 // fans it out to the panels that are open and to its song window: track
-// commands, positions and locators, the current part. The view hears its
-// song's change reports and rebuilds every open panel from them.
-#include "document/songchange.h"
+// commands, positions and locators, the current part. Each panel hears its
+// song's change reports itself.
 #include "sequencer/editorbase.h"
 #include "sequencer/tapeform.h"
 
@@ -27,7 +26,6 @@ class TTapePanel;
 class TTapeSong;
 class TUndoBasisObject;
 struct TInstrResolution;
-struct TRefreshStep;
 
 // What the tape view asks of its song window.
 class TTapeViewHost {
@@ -182,27 +180,17 @@ public:
                         int32_t lastTick, int32_t firstBar, int32_t lastBar);
 
     // ---- Rebuilds ----
-    // What a committed edit, an undo or a redo of the song changed: every
-    // open panel rebuilds what shows it.
-    void HearChange(const TSongChange &change);
-    void Refresh(const TRefreshStep &step);
-    void RefreshMixerAtPosition();
+    // Every panel hears the song's change reports itself; these rebuild
+    // after what changes no song (a take merged, the current part switched).
     void RefreshTrackVolume(int track);
     // The mixer strip of the track shows the played value (the track holds it).
     void RefreshMixerController(int track, int value);
     void RefreshScoreLine();
-    void RepaintAllMixerStrips();
     void RefreshAfterBarChange();
     void RefreshSequencerAndList();
-    void RefreshGlobalCtrlPanel();
     void RefreshSequencerTracks();
     void RefreshAfterPartChange();
-    void RefreshSequencerAndEditor();
-    void SyncEditorAndParts();
-    void UpdatePartSelection();
-    void ReloadEventList();
     void RefreshTrack(int track);
-    void RefreshBandPanel();
     void MarkArrangementRange(int32_t track, int32_t trackCount, int32_t fromTick, int32_t toTick);
     void RepaintArrangementParts(bool withTracks);
 
@@ -272,6 +260,4 @@ private:
     // Restoring the view state: a panel that is not offered is left out quietly.
     bool restoring_ = false;
     TWheelSteps wheel_;
-    // Last: it leaves before the panels do.
-    TSongChangeSubscription changes_;
 };

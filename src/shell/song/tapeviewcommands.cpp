@@ -9,7 +9,6 @@
 #include "document/song.h"
 #include "editing/songedit.h"
 #include "editing/tape/tapeformedits.h"
-#include "editing/undokinds.h"
 #include "foundation/tickresolution.h"
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
@@ -520,10 +519,7 @@ void TTapeView::DoMetaTextEdit(uint8_t op, uint8_t, std::unique_ptr<TMetaStrCoun
     std::unique_ptr<TUndoBasisObject> record = DoMetaEdit(song_, op, std::move(entry), old);
     if (!record)
         return;
-    TSongEdit edit(song_, std::move(record));
-    // Markers and texts show in the ruler too.
-    edit.AddRefresh(rbRuler);
-    edit.Commit();
+    TSongEdit(song_, std::move(record)).Commit();
 }
 
 void TTapeView::DoTempoListEdit(int mode, std::vector<TTempoItem> &items)
@@ -535,7 +531,5 @@ void TTapeView::DoTempoListEdit(int mode, std::vector<TTempoItem> &items)
     if (mode == 3)
         for (const TTempoItem &item : items)
             host_.SendTempo(song_.TempoAt(item.Tick));
-    TSongEdit edit(song_, std::move(record));
-    edit.AddRefresh(rbEventList | rbRuler);
-    edit.Commit();
+    TSongEdit(song_, std::move(record)).Commit();
 }

@@ -1,0 +1,169 @@
+#include "engine/barcache.h"
+
+#include "engine/pitchspelling.h"
+
+#include "layout/pagelines.h"
+#include "layout/printtrack.h"
+
+#include <algorithm>
+
+void TBarCache::Add(TPageLineObject &line, const TBarBuilder::TLineRecord &record)
+{
+    const int lineIndex = int(lines_.size());
+    auto &staves = lines_.emplace_back();
+    for (int m = 0; m < line.StaffCount(); ++m) {
+        const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
+        if (!track)
+            continue;
+        const auto same =
+            std::find_if(staves.begin(), staves.end(), [&](const auto &entry) { return entry.first == track; });
+        if (same != staves.end())
+            same->second = -1;
+        else
+            staves.emplace_back(track, m);
+    }
+    for (int i = 0; line.Bars && i < line.Bars->Count(); ++i) {
+        const int32_t scoreBar = line.Bars->Bar(i)->Ordinal;
+        if (scoreBar < 1)
+            continue;
+        if (bars_.size() <= size_t(scoreBar))
+            bars_.resize(size_t(scoreBar) + 1);
+        TSource &source = bars_[size_t(scoreBar)];
+        if (!source.Line)
+            source = {&line, &record, i, lineIndex};
+    }
+}
+
+const TBarCache::TSource *TBarCache::Find(int32_t scoreBar) const
+{
+    if (scoreBar < 1 || size_t(scoreBar) >= bars_.size() || !bars_[size_t(scoreBar)].Line)
+        return nullptr;
+    return &bars_[size_t(scoreBar)];
+}
+
+int TBarCache::StaffOf(int lineIndex, const TPrintTrackObject *track) const
+{
+    if (lineIndex < 0 || size_t(lineIndex) >= lines_.size())
+        return -1;
+    for (const auto &[shown, position] : lines_[size_t(lineIndex)])
+        if (shown == track)
+            return position;
+    return -1;
+}
+
+void TBarBuilder::TakeStaffBarsFromCache(TBarCache *cache)
+{
+    cache_ = cache && !cache->Empty() ? cache : nullptr;
+    cacheTaken_.clear();
+}
+
+namespace {
+
+// The notes a carry brings into the song bar of the part: known when it
+// comes from the song bar before in the same part, else looked up.
+bool CarryKnown(const TCarriedVoice &carry, int32_t songBar, const TPart *part)
+{
+    return carry.AfterSongBar == songBar - 1 && carry.Part == part;
+}
+
+}  // namespace
+
+bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex)
+{
+    // The score's last bar may be shortened by the first staff built.
+    if (!work.Staff || work.Deferred || (setup_.Schluss && work.Bar->Ordinal == setup_.ScoreBarCount))
+        return false;
+    const TBarCache::TSource *source = cache_->Find(work.Bar->Ordinal);
+    if (!source || !source->Line->Bars || source->Index >= source->Line->Bars->Count())
+        return false;
+    const int j = source->Index;
+    const int from = cache_->StaffOf(source->LineIndex, staff.PrintTrack);
+    if (from < 0 || size_t(from) >= source->Record->Staves.size())
+        return false;
+    // The key tables are built by staff position.
+    const auto keepsKeys = [&](int position) {
+        const TPrintTrackObject *track = setup_.PrintTrackOf(position);
+        return track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign);
+    };
+    if (keepsKeys(from) != keepsKeys(m))
+        return false;
+    const auto &recordedBars = source->Record->Staves[size_t(from)];
+    if (recordedBars.size() <= size_t(j) || !recordedBars[size_t(j)].Takeable)
+        return false;
+    const TRecordedBar &recorded = recordedBars[size_t(j)];
+    if (recorded.Pattern || recorded.Part != work.Part || recorded.CarriedAfter.size() != work.Lists.size())
+        return false;
+    // The bar after it cleared a tie mark in it.
+    if (size_t(j) + 1 < recordedBars.size() && recordedBars[size_t(j) + 1].Recorded &&
+        recordedBars[size_t(j) + 1].ClearedBefore)
+        return false;
+    const TBarInfoObject &before = *source->Line->Bars->Bar(j);
+    if (before.BarNumber != work.Bar->BarNumber || before.StartTick != work.Bar->StartTick ||
+        before.Signature != work.Signature)
+        return false;
+    // A pattern symbol of the bar before on the line makes it a pattern here.
+    uint8_t pattern = 0;
+    if (FindPatternSymbol(*staff.PrintTrack, *work.Bar, barIndex, pattern))
+        return false;
+    if (cacheTaken_.size() <= size_t(m))
+        cacheTaken_.resize(size_t(m) + 1);
+    const TCacheTaken &previous = cacheTaken_[size_t(m)];
+    const bool afterItsBar =
+        barIndex > 0 && j > 0 && previous.Line == source->Line && previous.From == j - 1 && previous.Index == barIndex - 1;
+    if (!afterItsBar) {
+        // Built from the same carries: where notes are carried in, the bar
+        // reads the bar before on its line, or their ties at a line's start.
+        const int32_t songBar = work.Bar->BarNumber;
+        const TCarriedVoice none;
+        bool knownEmpty = true;
+        for (size_t k = 0; k < work.Lists.size(); ++k) {
+            const TCarriedVoice &now = carried_.find({m, work.Lists[k].List})->second;
+            const TCarriedVoice *then = &none;
+            if (j > 0) {
+                const TRecordedBar &last = recordedBars[size_t(j) - 1];
+                if (!last.Takeable || last.CarriedAfter.size() != work.Lists.size())
+                    return false;
+                then = &last.CarriedAfter[k];
+            } else if (const auto it = source->Record->Carried.find({from, work.Lists[k].List});
+                       it != source->Record->Carried.end()) {
+                then = &it->second;
+            }
+            const bool known = CarryKnown(now, songBar, work.Part);
+            if (known != CarryKnown(*then, songBar, work.Part))
+                return false;
+            if (known && (now.Notes != then->Notes || (!now.Notes.empty() && now.TiedOut != then->TiedOut)))
+                return false;
+            knownEmpty = knownEmpty && known && now.Notes.empty();
+        }
+        if (!knownEmpty && (barIndex != 0 || j != 0))
+            return false;
+    }
+    TPageLineTrackObject &sourceStaff = *source->Line->Staff(from);
+    for (const TVoiceList &voice : work.Lists) {
+        const auto &bars = sourceStaff.BarNotes(voice.List);
+        const auto &structs = sourceStaff.BarStructs(voice.List);
+        if (bars.size() <= size_t(j) || !dynamic_cast<TBarNotes *>(bars[size_t(j)].get()) ||
+            structs.size() <= size_t(j) || !structs[size_t(j)] ||
+            staff.BarNotes(voice.List).size() != size_t(barIndex) ||
+            staff.BarStructs(voice.List).size() != size_t(barIndex))
+            return false;
+    }
+    for (size_t k = 0; k < work.Lists.size(); ++k) {
+        const int list = work.Lists[k].List;
+        auto &bars = sourceStaff.BarNotes(list);
+        static_cast<TBarNotes &>(*bars[size_t(j)]).BarInfo = work.Bar;
+        staff.BarNotes(list).push_back(std::move(bars[size_t(j)]));
+        staff.BarStructs(list).push_back(std::move(sourceStaff.BarStructs(list)[size_t(j)]));
+        carried_.find({m, list})->second = recorded.CarriedAfter[k];
+    }
+    work.Space = recorded.Space;
+    // Recorded again as it was built.
+    work.EnteredEmpty = recorded.EnteredEmpty;
+    work.EnteredUnknown = recorded.EnteredUnknown;
+    work.EnteredDistinct = recorded.EnteredDistinct;
+    work.ClearedBefore = recorded.ClearedBefore;
+    work.Pattern = recorded.Pattern;
+    cacheTaken_[size_t(m)] = {source->Line, j, barIndex};
+    ++takenOver_;
+    return true;
+}

@@ -1,0 +1,317 @@
+// Every view open on one song follows each edit, undo and redo from the
+// song's change reports alone: after each step each view draws what the same
+// view opened afresh on the song draws. The song is a real MIDI file opened
+// through the program's open path; the views are the tape view with its
+// event list and note editor, the tape view with its mixer, the tape view
+// with its line editor, the score view's page editor and a second line
+// editor, each in a window of its own.
+#include "shellfixture.h"
+
+#include "document/song.h"
+#include "editing/events/eventoperations.h"
+#include "editing/globaloperations.h"
+#include "editing/scorelayoutoperations.h"
+#include "editing/songbars.h"
+#include "editing/songedit.h"
+#include "editing/structureoperations.h"
+#include "editing/undorecords.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/page/scoreeditor.h"
+#include "sequencer/notegridundo.h"
+#include "sequencer/tapeform.h"
+#include "sequencer/tapepanel.h"
+#include "sequencer/tapeviewstate.h"
+#include "shell/song/songform.h"
+#include "shell/song/tapeview.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/midimsg.h"
+#include "song/instruments/instrlib.h"
+#include "song/instruments/instrlibfiles.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace viewsfollow {
+
+class TViewsTapeHost : public TTapeViewHost {
+public:
+    TViewsTapeHost() : library_(CreateGMInstrLib("", "views.lbr")) {}
+    void UndoRedo(bool) override {}
+    bool Playing() const override { return false; }
+    int32_t PlayPosition() const override { return 0; }
+    void LocatePlayer(int32_t) override {}
+    void SendLoopStart(int32_t) override {}
+    const TInstrLib *Library() const override { return library_.get(); }
+
+private:
+    std::unique_ptr<TInstrLib> library_;
+};
+
+class TViewsScoreHost : public TScoreFormHost {
+public:
+    bool IsPlaying() const override { return false; }
+    int32_t StartTick() const override { return 0; }
+    void SetStartPosition(int32_t) override {}
+    int32_t PlayPosition() const override { return 0; }
+    void Locate(int32_t) override {}
+    void UpdateEditMenus() override {}
+    void EnableBeatMenus(bool) override {}
+    void SetStepRecording(int) override {}
+    void UndoLastStep() override {}
+    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
+    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
+    {
+        return nullptr;
+    }
+    void BarCommand(int) override {}
+    void EnableExportMenus(int) override {}
+    void UpdateLayoutMenus(int, bool) override {}
+    void FocusMainPanel() override {}
+};
+
+enum class TViewKind { NotesAndEvents, Mixer, LineInTape, PageEditor, SecondLine };
+
+const char *NameOf(TViewKind kind)
+{
+    switch (kind) {
+    case TViewKind::NotesAndEvents: return "tape view with event list and note editor";
+    case TViewKind::Mixer: return "tape view with mixer";
+    case TViewKind::LineInTape: return "tape view with line editor";
+    case TViewKind::PageEditor: return "page editor";
+    case TViewKind::SecondLine: return "second line editor";
+    }
+    return "";
+}
+
+// One view of the kind in a shown window of its own.
+struct TOpenView {
+    std::unique_ptr<QWidget> Window;
+    std::unique_ptr<TTapeView> Tape;
+    std::unique_ptr<TScoreForm> Score;
+};
+
+TOpenView OpenView(TViewKind kind, TTapeSong &song, TViewsTapeHost &tapeHost, TViewsScoreHost &scoreHost)
+{
+    constexpr int Width = 1000, Height = 700;
+    TOpenView view;
+    view.Window = std::make_unique<QWidget>();
+    view.Window->resize(Width, Height);
+    // No window takes the focus from another: the pictures compared show none.
+    view.Window->setAttribute(Qt::WA_ShowWithoutActivating);
+    switch (kind) {
+    case TViewKind::NotesAndEvents:
+    case TViewKind::Mixer:
+    case TViewKind::LineInTape: {
+        EventListOpen(song.ViewState) = false;
+        SplitOpen(song.ViewState) = false;
+        view.Tape = std::make_unique<TTapeView>(view.Window.get(), tapeHost, song);
+        view.Tape->resize(Width, Height);
+        view.Window->show();
+        view.Tape->RestoreViewState(&song);
+        if (kind == TViewKind::NotesAndEvents) {
+            view.Tape->ShowEventList(true, false);
+            view.Tape->ShowSplitView(skNoteEditor);
+        } else {
+            view.Tape->ShowSplitView(kind == TViewKind::Mixer ? skGlobalCtrl : skScore);
+        }
+        break;
+    }
+    case TViewKind::PageEditor:
+        view.Score = std::make_unique<TScoreForm>(view.Window.get(), &scoreHost, 4);
+        view.Score->resize(Width, Height);
+        view.Score->LayoutEditorForm(true);
+        view.Score->SetSong(&song, true, false);
+        view.Window->show();
+        break;
+    case TViewKind::SecondLine:
+        view.Score = std::make_unique<TScoreForm>(view.Window.get(), &scoreHost, 6);
+        view.Score->resize(Width, Height);
+        view.Score->SetSongForPanel(&song, false, true);
+        view.Window->show();
+        break;
+    }
+    QApplication::processEvents();
+    return view;
+}
+
+// What is compared of a view: the window, or the page editor's pages (a page
+// editor opened afresh may build its page tabs before its window has its
+// width; their number is compared instead).
+QWidget &Shown(TViewKind kind, TOpenView &view)
+{
+    if (kind == TViewKind::PageEditor)
+        return *view.Score->EditorForm()->PageEditor();
+    return *view.Window;
+}
+
+// The note every note step works on: a key the part never plays, in its first bar.
+struct TWorkNote {
+    int Track = -1;
+    TPart *Part = nullptr;
+    uint8_t Key = 0;
+    int32_t Start = 0;
+};
+
+std::unique_ptr<TNoteMsg> Note(const TWorkNote &n, int32_t start)
+{
+    return std::make_unique<TNoteMsg>(n.Key, 90, 0, start, 96, 0, nullptr, 0);
+}
+
+}   // namespace viewsfollow
+
+using namespace viewsfollow;
+
+class ViewsFollow : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        views.clear();
+        window_.reset();
+        ShellTest::TearDown();
+    }
+    std::vector<std::pair<TViewKind, TOpenView>> views;
+};
+
+TEST_F(ViewsFollow, EveryViewShowsTheSongAfterEachEditUndoAndRedo)
+{
+    Start();
+    const TOpenResult opening = session_->OpenFile(ScoresData("bach_846.mid"));
+    TTapeSong *song = opening.Song;
+    ASSERT_TRUE(song) << opening.Error;
+    window_->show();
+    window_->ShowSong(*song);
+    auto *form = dynamic_cast<TSongForm *>(window_->SongWindow());
+    ASSERT_NE(form, nullptr);
+
+    // The note editor opens on the first part of the first track with notes;
+    // the track deleted is another one.
+    TWorkNote work;
+    int otherTrack = -1;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader &track = *song->Track(t);
+        if (track.Parts->Count() == 0)
+            continue;
+        if (work.Track < 0) {
+            work.Track = t;
+            work.Part = track.Parts->ItemAs<TPart>(0);
+        } else {
+            otherTrack = t;
+        }
+    }
+    ASSERT_GT(work.Track, 0);
+    ASSERT_GT(otherTrack, 0) << "a second track to delete";
+    for (uint8_t key = 100; key > 20 && work.Key == 0; --key) {
+        bool played = false;
+        for (int c = 0; c < work.Part->Notes->Count() && !played; ++c)
+            for (int m = 0; m < work.Part->Notes->Counter(c)->Msgs.Count(); ++m)
+                played = played || work.Part->Notes->Counter(c)->Msgs.Msg(m)->Data1 == key;
+        if (!played)
+            work.Key = key;
+    }
+    ASSERT_GT(work.Key, 0);
+    const int32_t bar = song->TaktArtList.BarToTick(2) - song->TaktArtList.BarToTick(1);
+    work.Start = bar / 2;
+    song->SelectedParts.ClearItems();
+    song->SelectedParts.Add(std::make_unique<TSelListObject>(work.Track, work.Part));
+    work.Part->Selected = true;
+    CurrentTrackNr(song->ViewState) = work.Track;
+    CurrentPartIndex(song->ViewState) = 0;
+
+    TViewsTapeHost tapeHost;
+    TViewsScoreHost scoreHost;
+    const TViewKind kinds[] = {TViewKind::NotesAndEvents, TViewKind::Mixer, TViewKind::LineInTape,
+                               TViewKind::PageEditor, TViewKind::SecondLine};
+    for (const TViewKind kind : kinds)
+        views.emplace_back(kind, OpenView(kind, *song, tapeHost, scoreHost));
+
+    const auto commit = [&](std::unique_ptr<TUndoBasisObject> record) {
+        ASSERT_TRUE(record);
+        TSongEdit edit(*song, std::move(record));
+        ASSERT_TRUE(edit.Commit());
+    };
+    struct TStep {
+        const char *Name;
+        std::function<void()> Run;
+    };
+    const TStep steps[] = {
+        {"note inserted",
+         [&] {
+             TNoteList notes;
+             notes.push_back(Note(work, work.Start));
+             commit(ReplacePartNotes(*song, work.Track, *work.Part, notes, {}));
+         }},
+        {"note moved",
+         [&] {
+             TNoteList moved, old;
+             moved.push_back(Note(work, work.Start + bar / 4));
+             old.push_back(Note(work, work.Start));
+             commit(ReplacePartNotes(*song, work.Track, *work.Part, moved, old));
+         }},
+        {"note deleted",
+         [&] {
+             TNoteList old;
+             old.push_back(Note(work, work.Start + bar / 4));
+             commit(ReplacePartNotes(*song, work.Track, *work.Part, {}, old));
+         }},
+        {"controller changed",
+         [&] {
+             commit(DoCtrlEdit(*song, EventListEditor, 1,
+                               {TCtrlMsg(0xB0, 10, 33, 255, 255, work.Start + 5, TCtrlMsg::ckInserted)}, false,
+                               work.Part, work.Track));
+         }},
+        {"tempo changed",
+         [&] { commit(DoGlobalCtrlEdit(*song, 1, song->TaktArtList.BarToTick(3) + 1, 77, 0, 0)); }},
+        {"track deleted",
+         [&] {
+             auto compound = NewCompound(13270);
+             ASSERT_TRUE(DoDeleteTrack(*compound, *song, otherTrack));
+             commit(std::move(compound));
+         }},
+        {"bars inserted", [&] { commit(DoInsertBars(*song, 3, 2, 4 + 256 * 4)); }},
+        {"score option changed", [&] { commit(DoChangeScoreMargin(*song, 9, 0, 40, 0)); }},
+        {"undo", [&] { form->UndoRedo(true); }},
+        {"undo again", [&] { form->UndoRedo(true); }},
+        {"redo", [&] { form->UndoRedo(false); }},
+    };
+    // The pictures of a view that differs, for a look.
+    const QString failures = QDir::tempPath() + "/sonavia-views";
+    QDir().mkpath(failures);
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Run();
+        if (HasFatalFailure())
+            return;
+        for (auto &view : views) {
+            const TViewKind kind = view.first;
+            TOpenView &live = view.second;
+            SCOPED_TRACE(NameOf(kind));
+            TOpenView fresh = OpenView(kind, *song, tapeHost, scoreHost);
+            QImage shown, expected;
+            const bool same = QTest::qWaitFor(
+                [&] {
+                    if (QWidget *focus = QApplication::focusWidget())
+                        focus->clearFocus();
+                    shown = Shown(kind, live).grab().toImage();
+                    expected = Shown(kind, fresh).grab().toImage();
+                    return shown == expected;
+                },
+                3000);
+            if (!same) {
+                const QString stem = failures + "/" + QString::fromUtf8(step.Name) + " - " + NameOf(kind);
+                shown.save(stem + " shown.png");
+                expected.save(stem + " expected.png");
+            }
+            EXPECT_TRUE(same) << "the view differs from one opened afresh; see " << failures.toStdString();
+            if (kind == TViewKind::PageEditor)
+                EXPECT_EQ(live.Score->EditorForm()->PageCount(), fresh.Score->EditorForm()->PageCount());
+        }
+    }
+}

@@ -1,0 +1,46 @@
+#include "shell/application.h"
+#include "shell/main/mainwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+// The window sweep runs in the program's application object on a screen of
+// 1280 x 800 at 96 dpi: the offscreen platform reads that screen from a
+// configuration file (another platform, such as xcb under Xvfb, keeps its
+// own screen). The run has a home folder of its own from the start.
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "windows_tests: cannot make a temporary home folder\n");
+        return 1;
+    }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        QFile screen(home.path() + "/screen.json");
+        if (!screen.open(QIODevice::WriteOnly) ||
+            screen.write(R"({"screens": [{"name": "Sweep", "x": 0, "y": 0, "width": 1280, "height": 800,)"
+                         R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0) {
+            std::fprintf(stderr, "windows_tests: cannot write the screen configuration\n");
+            return 1;
+        }
+        screen.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toUtf8());
+    }
+    const QByteArray path = home.path().toUtf8();
+    qputenv("HOME", path);
+    qputenv("XDG_CONFIG_HOME", path + "/.config");
+    qputenv("XDG_DATA_HOME", path + "/.local/share");
+    qputenv("XDG_RUNTIME_DIR", path + "/run");
+    QDir().mkpath(home.path() + "/run");
+    QFile::setPermissions(home.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TSonaviaApplication app(argc, argv);
+    TVanto::OfferFirstStartPage = false;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
