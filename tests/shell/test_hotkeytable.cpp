@@ -23,7 +23,7 @@
 #include "sequencer/eventlist/eventform.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/tapepanel.h"
-#include "styles/bandeditor.h"
+#include "styles/windows/bandeditor.h"
 #include "shell/song/songform.h"
 #include "shell/song/songscoreview.h"
 #include "shell/song/tapeview.h"

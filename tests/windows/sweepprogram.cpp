@@ -30,8 +30,8 @@
 #include "song/events/counters.h"
 #include "shell/song/tapeview.h"
 
-#include "styles/stylefiles.h"
-#include "styles/bandfixture.h"
+#include "styles/model/stylefiles.h"
+#include "stylemodel/bandfixture.h"
 
 #include <QAction>
 #include <QLabel>

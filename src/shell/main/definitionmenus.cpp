@@ -4,6 +4,7 @@
 #include "shell/main/mainwindow.h"
 
 #include "controls/dialogs/messagedlg.h"
+#include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
