@@ -496,6 +496,44 @@ TEST_F(EventFormTest, LoneNoteMessagesDeleteAsUndoableSteps)
     }
 }
 
+TEST_F(EventFormTest, ChannelMessagesKeptInANoteListDeleteAsUndoableSteps)
+{
+    // A controller and a bend stored among a part's notes are listed as
+    // channel rows; Delete takes them out of the note list.
+    struct Case {
+        const char *name;
+        std::vector<const char *> rows;
+        int records;   // in the step
+    };
+    const Case cases[] = {
+        {"a controller", {"520 msg B0 11 90 t1"}, 1},
+        {"a bend", {"524 msg E0 0 70 t1"}, 1},
+        {"both among other rows", {"480 note 60 len 96 t1", "520 msg B0 11 90 t1", "524 msg E0 0 70 t1"}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        song_ = EventSong();
+        PartA(*song_).Notes->AddMsg(520 - 384, 0xB0, 11, 90, 0, nullptr);
+        PartA(*song_).Notes->AddMsg(524 - 384, 0xE0, 0, 70, 0, nullptr);
+        form_->SetSong(song_.get());
+        std::vector<int> rows;
+        for (const char *row : c.rows)
+            for (size_t i = 0; i < form_->Rows().size(); ++i)
+                if (Describe(form_->Rows()[i]) == row)
+                    rows.push_back(int(i));
+        ASSERT_EQ(rows.size(), c.rows.size());
+        form_->SelectRows(rows, rows.front());
+        const std::string before = SongTextOf(*song_);
+        form_->DelEventBtnClick();
+        for (const char *row : c.rows)
+            EXPECT_FALSE(Has(row)) << row;
+        ASSERT_EQ(song_->UndoStore.UndoList().Count(), 1);
+        const auto *step = static_cast<const TUndoBasisObject *>(song_->UndoStore.UndoList().Item(0));
+        EXPECT_EQ(step->Items.Count(), c.records);
+        ExpectOneUndoableStep(before, 0);
+    }
+}
+
 TEST_F(EventFormTest, TheStyleMakersEditsGoToItsOwnOperations)
 {
     host_.Sequencer = false;

@@ -368,6 +368,32 @@ TEST_F(TempoLane, TheFadeNeedsARangeAndReplacesItByARamp)
     ExpectOneStep(steps, before);
 }
 
+TEST_F(TempoLane, TheFadesLastEntryReplacesATempoStandingAtTheRangeEnd)
+{
+    // The fade ends on the tempo chosen for the range end, in its one step.
+    const int32_t from = song->TaktArtList.BarToTick(3), to = song->TaktArtList.BarToTick(5);
+    ASSERT_EQ((to - from) % 6, 0);
+    song->GlobalCtrlColl.AddTempo(to, 140);
+    ASSERT_EQ(song->TempoAt(to), 140);
+    tape->SetLocatorsFromSequencer(from, to);
+    const int steps = UndoSteps();
+    const std::string before = Saved();
+    TModalDriver driver({[](QWidget &dialog) {
+        auto *fade = qobject_cast<TTempoFunktDlg *>(&dialog);
+        ASSERT_NE(fade, nullptr);
+        fade->AnfangsTempoScroll->SetValue(120);
+        fade->EndTempoScroll->SetValue(100);
+        fade->PitchDeltaListBox->setCurrentRow(2);
+        QTest::keyClick(fade, Qt::Key_Return);
+    }});
+    QTest::mouseClick(panel->Func_GridBtn, Qt::LeftButton);
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(song->TempoAt(to), 100);
+    ExpectOneStep(steps, before);
+    form->UndoRedo(true);
+    EXPECT_EQ(song->TempoAt(to), 140) << "undo gives the tempo back";
+}
+
 TEST_F(TempoLane, MarkedTempiAreScaledByTheirValueHandleAndMovedByTheirTimeHandleAsOneStepEach)
 {
     Stroke({{40, RowOf(100)}, {70, RowOf(100)}, {100, RowOf(100)}});

@@ -157,6 +157,41 @@ TEST_F(Mixer, ValueDisplaysStepByClickAndByHeldTimerTicks)
     }
 }
 
+TEST_F(Mixer, AValueDisplayWithoutEventStartsFromTheNeutralValue)
+{
+    // No event: pan starts in the middle, reverb at 40, chorus at 0, by
+    // either button; the release writes that value as one step.
+    struct Case {
+        const char *name;
+        int hr;
+        size_t state;
+        Qt::MouseButton button;
+        int expected;
+    };
+    const Case cases[] = {
+        {"pan, left button", 212, 0, Qt::LeftButton, 64}, {"pan, right button", 212, 0, Qt::RightButton, 64},
+        {"reverb", 268, 1, Qt::LeftButton, 40},            {"chorus", 320, 2, Qt::RightButton, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int t = 0;
+        for (int n = 2; n <= TTapeSong::TrackCount && !t; ++n)
+            if (!song->Track(n)->IsUnused() && mixer->TrackVisible(n) && song->Track(n)->CtrlStates[c.state].None)
+                t = n;
+        ASSERT_GT(t, 0) << "a shown track without such an event";
+        const int steps = UndoSteps();
+        const std::string before = Saved();
+        Press(*mixer, At(t, 20, c.hr), c.button);
+        EXPECT_EQ(song->Track(t)->CtrlStates[c.state].Value, c.expected);
+        Release(*mixer, At(t, 20, c.hr), c.button);
+        ExpectOneStep(steps, before);
+        EXPECT_FALSE(song->Track(t)->CtrlStates[c.state].None);
+        EXPECT_EQ(song->Track(t)->CtrlStates[c.state].Value, c.expected);
+        form->UndoRedo(true);
+        EXPECT_TRUE(song->Track(t)->CtrlStates[c.state].None);
+    }
+}
+
 TEST_F(Mixer, TheFaderSetsTheVolumeAtOnceAndTheSongOnRelease)
 {
     const int steps = UndoSteps();

@@ -125,6 +125,47 @@ TEST_F(CompressorDialog, APresetCompressesTheWholePartAsOneStep)
     EXPECT_EQ(SeqIntSetting(sidCompressorPreset), 3);
 }
 
+TEST_F(CompressorDialog, EachPresetSetsTheRangeItsCaptionNames)
+{
+    // The eight presets tile 1..127 without overlap; the first is 121..127.
+    const struct {
+        int maximum, minimum;
+        const char *caption;
+    } presets[] = {{127, 121, "121..127 "}, {120, 106, "106..120 "}, {105, 91, "091..105 "}, {90, 76, "076..090 "},
+                   {75, 61, "061..075 "},   {60, 41, "041..060 "},   {40, 21, "021..040 "},  {20, 1, "001..020 "}};
+    const int steps = UndoSteps();
+    const std::string before = Saved();
+    TBoxAnswers answers({});
+    TModalDriver driver({[&presets](QWidget &dialog) {
+        auto *compressor = qobject_cast<TCompressorFuncDlg *>(&dialog);
+        ASSERT_NE(compressor, nullptr);
+        QTest::mouseClick(compressor->CompressTypeRadio, Qt::LeftButton);
+        QTest::mouseClick(compressor->WholePartRadioBtn, Qt::LeftButton);
+        QListWidget *list = compressor->ValueListBox;
+        ASSERT_EQ(list->count(), 8);
+        // From the last to the first, so that each click changes the range.
+        for (int i = 7; i >= 0; --i) {
+            SCOPED_TRACE(i);
+            list->scrollToItem(list->item(i));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+            EXPECT_TRUE(list->item(i)->text().startsWith(QLatin1String(presets[i].caption)));
+            EXPECT_EQ(compressor->Maximum(), presets[i].maximum);
+            EXPECT_EQ(compressor->Minimum(), presets[i].minimum);
+        }
+        compressor->OKBtnClick();
+    }});
+    QTest::mouseClick(controls->Func_CompressorBtn, Qt::LeftButton);
+    ASSERT_TRUE(driver.Done());
+    EXPECT_TRUE(answers.Shown().empty());
+    ASSERT_FALSE(Velocities().empty());
+    for (int velocity : Velocities()) {
+        EXPECT_GE(velocity, 121);
+        EXPECT_LE(velocity, 127);
+    }
+    ExpectOneStep(steps, before);
+    EXPECT_EQ(SeqIntSetting(sidCompressorPreset), 0);
+}
+
 TEST_F(CompressorDialog, EnterChecksLikeOkAndKeepsTheDialogOpen)
 {
     const std::string before = Saved();

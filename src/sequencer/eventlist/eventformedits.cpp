@@ -112,8 +112,10 @@ std::unique_ptr<TUndoBasisObject> DeleteNoted(TTapeSong &song, const TNotedRow &
     case erChannel:
         if (!part)
             return row.Status == 16 ? DoGlobalCtrlEdit(song, 2, row.Tick, song.TempoAt(row.Tick), 0, 0) : nullptr;
+        // A channel message kept in the note list goes from there.
         if (row.FromNoteList)
-            return nullptr;
+            return DeleteNoteListMsg(song, row.Track, *part, row.Tick - part->PartStart, row.Status, row.Data1,
+                                     row.Data2);
         return DoCtrlEdit(song, EventListEditor, 2,
                           {TCtrlMsg(row.Status, row.Data1, row.Data2, 255, 255, row.Tick - part->PartStart,
                                     TCtrlMsg::ckDeleted)},

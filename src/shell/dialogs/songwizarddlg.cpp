@@ -235,7 +235,9 @@ void TSongWizardDlg::BuildPage1()
         std::string file;
         int32_t filter = 1;
         const std::string folder = SettingsFile ? GetStringSetting(*SettingsFile, sidLayoutFolder) : std::string();
-        if (ShowFileDialog(this, "tsnv", "Vanto-Song Template|*.TSNV|Vanto-Song Layout|*.LOT",
+        const std::string filters = Translate(15602, "Sonavia Song Template") + "|*.TSNV|" +
+                                    Translate(15604, "Sonavia Song Layout") + "|*.LOT";
+        if (ShowFileDialog(this, "tsnv", filters,
                            folder.empty() ? DataFolder + "Layout" : folder, TranslateE(12900), file, filter, true,
                            false, false, true))
             LoadTemplateOrLayout(file);

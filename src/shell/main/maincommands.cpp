@@ -266,7 +266,7 @@ std::string TVanto::AskSongFileName(TTapeSong &song, int mode)
     std::string file = FromQString(QFileInfo(ToQString(song.SongName)).completeBaseName()) + SaveModeExtension(mode);
     int32_t filter = 1;
     const std::string filterText = mode == 3               ? "MIDI|*.mid"
-                                   : mode == 9             ? "Template|*.tsnv"
+                                   : mode == 9             ? Translate(15602, "Sonavia Song Template") + "|*.tsnv"
                                    : mode == SaveModeStyle ? "Yamaha-Style|*.sty"
                                                            : "Song|*.tsn";
     if (!ShowFileDialog(this, SaveModeExtension(mode).substr(1), filterText, SongSaveFolder(song), SaveDialogTitle,

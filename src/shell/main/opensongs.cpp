@@ -310,7 +310,9 @@ void TVanto::OpenTemplateOrLayout()
     ShowFileDialogFor([this] {
         std::string file;
         int32_t filter = 1;
-        if (!ShowFileDialog(this, "tsn", "Vanto-Song Template|*.TSNV|Vanto-Song Layout|*.LOT",
+        const std::string filters = Translate(15602, "Sonavia Song Template") + "|*.TSNV|" +
+                                    Translate(15604, "Sonavia Song Layout") + "|*.LOT";
+        if (!ShowFileDialog(this, "tsn", filters,
                             SettingFolder(sidLayoutFolder, DataFolder + "Layout"), TranslateE(12900) + " - Layout",
                             file, filter, true, false, false, true))
             return;
