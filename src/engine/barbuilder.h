@@ -353,6 +353,10 @@ private:
     bool TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
     // Takes staff m's first bar of a line over from the bar kept after the line before.
     bool TakeBarAfterLine(TStaffBar &work, TPageLineTrackObject &staff, int m);
+    // Moves bar `from` of every voice of source into staff as its bar barIndex, with the
+    // carries and findings recorded when it was built; false (nothing moved): no whole bar there.
+    bool MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source, int from, TPageLineTrackObject &staff,
+                         int m, int barIndex, const TRecordedBar &recorded);
 
     // Looks up and sets on the calling thread what building staff m of the
     // bar reads or adds to the builder's shared tables (parallel: all of it,

@@ -664,12 +664,21 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
         if (!(recorded.EnteredEmpty && knownEmpty) && !(barIndex == 0 && recorded.EnteredUnknown && unknown))
             return false;
     }
-    TPageLineTrackObject &source = *takeFrom_->Staff(from);
+    if (!MoveRecordedBar(work, *takeFrom_->Staff(from), barIndex, staff, m, barIndex, recorded))
+        return false;
+    lastTaken_[size_t(m)] = barIndex;
+    ++takenOver_;
+    return true;
+}
+
+bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source, int from,
+                                  TPageLineTrackObject &staff, int m, int barIndex, const TRecordedBar &recorded)
+{
     for (const TVoiceList &voice : work.Lists) {
         const auto &bars = source.BarNotes(voice.List);
         const auto &structs = source.BarStructs(voice.List);
-        if (bars.size() <= size_t(barIndex) || !dynamic_cast<TBarNotes *>(bars[size_t(barIndex)].get()) ||
-            structs.size() <= size_t(barIndex) || !structs[size_t(barIndex)] ||
+        if (bars.size() <= size_t(from) || !dynamic_cast<TBarNotes *>(bars[size_t(from)].get()) ||
+            structs.size() <= size_t(from) || !structs[size_t(from)] ||
             staff.BarNotes(voice.List).size() != size_t(barIndex) ||
             staff.BarStructs(voice.List).size() != size_t(barIndex))
             return false;
@@ -677,9 +686,9 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
     for (size_t i = 0; i < work.Lists.size(); ++i) {
         const int list = work.Lists[i].List;
         auto &bars = source.BarNotes(list);
-        static_cast<TBarNotes &>(*bars[size_t(barIndex)]).BarInfo = work.Bar;
-        staff.BarNotes(list).push_back(std::move(bars[size_t(barIndex)]));
-        staff.BarStructs(list).push_back(std::move(source.BarStructs(list)[size_t(barIndex)]));
+        static_cast<TBarNotes &>(*bars[size_t(from)]).BarInfo = work.Bar;
+        staff.BarNotes(list).push_back(std::move(bars[size_t(from)]));
+        staff.BarStructs(list).push_back(std::move(source.BarStructs(list)[size_t(from)]));
         carried_.find({m, list})->second = recorded.CarriedAfter[i];
     }
     work.Space = recorded.Space;
@@ -689,8 +698,6 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
     work.EnteredDistinct = recorded.EnteredDistinct;
     work.ClearedBefore = recorded.ClearedBefore;
     work.Pattern = recorded.Pattern;
-    lastTaken_[size_t(m)] = barIndex;
-    ++takenOver_;
     return true;
 }
 

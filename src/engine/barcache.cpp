@@ -138,31 +138,8 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
         if (!knownEmpty && (barIndex != 0 || j != 0))
             return false;
     }
-    TPageLineTrackObject &sourceStaff = *source->Line->Staff(from);
-    for (const TVoiceList &voice : work.Lists) {
-        const auto &bars = sourceStaff.BarNotes(voice.List);
-        const auto &structs = sourceStaff.BarStructs(voice.List);
-        if (bars.size() <= size_t(j) || !dynamic_cast<TBarNotes *>(bars[size_t(j)].get()) ||
-            structs.size() <= size_t(j) || !structs[size_t(j)] ||
-            staff.BarNotes(voice.List).size() != size_t(barIndex) ||
-            staff.BarStructs(voice.List).size() != size_t(barIndex))
-            return false;
-    }
-    for (size_t k = 0; k < work.Lists.size(); ++k) {
-        const int list = work.Lists[k].List;
-        auto &bars = sourceStaff.BarNotes(list);
-        static_cast<TBarNotes &>(*bars[size_t(j)]).BarInfo = work.Bar;
-        staff.BarNotes(list).push_back(std::move(bars[size_t(j)]));
-        staff.BarStructs(list).push_back(std::move(sourceStaff.BarStructs(list)[size_t(j)]));
-        carried_.find({m, list})->second = recorded.CarriedAfter[k];
-    }
-    work.Space = recorded.Space;
-    // Recorded again as it was built.
-    work.EnteredEmpty = recorded.EnteredEmpty;
-    work.EnteredUnknown = recorded.EnteredUnknown;
-    work.EnteredDistinct = recorded.EnteredDistinct;
-    work.ClearedBefore = recorded.ClearedBefore;
-    work.Pattern = recorded.Pattern;
+    if (!MoveRecordedBar(work, *source->Line->Staff(from), j, staff, m, barIndex, recorded))
+        return false;
     cacheTaken_[size_t(m)] = {source->Line, j, barIndex};
     ++takenOver_;
     return true;
