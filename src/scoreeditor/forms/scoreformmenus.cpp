@@ -316,7 +316,7 @@ void TScoreFormMenus::ExportPage(bool toFile)
     if (toFile) {
         std::string folder = SettingsFile ? GetStringSetting(*SettingsFile, sidPageExportFolder) : std::string();
         if (folder.empty())
-            folder = DataFolder;
+            folder = SongsFolder;
         int32_t filterIndex = 1;
         const bool chosen = AskExportFile ? AskExportFile(path)
                                           : ShowFileDialog(&form_, "svg", "SVG (*.svg)|*.svg", folder,
