@@ -12,6 +12,8 @@
 #include "support/drawncontrast.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QFile>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -434,12 +436,35 @@ TContrast RowContrast(QWidget &view, const std::vector<QRect> &rows, const std::
     return worst;
 }
 
+namespace {
+
+// What a reader meets in the window: its title and each element's name and value.
+void CollectTexts(QAccessibleInterface *element, QStringList &texts, int depth)
+{
+    if (!element || depth > 40 || element->state().invisible)
+        return;
+    for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Value}) {
+        const QString text = element->text(kind).trimmed();
+        if (!text.isEmpty() && !texts.contains(text))
+            texts << text;
+    }
+    for (int i = 0; i < element->childCount(); ++i)
+        CollectTexts(element->child(i), texts, depth + 1);
+}
+
+} // namespace
+
 void SaveWindowGrabs(QWidget &window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("SONAVIA_SAVE_GRABS");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    QStringList texts{window.windowTitle()};
+    CollectTexts(QAccessible::queryAccessibleInterface(&window), texts, 0);
+    QFile list(QStringLiteral("%1/%2.txt").arg(folder, name));
+    if (list.open(QIODevice::WriteOnly))
+        list.write(texts.join(QLatin1Char('\n')).toUtf8() + '\n');
     for (int ratio : {1, 2}) {
         QPixmap picture(window.size() * ratio);
         picture.setDevicePixelRatio(ratio);

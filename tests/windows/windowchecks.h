@@ -37,5 +37,6 @@ TContrast RowContrast(QWidget &view, const std::vector<QRect> &rows, const std::
 TContrast MeasureDrawn(const QImage &with, const QImage &without, const std::string &item, bool mark);
 
 // With SONAVIA_SAVE_GRABS naming a folder: the window at ratio 1 and 2 as
-// <folder>/<name>-x1.png and -x2.png.
+// <folder>/<name>-x1.png and -x2.png, and the texts a reader meets in it as
+// <folder>/<name>.txt.
 void SaveWindowGrabs(QWidget &window, const QString &name);

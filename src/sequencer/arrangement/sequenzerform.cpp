@@ -271,7 +271,7 @@ int32_t TSequenzerForm::TicksPerQuarter() const
 
 int32_t TSequenzerForm::VisibleRows() const
 {
-    return rowHeight_ > 0 ? std::max(0, (height() - 57) / rowHeight_) : 0;
+    return rowHeight_ > 0 ? std::max(0, (height() - HeadHeight) / rowHeight_) : 0;
 }
 
 void TSequenzerForm::LayoutForm()
