@@ -1,7 +1,9 @@
 // Every window of the program fits a screen of 1280 x 800 at the desktop
-// fonts of 9 and 13 points, and one of 1920 x 1080 at 200 % (a run of its own): the window lies on the screen, its buttons are on
-// it, no control is cut by what holds it and no caption or label is cut
-// without an ellipsis; pages that need more room scroll. The windows ask only
+// fonts of 9 and 13 points, and one of 1920 x 1080 at 200 % (a run of its
+// own): the window lies on the screen, its buttons are on it, no control is
+// cut by what holds it and no caption or label is cut without an ellipsis;
+// pages that need more room scroll. Every list has a name a reader speaks and
+// no name holds a mnemonic's "&". The windows ask only
 // for texts the language file has. Pictures of each at ratio 1 and 2, light
 // and dark, when SONAVIA_SAVE_GRABS names a folder.
 #include "sweepprogram.h"
@@ -40,6 +42,8 @@ void SweepFits(int points, const QString &tag)
             for (const std::string &misfit : FitTroubles(window, screen))
                 ADD_FAILURE() << entry.Name << " #" << n << " page " << page << " at " << tag.toStdString() << ": "
                               << misfit;
+            for (const std::string &misread : ReaderTroubles(window))
+                ADD_FAILURE() << entry.Name << " #" << n << " page " << page << ": " << misread;
             SaveWindowGrabs(window, QStringLiteral("%1-%2-%3-%4")
                                         .arg(QString::fromStdString(entry.Name))
                                         .arg(n)

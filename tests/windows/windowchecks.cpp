@@ -182,6 +182,25 @@ TTextRoom TextRoom(QWidget *w)
 
 } // namespace
 
+std::vector<std::string> ReaderTroubles(QWidget &window)
+{
+    std::vector<std::string> found;
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&window) || w->isWindow() || QtInternal(w))
+            continue;
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(w);
+        if (!reader)
+            continue;
+        const QString name = reader->text(QAccessible::Name);
+        // A single "&" is a mnemonic mark a reader would speak.
+        if (QString(name).replace(QLatin1String("&&"), QString()).contains(QLatin1Char('&')))
+            found.push_back(NameOf(w) + " is read as \"" + name.toStdString() + "\"");
+        if (qobject_cast<QAbstractItemView *>(w) && name.trimmed().isEmpty())
+            found.push_back(NameOf(w) + " is a list without a name");
+    }
+    return found;
+}
+
 std::vector<std::string> FitTroubles(QWidget &window, const QRect &screen)
 {
     std::vector<std::string> found;

@@ -290,7 +290,7 @@ void TScoreFormMenus::TranslateCaptions()
     SetItemText(LeertakteeinfgenMenu, 5623, "...");
     SetItemText(Linienumbrucheinfgen, 5647);
     SetItemText(Linienumbruchaufheben, 5648);
-    Seitenumbrucheinfgen->setText(QStringLiteral("Insert page break"));
+    SetItemText(Seitenumbrucheinfgen, 5659);
     SetItemText(Begleitgenerator, 5624, "...");
     SetItemText(Harmoniser, 5626, "...");
     SetItemText(VentilZuggenerator, 5625, "...");

@@ -111,7 +111,7 @@ bool TVanto::OpenFile(const std::string &path, bool fromFavourites, bool autosav
     const TOpenResult opened = session_.OpenFile(path, options);
     if (opened.Song) {
         if (opened.NewerVersion)
-            ShowMessageBox(this, "Info", "_Datei ist von einer neueren Version.#M\xF6glicherweise gehen Daten verloren!", 0);
+            ShowMessageBox(this, "Info", Translate(1225, "The file comes from a newer version.#Some of its data may be lost."), 0);
         if (!opened.BandSong) {
             if (fromFavourites)
                 fromFavourites_.insert(opened.Song);
