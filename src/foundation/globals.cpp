@@ -139,7 +139,7 @@ std::vector<std::pair<std::string, std::string>> &MovedPaths()
 void MoveEarlierFiles(const QString &songs, const QString &data, const QString &config)
 {
     MovedPaths().clear();
-    for (const QString name : {QStringLiteral("Vanto7.cfd"), QStringLiteral("FileHistory.ini")})
+    for (const QString &name : {QStringLiteral("Vanto7.cfd"), QStringLiteral("FileHistory.ini")})
         if (!MoveOnce(data + QLatin1Char('/') + name, config + QLatin1Char('/') + name))
             MoveOnce(songs + QLatin1Char('/') + name, config + QLatin1Char('/') + name);
     const QDir old(songs);
