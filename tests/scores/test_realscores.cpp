@@ -445,7 +445,8 @@ TEST_F(RealScores, ALongTitleWrapsAtItsOwnSize)
 
 // The ragtime's two unnamed piano tracks are one piano's braced staves, and
 // its first page takes every system that fits: four, each of its pages but
-// the last as full as the next page's first system allows.
+// the last as full as the next page's first system allows (a fugue whose
+// voices enter one by one too, its first system showing every staff).
 TEST_F(RealScores, APageTakesEverySystemThatFits)
 {
     const TRealScore *entertainer = &Shared("the_entertainer.mid");
@@ -467,7 +468,7 @@ TEST_F(RealScores, APageTakesEverySystemThatFits)
         return 0;
     };
     for (const char *file : {"the_entertainer.mid", "chamber_septet.mid", "concerto_for_orchestra_1.mid",
-                             "clair_de_lune.mid", "bach_850.mid", "popsong.kar"}) {
+                             "clair_de_lune.mid", "bach_850.mid", "bach_847.mid", "popsong.kar"}) {
         SCOPED_TRACE(file);
         const TRealScore *r = &Shared(file);
         ASSERT_TRUE(r->Pages);
