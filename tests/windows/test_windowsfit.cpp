@@ -82,7 +82,9 @@ TEST(WindowsFitDoubled, EveryWindowFitsAt200PercentAndTheTapeShowsTracks)
     ASSERT_EQ(QApplication::primaryScreen()->size(), QSize(960, 540));
     TSweepProgram &program = TSweepProgram::Get();
     program.ShowView(2);
-    EXPECT_GT(program.Tape().Arrangement().VisibleRows(), 1);
+    const TSequenzerForm &arrangement = program.Tape().Arrangement();
+    ASSERT_GT(arrangement.RowHeight(), 0);
+    EXPECT_GT((arrangement.height() - TSequenzerForm::HeadHeight) / arrangement.RowHeight(), 1) << "track rows shown";
     SaveWindowGrabs(program.Window(), QStringLiteral("main-tape-200"));
     SweepFits(9, QStringLiteral("200"));
 }
