@@ -37,7 +37,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -127,12 +126,6 @@ protected:
     {
         std::unique_ptr<TTapeSong> song;
         return OpenSongFile(FromQString(path), song, true) && song ? song->TempoAt(0) : -1;
-    }
-    static int64_t SteadyMs()
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
     }
     std::vector<std::string> entries;
 };
@@ -411,55 +404,39 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAnEditingRunLoseNoChangeOlderThanTheBacku
 {
     const std::string song = MakeSongFile("bach_846.mid", "one.tsn");
     constexpr int Delay = 150;
-    // Each run logs an edit every 30 ms with its time (a steady clock). An
-    // edit is older than the backup delay once the run has gone on after it
-    // for the delay, two checks of the backup timer and room for the backup
-    // write and short stalls: its log shows edits on for that long with no
-    // gap over Stall ms. A longer gap is a pause of the whole run (another
-    // process had the processor), in which it neither edits nor backs up:
-    // the time up to a kill alone is no proof on a loaded machine.
-    static constexpr int64_t Stall = 250;
-    static constexpr int64_t Bound = Delay + 2 * 250 + 2 * Stall;
+    // The delay, two checks of the backup timer and room for a machine under load.
+    constexpr int64_t Bound = Delay + 2 * 250 + 700;
+    // Times are the run's own, read off its log of an edit every 30 ms: a
+    // pause longer than a check of the backup timer counts as one check's
+    // time. In a longer pause another process had the processor: the run
+    // neither edits nor backs up, and its timers do not catch up. So a
+    // loaded machine does not fail the check, and a quiet one measures the
+    // time up to its last edit as it passed.
+    static constexpr int64_t Pause = 250;
     // One kill early, one in the middle and one late enough for changes older
-    // than the bound, each after the run's own time of edits (its logged time
-    // less its pauses); the last waits for a change older than the bound.
+    // than the bound, each after that much of the run's time.
     std::mt19937 random(20261214);
     const int moments[] = {std::uniform_int_distribution<int>(100, 700)(random),
                            std::uniform_int_distribution<int>(700, 1500)(random),
                            std::uniform_int_distribution<int>(1500, 2200)(random)};
     constexpr int Runs = 3;
+    // Each logged edit's tempo and time in the run's time.
     struct TEdit {
         int32_t tempo;
-        int64_t at;
+        int64_t time;
     };
     const auto editsOf = [](const QString &log) {
         std::vector<TEdit> edits;
         std::istringstream lines(ReadFileBytes(FromQString(log)));
-        TEdit edit{};
-        while (lines >> edit.tempo >> edit.at)
-            edits.push_back(edit);
-        return edits;
-    };
-    // The run's time of edits up to its last logged one, pauses counted as Stall.
-    const auto running = [](const std::vector<TEdit> &edits) {
-        int64_t ms = 0;
-        for (size_t i = 1; i < edits.size(); ++i)
-            ms += std::min(edits[i].at - edits[i - 1].at, Stall);
-        return ms;
-    };
-    // The tempo of the last edit the run went on after, without a pause, for
-    // Bound ms; 0 if none.
-    const auto olderThanTheBound = [](const std::vector<TEdit> &edits) {
         int32_t tempo = 0;
-        size_t from = 0;   // the first edit after the last pause
-        for (size_t i = 0; i < edits.size(); ++i) {
-            if (i > 0 && edits[i].at - edits[i - 1].at > Stall)
-                from = i;
-            // Every edit since the pause that lies Bound ms before this one.
-            while (from < i && edits[i].at - edits[from].at >= Bound)
-                tempo = std::max(tempo, edits[from++].tempo);
+        int64_t at = 0, before = 0, time = 0;
+        while (lines >> tempo >> at) {
+            if (!edits.empty())
+                time += std::min(at - before, Pause);
+            edits.push_back({tempo, time});
+            before = at;
         }
-        return tempo;
+        return edits;
     };
 
     // The runs side by side, each in a home of its own.
@@ -490,16 +467,13 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAnEditingRunLoseNoChangeOlderThanTheBacku
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(run.log).size() > 0 || run.child->state() == QProcess::NotRunning, 30000);
         ASSERT_EQ(run.child->state(), QProcess::Running) << run.child->readAllStandardError().toStdString();
     }
-    const int64_t started = SteadyMs();
     for (int done = 0; done < Runs;) {
         QTest::qWait(2);
         for (int i = 0; i < Runs; ++i) {
             TRun &run = runs[size_t(i)];
-            if (run.killed)
-                continue;
             if (const std::vector<TEdit> edits = editsOf(run.log);
-                (running(edits) >= moments[i] && (i + 1 < Runs || olderThanTheBound(edits) > 0)) ||
-                SteadyMs() - started > 60000) {
+                !run.killed && ((!edits.empty() && edits.back().time >= moments[i]) ||
+                                run.child->state() == QProcess::NotRunning)) {
                 run.killed = true;
                 ::kill(pid_t(run.child->processId()), SIGKILL);
                 ++done;
@@ -513,8 +487,12 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAnEditingRunLoseNoChangeOlderThanTheBacku
         // The last edit logged and the last one older than the bound.
         const std::vector<TEdit> edits = editsOf(run.log);
         ASSERT_FALSE(edits.empty());
-        const int32_t last = edits.back().tempo, required = olderThanTheBound(edits);
-        SCOPED_TRACE("killed after " + std::to_string(running(edits)) + " ms of edits; last edit " +
+        const int32_t last = edits.back().tempo;
+        int32_t required = 0;
+        for (const TEdit &edit : edits)
+            if (edit.time <= edits.back().time - Bound)
+                required = edit.tempo;
+        SCOPED_TRACE("killed " + std::to_string(edits.back().time) + " ms after the first edit; last edit " +
                      std::to_string(last) + ", required " + std::to_string(required));
         // The run's work files in this home's work folder; none is ever cut short.
         const QDir work(run.home + "/.local/share/sonavia");

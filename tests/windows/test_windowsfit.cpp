@@ -92,6 +92,7 @@ TEST(WindowsFitDoubled, EveryWindowFitsAt200PercentAndTheTapeShowsTracks)
     TSweepProgram &program = TSweepProgram::Get();
     program.ShowView(2);
     const TSequenzerForm &arrangement = program.Tape().Arrangement();
+    ASSERT_GT(arrangement.RowHeight(), 0);
     EXPECT_GT((arrangement.height() - TSequenzerForm::HeadHeight) / arrangement.RowHeight(), 1)
         << "arrangement " << arrangement.height() << " px high";
     SaveWindowGrabs(program.Window(), QStringLiteral("main-tape-200"));
