@@ -340,6 +340,10 @@ endif()
 # _sonavia_automoc(target files...): moc runs only for targets whose files
 # declare Qt meta-objects; the others have no autogen step. moc runs through
 # cmake/moc.sh.in, which leaves out the include folders outside the project.
+# moc reads only the project's headers (no target generates one), so it runs
+# without waiting for the libraries a target links to be built: their
+# batches compile side by side instead of one library after another.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 get_target_property(SONAVIA_QT_MOC Qt6::moc IMPORTED_LOCATION)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/moc.sh.in ${CMAKE_BINARY_DIR}/sonavia_moc.sh
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -103,7 +103,7 @@ void RegisterFonts()
     (void)added;
 }
 
-TConfigFile MemoryStore()
+TConfigFile FontPageStore()
 {
     return TConfigFile("", SettingsFileVersion);
 }
@@ -369,7 +369,7 @@ TEST_F(ScoreFontPage, ResetTakesTheProgramFontsWithoutWritingTheProgramStore)
 TEST_F(ScoreFontPage, SettingsModeOnAStore)
 {
     Start(false);
-    TConfigFile store = MemoryStore();
+    TConfigFile store = FontPageStore();
     TScoreOptionsWork work;
     TPage page(nullptr, work);
     page.InitPage();

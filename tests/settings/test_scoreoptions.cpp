@@ -70,7 +70,7 @@ std::vector<int> StaffTracks(const TPrintSectionData &section)
     return tracks;
 }
 
-void TypeInto(QLineEdit *edit, const char *text)
+void TypeOver(QLineEdit *edit, const char *text)
 {
     edit->setFocus();
     edit->selectAll();
@@ -218,18 +218,18 @@ TEST_F(ScoreOptions, EachPageEditIsOneStepUndoneToTheSavedBytes)
     const uint8_t key = song->TuneList.GetFirstKey();
     const int volume = song->Track(2)->HdrVolume;
     const TCase cases[] = {
-        {"arrangement renamed", 0, [](TScoreOptionsDlg &d) { TypeInto(d.ArrangeFrame->PartiturNameEdit, "Band"); },
+        {"arrangement renamed", 0, [](TScoreOptionsDlg &d) { TypeOver(d.ArrangeFrame->PartiturNameEdit, "Band"); },
          [&] { EXPECT_EQ(song->ArrangeList.Entry(0)->Name, "Band"); }},
         {"staff title", 0,
          [](TScoreOptionsDlg &d) {
              Click(d.ArrangeFrame->ArrangeSpurListe, 0);
-             TypeInto(d.ArrangeFrame->NameEdit, "Lead");
+             TypeOver(d.ArrangeFrame->NameEdit, "Lead");
          },
          [&] { EXPECT_EQ(staff0().TrackTitle, "Lead"); }},
         {"song track renamed, its volume raised by a key", 0,
          [](TScoreOptionsDlg &d) {
              Click(d.ArrangeFrame->AlleSpurenListe, 0);
-             TypeInto(d.ArrangeFrame->NameEdit, "Intro");
+             TypeOver(d.ArrangeFrame->NameEdit, "Intro");
              d.ArrangeFrame->VolScroller->setFocus();
              QTest::keyClick(d.ArrangeFrame->VolScroller, Qt::Key_Right);
          },
@@ -247,9 +247,9 @@ TEST_F(ScoreOptions, EachPageEditIsOneStepUndoneToTheSavedBytes)
          },
          [&] { EXPECT_EQ(song->TuneList.GetFirstKey(), key + 1); }},
         {"distance above typed past its bound", 2,
-         [](TScoreOptionsDlg &d) { TypeInto(d.SpurFrame->Distances[0], "600"); },
+         [](TScoreOptionsDlg &d) { TypeOver(d.SpurFrame->Distances[0], "600"); },
          [&] { EXPECT_EQ(staff0().yFirst, 60); }},
-        {"bars per line", 3, [](TScoreOptionsDlg &d) { TypeInto(d.NotenFrame->BarPerLinie, "7"); },
+        {"bars per line", 3, [](TScoreOptionsDlg &d) { TypeOver(d.NotenFrame->BarPerLinie, "7"); },
          [&] { EXPECT_EQ(song->GetScoreData(0)->PrintSection->BarsPLine, 7); }},
     };
     for (const TCase &c : cases) {
@@ -282,11 +282,11 @@ TEST_F(ScoreOptions, SeededEditsAreAllUndoneToTheOpenedSong)
         [&](TScoreOptionsDlg &d) { d.SelectPage(1); Click(d.TranspFrame->TransposeList, int(random() % 49)); },
         [&](TScoreOptionsDlg &d) {
             d.SelectPage(2);
-            TypeInto(d.SpurFrame->Distances[random() % 5], std::to_string(random() % 200).c_str());
+            TypeOver(d.SpurFrame->Distances[random() % 5], std::to_string(random() % 200).c_str());
         },
         [&](TScoreOptionsDlg &d) {
             d.SelectPage(3);
-            TypeInto(d.NotenFrame->BarPerLinie, std::to_string(1 + random() % 40).c_str());
+            TypeOver(d.NotenFrame->BarPerLinie, std::to_string(1 + random() % 40).c_str());
         },
         [&](TScoreOptionsDlg &d) { d.SelectPage(2); QTest::mouseClick(d.SpurFrame->SongtextCheck, Qt::LeftButton); },
     };

@@ -53,13 +53,13 @@ QString Text(QLineEdit *edit)
     return edit->text();
 }
 
-TConfigFile MemoryStore()
+TConfigFile TitlePageStore()
 {
     return TConfigFile("", SettingsFileVersion);
 }
 
 // The millimetre text of a length as the page writes it.
-QString Mm(const char *text)
+QString PageMm(const char *text)
 {
     return ToQString(UnitsToMmText(MmTextToUnits(text)));
 }
@@ -189,7 +189,7 @@ TEST_F(ScoreTitlePages, AnUntouchedOkKeepsLengthsInTheirUnits)
     }
     const std::string saved = Bytes();
     Options(5, [](TScoreOptionsDlg &d) {
-        EXPECT_EQ(Text(d.PageFrame->RandObenEdit), Mm("15.0"));
+        EXPECT_EQ(Text(d.PageFrame->RandObenEdit), PageMm("15.0"));
         d.SelectPage(4);
         d.SelectPage(5);
         QTest::mouseClick(d.OkBtn, Qt::LeftButton);
@@ -273,12 +273,12 @@ TEST_F(ScoreTitlePages, PageSetUpFormatsOrientationAndLabels)
 
         // A3 in portrait, then landscape: swapped, A3 still chosen; the preview follows.
         ChooseByKeys(p.FormatComboBox, 1);
-        EXPECT_EQ(Text(p.BreiteEdit), Mm("297.0"));
-        EXPECT_EQ(Text(p.HoeheEdit), Mm("420.0"));
+        EXPECT_EQ(Text(p.BreiteEdit), PageMm("297.0"));
+        EXPECT_EQ(Text(p.HoeheEdit), PageMm("420.0"));
         p.QuerCheck->setFocus();
         QTest::keyClick(p.QuerCheck, Qt::Key_Space);
-        EXPECT_EQ(Text(p.BreiteEdit), Mm("420.0"));
-        EXPECT_EQ(Text(p.HoeheEdit), Mm("297.0"));
+        EXPECT_EQ(Text(p.BreiteEdit), PageMm("420.0"));
+        EXPECT_EQ(Text(p.HoeheEdit), PageMm("297.0"));
         EXPECT_EQ(p.FormatComboBox->currentIndex(), 1);
         EXPECT_EQ(p.PrintPaper->Orientation(), 1);
         EXPECT_GT(p.PrintPaper->PageWidth(), p.PrintPaper->PageHeight());
@@ -286,7 +286,7 @@ TEST_F(ScoreTitlePages, PageSetUpFormatsOrientationAndLabels)
         // Choosing a format does not pick the user-defined entry; typing does.
         ChooseByKeys(p.FormatComboBox, 4);
         EXPECT_EQ(p.FormatComboBox->currentIndex(), 4);
-        EXPECT_EQ(Text(p.BreiteEdit), Mm("279.4")) << "Letter in landscape";
+        EXPECT_EQ(Text(p.BreiteEdit), PageMm("279.4")) << "Letter in landscape";
         TypeText(p.BreiteEdit, "300");
         EXPECT_EQ(p.FormatComboBox->currentText(), QStringLiteral("..."));
 
@@ -294,7 +294,7 @@ TEST_F(ScoreTitlePages, PageSetUpFormatsOrientationAndLabels)
         p.HochCheck->setFocus();
         QTest::keyClick(p.HochCheck, Qt::Key_Space);
         EXPECT_EQ(Text(p.BreiteEdit), QStringLiteral("300"));
-        EXPECT_EQ(Text(p.HoeheEdit), Mm("215.9"));
+        EXPECT_EQ(Text(p.HoeheEdit), PageMm("215.9"));
         EXPECT_EQ(p.FormatComboBox->currentIndex(), 0);
         EXPECT_GT(p.PrintPaper->PageWidth(), p.PrintPaper->PageHeight());
 
@@ -323,17 +323,17 @@ TEST_F(ScoreTitlePages, PageSetUpFormatsOrientationAndLabels)
 TEST_F(ScoreTitlePages, PageSetUpInSettingsModeWritesAtOnceAndKeepsStoredUnits)
 {
     Start(false);
-    TConfigFile store = MemoryStore();
+    TConfigFile store = TitlePageStore();
     store.SetInteger(1602, 355);
     TScoreOptionsWork work;
     TScoreOption_Page_Frame page(nullptr, work);
     page.InitPage();
     page.LoadFromConfig(&store);
     EXPECT_EQ(store.GetInteger(1602, 0), 355) << "loading rewrites no stored length";
-    EXPECT_EQ(Text(page.RandObenEdit), Mm("15.0"));
+    EXPECT_EQ(Text(page.RandObenEdit), PageMm("15.0"));
     EXPECT_EQ(store.GetInteger(1600, 0), 354) << "a missing id is created with its default";
     EXPECT_EQ(page.FormatComboBox->currentIndex(), 2);
-    EXPECT_EQ(Text(page.BreiteEdit), Mm("210.0"));
+    EXPECT_EQ(Text(page.BreiteEdit), PageMm("210.0"));
     EXPECT_EQ(page.LayoutComboBox->currentIndex(), 1);
     EXPECT_TRUE(page.ersteSeiteLeerCheck->isHidden()) << "settings mode has no first page";
 
@@ -366,7 +366,7 @@ TEST_F(ScoreTitlePages, TitleSettingsModeShowsTheDefaultsAndDisablesTheTitles)
     };
     for (const TCase &c : {TCase{"d", "Seite"}, TCase{"e", "Page"}, TCase{"u", "Page"}}) {
         SCOPED_TRACE(c.Language);
-        TConfigFile store = MemoryStore();
+        TConfigFile store = TitlePageStore();
         store.SetString(1007, c.Language);
         TScoreOptionsWork work;
         TScoreOption_Titel_Frame page(nullptr, work);
