@@ -433,36 +433,62 @@ int InstrumentFamilyOf(const TTrackHeader &track)
 
 namespace {
 
-// Two tracks of one keyboard, the upper hand's over the lower's (keyboard,
-// organ or accordion programs, named for the hands or manuals, or unnamed
-// on one piano or organ program with the one's notes clearly above the
-// other's), print as one system part: their bar lines run through both
-// staves and a brace holds them.
+bool AccordionProgram(uint8_t program) { return program == 21 || program == 23; }
+
+bool TrackStrikesNote(const TTrackHeader &track);
+
+// Whether a third unnamed track plays on the program of an unnamed pair: a
+// file that gives many parts one program (or none) says nothing of
+// keyboards by it.
+bool ProgramSharedBeyondPair(const TTapeSong &song, const TTrackHeader &a, const TTrackHeader &b)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        const TTrackHeader *other = song.Track(t);
+        if (other && other != &a && other != &b && other->MidiChannel != DrumChannel &&
+            other->SetupByte == a.SetupByte && other->Parts->Count() > 0 && TrackNamedAfterProgram(*other) &&
+            TrackStrikesNote(*other))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool AreKeyboardHands(const TTapeSong &song, const TTrackHeader &upper, const TTrackHeader &lower, bool byNotes)
+{
+    if (upper.MidiChannel == DrumChannel || lower.MidiChannel == DrumChannel)
+        return false;
+    // One program of a keyboard (an accordion's bass may have its own) and
+    // no name of another instrument.
+    const bool squeezebox = AccordionProgram(upper.SetupByte) && AccordionProgram(lower.SetupByte);
+    if (!squeezebox && (upper.SetupByte != lower.SetupByte || !KeyboardProgram(upper.SetupByte)))
+        return false;
+    if (InstrumentFamilyOf(upper) != 0 || InstrumentFamilyOf(lower) != 0)
+        return false;
+    // Names that say which hand, or no names and notes that do.
+    if (KeyboardHandOf(upper, squeezebox) == 1 && KeyboardHandOf(lower, squeezebox) == 2)
+        return true;
+    return UnnamedKeyboardPair(upper, lower) && !ProgramSharedBeyondPair(song, upper, lower) &&
+           (!byNotes || NotesLieAbove(upper, lower));
+}
+
+namespace {
+
+// Two tracks of one keyboard, the upper hand's over the lower's, print as
+// one system part: their bar lines run through both staves and a brace
+// holds them.
 void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
 {
     TPrintTrackList &list = *score.PrintSection->PrintTrackList;
-    auto keyboard = [&](const TPrintTrackObject &p) {
+    auto keyboardStaff = [&](const TPrintTrackObject &p) {
         const TTrackHeader &track = *song.Track(p.TrackNr);
-        return track.MidiChannel != DrumChannel && track.SetupByte <= 23 && p.KeyType != 1 && p.KeyType != 8;
-    };
-    auto accordion = [&](const TPrintTrackObject &p) {
-        const uint8_t program = song.Track(p.TrackNr)->SetupByte;
-        return program == 21 || program == 23;
+        return track.MidiChannel != DrumChannel && KeyboardProgram(track.SetupByte) && p.KeyType != 1 &&
+               p.KeyType != 8;
     };
     for (int i = 0; i + 1 < list.Count(); ++i) {
         TPrintTrackObject &upper = *list.Track(i), &lower = *list.Track(i + 1);
-        if (!keyboard(upper) || !keyboard(lower) || upper.FromLast || lower.ToNext)
-            continue;
-        const bool squeezebox = accordion(upper) && accordion(lower);
-        const TTrackHeader &high = *song.Track(upper.TrackNr), &low = *song.Track(lower.TrackNr);
-        // One instrument's hands: one program (an accordion's bass may
-        // have its own), no name of another instrument, and names that say
-        // which hand, or no names and notes that do.
-        if ((high.SetupByte != low.SetupByte && !squeezebox) || InstrumentFamilyOf(high) != 0 ||
-            InstrumentFamilyOf(low) != 0)
-            continue;
-        const bool named = KeyboardHandOf(high, squeezebox) == 1 && KeyboardHandOf(low, squeezebox) == 2;
-        if (!named && !(UnnamedKeyboardPair(high, low) && NotesLieAbove(high, low)))
+        if (!keyboardStaff(upper) || !keyboardStaff(lower) || upper.FromLast || lower.ToNext ||
+            !AreKeyboardHands(song, *song.Track(upper.TrackNr), *song.Track(lower.TrackNr), true))
             continue;
         upper.ToNext = true;
         lower.FromLast = true;

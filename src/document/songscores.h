@@ -73,6 +73,12 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
 // (right hand, upper manual, an accordion's melody), 2 the lower one (left
 // hand, lower manual, an accordion's bass), 0 neither.
 int KeyboardHandOf(const TTrackHeader &track, bool accordion);
+// Whether two tracks are one keyboard's two hands, the upper one's first:
+// one keyboard program (an accordion's bass may have its own), no name of
+// another instrument, and names that say right and left hand, or no names,
+// no third unnamed track on the program, and (byNotes) the upper one's
+// notes above the lower one's about middle C.
+bool AreKeyboardHands(const TTapeSong &song, const TTrackHeader &upper, const TTrackHeader &lower, bool byNotes);
 // The instrument family a track's name says it belongs to, for the bracket
 // of a large score: 1 strings, 2 voices, 3 brass, 4 woodwinds, 0 none. The
 // name decides (it is stored; an unnamed track is named after its program),
