@@ -403,23 +403,30 @@ bool TScoreEditorBase::LocateStaffAt(int page, int32_t x, int32_t y)
         if (x >= box.Left + EditorUnits(ns, bar.X))
             barIndex = b;
     }
-    const TBarInfoObject &bar = *l.Bars->Bar(barIndex);
     const TPageLineTrackObject &st = *l.Staff(staff);
+    SetStaffHit(page, line, staff, *l.Bars->Bar(barIndex), barIndex, st.PrintTrack->TrackNr, st.PrintTrack, *score_,
+                song_);
+    return true;
+}
+
+void TScoreEditorBase::SetStaffHit(int page, int line, int staff, const TBarInfoObject &bar, int barIndex,
+                                   int32_t track, const TPrintTrackObject *printTrack, const TScoreData &score,
+                                   const TTapeSong *song)
+{
     FHit.Page = page;
     FHit.Line = line;
     FHit.Staff = staff;
     FHit.Bar = bar.Ordinal;
     FHit.BarIndex = barIndex;
-    FHit.Track = st.PrintTrack->TrackNr;
-    const TPrintTrackList &tracks = *score_->PrintSection->PrintTrackList;
+    FHit.Track = track;
+    const TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
     for (int t = 0; t < tracks.Count(); ++t)
-        if (tracks.Track(t) == st.PrintTrack)
+        if (tracks.Track(t) == printTrack)
             FHit.PrintTrack = t;
     const TPart *part = nullptr;
-    if (const TTrackHeader *track = song_->Track(FHit.Track); track && track->Parts)
-        track->Parts->FindPartAtTick(bar.StartTick, part);
+    if (const TTrackHeader *header = song->Track(track); header && header->Parts)
+        header->Parts->FindPartAtTick(bar.StartTick, part);
     FHit.PartStart = part ? part->PartStart : -1;
-    return true;
 }
 
 bool TScoreEditorBase::RefreshHit()

@@ -31,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class TAttributeList;
 class TBarInfoObject;
+class TPrintTrackObject;
 class TBitmap_Canvas;
 class TMacroObject;
 struct TStaffFlags;
@@ -401,6 +402,10 @@ public:
                            const TElementGeometry &geometry, int32_t c, int32_t d) override;
 
 protected:
+    // FHit on a bar of a staff: where it lies, the staff's track, the index
+    // of its print track among the score's and the track's part at the bar in the song.
+    void SetStaffHit(int page, int line, int staff, const TBarInfoObject &bar, int barIndex, int32_t track,
+                     const TPrintTrackObject *printTrack, const TScoreData &score, const TTapeSong *song);
     // The song tick of a page-unit x within the hit bar, snapped to the grid.
     int32_t TickAtHit(int32_t x) const;
     // The lines of the score bar holding the song tick laid out again.

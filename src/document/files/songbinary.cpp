@@ -534,17 +534,8 @@ void EnterStoredForm(std::optional<StoredForm> &stored, TTapeSong &song, const s
 std::vector<uint8_t> RecordRoom(const TTapeSong &song)
 {
     constexpr size_t BytesPerMessage = 32;
-    size_t messages = 0;
-    for (const auto &track : song.Tracks)
-        for (int i = 0; i < track->Parts->Count(); ++i) {
-            const TPart &part = *track->Parts->Part(i);
-            for (const TMidiCounterColl *events :
-                 {static_cast<const TMidiCounterColl *>(part.Notes.get()), static_cast<const TMidiCounterColl *>(part.Ctrls.get())})
-                for (const TMidiCounter *c : *events)
-                    messages += size_t(c->Msgs.Count());
-        }
     std::vector<uint8_t> room;
-    room.reserve(256 * 1024 + messages * BytesPerMessage);
+    room.reserve(256 * 1024 + PartMessageCount(song) * BytesPerMessage);
     return room;
 }
 

@@ -80,6 +80,9 @@ void WriteTextPiece(const TTapeSong &song, int piece, std::vector<std::string> &
 // of "  BeatStyle=BS_16tel", the name of a tag), each once, in the order of
 // the text form; empty when their text forms are the same.
 std::vector<std::string> TextFormDifferences(const TTapeSong &a, const TTapeSong &b);
+// The messages of every part's notes and controllers, the bulk of either
+// form: what a writer reserves room by.
+size_t PartMessageCount(const TTapeSong &song);
 // Reads the file named by the song's SongName into the song (created empty
 // with that name); a missing file leaves the song as it is.
 void ReadSongText(TTapeSong &song);

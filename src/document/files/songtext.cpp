@@ -804,16 +804,7 @@ bool SongTextReadsBack(const TTapeSong &song, const std::vector<std::string> &li
 // text form is mostly these lines.
 size_t MessageLineEstimate(const TTapeSong &song)
 {
-    size_t count = 512;
-    for (const auto &track : song.Tracks)
-        for (int i = 0; i < track->Parts->Count(); ++i) {
-            const TPart &part = *track->Parts->Part(i);
-            for (const TMidiCounterColl *events :
-                 {static_cast<const TMidiCounterColl *>(part.Notes.get()), static_cast<const TMidiCounterColl *>(part.Ctrls.get())})
-                for (const TMidiCounter *c : *events)
-                    count += size_t(c->Msgs.Count());
-        }
-    return count;
+    return 512 + PartMessageCount(song);
 }
 
 // A form that does not read back is looked at line by line, to name the
@@ -840,4 +831,18 @@ void SaveSongText(const std::string &fileName, const TTapeSong &song, int mode)
     }
     CheckSongTextReadsBack(song, lines, target);
     WriteChunksAtomically(target, [&](const TPutBytes &put) { PutSongTextLines(lines, target, put); });
+}
+
+size_t PartMessageCount(const TTapeSong &song)
+{
+    size_t count = 0;
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i) {
+            const TPart &part = *track->Parts->Part(i);
+            for (const TMidiCounterColl *events :
+                 {static_cast<const TMidiCounterColl *>(part.Notes.get()), static_cast<const TMidiCounterColl *>(part.Ctrls.get())})
+                for (const TMidiCounter *c : *events)
+                    count += size_t(c->Msgs.Count());
+        }
+    return count;
 }

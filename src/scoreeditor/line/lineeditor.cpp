@@ -552,21 +552,8 @@ bool TLineEditor::LocateAt(QPoint view)
     const TBarInfoObject &bar = *line_->Bar(barIndex);
     if (x > bar.X + bar.TotalWidth)
         return false;
-    FHit.Page = 1;
-    FHit.Line = 0;
-    FHit.Staff = staff;
-    FHit.Bar = bar.Ordinal;
-    FHit.BarIndex = barIndex;
-    FHit.Track = rows_[size_t(staff)].Track;
-    const TPrintTrackList &tracks = *copy_->PrintSection->PrintTrackList;
-    const TPageLineTrackObject &st = *line_->Line()->Staff(staff);
-    for (int t = 0; t < tracks.Count(); ++t)
-        if (tracks.Track(t) == st.PrintTrack)
-            FHit.PrintTrack = t;
-    const TPart *part = nullptr;
-    if (const TTrackHeader *track = song_->Track(FHit.Track); track && track->Parts)
-        track->Parts->FindPartAtTick(bar.StartTick, part);
-    FHit.PartStart = part ? part->PartStart : -1;
+    SetStaffHit(1, 0, staff, bar, barIndex, rows_[size_t(staff)].Track, line_->Line()->Staff(staff)->PrintTrack, *copy_,
+                song_);
     return true;
 }
 

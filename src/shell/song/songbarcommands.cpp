@@ -242,6 +242,21 @@ std::vector<const TPrintTrackObject *> SelectedStaves(const TScoreData &score, c
     return staves;
 }
 
+// The tracks of the selected staves.
+std::vector<int32_t> StaffTracks(const TScoreData &score, const TBarSelection &selection)
+{
+    std::vector<int32_t> tracks;
+    for (const TPrintTrackObject *staff : SelectedStaves(score, selection))
+        tracks.push_back(staff->TrackNr);
+    return tracks;
+}
+
+// The one staff the selection names, or -1 for all of them.
+int32_t SelectedStaffIndex(const TBarSelection &selection)
+{
+    return selection.Score.StaffMode == 1 ? selection.Score.FirstStaff : -1;
+}
+
 // The bar of the tick and the ticks of its bar in its time signature.
 void BarOfTick(TTapeSong &song, int32_t tick, int32_t &bar, int32_t &barTicks)
 {
@@ -314,6 +329,71 @@ void CopyStaves(TSongForm &form, const TBarSelection &selection, const TSongBarR
                                          mode, staff, shown, clip);
     if (clip.HasContent())
         clip.ClipTicksPerQuarter = form.Song().ppQTickerRes;
+}
+
+// The range of the selection into its clip, for a copy or a cut (command);
+// the paste command follows what the clip holds. A copy of staves' bars in
+// the score view takes the arrangement's range along.
+void CopySelectedRange(TSongForm &form, const TBarSelection &selection, const TSongBarRange &range, int command)
+{
+    TTapeSong &song = form.Song();
+    switch (selection.Kind) {
+    case brSong:
+    case brStaves: {
+        TTapeClip &clip = SongBarsClip();
+        song.CopyBarsToClip(range.StartBar, range.Count, BarDialogMode(command, selection.Kind),
+                            selection.Kind == brSong, clip);
+        int arrangement = -1;
+        if (command == bcCopy && selection.Kind == brStaves && form.ScoreView())
+            if (TScoreData *score = SelectionScore(form, arrangement))
+                song.CopyArrangementRange(range.StartBar, range.Count, 23, *score, clip);
+        clip.ClipTicksPerQuarter = song.ppQTickerRes;
+        form.Host().EnableCommand("InsertMenu", clip.ClipLength > 0 && clip.HasContent());
+        break;
+    }
+    case brPart:
+        CopyPartRange(song, selection, range);
+        form.Host().EnableCommand("InsertMenu", PartClipboard->ClipLength > 0 && PartClipboard->ContentCount() > 0);
+        break;
+    case brStaff:
+        CopyStaves(form, selection, range, command == bcCopy ? 18 : 19);
+        form.Host().EnableCommand("InsertMenu", TrackRangeClipboard->HasContent());
+        break;
+    default:
+        break;
+    }
+}
+
+// The band bars the band dialog of a delete or a cut gives, deleted.
+void DeleteBandBars(TSongForm &form)
+{
+    int32_t first = 0;
+    if (const int32_t count = AskBandBars(form, 28, first); count > 0)
+        form.PushBarStep(DoBandBarsInsertDelete(form.Song(), 2, first, count));
+}
+
+// The range of the selection deleted, as a delete or the end of a cut.
+void DeleteSelectedRange(TSongForm &form, const TBarSelection &selection, const TSongBarRange &range)
+{
+    TTapeSong &song = form.Song();
+    switch (selection.Kind) {
+    case brSong:
+    case brStaves:
+        form.PushBarStep(DoRemoveBars(song, range.StartBar, range.Count));
+        break;
+    case brPart: {
+        TSongEdit edit(song, txDeleteRange);
+        DoDeletePartRange(edit.Record(), song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
+        form.CommitBarStep(edit);
+        break;
+    }
+    case brStaff:
+        form.DeleteStaffBars(selection.Score.StaffMode, selection.Score.FirstStaff, range.StartTick, range.Length,
+                             range.Count);
+        break;
+    default:
+        break;
+    }
 }
 
 }   // namespace
@@ -414,75 +494,22 @@ void TSongForm::CopyBars()
     TSongBarRange range;
     if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcCopy, selection.Kind), range))
         return;
-    switch (selection.Kind) {
-    case brSong:
-    case brStaves: {
-        TTapeClip &clip = SongBarsClip();
-        song.CopyBarsToClip(range.StartBar, range.Count, BarDialogMode(bcCopy, selection.Kind),
-                            selection.Kind == brSong, clip);
-        int arrangement = -1;
-        if (selection.Kind == brStaves && ScoreView())
-            if (TScoreData *score = SelectionScore(*this, arrangement))
-                song.CopyArrangementRange(range.StartBar, range.Count, 23, *score, clip);
-        clip.ClipTicksPerQuarter = song.ppQTickerRes;
-        host_.EnableCommand("InsertMenu", clip.ClipLength > 0 && clip.HasContent());
-        break;
-    }
-    case brPart:
-        CopyPartRange(song, selection, range);
-        host_.EnableCommand("InsertMenu", PartClipboard->ClipLength > 0 && PartClipboard->ContentCount() > 0);
-        break;
-    case brStaff:
-        CopyStaves(*this, selection, range, 18);
-        host_.EnableCommand("InsertMenu", TrackRangeClipboard->HasContent());
-        break;
-    default:
-        break;
-    }
+    CopySelectedRange(*this, selection, range, bcCopy);
 }
 
 void TSongForm::CutBars()
 {
     const TBarSelection selection = CurrentBarSelection(*this);
-    TTapeSong &song = Song();
     if (selection.Kind == brBand) {
         // Band bars cut are deleted; the band clip stays as it is.
-        int32_t first = 0;
-        if (const int32_t count = AskBandBars(*this, 28, first); count > 0)
-            PushBarStep(DoBandBarsInsertDelete(song, 2, first, count));
+        DeleteBandBars(*this);
         return;
     }
     TSongBarRange range;
     if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcCut, selection.Kind), range))
         return;
-    switch (selection.Kind) {
-    case brSong:
-    case brStaves: {
-        TTapeClip &clip = SongBarsClip();
-        song.CopyBarsToClip(range.StartBar, range.Count, BarDialogMode(bcCut, selection.Kind), selection.Kind == brSong,
-                            clip);
-        clip.ClipTicksPerQuarter = song.ppQTickerRes;
-        host_.EnableCommand("InsertMenu", clip.ClipLength > 0 && clip.HasContent());
-        PushBarStep(DoRemoveBars(song, range.StartBar, range.Count));
-        break;
-    }
-    case brPart: {
-        CopyPartRange(song, selection, range);
-        host_.EnableCommand("InsertMenu", PartClipboard->ClipLength > 0 && PartClipboard->ContentCount() > 0);
-        TSongEdit edit(song, txDeleteRange);
-        DoDeletePartRange(edit.Record(), song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
-        CommitBarStep(edit);
-        break;
-    }
-    case brStaff:
-        CopyStaves(*this, selection, range, 19);
-        host_.EnableCommand("InsertMenu", TrackRangeClipboard->HasContent());
-        DeleteStaffBars(selection.Score.StaffMode, selection.Score.FirstStaff, range.StartTick, range.Length,
-                        range.Count);
-        break;
-    default:
-        break;
-    }
+    CopySelectedRange(*this, selection, range, bcCut);
+    DeleteSelectedRange(*this, selection, range);
 }
 
 void TSongForm::DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t startTick, int32_t length, int32_t count)
@@ -494,13 +521,9 @@ void TSongForm::DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t start
     TScoreData *score = SelectionScore(*this, arrangement);
     if (!score)
         return;
-    TTapeSong &song = Song();
-    TSongEdit edit(song, txDeleteScoreBars);
-    for (const TPrintTrackObject *staff : SelectedStaves(*score, selection))
-        DoDeleteTrackRange(edit.Record(), song, staff->TrackNr, true, true, length, startTick, count);
-    // One staff's own symbols and free texts lose the bars with it.
-    if (staffMode == 1 && arrangement >= 0 && length > 0)
-        DoRemoveStaffSpan(edit.Record(), song, arrangement, length, startTick, firstStaff);
+    TSongEdit edit(Song(), txDeleteScoreBars);
+    DoDeleteStaffBars(edit.Record(), Song(), StaffTracks(*score, selection), arrangement, SelectedStaffIndex(selection),
+                      length, startTick, count);
     CommitBarStep(edit);
 }
 
@@ -680,33 +703,14 @@ void TSongForm::PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &p
 void TSongForm::DeleteBars()
 {
     const TBarSelection selection = CurrentBarSelection(*this);
-    TTapeSong &song = Song();
     if (selection.Kind == brBand) {
-        int32_t first = 0;
-        if (const int32_t count = AskBandBars(*this, 28, first); count > 0)
-            PushBarStep(DoBandBarsInsertDelete(song, 2, first, count));
+        DeleteBandBars(*this);
         return;
     }
     TSongBarRange range;
     if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcDelete, selection.Kind), range))
         return;
-    switch (selection.Kind) {
-    case brSong:
-    case brStaves:
-        PushBarStep(DoRemoveBars(song, range.StartBar, range.Count));
-        break;
-    case brPart: {
-        TSongEdit edit(song, txDeleteRange);
-        DoDeletePartRange(edit.Record(), song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
-        CommitBarStep(edit);
-        break;
-    }
-    case brStaff:
-        DeleteStaffBars(1, selection.Score.FirstStaff, range.StartTick, range.Length, range.Count);
-        break;
-    default:
-        break;
-    }
+    DeleteSelectedRange(*this, selection, range);
 }
 
 void TSongForm::InsertEmptyBars()
@@ -743,15 +747,12 @@ void TSongForm::InsertEmptyBars()
         if (!score)
             return;
         TSongEdit edit(song, txInsertScoreBars);
-        for (const TPrintTrackObject *staff : SelectedStaves(*score, selection))
-            DoInsertEmptyBarsInTrack(edit.Record(), song, staff->TrackNr, range.Length, range.StartTick, range.Count);
-        if (edit.Record().Items.Count() == 0) {
+        // The staff's symbols and free texts of the shown arrangement move with its bars.
+        if (!DoInsertStaffBars(edit.Record(), song, StaffTracks(*score, selection), arrangement,
+                               SelectedStaffIndex(selection), range.Length, range.StartTick, range.Count)) {
             ShowMessageBoxById(this, 12169, 12195, 0);
             return;
         }
-        // The staff's symbols and free texts of the shown arrangement move with its bars.
-        if (arrangement >= 0 && selection.Score.StaffMode == 1)
-            DoInsertStaffSpan(edit.Record(), song, arrangement, range.Length, range.StartTick, selection.Score.FirstStaff);
         CommitBarStep(edit);
         break;
     }
