@@ -34,8 +34,11 @@ std::string PageWord()
 {
     // The program's settings name its language; a tool without them reads
     // the word from the language file it loaded.
-    if (SettingsFile)
-        return SettingsFile->GetString(sidPageWord, PageWordOfLanguage(LayoutString(sidLanguageLetter)));
+    if (SettingsFile) {
+        const std::string language = PageWordOfLanguage(LayoutString(sidLanguageLetter));
+        const std::string word = SettingsFile->GetString(sidPageWord, language);
+        return IsLanguagePageWord(word) ? language : word;
+    }
     return Translate(PageWordText, "Seite");
 }
 

@@ -186,7 +186,8 @@ TEST_F(ShellTest, TheLanguageOfAFirstStartFollowsTheLocale)
 {
     for (const auto &[locale, letter] : {std::pair{QLocale::German, "d"}, {QLocale::French, "e"}, {QLocale::English, "e"}}) {
         QLocale::setDefault(QLocale(locale));
-        QDir(Home(".local/share/sonavia")).removeRecursively();
+        for (const char *folder : {".local/share/sonavia", ".config/sonavia"})
+            QDir(Home(folder)).removeRecursively();
         Start(false);
         EXPECT_EQ(SettingsFile->GetString(sidLanguageLetter, "?"), letter);
         // A language the user picked stays.

@@ -207,7 +207,7 @@ TEST_F(ShellTest, AFirstStartCopiesTheShippedGripLibrariesAndKeepsTheUsersOwn)
 TEST_F(ShellTest, TheFavouritesOfTheSettingsFolderServeWhenTheDataFolderHasNone)
 {
     Start(false);
-    WriteBytes(AppDataFolder + FavouritesFileName, "Old=/s/old.tsn\n");
+    WriteBytes(ConfigFolder + FavouritesFileName, "Old=/s/old.tsn\n");
     session_->LoadNotationLibraries();
     EXPECT_EQ(*session_->FavouritesList(), (TStyleDirList{{"Old", "/s/old.tsn", true, {}}}));
     // The data folder's own file wins once it exists; nothing is made there before.

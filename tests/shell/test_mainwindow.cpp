@@ -279,7 +279,7 @@ TEST_F(ShellTest, ASettingsFileThatCannotBeReadIsKeptAsideNamedInABoxAndReplaces
     session_->Library()->LibInfo = "The studio of the user";
     session_->SaveLibrary();
     const std::string library = session_->Library()->LibName;
-    const QString settings = ToQString(AppDataFolder + "Vanto7.cfd");
+    const QString settings = ToQString(ConfigFolder + "Vanto7.cfd");
     ASSERT_TRUE(CloseWindow());
     End();
     const std::string libraryBytes = ReadFileBytes(library);

@@ -182,7 +182,7 @@ TTextRoom TextRoom(QWidget *w)
 
 } // namespace
 
-std::vector<std::string> ReaderTroubles(QWidget &window)
+std::vector<std::string> ReaderTroubles(QWidget &window, bool listsNamed)
 {
     std::vector<std::string> found;
     for (QWidget *w : window.findChildren<QWidget *>()) {
@@ -195,7 +195,7 @@ std::vector<std::string> ReaderTroubles(QWidget &window)
         // A single "&" is a mnemonic mark a reader would speak.
         if (QString(name).replace(QLatin1String("&&"), QString()).contains(QLatin1Char('&')))
             found.push_back(NameOf(w) + " is read as \"" + name.toStdString() + "\"");
-        if (qobject_cast<QAbstractItemView *>(w) && name.trimmed().isEmpty())
+        if (listsNamed && qobject_cast<QAbstractItemView *>(w) && name.trimmed().isEmpty())
             found.push_back(NameOf(w) + " is a list without a name");
     }
     return found;

@@ -17,9 +17,9 @@ class QWidget;
 // contents its bar cannot reach. One line each, naming the control.
 std::vector<std::string> FitTroubles(QWidget &window, const QRect &screen);
 
-// What a screen reader would meet wrongly: a list without a name, a name
-// holding a mnemonic's "&". One line each, naming the control.
-std::vector<std::string> ReaderTroubles(QWidget &window);
+// What a screen reader would meet wrongly: a name holding a mnemonic's "&",
+// and with listsNamed a list without a name. One line each, naming the control.
+std::vector<std::string> ReaderTroubles(QWidget &window, bool listsNamed);
 
 // The contrast of a text or mark: its most contrasting pixel against the
 // same pixel drawn without it.

@@ -25,7 +25,8 @@ int main(int argc, char **argv)
     if (platform.isEmpty() || platform == "offscreen") {
         QFile screen(home.path() + "/screen.json");
         const bool doubled = qgetenv("SONAVIA_SWEEP_RATIO") == "2";
-        const QByteArray size = doubled ? R"("width": 1920, "height": 1080, "dpr": 2)"
+        // The platform takes the size in the windows' units: 1920 x 1080 pixels at 200 %.
+        const QByteArray size = doubled ? R"("width": 960, "height": 540, "dpr": 2)"
                                         : R"("width": 1280, "height": 800, "dpr": 1)";
         if (!screen.open(QIODevice::WriteOnly) ||
             screen.write(R"({"screens": [{"name": "Sweep", "x": 0, "y": 0, "logicalDpi": 96, "logicalBaseDpi": 96, )" +

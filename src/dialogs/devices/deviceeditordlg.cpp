@@ -26,6 +26,8 @@
 #include "song/instruments/instrlibfiles.h"
 #include "song/instruments/instrument.h"
 
+#include <QAbstractItemView>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,6 +136,16 @@ T_MIDIOutDlg::T_MIDIOutDlg(TOutDevice &device, TInstrLib &library, std::vector<m
     }
     for (TDeviceEditorPage *page : AllPages())
         page->InitPage();
+    // A list without a name of its own is read by the title of the box it sits in.
+    for (QAbstractItemView *list : findChildren<QAbstractItemView *>()) {
+        if (!list->accessibleName().isEmpty())
+            continue;
+        for (QWidget *up = list->parentWidget(); up && up != this; up = up->parentWidget())
+            if (auto *box = qobject_cast<QGroupBox *>(up); box && !box->title().isEmpty()) {
+                list->setAccessibleName(QString(box->title()).remove(QLatin1Char('&')));
+                break;
+            }
+    }
 
     SaveDevice = new TC2_TextBttn(this);
     SaveDevice->setObjectName(QStringLiteral("SaveDevice"));

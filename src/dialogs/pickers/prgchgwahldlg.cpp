@@ -155,6 +155,9 @@ void TPrgChgWahlDlg::FormCreate()
     Label1->setText(ToQString(TranslateE(8141) + ":"));
     Label3->setText(ToQString(TranslateE(8142) + ":"));
     InstrTitel->setText(ToQString(TranslateE(8143) + ":"));
+    DeviceListBox->setAccessibleName(ToQString(TranslateE(8141)));
+    FamilyListBox->setAccessibleName(ToQString(TranslateE(8142)));
+    InstrumentListBox->setAccessibleName(ToQString(TranslateE(8143)));
     InstrumentButton->SetCaption(TranslateE(8147));
     DrumButton->SetCaption(TranslateE(8148));
     OKBtn->SetCaption(TranslateE(7100));

@@ -487,7 +487,7 @@ int TScoreEditorForm::GetExportPageNumber(int activeTab)
     } else if (count >= 2) {
         TExportPageDlg dialog(this);
         for (int i = 1; i <= count; ++i)
-            dialog.ListBox1->addItem(QStringLiteral("%1. Seite").arg(i));
+            dialog.ListBox1->addItem(ToQString(Translate(6002, "Seite")) + QStringLiteral(" %1").arg(i));
         if (activeTab != -1 && activeTab >= 1 && dialog.ListBox1->count() >= activeTab)
             dialog.ListBox1->setCurrentRow(activeTab - 1);
         const int result = Menus().RunPageDialog ? Menus().RunPageDialog(dialog) : dialog.exec();

@@ -205,8 +205,9 @@ void TOption_General_Frame::Retranslate()
     AutoSaveMinLabel->setText(OptionText(1543));
     SaveLocationLabel->setText(OptionText(1544, ":"));
     BackGroundCheckBox->setText(OptionText(1536, ":"));
-    AutoSaveLocationBttn->setAccessibleName(OptionText(1544));
-    BackGroundLoadBttn->setAccessibleName(OptionText(1536));
+    // The label's mnemonic is no part of the name a reader speaks.
+    AutoSaveLocationBttn->setAccessibleName(OptionText(1544).remove(QLatin1Char('&')));
+    BackGroundLoadBttn->setAccessibleName(OptionText(1536).remove(QLatin1Char('&')));
 }
 
 void TOption_General_Frame::LoadFromWork()

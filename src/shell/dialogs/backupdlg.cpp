@@ -62,7 +62,7 @@ std::vector<TBackupRow> BackupFileRows()
         {"Vanto7.cfd", 7861, "Settings of the program", {settings + "Vanto7.cfd"}},
         {FileNameOf(guitar), 7862, "Guitar chord symbol library", {guitar}},
         {FileNameOf(ukulele), 7863, "Ukulele chord symbol library", {ukulele}},
-        {FavouritesFileName, 7864, "Favourites chosen by the user", {data + FavouritesFileName}},
+        {FavouritesFileName, 7864, "Favourites chosen by the user", {data + FavouritesFileName, settings + FavouritesFileName}},
         {std::string(FileHistoryName), 7865, "Files opened last",
          {settings + std::string(FileHistoryName)}},
         {"Layout.ini", 7866, "Layouts of the user", {data + "Layout.ini"}},

@@ -314,7 +314,7 @@ void TProgramSession::LoadNotationLibraries()
         }
     notationNotices_ = ::LoadNotationLibraries();
     notationNotices_.insert(notationNotices_.end(), copyNotices.begin(), copyNotices.end());
-    for (std::string &notice : LoadStyleLists(DataFolder, AppDataFolder, ProgramFolder, styleDirList_, favouritesList_))
+    for (std::string &notice : LoadStyleLists(DataFolder, ConfigFolder, ProgramFolder, styleDirList_, favouritesList_))
         notationNotices_.push_back(std::move(notice));
     notationLoaded_ = true;
 }
