@@ -9,6 +9,8 @@
 // EditViewsNoteInserted: the same for a note inserted into the part (and
 // deleted again on the next round).
 //
+// Argument 1: the tape view's event list open as well, on the edited part.
+//
 // Goal: the commit until every view has rebuilt and painted within a frame
 // (16 ms) at the 90th percentile (counter p90_ms).
 #include "benchapp.h"
@@ -19,6 +21,7 @@
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
 #include "scoreeditor/page/scoreeditor.h"
+#include "sequencer/eventlist/eventform.h"
 #include "sequencer/noteeditor/editorform.h"
 #include "sequencer/noteeditor/multigridform.h"
 #include "sequencer/notegridundo.h"
@@ -92,6 +95,7 @@ struct TAllViews {
         if (!RegisterBenchFonts())
             throw std::runtime_error("no music fonts");
         RegisterTapeScorePanel();
+        RegisterEventListPanel();
         TOpenedFile opened = OpenAnyFile(std::string(SONAVIA_BENCH_SCORES_DIR) + "/concerto_for_orchestra_1.mid");
         Song = std::move(opened.Song);
         TickerResolution.SetPPQ(Song->ppQTickerRes);
@@ -191,6 +195,31 @@ TAllViews &Views()
     return BenchFixture<TAllViews>();
 }
 
+// The event list open beside the other views while the run lasts.
+class TEventListShown {
+public:
+    TEventListShown(TAllViews &views, bool shown) : views_(views), shown_(shown)
+    {
+        if (shown_) {
+            views_.Tape->ShowEventList(true, false);
+            if (!views_.Tape->EventList())
+                throw std::runtime_error("the event list did not open");
+            QApplication::processEvents();
+        }
+    }
+    ~TEventListShown()
+    {
+        if (shown_) {
+            views_.Tape->HideEventList(true);
+            QApplication::processEvents();
+        }
+    }
+
+private:
+    TAllViews &views_;
+    bool shown_;
+};
+
 // The step committed as the note editor commits it, then the event loop run
 // once: what it delivers includes the paints the rebuilt views asked for.
 void CommitAndShow(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record)
@@ -226,6 +255,7 @@ private:
 void RunVelocity(benchmark::State &state)
 {
     TAllViews &v = Views();
+    const TEventListShown eventList(v, state.range(0) != 0);
     auto note = v.FirstNote();
     const uint8_t velocities[2] = {uint8_t(note->Velocity == 40 ? 41 : 40), note->Velocity};
     int round = 0;
@@ -245,6 +275,7 @@ void RunVelocity(benchmark::State &state)
 void RunInsert(benchmark::State &state)
 {
     TAllViews &v = Views();
+    const TEventListShown eventList(v, state.range(0) != 0);
     auto note = v.FirstNote();
     note->Key = v.UnusedKey();
     bool inserted = false;
@@ -274,5 +305,5 @@ static void EditViewsNoteInserted(benchmark::State &state)
     editviews::RunInsert(state);
 }
 
-BENCHMARK(EditViewsVelocity)->Unit(benchmark::kMillisecond);
-BENCHMARK(EditViewsNoteInserted)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditViewsVelocity)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditViewsNoteInserted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -133,12 +133,15 @@ void ImportMidiFile(benchmark::State &state)
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
+// Each size runs for a second at least: a single round of the largest sizes
+// mostly times the first touch of fresh memory.
 BENCHMARK(ImportMidiFile)
     ->Arg(250'000)
     ->Arg(500'000)
     ->Arg(1'000'000)
     ->Arg(2'000'000)
     ->Complexity(benchmark::oN)
+    ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond);
 
 // Only the decoding: delta times, running status and data bytes of every

@@ -19,11 +19,13 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/collections.h"
+#include "song/events/counters.h"
 #include "support/songtext.h"
 #include "document/files/songfile.h"
 #include "mididevices/songplaysnapshot.h"
 
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QListView>
 #include <QTest>
 #include <QTimer>
@@ -636,4 +638,57 @@ TEST_F(EventFormTest, AnEditElsewhereKeepsTheCurrentRowWithinTheList)
     ASSERT_TRUE(edit.Commit());
     EXPECT_EQ(int(form_->Rows().size()), last - 1);
     EXPECT_EQ(form_->CurrentRow(), last - 2) << "the remembered row was past the end: the last row";
+}
+
+// Paint regions a widget receives.
+class TPaintRegions : public QObject {
+public:
+    explicit TPaintRegions(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(EventFormTest, AnEditThatKeepsTheRowsDrawsOnlyTheRowsItChanged)
+{
+    const auto sysexRow = [&](int32_t tick) {
+        const auto &rows = form_->Rows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].Sysex && rows[i].Tick == tick)
+                return int(i);
+        return -1;
+    };
+    const int changed = sysexRow(384 + 440);
+    ASSERT_GE(changed, 2);
+    QListView &list = *form_->ListBox();
+    TPaintRegions paints(list.viewport());
+    form_->show();
+    form_->SelectRows({changed - 1}, changed - 1);
+    list.scrollTo(list.model()->index(changed, 0));
+    QTRY_VERIFY(!paints.Painted.isEmpty());
+    const int top = form_->TopRow();
+    ASSERT_TRUE(list.viewport()->rect().contains(list.visualRect(list.model()->index(changed, 0))));
+    paints.Painted = {};
+    const size_t count = form_->Rows().size();
+    // The system exclusive message at 440 becomes one byte longer: the same rows, one shown otherwise.
+    TSysexCounter &first = *PartA(*song_).Sysex->Entry(0);
+    std::unique_ptr<TCounter> longer = PartA(*song_).Sysex->Entry(1)->CreateAt(first.Tick);
+    TSongEdit edit(*song_, 13351);
+    edit.Add(DoSysexEdit(*song_, 3, 0, dynamic_cast<TSysexCounter &>(*longer), &PartA(*song_), 1));
+    ASSERT_TRUE(edit.Commit());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form_->Rows().size(), count);
+    EXPECT_TRUE(form_->Rows() == BuildEventRows(*song_, form_->Filters()).Rows) << "the rows of a fresh build";
+    EXPECT_EQ(form_->CurrentRow(), changed - 1);
+    EXPECT_EQ(form_->SelectedRows(), std::vector<int>{changed - 1});
+    EXPECT_EQ(form_->TopRow(), top);
+    QTRY_VERIFY(!paints.Painted.isEmpty());
+    EXPECT_TRUE(list.visualRect(list.model()->index(changed, 0)).contains(paints.Painted.boundingRect()))
+        << "drawn again: only the changed row";
 }

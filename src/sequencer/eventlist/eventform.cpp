@@ -403,12 +403,31 @@ void TEventForm::HearChange(const TSongChange &change)
     RefreshList();
 }
 
-void TEventForm::BuildRows()
+bool TEventForm::BuildRows(bool changedOnly)
 {
     const bool wasSelecting = selecting_;
     selecting_ = true;
     if (song_) {
         TEventRows built = BuildEventRows(*song_, Filters());
+        if (changedOnly && built.Rows.size() == rows_.size()) {
+            // As many rows as before: only those that show something else are drawn again.
+            size_t first = 0, last = rows_.size();
+            while (first < last && rows_[first] == built.Rows[first])
+                ++first;
+            while (last > first && rows_[last - 1] == built.Rows[last - 1])
+                --last;
+            rows_ = std::move(built.Rows);
+            partCount_ = built.PartCount;
+            firstTrack_ = built.FirstTrack;
+            // The list view would draw every row again for a changed range.
+            if (last - first > ChangedRowsOneByOne)
+                list_->viewport()->update();
+            else
+                for (size_t row = first; row < last; ++row)
+                    list_->viewport()->update(list_->visualRect(model_->index(int(row))));
+            selecting_ = wasSelecting;
+            return true;
+        }
         rows_ = std::move(built.Rows);
         partCount_ = built.PartCount;
         firstTrack_ = built.FirstTrack;
@@ -421,6 +440,7 @@ void TEventForm::BuildRows()
     // Laid out now, so that the scroll position and current row can be set at once.
     list_->doItemsLayout();
     selecting_ = wasSelecting;
+    return false;
 }
 
 void TEventForm::RebuildList()
@@ -474,9 +494,12 @@ void TEventForm::RefreshList()
 {
     const int item = CurrentRow();
     const int top = TopRow();
-    BuildRows();
+    // Rows kept in the model keep their selection, current row and scroll position.
+    const bool kept = BuildRows(true);
+    if (kept && item < 0)
+        list_->selectionModel()->clearSelection();
     UpdateCountAndButtons();
-    if (rows_.empty())
+    if (kept || rows_.empty())
         return;
     if (item >= 0)
         SelectOnly(std::min(item, int(rows_.size()) - 1));

@@ -189,7 +189,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void BuildRows();
+    // changedOnly: after a change to the song, the rows kept as they were
+    // are not drawn again; true when the model kept its rows (as many as
+    // before), with their selection and scroll position.
+    bool BuildRows(bool changedOnly = false);
+    // Up to this many changed rows are drawn again one by one.
+    static constexpr size_t ChangedRowsOneByOne = 64;
     int LayoutFilterBoxes(int width);
     double scale_ = 1;   // the panels' growth with the font
     void UpdateCountAndButtons();

@@ -60,6 +60,7 @@ struct TEditObj {
     int32_t Length = 0;
     std::string Shown;
 
+    bool operator==(const TEditObj &) const = default;
     bool IsTempo() const { return Kind == erChannel && !Part && Status == 16; }
     bool IsNoteKind() const { return Kind == erNote || Kind == erLoneOff || Kind == erLoneOn; }
 };
