@@ -2008,72 +2008,44 @@ void ClearPendingUnprinted(const TRegisterCollection &arrangements, TPendingTrac
 void ApplyScoreTrackSettings(const TScoreData &workScore, TTapeSong &song, bool lineEditor)
 {
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        song.Track(t)->ShowInMainScore = false;
+        ApplyScoreTrackSettings(workScore, *song.Track(t), lineEditor);
+}
+
+void ApplyScoreTrackSettings(const TScoreData &workScore, TTrackHeader &track, bool lineEditor)
+{
+    track.ShowInMainScore = false;
     const TPrintTrackList &list = *workScore.PrintSection->PrintTrackList;
     for (int i = 0; i < list.Count(); ++i) {
         const TPrintTrackObject &p = *list.Track(i);
-        TTrackHeader *track = song.Track(p.TrackNr);
-        if (!track)
+        if (p.TrackNr < 1 || p.TrackNr > TTapeSong::TrackCount)
             throw ERangeError("Print track of track " + std::to_string(p.TrackNr) + " outside 1..64");
-        track->ShowInMainScore = true;
-        track->KeyTyp = p.KeyType;
-        track->SplitKey = p.SplitKey;
-        track->Transpose = p.Transpose;
-        track->ChordsOn = p.Chords;
-        track->LyricsOn = p.Lyrics;
+        if (p.TrackNr != track.TrackNr)
+            continue;
+        track.ShowInMainScore = true;
+        track.KeyTyp = p.KeyType;
+        track.SplitKey = p.SplitKey;
+        track.Transpose = p.Transpose;
+        track.ChordsOn = p.Chords;
+        track.LyricsOn = p.Lyrics;
         if (lineEditor) {
-            track->yFirst = p.LEyFirst;
-            track->yNext = p.LEyNext;
-            track->ySec = p.LEySec;
-            track->yText = p.LEyText;
-            track->yChord = p.LeyChord;
+            track.yFirst = p.LEyFirst;
+            track.yNext = p.LEyNext;
+            track.ySec = p.LEySec;
+            track.yText = p.LEyText;
+            track.yChord = p.LeyChord;
         } else {
-            track->yFirst = p.yFirst;
-            track->yNext = p.yNext;
-            track->ySec = p.ySec;
-            track->yText = p.yText;
-            track->yChord = p.yChord;
+            track.yFirst = p.yFirst;
+            track.yNext = p.yNext;
+            track.ySec = p.ySec;
+            track.yText = p.yText;
+            track.yChord = p.yChord;
         }
-        track->MapNr = p.NoteMap && p.LegacyMapId != -1 ? p.LegacyMapId : -1;
-        track->ShowNoteType = p.ShowNoteSymb;
-        track->FromLastLine = p.FromLast;
-        track->ToNextLine = p.ToNext;
-        track->SmallNoten = p.SmallNote;
-        track->ShowSingleNoten = p.SingleNote;
-    }
-}
-
-TScoreTrackFieldsKept::TScoreTrackFieldsKept(TTapeSong &song) : song_(song)
-{
-    kept_.reserve(song.Tracks.size());
-    for (const auto &t : song.Tracks)
-        kept_.push_back({t->ShowInMainScore, t->ChordsOn, t->LyricsOn, t->FromLastLine, t->ToNextLine, t->SmallNoten,
-                         t->ShowSingleNoten, t->KeyTyp, t->SplitKey, t->ShowNoteType, t->Transpose, t->yFirst,
-                         t->yNext, t->ySec, t->yText, t->yChord, t->MapNr});
-}
-
-TScoreTrackFieldsKept::~TScoreTrackFieldsKept()
-{
-    for (size_t i = 0; i < kept_.size() && i < song_.Tracks.size(); ++i) {
-        TTrackHeader &t = *song_.Tracks[i];
-        const TFields &f = kept_[i];
-        t.ShowInMainScore = f.ShowInMainScore;
-        t.ChordsOn = f.ChordsOn;
-        t.LyricsOn = f.LyricsOn;
-        t.FromLastLine = f.FromLastLine;
-        t.ToNextLine = f.ToNextLine;
-        t.SmallNoten = f.SmallNoten;
-        t.ShowSingleNoten = f.ShowSingleNoten;
-        t.KeyTyp = f.KeyTyp;
-        t.SplitKey = f.SplitKey;
-        t.ShowNoteType = f.ShowNoteType;
-        t.Transpose = f.Transpose;
-        t.yFirst = f.yFirst;
-        t.yNext = f.yNext;
-        t.ySec = f.ySec;
-        t.yText = f.yText;
-        t.yChord = f.yChord;
-        t.MapNr = f.MapNr;
+        track.MapNr = p.NoteMap && p.LegacyMapId != -1 ? p.LegacyMapId : -1;
+        track.ShowNoteType = p.ShowNoteSymb;
+        track.FromLastLine = p.FromLast;
+        track.ToNextLine = p.ToNext;
+        track.SmallNoten = p.SmallNote;
+        track.ShowSingleNoten = p.SingleNote;
     }
 }
 

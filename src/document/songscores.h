@@ -165,24 +165,8 @@ void ClearPendingUnprinted(const TRegisterCollection &arrangements, TPendingTrac
 // outside 1..64 throws ERangeError.
 void ApplyScoreTrackSettings(const TScoreData &workScore, TTapeSong &song, bool lineEditor);
 
-// Keeps the track fields ApplyScoreTrackSettings writes and puts them back
-// when it goes: a writer applies the settings for as long as it writes.
-class TScoreTrackFieldsKept {
-public:
-    explicit TScoreTrackFieldsKept(TTapeSong &song);
-    ~TScoreTrackFieldsKept();
-    TScoreTrackFieldsKept(const TScoreTrackFieldsKept &) = delete;
-    TScoreTrackFieldsKept &operator=(const TScoreTrackFieldsKept &) = delete;
-
-private:
-    struct TFields {
-        bool ShowInMainScore, ChordsOn, LyricsOn, FromLastLine, ToNextLine, SmallNoten, ShowSingleNoten;
-        uint8_t KeyTyp, SplitKey, ShowNoteType;
-        int32_t Transpose, yFirst, yNext, ySec, yText, yChord, MapNr;
-    };
-    TTapeSong &song_;
-    std::vector<TFields> kept_;
-};
+// The same for one track, a track header or a writer's copy of one.
+void ApplyScoreTrackSettings(const TScoreData &workScore, TTrackHeader &track, bool lineEditor);
 
 // Sets BrindoSong when a meta text contains "Brindo" in any case.
 void DetectBrindoSong(TTapeSong &song);
