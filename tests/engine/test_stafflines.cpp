@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QTransform>
 
@@ -100,6 +101,9 @@ TEST(StaffLines, TheLinesOfAStaffStayApartOnAZoomedScreen)
         }
         const QRect ink = InkBox(image);
         ASSERT_FALSE(ink.isEmpty());
+        const QString folder = QDir::temp().filePath("sonavia-paint");
+        QDir().mkpath(folder);
+        image.copy(ink).save(QDir(folder).filePath(QString("staff_lines_%1.png").arg(scale)));
         // The column of the staff alone: the fewest inked rows in the
         // middle of the staff's width.
         int column = -1, fewest = INT_MAX;

@@ -138,6 +138,13 @@ bool IsVectorEngine(const QPaintEngine *engine)
     return engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::SVG);
 }
 
+// Whether the painter's transform draws a unit smaller than a pixel.
+bool ShrinksBelowPixels(const QPainter &painter)
+{
+    const QTransform &t = painter.worldTransform();
+    return std::abs(t.m11()) + std::abs(t.m21()) < 1.0 || std::abs(t.m22()) + std::abs(t.m12()) < 1.0;
+}
+
 void SetRenderHint(QPainter &painter, QPainter::RenderHint hint, bool on)
 {
     if (painter.testRenderHint(hint) != on)
@@ -677,6 +684,14 @@ void TDevice_Canvas::RasterLine(QPainter &painter, int32_t x1, int32_t y1, int32
         return;
     }
     const QColor colour = pen.color();
+    // Shrunk by the painter's transform (a page on screen at a small zoom), a
+    // one-pixel run could fall between pixel centres and vanish: the line
+    // stays a pixel wide.
+    if (!IsVectorEngine(painter.paintEngine()) && ShrinksBelowPixels(painter)) {
+        StrokeLine(painter, Cache().PenOf(colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin, true),
+                   QLineF(x1, y1, x2, y2));
+        return;
+    }
     if (x1 == x2 || y1 == y2) {
         FillBox(painter, ThinLineRun(x1, y1, x2, y2), colour);
         return;
