@@ -419,7 +419,7 @@ private:
     using TKeyCounts = std::array<int64_t, 12>;
     TKeyCounts PartKeyCounts(const TMidiCounterColl &notes);
     void RecordNoteSpace(TBarNotes &bar, std::vector<TSpaceNeed> &space, uint8_t staffType) const;
-    void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
+    void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar);
     // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
     // Brindo staff) and the song's karaoke texts (kind 50).
     void MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
