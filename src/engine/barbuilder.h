@@ -375,13 +375,13 @@ private:
     // Sets the build cursor to the bar and empties its entries.
     void BeginBar(TPageLineObject &line, TBarInfoObject &bar, int barIndex);
     // Adds the space a staff's notes need to the bar, and its track's symbols'.
-    void AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, int barIndex, int32_t scoreBar);
+    void AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, int32_t scoreBar);
     // Whether a staff's own symbols set bar settings in the bars: those
     // decide what the staves after it show, so its staves are built in order.
     static bool StaffSettingsIn(const TPageLineObject &line, int32_t firstBar, int32_t lastBar);
     // Once the staves' space is added: the bar's entry widths, its texts and
     // the song's symbols.
-    void FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfoObject &bar, int barIndex, int32_t scoreBar,
+    void FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfoObject &bar, int32_t scoreBar,
                    int32_t firstBar);
     // Builds bars firstBar..lastBar with each staff's bars on one thread, the
     // staves on the workers' threads: as the bars are built one after another.

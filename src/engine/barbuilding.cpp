@@ -366,7 +366,7 @@ void TBarBuilder::BeginBar(TPageLineObject &line, TBarInfoObject &bar, int barIn
         bar.ShowClef = 1;
 }
 
-void TBarBuilder::AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, int barIndex, int32_t scoreBar)
+void TBarBuilder::AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, int32_t scoreBar)
 {
     if (!staffBar.Staff)
         return;
@@ -400,8 +400,8 @@ bool TBarBuilder::StaffSettingsIn(const TPageLineObject &line, int32_t firstBar,
     return false;
 }
 
-void TBarBuilder::FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfoObject &bar, int barIndex,
-                            int32_t scoreBar, int32_t firstBar)
+void TBarBuilder::FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfoObject &bar, int32_t scoreBar,
+                            int32_t firstBar)
 {
     uint8_t lastStaffType = 0;
     for (int m = 0; m < line.StaffCount(); ++m)
@@ -460,11 +460,11 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
                 taken = TakeBarAfterLine(work[size_t(m)], *line.Staff(m), m);
             if (!taken)
                 BuildStaffBar(work[size_t(m)], m, barIndex, s);
-            AddStaffSpace(work[size_t(m)], bar, barIndex, s);
+            AddStaffSpace(work[size_t(m)], bar, s);
             if (recordInto_)
                 RecordStaffBar(work[size_t(m)], m, barIndex);
         }
-        FinishBar(canvas, line, bar, barIndex, s, firstBar);
+        FinishBar(canvas, line, bar, s, firstBar);
     }
     CurrentLine = nullptr;
     CurrentStaff = -1;
@@ -514,11 +514,11 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
         BarPosition = step.Index == 0 ? bpFirst : step.Index == line.Bars->Count() - 1 ? bpLast : bpMiddle;
         for (int m = 0; m < staves; ++m) {
             TStaffBar &staffBar = step.Work[size_t(m)];
-            AddStaffSpace(staffBar, *step.Bar, step.Index, step.ScoreBar);
+            AddStaffSpace(staffBar, *step.Bar, step.ScoreBar);
             if (recordInto_)
                 RecordStaffBar(staffBar, m, step.Index);
         }
-        FinishBar(canvas, line, *step.Bar, step.Index, step.ScoreBar, firstBar);
+        FinishBar(canvas, line, *step.Bar, step.ScoreBar, firstBar);
     }
 }
 
