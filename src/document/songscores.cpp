@@ -752,6 +752,29 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
                         chords.erase(chords.begin() + 1, chords.end());
                     }
                 }
+                // Chords struck together whose keys interleave are one chord:
+                // two voices crossing at one onset read as a tangle.
+                const auto range = [&](const TChord &c) {
+                    int low = 127, high = 0;
+                    for (size_t k = c.Begin; k < c.End; ++k)
+                        low = std::min<int>(low, group[k].Key), high = std::max<int>(high, group[k].Key);
+                    return std::pair(low, high);
+                };
+                for (size_t a = 0; a + 1 < chords.size();) {
+                    size_t b = a + 1;
+                    const auto [lowA, highA] = range(chords[a]);
+                    for (; b < chords.size(); ++b) {
+                        const auto [lowB, highB] = range(chords[b]);
+                        if (lowA < highB && lowB < highA)
+                            break;
+                    }
+                    if (b == chords.size()) {
+                        ++a;
+                        continue;
+                    }
+                    chords[a].End = chords[b].End;
+                    chords.erase(chords.begin() + std::ptrdiff_t(a) + 1, chords.begin() + std::ptrdiff_t(b) + 1);
+                }
                 // Higher chords first: they take the upper voices.
                 for (TChord &chord : chords)
                     for (size_t k = chord.Begin; k < chord.End; ++k)
@@ -1197,12 +1220,23 @@ bool StaffLineKeys(uint8_t type, int &lowest, int &highest)
     }
 }
 
-// The beat of the bar at tick that beams group: its start and length.
+// The beat of the bar at tick that beams group: its start and length. Bars
+// counted in eighths or shorter beam three of them together where the
+// numerator is a multiple of three (a 3/8 bar's sixteenths are one group),
+// else by quarters or pairs, as the score draws the beams.
 std::pair<int32_t, int32_t> BeamBeatAt(const TTaktArtListe &map, int32_t tick)
 {
     int32_t bar = 1, barStart = 0;
     map.TickToBar(tick, bar, barStart);
-    const int32_t beat = std::max(1, ClefBarOf(map, bar).Beat);
+    const int32_t quarter = std::max(1, map.TicksPerQuarter());
+    int32_t beat = quarter;
+    if (const TTaktArtFeld *field = map.FieldAtTick(barStart);
+        field && field->Denominator > 4 && field->Numerator > 0) {
+        const int32_t unit = std::max(1, 4 * quarter / field->Denominator);
+        beat = field->Numerator % 3 == 0                                          ? 3 * unit
+               : quarter % unit == 0 && (field->Numerator * unit) % quarter == 0 ? quarter
+                                                                                  : 2 * unit;
+    }
     return {barStart + (tick - barStart) / beat * beat, beat};
 }
 
@@ -1384,8 +1418,23 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
                 const int middle = (notes[first].Lowest + notes[first].Highest) / 2;
                 const int steps = (extreme - 12 * up - middle) * 7 / 12;
                 const int32_t y = up > 0 ? std::min(-50, 30 - 10 * steps - 40) : std::max(110, 30 - 10 * steps + 60);
-                printTrack.TrackGraficList->AddSymbol(notes[first].On, y, 0, up > 0 ? 186 : 187,
-                                                      std::max(1, end - 1 - notes[first].On), 0, 0, 0, nullptr);
+                // A run struck a little before a bar line (or held a little
+                // past one) is written from (to) the bar line: its line never
+                // hangs as a stub at the end (start) of a system.
+                const int32_t sixteenth = std::max(1, map.TicksPerQuarter() / 4);
+                const auto nearBarLine = [&](int32_t tick) {
+                    int32_t barNr = 1, barStart = 0;
+                    map.TickToBar(tick, barNr, barStart);
+                    const int32_t next = map.BarToTick(std::min(barNr + 1, TTaktArtListe::BarLimit - 1));
+                    return tick - barStart < sixteenth ? barStart : next - tick < sixteenth ? next : tick;
+                };
+                int32_t start = notes[first].On;
+                if (const int32_t snapped = nearBarLine(start); snapped > start)
+                    start = snapped;
+                if (const int32_t snapped = nearBarLine(end); snapped < end && snapped > start)
+                    end = snapped;
+                printTrack.TrackGraficList->AddSymbol(start, y, 0, up > 0 ? 186 : 187, std::max(1, end - 1 - start), 0,
+                                                      0, 0, nullptr);
             }
             i = std::max(after, i + 1);
         }

@@ -375,13 +375,13 @@ private:
     // Sets the build cursor to the bar and empties its entries.
     void BeginBar(TPageLineObject &line, TBarInfoObject &bar, int barIndex);
     // Adds the space a staff's notes need to the bar, and its track's symbols'.
-    void AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, int barIndex, int32_t scoreBar);
+    void AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, int32_t scoreBar);
     // Whether a staff's own symbols set bar settings in the bars: those
     // decide what the staves after it show, so its staves are built in order.
     static bool StaffSettingsIn(const TPageLineObject &line, int32_t firstBar, int32_t lastBar);
     // Once the staves' space is added: the bar's entry widths, its texts and
     // the song's symbols.
-    void FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfoObject &bar, int barIndex, int32_t scoreBar,
+    void FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfoObject &bar, int32_t scoreBar,
                    int32_t firstBar);
     // Builds bars firstBar..lastBar with each staff's bars on one thread, the
     // staves on the workers' threads: as the bars are built one after another.
@@ -419,7 +419,7 @@ private:
     using TKeyCounts = std::array<int64_t, 12>;
     TKeyCounts PartKeyCounts(const TMidiCounterColl &notes);
     void RecordNoteSpace(TBarNotes &bar, std::vector<TSpaceNeed> &space, uint8_t staffType) const;
-    void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar, bool firstOnLine);
+    void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar);
     // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
     // Brindo staff) and the song's karaoke texts (kind 50).
     void MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,

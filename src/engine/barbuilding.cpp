@@ -366,7 +366,7 @@ void TBarBuilder::BeginBar(TPageLineObject &line, TBarInfoObject &bar, int barIn
         bar.ShowClef = 1;
 }
 
-void TBarBuilder::AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, int barIndex, int32_t scoreBar)
+void TBarBuilder::AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, int32_t scoreBar)
 {
     if (!staffBar.Staff)
         return;
@@ -376,7 +376,7 @@ void TBarBuilder::AddStaffSpace(const TStaffBar &staffBar, TBarInfoObject &bar, 
     // The print track's own symbols carry song ticks, as they are painted.
     const TPrintTrackObject &track = *staffBar.Staff->PrintTrack;
     if (track.TrackGraficList && track.TrackGraficList->Count() > 0)
-        ApplySymbolSpacing(*track.TrackGraficList, 0, scoreBar == 1, barIndex == 0);
+        ApplySymbolSpacing(*track.TrackGraficList, 0, scoreBar == 1);
 }
 
 bool TBarBuilder::StaffSettingsIn(const TPageLineObject &line, int32_t firstBar, int32_t lastBar)
@@ -400,8 +400,8 @@ bool TBarBuilder::StaffSettingsIn(const TPageLineObject &line, int32_t firstBar,
     return false;
 }
 
-void TBarBuilder::FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfoObject &bar, int barIndex,
-                            int32_t scoreBar, int32_t firstBar)
+void TBarBuilder::FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfoObject &bar, int32_t scoreBar,
+                            int32_t firstBar)
 {
     uint8_t lastStaffType = 0;
     for (int m = 0; m < line.StaffCount(); ++m)
@@ -413,7 +413,7 @@ void TBarBuilder::FinishBar(TWOX_Canvas *canvas, TPageLineObject &line, TBarInfo
         MeasureBarTexts(canvas, line);
         bar.Texts.ClearItems();
         if (setup_.Symbols)
-            ApplySymbolSpacing(*setup_.Symbols, 0, scoreBar == 1, barIndex == 0);
+            ApplySymbolSpacing(*setup_.Symbols, 0, scoreBar == 1);
     } else if (setup_.ViewMode != vmBandSheet && setup_.ViewMode != vmStrip && scoreBar == firstBar) {
         bar.Lead = setup_.LineStartWidth;
     }
@@ -460,11 +460,11 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
                 taken = TakeBarAfterLine(work[size_t(m)], *line.Staff(m), m);
             if (!taken)
                 BuildStaffBar(work[size_t(m)], m, barIndex, s);
-            AddStaffSpace(work[size_t(m)], bar, barIndex, s);
+            AddStaffSpace(work[size_t(m)], bar, s);
             if (recordInto_)
                 RecordStaffBar(work[size_t(m)], m, barIndex);
         }
-        FinishBar(canvas, line, bar, barIndex, s, firstBar);
+        FinishBar(canvas, line, bar, s, firstBar);
     }
     CurrentLine = nullptr;
     CurrentStaff = -1;
@@ -514,11 +514,11 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
         BarPosition = step.Index == 0 ? bpFirst : step.Index == line.Bars->Count() - 1 ? bpLast : bpMiddle;
         for (int m = 0; m < staves; ++m) {
             TStaffBar &staffBar = step.Work[size_t(m)];
-            AddStaffSpace(staffBar, *step.Bar, step.Index, step.ScoreBar);
+            AddStaffSpace(staffBar, *step.Bar, step.ScoreBar);
             if (recordInto_)
                 RecordStaffBar(staffBar, m, step.Index);
         }
-        FinishBar(canvas, line, *step.Bar, step.Index, step.ScoreBar, firstBar);
+        FinishBar(canvas, line, *step.Bar, step.ScoreBar, firstBar);
     }
 }
 
@@ -1753,16 +1753,22 @@ void TBarBuilder::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &t
     }
 }
 
-void TBarBuilder::ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar,
-                                    bool firstOnLine)
+void TBarBuilder::ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar)
 {
     TBarInfoObject &bar = *CurrentBar;
     for (int i = 0; i < list.Count(); ++i) {
         TGraficCharCounter &symbol = *list.Entry(i);
         const int32_t tick = symbol.Tick + tickOffset;
-        // A clef change where the line starts is drawn in its header.
-        if (firstOnLine && tick == bar.StartTick && (symbol.Char == 157 || symbol.Char == 158))
-            continue;
+        // A clef change where a bar starts stands before its bar line, at the
+        // end of the bar before (where the line starts, in its header too).
+        if (symbol.Char == 157 || symbol.Char == 158) {
+            if (tick == bar.StartTick)
+                continue;
+            if (tick == bar.EndTick()) {
+                bar.AddClefChangeAtEnd();
+                continue;
+            }
+        }
         if (tick >= bar.StartTick && tick < bar.EndTick())
             bar.ApplySpacingSymbol(symbol, firstScoreBar, false);
     }

@@ -89,8 +89,9 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
     const TPrintSectionData *section = v.Section;
     for (int i = first; i < list.Count() && list.Entry(i)->Tick <= v.EndTick; ++i) {
         TGraficCharCounter &e = *list.Entry(i);
-        // A clef change where a line starts is the clef of the line's header.
-        if ((e.Char == 157 || e.Char == 158) && call.Position == bpFirst && e.Tick == bar.StartTick)
+        // A clef change where a bar starts stands at the end of the bar before
+        // (where a line starts, it is the clef of the line's header).
+        if ((e.Char == 157 || e.Char == 158) && e.Tick == bar.StartTick)
             continue;
         const TPaintingItem item(canvas, PaintedAt(pkSymbol, &e, e.Tick));
         const uint8_t c = e.Char;
@@ -223,6 +224,23 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
         PaintBarSymbol(canvas, place, c, colour, z, face, widths);
         if (ending)
             e.Width = TruncUnits((v.E - v.X) / Scale2);
+    }
+    // A clef change where the next bar starts stands before this bar's line
+    // (and before the courtesy signatures at a line's end).
+    const int64_t next = int64_t(v.EndTick) + 1;
+    for (int i = FirstSymbolAtOrAfter(list, next); i < list.Count() && list.Entry(i)->Tick == next; ++i) {
+        const TGraficCharCounter &e = *list.Entry(i);
+        if (e.Char != 157 && e.Char != 158)
+            continue;
+        const TPaintingItem item(canvas, PaintedAt(pkSymbol, &e, e.Tick));
+        canvas.SetTextAlign(taBaseline);
+        canvas.SetBkMode(bkTransparent);
+        // The glyph stands 45 units left of its place, a little under 50 wide;
+        // the bar line stands 16 units before courtesy signatures.
+        const int32_t barLine = v.CourtesyWidth > 0 ? v.E - v.CourtesyWidth - TruncUnits(16 * z) : v.E;
+        const int32_t x = barLine - TruncUnits((12 + e.GetXDelta()) * z);
+        const int32_t y = e.Data == 1 ? v.T + RoundUnits(call.Staff->ySec * v.S) : v.T;
+        glyph(e, x, y, PaintStyle().Fonts.Symbols);
     }
     canvas.SetTextAlign(taLeft | taTop);
 }

@@ -287,6 +287,7 @@ void TBarInfoObject::SetupBar(int32_t nextBarNumber, int32_t previousBarNumber, 
     CourtesyWidth = courtesyWidth;
     LeadExtra = 0;
     ShowClef = 0;
+    ClefChangeAtEnd = false;
     ShowKeySignature = showKeySignature;
     ShowTimeSignature = showTimeSignature;
     if (spacingMode == 1) {

@@ -100,6 +100,9 @@ public:
     void AddLeadSpace() { Lead += 33; }
     void AddLargeTrailSpace() { Trail += 20; }
     void AddSmallTrailSpace() { Trail += 10; }
+    // Room at the bar's end for a clef change where the next bar starts
+    // (once, whatever the staves that change).
+    void AddClefChangeAtEnd();
     void TakeBarShift(const TGraficCharCounter &symbol);
     void ApplyBarSettings(TGraficCharCounter &symbol, bool firstBar, bool engineSwitch);
     void AddSymbolSpace(const TGraficCharCounter &symbol);
@@ -135,6 +138,7 @@ public:
     int32_t SavedTrail = 0;
     int32_t TotalWidth = 0;
     int32_t CourtesyWidth = 0;
+    bool ClefChangeAtEnd = false;
     TSpaceList Entries;
     TSpaceList Texts;
     std::array<int32_t, 12> BeatTable{};

@@ -174,6 +174,17 @@ void TBarInfoObject::ApplyBarSettings(TGraficCharCounter &symbol, bool firstBar,
     BarSettings = symbol.BarInfo;
 }
 
+void TBarInfoObject::AddClefChangeAtEnd()
+{
+    // The glyph, a little under 50 units wide, and a gap to the bar line.
+    constexpr int32_t Room = 60;
+    if (ClefChangeAtEnd)
+        return;
+    ClefChangeAtEnd = true;
+    Trail += Room;
+    SavedTrail += Room;
+}
+
 void TBarInfoObject::AddSymbolSpace(const TGraficCharCounter &symbol)
 {
     // The room a clef change takes before a bar's first note: its glyph

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,31 @@ bool Considered(const TNoteItem &item, int32_t tick, int32_t length, int32_t rea
 {
     return !item.HasFlag(nfHidden) && item.Tick >= tick && int64_t(item.Tick) < int64_t(tick) + length &&
            item.Tick - tick < reach;
+}
+// The lowest and highest steps of the notes shorter than a quarter (value
+// codes 9 to 98: flagged or beamed) struck before tick and still sounding at
+// it, whose beams and flags reach over a rest there; 127 and 0 without one.
+// A longer note's head stands clear of the rest.
+std::pair<int32_t, int32_t> HeldStepsAt(const TBarNoteObject &notes, int32_t tick)
+{
+    int32_t lowest = 127, highest = 0;
+    for (int i = 0; i < notes.Count() && notes.NoteItem(i)->Tick < tick; ++i)
+        if (const TNoteItem &item = *notes.NoteItem(i); !item.HasFlag(nfHidden) && item.EndTick >= tick &&
+                                                        item.ValueCode > 8 && item.ValueCode < NoValueCode) {
+            lowest = std::min<int32_t>(lowest, item.Step);
+            highest = std::max<int32_t>(highest, item.Step);
+        }
+    return {lowest, highest};
+}
+
+// Whether a voice rests at tick: a rest of its own starting at or before it
+// and reaching to it.
+bool RestsAt(const TBarNoteObject &notes, int32_t tick)
+{
+    for (int i = 0; i < notes.Count() && notes.NoteItem(i)->Tick <= tick; ++i)
+        if (const TNoteItem &item = *notes.NoteItem(i); item.HasFlag(nfHidden) && item.Key != 0 && item.EndTick >= tick)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -171,9 +197,14 @@ bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double
             offset = TruncZoomed(zoom, 40);
             return true;
         }
-        const int32_t m = HighestStepFrom(other, tick, length, reach);
-        if (m == 0)
+        const int32_t m = std::max(HighestStepFrom(other, tick, length, reach), HeldStepsAt(other, tick).second);
+        // Beside a rest of the other voice of another value, each stands
+        // off the middle on its voice's side.
+        if (m == 0) {
+            if (RestsAt(other, tick) && VoiceHoldsNotes(otherVoice + 1, int(n)))
+                offset = -TruncZoomed(zoom, RestVoiceShift);
             return true;
+        }
         static constexpr int32_t ShortLimit[] = {34, 22, 28, 26};
         static constexpr int32_t LongLimit[] = {33, 21, 27, 25};
         // Beside notes of the lower voice a rest of the upper one stands two
@@ -188,9 +219,12 @@ bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double
     }
     if (HiddenItemAt(other, tick, code))
         return false;
-    const int32_t low = LowestStepFrom(other, tick, length, reach);
-    if (low == 127)
+    const int32_t low = std::min(LowestStepFrom(other, tick, length, reach), HeldStepsAt(other, tick).first);
+    if (low == 127) {
+        if (RestsAt(other, tick) && VoiceHoldsNotes(otherVoice + 1, int(n)))
+            offset = TruncZoomed(zoom, RestVoiceShift);
         return true;
+    }
     static constexpr int32_t ShortLimit[] = {34, 22, 27, 25};
     static constexpr int32_t LongLimit[] = {35, 23, 28, 26};
     if (!longRest && low < ShortLimit[group])

@@ -148,6 +148,72 @@ TEST_F(VoiceCollisions, AHiddenPartnerOfTheSameValueDecidesTheRest)
     EXPECT_EQ(offset, 0);
 }
 
+// Rests of both voices at one tick, of two values, stand apart: each two
+// spaces off the middle on its voice's side, where the other voice holds
+// notes in the bar; where neither does, the rests stay put.
+TEST_F(VoiceCollisions, RestsOfTwoValuesAtOneTickStandApart)
+{
+    const struct {
+        const char *name;
+        uint8_t upperCode, lowerCode;
+        int32_t lowerLength;
+        bool notesInBar;
+        int32_t upperOffset, lowerOffset;
+    } cases[] = {
+        {"an eighth over a sixteenth", 13, 19, FixtureQ / 4, true, -40, 40},
+        {"a quarter over an eighth", 8, 13, FixtureQ / 2, true, -40, 40},
+        {"no notes in the bar", 13, 1, 4 * FixtureQ - 1, false, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int v : {1, 2})
+            Voice(v).ClearItems();
+        Rest(1, 0, c.upperCode, FixtureQ / 2, nfHidden);
+        Rest(2, 0, c.lowerCode, c.lowerLength, nfHidden);
+        if (c.notesInBar) {
+            Note(1, 72, 3 * FixtureQ, 8, 0).Step = 35;
+            Note(2, 60, 3 * FixtureQ, 8, 0).Step = 28;
+        }
+        int32_t upper = 99, lower = 99;
+        EXPECT_TRUE(staff.RestOffsetInBar(0, 1, 1.0, 0, upper, 0, 0, c.upperCode, FixtureQ / 2, 144));
+        EXPECT_TRUE(staff.RestOffsetInBar(1, 0, 1.0, 0, lower, 0, 0, c.lowerCode, c.lowerLength, 144));
+        EXPECT_EQ(upper, c.upperOffset);
+        EXPECT_EQ(lower, c.lowerOffset);
+    }
+}
+
+// A rest struck while the other voice holds a beamed or flagged note from
+// before it stands clear of that note, as of one struck under it; a note
+// that ended before the rest, or a quarter whose head stands clear, leaves
+// it in place.
+TEST_F(VoiceCollisions, ARestBesideAHeldNoteOfTheOtherVoiceStandsClearOfIt)
+{
+    const struct {
+        const char *name;
+        int restVoice, otherVoice;
+        int32_t noteLength;
+        uint8_t noteCode, noteStep;
+        int32_t offset;
+    } cases[] = {
+        {"lower rest under a held eighth at step 30", 1, 0, FixtureQ, 13, 30, 100},
+        {"upper rest over a held eighth at step 36", 0, 1, FixtureQ, 13, 36, -80},
+        {"lower rest after the eighth ended", 1, 0, FixtureQ / 4, 13, 30, 0},
+        {"lower rest beside a held quarter", 1, 0, FixtureQ, 8, 30, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int v : {1, 2})
+            Voice(v).ClearItems();
+        Note(c.otherVoice + 1, 60, 0, c.noteCode, 0).Step = c.noteStep;
+        Voice(c.otherVoice + 1).NoteItem(0)->EndTick = c.noteLength - 1;
+        Rest(c.restVoice + 1, FixtureQ / 2, 19, FixtureQ / 4, nfHidden);
+        int32_t offset = 99;
+        EXPECT_TRUE(staff.RestOffsetInBar(c.restVoice, c.otherVoice, 1.0, 0, offset, FixtureQ / 2, 0, 19, FixtureQ / 4,
+                                          144));
+        EXPECT_EQ(offset, c.offset);
+    }
+}
+
 TEST_F(VoiceCollisions, ARestOutsideItsVoiceListStaysPut)
 {
     TBarNoteObject stranger(0, 4 * FixtureQ);

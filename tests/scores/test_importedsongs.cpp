@@ -12,6 +12,7 @@
 #include "document/song.h"
 #include "engine/pagetexts.h"
 #include "engine/scorepages.h"
+#include "layout/barspacing.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -19,8 +20,12 @@
 #include "layout/barranges.h"
 #include "layout/scoredata.h"
 #include "midifiles/smfbuilder.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "song/document/part.h"
 #include "song/events/collections.h"
+#include "song/events/graficcollection.h"
+#include "song/events/graficcounter.h"
+#include "song/maps/timesigmap.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 #include "support/pagespictures.h"
@@ -35,6 +40,7 @@
 #include <functional>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1151,4 +1157,243 @@ TEST(ImportedSongs, AHymnsUpperVoicesStayTwoVoicesWithoutRestsUnderNotes)
             }
         }
     EXPECT_GT(split, 0);
+}
+
+namespace {
+
+// A flute's line in sixteenths at 96 ticks per quarter, in a time signature
+// of numerator over 2^power, a key per sixteenth.
+Bytes SixteenthsLine(uint8_t numerator, uint8_t power, const std::vector<uint8_t> &keys)
+{
+    TrackBuilder conductor;
+    conductor.Tempo(0, 500000).Meta(0, 0x58, {numerator, power, 24, 8}).End();
+    TrackBuilder flute;
+    flute.Text(0, 0x03, "Flute").Ev(0, {0xC0, 73});
+    for (const uint8_t key : keys)
+        NoteOf(flute, 0, 0, key, 24);
+    SmfBuilder file;
+    file.Header(1, 2, 96).Track(conductor).Track(flute.End());
+    return file.bytes;
+}
+
+}   // namespace
+
+// An octave line starts and ends where a beamed group does: a 3/8 bar's six
+// sixteenths are one group, a 6/8 bar's two groups of three eighths, a 2/4
+// bar's a quarter each, and the line takes the group whole.
+TEST(ImportedSongs, AnOctaveLineNeverStartsOrEndsInsideABeamedGroup)
+{
+    const std::vector<uint8_t> plain{72, 74, 76, 77, 76, 74};
+    const auto bars = [&](std::initializer_list<std::vector<uint8_t>> middle) {
+        std::vector<uint8_t> keys;
+        for (int b = 0; b < 2; ++b)
+            keys.insert(keys.end(), plain.begin(), plain.end());
+        for (const auto &m : middle)
+            keys.insert(keys.end(), m.begin(), m.end());
+        for (int b = 0; b < 2; ++b)
+            keys.insert(keys.end(), plain.begin(), plain.end());
+        return keys;
+    };
+    const struct {
+        const char *Name;
+        uint8_t Numerator, Power;
+        int32_t Group;   // ticks of a beamed group of sixteenths
+        std::vector<uint8_t> Keys;
+    } cases[] = {
+        {"3/8, high at the group's start", 3, 3, 144, bars({{96, 98, 100, 72, 74, 76}})},
+        {"3/8, high at the group's end", 3, 3, 144, bars({{72, 74, 76, 77, 96, 98}})},
+        {"3/8, high across two bars", 3, 3, 144, bars({{72, 74, 76, 77, 96, 98}, {100, 98, 76, 74, 72, 74}})},
+        {"6/8, high in the second group", 6, 3, 144, bars({{72, 74, 76, 77, 76, 74, 96, 98, 100, 74, 72, 74}})},
+        {"2/4, high inside a quarter", 2, 2, 96, bars({{72, 74, 96, 98, 100, 76, 74, 72}})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = LayOutBytes(SixteenthsLine(c.Numerator, c.Power, c.Keys), "line.mid", false);
+        ASSERT_TRUE(r->Pages);
+        const TGraficCollection &list = *r->Score->PrintSection->PrintTrackList->Track(0)->TrackGraficList;
+        bool line = false;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TGraficCharCounter &e = *list.Entry(i);
+            if (e.Char != 186 && e.Char != 187)
+                continue;
+            line = true;
+            EXPECT_EQ(e.Tick % c.Group, 0) << "starts at " << e.Tick;
+            EXPECT_EQ((int64_t(e.Tick) + e.LengthT + 1) % c.Group, 0) << "ends at " << e.Tick + e.LengthT + 1;
+        }
+        EXPECT_TRUE(line);
+    }
+}
+
+namespace {
+
+// A piano's four bars at 96 ticks per quarter: each chord its keys and
+// length, struck at the bar's start and again after each length, all chords
+// together at every bar line.
+Bytes ChordsStruckTogether(const std::vector<std::pair<std::vector<uint8_t>, uint32_t>> &chords)
+{
+    TrackBuilder conductor;
+    conductor.Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+    struct TEvent {
+        uint32_t At;
+        bool On;
+        uint8_t Key;
+    };
+    std::vector<TEvent> events;
+    for (uint32_t at = 0; at < 4 * 384; at += 384)
+        for (const auto &[keys, length] : chords)
+            for (uint32_t t = at; t < at + 384; t += length)
+                for (const uint8_t key : keys) {
+                    events.push_back({t, true, key});
+                    events.push_back({t + length, false, key});
+                }
+    std::stable_sort(events.begin(), events.end(), [](const TEvent &a, const TEvent &b) {
+        return a.At != b.At ? a.At < b.At : !a.On && b.On;
+    });
+    TrackBuilder piano;
+    piano.Text(0, 0x03, "Piano").Ev(0, {0xC0, 0});
+    uint32_t now = 0;
+    for (const TEvent &e : events) {
+        piano.Ev(e.At - now, {uint8_t(e.On ? 0x90 : 0x80), e.Key, uint8_t(e.On ? 80 : 0)});
+        now = e.At;
+    }
+    SmfBuilder file;
+    file.Header(1, 2, 96).Track(conductor).Track(piano.End());
+    return file.bytes;
+}
+
+}   // namespace
+
+// Chords struck together in two lengths are two voices where their keys stay
+// apart, the shorter over the longer; chords whose keys interleave are one
+// chord, never two voices crossing at one onset.
+TEST(ImportedSongs, ChordsStruckTogetherNeverCrossAsTwoVoices)
+{
+    const struct {
+        const char *Name;
+        std::vector<std::pair<std::vector<uint8_t>, uint32_t>> Chords;
+        bool KeptApart;   // the chords stand in two voices
+    } cases[] = {
+        {"a short chord over a long one", {{{72, 76}, 96}, {{60, 64}, 384}}, true},
+        {"a short chord interleaving a long one", {{{69, 65}, 96}, {{67, 64}, 384}}, false},
+        {"a long chord around a short one", {{{76, 60}, 384}, {{67, 64}, 96}}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = LayOutBytes(ChordsStruckTogether(c.Chords), "chords.mid", false);
+        ASSERT_TRUE(r->Pages);
+        bool two = false;
+        for (int page = 1; page <= r->Pages->PageCount(); ++page)
+            for (int l = 0; l < r->Pages->LineCount(page); ++l) {
+                const TPageLineTrackObject &staff = *r->Pages->Line(page, l).Staff(0);
+                for (int v = 1; v < 4; ++v) {
+                    const auto &upper = staff.BarNotes(v), &lower = staff.BarNotes(v + 1);
+                    for (size_t b = 0; b < upper.size() && b < lower.size(); ++b) {
+                        if (!upper[b] || !lower[b])
+                            continue;
+                        two = two || (v == 1 && staff.VoiceHoldsNotes(2, int(b)) && staff.VoiceHoldsNotes(1, int(b)));
+                        for (int i = 0; i < upper[b]->Count(); ++i)
+                            for (int k = 0; k < lower[b]->Count(); ++k) {
+                                const TNoteItem &a = *upper[b]->NoteItem(i), &z = *lower[b]->NoteItem(k);
+                                if (!a.HasFlag(nfHidden) && !z.HasFlag(nfHidden) && a.Key && z.Key && a.Tick == z.Tick)
+                                    EXPECT_GE(a.Step, z.Step) << "voices " << v << " and " << v + 1 << " at " << a.Tick;
+                            }
+                    }
+                }
+            }
+        if (c.KeptApart)
+            EXPECT_TRUE(two);
+    }
+}
+
+// A run off the staff struck a little before a bar line and held a little
+// past the next is written from bar line to bar line: its octave line
+// leaves no stub at the end of the bar before or the start of the bar after
+// (where a system may break).
+TEST(ImportedSongs, AnOctaveLineOfARunPlayedAroundTheBarLinesRunsFromBarLineToBarLine)
+{
+    TrackBuilder conductor;
+    conductor.Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+    TrackBuilder flute;
+    flute.Text(0, 0x03, "Flute").Ev(0, {0xC0, 73});
+    const struct {
+        uint8_t Key;
+        uint32_t Length;
+    } notes[] = {{72, 96}, {74, 96}, {76, 96}, {77, 88},  {96, 96}, {98, 96}, {100, 96},
+                 {98, 112}, {72, 88}, {74, 96}, {76, 96}, {77, 96}, {76, 384}};
+    for (const auto &n : notes)
+        NoteOf(flute, 0, 0, n.Key, n.Length);
+    SmfBuilder file;
+    file.Header(1, 2, 96).Track(conductor).Track(flute.End());
+    auto r = LayOutBytes(file.bytes, "early.mid", false);
+    ASSERT_TRUE(r->Pages);
+    const TGraficCollection &list = *r->Score->PrintSection->PrintTrackList->Track(0)->TrackGraficList;
+    std::vector<std::pair<int32_t, int64_t>> lines;
+    for (int i = 0; i < list.Count(); ++i)
+        if (const TGraficCharCounter &e = *list.Entry(i); e.Char == 186 || e.Char == 187)
+            lines.emplace_back(e.Tick, int64_t(e.Tick) + e.LengthT + 1);
+    EXPECT_EQ(lines, (std::vector<std::pair<int32_t, int64_t>>{{384, 768}}));
+}
+
+// A clef change where a bar starts stands at the end of the bar before, as
+// engravers set it: after that bar's last note and before its bar line, on
+// whatever line the bar stands (at a line's end as the courtesy clef before
+// the next line's header).
+TEST(ImportedSongs, AClefChangeAtABarsStartStandsBeforeItsBarLine)
+{
+    TrackBuilder conductor;
+    conductor.Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+    TrackBuilder piano;
+    piano.Ev(0, {0xC0, 0});
+    const std::vector<std::vector<uint8_t>> stretches{{43, 47, 50, 55}, {72, 76, 79, 84}, {41, 45, 48, 53}};
+    for (const auto &keys : stretches)
+        for (int beat = 0; beat < 24; ++beat)
+            NoteOf(piano, 0, 0, keys[size_t(beat) % keys.size()], 96);
+    SmfBuilder file;
+    file.Header(1, 2, 96).Track(conductor).Track(piano.End());
+    auto r = LayOutBytes(file.bytes, "clefs.mid", false);
+    ASSERT_TRUE(r->Pages);
+    const TGraficCollection &list = *r->Score->PrintSection->PrintTrackList->Track(0)->TrackGraficList;
+    const TTaktArtListe &map = r->Song->TaktArtList;
+    int checked = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TGraficCharCounter &clef = *list.Entry(i);
+        int32_t barNr = 1, barStart = 0;
+        map.TickToBar(clef.Tick, barNr, barStart);
+        if ((clef.Char != 157 && clef.Char != 158) || clef.Tick != barStart || barNr == 1)
+            continue;
+        SCOPED_TRACE("the change at bar " + std::to_string(barNr));
+        bool drawn = false;
+        for (int page = 1; page <= r->Pages->PageCount(); ++page)
+            for (int l = 0; l < r->Pages->LineCount(page); ++l) {
+                const TPageLineObject &line = r->Pages->Line(page, l);
+                TRecording_Canvas canvas(96, rkBoxes);
+                r->Pages->PaintLine(canvas, page, l);
+                std::optional<TRect> glyph;
+                std::vector<int32_t> barLines;   // the bar's lines, its opening one at a line's start too
+                int32_t lastNote = INT32_MIN;
+                for (const TRecordedOperation &op : canvas.Operations()) {
+                    const TPaintedItem &item = op.Item;
+                    if (item.Kind == pkSymbol && item.Object == &clef && op.Box.Right > op.Box.Left)
+                        glyph = op.Box;
+                    if (item.Kind == pkBarLine && item.Object && item.Staff == 0 &&
+                        static_cast<const TBarInfoObject *>(item.Object)->EndTick() == clef.Tick)
+                        barLines.push_back(op.Box.Left);
+                    if (item.Kind == pkNote && item.Tick >= 0 && item.Tick < clef.Tick && op.Box.Right > op.Box.Left &&
+                        line.Bars->Bar(0)->StartTick <= item.Tick)
+                        lastNote = std::max(lastNote, op.Box.Right);
+                }
+                int32_t barLine = INT32_MAX;   // the closing one
+                for (const int32_t x : barLines)
+                    if (x > lastNote)
+                        barLine = std::min(barLine, x);
+                if (!glyph || barLine == INT32_MAX)
+                    continue;
+                drawn = true;
+                EXPECT_LE(glyph->Right, barLine) << "page " << page << " line " << l;
+                EXPECT_GE(glyph->Left, lastNote) << "page " << page << " line " << l;
+            }
+        EXPECT_TRUE(drawn);
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
 }

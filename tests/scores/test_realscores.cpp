@@ -338,6 +338,40 @@ TEST_F(RealScores, NoOctaveLineRunsOverABarOfRest)
     }
 }
 
+// Instruments written an octave from their sound (guitars, bass guitars,
+// the double bass) take the staff of their written octave, and they and the
+// horns hold an octave line for a passage at most, never for pages.
+TEST_F(RealScores, OctaveInstrumentsAndHornsAreWrittenInTheirOwnOctave)
+{
+    for (const TRealFileCase &c : RealFileCases) {
+        SCOPED_TRACE(c.File);
+        auto r = LayOutFile(c.File, false);
+        ASSERT_TRUE(r->Score);
+        const TTaktArtListe &map = r->Song->TaktArtList;
+        const TPrintTrackList &tracks = *r->Score->PrintSection->PrintTrackList;
+        for (int t = 0; t < tracks.Count(); ++t) {
+            const TPrintTrackObject &staff = *tracks.Track(t);
+            const TTrackHeader &track = *r->Song->Track(staff.TrackNr);
+            const uint8_t program = track.SetupByte;
+            const bool octave = track.MidiChannel != 9 && ((program >= 24 && program <= 37) || program == 43);
+            if (!octave && program != 60)
+                continue;
+            if (octave)
+                EXPECT_TRUE(staff.KeyType == 3 || staff.KeyType == 5) << staff.TrackTitle;
+            const TGraficCollection &list = *staff.TrackGraficList;
+            for (int i = 0; i < list.Count(); ++i) {
+                const TGraficCharCounter &e = *list.Entry(i);
+                if (e.Char != 186 && e.Char != 187)
+                    continue;
+                int32_t first = 1, last = 1, start = 0;
+                map.TickToBar(e.Tick, first, start);
+                map.TickToBar(e.Tick + e.LengthT, last, start);
+                EXPECT_LE(last - first, 2) << staff.TrackTitle << ": a line from bar " << first << " to bar " << last;
+            }
+        }
+    }
+}
+
 // A left hand's low octave struck before the staff changes clef inside the
 // bar is written an octave higher under an 8vb line ending at the clef
 // change, not on five ledger lines under the bass staff.
@@ -553,6 +587,32 @@ std::string RealFileBytes(const std::string &path)
 // are numbered while it is unset). A song saved with unnumbered pages keeps
 // them so, and its bytes, when read and saved again under a setting that
 // asks for numbers.
+// The pages where both preludes end (bars 33 and 34: chords rolled and
+// struck together in both hands, rests of two voices at one beat, a clef
+// change at a bar line) against their recordings.
+TEST_F(RealScores, ThePreludesClosingPagesAgainstTheirRecordings)
+{
+    const struct {
+        const char *File;
+        int Page;
+        const char *Recording;
+    } cases[] = {
+        {"bach_847.mid", 4, "bach_847_page4.txt"},
+        {"bach_850.mid", 2, "bach_850_page2.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        auto r = LayOutFile(c.File);
+        ASSERT_TRUE(r->Pages);
+        ASSERT_GE(r->Pages->PageCount(), c.Page);
+        TFixedMetricsRecording canvas;
+        std::string text;
+        r->Pages->PaintPages(
+            c.Page, c.Page, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
+        EXPECT_TRUE(MatchesGoldenText(text, std::string(SONAVIA_TEST_DATA) + "/" + c.Recording));
+    }
+}
+
 TEST_F(RealScores, ImportedPagesAreNumberedAsTheSettingAsks)
 {
     QTemporaryDir dir;
