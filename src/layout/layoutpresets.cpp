@@ -388,7 +388,7 @@ std::vector<std::string> DefaultLayoutFileLines()
         "  Page.CommentDist=10.0", "  Page.SystemDist=236",
         "  Titel.Position=1", "  Titel.Comment1=[=60", "  Titel.Comment1WOXStyle=True", "  Titel.Comment2=Tempo:",
         "  Titel.Comment2WOXStyle=False", "  Titel.Comment3=Words and Music by", "  Titel.Comment4=",
-        "  Titel.PageNumber=True", "  Titel.PageText=" + PageWord(), "  Titel.Fooder=Printed by Sonavia",
+        "  Titel.PageNumber=True", "  Titel.PageText=Seite", "  Titel.Fooder=Printed by Sonavia",
         "  Fonts.TitelFont=Times New Roman", "  Fonts.TitelSize=36", "  Fonts.CommentFont=Times New Roman",
         "  Fonts.CommentSize=12", "  Fonts.TrackFont=Times New Roman", "  Fonts.TrackSize=12",
         "  Fonts.KaraokeFont=Times New Roman", "  Fonts.KaraokeSize=10", "  Fonts.LyricsFont=Times New Roman",

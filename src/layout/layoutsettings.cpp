@@ -34,11 +34,8 @@ std::string PageWord()
 {
     // The program's settings name its language; a tool without them reads
     // the word from the language file it loaded.
-    if (SettingsFile) {
-        const std::string language = PageWordOfLanguage(LayoutString(sidLanguageLetter));
-        const std::string word = SettingsFile->GetString(sidPageWord, language);
-        return IsLanguagePageWord(word) ? language : word;
-    }
+    if (SettingsFile)
+        return SettingsFile->GetString(sidPageWord, PageWordOfLanguage(LayoutString(sidLanguageLetter)));
     return Translate(PageWordText, "Seite");
 }
 

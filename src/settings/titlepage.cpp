@@ -194,9 +194,7 @@ void TScoreOption_Titel_Frame::LoadFromConfig(TConfigFile &store)
     Komment_4_Edit->setText(ToQString(GetStringSetting(store, sidCommentRight2)));
     SeitenNrCheck->setChecked(GetBooleanSetting(store, sidPageNumber));
     const std::string letter = GetStringSetting(store, sidLanguageLetter);
-    // A language's own word follows the language of the settings.
-    const std::string pageWord = store.GetString(sidPageWord, PageWordOfLanguage(letter));
-    SeiteEdit->setText(ToQString(IsLanguagePageWord(pageWord) ? PageWordOfLanguage(letter) : pageWord));
+    SeiteEdit->setText(ToQString(store.GetString(sidPageWord, PageWordOfLanguage(letter))));
     FussEdit->setText(ToQString(GetStringSetting(store, sidFooterText)));
     EnableTitles(false);
 }

@@ -230,7 +230,7 @@ TEST_F(ScoreMenus, ThePageChooserTakesOnePageAndCancelSaysSo)
         form.Menus().RunPageDialog = [&](TExportPageDlg &dialog) {
             ++shown;
             EXPECT_EQ(dialog.ListBox1->count(), pages);
-            EXPECT_EQ(dialog.ListBox1->item(0)->text(), QStringLiteral("1. Seite"));
+            EXPECT_EQ(dialog.ListBox1->item(0)->text(), QStringLiteral("Page 1"));
             EXPECT_EQ(dialog.ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export page"));
             EXPECT_EQ(dialog.ListBox1->currentRow(), c.Preselected);

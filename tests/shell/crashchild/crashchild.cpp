@@ -37,7 +37,7 @@ int BackUpAndDie(TProgramSession &session, int argc, char **argv)
         const std::string argument = argv[i];
         TTapeSong *song = nullptr;
         if (argument == "--new") {
-            song = &session.Songs().AddSong(std::make_unique<TTapeSong>(DataFolder + "Noname"));
+            song = &session.Songs().AddSong(std::make_unique<TTapeSong>(SongsFolder + "Noname"));
         } else {
             const TOpenResult opening = session.OpenFile(argument);
             song = opening.Song;
