@@ -90,7 +90,7 @@ void TRegisterObject::ReadText(const std::vector<std::string> &lines, int &index
     index = std::min(i, n - 1);
 }
 
-void TRegisterObject::WriteText(std::vector<std::string> &lines, const std::string &indent)
+void TRegisterObject::WriteText(std::vector<std::string> &lines, const std::string &indent) const
 {
     if (RegTyp != rkScore)
         return;
@@ -138,11 +138,11 @@ void TRegisterCollection::ReadText(const std::vector<std::string> &lines, int &i
     index = std::min(i, n - 1);
 }
 
-void TRegisterCollection::WriteText(std::vector<std::string> &lines, const std::string &indent)
+void TRegisterCollection::WriteText(std::vector<std::string> &lines, const std::string &indent) const
 {
     bool first = true;
     for (int i = 0; i < Count(); ++i) {
-        TRegisterObject *entry = Entry(i);
+        const TRegisterObject *entry = Entry(i);
         if (entry->RegTyp != rkScore)
             continue;
         if (!first)

@@ -31,7 +31,7 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &endTag = "</ScoreData>",
                   const std::string &startTag = "<ScoreData>");
     // Only score arrangements have a text form.
-    void WriteText(std::vector<std::string> &lines, const std::string &indent);
+    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
     std::string Name;
     uint8_t RegTyp = rkScore;
@@ -47,7 +47,7 @@ public:
     // From the line after index up to the line holding endTag, index left on it.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &endTag = "</ArrangeList>");
     // The score arrangements one after another, a line of one blank between two.
-    void WriteText(std::vector<std::string> &lines, const std::string &indent);
+    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
     TRegisterObject *Entry(int index) const { return ItemAs<TRegisterObject>(index); }
     void ScaleTicks(double factor);

@@ -433,36 +433,62 @@ int InstrumentFamilyOf(const TTrackHeader &track)
 
 namespace {
 
-// Two tracks of one keyboard, the upper hand's over the lower's (keyboard,
-// organ or accordion programs, named for the hands or manuals, or unnamed
-// on one piano or organ program with the one's notes clearly above the
-// other's), print as one system part: their bar lines run through both
-// staves and a brace holds them.
+bool AccordionProgram(uint8_t program) { return program == 21 || program == 23; }
+
+bool TrackStrikesNote(const TTrackHeader &track);
+
+// Whether a third unnamed track plays on the program of an unnamed pair: a
+// file that gives many parts one program (or none) says nothing of
+// keyboards by it.
+bool ProgramSharedBeyondPair(const TTapeSong &song, const TTrackHeader &a, const TTrackHeader &b)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        const TTrackHeader *other = song.Track(t);
+        if (other && other != &a && other != &b && other->MidiChannel != DrumChannel &&
+            other->SetupByte == a.SetupByte && other->Parts->Count() > 0 && TrackNamedAfterProgram(*other) &&
+            TrackStrikesNote(*other))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool AreKeyboardHands(const TTapeSong &song, const TTrackHeader &upper, const TTrackHeader &lower, bool byNotes)
+{
+    if (upper.MidiChannel == DrumChannel || lower.MidiChannel == DrumChannel)
+        return false;
+    // One program of a keyboard (an accordion's bass may have its own) and
+    // no name of another instrument.
+    const bool squeezebox = AccordionProgram(upper.SetupByte) && AccordionProgram(lower.SetupByte);
+    if (!squeezebox && (upper.SetupByte != lower.SetupByte || !KeyboardProgram(upper.SetupByte)))
+        return false;
+    if (InstrumentFamilyOf(upper) != 0 || InstrumentFamilyOf(lower) != 0)
+        return false;
+    // Names that say which hand, or no names and notes that do.
+    if (KeyboardHandOf(upper, squeezebox) == 1 && KeyboardHandOf(lower, squeezebox) == 2)
+        return true;
+    return UnnamedKeyboardPair(upper, lower) && !ProgramSharedBeyondPair(song, upper, lower) &&
+           (!byNotes || NotesLieAbove(upper, lower));
+}
+
+namespace {
+
+// Two tracks of one keyboard, the upper hand's over the lower's, print as
+// one system part: their bar lines run through both staves and a brace
+// holds them.
 void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
 {
     TPrintTrackList &list = *score.PrintSection->PrintTrackList;
-    auto keyboard = [&](const TPrintTrackObject &p) {
+    auto keyboardStaff = [&](const TPrintTrackObject &p) {
         const TTrackHeader &track = *song.Track(p.TrackNr);
-        return track.MidiChannel != DrumChannel && track.SetupByte <= 23 && p.KeyType != 1 && p.KeyType != 8;
-    };
-    auto accordion = [&](const TPrintTrackObject &p) {
-        const uint8_t program = song.Track(p.TrackNr)->SetupByte;
-        return program == 21 || program == 23;
+        return track.MidiChannel != DrumChannel && KeyboardProgram(track.SetupByte) && p.KeyType != 1 &&
+               p.KeyType != 8;
     };
     for (int i = 0; i + 1 < list.Count(); ++i) {
         TPrintTrackObject &upper = *list.Track(i), &lower = *list.Track(i + 1);
-        if (!keyboard(upper) || !keyboard(lower) || upper.FromLast || lower.ToNext)
-            continue;
-        const bool squeezebox = accordion(upper) && accordion(lower);
-        const TTrackHeader &high = *song.Track(upper.TrackNr), &low = *song.Track(lower.TrackNr);
-        // One instrument's hands: one program (an accordion's bass may
-        // have its own), no name of another instrument, and names that say
-        // which hand, or no names and notes that do.
-        if ((high.SetupByte != low.SetupByte && !squeezebox) || InstrumentFamilyOf(high) != 0 ||
-            InstrumentFamilyOf(low) != 0)
-            continue;
-        const bool named = KeyboardHandOf(high, squeezebox) == 1 && KeyboardHandOf(low, squeezebox) == 2;
-        if (!named && !(UnnamedKeyboardPair(high, low) && NotesLieAbove(high, low)))
+        if (!keyboardStaff(upper) || !keyboardStaff(lower) || upper.FromLast || lower.ToNext ||
+            !AreKeyboardHands(song, *song.Track(upper.TrackNr), *song.Track(lower.TrackNr), true))
             continue;
         upper.ToNext = true;
         lower.FromLast = true;
@@ -1982,72 +2008,44 @@ void ClearPendingUnprinted(const TRegisterCollection &arrangements, TPendingTrac
 void ApplyScoreTrackSettings(const TScoreData &workScore, TTapeSong &song, bool lineEditor)
 {
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        song.Track(t)->ShowInMainScore = false;
+        ApplyScoreTrackSettings(workScore, *song.Track(t), lineEditor);
+}
+
+void ApplyScoreTrackSettings(const TScoreData &workScore, TTrackHeader &track, bool lineEditor)
+{
+    track.ShowInMainScore = false;
     const TPrintTrackList &list = *workScore.PrintSection->PrintTrackList;
     for (int i = 0; i < list.Count(); ++i) {
         const TPrintTrackObject &p = *list.Track(i);
-        TTrackHeader *track = song.Track(p.TrackNr);
-        if (!track)
+        if (p.TrackNr < 1 || p.TrackNr > TTapeSong::TrackCount)
             throw ERangeError("Print track of track " + std::to_string(p.TrackNr) + " outside 1..64");
-        track->ShowInMainScore = true;
-        track->KeyTyp = p.KeyType;
-        track->SplitKey = p.SplitKey;
-        track->Transpose = p.Transpose;
-        track->ChordsOn = p.Chords;
-        track->LyricsOn = p.Lyrics;
+        if (p.TrackNr != track.TrackNr)
+            continue;
+        track.ShowInMainScore = true;
+        track.KeyTyp = p.KeyType;
+        track.SplitKey = p.SplitKey;
+        track.Transpose = p.Transpose;
+        track.ChordsOn = p.Chords;
+        track.LyricsOn = p.Lyrics;
         if (lineEditor) {
-            track->yFirst = p.LEyFirst;
-            track->yNext = p.LEyNext;
-            track->ySec = p.LEySec;
-            track->yText = p.LEyText;
-            track->yChord = p.LeyChord;
+            track.yFirst = p.LEyFirst;
+            track.yNext = p.LEyNext;
+            track.ySec = p.LEySec;
+            track.yText = p.LEyText;
+            track.yChord = p.LeyChord;
         } else {
-            track->yFirst = p.yFirst;
-            track->yNext = p.yNext;
-            track->ySec = p.ySec;
-            track->yText = p.yText;
-            track->yChord = p.yChord;
+            track.yFirst = p.yFirst;
+            track.yNext = p.yNext;
+            track.ySec = p.ySec;
+            track.yText = p.yText;
+            track.yChord = p.yChord;
         }
-        track->MapNr = p.NoteMap && p.LegacyMapId != -1 ? p.LegacyMapId : -1;
-        track->ShowNoteType = p.ShowNoteSymb;
-        track->FromLastLine = p.FromLast;
-        track->ToNextLine = p.ToNext;
-        track->SmallNoten = p.SmallNote;
-        track->ShowSingleNoten = p.SingleNote;
-    }
-}
-
-TScoreTrackFieldsKept::TScoreTrackFieldsKept(TTapeSong &song) : song_(song)
-{
-    kept_.reserve(song.Tracks.size());
-    for (const auto &t : song.Tracks)
-        kept_.push_back({t->ShowInMainScore, t->ChordsOn, t->LyricsOn, t->FromLastLine, t->ToNextLine, t->SmallNoten,
-                         t->ShowSingleNoten, t->KeyTyp, t->SplitKey, t->ShowNoteType, t->Transpose, t->yFirst,
-                         t->yNext, t->ySec, t->yText, t->yChord, t->MapNr});
-}
-
-TScoreTrackFieldsKept::~TScoreTrackFieldsKept()
-{
-    for (size_t i = 0; i < kept_.size() && i < song_.Tracks.size(); ++i) {
-        TTrackHeader &t = *song_.Tracks[i];
-        const TFields &f = kept_[i];
-        t.ShowInMainScore = f.ShowInMainScore;
-        t.ChordsOn = f.ChordsOn;
-        t.LyricsOn = f.LyricsOn;
-        t.FromLastLine = f.FromLastLine;
-        t.ToNextLine = f.ToNextLine;
-        t.SmallNoten = f.SmallNoten;
-        t.ShowSingleNoten = f.ShowSingleNoten;
-        t.KeyTyp = f.KeyTyp;
-        t.SplitKey = f.SplitKey;
-        t.ShowNoteType = f.ShowNoteType;
-        t.Transpose = f.Transpose;
-        t.yFirst = f.yFirst;
-        t.yNext = f.yNext;
-        t.ySec = f.ySec;
-        t.yText = f.yText;
-        t.yChord = f.yChord;
-        t.MapNr = f.MapNr;
+        track.MapNr = p.NoteMap && p.LegacyMapId != -1 ? p.LegacyMapId : -1;
+        track.ShowNoteType = p.ShowNoteSymb;
+        track.FromLastLine = p.FromLast;
+        track.ToNextLine = p.ToNext;
+        track.SmallNoten = p.SmallNote;
+        track.ShowSingleNoten = p.SingleNote;
     }
 }
 

@@ -73,6 +73,12 @@ bool StaffFromNoteRange(TTrackHeader &track, const TPart &part, int32_t &yNext, 
 // (right hand, upper manual, an accordion's melody), 2 the lower one (left
 // hand, lower manual, an accordion's bass), 0 neither.
 int KeyboardHandOf(const TTrackHeader &track, bool accordion);
+// Whether two tracks are one keyboard's two hands, the upper one's first:
+// one keyboard program (an accordion's bass may have its own), no name of
+// another instrument, and names that say right and left hand, or no names,
+// no third unnamed track on the program, and (byNotes) the upper one's
+// notes above the lower one's about middle C.
+bool AreKeyboardHands(const TTapeSong &song, const TTrackHeader &upper, const TTrackHeader &lower, bool byNotes);
 // The instrument family a track's name says it belongs to, for the bracket
 // of a large score: 1 strings, 2 voices, 3 brass, 4 woodwinds, 0 none. The
 // name decides (it is stored; an unnamed track is named after its program),
@@ -159,24 +165,8 @@ void ClearPendingUnprinted(const TRegisterCollection &arrangements, TPendingTrac
 // outside 1..64 throws ERangeError.
 void ApplyScoreTrackSettings(const TScoreData &workScore, TTapeSong &song, bool lineEditor);
 
-// Keeps the track fields ApplyScoreTrackSettings writes and puts them back
-// when it goes: a writer applies the settings for as long as it writes.
-class TScoreTrackFieldsKept {
-public:
-    explicit TScoreTrackFieldsKept(TTapeSong &song);
-    ~TScoreTrackFieldsKept();
-    TScoreTrackFieldsKept(const TScoreTrackFieldsKept &) = delete;
-    TScoreTrackFieldsKept &operator=(const TScoreTrackFieldsKept &) = delete;
-
-private:
-    struct TFields {
-        bool ShowInMainScore, ChordsOn, LyricsOn, FromLastLine, ToNextLine, SmallNoten, ShowSingleNoten;
-        uint8_t KeyTyp, SplitKey, ShowNoteType;
-        int32_t Transpose, yFirst, yNext, ySec, yText, yChord, MapNr;
-    };
-    TTapeSong &song_;
-    std::vector<TFields> kept_;
-};
+// The same for one track, a track header or a writer's copy of one.
+void ApplyScoreTrackSettings(const TScoreData &workScore, TTrackHeader &track, bool lineEditor);
 
 // Sets BrindoSong when a meta text contains "Brindo" in any case.
 void DetectBrindoSong(TTapeSong &song);

@@ -662,6 +662,7 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
     for (int m = 0; m < line.StaffCount(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
         staff.InkKnown = false;
+        staff.TextDrop = 0;
         if (!page || !section || !staff.PrintTrack || !line.Bars || line.Bars->Count() == 0)
             continue;
         const TPrintTrackObject &track = *staff.PrintTrack;
@@ -686,12 +687,19 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
         const TBarInfoObject &first = *line.Bars->Bar(0);
         const TBarInfoObject &last = *line.Bars->Bar(line.Bars->Count() - 1);
         const int32_t from = first.StartTick, to = last.StartTick + last.Length;
-        const int64_t textTop = int64_t(o[3]) + (grand ? o[2] : 0);
-        if (e.KaraokeTexts && track.Lyrics && FillTextsShownIn(e.KaraokeTexts, from, to, false))
+        int64_t textTop = int64_t(o[3]) + (grand ? o[2] : 0);
+        const bool karaoke = e.KaraokeTexts && track.Lyrics && FillTextsShownIn(e.KaraokeTexts, from, to, false);
+        const int verses = FillVersesShownIn(e, track, line, from, to);
+        // The lyric rows stand under the line's lowest note or stem (the ink
+        // keeps a margin round them), never across one.
+        if ((karaoke || verses > 0) && ink.Bottom > textTop) {
+            staff.TextDrop = int32_t(std::min<int64_t>(ink.Bottom - textTop, INT32_MAX / 4));
+            textTop += staff.TextDrop;
+        }
+        if (karaoke)
             ink.Take(textTop, textTop + section->LHigh * 5 / 4);
         if (e.ChordTexts && track.Chords && FillTextsShownIn(e.ChordTexts, from, to, true))
             ink.Take(-int64_t(o[4]) - section->CHigh / 2, -int64_t(o[4]) + section->CHigh * 3 / 4);
-        const int verses = FillVersesShownIn(e, track, line, from, to);
         if (verses > 0)
             ink.Take(textTop, textTop + section->LyricLinesHeight(verses, 1.0) +
                                   section->GetLyricFontHeight(verses) * 5 / 4);

@@ -21,7 +21,6 @@
 #include "song/maps/keysigmap.h"
 #include "song/maps/timesigmap.h"
 #include "document/song.h"
-#include "document/keyboardpairs.h"
 #include "document/songscores.h"
 
 #include <cctype>
@@ -117,16 +116,10 @@ uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, in
             return nullptr;
         return header;
     };
-    // Named for the hand it plays.
-    auto keyboard = [&](const TPageLineTrackObject *staff, bool upper) {
-        const TTrackHeader *header = keyboardTrack(staff);
-        const bool accordion = header && (header->SetupByte == 21 || header->SetupByte == 23);
-        return header && KeyboardHandOf(*header, accordion) == (upper ? 1 : 2);
-    };
-    // Or two unnamed tracks of one piano or organ program joined as a pair.
-    auto unnamedPair = [&](const TPageLineTrackObject *upper, const TPageLineTrackObject *lower) {
+    // The two hands of one keyboard, as the import joins them.
+    auto hands = [&](const TPageLineTrackObject *upper, const TPageLineTrackObject *lower) {
         const TTrackHeader *a = keyboardTrack(upper), *b = keyboardTrack(lower);
-        return a && b && UnnamedKeyboardPair(*a, *b);
+        return a && b && AreKeyboardHands(*song, *a, *b, false);
     };
     if (staffIndex < 0 || staffIndex >= line.StaffCount())
         return 0;
@@ -147,13 +140,13 @@ uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, in
         partner = neighbour(1);
         const TPageLineTrackObject *lower = partner >= 0 ? line.Staff(partner) : nullptr;
         if (lower && lower->PrintTrack && lower->PrintTrack->FromLast && !lower->PrintTrack->ToNext &&
-            ((keyboard(staff, true) && keyboard(lower, false)) || unnamedPair(staff, lower)))
+            hands(staff, lower))
             part = 1;
     } else if (track.FromLast && !track.ToNext) {
         partner = neighbour(-1);
         const TPageLineTrackObject *upper = partner >= 0 ? line.Staff(partner) : nullptr;
         if (upper && upper->PrintTrack && upper->PrintTrack->ToNext && !upper->PrintTrack->FromLast &&
-            ((keyboard(upper, true) && keyboard(staff, false)) || unnamedPair(upper, staff)))
+            hands(upper, staff))
             part = 2;
     }
     if (other)

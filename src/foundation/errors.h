@@ -1,9 +1,14 @@
 #pragma once
-// Exceptions of the program. Messages are UTF-8; read errors keep the
-// program's own German texts, which stored files and users know.
+// Exceptions of the program. Messages are UTF-8, in the language of the
+// program (the German text where no language is loaded).
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+
+// The language text of an id (the German default given as UTF-8) with %1,
+// %2, %3 replaced by the arguments, as UTF-8.
+std::string ErrorText(int32_t id, const char *germanUtf8, const std::string &a1, const std::string &a2 = {},
+                      const std::string &a3 = {});
 
 class SonaviaError : public std::runtime_error {
 public:
@@ -18,14 +23,14 @@ private:
 // Reading past the end of a stream.
 class EReadError : public SonaviaError {
 public:
-    EReadError() : SonaviaError("Stream-Lesefehler") {}
+    EReadError() : SonaviaError(ErrorText(1223, "Stream-Lesefehler", {})) {}
     explicit EReadError(const std::string &msg) : SonaviaError(msg) {}
 };
 
 // An unexpected tag where a value of a given kind is required.
 class EInvalidValue : public SonaviaError {
 public:
-    EInvalidValue() : SonaviaError("Ungültiger Eigenschaftswert") {}
+    EInvalidValue() : SonaviaError(ErrorText(1222, "Ungültiger Eigenschaftswert", {})) {}
     explicit EInvalidValue(const std::string &msg) : SonaviaError(msg) {}
 };
 
@@ -53,11 +58,6 @@ class EDataFolderError : public SonaviaError {
 public:
     using SonaviaError::SonaviaError;
 };
-
-// The language text of an id (the German default given as UTF-8) with %1,
-// %2, %3 replaced by the arguments, as UTF-8.
-std::string ErrorText(int32_t id, const char *germanUtf8, const std::string &a1, const std::string &a2 = {},
-                      const std::string &a3 = {});
 
 // Called inside a catch block: throws the error being handled again, of the
 // same kind, with the file and the byte offset (or the line, from 1) where

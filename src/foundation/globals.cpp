@@ -26,10 +26,12 @@
 
 std::string ProgramFolder;
 std::string ProgramFileName;
+std::string SongsFolder;
 std::string DataFolder;
 std::string DataFolderNoSeparator;
 std::string UserStylesFolder;
 std::string AppDataFolder;
+std::string ConfigFolder;
 
 std::unique_ptr<TConfigFile> SettingsFile;
 std::string SettingsFileKeptAs;
@@ -93,8 +95,8 @@ void EnsureFolder(const QString &path)
 {
     if (QFileInfo(path).isDir() || QDir().mkpath(path))
         return;
-    throw EDataFolderError("Verzeichnis " + QDir::toNativeSeparators(path).toStdString() +
-                           " kann nicht erstellt werden");
+    throw EDataFolderError(
+        ErrorText(1224, "Verzeichnis %1 kann nicht erstellt werden", QDir::toNativeSeparators(path).toStdString()));
 }
 
 // Creates a folder when it is missing; failure is left to later file operations.
@@ -110,9 +112,69 @@ void TryFolder(const QString &path, bool withParents)
 
 void ClearFolders()
 {
-    for (std::string *folder : {&ProgramFolder, &ProgramFileName, &DataFolder, &DataFolderNoSeparator,
-                                &UserStylesFolder, &AppDataFolder})
+    for (std::string *folder : {&ProgramFolder, &ProgramFileName, &SongsFolder, &DataFolder,
+                                &DataFolderNoSeparator, &UserStylesFolder, &AppDataFolder, &ConfigFolder})
         folder->clear();
+}
+
+// Moves a file or folder unless the target exists; true when it moved.
+bool MoveOnce(const QString &from, const QString &to)
+{
+    if (!QFileInfo::exists(from) || QFileInfo::exists(to))
+        return false;
+    return QFileInfo(from).isDir() ? QDir().rename(from, to) : QFile::rename(from, to);
+}
+
+// Paths of files moved from the songs folder by this start: the settings
+// that name them are pointed at their new place when the settings are read.
+std::vector<std::pair<std::string, std::string>> &MovedPaths()
+{
+    static std::vector<std::pair<std::string, std::string>> moved;
+    return moved;
+}
+
+// Earlier versions kept the settings and the file history in the data folder
+// and the libraries, definition files and styles in the songs folder: they
+// move to their places once, never over a file already there.
+void MoveEarlierFiles(const QString &songs, const QString &data, const QString &config)
+{
+    MovedPaths().clear();
+    for (const QString name : {QStringLiteral("Vanto7.cfd"), QStringLiteral("FileHistory.ini")})
+        if (!MoveOnce(data + QLatin1Char('/') + name, config + QLatin1Char('/') + name))
+            MoveOnce(songs + QLatin1Char('/') + name, config + QLatin1Char('/') + name);
+    const QDir old(songs);
+    if (!old.exists())
+        return;
+    const QFileInfoList entries = old.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        const QString suffix = entry.suffix().toLower();
+        const bool definition = entry.isFile() && (suffix == QLatin1String("ini") || suffix == QLatin1String("glb") ||
+                                                   suffix == QLatin1String("lbr"));
+        const bool folder = entry.isDir() && (entry.fileName() == QLatin1String("Styles") ||
+                                              entry.fileName() == QLatin1String("PianoChords"));
+        if (!definition && !folder)
+            continue;
+        const QString target = data + QLatin1Char('/') + entry.fileName();
+        if (MoveOnce(entry.absoluteFilePath(), target))
+            MovedPaths().emplace_back(FromQString(entry.absoluteFilePath()), FromQString(target));
+    }
+}
+
+// Settings naming a moved file or a file in a moved folder name its new place.
+void PointSettingsAtMovedFiles(TConfigFile &store)
+{
+    for (int i = 0; i < store.Count(); ++i) {
+        TConfigBase *item = store.Item(i);
+        if (item->Kind != TConfigString::ItemKind)
+            continue;
+        std::string &value = static_cast<TConfigString *>(item)->Value;
+        for (const auto &[from, to] : MovedPaths())
+            if (value == from || (value.size() > from.size() && value.compare(0, from.size(), from) == 0 &&
+                                  value[from.size()] == '/')) {
+                value = to + value.substr(from.size());
+                break;
+            }
+    }
 }
 
 void SetUpFolders()
@@ -121,15 +183,23 @@ void SetUpFolders()
     ProgramFolder = FromQString(program) + "/";
     ProgramFileName = FromQString(QFileInfo(ExecutablePath()).fileName());
 
-    // The documents folder's tree is made by the first save (EnsureDataFolders).
-    const QString data = ToQString(SpecialFolderPath(5)) + QStringLiteral("/sonavia");
+    // The songs folder's tree is made by the first save (EnsureDataFolders).
+    const QString songs = ToQString(SpecialFolderPath(5)) + QStringLiteral("/sonavia");
+    SongsFolder = FromQString(songs) + "/";
+
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/sonavia");
+    EnsureFolder(data);
     DataFolderNoSeparator = FromQString(data);
     DataFolder = DataFolderNoSeparator + "/";
     UserStylesFolder = DataFolder + "Styles/User";
+    AppDataFolder = DataFolder;
 
-    const QString appData = ToQString(SpecialFolderPath(28)) + QStringLiteral("/sonavia");
-    EnsureFolder(appData);
-    AppDataFolder = FromQString(appData) + "/";
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/sonavia");
+    EnsureFolder(config);
+    ConfigFolder = FromQString(config) + "/";
+    MoveEarlierFiles(songs, data, config);
 }
 
 // ---- Fonts ----
@@ -210,12 +280,14 @@ template <class F> void EndStep(std::exception_ptr &firstError, F step)
 
 void EnsureDataFolders()
 {
-    if (DataFolderNoSeparator.empty() || QFileInfo(ToQString(UserStylesFolder)).isDir())
+    if (SongsFolder.empty())
         return;
-    const QString data = ToQString(DataFolderNoSeparator);
-    EnsureFolder(data);
+    const QString songs = ToQString(SongsFolder);
+    if (QFileInfo(songs + QStringLiteral("Songs")).isDir() && QFileInfo(ToQString(UserStylesFolder)).isDir())
+        return;
+    EnsureFolder(songs);
     for (const char *name : {"Songs", "Songs_Midi", "Songs_Band", "Layout"})
-        TryFolder(data + QLatin1Char('/') + QLatin1String(name), false);
+        TryFolder(songs + QLatin1String(name), false);
     TryFolder(ToQString(UserStylesFolder), true);
 }
 
@@ -242,9 +314,11 @@ void InitializeGlobals()
 
 bool OpenSettingsFile()
 {
-    const std::string path = AppDataFolder + "Vanto7.cfd";
+    const std::string path = ConfigFolder + "Vanto7.cfd";
     try {
-        OpenConfigFile(SettingsFile, SettingsFileVersion, AppDataFolder, "Vanto7", ".cfd");
+        OpenConfigFile(SettingsFile, SettingsFileVersion, ConfigFolder, "Vanto7", ".cfd");
+        if (SettingsFile && !MovedPaths().empty())
+            PointSettingsAtMovedFiles(*SettingsFile);
         return true;
     } catch (const SonaviaError &error) {
         // The store starts from its defaults. The file that could not be read

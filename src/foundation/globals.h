@@ -15,15 +15,20 @@ class TConfigFile;
 class TFileList;
 class TGraficLib;
 
-// Folders as code-page text; ProgramFolder, DataFolder and AppDataFolder end with "/".
+// Folders as code-page text; all but DataFolderNoSeparator and UserStylesFolder end with "/".
+// Only the user's songs go under the documents folder; libraries, definition
+// files and styles under the XDG data folder, settings under the XDG
+// configuration folder.
 extern std::string ProgramFolder;          // the shipped files (never written)
 extern std::string ProgramFileName;        // the executable's file name
-extern std::string DataFolder;             // <documents>/sonavia/
-extern std::string DataFolderNoSeparator;  // <documents>/sonavia
+extern std::string SongsFolder;            // <documents>/sonavia/
+extern std::string DataFolder;             // $XDG_DATA_HOME/sonavia/ (~/.local/share/sonavia/)
+extern std::string DataFolderNoSeparator;  // the same without the "/"
 extern std::string UserStylesFolder;       // DataFolder + "Styles/User"
-extern std::string AppDataFolder;          // <local application data>/sonavia/
+extern std::string AppDataFolder;          // the program's own files (library, autosave): DataFolder
+extern std::string ConfigFolder;           // $XDG_CONFIG_HOME/sonavia/ (~/.config/sonavia/)
 
-extern std::unique_ptr<TConfigFile> SettingsFile;   // Vanto7.cfd; none until opened
+extern std::unique_ptr<TConfigFile> SettingsFile;   // ConfigFolder + "Vanto7.cfd"; none until opened
 // Where this run put a settings file it could not read; empty when it read it.
 extern std::string SettingsFileKeptAs;
 extern std::unique_ptr<TConfigFile> LanguageFile;   // none until LoadLanguage
@@ -57,24 +62,25 @@ extern int32_t TrackRowHeightMax;          // 40
 
 // ---- Start and end ----
 
-// The foundation's start: folders (the configuration folder created when
-// missing), empty stores, recent-file list, picture strips, music fonts, zoom
+// The foundation's start: folders (the data and configuration folders created
+// when missing; files an earlier version kept in the documents folder or the
+// settings it kept in the data folder moved to their places once), empty stores, recent-file list, picture strips, music fonts, zoom
 // limits and colours. Runs once until FinalizeGlobals; throws EDataFolderError
 // when the configuration folder cannot be created.
 void InitializeGlobals();
-// Makes the data folder under the documents folder with its sub-folders
-// ("Songs", "Songs_Midi", "Songs_Band", "Layout", "Styles/User") when it is
-// missing; every save into it calls this first. Throws EDataFolderError when
-// the data folder cannot be created.
+// Makes the songs folder under the documents folder with its sub-folders
+// ("Songs", "Songs_Midi", "Songs_Band", "Layout") and the user's styles folder
+// when they are missing; every save into the songs or data folder calls this
+// first. Throws EDataFolderError when the songs folder cannot be created.
 void EnsureDataFolders();
-// Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998) once. A
+// Opens the settings file (ConfigFolder + "Vanto7.cfd", version 998) once. A
 // damaged, empty or foreign file gives false, the error on stderr and a store
 // of defaults: the file is renamed aside with the date and time
 // ("Vanto7 2025-01-31 23-59-59.cfd", named in SettingsFileKeptAs), or, when it
 // cannot be moved, stays where it is and the store is marked Unreadable (never
 // saved over it).
 bool OpenSettingsFile();
-// Opens the settings file (AppDataFolder + "Vanto7.cfd", version 998), loads the
+// Opens the settings file (ConfigFolder + "Vanto7.cfd", version 998), loads the
 // language and reads the file history. A damaged settings file keeps what could
 // be read and is reported on stderr.
 void LoadSettingsAndHistory();

@@ -82,14 +82,11 @@ int FileHistoryLineKind(std::string_view line, std::string &value)
 
 void TFileList::LoadHistory()
 {
-    // The history is the user's data, beside the settings; an older one in
-    // the documents folder is read when there is none there yet.
-    std::string path = AppDataFolder + std::string(FileHistoryName);
-    if (!FileExistsB(path)) {
-        path = DataFolder + std::string(FileHistoryName);
-        if (!FileExistsB(path))
-            return;
-    }
+    // The history lives beside the settings (an earlier one is moved there
+    // by the start).
+    const std::string path = ConfigFolder + std::string(FileHistoryName);
+    if (!FileExistsB(path))
+        return;
     std::unique_ptr<TFileItem> open;
     int closed = 0;
     for (const std::string &line : ReadTextLines(path)) {
@@ -134,7 +131,7 @@ void TFileList::LoadHistory()
 void TFileList::SaveHistory() const
 {
     // An empty history is no reason to write a file.
-    if (Count() == 0 && !QFileInfo::exists(ToQString(AppDataFolder + std::string(FileHistoryName))))
+    if (Count() == 0 && !QFileInfo::exists(ToQString(ConfigFolder + std::string(FileHistoryName))))
         return;
     std::string text;
     for (int i = 0; i < Count(); ++i) {
@@ -144,7 +141,7 @@ void TFileList::SaveHistory() const
         text += "  FileName=" + item.FileName + "\r\n";
         text += "[/Items]\r\n";
     }
-    TFileStream stream(AppDataFolder + std::string(FileHistoryName), TFileStream::Create);
+    TFileStream stream(ConfigFolder + std::string(FileHistoryName), TFileStream::Create);
     stream.Write(text.data(), text.size());
     stream.Commit();
 }

@@ -182,9 +182,12 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
         }
         return;
     }
-    // The folders under the documents folder are made by the first save into them.
-    if (!DataFolder.empty() && path.compare(0, DataFolder.size(), DataFolder) == 0)
-        EnsureDataFolders();
+    // The songs folder's tree is made by the first save into it or the data folder.
+    for (const std::string *folder : {&SongsFolder, &DataFolder})
+        if (!folder->empty() && path.compare(0, folder->size(), *folder) == 0) {
+            EnsureDataFolders();
+            break;
+        }
     target_ = SaveTarget(path);
     // A pipe, a device or a folder in place of the file is never replaced.
     if (const std::string reason = NotAFileReason(target_); !reason.empty())

@@ -8,7 +8,7 @@ const std::array<const char *, 16> CasmSectionNames = {
 const std::array<const char *, 34> CasmChordTypeNames = {
     "Maj",      "Maj6",     "Maj7",      "M7#11",    "Madd9",     "M7(9)",     "M6(9)",
     "aug",      "min",      "m6",        "m7",       "m7b5",      "m(9)",      "m7(9)",
-    "m7(11)",   "mM7",      "mM7(9)",    "dim",      "dim7",      "7",         "7sus4",
+    "m7(11)",   "mM7",      "mM7(9)",    "dim",      "dim7",      "7",         "7sus",
     "7b5",      "7(9)",     "7(#11)",    "7(13)",    "7(b9)",     "7(b13)",    "7(#9)",
     "M7aug",    "7aug",     "1+8",       "1+5",      "sus4",      "1+2+5",
 };

@@ -35,8 +35,17 @@ std::string PageWord()
     // The program's settings name its language; a tool without them reads
     // the word from the language file it loaded.
     if (SettingsFile)
-        return SettingsFile->GetString(sidPageWord, LayoutString(sidLanguageLetter) == "d" ? "Seite" : "Page");
+        return SettingsFile->GetString(sidPageWord, PageWordOfLanguage(LayoutString(sidLanguageLetter)));
     return Translate(PageWordText, "Seite");
+}
+
+std::string PageWordOfLanguage(const std::string &letter)
+{
+    const bool german = letter == "d";
+    const char *fallback = german ? "Seite" : "Page";
+    if (LanguageFile && (LanguageLetter(SettingsFile.get()) == 'd') == german)
+        return Translate(PageWordText, fallback);
+    return fallback;
 }
 
 bool IsLanguagePageWord(const std::string &word)

@@ -17,3 +17,6 @@ std::string PageWord();
 // Whether a page word is one of the languages' own words, which follows the
 // program's language, not a word of the user's.
 bool IsLanguagePageWord(const std::string &word);
+// The page word of settings in the language of the letter: the language
+// file's text when that language is loaded.
+std::string PageWordOfLanguage(const std::string &letter);

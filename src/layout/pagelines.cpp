@@ -221,7 +221,7 @@ void TPageLineObject::ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap
         staff.yFirst = o[0] + adj[oFirst];
         staff.ySec = o[2] + adj[oSecond];
         staff.yNext = o[1] + adj[oNext];
-        staff.yText = o[3] + adj[oText];
+        staff.yText = o[3] + adj[oText] + staff.TextDrop;
         staff.yChord = o[4] + adj[oChord];
         staff.StaffHeight =
             staff.yFirst + staff.yNext + (StaffTypeHasSecondStaff(track->KeyType) ? staff.ySec : 0);

@@ -122,6 +122,9 @@ public:
     bool InkKnown = false;
     int32_t InkAbove = 0;
     int32_t InkBelow = 0;
+    // How far the staff's lyric rows move down on the line to stand clear
+    // under its notes and stems (score units), set with the ink.
+    int32_t TextDrop = 0;
     int32_t TrackNr = 0;
     uint8_t ClefType = 0;
     TPrintTrackObject *PrintTrack = nullptr;   // not owned

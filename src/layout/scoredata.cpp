@@ -367,7 +367,7 @@ void TScoreData::ReadOldBody(ValueReader &reader)
     s.CheckRanges();
 }
 
-void TScoreData::WriteText(std::vector<std::string> &lines, const std::string &d)
+void TScoreData::WriteText(std::vector<std::string> &lines, const std::string &d) const
 {
     WriteFieldKeys(lines, d, *this, TFields<TScoreData>(ScoreFields));
     lines.push_back(d + "<PrintSectionList>");

@@ -44,7 +44,7 @@ public:
     static std::unique_ptr<TScoreData> CreateFromReader(ValueReader &reader);
     // The old binary form (header types 1 to 3).
     static std::unique_ptr<TScoreData> CreateFromOldReader(ValueReader &reader);
-    void WriteText(std::vector<std::string> &lines, const std::string &indent);
+    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
     // The values the text form leaves out.
     void ResetToTextDefaults();
     // From the line at index up to the line holding closingTag (left for the caller).

@@ -1,6 +1,7 @@
 // The standard layout and the program settings: layouts stored into the
 // settings, the System defaults and the standard preset rebuilt from them.
 #include "layout/layoutpresets.h"
+#include "layout/layoutsettings.h"
 
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
@@ -34,7 +35,7 @@ public:
     std::string Str(int32_t id)
     {
         if (id == PageStringId)
-            return store_.GetString(id, store_.GetString(LanguageId, "d") == "d" ? "Seite" : "Page");
+            return store_.GetString(id, PageWordOfLanguage(store_.GetString(LanguageId, "d")));
         return store_.GetString(id, Default(id, SettingType::String).Text);
     }
 

@@ -2,6 +2,7 @@
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
+#include "layout/layoutsettings.h"
 #include "layout/printsection.h"
 #include "settings/scoreoptionswork.h"
 #include "platform/canvas/musicfaces.h"
@@ -192,8 +193,8 @@ void TScoreOption_Titel_Frame::LoadFromConfig(TConfigFile &store)
     Komment_3_Edit->setText(ToQString(GetStringSetting(store, sidCommentRight1)));
     Komment_4_Edit->setText(ToQString(GetStringSetting(store, sidCommentRight2)));
     SeitenNrCheck->setChecked(GetBooleanSetting(store, sidPageNumber));
-    const bool german = GetStringSetting(store, sidLanguageLetter) == "d";
-    SeiteEdit->setText(ToQString(store.GetString(sidPageWord, german ? "Seite" : "Page")));
+    const std::string letter = GetStringSetting(store, sidLanguageLetter);
+    SeiteEdit->setText(ToQString(store.GetString(sidPageWord, PageWordOfLanguage(letter))));
     FussEdit->setText(ToQString(GetStringSetting(store, sidFooterText)));
     EnableTitles(false);
 }

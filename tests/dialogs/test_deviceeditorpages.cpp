@@ -19,6 +19,7 @@
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrument.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -76,6 +77,50 @@ TEST_F(DeviceEditorTest, TheSettingsPageShowsAndStoresTheOptionBits)
     });
     EXPECT_EQ(Device("Studio Rack").OutDev_Flag, 0x04EA);
     EXPECT_TRUE(library_->Modified);
+}
+
+// The 32 channel toggles are check boxes: a reader meets each as a checked or
+// unchecked check box with its row and channel in the name, Tab walks the
+// instrument row and then the drum row, the space bar toggles, and the box
+// with the focus draws its mark.
+TEST_F(DeviceEditorTest, TheChannelTogglesAreCheckBoxesReachedByTab)
+{
+    Edit("Studio Rack", [&](T_MIDIOutDlg &editor) {
+        TDevSettingsPage &page = *editor.SettingsPage;
+        editor.show();
+        const struct {
+            TChannelPanel *box;
+            bool checked;
+            const char *name;
+        } cases[] = {{page.InstChannel[0], true, "Instruments: MIDI channel 1"},
+                     {page.InstChannel[9], false, "Instruments: MIDI channel 10"},
+                     {page.DChannel[9], true, "Drum sets: MIDI channel 10"},
+                     {page.DChannel[15], false, "Drum sets: MIDI channel 16"}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(c.box);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->role(), QAccessible::CheckBox);
+            EXPECT_EQ(bool(reader->state().checked), c.checked);
+            EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), c.name);
+            EXPECT_EQ(c.box->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        }
+        for (const auto &[from, to] : {std::pair{page.InstChannel[0], page.InstChannel[1]},
+                                      {page.InstChannel[15], page.DChannel[0]}, {page.DChannel[0], page.DChannel[1]}}) {
+            from->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(from->hasFocus());
+            const QImage marked = from->grab().toImage();
+            QTest::keyClick(from, Qt::Key_Tab);
+            QTRY_VERIFY2(to->hasFocus(), qPrintable(to->objectName()));
+            EXPECT_NE(from->grab().toImage(), marked) << from->objectName().toStdString();
+        }
+        page.DChannel[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.DChannel[1], Qt::Key_Space);
+        EXPECT_TRUE(page.DChannel[1]->Allowed());
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(page.DChannel[1])->state().checked);
+        ClickOk(editor);
+    });
+    EXPECT_EQ(Device("Studio Rack").OutDev_DrumCh, 0x0202);
 }
 
 TEST_F(DeviceEditorTest, SettingsPageRows)

@@ -175,6 +175,25 @@ TEST_F(PrgChgWahlDlgTest, TheKindButtonsSetTheChannel)
     }
 }
 
+// Tab walks from the devices to the Instruments / Drum kits switch and on to
+// the families; the space bar turns the switch as a click does.
+TEST_F(PrgChgWahlDlgTest, TabReachesTheKindSwitch)
+{
+    auto dialog = Open(TInstrDef("General Midi", "Bass", "Fretless Bass"), 4);
+    dialog->activateWindow();
+    dialog->DeviceListBox->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(dialog->DeviceListBox->hasFocus());
+    for (QWidget *next : {static_cast<QWidget *>(dialog->InstrumentButton), static_cast<QWidget *>(dialog->DrumButton),
+                          static_cast<QWidget *>(dialog->FamilyListBox)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY2(next->hasFocus(), qPrintable(next->objectName()));
+    }
+    dialog->DrumButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog->DrumButton, Qt::Key_Space);
+    EXPECT_EQ(dialog->FamilyKind, 2);
+    EXPECT_EQ(Current(dialog->FamilyListBox), "GM Drumset");
+}
+
 TEST_F(PrgChgWahlDlgTest, ADrumReferenceSelectsTheKitAndItsEntry)
 {
     TInstrFamily *kit = Device("General Midi")->FindFamily("GM Drumset", ftDrums);

@@ -66,30 +66,33 @@ protected:
 
 }  // namespace
 
-TEST_F(StartupTest, TheDataFolderTreeIsMadeByTheFirstSaveNotAtStart)
+TEST_F(StartupTest, TheSongsFolderTreeIsMadeByTheFirstSaveNotAtStart)
 {
     FoundationStartup();
     const char *const tree[] = {"Documents/sonavia", "Documents/sonavia/Songs", "Documents/sonavia/Songs_Midi",
                                 "Documents/sonavia/Songs_Band", "Documents/sonavia/Layout",
-                                "Documents/sonavia/Styles/User"};
+                                ".local/share/sonavia/Styles/User"};
     EXPECT_TRUE(QFileInfo(Path(".local/share/sonavia")).isDir());
+    EXPECT_TRUE(QFileInfo(Path(".config/sonavia")).isDir());
     for (const char *folder : tree)
         EXPECT_FALSE(QFileInfo(Path(folder)).exists()) << folder;
     {
-        TFileStream file(DataFolder + "first.txt", TFileStream::Create);
+        TFileStream file(SongsFolder + "first.txt", TFileStream::Create);
         file.Write("x", 1);
         file.Commit();
     }
     for (const char *folder : tree)
         EXPECT_TRUE(QFileInfo(Path(folder)).isDir()) << folder;
-    EXPECT_EQ(DataFolder, PathText("Documents/sonavia/"));
-    EXPECT_EQ(DataFolderNoSeparator, PathText("Documents/sonavia"));
-    EXPECT_EQ(UserStylesFolder, PathText("Documents/sonavia/Styles/User"));
-    EXPECT_EQ(AppDataFolder, PathText(".local/share/sonavia/"));
+    EXPECT_EQ(SongsFolder, PathText("Documents/sonavia/"));
+    EXPECT_EQ(DataFolder, PathText(".local/share/sonavia/"));
+    EXPECT_EQ(DataFolderNoSeparator, PathText(".local/share/sonavia"));
+    EXPECT_EQ(UserStylesFolder, PathText(".local/share/sonavia/Styles/User"));
+    EXPECT_EQ(AppDataFolder, DataFolder);
+    EXPECT_EQ(ConfigFolder, PathText(".config/sonavia/"));
     EXPECT_EQ(ProgramFolder, PathText("program/"));
     EXPECT_FALSE(ProgramFileName.empty());
     ASSERT_NE(SettingsFile, nullptr);
-    EXPECT_EQ(SettingsFile->Path(), AppDataFolder + "Vanto7.cfd");
+    EXPECT_EQ(SettingsFile->Path(), ConfigFolder + "Vanto7.cfd");
     EXPECT_EQ(SettingsFile->Version(), 998);
 }
 
@@ -101,8 +104,8 @@ TEST_F(StartupTest, SettingsAndHistoryAreWrittenAtTheEndAndReadAtTheNextStart)
     FileHistory->AddToTop("/songs/two.txt");
     FinalizeGlobals();
     EXPECT_TRUE(SettingsFile == nullptr && FileHistory == nullptr);
-    EXPECT_TRUE(QFileInfo(Path(".local/share/sonavia/Vanto7.cfd")).isFile());
-    EXPECT_TRUE(QFileInfo(Path(".local/share/sonavia/FileHistory.ini")).isFile());
+    EXPECT_TRUE(QFileInfo(Path(".config/sonavia/Vanto7.cfd")).isFile());
+    EXPECT_TRUE(QFileInfo(Path(".config/sonavia/FileHistory.ini")).isFile());
     EXPECT_FALSE(QFileInfo::exists(Path("Documents")));   // only songs go there
 
     FoundationStartup();
@@ -112,10 +115,51 @@ TEST_F(StartupTest, SettingsAndHistoryAreWrittenAtTheEndAndReadAtTheNextStart)
     EXPECT_EQ(FileHistory->FileNameAt(1), "/songs/one.txt");
 }
 
+// An earlier version's settings (in the data folder) and libraries (in the
+// songs folder) move to their places once; the settings that name a moved
+// file follow it; songs stay and nothing is moved over a file already there.
+TEST_F(StartupTest, AnEarlierVersionsFilesMoveToTheirPlacesOnce)
+{
+    FoundationStartup();
+    const std::string oldLibrary = PathText("Documents/sonavia/Mine.lbr");
+    const std::string oldStyle = PathText("Documents/sonavia/Styles/User/Own.sty");
+    SettingsFile->SetString(4711, oldLibrary);
+    SettingsFile->SetString(4712, oldStyle);
+    SettingsFile->SetString(4713, PathText("Documents/sonavia/Songs/a.tsn"));
+    FileHistory->AddToTop("/songs/old.tsn");
+    FinalizeGlobals();
+    // Put back as an earlier version left them.
+    QDir().mkpath(Path("Documents/sonavia/Songs"));
+    QDir().mkpath(Path("Documents/sonavia/Styles/User"));
+    ASSERT_TRUE(QFile::rename(Path(".config/sonavia/Vanto7.cfd"), Path(".local/share/sonavia/Vanto7.cfd")));
+    ASSERT_TRUE(QFile::rename(Path(".config/sonavia/FileHistory.ini"), Path("Documents/sonavia/FileHistory.ini")));
+    for (const char *file : {"Documents/sonavia/Mine.lbr", "Documents/sonavia/Metas.ini",
+                             "Documents/sonavia/Styles/User/Own.sty", "Documents/sonavia/Songs/a.tsn",
+                             "Documents/sonavia/b.tsn", "Documents/sonavia/Keyboard.ini",
+                             ".local/share/sonavia/Keyboard.ini"})
+        PutFile(Path(file));
+
+    FoundationStartup();
+    EXPECT_EQ(SettingsFile->Path(), PathText(".config/sonavia/Vanto7.cfd"));
+    EXPECT_EQ(SettingsFile->GetString(4711, ""), PathText(".local/share/sonavia/Mine.lbr"));
+    EXPECT_EQ(SettingsFile->GetString(4712, ""), PathText(".local/share/sonavia/Styles/User/Own.sty"));
+    EXPECT_EQ(SettingsFile->GetString(4713, ""), PathText("Documents/sonavia/Songs/a.tsn"));
+    EXPECT_EQ(FileHistory->LastFileName(), "/songs/old.tsn");
+    for (const char *file : {".local/share/sonavia/Mine.lbr", ".local/share/sonavia/Metas.ini",
+                             ".local/share/sonavia/Styles/User/Own.sty", "Documents/sonavia/Songs/a.tsn",
+                             "Documents/sonavia/b.tsn", "Documents/sonavia/Keyboard.ini",
+                             ".local/share/sonavia/Keyboard.ini"})
+        EXPECT_TRUE(QFileInfo(Path(file)).isFile()) << file;
+    for (const char *gone : {"Documents/sonavia/Mine.lbr", "Documents/sonavia/Metas.ini", "Documents/sonavia/Styles",
+                             ".local/share/sonavia/Vanto7.cfd", "Documents/sonavia/FileHistory.ini"})
+        EXPECT_FALSE(QFileInfo::exists(Path(gone))) << gone;
+}
+
 TEST_F(StartupTest, ADamagedSettingsFileDoesNotStopTheStart)
 {
     QDir().mkpath(Path(".local/share/sonavia"));
-    QFile file(Path(".local/share/sonavia/Vanto7.cfd"));
+    QDir().mkpath(Path(".config/sonavia"));
+    QFile file(Path(".config/sonavia/Vanto7.cfd"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\x03\x05", 2);   // a header cut short
     file.close();
@@ -130,10 +174,10 @@ TEST_F(StartupTest, AFolderThatCannotBeCreatedRaisesTheStartError)
     QDir().mkpath(Path("Documents"));
     PutFile(Path("Documents/sonavia"));
     InitializeGlobals();
-    EXPECT_THROW(TFileStream(DataFolder + "first.txt", TFileStream::Create), EDataFolderError);
+    EXPECT_THROW(TFileStream(SongsFolder + "first.txt", TFileStream::Create), EDataFolderError);
     FinalizeGlobals();
     QFile::remove(Path("Documents/sonavia"));
-    for (const char *blocked : {".local/share/sonavia"}) {
+    for (const char *blocked : {".local/share/sonavia", ".config/sonavia"}) {
         QDir(Path(blocked)).removeRecursively();
         QDir().mkpath(QFileInfo(Path(blocked)).path());
         PutFile(Path(blocked));

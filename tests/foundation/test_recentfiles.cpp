@@ -28,16 +28,16 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QDir().mkpath(dir.filePath("data"));
         QDir().mkpath(dir.filePath("config"));
-        saved = {DataFolder, AppDataFolder, FileMissingText, FileBeyondLimitText};
+        saved = {DataFolder, ConfigFolder, FileMissingText, FileBeyondLimitText};
         DataFolder = dir.filePath("data").toStdString() + "/";
-        AppDataFolder = dir.filePath("config").toStdString() + "/";
+        ConfigFolder = dir.filePath("config").toStdString() + "/";
         FileMissingText = "<missing>";
         FileBeyondLimitText = "<beyond>";
     }
     void TearDown() override
     {
         DataFolder = saved[0];
-        AppDataFolder = saved[1];
+        ConfigFolder = saved[1];
         FileMissingText = saved[2];
         FileBeyondLimitText = saved[3];
     }
@@ -99,7 +99,7 @@ TEST_F(History, EntriesAfterTheHundredthStayUncheckedAndAreWrittenBack)
     std::string text;
     for (int i = 0; i < 150; ++i)
         text += Block("d" + std::to_string(i), Song("song" + std::to_string(i) + ".tsn", i % 2 == 0));
-    Write(AppDataFolder, text);
+    Write(ConfigFolder, text);
 
     TFileList list;
     list.LoadHistory();
@@ -119,7 +119,7 @@ TEST_F(History, EntriesAfterTheHundredthStayUncheckedAndAreWrittenBack)
         }
     }
     list.SaveHistory();
-    EXPECT_EQ(Read(AppDataFolder), text);
+    EXPECT_EQ(Read(ConfigFolder), text);
 
     list.RefreshStatus();
     EXPECT_EQ(list.Entry(100)->Status, fhsExists);
@@ -132,7 +132,7 @@ TEST_F(History, ALaterBlockOfTheSameFileIsDroppedButCounted)
     std::string text = Block("first", "/a.tsn") + Block("second", "/a.tsn");
     for (int i = 0; i < 99; ++i)
         text += Block("x", "/n" + std::to_string(i) + ".tsn");
-    Write(AppDataFolder, text);
+    Write(ConfigFolder, text);
     TFileList list;
     list.LoadHistory();
     ASSERT_EQ(list.Count(), 100);
@@ -143,7 +143,7 @@ TEST_F(History, ALaterBlockOfTheSameFileIsDroppedButCounted)
 
 TEST_F(History, UnclosedBlocks)
 {
-    Write(AppDataFolder,
+    Write(ConfigFolder,
           "junk line\n[Items]\n  FileName=/a.tsn\n[Items]\n  LastOpenDate=late\n[/Items]\n"
           "[/Items]\n[Items]\n  FileName=/dropped.tsn\n");
     TFileList list;
@@ -153,17 +153,20 @@ TEST_F(History, UnclosedBlocks)
     EXPECT_EQ(list.Entry(0)->LastOpenDate, "late");
 }
 
-TEST_F(History, TheDocumentsFolderIsTheFallbackButWritingGoesToTheUsersDataFolder)
+TEST_F(History, OnlyTheConfigurationFolderIsReadAndWritten)
 {
-    Write(DataFolder, Block("d", "/fallback.tsn"));
+    // An earlier place is moved by the start, never read here.
+    Write(DataFolder, Block("d", "/old.tsn"));
+    Write(ConfigFolder, Block("d", "/kept.tsn"));
     TFileList list;
     list.LoadHistory();
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.LastFileName(), "/fallback.tsn");
+    EXPECT_EQ(list.LastFileName(), "/kept.tsn");
+    list.AddToTop("/new.tsn");
     list.SaveHistory();
-    EXPECT_EQ(Read(AppDataFolder), Block("d", "/fallback.tsn"));
+    EXPECT_EQ(Read(DataFolder), Block("d", "/old.tsn"));
 
-    Write(AppDataFolder, Block("d", "/main.tsn"));
+    Write(ConfigFolder, Block("d", "/main.tsn"));
     TFileList again;
     again.LoadHistory();
     EXPECT_EQ(again.LastFileName(), "/main.tsn");
@@ -180,7 +183,7 @@ TEST_F(History, NoFileGivesAnEmptyList)
 TEST_F(History, AddToTopMovesAnExistingPathAndKeepsLetterCase)
 {
     const std::string existing = Song("there.tsn", true);
-    Write(AppDataFolder, Block("old", "/x/A.tsn") + Block("old", existing) + Block("old", "/x/b.tsn"));
+    Write(ConfigFolder, Block("old", "/x/A.tsn") + Block("old", existing) + Block("old", "/x/b.tsn"));
     TFileList list;
     list.LoadHistory();
     list.AddToTop(existing);
@@ -200,10 +203,10 @@ TEST_F(History, AddToTopMovesAnExistingPathAndKeepsLetterCase)
 
 TEST_F(History, AFailedSaveKeepsTheOldFile)
 {
-    Write(AppDataFolder, Block("d", "/kept.tsn"));
+    Write(ConfigFolder, Block("d", "/kept.tsn"));
     TFileList list;
     list.AddToTop("/new.tsn");
-    AppDataFolder = dir.filePath("no/such/folder/").toStdString();
+    ConfigFolder = dir.filePath("no/such/folder/").toStdString();
     EXPECT_ANY_THROW(list.SaveHistory());
     EXPECT_EQ(Read(dir.filePath("config").toStdString() + "/"), Block("d", "/kept.tsn"));
 }

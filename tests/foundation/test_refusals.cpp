@@ -253,8 +253,8 @@ TEST_F(PlaceLanguage, ThePlaceIsGivenInTheLanguageOfTheProgram)
     UseLanguageFile("s_vanto_d.cfd");
     EXPECT_EQ(LocatedText(true), "Ungültiger Eigenschaftswert (Datei /tmp/x.ini, Zeile 3)");
     UseLanguageFile("s_vanto_gb.cfd");
-    EXPECT_EQ(LocatedText(false), "Ungültiger Eigenschaftswert (file /tmp/x.lbr, byte 17)");
-    EXPECT_EQ(LocatedText(true), "Ungültiger Eigenschaftswert (file /tmp/x.ini, line 3)");
+    EXPECT_EQ(LocatedText(false), "Invalid property value (file /tmp/x.lbr, byte 17)");
+    EXPECT_EQ(LocatedText(true), "Invalid property value (file /tmp/x.ini, line 3)");
 }
 
 TEST_F(PlaceLanguage, AnErrorIsLocatedOnceAndKeepsItsKind)

@@ -31,9 +31,11 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <functional>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -766,6 +768,78 @@ TEST(ImportedSongs, ABraceHoldsOnlyOneKeyboardsTwoHands)
 
 namespace {
 
+// A file of the given tracks, each on a channel of its own.
+Bytes TracksOf(const std::vector<THandsTrack> &tracks)
+{
+    TrackBuilder conductor;
+    conductor.Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+    SmfBuilder file;
+    file.Header(1, uint16_t(tracks.size() + 1), 96).Track(conductor);
+    uint8_t channel = 0;
+    for (const THandsTrack &t : tracks) {
+        TrackBuilder track;
+        if (*t.Name)
+            track.Text(0, 0x03, t.Name);
+        track.Ev(0, {uint8_t(0xC0 | channel), t.Program});
+        for (int beat = 0; beat < 16; ++beat)
+            NoteOf(track, 0, channel, t.Keys[size_t(beat) % t.Keys.size()], 96);
+        file.Track(track.End());
+        channel = uint8_t(channel == 8 ? 10 : channel + 1);
+    }
+    return file.bytes;
+}
+
+// The staves a brace holds, as "upper+lower" of their titles.
+std::string BracedPairs(const TTapeSong &song, const TScoreData &score)
+{
+    std::string pairs;
+    const TPrintTrackList &staves = *score.PrintSection->PrintTrackList;
+    for (int i = 0; i + 1 < staves.Count(); ++i)
+        if (staves.Track(i)->ToNext && staves.Track(i + 1)->FromLast)
+            pairs += std::string(pairs.empty() ? "" : " ") + song.Track(staves.Track(i)->TrackNr)->TrackName + "+" +
+                     song.Track(staves.Track(i + 1)->TrackNr)->TrackName;
+    return pairs;
+}
+
+}   // namespace
+
+// A band or combo of many staves braces only one keyboard's two hands: a
+// file that gives all its parts one piano program says nothing of hands by
+// it, a mallet instrument is no keyboard, and the hands named as such are
+// braced together, never with another piano staff beside them.
+TEST(ImportedSongs, ABandBracesOnlyAKeyboardsTwoHands)
+{
+    const struct {
+        const char *Name;
+        std::vector<THandsTrack> Tracks;
+        const char *Braced;
+    } cases[] = {
+        {"a band of unnamed parts on the piano program",
+         {{"", 0, HighLine}, {"", 0, RightHand}, {"", 0, LeftHand}, {"", 0, MiddleLine}, {"", 0, RightHand},
+          {"", 0, LeftHand}, {"", 0, LowLine}},
+         ""},
+        {"a combo: hands named, another piano staff above",
+         {{"Trumpet", 56, HighLine}, {"", 0, RightHand}, {"Piano RH", 0, RightHand}, {"Piano LH", 0, LeftHand},
+          {"Bass", 33, LowLine}},
+         "Piano RH+Piano LH"},
+        {"a combo: hands named, another piano staff below",
+         {{"Piano RH", 0, RightHand}, {"Piano LH", 0, LeftHand}, {"", 0, LeftHand}, {"Bass", 33, LowLine}},
+         "Piano RH+Piano LH"},
+        {"mallets named for the hands", {{"Marimba RH", 12, RightHand}, {"Marimba LH", 12, LeftHand}}, ""},
+        {"unnamed hands beside band instruments of their own programs",
+         {{"Flute", 73, HighLine}, {"", 0, RightHand}, {"", 0, LeftHand}, {"Tuba", 58, LowLine}},
+         "acoustic Grand Piano+acoustic Grand Piano"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = LayOutBytes(TracksOf(c.Tracks), "band.mid", false);
+        ASSERT_TRUE(r->Pages);
+        EXPECT_EQ(BracedPairs(*r->Song, *r->Score), c.Braced);
+    }
+}
+
+namespace {
+
 // A one-track file whose conductor carries the given texts at its start.
 Bytes FileWithTexts(const std::vector<std::pair<uint8_t, std::string>> &texts)
 {
@@ -848,6 +922,114 @@ TEST(ImportedSongs, AKaraokeFilesNotesOnTheFileStayOutOfTheLyrics)
     for (const TMetaStrCounter *m : r->Song->MetaEvents)
         kept = kept || (m->MetaType == 1 && m->GetDataText() == "Sequenced for a karaoke evening");
     EXPECT_TRUE(kept);
+}
+
+// Notes on the file given as lyric events are no sung words either: a
+// conductor's lyric beside a melody that carries the syllables, or a
+// sentence a bar before a one-chunk file's first note, is kept as a text of
+// the file, and the lyric line starts with the first syllable sung.
+TEST(ImportedSongs, AKaraokeFilesInformationLyricsStayOutOfTheLyricLine)
+{
+    static const char *const Sung[] = {"\\Sing", " a", " song", " of", " the", " sea", " and", " sky",
+                                       " to", " the", " end"};
+    const char *const note = "Karaoke version made for the harbour choir";
+    const struct {
+        const char *Name;
+        bool OneChunk;
+    } cases[] = {{"in the conductor", false}, {"before the first note of a one-chunk file", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TrackBuilder conductor, melody;
+        conductor.Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8});
+        (c.OneChunk ? melody : conductor).Text(0, 0x05, note);
+        melody.Text(0, 0x03, "Melody").Ev(0, {0xC0, 73});
+        for (size_t i = 0; i < std::size(Sung); ++i) {
+            melody.Text(i == 0 ? 384 : 0, 0x05, Sung[i]);
+            NoteOf(melody, 0, 0, uint8_t(64 + (i % 5)), 96);
+        }
+        SmfBuilder file;
+        if (c.OneChunk) {
+            file.Header(0, 1, 96).Track(melody.End());
+        } else {
+            file.Header(1, 2, 96).Track(conductor.End()).Track(melody.End());
+        }
+        auto r = LayOutBytes(file.bytes, "sea.kar", false);
+        ASSERT_TRUE(r->Pages);
+        std::string sung;
+        for (const TStrCounter *e : r->Song->KaraokeList)
+            if (e->Text != "\n" && e->Text != "\r")
+                sung += e->Text;
+        EXPECT_EQ(sung, " Sing a song of the sea and sky to the end");
+        bool kept = false;
+        for (const TMetaStrCounter *m : r->Song->MetaEvents)
+            kept = kept || (m->MetaType == 1 && m->GetDataText() == note);
+        EXPECT_TRUE(kept);
+    }
+}
+
+namespace {
+
+// The lowest ink of the vertical lines (stems, bar lines) and the highest
+// top of the quoted texts centred under them in a page recording.
+struct TStemsAndWords {
+    int LowestLine = INT32_MIN;
+    int HighestWord = INT32_MAX;
+};
+
+TStemsAndWords StemsAndWords(const std::string &recording, const std::vector<std::string> &words)
+{
+    TStemsAndWords found;
+    std::istringstream lines(recording);
+    for (std::string line; std::getline(lines, line);) {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (std::sscanf(line.c_str(), "LineTo %d,%d -> %d,%d", &x1, &y1, &x2, &y2) == 4 && x1 == x2)
+            found.LowestLine = std::max({found.LowestLine, y1, y2});
+        for (const std::string &word : words)
+            if (std::sscanf(line.c_str(), "TextOut %d,%d", &x1, &y1) == 2 &&
+                line.find("\"" + word + "\"") != std::string::npos && line.find("center+top") != std::string::npos)
+                found.HighestWord = std::min(found.HighestWord, y1);
+    }
+    return found;
+}
+
+}   // namespace
+
+// The lyric line stands under the lowest note and stem of its system: a
+// chord whose stem reaches far down, a low note on ledger lines, never
+// across a syllable.
+TEST(ImportedSongs, ASyllableNeverCrossesAStem)
+{
+    const struct {
+        const char *Name;
+        std::vector<uint8_t> Chord;   // struck on the first beat, under "Sing"
+    } cases[] = {
+        {"a chord stemmed down from the staff's foot", {64, 81}},
+        {"a low note on ledger lines", {53}},
+        {"a plain melody note", {67}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TrackBuilder conductor, melody;
+        conductor.Tempo(0, 500000).Meta(0, 0x58, {4, 2, 24, 8}).End();
+        melody.Text(0, 0x03, "Melody").Ev(0, {0xC0, 73});
+        static const char *const Sung[] = {"Sing", "a", "song", "of", "the", "sea"};
+        for (size_t i = 0; i < std::size(Sung); ++i) {
+            melody.Text(0, 0x05, Sung[i]);
+            const std::vector<uint8_t> keys = i == 0 ? c.Chord : std::vector<uint8_t>{uint8_t(67 + i % 3)};
+            for (const uint8_t key : keys)
+                melody.Ev(0, {0x90, key, 90});
+            for (size_t k = 0; k < keys.size(); ++k)
+                melody.Ev(k == 0 ? 96 : 0, {0x80, keys[k], 0});
+        }
+        auto r = LayOutBytes(SmfBuilder().Header(1, 2, 96).Track(conductor).Track(melody.End()).bytes, "sea.mid",
+                             false);
+        ASSERT_TRUE(r->Pages);
+        TFixedMetricsRecording canvas;
+        r->Pages->PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+        const TStemsAndWords found = StemsAndWords(canvas.Text(), {"Sing", "song", "sea"});
+        ASSERT_NE(found.HighestWord, INT32_MAX);
+        EXPECT_LT(found.LowestLine, found.HighestWord);
+    }
 }
 
 // The word before a printed page number is the one the program's language

@@ -104,10 +104,21 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        shared_.clear();
         NoteMapLibrary.reset();
         folder_.reset();
     }
+    // A file read (and laid out) once for the suite's tests that only read
+    // the song and its pages: they neither paint nor change them.
+    static const TRealScore &Shared(const std::string &name, bool layOut = true)
+    {
+        std::unique_ptr<TRealScore> &score = shared_[{name, layOut}];
+        if (!score)
+            score = LayOutFile(name, layOut);
+        return *score;
+    }
     static inline std::unique_ptr<QTemporaryDir> folder_;
+    static inline std::map<std::pair<std::string, bool>, std::unique_ptr<TRealScore>> shared_;
 };
 
 struct TRealFileCase {
@@ -139,7 +150,7 @@ TEST_F(RealScores, EverySystemStaysOnThePaperAndEveryPlayedBarShowsNotes)
 {
     for (const TRealFileCase &c : RealFileCases) {
         SCOPED_TRACE(c.File);
-        auto r = LayOutFile(c.File);
+        const TRealScore *r = &Shared(c.File);
         ASSERT_TRUE(r->Pages);
         const TScoreData &score = *r->Score;
         EXPECT_GE(r->Pages->PageCount(), c.MinimumPages) << r->Pages->Summary();
@@ -196,7 +207,7 @@ TEST_F(RealScores, StavesWithoutNotesOnASystemAreHiddenAfterTheFirst)
 {
     // The bach file's tracks of pedal and tempo events have no notes at all:
     // the first system shows them once, the second leaves them out.
-    auto r = LayOutFile("bach_846.mid");
+    const TRealScore *r = &Shared("bach_846.mid");
     ASSERT_TRUE(r->Pages);
     ASSERT_GE(r->Pages->LineCount(1), 2);
     const int staves = r->Score->PrintSection->PrintTrackList->Count();
@@ -242,7 +253,7 @@ TEST_F(RealScores, TheFileGivesTheTitleCopyrightAndStaffNames)
         SCOPED_TRACE(c.File);
         const std::string file = std::string(c.File).find('.') == std::string::npos ? std::string(c.File) + ".mid"
                                                                                        : std::string(c.File);
-        auto r = LayOutFile(file, false);
+        const TRealScore *r = &Shared(file, false);
         ASSERT_TRUE(r->Score);
         const TPrintSectionData &section = *r->Score->PrintSection;
         // Texts are kept in the program's code page, as the painters draw them.
@@ -294,7 +305,7 @@ TEST_F(RealScores, NoOctaveLineRunsOverABarOfRest)
 {
     for (const TRealFileCase &c : RealFileCases) {
         SCOPED_TRACE(c.File);
-        auto r = LayOutFile(c.File, false);
+        const TRealScore *r = &Shared(c.File, false);
         ASSERT_TRUE(r->Score);
         const TTaktArtListe &map = r->Song->TaktArtList;
         const TPrintTrackList &tracks = *r->Score->PrintSection->PrintTrackList;
@@ -332,7 +343,7 @@ TEST_F(RealScores, NoOctaveLineRunsOverABarOfRest)
 // change, not on five ledger lines under the bass staff.
 TEST_F(RealScores, ALowOctaveBeforeAClefChangeInsideTheBarTakesAnOctaveLine)
 {
-    auto r = LayOutFile("clair_de_lune.mid");
+    const TRealScore *r = &Shared("clair_de_lune.mid");
     ASSERT_TRUE(r->Pages);
     const TPageLineObject &first = r->Pages->Line(1, 0);
     ASSERT_EQ(first.StaffCount(), 2);
@@ -351,7 +362,7 @@ TEST_F(RealScores, ALowOctaveBeforeAClefChangeInsideTheBarTakesAnOctaveLine)
 // lines under the treble staff.
 TEST_F(RealScores, ALowNoteBeyondAnOctaveLinesReachTakesTheBassClefInsideATrebleStretch)
 {
-    auto r = LayOutFile("clair_de_lune.mid");
+    const TRealScore *r = &Shared("clair_de_lune.mid");
     ASSERT_TRUE(r->Pages);
     const std::map<int32_t, int> ledgers = LedgerLinesByBar(*r->Pages, 1);
     const int32_t bar = 71;
@@ -372,7 +383,7 @@ TEST_F(RealScores, ALowNoteBeyondAnOctaveLinesReachTakesTheBassClefInsideATreble
 // line of its own, and the figure in the bars before keeps the bass clef.
 TEST_F(RealScores, TheLeftHandsClosingBarsChangeClefWhereTheirFiguresMove)
 {
-    auto r = LayOutFile("clair_de_lune.mid");
+    const TRealScore *r = &Shared("clair_de_lune.mid");
     ASSERT_TRUE(r->Pages);
     const TTaktArtListe &map = r->Song->TaktArtList;
     const TPrintTrackObject &left = *r->Pages->Line(1, 0).Staff(1)->PrintTrack;
@@ -434,10 +445,11 @@ TEST_F(RealScores, ALongTitleWrapsAtItsOwnSize)
 
 // The ragtime's two unnamed piano tracks are one piano's braced staves, and
 // its first page takes every system that fits: four, each of its pages but
-// the last as full as the next page's first system allows.
+// the last as full as the next page's first system allows (a fugue whose
+// voices enter one by one too, its first system showing every staff).
 TEST_F(RealScores, APageTakesEverySystemThatFits)
 {
-    auto entertainer = LayOutFile("the_entertainer.mid");
+    const TRealScore *entertainer = &Shared("the_entertainer.mid");
     ASSERT_TRUE(entertainer->Pages);
     const TPrintTrackList &staves = *entertainer->Score->PrintSection->PrintTrackList;
     ASSERT_EQ(staves.Count(), 2);
@@ -456,9 +468,9 @@ TEST_F(RealScores, APageTakesEverySystemThatFits)
         return 0;
     };
     for (const char *file : {"the_entertainer.mid", "chamber_septet.mid", "concerto_for_orchestra_1.mid",
-                             "clair_de_lune.mid", "bach_850.mid", "popsong.kar"}) {
+                             "clair_de_lune.mid", "bach_850.mid", "bach_847.mid", "popsong.kar"}) {
         SCOPED_TRACE(file);
-        auto r = file == std::string("the_entertainer.mid") ? std::move(entertainer) : LayOutFile(file);
+        const TRealScore *r = &Shared(file);
         ASSERT_TRUE(r->Pages);
         const TScorePages &pages = *r->Pages;
         const int32_t bottom =
@@ -488,7 +500,7 @@ TEST_F(RealScores, AFirstSystemShowsEveryStaffWhereTheyFitOnAPage)
     for (const TCase &c : {TCase{"concerto_for_orchestra_1.mid", false}, TCase{"popsong.kar", true},
                            TCase{"chamber_septet.mid", true}}) {
         SCOPED_TRACE(c.File);
-        auto r = LayOutFile(c.File);
+        const TRealScore *r = &Shared(c.File);
         ASSERT_TRUE(r->Pages);
         const int staves = r->Score->PrintSection->PrintTrackList->Count();
         const int shown = r->Pages->Line(1, 0).StaffCount();
@@ -637,7 +649,7 @@ TEST_P(RealScorePages, EveryPagePaintedAloneInReverseIsThePageOfTheWholeRun)
 // NoteStartingAt answers as the part's search.
 TEST_P(RealScorePages, EveryPartNoteIndexGivesTheNotesNoteStartingAtPairs)
 {
-    auto r = LayOutFile(GetParam().File, false);
+    const TRealScore *r = &Shared(GetParam().File, false);
     for (int t = 0; t < TTapeSong::TrackCount; ++t) {
         const TTrackHeader *track = r->Song->Track(t);
         if (!track || !track->Parts)

@@ -191,7 +191,7 @@ TEST_F(KeyboardLayoutWindow, HotKeysChooseNoteValuesAndOctaves)
     EXPECT_NE(glyph.Text().find("codes=5C font=\"Vanto5a Chords\""), std::string::npos) << glyph.Text();
     Click(songForm_, Qt::Key_9, nkKeypad9);
     EXPECT_EQ(dialog.NoteValue(), QuarterNoteValue);
-    EXPECT_EQ(dialog.StatusText().toStdString(), "105 down 4tel");
+    EXPECT_EQ(dialog.StatusText().toStdString(), "105 down quarter note");
     // With the piano the push/pull key keeps the direction.
     Click(songForm_, Qt::Key_3, 89);
     EXPECT_TRUE(dialog.Direction());

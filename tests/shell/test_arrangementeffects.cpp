@@ -16,6 +16,7 @@
 #include "song/partkinds.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
 #include <QSlider>
 
@@ -107,6 +108,13 @@ TEST_F(ArrangementEffects, TheScrollersBecomeControllerEventsAtTheTrackStartInOn
         for (QSlider *scroller : {page.PanpotScroller, page.ReverbScroller, page.ChorusScroller})
             EXPECT_TRUE(scroller->isEnabled());
         EXPECT_EQ(page.PanpotScroller->value(), std::max(oldPan, 0));
+        // Tab walks from the volume to pan, reverb and chorus.
+        page.VolScroller->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(page.VolScroller->hasFocus());
+        for (QSlider *next : {page.PanpotScroller, page.ReverbScroller, page.ChorusScroller}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(next->hasFocus()) << next->objectName().toStdString();
+        }
         QTest::keyClick(page.PanpotScroller, Qt::Key_End);
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(page.ReverbScroller, Qt::Key_Right);

@@ -70,7 +70,7 @@ TEST_F(Backup, TheProgramsOwnFilesAreListedWhereTheyAreAndMissingOnesGreyed)
     // The library of the settings, the settings file; no other program's files.
     const std::string library = GetStringSetting(*SettingsFile, sidInstrLibFile);
     EXPECT_EQ(dialog.RowPath(0), library);
-    EXPECT_EQ(dialog.RowPath(1), AppDataFolder + "Vanto7.cfd");
+    EXPECT_EQ(dialog.RowPath(1), ConfigFolder + "Vanto7.cfd");
     for (const std::string &name : names) {
         EXPECT_EQ(name.find("Glyphora"), std::string::npos);
         EXPECT_EQ(name.find("Partilo"), std::string::npos);

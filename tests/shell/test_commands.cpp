@@ -140,10 +140,10 @@ TEST_F(ShellTest, AFirstStartWritesTheLibraryWithTheBuiltInSynthesizerCurrent)
     ASSERT_NE(session_->Library(), nullptr);
     const std::string path = session_->Library()->LibName;
     EXPECT_TRUE(QFileInfo::exists(ToQString(path))) << path;
-    // Settings and the instrument library are the program's data, under the
-    // XDG data folder rather than among the songs.
+    // The settings under the XDG configuration folder, the instrument library
+    // under the XDG data folder, neither among the songs.
     EXPECT_EQ(ToQString(path), Home(".local/share/sonavia/FirstLibrary.lbr"));
-    EXPECT_EQ(ToQString(SettingsFile->Path()), Home(".local/share/sonavia/Vanto7.cfd"));
+    EXPECT_EQ(ToQString(SettingsFile->Path()), Home(".config/sonavia/Vanto7.cfd"));
     EXPECT_FALSE(QFileInfo::exists(Home("Documents/sonavia/FirstLibrary.lbr")));
     const TOutDevice *current = session_->Library()->CurrentOutDevice();
     ASSERT_NE(current, nullptr);
@@ -165,8 +165,8 @@ TEST_F(ShellTest, AnUnreadableLibraryStartsWithTheDefaultOneAndStaysAsItWas)
 {
     Start(false);
     End();
-    QDir().mkpath(Home("Documents/sonavia"));
-    const QString broken = Home("Documents/sonavia/Broken.lbr");
+    QDir().mkpath(Home(".local/share/sonavia"));
+    const QString broken = Home(".local/share/sonavia/Broken.lbr");
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\x90\x01\x08garbage", 10);

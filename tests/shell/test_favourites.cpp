@@ -223,8 +223,8 @@ TEST_F(ShellTest, TheFavouritesTableGivesTheMenuAndAFavouriteOpensWithItsMark)
 {
     Start(false);
     End();
-    QDir().mkpath(Home("Documents/sonavia"));
-    WriteBytes(FromQString(Home("Documents/sonavia/")) + FavouritesFileName, FavouritesTable());
+    QDir().mkpath(Home(".local/share/sonavia"));
+    WriteBytes(FromQString(Home(".local/share/sonavia/")) + FavouritesFileName, FavouritesTable());
     Start();
     QMenu &menu = *window_->Menu("FavoritenMenu");
     // The last entry first; the entry without "=" is left out; names keep their '&'.
@@ -291,8 +291,8 @@ protected:
     {
         Start(false);
         End();
-        QDir().mkpath(Home("Documents/sonavia"));
-        WriteBytes(FromQString(Home("Documents/sonavia/")) + HelpLineFileName,
+        QDir().mkpath(Home(".local/share/sonavia"));
+        WriteBytes(FromQString(Home(".local/share/sonavia/")) + HelpLineFileName,
                    ReadFileBytes(SONAVIA_TEST_DATA "/helplines_two.ini"));
         Start();
     }

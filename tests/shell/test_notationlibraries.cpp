@@ -68,8 +68,8 @@ TEST_F(ShellTest, ADamagedNotationFileIsNamedAndTheDefaultsServe)
 {
     Start(false);
     End();
-    QDir().mkpath(Home("Documents/sonavia"));
-    const std::string folder = FromQString(Home("Documents/sonavia")) + "/";
+    QDir().mkpath(Home(".local/share/sonavia"));
+    const std::string folder = FromQString(Home(".local/share/sonavia")) + "/";
     const std::string damaged = "[Bold]\nFontSize=big\nFontColor=255\n";
     WriteNotationFile(folder + FreeTrackTextFileName, damaged);
     Start();

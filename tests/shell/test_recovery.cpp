@@ -36,6 +36,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -410,20 +411,62 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAnEditingRunLoseNoChangeOlderThanTheBacku
 {
     const std::string song = MakeSongFile("bach_846.mid", "one.tsn");
     constexpr int Delay = 150;
-    // The delay, two checks of the backup timer and room for a machine under load.
-    constexpr int64_t Bound = Delay + 2 * 250 + 700;
-    // One kill early, one in the middle and one late enough for changes older than the bound.
+    // Each run logs an edit every 30 ms with its time (a steady clock). An
+    // edit is older than the backup delay once the run has gone on after it
+    // for the delay, two checks of the backup timer and room for the backup
+    // write and short stalls: its log shows edits on for that long with no
+    // gap over Stall ms. A longer gap is a pause of the whole run (another
+    // process had the processor), in which it neither edits nor backs up:
+    // the time up to a kill alone is no proof on a loaded machine.
+    static constexpr int64_t Stall = 250;
+    static constexpr int64_t Bound = Delay + 2 * 250 + 2 * Stall;
+    // One kill early, one in the middle and one late enough for changes older
+    // than the bound, each after the run's own time of edits (its logged time
+    // less its pauses); the last waits for a change older than the bound.
     std::mt19937 random(20261214);
     const int moments[] = {std::uniform_int_distribution<int>(100, 700)(random),
                            std::uniform_int_distribution<int>(700, 1500)(random),
                            std::uniform_int_distribution<int>(1500, 2200)(random)};
     constexpr int Runs = 3;
+    struct TEdit {
+        int32_t tempo;
+        int64_t at;
+    };
+    const auto editsOf = [](const QString &log) {
+        std::vector<TEdit> edits;
+        std::istringstream lines(ReadFileBytes(FromQString(log)));
+        TEdit edit{};
+        while (lines >> edit.tempo >> edit.at)
+            edits.push_back(edit);
+        return edits;
+    };
+    // The run's time of edits up to its last logged one, pauses counted as Stall.
+    const auto running = [](const std::vector<TEdit> &edits) {
+        int64_t ms = 0;
+        for (size_t i = 1; i < edits.size(); ++i)
+            ms += std::min(edits[i].at - edits[i - 1].at, Stall);
+        return ms;
+    };
+    // The tempo of the last edit the run went on after, without a pause, for
+    // Bound ms; 0 if none.
+    const auto olderThanTheBound = [](const std::vector<TEdit> &edits) {
+        int32_t tempo = 0;
+        size_t from = 0;   // the first edit after the last pause
+        for (size_t i = 0; i < edits.size(); ++i) {
+            if (i > 0 && edits[i].at - edits[i - 1].at > Stall)
+                from = i;
+            // Every edit since the pause that lies Bound ms before this one.
+            while (from < i && edits[i].at - edits[from].at >= Bound)
+                tempo = std::max(tempo, edits[from++].tempo);
+        }
+        return tempo;
+    };
 
     // The runs side by side, each in a home of its own.
     struct TRun {
         QString home, log;
         std::unique_ptr<QProcess> child;
-        int64_t first = 0, killed = 0;
+        bool killed = false;
     };
     std::vector<TRun> runs(Runs);
     for (int i = 0; i < Runs; ++i) {
@@ -446,15 +489,18 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAnEditingRunLoseNoChangeOlderThanTheBacku
     for (TRun &run : runs) {
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(run.log).size() > 0 || run.child->state() == QProcess::NotRunning, 30000);
         ASSERT_EQ(run.child->state(), QProcess::Running) << run.child->readAllStandardError().toStdString();
-        const std::string firstLine = ReadFileBytes(FromQString(run.log));
-        run.first = std::stoll(firstLine.substr(firstLine.find(' ')));
     }
+    const int64_t started = SteadyMs();
     for (int done = 0; done < Runs;) {
         QTest::qWait(2);
         for (int i = 0; i < Runs; ++i) {
             TRun &run = runs[size_t(i)];
-            if (run.killed == 0 && SteadyMs() >= run.first + moments[i]) {
-                run.killed = SteadyMs();
+            if (run.killed)
+                continue;
+            if (const std::vector<TEdit> edits = editsOf(run.log);
+                (running(edits) >= moments[i] && (i + 1 < Runs || olderThanTheBound(edits) > 0)) ||
+                SteadyMs() - started > 60000) {
+                run.killed = true;
                 ::kill(pid_t(run.child->processId()), SIGKILL);
                 ++done;
             }
@@ -465,15 +511,10 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAnEditingRunLoseNoChangeOlderThanTheBacku
     for (TRun &run : runs) {
         ASSERT_TRUE(run.child->state() == QProcess::NotRunning || run.child->waitForFinished(10000));
         // The last edit logged and the last one older than the bound.
-        int32_t last = 0, required = 0, tempo = 0;
-        int64_t at = 0;
-        std::istringstream lines(ReadFileBytes(FromQString(run.log)));
-        while (lines >> tempo >> at) {
-            last = tempo;
-            if (at <= run.killed - Bound)
-                required = tempo;
-        }
-        SCOPED_TRACE("killed " + std::to_string(run.killed - run.first) + " ms after the first edit; last edit " +
+        const std::vector<TEdit> edits = editsOf(run.log);
+        ASSERT_FALSE(edits.empty());
+        const int32_t last = edits.back().tempo, required = olderThanTheBound(edits);
+        SCOPED_TRACE("killed after " + std::to_string(running(edits)) + " ms of edits; last edit " +
                      std::to_string(last) + ", required " + std::to_string(required));
         // The run's work files in this home's work folder; none is ever cut short.
         const QDir work(run.home + "/.local/share/sonavia");

@@ -59,7 +59,7 @@ protected:
     {
         ShellTest::SetUp();
         Start(false);
-        layout_ = std::make_unique<TLayout>(DataFolder + "Layout", "Noname.lot", SettingsFile.get(), InstrLib.get());
+        layout_ = std::make_unique<TLayout>(SongsFolder + "Layout", "Noname.lot", SettingsFile.get(), InstrLib.get());
         wizard_ = std::make_unique<TSongWizardDlg>();
         wizard_->SetupTemplate(*layout_);
     }

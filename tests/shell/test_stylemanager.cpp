@@ -480,7 +480,7 @@ TEST_F(StyleManager, FavouritesAreBrowsedInTheSongsFolder)
         dialog.StyleTreeView->setCurrentItem(ManagerNode(dialog, "s1"));
         AnswerName(
             [&](TStVerwChngNameDlg &name) {
-                EXPECT_EQ(name.BrowseFolder(), DataFolder + "Songs");
+                EXPECT_EQ(name.BrowseFolder(), SongsFolder + "Songs");
                 EXPECT_EQ(name.StyName->text(), ToQString(TranslateE(7657)));
                 TypeIntoEdit(name.StyPfad, QStringLiteral("/Home/Songs/Waltz.TSN"));
                 TypeIntoEdit(name.StyName, QStringLiteral("Waltz"));

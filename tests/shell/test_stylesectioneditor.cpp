@@ -518,7 +518,7 @@ TEST_F(StyleSectionEditor, ChordTypesAreNamedInTheProgramsLanguage)
         const char *Letter;
         const char *Major, *Minor, *Seventh;
     };
-    for (const Case &c : {Case{"e", "Maj", "min", "7th"}, Case{"d", "Dur", "moll", "Dur7"}}) {
+    for (const Case &c : {Case{"e", "Maj", "min", "7"}, Case{"d", "Dur", "moll", "Dur7"}}) {
         SCOPED_TRACE(c.Letter);
         SettingsFile->SetString(sidLanguageLetter, c.Letter);
         LoadLanguage();

@@ -119,7 +119,7 @@ std::string JoinLines(const std::vector<std::string> &lines)
     return text;
 }
 
-std::string TextDump(TTapeSong &song)
+std::string TextDump(const TTapeSong &song)
 {
     std::vector<std::string> lines;
     WriteText(song, lines);

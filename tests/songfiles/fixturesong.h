@@ -13,7 +13,7 @@ class TTapeSong;
 // A song holding every kind of list, attribute, arrangement and map.
 std::unique_ptr<TTapeSong> BuildFixtureSong(const std::string &name);
 // The text form as one text, one line each ending in "\n".
-std::string TextDump(TTapeSong &song);
+std::string TextDump(const TTapeSong &song);
 std::string JoinLines(const std::vector<std::string> &lines);
 // A fresh folder for the files of one test, removed with the object.
 class TTestFolder {

@@ -6,6 +6,10 @@
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
 #include "document/song.h"
+#include "document/songscores.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
+#include "layout/scoredata.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/collections.h"
@@ -26,7 +30,7 @@ const std::string ScoresData = SONAVIA_TEST_DATA "/../../scores/data";
 // Each track as it is in memory, taken before anything writes the song, then
 // the text form: writing the text form takes the working score's settings into
 // what it writes, never into the tracks.
-std::string SongState(TTapeSong &song)
+std::string SongState(const TTapeSong &song)
 {
     std::vector<std::string> lines;
     for (const auto &track : song.Tracks)
@@ -153,6 +157,38 @@ TEST(SaveKeepsSong, ABinarySaveStoresTheVoicesOfItsArrangementAndLeavesTheNotesA
     EXPECT_GT(held[1], 0);
     EXPECT_EQ(lower[2], 0);
     EXPECT_GT(held[2], 0);
+}
+
+// The working score shows track 2 otherwise than its header says: the text
+// form stores the score's settings, and no writer takes them into the song.
+TEST(SaveKeepsSong, TheWritersStoreTheWorkingScoresTrackSettingsWithoutTakingThemIntoTheSong)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("song.tsn");
+    auto song = HeldNotesSong(path);
+    ASSERT_TRUE(BuildScoreData(*song, true, TSongScoreDefaults{}));
+    TPrintTrackObject *shown = song->WorkScore->PrintSection->PrintTrackList->FindTrack(2);
+    ASSERT_TRUE(shown);
+    shown->LEyFirst = 321;
+    shown->Transpose = 5;
+    shown->SmallNote = true;
+    const std::string before = SongState(*song);
+    for (const TSaveKind &kind : SaveKinds) {
+        SCOPED_TRACE(kind.Name);
+        kind.Save(*song, path);
+        EXPECT_EQ(SongState(*song), before);
+    }
+    EXPECT_TRUE(TextFormDifferences(*song, *song).empty());
+    EXPECT_EQ(SongState(*song), before);
+
+    SaveSongText(path, *song, 0);
+    std::unique_ptr<TTapeSong> back;
+    ASSERT_TRUE(OpenSongFile(path, back, false));
+    const TTrackHeader &stored = *back->Track(2);
+    EXPECT_EQ(stored.yFirst, 321);
+    EXPECT_EQ(stored.Transpose, 5);
+    EXPECT_TRUE(stored.SmallNoten);
+    EXPECT_EQ(song->Track(2)->Transpose, 0);
 }
 
 } // namespace

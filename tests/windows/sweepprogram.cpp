@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -123,7 +124,8 @@ TSweepProgram::TSweepProgram() : d_(std::make_unique<TData>())
 
     SetSeqIntSetting(sidSongViewKind, 2);
     d_->Window->setWindowState(Qt::WindowNoState);
-    d_->Window->setGeometry(0, 30, 1280, 740);
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    d_->Window->setGeometry(screen.adjusted(0, 30, 0, -30));
     d_->Window->show();
     QTRY_VERIFY(d_->Window->Ready());
     QDir().mkpath(Home("Music"));

@@ -1,11 +1,18 @@
 // Every window of the program fits a screen of 1280 x 800 at the desktop
-// fonts of 9 and 13 points: the window lies on the screen, its buttons are on
-// it, no control is cut by what holds it and no caption or label is cut
-// without an ellipsis; pages that need more room scroll. The windows ask only
+// fonts of 9 and 13 points, and one of 1920 x 1080 at 200 % (a run of its
+// own): the window lies on the screen, its buttons are on it, no control is
+// cut by what holds it and no caption or label is cut without an ellipsis;
+// pages that need more room scroll. Every list has a name a reader speaks and
+// no name holds a mnemonic's "&". The windows ask only
 // for texts the language file has. Pictures of each at ratio 1 and 2, light
 // and dark, when SONAVIA_SAVE_GRABS names a folder.
 #include "sweepprogram.h"
 #include "windowchecks.h"
+
+#include "sequencer/arrangement/sequenzerform.h"
+#include "shell/song/tapeview.h"
+
+#include <QWidget>
 
 #include <QApplication>
 #include <QScreen>
@@ -21,32 +28,63 @@
 
 namespace {
 
-class WindowsFit : public ::testing::TestWithParam<int> {};
-
-TEST_P(WindowsFit, EveryWindowLiesOnTheScreenWithItsControlsWhole)
+// Meets every window at the desktop font of the points and reports what
+// does not fit the screen.
+void SweepFits(int points, const QString &tag)
 {
-    const int points = GetParam();
     TSweepProgram &program = TSweepProgram::Get();
     program.UseDesktop(points, false);
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
-    ASSERT_EQ(screen.size(), QSize(1280, 800));
     std::map<std::string, int> seen;
     for (const TWindowEntry &entry : WindowCatalogue()) {
         const int n = ++seen[entry.Name];
         const std::string trouble = MeetWindow(entry, [&](QWidget &window, int page) {
             for (const std::string &misfit : FitTroubles(window, screen))
-                ADD_FAILURE() << entry.Name << " #" << n << " page " << page << " at " << points << " pt: " << misfit;
-            SaveWindowGrabs(window, QStringLiteral("%1-%2-%3-%4pt")
+                ADD_FAILURE() << entry.Name << " #" << n << " page " << page << " at " << tag.toStdString() << ": "
+                              << misfit;
+            for (const std::string &misread : ReaderTroubles(window))
+                ADD_FAILURE() << entry.Name << " #" << n << " page " << page << ": " << misread;
+            SaveWindowGrabs(window, QStringLiteral("%1-%2-%3-%4")
                                         .arg(QString::fromStdString(entry.Name))
                                         .arg(n)
                                         .arg(page)
-                                        .arg(points));
+                                        .arg(tag));
         });
         if (!trouble.empty())
             ADD_FAILURE() << entry.Name << " #" << n << ": " << trouble;
     }
     EXPECT_EQ(MissingTextIds(), std::vector<int>{});
     program.UseDesktop(9, false);
+}
+
+bool DoubledScreen()
+{
+    return QApplication::primaryScreen()->devicePixelRatio() == 2;
+}
+
+class WindowsFit : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowsFit, EveryWindowLiesOnTheScreenWithItsControlsWhole)
+{
+    if (DoubledScreen())
+        GTEST_SKIP() << "the screen of this run is the one at 200 %";
+    ASSERT_EQ(QApplication::primaryScreen()->availableGeometry().size(), QSize(1280, 800));
+    SweepFits(GetParam(), QStringLiteral("%1pt").arg(GetParam()));
+}
+
+// The run with SONAVIA_SWEEP_RATIO=2: a screen of 1920 x 1080 pixels at
+// 200 %, 960 x 540 in the windows' units. Every window fits it as it fits
+// 1280 x 800, and the tape view shows more than one track row.
+TEST(WindowsFitDoubled, EveryWindowFitsAt200PercentAndTheTapeShowsTracks)
+{
+    if (!DoubledScreen())
+        GTEST_SKIP() << "needs the screen at 200 % (SONAVIA_SWEEP_RATIO=2)";
+    ASSERT_EQ(QApplication::primaryScreen()->size(), QSize(960, 540));
+    TSweepProgram &program = TSweepProgram::Get();
+    program.ShowView(2);
+    EXPECT_GT(program.Tape().Arrangement().VisibleRows(), 1);
+    SaveWindowGrabs(program.Window(), QStringLiteral("main-tape-200"));
+    SweepFits(9, QStringLiteral("200"));
 }
 
 // The sweep reaches every dialog class of the sources; the base of the tool

@@ -12,6 +12,8 @@
 #include "support/drawncontrast.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QFile>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -179,6 +181,25 @@ TTextRoom TextRoom(QWidget *w)
 }
 
 } // namespace
+
+std::vector<std::string> ReaderTroubles(QWidget &window)
+{
+    std::vector<std::string> found;
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&window) || w->isWindow() || QtInternal(w))
+            continue;
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(w);
+        if (!reader)
+            continue;
+        const QString name = reader->text(QAccessible::Name);
+        // A single "&" is a mnemonic mark a reader would speak.
+        if (QString(name).replace(QLatin1String("&&"), QString()).contains(QLatin1Char('&')))
+            found.push_back(NameOf(w) + " is read as \"" + name.toStdString() + "\"");
+        if (qobject_cast<QAbstractItemView *>(w) && name.trimmed().isEmpty())
+            found.push_back(NameOf(w) + " is a list without a name");
+    }
+    return found;
+}
 
 std::vector<std::string> FitTroubles(QWidget &window, const QRect &screen)
 {
@@ -434,12 +455,35 @@ TContrast RowContrast(QWidget &view, const std::vector<QRect> &rows, const std::
     return worst;
 }
 
+namespace {
+
+// What a reader meets in the window: its title and each element's name and value.
+void CollectTexts(QAccessibleInterface *element, QStringList &texts, int depth)
+{
+    if (!element || depth > 40 || element->state().invisible)
+        return;
+    for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Value}) {
+        const QString text = element->text(kind).trimmed();
+        if (!text.isEmpty() && !texts.contains(text))
+            texts << text;
+    }
+    for (int i = 0; i < element->childCount(); ++i)
+        CollectTexts(element->child(i), texts, depth + 1);
+}
+
+} // namespace
+
 void SaveWindowGrabs(QWidget &window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("SONAVIA_SAVE_GRABS");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    QStringList texts{window.windowTitle()};
+    CollectTexts(QAccessible::queryAccessibleInterface(&window), texts, 0);
+    QFile list(QStringLiteral("%1/%2.txt").arg(folder, name));
+    if (list.open(QIODevice::WriteOnly))
+        list.write(texts.join(QLatin1Char('\n')).toUtf8() + '\n');
     for (int ratio : {1, 2}) {
         QPixmap picture(window.size() * ratio);
         picture.setDevicePixelRatio(ratio);

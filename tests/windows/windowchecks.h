@@ -17,6 +17,10 @@ class QWidget;
 // contents its bar cannot reach. One line each, naming the control.
 std::vector<std::string> FitTroubles(QWidget &window, const QRect &screen);
 
+// What a screen reader would meet wrongly: a list without a name, a name
+// holding a mnemonic's "&". One line each, naming the control.
+std::vector<std::string> ReaderTroubles(QWidget &window);
+
 // The contrast of a text or mark: its most contrasting pixel against the
 // same pixel drawn without it.
 struct TContrast {
@@ -37,5 +41,6 @@ TContrast RowContrast(QWidget &view, const std::vector<QRect> &rows, const std::
 TContrast MeasureDrawn(const QImage &with, const QImage &without, const std::string &item, bool mark);
 
 // With SONAVIA_SAVE_GRABS naming a folder: the window at ratio 1 and 2 as
-// <folder>/<name>-x1.png and -x2.png.
+// <folder>/<name>-x1.png and -x2.png, and the texts a reader meets in it as
+// <folder>/<name>.txt.
 void SaveWindowGrabs(QWidget &window, const QString &name);

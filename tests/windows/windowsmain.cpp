@@ -10,7 +10,8 @@
 #include <cstdio>
 
 // The window sweep runs in the program's application object on a screen of
-// 1280 x 800 at 96 dpi: the offscreen platform reads that screen from a
+// 1280 x 800 at 96 dpi, or with SONAVIA_SWEEP_RATIO=2 on one of 1920 x 1080
+// pixels at 200 %: the offscreen platform reads that screen from a
 // configuration file (another platform, such as xcb under Xvfb, keeps its
 // own screen). The run has a home folder of its own from the start.
 int main(int argc, char **argv)
@@ -23,9 +24,12 @@ int main(int argc, char **argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen") {
         QFile screen(home.path() + "/screen.json");
+        const bool doubled = qgetenv("SONAVIA_SWEEP_RATIO") == "2";
+        const QByteArray size = doubled ? R"("width": 1920, "height": 1080, "dpr": 2)"
+                                        : R"("width": 1280, "height": 800, "dpr": 1)";
         if (!screen.open(QIODevice::WriteOnly) ||
-            screen.write(R"({"screens": [{"name": "Sweep", "x": 0, "y": 0, "width": 1280, "height": 800,)"
-                         R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0) {
+            screen.write(R"({"screens": [{"name": "Sweep", "x": 0, "y": 0, "logicalDpi": 96, "logicalBaseDpi": 96, )" +
+                         size + "}]}") < 0) {
             std::fprintf(stderr, "windows_tests: cannot write the screen configuration\n");
             return 1;
         }

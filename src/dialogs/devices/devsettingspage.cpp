@@ -14,6 +14,8 @@
 #include "song/instruments/devices.h"
 
 #include <QComboBox>
+#include <QPainter>
+#include <qdrawutil.h>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,41 +56,43 @@ public:
 
 } // namespace
 
-TChannelPanel::TChannelPanel(QWidget *parent, int channel) : QLabel(parent), Channel(channel)
+TChannelPanel::TChannelPanel(QWidget *parent, int channel) : QAbstractButton(parent), Channel(channel)
 {
     setObjectName(QStringLiteral("Channel%1").arg(channel + 1));
     setText(QString::number(channel + 1));
-    setAlignment(Qt::AlignCenter);
-    setAutoFillBackground(true);
+    setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QAbstractButton::clicked, this, &TChannelPanel::Toggled);
     ShowAllowed(true);
+}
+
+QSize TChannelPanel::sizeHint() const
+{
+    return {20, 20};
 }
 
 void TChannelPanel::ShowAllowed(bool allowed)
 {
-    allowed_ = allowed;
-    setFrameStyle(QFrame::Panel | (allowed ? QFrame::Sunken : QFrame::Raised));
-    QPalette look = palette();
-    look.setColor(QPalette::Window, ColorFromWin(allowed ? clSilver : midisetup::FormColour));
-    // The allowed channel's red darkened until its digits read on the silver.
+    setChecked(allowed);
+    update();
+}
+
+void TChannelPanel::paintEvent(QPaintEvent *)
+{
+    const bool allowed = isChecked();
     const uint32_t ground = allowed ? clSilver : midisetup::FormColour;
-    look.setColor(QPalette::WindowText, ColorFromWin(ReadableOn(allowed ? clRed : clBlack, ground)));
-    setPalette(look);
-}
-
-void TChannelPanel::mouseReleaseEvent(QMouseEvent *event)
-{
-    QLabel::mouseReleaseEvent(event);
-    emit Toggled();
-}
-
-void TChannelPanel::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space) {
-        emit Toggled();
-        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorFromWin(ground));
+    qDrawShadePanel(&painter, rect(), palette(), allowed, 1);
+    // The allowed channel's red darkened until its digits read on the silver.
+    painter.setPen(ColorFromWin(ReadableOn(allowed ? clRed : clBlack, ground)));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus()) {
+        QPen dots(ColorFromWin(ReadableOn(clBlack, ground)));
+        dots.setStyle(Qt::DotLine);
+        painter.setPen(dots);
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
     }
-    QLabel::keyPressEvent(event);
 }
 
 TDevSettingsPage::TDevSettingsPage(QWidget *parent, TDeviceEditorState &state, std::vector<midisetup::TPortRow> ports)
@@ -157,6 +161,9 @@ TDevSettingsPage::TDevSettingsPage(QWidget *parent, TDeviceEditorState &state, s
         connect(DChannel[i], &TChannelPanel::Toggled, this,
                 [this, i] { ChannelToggled(DChannel[i], State.EditDevice->OutDev_DrumCh); });
     }
+    // Tab runs along the instrument row, then the drum row.
+    for (int i = 1; i < 32; ++i)
+        setTabOrder(i <= 16 ? InstChannel[i - 1] : DChannel[i - 17], i < 16 ? InstChannel[i] : DChannel[i - 16]);
 
     connect(MidiOutName, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (State.EditDevice && MidiOutName->isModified()) {
@@ -188,6 +195,11 @@ void TDevSettingsPage::InitPage()
 {
     InstrumentLabel->setText(ToQString(TranslateE(7722) + ":"));
     DrumLabel->setText(ToQString(TranslateE(7723) + ":"));
+    for (int i = 0; i < 16; ++i) {
+        const std::string channel = ": " + TranslateE(5600) + " " + std::to_string(i + 1);
+        InstChannel[i]->setAccessibleName(ToQString(TranslateE(7722) + channel));
+        DChannel[i]->setAccessibleName(ToQString(TranslateE(7723) + channel));
+    }
 }
 
 bool TDevSettingsPage::NameModified() const

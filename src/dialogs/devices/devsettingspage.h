@@ -6,6 +6,7 @@
 #include "dialogs/devices/deviceeditorpage.h"
 #include "dialogs/midisetup/midisetupforms.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 
 #include <functional>
@@ -18,26 +19,26 @@ class TC2_CheckBox;
 class TC2_RadioBttn;
 class TC2_WOXGroupBox;
 
-// A channel's panel: lowered, silver, red caption when the channel is
-// allowed; raised in the form's colour with a black caption when not. A
-// click or the space bar toggles it.
-class TChannelPanel : public QLabel {
+// A channel's check box, drawn as a panel: lowered, silver, red caption when
+// the channel is allowed; raised in the form's colour with a black caption
+// when not; a dotted frame while it has the focus. Tab reaches it; a click or
+// the space bar toggles it (the page sets the state it shows). Readers meet
+// a check box named by its row and channel.
+class TChannelPanel : public QAbstractButton {
     Q_OBJECT
 public:
     TChannelPanel(QWidget *parent, int channel);
     void ShowAllowed(bool allowed);
-    bool Allowed() const { return allowed_; }
+    bool Allowed() const { return isChecked(); }
     const int Channel;
+    QSize sizeHint() const override;
 
 signals:
     void Toggled();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool allowed_ = true;
+    void paintEvent(QPaintEvent *event) override;
+    void nextCheckState() override {}
 };
 
 class TDevSettingsPage : public TDeviceEditorPage {

@@ -111,6 +111,12 @@ void TPrgChgWahlDlg::BuildControls()
     DrumButton->setObjectName(QStringLiteral("DrumButton"));
     DrumButton->setGeometry(302, 50, 88, 22);
     DrumButton->SetGroupIndex(1);
+    // The Instruments / Drum kits switch is reached by Tab like the lists.
+    InstrumentButton->SetTabStop(true);
+    DrumButton->SetTabStop(true);
+    setTabOrder(DeviceListBox, InstrumentButton);
+    setTabOrder(InstrumentButton, DrumButton);
+    setTabOrder(DrumButton, FamilyListBox);
 
     TestPiano = new TTestPiano(this);
     TestPiano->setObjectName(QStringLiteral("TestPiano"));

@@ -38,7 +38,7 @@ std::unique_ptr<TTrackHeader> RecordTrackAsStored(const TTrackHeader &track);
 
 // The text form; mode 9 writes a template (template extension). Atomic: a
 // failed write leaves the old file and raises EWriteError.
-void SaveSongText(const std::string &fileName, TTapeSong &song, int mode);
+void SaveSongText(const std::string &fileName, const TTapeSong &song, int mode);
 // The binary form of header type 4. Atomic as SaveSongText. The form does
 // not hold every value of a song: the result is one message naming what the
 // file was saved without (empty when it holds the song whole).
@@ -68,18 +68,18 @@ inline constexpr int64_t MaxSongFileBytes = int64_t(128) << 20;   // the file ki
 inline constexpr int32_t SongDataVersion = 7;
 inline constexpr int SongTemplateMode = 9;
 
-// Appends the song's text form. Takes the working score's print settings
-// into the track headers first.
-void WriteText(TTapeSong &song, std::vector<std::string> &lines);
+// Appends the song's text form: the tracks with the working score's
+// settings (the song keeps its own).
+void WriteText(const TTapeSong &song, std::vector<std::string> &lines);
 // The text form in pieces, in file order (the data block, each list block,
 // each track, the arrangements): WriteText appends them all. A comparison
 // writes two songs a piece at a time instead of holding either form whole.
 int TextPieceCount();
-void WriteTextPiece(TTapeSong &song, int piece, std::vector<std::string> &lines);
+void WriteTextPiece(const TTapeSong &song, int piece, std::vector<std::string> &lines);
 // The keys of the text-form lines in which the two songs differ ("BeatStyle"
 // of "  BeatStyle=BS_16tel", the name of a tag), each once, in the order of
 // the text form; empty when their text forms are the same.
-std::vector<std::string> TextFormDifferences(TTapeSong &a, TTapeSong &b);
+std::vector<std::string> TextFormDifferences(const TTapeSong &a, const TTapeSong &b);
 // Reads the file named by the song's SongName into the song (created empty
 // with that name); a missing file leaves the song as it is.
 void ReadSongText(TTapeSong &song);

@@ -21,7 +21,7 @@ void ApplyMinNoteLength(uint8_t notenMin)
 void TakeSongResolution(TTapeSong &song, int32_t ticksPerQuarter)
 {
     if (ticksPerQuarter < 1 || ticksPerQuarter > TTickerResolution::MaxPPQ)
-        throw ERangeError("Ungültige Auflösung: " + std::to_string(ticksPerQuarter));
+        throw ERangeError(ErrorText(1226, "Ungültige Auflösung: %1", std::to_string(ticksPerQuarter)));
     song.ppQTickerRes = ticksPerQuarter;
     song.TaktArtList.RecalcTicks(ticksPerQuarter);
     TickerResolution.SetPPQ(ticksPerQuarter);

@@ -116,23 +116,39 @@ enum : int {
     pcCount
 };
 
-void WriteTrackPiece(TTapeSong &song, int trackNr, std::vector<std::string> &lines)
+// A track as the text form stores it: with the working score's settings
+// (its line-editor offsets) in a copy of its header, track 1 as reading
+// sets it up. Null for a track written as it is.
+std::unique_ptr<TTrackHeader> StoredHeader(const TTapeSong &song, const TTrackHeader &track)
 {
-    if (trackNr == 1) {
-        if (song.WorkScore)
-            ApplyScoreTrackSettings(*song.WorkScore, song, true);
-        lines.push_back(" <TrackList>");
-        RecordTrackAsStored(*song.Track(1))->WriteText(lines, Inner);
-    } else {
-        song.Track(trackNr)->WriteText(lines, Inner);
+    if (track.TrackNr != 1 && !song.WorkScore)
+        return nullptr;
+    std::unique_ptr<TTrackHeader> header = TTrackHeader::CreateHeaderCopy(track);
+    if (song.WorkScore)
+        ApplyScoreTrackSettings(*song.WorkScore, *header, true);
+    if (track.TrackNr == 1) {
+        header->ShowInMainScore = false;
+        if (track.Parts->Count() == 0)
+            SetUpRecordTrack(*header);
     }
+    return header;
+}
+
+void WriteTrackPiece(const TTapeSong &song, int trackNr, std::vector<std::string> &lines,
+                     std::span<const TPartTextOmit> omit = {})
+{
+    if (trackNr == 1)
+        lines.push_back(" <TrackList>");
+    const TTrackHeader &track = *song.Track(trackNr);
+    const std::unique_ptr<TTrackHeader> stored = StoredHeader(song, track);
+    (stored ? *stored : track).WriteText(lines, Inner, *track.Parts, omit);
     if (trackNr == TTapeSong::TrackCount) {
         lines.push_back(" </TrackList>");
         lines.push_back("");
     }
 }
 
-void WriteArrangementsPiece(TTapeSong &song, std::vector<std::string> &lines)
+void WriteArrangementsPiece(const TTapeSong &song, std::vector<std::string> &lines)
 {
     // Only score arrangements have a text form: a list of marker entries
     // alone writes no block, as the list read back from it would not.
@@ -151,7 +167,9 @@ void WriteArrangementsPiece(TTapeSong &song, std::vector<std::string> &lines)
 
 int TextPieceCount() { return pcCount; }
 
-void WriteTextPiece(TTapeSong &song, int piece, std::vector<std::string> &lines)
+namespace {
+
+void WriteTextPiece(const TTapeSong &song, int piece, std::vector<std::string> &lines, std::span<const TPartTextOmit> omit)
 {
     switch (piece) {
     case pcData:
@@ -183,16 +201,20 @@ void WriteTextPiece(TTapeSong &song, int piece, std::vector<std::string> &lines)
     case pcArrangements: WriteArrangementsPiece(song, lines); break;
     default:
         if (piece >= pcFirstTrack && piece <= pcLastTrack)
-            WriteTrackPiece(song, piece - pcFirstTrack + 1, lines);
+            WriteTrackPiece(song, piece - pcFirstTrack + 1, lines, omit);
         break;
     }
 }
 
-void WriteText(TTapeSong &song, std::vector<std::string> &lines)
+} // namespace
+
+void WriteTextPiece(const TTapeSong &song, int piece, std::vector<std::string> &lines)
 {
-    // The tracks are written with the working score's settings; the song
-    // keeps its own.
-    const TScoreTrackFieldsKept kept(song);
+    WriteTextPiece(song, piece, lines, {});
+}
+
+void WriteText(const TTapeSong &song, std::vector<std::string> &lines)
+{
     for (int piece = 0; piece < pcCount; ++piece)
         WriteTextPiece(song, piece, lines);
 }
@@ -695,66 +717,45 @@ bool SameEvents(const TMidiCounterColl &a, const TMidiCounterColl &b)
     return true;
 }
 
-// While two songs' tracks are compared by their text, the parts' event
-// lists found the same above are set aside in both, empty lists in their
-// place: the bulk of a song is compared without writing it. The destructor
-// puts them back.
-class TEventsSetAside {
-public:
-    TEventsSetAside() = default;
-    TEventsSetAside(const TEventsSetAside &) = delete;
-    TEventsSetAside &operator=(const TEventsSetAside &) = delete;
-    ~TEventsSetAside()
-    {
-        for (auto &[slot, events] : notes_)
-            *slot = std::move(events);
-        for (auto &[slot, events] : ctrls_)
-            *slot = std::move(events);
+// The event lists two tracks' parts hold alike (SameEvents), for the
+// comparison of their text to leave out on both sides: the bulk of a song is
+// compared without writing it. Empty when the tracks' parts differ in number.
+std::vector<TPartTextOmit> EventsAlike(const TTrackHeader &a, const TTrackHeader &b)
+{
+    std::vector<TPartTextOmit> alike;
+    if (a.Parts->Count() != b.Parts->Count())
+        return alike;
+    alike.resize(size_t(a.Parts->Count()));
+    for (int i = 0; i < a.Parts->Count(); ++i) {
+        const TPart &x = *a.Parts->Part(i), &y = *b.Parts->Part(i);
+        alike[size_t(i)] = {SameEvents(*x.Notes, *y.Notes), SameEvents(*x.Ctrls, *y.Ctrls)};
     }
-    void Take(TTrackHeader &a, TTrackHeader &b)
-    {
-        if (a.Parts->Count() != b.Parts->Count())
-            return;
-        for (int i = 0; i < a.Parts->Count(); ++i) {
-            TPart &x = *a.Parts->Part(i), &y = *b.Parts->Part(i);
-            if (SameEvents(*x.Notes, *y.Notes)) {
-                SetAside(x.Notes, notes_);
-                SetAside(y.Notes, notes_);
-            }
-            if (SameEvents(*x.Ctrls, *y.Ctrls)) {
-                SetAside(x.Ctrls, ctrls_);
-                SetAside(y.Ctrls, ctrls_);
-            }
-        }
-    }
+    return alike;
+}
 
-private:
-    template <class C> using TKept = std::vector<std::pair<std::unique_ptr<C> *, std::unique_ptr<C>>>;
-    template <class C> static void SetAside(std::unique_ptr<C> &slot, TKept<C> &kept)
-    {
-        auto empty = std::make_unique<C>();
-        kept.emplace_back(&slot, std::move(slot));
-        slot = std::move(empty);
-    }
-    TKept<TNoteCounterColl> notes_;
-    TKept<TCtrlCounterColl> ctrls_;
-};
+// Piece p of both songs' text forms, leaving out the event lists their
+// tracks hold alike.
+void WriteTextPieces(const TTapeSong &a, const TTapeSong &b, int p, std::vector<std::string> &x,
+                     std::vector<std::string> &y)
+{
+    std::vector<TPartTextOmit> alike;
+    if (p >= pcFirstTrack && p <= pcLastTrack)
+        alike = EventsAlike(*a.Track(p - pcFirstTrack + 1), *b.Track(p - pcFirstTrack + 1));
+    x.clear();
+    y.clear();
+    WriteTextPiece(a, p, x, alike);
+    WriteTextPiece(b, p, y, alike);
+}
 
 } // namespace
 
-std::vector<std::string> TextFormDifferences(TTapeSong &a, TTapeSong &b)
+std::vector<std::string> TextFormDifferences(const TTapeSong &a, const TTapeSong &b)
 {
     std::vector<std::string> keys;
     TKeyCollector collector(keys);
     std::vector<std::string> x, y;
     for (int p = 0; p < TextPieceCount(); ++p) {
-        TEventsSetAside aside;
-        if (p >= pcFirstTrack && p <= pcLastTrack)
-            aside.Take(*a.Track(p - pcFirstTrack + 1), *b.Track(p - pcFirstTrack + 1));
-        x.clear();
-        y.clear();
-        WriteTextPiece(a, p, x);
-        WriteTextPiece(b, p, y);
+        WriteTextPieces(a, b, p, x, y);
         if (x != y)
             AddDifferingKeys(x, y, collector);
     }
@@ -767,26 +768,25 @@ namespace {
 // pieces, each written under the resolution it was written or read with.
 // Event lists that hold the same messages in both are set aside: they
 // write the same lines, so the bulk of a song is not written twice.
-bool SongTextReadsBack(TTapeSong &song, const std::vector<std::string> &lines, const std::string &target)
+bool SongTextReadsBack(const TTapeSong &song, const std::vector<std::string> &lines, const std::string &target)
 {
     const TTickerResolution resolution = TickerResolution;
     const auto restore = [&] { TickerResolution = resolution; };
     try {
-        const TScoreTrackFieldsKept kept(song);
         TTapeSong back(target);
         ReadSongTextLines(back, lines, target);
         const TTickerResolution backResolution = TickerResolution;
         std::vector<std::string> x, y;
         for (int p = 0; p < TextPieceCount(); ++p) {
-            TEventsSetAside aside;
+            std::vector<TPartTextOmit> alike;
             if (p >= pcFirstTrack && p <= pcLastTrack)
-                aside.Take(*song.Track(p - pcFirstTrack + 1), *back.Track(p - pcFirstTrack + 1));
+                alike = EventsAlike(*song.Track(p - pcFirstTrack + 1), *back.Track(p - pcFirstTrack + 1));
             x.clear();
             y.clear();
             TickerResolution = resolution;
-            WriteTextPiece(song, p, x);
+            WriteTextPiece(song, p, x, alike);
             TickerResolution = backResolution;
-            WriteTextPiece(back, p, y);
+            WriteTextPiece(back, p, y, alike);
             if (x != y) {
                 restore();
                 return false;
@@ -818,7 +818,7 @@ size_t MessageLineEstimate(const TTapeSong &song)
 
 // A form that does not read back is looked at line by line, to name the
 // first line that differs or the reader's complaint.
-void CheckSongTextReadsBack(TTapeSong &song, const std::vector<std::string> &lines, const std::string &target)
+void CheckSongTextReadsBack(const TTapeSong &song, const std::vector<std::string> &lines, const std::string &target)
 {
     if (!SongTextReadsBack(song, lines, target))
         CheckTextReadsBack(lines, target);
@@ -826,7 +826,7 @@ void CheckSongTextReadsBack(TTapeSong &song, const std::vector<std::string> &lin
 
 } // namespace
 
-void SaveSongText(const std::string &fileName, TTapeSong &song, int mode)
+void SaveSongText(const std::string &fileName, const TTapeSong &song, int mode)
 {
     const std::string target = SongTextFileName(fileName, mode);
     std::vector<std::string> lines;

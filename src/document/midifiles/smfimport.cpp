@@ -329,6 +329,7 @@ void TSmfImport::FinishSong()
     } else if (!song_.KaraokeList.Empty()) {
         DropTextsDoublingLyrics();
     }
+    TakeFileTextsFromLyrics();
     GiveVoicesTheirLyrics();
     TakeLyricMarks();
     if (importOptions_.DeleteInfoLyrics && !song_.KaraokeList.Empty())
@@ -487,6 +488,72 @@ void TSmfImport::DropTextsDoublingLyrics()
                 texts.DeleteItem(i);
                 break;
             }
+    }
+}
+
+namespace {
+
+// A text of several words: a sentence, no sung syllable.
+bool ReadsAsSentence(const std::string &text)
+{
+    int words = 0;
+    bool inWord = false;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\t' || c == '/' || c == '\\' || c == '\r' || c == '\n';
+        words += !blank && !inWord ? 1 : 0;
+        inWord = !blank;
+    }
+    return words >= 3;
+}
+
+}  // namespace
+
+// File information given as lyrics is no sung word: in format 1 the lyrics of
+// a chunk that plays no notes beside the chunk holding most syllables (a note
+// on the file in the conductor), and in any file a sentence before the first
+// note. They become texts of the file, never syllables of the lyric row.
+void TSmfImport::TakeFileTextsFromLyrics()
+{
+    TStrCounterColl &karaoke = song_.KaraokeList;
+    if (karaoke.Empty())
+        return;
+    std::map<int, int> sungBy;
+    for (const TLyricSource &source : LyricSources())
+        if (IsSungLyric(source.Entry->Text))
+            ++sungBy[source.Track];
+    int words = -1, most = 0;
+    for (const auto &[track, count] : sungBy)
+        if (count > most) {
+            words = track;
+            most = count;
+        }
+    std::vector<const TStrCounter *> information;
+    for (const TLyricSource &source : LyricSources())
+        if (source.Track == FirstTrack && source.Track != words && TrackOnsetTicks(*song_.Track(source.Track)).empty())
+            information.push_back(source.Entry);
+    int32_t firstNote = INT32_MAX;
+    for (int t = FirstTrack; t <= LastTrack; ++t)
+        if (const std::vector<int32_t> onsets = TrackOnsetTicks(*song_.Track(t)); !onsets.empty())
+            firstNote = std::min(firstNote, onsets.front());
+    // Sung words may come a little early, never a quarter before their note.
+    const int64_t before = int64_t(firstNote) - song_.ppQTickerRes;
+    for (int i = 0; i < karaoke.Count() && karaoke.Entry(i)->Tick < before; ++i)
+        if (ReadsAsSentence(karaoke.Entry(i)->Text) && !IsInfoLyric(karaoke.Entry(i)->Text))
+            information.push_back(karaoke.Entry(i));
+    std::sort(information.begin(), information.end());
+    for (int i = karaoke.Count() - 1; i >= 0; --i) {
+        const TStrCounter &entry = *karaoke.Entry(i);
+        if (!std::binary_search(information.begin(), information.end(), &entry))
+            continue;
+        if (!IsInfoLyric(entry.Text)) {
+            int index = -1;
+            song_.MetaEvents.InsertEntry(
+                std::make_unique<TMetaStrCounter>(entry.Tick, uint8_t(0x01),
+                                                  reinterpret_cast<const uint8_t *>(entry.Text.data()),
+                                                  int32_t(entry.Text.size())),
+                index);
+        }
+        karaoke.DeleteItem(i);
     }
 }
 

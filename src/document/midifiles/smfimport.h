@@ -83,6 +83,7 @@ private:
     void NameTrackAfterInstrument(int trackNr);
     void KaraokeFromTextEvents();
     void DropTextsDoublingLyrics();
+    void TakeFileTextsFromLyrics();
     void GiveVoicesTheirLyrics();
     void TakeLyricMarks();
     void DeleteInfoLyrics();

@@ -180,6 +180,8 @@ public:
     virtual void SetBrushColor(uint32_t colour);
     virtual void SetBrushStyle(int32_t style);
     virtual int32_t PixelsPerInch();   // the device's horizontal resolution
+    // The target's pixels per unit drawn: a zoomed surface's scale.
+    virtual double PixelsPerUnit() const { return 1.0; }
     virtual int32_t GetFontSize();
     virtual uint32_t GetFontColor();
 

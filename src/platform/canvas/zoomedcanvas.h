@@ -7,6 +7,8 @@
 
 #include <QTransform>
 
+#include <cmath>
+
 // The painter with the transform set, when it has another one.
 QPainter *TransformedPainter(QPainter *painter, const QTransform &transform);
 
@@ -15,6 +17,7 @@ template <class TSurface, class TTarget>
 class TTransformedCanvas : public TSurface {
 public:
     TTransformedCanvas(TTarget *target, const QTransform &transform) : TSurface(target), transform_(transform) {}
+    const QTransform &Transform() const { return transform_; }
 
 protected:
     QPainter *Painter() override { return TransformedPainter(TSurface::Painter(), transform_); }
@@ -26,4 +29,7 @@ private:
 class TZoomedBitmapCanvas : public TTransformedCanvas<TBitmap_Canvas, QImage> {
 public:
     using TTransformedCanvas::TTransformedCanvas;
+    // Its pixels are the picture's: what shrinks to less than one is drawn
+    // a pixel wide.
+    double PixelsPerUnit() const override { return std::abs(Transform().m22()); }
 };

@@ -290,7 +290,7 @@ void TScoreFormMenus::TranslateCaptions()
     SetItemText(LeertakteeinfgenMenu, 5623, "...");
     SetItemText(Linienumbrucheinfgen, 5647);
     SetItemText(Linienumbruchaufheben, 5648);
-    Seitenumbrucheinfgen->setText(QStringLiteral("Insert page break"));
+    SetItemText(Seitenumbrucheinfgen, 5659);
     SetItemText(Begleitgenerator, 5624, "...");
     SetItemText(Harmoniser, 5626, "...");
     SetItemText(VentilZuggenerator, 5625, "...");
@@ -316,7 +316,7 @@ void TScoreFormMenus::ExportPage(bool toFile)
     if (toFile) {
         std::string folder = SettingsFile ? GetStringSetting(*SettingsFile, sidPageExportFolder) : std::string();
         if (folder.empty())
-            folder = DataFolder;
+            folder = SongsFolder;
         int32_t filterIndex = 1;
         const bool chosen = AskExportFile ? AskExportFile(path)
                                           : ShowFileDialog(&form_, "svg", "SVG (*.svg)|*.svg", folder,

@@ -93,7 +93,7 @@ std::string LyricsDialogFolder()
     const std::string folder = SettingsFile ? GetStringSetting(*SettingsFile, sidTrackFileFolder) : std::string();
     // "..." (the open dialog's own marker) and a folder gone mean none.
     if (folder.empty() || folder == "..." || !QDir(ToQString(folder)).exists())
-        return DataFolder;
+        return SongsFolder;
     return folder;
 }
 

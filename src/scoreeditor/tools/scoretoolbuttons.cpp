@@ -476,7 +476,7 @@ void TScoreToolBoxes::Bttn_GrafikBttnChecked(int button)
     // A picture file, its folder kept in the setting; empty when cancelled.
     const auto pickPicture = [&](int32_t folderId, const char *extension, int32_t filterIndex) {
         std::string file;
-        const std::string folder = SettingsFile ? SettingsFile->GetString(folderId, DataFolder) : DataFolder;
+        const std::string folder = SettingsFile ? SettingsFile->GetString(folderId, SongsFolder) : SongsFolder;
         if (!ShowFileDialog(owner_.ToolForm(), extension, "Meta-File|*.EMF|Bitmap|*.BMP|Jpg|*.JPG;*.JPEG|PNG|*.PNG|SVG|*.SVG",
                             folder, "", file, filterIndex, true, false, true, true))
             return std::string();

@@ -88,7 +88,7 @@ TSequenzerForm::TSequenzerForm(QWidget *owner, TTapeForm *tape) : QWidget(owner)
         int32_t filter = 1;
         std::string folder = SeqStringSetting(sidTrackFileFolder);
         if (folder.empty() || folder == "...")
-            folder = DataFolder;
+            folder = SongsFolder;
         const std::string title = TranslateE(open ? 12900 : 12901) + " - TapeTrack";
         return ShowFileDialog(this, "trk", "Vanto-Track|*.TRK", folder, title, fileName, filter, open, !open, true,
                               open);
@@ -271,7 +271,7 @@ int32_t TSequenzerForm::TicksPerQuarter() const
 
 int32_t TSequenzerForm::VisibleRows() const
 {
-    return rowHeight_ > 0 ? std::max(0, (height() - 57) / rowHeight_) : 0;
+    return rowHeight_ > 0 ? std::max(0, (height() - HeadHeight) / rowHeight_) : 0;
 }
 
 void TSequenzerForm::LayoutForm()

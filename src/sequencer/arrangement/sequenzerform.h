@@ -43,6 +43,7 @@ class TSequenzerForm : public QWidget, public TBarRollHost, public TArrangementH
     Q_OBJECT
 public:
     // Track rows, in pixels.
+    static constexpr int32_t HeadHeight = 57;   // the bar ruler and the heads above the rows
     static constexpr int32_t MinRowHeight = 19;
     static constexpr int32_t MaxRowHeight = 40;
     // Bars the horizontal range grows by at its end, and where it stops.

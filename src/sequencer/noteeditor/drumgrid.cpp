@@ -214,34 +214,21 @@ void TDrumGrid::PaintRowsOf(TWOX_Canvas &canvas, const TRect &area, uint32_t bac
 
 void TDrumGrid::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
 {
-    PaintRowsOf(canvas, area, Colors.OutsideBack, Colors.OutsideBlackRow, false);
-    if (!Song || !Part)
-        return;
-    auto clipped = [&](const TPart &part, TRect &range) {
-        int32_t x1 = 0, x2 = 0;
-        if (!PartColumns(part, x1, x2))
-            return false;
-        range = {std::max(x1, area.Left), area.Top, std::min(x2, area.Right), area.Bottom};
-        return range.Right > range.Left;
-    };
-    TRect range;
-    if (clipped(*Part, range)) {
-        PaintRowsOf(canvas, range, Colors.PartBack, Colors.PartBlackRow, true);
-        PaintBeatLines(canvas, range, 0, height(), Part->PartStart, Part->PartEnd, Cell(), true);
+    PaintPartsPicture(canvas, area, Cell(), ShowOtherTracks);
+}
+
+void TDrumGrid::PaintRowBand(TWOX_Canvas &canvas, const TRect &area, TRowBand band)
+{
+    switch (band) {
+    case TRowBand::Outside: PaintRowsOf(canvas, area, Colors.OutsideBack, Colors.OutsideBlackRow, false); break;
+    case TRowBand::Edited: PaintRowsOf(canvas, area, Colors.PartBack, Colors.PartBlackRow, true); break;
+    case TRowBand::Other: PaintRowsOf(canvas, area, Colors.Slot9, Colors.Slot10, false); break;
     }
-    for (const auto &[other, range] : OtherPartsIn(area)) {
-        PaintRowsOf(canvas, range, Colors.Slot9, Colors.Slot10, false);
-        int32_t x1 = 0, x2 = 0;
-        PartColumns(*other, x1, x2);
-        for (int32_t x : {x1, x2})
-            if (x >= area.Left - 1 && x <= area.Right)
-                canvas.DrawLine(x, area.Top, x, area.Bottom, Colors.OutsideBlackRow);
-        PaintHits(canvas, area, *other, false);
-    }
-    if (ShowOtherTracks)
-        for (const TPart *other : OtherTrackParts())
-            PaintHits(canvas, area, *other, false);
-    PaintHits(canvas, area, *Part, true);
+}
+
+void TDrumGrid::PaintGridEvents(TWOX_Canvas &canvas, const TRect &area, const TPart &part, bool edited)
+{
+    PaintHits(canvas, area, part, edited);
 }
 
 // ---- Marks and the hit test --------------------------------------------------------------------

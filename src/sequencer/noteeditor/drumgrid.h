@@ -71,6 +71,8 @@ public:
 
 protected:
     void PaintPicture(TWOX_Canvas &canvas, const TRect &area) override;
+    void PaintRowBand(TWOX_Canvas &canvas, const TRect &area, TRowBand band) override;
+    void PaintGridEvents(TWOX_Canvas &canvas, const TRect &area, const TPart &part, bool edited) override;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y) override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y) override;
     void MouseHover(int32_t x, int32_t y) override;

@@ -699,7 +699,8 @@ TMultiGrid::TMultiGrid(QWidget *owner, int32_t rowHeight) : TKeyGrid(owner, rowH
     LengthMode = SeqBoolSetting(sidKeyGridLengthMode);
 }
 
-void TMultiGrid::PaintPartRows(TWOX_Canvas &canvas, const TRect &area, uint32_t back, uint32_t blackRow)
+void TMultiGrid::PaintPartRows(TWOX_Canvas &canvas, const TRect &area, uint32_t back, uint32_t blackRow,
+                               uint32_t rowLine)
 {
     const int32_t h = std::max(1, RowHeight);
     canvas.SetBrush(bsSolid, back);
@@ -710,51 +711,25 @@ void TMultiGrid::PaintPartRows(TWOX_Canvas &canvas, const TRect &area, uint32_t 
             canvas.SetBrush(bsSolid, blackRow);
             canvas.FillRect({area.Left, r * h, area.Right, bottom});
         }
-        canvas.DrawLine(area.Left, bottom, area.Right, bottom, Colors.RowLine);
+        canvas.DrawLine(area.Left, bottom, area.Right, bottom, rowLine);
     }
 }
 
 void TMultiGrid::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
 {
-    // Outside every part.
-    const int32_t h = std::max(1, RowHeight);
-    canvas.SetBrush(bsSolid, Colors.OutsideBack);
-    canvas.FillRect(area);
-    for (int32_t r = std::max(0, area.Top / h - 1); r <= height() / h && r * h <= area.Bottom; ++r) {
-        const int32_t bottom = (r + 1) * h - 1;
-        if (IsBlackKey(127 - TopRow - r)) {
-            canvas.SetBrush(bsSolid, Colors.OutsideBlackRow);
-            canvas.FillRect({area.Left, r * h, area.Right, bottom});
-        }
-        canvas.DrawLine(area.Left, bottom, area.Right, bottom, Colors.OutsideBlackRow);
+    PaintPartsPicture(canvas, area, ViewGrid, ShowOtherTracks);
+}
+
+void TMultiGrid::PaintRowBand(TWOX_Canvas &canvas, const TRect &area, TRowBand band)
+{
+    switch (band) {
+    case TRowBand::Outside: PaintPartRows(canvas, area, Colors.OutsideBack, Colors.OutsideBlackRow, Colors.OutsideBlackRow); break;
+    case TRowBand::Edited: PaintPartRows(canvas, area, Colors.PartBack, Colors.PartBlackRow, Colors.RowLine); break;
+    case TRowBand::Other: PaintPartRows(canvas, area, Colors.Slot9, Colors.Slot10, Colors.RowLine); break;
     }
-    if (!Song || !Part)
-        return;
-    auto clipped = [&](const TPart &part, TRect &range) {
-        int32_t x1 = 0, x2 = 0;
-        if (!PartColumns(part, x1, x2))
-            return false;
-        range = {std::max(x1, area.Left), area.Top, std::min(x2, area.Right), area.Bottom};
-        return range.Right > range.Left;
-    };
-    TRect range;
-    if (clipped(*Part, range)) {
-        PaintPartRows(canvas, range, Colors.PartBack, Colors.PartBlackRow);
-        PaintBeatLines(canvas, range, 0, height(), Part->PartStart, Part->PartEnd, ViewGrid, true);
-    }
-    // The other parts of the track, shaded, with their notes in grey.
-    for (const auto &[other, range] : OtherPartsIn(area)) {
-        PaintPartRows(canvas, range, Colors.Slot9, Colors.Slot10);
-        int32_t x1 = 0, x2 = 0;
-        PartColumns(*other, x1, x2);
-        for (int32_t x : {x1, x2})
-            if (x >= area.Left - 1 && x <= area.Right)
-                canvas.DrawLine(x, area.Top, x, area.Bottom, Colors.OutsideBlackRow);
-        PaintNotes(canvas, area, *other, Colors.OtherNoteColor, false);
-    }
-    // The notes of the other tracks open in the editor.
-    if (ShowOtherTracks)
-        for (const TPart *other : OtherTrackParts())
-            PaintNotes(canvas, area, *other, Colors.OtherNoteColor, false);
-    PaintNotes(canvas, area, *Part, Colors.NoteColor, true);
+}
+
+void TMultiGrid::PaintGridEvents(TWOX_Canvas &canvas, const TRect &area, const TPart &part, bool edited)
+{
+    PaintNotes(canvas, area, part, edited ? Colors.NoteColor : Colors.OtherNoteColor, edited);
 }

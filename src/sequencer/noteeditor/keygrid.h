@@ -136,5 +136,7 @@ protected:
 
 private:
     // Fills a part's columns: background, black-key rows, row lines.
-    void PaintPartRows(TWOX_Canvas &canvas, const TRect &area, uint32_t back, uint32_t blackRow);
+    void PaintPartRows(TWOX_Canvas &canvas, const TRect &area, uint32_t back, uint32_t blackRow, uint32_t rowLine);
+    void PaintRowBand(TWOX_Canvas &canvas, const TRect &area, TRowBand band) override;
+    void PaintGridEvents(TWOX_Canvas &canvas, const TRect &area, const TPart &part, bool edited) override;
 };

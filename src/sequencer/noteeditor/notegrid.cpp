@@ -806,6 +806,34 @@ void TFirstGridWindow::DrawNoteMark(bool, int64_t start, int64_t end, int key)
         InvalidateArea(r);
 }
 
+void TFirstGridWindow::PaintPartsPicture(TWOX_Canvas &canvas, const TRect &area, int32_t beatCell,
+                                         bool showOtherTracks)
+{
+    PaintRowBand(canvas, area, TRowBand::Outside);
+    if (!Song || !Part)
+        return;
+    int32_t x1 = 0, x2 = 0;
+    if (PartColumns(*Part, x1, x2)) {
+        const TRect range{std::max(x1, area.Left), area.Top, std::min(x2, area.Right), area.Bottom};
+        if (range.Right > range.Left) {
+            PaintRowBand(canvas, range, TRowBand::Edited);
+            PaintBeatLines(canvas, range, 0, height(), Part->PartStart, Part->PartEnd, beatCell, true);
+        }
+    }
+    for (const auto &[other, range] : OtherPartsIn(area)) {
+        PaintRowBand(canvas, range, TRowBand::Other);
+        PartColumns(*other, x1, x2);
+        for (int32_t x : {x1, x2})
+            if (x >= area.Left - 1 && x <= area.Right)
+                canvas.DrawLine(x, area.Top, x, area.Bottom, Colors.OutsideBlackRow);
+        PaintGridEvents(canvas, area, *other, false);
+    }
+    if (showOtherTracks)
+        for (const TPart *other : OtherTrackParts())
+            PaintGridEvents(canvas, area, *other, false);
+    PaintGridEvents(canvas, area, *Part, true);
+}
+
 void TFirstGridWindow::EraseNote(int32_t start, int32_t end, int key)
 {
     DrawNoteMark(false, int64_t(PartStartTick()) + start, int64_t(PartStartTick()) + end, key);

@@ -326,6 +326,17 @@ protected:
     // open in the editor.
     std::vector<std::pair<const TPart *, TRect>> OtherPartsIn(const TRect &area) const;
     std::vector<const TPart *> OtherTrackParts() const;
+    // Where a band of rows lies: outside every part, in the edited part or
+    // in another part of the track.
+    enum class TRowBand { Outside, Edited, Other };
+    // The picture of a grid of parts: the rows outside them, the edited
+    // part's rows with its beat lines every beatCell ticks, the other parts
+    // of the track shaded with their edges and events, the events of the
+    // other tracks open in the editor (when showOtherTracks) and the edited
+    // part's events on top.
+    void PaintPartsPicture(TWOX_Canvas &canvas, const TRect &area, int32_t beatCell, bool showOtherTracks);
+    virtual void PaintRowBand(TWOX_Canvas &, const TRect &, TRowBand) {}
+    virtual void PaintGridEvents(TWOX_Canvas &, const TRect &, const TPart &, bool /*edited*/) {}
     // Hands the lists to the owner (ReplaceNotes when notes go, NoteEdit insert otherwise).
     void ApplyNotes(TNoteList newNotes, TNoteList oldNotes);
     TNoteList NotesOfMarks(const std::vector<TGridMark> &marks) const;

@@ -49,11 +49,11 @@ std::string FileNameOf(const std::string &path)
 
 std::vector<TBackupRow> BackupFileRows()
 {
-    const std::string &data = DataFolder, &settings = AppDataFolder;
+    const std::string &data = DataFolder, &settings = ConfigFolder;
     std::string library = SettingsFile ? GetStringSetting(*SettingsFile, sidInstrLibFile) : std::string();
     if (library == "....")
         library.clear();
-    const std::string libraryPath = library.empty() ? settings + "FirstLibrary.lbr" : library;
+    const std::string libraryPath = library.empty() ? AppDataFolder + "FirstLibrary.lbr" : library;
     const std::string macros = StoredPath(sidMacroLibraryFile, data + "Macros.ini");
     const std::string guitar = StoredPath(BackupGuitarLibraryId, data + "GitLib.glb");
     const std::string ukulele = StoredPath(BackupUkuleleLibraryId, data + "Ukulele.glb");
@@ -62,9 +62,9 @@ std::vector<TBackupRow> BackupFileRows()
         {"Vanto7.cfd", 7861, "Settings of the program", {settings + "Vanto7.cfd"}},
         {FileNameOf(guitar), 7862, "Guitar chord symbol library", {guitar}},
         {FileNameOf(ukulele), 7863, "Ukulele chord symbol library", {ukulele}},
-        {FavouritesFileName, 7864, "Favourites chosen by the user", {data + FavouritesFileName, settings + FavouritesFileName}},
+        {FavouritesFileName, 7864, "Favourites chosen by the user", {data + FavouritesFileName}},
         {std::string(FileHistoryName), 7865, "Files opened last",
-         {settings + std::string(FileHistoryName), data + std::string(FileHistoryName)}},
+         {settings + std::string(FileHistoryName)}},
         {"Layout.ini", 7866, "Layouts of the user", {data + "Layout.ini"}},
         {MidiMapFileName, 7867, "Drum map library", {data + MidiMapFileName}},
         {FileNameOf(macros), 7868, "Graphic symbols made by the user", {macros}},

@@ -44,7 +44,24 @@ enum : int {
 enum : int { kscInsertSelect = 8, kscDelete = 10 };
 
 constexpr int KbdNoteStepCodes[6] = {kscWhole, kscHalf, kscQuarter, kscEighth, kscSixteenth, kscThirtySecond};
-constexpr const char *KbdNoteLabels[6] = {" ganze", " halbe", " 4tel", " 8tel", " 16tel", " 32tel"};
+// Texts of the status line: a key down and up, and what a command key did.
+enum : int32_t {
+    KbdDownText = 8157,
+    KbdUpText,
+    KbdWholeText,   // to the thirty-second, in the order of KbdNoteStepCodes
+    KbdDottedText = 8165,
+    KbdTripletText,
+    KbdPushPullText,
+    KbdGoBackText,
+    KbdGoNextText,
+    KbdUndoAndBackText,
+    KbdInsertSelectText,
+    KbdPlayText,
+    KbdDeleteText,
+    KbdUndoText,
+};
+constexpr const char *KbdNoteLabels[6] = {"whole note",   "half note",      "quarter note",
+                                          "eighth note",  "sixteenth note", "thirty-second note"};
 
 // The glyph of a note value 0..17 and what is added: 0 nothing, 1 a triplet "3", 2 a dot.
 struct TKbdNoteGlyph {
@@ -388,7 +405,7 @@ void TKeyboardLayoutDLG::KeyUp(int code)
 {
     // The status keeps what the press of a command key did.
     if (keyboards_.HotKeyCommand(code) == 0)
-        ShowStatus(std::to_string(code) + " up");
+        ShowStatus(std::to_string(code) + " " + Translate(KbdUpText, "up"));
     OnPicture([&](TWOX_Canvas &canvas) {
         for (TKeyboardObj *keyboard : {mainKeyboard_, numBlock_})
             if (keyboard)
@@ -411,10 +428,9 @@ void TKeyboardLayoutDLG::RunKeyCommand(int code)
         const int index = command - hkcWhole;
         noteValue_ = index * 3 + (dotted_ ? 1 : triplet_ ? 2 : 0);
         dotted_ = triplet_ = false;
-        label = KbdNoteLabels[index];
+        label = Translate(KbdWholeText + index, KbdNoteLabels[index]);
         // The thirty-second releases the latched keys like the other values.
         release = true;
-        ShowStatus(std::to_string(code) + label);
         if (songWindow_)
             songWindow_->PrepareStepFunktions(KbdNoteStepCodes[index], true);
         break;
@@ -422,49 +438,49 @@ void TKeyboardLayoutDLG::RunKeyCommand(int code)
     case hkcDotted:
         dotted_ = true;
         triplet_ = false;
-        label = " punkt";
+        label = Translate(KbdDottedText, "dotted");
         if (songWindow_)
             songWindow_->PrepareStepFunktions(kscDot, true);
         break;
     case hkcTriplet:
         triplet_ = true;
         dotted_ = false;
-        label = " triole";
+        label = Translate(KbdTripletText, "triplet");
         if (songWindow_)
             songWindow_->PrepareStepFunktions(kscTriplet, true);
         break;
     case hkcPushPull:
-        label = " zugdruck";
+        label = Translate(KbdPushPullText, "push/pull");
         ToggleDirection();
         break;
     case hkcGoBack:
-        label = " goto back " + TranslateE(8156);
+        label = Translate(KbdGoBackText, "go back") + " " + TranslateE(8156);
         break;
     case hkcGoNext:
-        label = " goto next " + TranslateE(8156);
+        label = Translate(KbdGoNextText, "go next") + " " + TranslateE(8156);
         break;
     case hkcUndoAndBack:
-        label = " Undo+Back";
+        label = Translate(KbdUndoAndBackText, "undo and back");
         if (songWindow_)
             songWindow_->PrepareStepFunktions(kscUndo, true);
         break;
     case hkcInsertSelect:
-        label = " ins/sel";
+        label = Translate(KbdInsertSelectText, "insert/select");
         if (songWindow_)
             songWindow_->ScoreStepCommand(kscInsertSelect);
         break;
     case hkcPlay:
-        label = " play";
+        label = Translate(KbdPlayText, "play");
         if (songWindow_)
             songWindow_->PrepareStepFunktions(kscPlay, true);
         break;
     case hkcDelete:
-        label = " delete";
+        label = Translate(KbdDeleteText, "delete");
         if (songWindow_)
             songWindow_->ScoreStepCommand(kscDelete);
         break;
     case hkcUndo:
-        label = " undo " + TranslateE(8156);
+        label = Translate(KbdUndoText, "undo") + " " + TranslateE(8156);
         break;
     case hkcRelease:
         release = true;
@@ -479,7 +495,7 @@ void TKeyboardLayoutDLG::RunKeyCommand(int code)
     default:
         break;
     }
-    ShowStatus(std::to_string(code) + " down" + label);
+    ShowStatus(std::to_string(code) + " " + Translate(KbdDownText, "down") + (label.empty() ? "" : " " + label));
     OnPicture([&](TWOX_Canvas &canvas) {
         DrawNoteValue(canvas);
         if (release && mainKeyboard_)

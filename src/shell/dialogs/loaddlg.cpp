@@ -551,7 +551,7 @@ std::string TLoadDlg::FavouriteFolder(int number) const
 {
     static const char *defaults[6] = {"Songs", "Songs_Midi", "Songs_Band", "Songs", "Songs", "Songs"};
     const std::string stored = SettingsFile ? SettingsFile->GetString(FavouriteIds[size_t(number - 1)], "...") : "...";
-    return stored == "..." || stored.empty() ? DataFolder + defaults[number - 1] : stored;
+    return stored == "..." || stored.empty() ? SongsFolder + defaults[number - 1] : stored;
 }
 
 void TLoadDlg::SelectFavourite(int number)

@@ -173,7 +173,9 @@ TMIDIAnalyserDlg::TMIDIAnalyserDlg(QWidget *owner) : QDialog(owner)
     outer->addLayout(row, 1);
     MainMsgListBox = new QListWidget(this);
     MainMsgListBox->setObjectName(QStringLiteral("MainMsgListBox"));
-    MainMsgListBox->setFixedWidth(200);
+    // The category list, the buttons and the first size grow with the font.
+    const double scale = FontScale(font());
+    MainMsgListBox->setFixedWidth(ScaledPixels(200, scale));
     MainMsgListBox->setItemDelegate(new TCategoryDelegate(MainMsgListBox));
     MainMsgListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     row->addWidget(MainMsgListBox);
@@ -228,10 +230,10 @@ TMIDIAnalyserDlg::TMIDIAnalyserDlg(QWidget *owner) : QDialog(owner)
     bottom->addStretch(1);
     AbortBttn = new TC2_TextBttn(this);
     AbortBttn->setObjectName(QStringLiteral("AbortBttn"));
-    AbortBttn->setFixedSize(90, 28);
+    AbortBttn->setFixedSize(ScaledPixels(90, scale), ScaledPixels(28, scale));
     TakeItBttn = new TC2_TextBttn(this);
     TakeItBttn->setObjectName(QStringLiteral("TakeItBttn"));
-    TakeItBttn->setFixedSize(90, 28);
+    TakeItBttn->setFixedSize(ScaledPixels(90, scale), ScaledPixels(28, scale));
     TakeItBttn->setEnabled(false);
     bottom->addWidget(AbortBttn);
     bottom->addWidget(TakeItBttn);
@@ -257,9 +259,10 @@ TMIDIAnalyserDlg::TMIDIAnalyserDlg(QWidget *owner) : QDialog(owner)
     TakeItBttn->SetCaption(TranslateE(txTakeOver));
     AbortBttn->SetCaption(TranslateE(txAbort));
 
-    QRect placement(0, 0, 886, 690);
+    QRect placement(0, 0, ScaledPixels(886, scale), ScaledPixels(690, scale));
     bool maximized = false;
-    if (const QScreen *screen = QApplication::primaryScreen())
+    const QScreen *screen = QApplication::primaryScreen();
+    if (screen)
         placement.moveCenter(screen->availableGeometry().center());
     if (SettingsFile) {
         if (const TConfigWindow *stored = SettingsFile->GetWindow(sidAnalyserPlacement, placement.left(),
@@ -271,6 +274,13 @@ TMIDIAnalyserDlg::TMIDIAnalyserDlg(QWidget *owner) : QDialog(owner)
         percent_ = SettingsFile->GetInteger(sidAnalyserDataPercent, 30);
     }
     percent_ = std::clamp(percent_, 10, 90);
+    // Never larger than the screen, nor off it.
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        placement.setSize(placement.size().boundedTo(room.size()));
+        placement.moveLeft(std::clamp(placement.left(), room.left(), room.right() + 1 - placement.width()));
+        placement.moveTop(std::clamp(placement.top(), room.top(), room.bottom() + 1 - placement.height()));
+    }
     resize(placement.size().expandedTo(QSize(400, MinHeight)));
     move(placement.topLeft());
     if (maximized)

@@ -238,7 +238,7 @@ void TSongWizardDlg::BuildPage1()
         const std::string filters = Translate(15602, "Sonavia Song Template") + "|*.TSNV|" +
                                     Translate(15604, "Sonavia Song Layout") + "|*.LOT";
         if (ShowFileDialog(this, "tsnv", filters,
-                           folder.empty() ? DataFolder + "Layout" : folder, TranslateE(12900), file, filter, true,
+                           folder.empty() ? SongsFolder + "Layout" : folder, TranslateE(12900), file, filter, true,
                            false, false, true))
             LoadTemplateOrLayout(file);
     });

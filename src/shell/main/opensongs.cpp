@@ -111,7 +111,7 @@ bool TVanto::OpenFile(const std::string &path, bool fromFavourites, bool autosav
     const TOpenResult opened = session_.OpenFile(path, options);
     if (opened.Song) {
         if (opened.NewerVersion)
-            ShowMessageBox(this, "Info", "_Datei ist von einer neueren Version.#M\xF6glicherweise gehen Daten verloren!", 0);
+            ShowMessageBox(this, "Info", Translate(1225, "The file comes from a newer version.#Some of its data may be lost."), 0);
         if (!opened.BandSong) {
             if (fromFavourites)
                 fromFavourites_.insert(opened.Song);
@@ -201,7 +201,7 @@ bool TVanto::NewSongFromLayout(const TLayout *layout, bool bandSplit)
     TTapeSongList &songs = session_.Songs();
     if (songWindow_)
         songs.SetCurrent(&songWindow_->Song());
-    std::string folder = SettingFolder(sidNewSongFolder, DataFolder);
+    std::string folder = SettingFolder(sidNewSongFolder, SongsFolder);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     TTapeSong &added = session_.NewSong(folder, layout);
@@ -213,7 +213,7 @@ bool TVanto::NewSongFromLayout(const TLayout *layout, bool bandSplit)
 
 void TVanto::NewBttnClick()
 {
-    TLayout layout(SettingFolder(sidLayoutFolder, DataFolder + "Layout"), "Noname.lot", SettingsFile.get(),
+    TLayout layout(SettingFolder(sidLayoutFolder, SongsFolder + "Layout"), "Noname.lot", SettingsFile.get(),
                    InstrLib.get());
     TSongWizardDlg wizard(this);
     wizard.SetupTemplate(layout);
@@ -265,8 +265,8 @@ void TVanto::LadenMenuClick()
         std::string file;
         int32_t filter = 1;
         // Setting 1057: the folder of the last file chosen, shared with the track files.
-        const std::string folder = SettingFolder(sidTrackFileFolder, DataFolder);
-        if (!ShowFileDialog(this, "tsn", OpenDialogFilter(), folder == "..." ? DataFolder : folder,
+        const std::string folder = SettingFolder(sidTrackFileFolder, SongsFolder);
+        if (!ShowFileDialog(this, "tsn", OpenDialogFilter(), folder == "..." ? SongsFolder : folder,
                             TranslateE(12900), file, filter, true, false, false, true))
             return;
         if (!QFileInfo(ToQString(file)).isFile()) {
@@ -313,7 +313,7 @@ void TVanto::OpenTemplateOrLayout()
         const std::string filters = Translate(15602, "Sonavia Song Template") + "|*.TSNV|" +
                                     Translate(15604, "Sonavia Song Layout") + "|*.LOT";
         if (!ShowFileDialog(this, "tsn", filters,
-                            SettingFolder(sidLayoutFolder, DataFolder + "Layout"), TranslateE(12900) + " - Layout",
+                            SettingFolder(sidLayoutFolder, SongsFolder + "Layout"), TranslateE(12900) + " - Layout",
                             file, filter, true, false, false, true))
             return;
         const QFileInfo info(ToQString(file));

@@ -731,7 +731,7 @@ std::string SongSaveFolder(const TTapeSong &song)
         if (info.dir().exists())
             return FromQString(info.path());
     }
-    const std::string songs = DataFolder + "Songs";
+    const std::string songs = SongsFolder + "Songs";
     QDir().mkpath(ToQString(songs));
     return songs;
 }

@@ -70,7 +70,7 @@ std::vector<std::string> SaveFolders(const std::vector<TWorkCopy> &copies)
     for (const TWorkCopy &copy : copies)
         add(copy.Song->SongName);
     for (const char *name : {"Songs/", "Songs_Midi/", "Songs_Band/", ""})
-        add(DataFolder + name + "x");
+        add(SongsFolder + name + "x");
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     return folders;

@@ -114,8 +114,12 @@ void TTapeView::LayoutPanels()
         }
         *height = std::max(*height, minimum);
         SetSeqIntSetting(id, *height);
-        s = std::max(0, H - *height);
-        lower->Widget()->setGeometry(1, s + 6, w, std::max(0, *height - 2));
+        // A low view (large fonts, a small screen) keeps the arrangement's
+        // head and two track rows: the panel gives up what it needs for them.
+        const int32_t keep = TSequenzerForm::HeadHeight + 2 * arrangement_->RowHeight() + 1;
+        const int32_t shown = std::max(0, std::min(*height, H - keep));
+        s = std::max(0, H - shown);
+        lower->Widget()->setGeometry(1, s + 6, w, std::max(0, shown - 2));
         lower->Widget()->show();
         if (lower == scorePanel_.get())
             lower->LayoutParts();

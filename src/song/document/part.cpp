@@ -228,7 +228,7 @@ void TPart::WriteTo(ValueWriter &writer) const
         WriteFields(writer, *this, ChildFields);
 }
 
-void TPart::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+void TPart::WriteText(std::vector<std::string> &lines, const std::string &indent, TPartTextOmit omit) const
 {
     lines.push_back(indent + "<PartData>");
     WriteFieldKeys(lines, indent, *this, NameFields);
@@ -246,8 +246,8 @@ void TPart::WriteText(std::vector<std::string> &lines, const std::string &indent
         write();
         lines.push_back(indent + Closing(tag));
     };
-    block(NoteTag, Notes->Empty(), [&] { Notes->WriteMsgs(lines, inner); });
-    block(CtrlTag, Ctrls->Empty(), [&] { Ctrls->WriteMsgs(lines, inner); });
+    block(NoteTag, omit.Notes || Notes->Empty(), [&] { Notes->WriteMsgs(lines, inner); });
+    block(CtrlTag, omit.Ctrls || Ctrls->Empty(), [&] { Ctrls->WriteMsgs(lines, inner); });
     block(GraficTag, Symbols->Count() == 0, [&] { Symbols->WriteText(lines, inner); });
     block(SysexTag, Sysex->Empty(), [&] { Sysex->WriteText(lines, inner); });
     block(MetaTag, Metas->Empty(), [&] { Metas->WriteText(lines, inner); });
@@ -575,10 +575,11 @@ void TPartList::ReadText(const std::vector<std::string> &lines, int &index, std:
     }
 }
 
-void TPartList::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+void TPartList::WriteText(std::vector<std::string> &lines, const std::string &indent,
+                          std::span<const TPartTextOmit> omit) const
 {
     for (int i = 0; i < Count(); ++i)
-        Part(i)->WriteText(lines, indent);
+        Part(i)->WriteText(lines, indent, omit.empty() ? TPartTextOmit{} : omit[size_t(i)]);
 }
 
 int TPartList::IndexOf(const TPart *part) const

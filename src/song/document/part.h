@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,13 @@
 inline constexpr int32_t DefaultPartColor = 0xC0C0C0;
 
 class TPartClip;
+
+// Event lists a part's text block leaves out as if they were empty: a
+// comparison of two songs by their text skips the lists it found the same.
+struct TPartTextOmit {
+    bool Notes = false;
+    bool Ctrls = false;
+};
 
 // What a range copy into a part clip takes; the edit commands fill it from
 // the part-copy settings.
@@ -44,7 +52,7 @@ public:
     void WriteTo(ValueWriter &writer) const;
     // From the line after index up to "</PartData>" (or the end), index left there.
     void ReadText(const std::vector<std::string> &lines, int &index);
-    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+    void WriteText(std::vector<std::string> &lines, const std::string &indent, TPartTextOmit omit = {}) const;
 
     // ---- Queries (song ticks unless said otherwise) ----
     int32_t LastEventTick() const;
@@ -134,7 +142,9 @@ public:
     void WriteTo(ValueWriter &writer) const;
     // Reads "<PartData>" blocks from the line after index up to the closing text.
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingText);
-    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+    // omit, when not empty, holds an entry for each part.
+    void WriteText(std::vector<std::string> &lines, const std::string &indent,
+                   std::span<const TPartTextOmit> omit = {}) const;
 
     const TPart *Part(int index) const { return ItemAs<TPart>(index); }
     TPart *Part(int index) { return ItemAs<TPart>(index); }

@@ -145,14 +145,21 @@ TTrackHeader::TTrackHeader(uint8_t trackNr)
 
 std::unique_ptr<TTrackHeader> TTrackHeader::CreateCopy(const TTrackHeader &source)
 {
+    auto copy = CreateHeaderCopy(source);
+    copy->Parts = TPartList::CreateCopy(*source.Parts);
+    copy->ShowInMainScore = false;
+    return copy;
+}
+
+std::unique_ptr<TTrackHeader> TTrackHeader::CreateHeaderCopy(const TTrackHeader &source)
+{
     auto copy = std::make_unique<TTrackHeader>(source.TrackNr);
     CopyFields(*copy, source, TFields<T>(SharedFields));
     CopyFields(*copy, source, TFields<T>(CopyOnlyFields));
     copy->Tabs = source.Tabs;
     copy->InstrDef = TInstrDef::CreateCopy(*source.InstrDef);
-    copy->Parts = TPartList::CreateCopy(*source.Parts);
     copy->ClipTicksPerQuarter = source.ClipTicksPerQuarter;
-    copy->ShowInMainScore = false;
+    copy->ShowInMainScore = source.ShowInMainScore;
     return copy;
 }
 
@@ -191,7 +198,13 @@ void TTrackHeader::ResetControllerStates()
 
 void TTrackHeader::WriteText(std::vector<std::string> &lines, const std::string &indent) const
 {
-    if (IsUnused() && Parts->Count() == 0)
+    WriteText(lines, indent, *Parts);
+}
+
+void TTrackHeader::WriteText(std::vector<std::string> &lines, const std::string &indent, const TPartList &parts,
+                             std::span<const TPartTextOmit> omit) const
+{
+    if (IsUnused() && parts.Count() == 0)
         return;
     lines.push_back(indent + "<TrackData>");
     lines.push_back(indent + " TrackNr=" + std::to_string(TrackNr));
@@ -216,9 +229,9 @@ void TTrackHeader::WriteText(std::vector<std::string> &lines, const std::string 
     if (!GitiChordsOn)
         lines.push_back(indent + " GitiChordsOn=FALSE");
     WriteFieldKeys(lines, indent, *this, LastKeys);
-    if (Parts->Count() > 0) {
+    if (parts.Count() > 0) {
         lines.push_back(indent + "<PartList>");
-        Parts->WriteText(lines, indent + " ");
+        parts.WriteText(lines, indent + " ", omit);
         lines.push_back(indent + "</PartList>");
     }
     lines.push_back(indent + "</TrackData>");

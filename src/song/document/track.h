@@ -13,6 +13,7 @@ class TOutDevice;
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +32,19 @@ public:
     // Everything the track holds, its parts deep; only the controller states
     // are reset and the track is not shown in the main score.
     static std::unique_ptr<TTrackHeader> CreateCopy(const TTrackHeader &source);
+    // The header alone, as CreateCopy copies it and with ShowInMainScore,
+    // without parts: a writer changes its fields and writes it with the
+    // parts of the track it copies.
+    static std::unique_ptr<TTrackHeader> CreateHeaderCopy(const TTrackHeader &source);
     // The binary form; the record tag only when withTag.
     static std::unique_ptr<TTrackHeader> CreateFromReader(ValueReader &reader, bool withTag = false);
     void WriteTo(ValueWriter &writer, bool withTag = false) const;
     // The "<TrackData>" block; an unused track without parts writes nothing.
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+    // The block of this header's fields holding parts in place of its own;
+    // omit as TPartList::WriteText takes it.
+    void WriteText(std::vector<std::string> &lines, const std::string &indent, const TPartList &parts,
+                   std::span<const TPartTextOmit> omit = {}) const;
     // From the line after index (the one after " TrackNr=") up to "</TrackData>", index left there.
     void ReadText(const std::vector<std::string> &lines, int &index);
 

@@ -629,7 +629,7 @@ void TTaktArtListe::Normalize()
 void TTaktArtListe::RecalcTicks(int32_t ticksPerQuarter)
 {
     if (ticksPerQuarter < 1)
-        throw ERangeError("Ungültige Auflösung: " + std::to_string(ticksPerQuarter));
+        throw ERangeError(ErrorText(1226, "Ungültige Auflösung: %1", std::to_string(ticksPerQuarter)));
     quarter_ = ticksPerQuarter;
     int64_t running = 0;
     for (int i = 0; i < Count(); ++i) {

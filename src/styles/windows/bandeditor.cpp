@@ -752,7 +752,8 @@ struct TBandEditor::TImpl {
         Paper = QImage();
         if (!SettingsFile || !SettingsFile->GetBoolean(1310, true))
             return;
-        const std::string name = SettingsFile->GetString(1311, "PAPIER.BMP");
+        // No paper picture ships: none until the user chooses one.
+        const std::string name = SettingsFile->GetString(1311, "");
         const QString path = ToQString(ProgramFolder + name);
         if (!name.empty() && QFile::exists(path))
             Paper.load(path);

@@ -331,7 +331,7 @@ std::string TStVerwChngNameDlg::Path() const
 
 std::string TStVerwChngNameDlg::BrowseFolder() const
 {
-    return DataFolder + (SongsFilter ? "Songs" : "Styles");
+    return SongsFilter ? SongsFolder + "Songs" : DataFolder + "Styles";
 }
 
 void TStVerwChngNameDlg::LoadBmpClick()
