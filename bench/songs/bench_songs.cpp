@@ -166,7 +166,7 @@ void UndoThenRedoOfAnEdit(benchmark::State &state)
     busiest->NotesInRange(0, busiest->PartEnd - busiest->PartStart, notes);
     for (auto &note : notes)
         note->Velocity = uint8_t(note->Velocity % 100 + 1);
-    form->DoPartNoteEdit(3, song, apNoteEditor, track, index, notes, true);
+    form->Edits().DoPartNoteEdit(3, song, apNoteEditor, track, index, notes, true);
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         form->UndoRedo(true);

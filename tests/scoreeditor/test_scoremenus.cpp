@@ -201,7 +201,7 @@ TEST_F(ScoreMenus, TheHiddenBarsMenuByPlaceAndCount)
         {4, 3, {{"HidePickDeleteLineFeed", "Remove line break"}}},
     };
     for (const auto &c : cases) {
-        form.Form().ShowHiddenBarsMenu(QPoint(50, 50), c.Count, c.Place);
+        form.Form().Menus().ShowHiddenBarsMenu(QPoint(50, 50), c.Count, c.Place);
         QMenu *menu = form.Menus().HidePickPopupMenu;
         EXPECT_TRUE(menu->isVisible());
         std::vector<std::pair<std::string, std::string>> items;
@@ -241,7 +241,7 @@ TEST_F(ScoreMenus, ThePageChooserTakesOnePageAndCancelSaysSo)
         std::string message;
         if (c.Page == 0)
             AnswerMenusMessage(&message);
-        EXPECT_EQ(form.Form().GetExportPageNumber(c.ActiveTab), c.Page) << c.ActiveTab << " " << c.Result;
+        EXPECT_EQ(form.Form().Menus().ExportPageNumber(c.ActiveTab), c.Page) << c.ActiveTab << " " << c.Result;
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(message, c.Page == 0 ? "Information: No page was chosen to export." : "");
     }
@@ -493,7 +493,7 @@ TEST_F(ScoreMenus, ThePageObjectMenuReordersTheMarkedObjects)
     ASSERT_TRUE(e.InsertPaintBox(1, 700, 600, 800, 400));
     TScoreFormMenus &menus = form.Menus();
     // The box just drawn is marked alone: order, properties and delete offered.
-    form.Form().ShowObjectPopup(QPoint(100, 100));
+    form.Form().Menus().ShowObjectPopup(QPoint(100, 100));
     EXPECT_EQ(EnabledItems(menus.EigenschaftenPopup),
               (std::vector<std::string>{"NachvornMenu", "NachhintenMenu", "DeleteMenu", "EigenschaftenMenu"}));
     menus.EigenschaftenPopup->hide();

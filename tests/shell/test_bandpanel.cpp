@@ -339,7 +339,7 @@ TEST_F(BandPanelTest, TheStyleListFollowsTheStyleManagersOK)
         list[0].Files.pop_back();
         return true;
     };
-    window_->DefinitionCommand("StyleVerwaltung");
+    window_->RunCommand("StyleVerwaltung");
     EXPECT_EQ(panel->StyleDirCombo->Items(), (std::vector<std::string>{"Band", "Mine"}));
     EXPECT_EQ(panel->StyleList->count(), 2);
     // Cancel leaves the panel as it is.
@@ -347,7 +347,7 @@ TEST_F(BandPanelTest, TheStyleListFollowsTheStyleManagersOK)
         list.clear();
         return false;
     };
-    window_->DefinitionCommand("StyleVerwaltung");
+    window_->RunCommand("StyleVerwaltung");
     EXPECT_EQ(panel->StyleDirCombo->Items(), (std::vector<std::string>{"Band", "Mine"}));
 }
 

@@ -62,11 +62,11 @@ TEST_F(EditSending, AChangedControllerSoundsOnTheTracksChannel)
     song_->Track(track)->MidiChannel = 5;
     TCtrlList inserted;
     inserted.push_back(std::make_unique<TCtrlMsg>(0xB0, 10, 64, 255, 255, 7, TCtrlMsg::ckInserted));
-    form.DoPartCtrlEdit(1, *song_, apEventList, std::move(inserted), track, 0);
+    form.Edits().DoPartCtrlEdit(1, *song_, apEventList, std::move(inserted), track, 0);
     MidiEngine()->MemoryPort()->Clear();
     TCtrlList changed;
     changed.push_back(std::make_unique<TCtrlMsg>(0xB0, 10, 90, 10, 64, 7, TCtrlMsg::ckChanged));
-    form.DoPartCtrlEdit(3, *song_, apEventList, std::move(changed), track, 0);
+    form.Edits().DoPartCtrlEdit(3, *song_, apEventList, std::move(changed), track, 0);
     EXPECT_EQ(Sent(), (std::vector<std::vector<uint8_t>>{{0xB5, 10, 90}}));
 }
 
@@ -75,7 +75,7 @@ TEST_F(EditSending, ATempoChangeAndItsUndoReachThePlayer)
     TSongForm &form = ShowSong();
     ASSERT_TRUE(song_);
     const int32_t before = song_->TempoAt(0);
-    form.SetTempoAt(0, before + 17);
+    form.Edits().SetTempoAt(0, before + 17);
     EXPECT_EQ(SeqGetTempo(), before + 17);
     ASSERT_TRUE(UndoRedo(form, true));
     EXPECT_EQ(SeqGetTempo(), before);

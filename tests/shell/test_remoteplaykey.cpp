@@ -56,7 +56,7 @@ TEST_F(RemotePlayKey, ALearnedKeyStartsTheSongAndTheKeyItTookFromRecordNoLongerR
     ASSERT_EQ(window_->MainState(), 1);
 
     // The remote keys act while the song window takes step input.
-    Form().SetStepRecording(1);
+    Form().Playback().SetStepRecording(1);
     PlayKey(91);
     QTRY_COMPARE(window_->MainState(), 2);   // playing, not recording
     window_->StopBttnClick();

@@ -431,7 +431,7 @@ TEST_F(SongBarRanges, StepKeysOfTheEngineReachTheNoteEditor)
     PlayAtBar(bar + 1);
     const std::string before = SavedBytes();
     // Step recording: a key held while the step key (94) moves on once, then released.
-    form->SetStepRecording(1);
+    form->Playback().SetStepRecording(1);
     window_->WMStepKey(0x90 | (60 << 8) | (90 << 16));
     const int32_t start = window_->PlayPosition();
     window_->WMStepKey(0x90 | (94 << 8) | (100 << 16));
@@ -439,7 +439,7 @@ TEST_F(SongBarRanges, StepKeysOfTheEngineReachTheNoteEditor)
     window_->WMStepKey(0x80 | (94 << 8));
     EXPECT_EQ(song->UndoStore.UndoList().Count(), 0) << "a stray note-off writes nothing";
     window_->WMStepKey(0x80 | (60 << 8));
-    form->SetStepRecording(0);
+    form->Playback().SetStepRecording(0);
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 1) << "the released key is one note";
     form->UndoRedo(true);
     EXPECT_TRUE(SavedBytes() == before);

@@ -75,10 +75,10 @@ TEST_F(SongEdits, TheVolumeAtTheSongsStartChangesTheEventInForceAHalfNoteIn)
     setup.push_back(std::make_unique<TCtrlMsg>(0xB0, 7, 100, 255, 255, 10, TCtrlMsg::ckInserted));
     setup.push_back(
         std::make_unique<TCtrlMsg>(0xB0, 7, 90, 255, 255, TickerResolution.Half + 1, TCtrlMsg::ckInserted));
-    form->DoPartCtrlEdit(1, *song, apEventList, std::move(setup), track, 0);
+    form->Edits().DoPartCtrlEdit(1, *song, apEventList, std::move(setup), track, 0);
     host.Position = 0;
     TSongEdit edit(*song, 13295);
-    form->SetTrackVolume(edit, track, 7, 55);
+    form->Edits().SetTrackVolume(edit, track, 7, 55);
     const TMidiMsg *at10 = nullptr, *later = nullptr;
     ASSERT_EQ(part.Ctrls->FindMsgAtTick(10, 0xB0, 7, -1, at10), 1);
     ASSERT_EQ(part.Ctrls->FindMsgAtTick(TickerResolution.Half + 1, 0xB0, 7, -1, later), 1);
@@ -94,7 +94,7 @@ TEST_F(SongEdits, AVolumeOnATrackWithoutPartsIsTheTracksOwn)
     MakeForm();
     const int track = UnusedTrack();
     TSongEdit edit(*song, 13295);
-    form->SetTrackVolume(edit, track, 7, 64);
+    form->Edits().SetTrackVolume(edit, track, 7, 64);
     EXPECT_EQ(Kinds(edit.Record()), std::vector<uint8_t>{ukTrack});
     EXPECT_EQ(song->Track(track)->HdrVolume, 64);
     EXPECT_EQ(song->Track(track)->Parts->Count(), 0);
@@ -112,7 +112,7 @@ TEST_F(SongEdits, AnotherControllerOnATrackWithoutPartsGoesIntoANewPartAtThePosi
         const int track = UnusedTrack();
         host.Position = c.position;
         TSongEdit edit(*song, 13295);
-        form->SetTrackVolume(edit, track, 10, 30);
+        form->Edits().SetTrackVolume(edit, track, 10, 30);
         // The unused track is set up first, its header kept for undo.
         EXPECT_EQ(Kinds(edit.Record()), (std::vector<uint8_t>{ukTrack, ukPart, ukCtrl})) << c.position;
         ASSERT_EQ(song->Track(track)->Parts->Count(), 1) << c.position;
@@ -134,13 +134,13 @@ TEST_F(SongEdits, ADrumFamilyThenAMelodicInstrumentSetAndResetTheDrumKeyTypeAndT
     header.KeyTyp = 0;
     header.TrackType = 2;
     const auto drums = TInstrDef::CreateDrums();
-    form->SetTrackInstrument(track, {drums->DeviceName, drums->FamilyName, "", 2, -1, -1});
+    form->Edits().SetTrackInstrument(track, {drums->DeviceName, drums->FamilyName, "", 2, -1, -1});
     EXPECT_EQ(header.KeyTyp, 8);
     EXPECT_EQ(header.TrackType, 1);
     EXPECT_EQ(header.InstrDef->InstrName, "");
     EXPECT_EQ(header.MidiChannel, InstrLib->AdjustChannel(*header.InstrDef, header.MidiChannel));
     const auto piano = TInstrDef::CreatePiano();
-    form->SetTrackInstrument(track, {piano->DeviceName, piano->FamilyName, piano->InstrName, 1, 0, -1});
+    form->Edits().SetTrackInstrument(track, {piano->DeviceName, piano->FamilyName, piano->InstrName, 1, 0, -1});
     EXPECT_EQ(header.KeyTyp, 0);
     EXPECT_EQ(header.TrackType, 2);
     EXPECT_EQ(header.InstrDef->InstrName, piano->InstrName);
@@ -163,7 +163,7 @@ TEST_F(SongEdits, ReplacingPartNotesIsOneStepWhoseReportTheShownViewFollowsAndAn
         const int track = TrackWithParts();
         TNoteList none, fresh;
         fresh.push_back(std::make_unique<TNoteMsg>(21, 70, 0, 0, 30, 0, nullptr, 0));
-        TUndoBasisObject *step = form->ReplacePartNotes(c.caller, *song, track, 0, none, fresh);
+        TUndoBasisObject *step = form->Edits().ReplacePartNotes(c.caller, *song, track, 0, none, fresh);
         ASSERT_NE(step, nullptr) << c.caller;
         ASSERT_EQ(step->Items.Count(), 1);
         EXPECT_EQ(step->Items.ItemAs<TUndoBasisObject>(0)->SubKind, 1);   // inserted
@@ -184,7 +184,7 @@ TEST_F(SongEdits, ReplacingPartNotesIsOneStepWhoseReportTheShownViewFollowsAndAn
 TEST_F(SongEdits, ATempoAndASplitAreOneStepEach)
 {
     MakeForm();
-    form->SetTempoAt(0, 77);
+    form->Edits().SetTempoAt(0, 77);
     EXPECT_EQ(song->TempoAt(0), 77);
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 1);
     EXPECT_EQ(Kinds(*song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)), std::vector<uint8_t>{ukGlobal});
@@ -192,7 +192,7 @@ TEST_F(SongEdits, ATempoAndASplitAreOneStepEach)
     TPart &part = *song->GetPart(track, 0);
     part.Selected = true;
     const int parts = song->Track(track)->Parts->Count();
-    form->SplitPartsAtPosition(song->TaktArtList.BarToTick(3));
+    form->Edits().SplitPartsAtPosition(song->TaktArtList.BarToTick(3));
     EXPECT_EQ(song->Track(track)->Parts->Count(), parts + 1);
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 2);
     EXPECT_EQ(Kinds(*song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)), std::vector<uint8_t>{ukPart});

@@ -108,7 +108,7 @@ TEST_F(SongForm, TheStoredViewKindChoosesTheView)
 TEST_F(SongForm, ASwitchToTheShownViewDoesNothingUnlessForcedAndNoSwitchTouchesTheUndoStore)
 {
     MakeForm();
-    form->SetTempoAt(0, 99);
+    form->Edits().SetTempoAt(0, 99);
     ASSERT_TRUE(song->UndoStore.CanUndo());
     EXPECT_TRUE(host.Enabled["UndoMenu"]);
     log.clear();
@@ -231,13 +231,13 @@ TEST_F(SongForm, HotKeysPlayStopRecordReturnAndZoom)
     MakeForm();
     for (const Case &c : cases) {
         host.Calls.clear();
-        form->SetPlaying(c.playing);
+        form->Playback().SetPlaying(c.playing);
         const auto [down, up] = Press(QtKeyOf(HotKeys->KeyAt(c.index)));
         EXPECT_TRUE(down) << c.index;
         EXPECT_FALSE(up) << c.index;
         EXPECT_EQ(host.Calls, std::vector<std::string>{c.call}) << c.index;
     }
-    form->SetPlaying(false);
+    form->Playback().SetPlaying(false);
     log.clear();
     PressHotKey(11);
     EXPECT_EQ(Calls().back(), "tape: step command 11");
@@ -263,7 +263,7 @@ TEST_F(SongForm, NoteValueKeysTakeTheirPrefixesAndClearThemAfterEveryKey)
         EXPECT_FALSE(form->DotPending() || form->TripletPending());
     }
     // With step input the length of the value goes to the view.
-    form->SetStepMode(1);
+    form->Playback().SetStepMode(1);
     log.clear();
     PressHotKey(26);
     PressHotKey(18);

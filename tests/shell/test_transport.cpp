@@ -259,27 +259,27 @@ TEST_F(Transport, TheTempoPanelDragsByTwoPixelsABeatAndSetsTheSongsTempoAsOneSte
         QString shown;
     } cases[] = {{100, "70"}, {201, "120"}, {202, "121"}, {-500, "30"}, {5000, "240"}};
     for (const Case &c : cases) {
-        window_->TempoPanelMouseDown(200, 5);
-        window_->TempoPanelMouseMove(c.toX, 5, true);
+        window_->Tempo().PanelMouseDown(200, 5);
+        window_->Tempo().PanelMouseMove(c.toX, 5, true);
         EXPECT_EQ(panel.text(), c.shown) << c.toX;
         // A move without the button ends the drag without setting anything.
-        window_->TempoPanelMouseMove(c.toX, 5, false);
-        window_->TempoPanelMouseUp();
+        window_->Tempo().PanelMouseMove(c.toX, 5, false);
+        window_->Tempo().PanelMouseUp();
         window_->ShowTempo(120, false);
         panel.setText(QStringLiteral("120"));
     }
     EXPECT_EQ(SongText(song), before);
-    window_->TempoPanelMouseDown(200, 5);
-    window_->TempoPanelMouseMove(300, 5, true);
-    window_->TempoPanelMouseUp();
+    window_->Tempo().PanelMouseDown(200, 5);
+    window_->Tempo().PanelMouseMove(300, 5, true);
+    window_->Tempo().PanelMouseUp();
     EXPECT_EQ(song.TempoAt(0), 170);
     EXPECT_EQ(panel.text(), QStringLiteral("170"));
     Form().UndoRedo(true);
     EXPECT_EQ(SongText(song), before);
 
     // The tempo window shows the song's tempo at the position and sets what its slider is released at.
-    window_->TempoBttnMouseDown();
-    TTempoDlg *dialog = window_->TempoDlg();
+    window_->Tempo().OpenWindow();
+    TTempoDlg *dialog = window_->Tempo().Window();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->GetTempo(), song.TempoAt(0));
     EXPECT_TRUE(dialog->testAttribute(Qt::WA_WState_Visible) || dialog->isVisible());
@@ -300,7 +300,7 @@ TEST_F(Transport, TheTempoPanelDragsByTwoPixelsABeatAndSetsTheSongsTempoAsOneSte
     EXPECT_TRUE(MidiEngine()->MetronomeIsOn());
     emit dialog->OnCloseToolDlg();
     QTest::qWait(1);
-    EXPECT_FALSE(window_->TempoDlg());
+    EXPECT_FALSE(window_->Tempo().Window());
 }
 
 TEST_F(Transport, EngineNotificationsReachTheTransportAndUnknownCodesChangeNothing)
@@ -323,7 +323,7 @@ TEST_F(Transport, EngineNotificationsReachTheTransportAndUnknownCodesChangeNothi
     EXPECT_EQ(Interval(), 720);
     // Remote keys with step input on: the play key plays, the record key records.
     window_->PlayWaitTimerTimer();
-    Form().SetStepRecording(2);
+    Form().Playback().SetStepRecording(2);
     window_->WMStepKey(0x90 | (95 << 8) | (100 << 16));
     EXPECT_TRUE(Form().Playing());
 }
@@ -458,7 +458,7 @@ TEST_F(Transport, ATakeLandsWherePlayedAsOneUndoStepAndUndoGivesTheSavedSongBack
     Settle();
     window_->RecordBttnClick();
     ASSERT_EQ(window_->MainState(), 3);
-    ASSERT_TRUE(Form().Recording());
+    ASSERT_TRUE(Form().Playback().Recording());
     Settle();
     const auto start = clock_.Now();
     TPlayRange range;
@@ -531,7 +531,7 @@ TEST_F(Transport, ARecordingWithoutInputLeavesTheSongAsItWas)
     const std::vector<std::string> text = SongText(song);
     const int steps = song.UndoStore.UndoList().Count();
     window_->RecordBttnClick();
-    ASSERT_TRUE(Form().Recording());
+    ASSERT_TRUE(Form().Playback().Recording());
     EXPECT_EQ(song.Track(1)->Parts->Count(), 0);
     Settle();
     Run(500);
@@ -670,7 +670,7 @@ TEST_F(Transport, RemoteStepsMoveTheEngineAndStepNotesAreHeld)
     form.ToolBoxes().SetNoteValue(11);   // eighths
     const int32_t length = editor.NoteLength();
     ASSERT_GT(length, 0);
-    Form().SetStepRecording(1);
+    Form().Playback().SetStepRecording(1);
     ASSERT_EQ(SeqGetPosition(), 0);
     // Forward twice, back once, back past the start: the engine is there at once.
     const struct {
@@ -705,7 +705,7 @@ TEST_F(Transport, RemoteStepsMoveTheEngineAndStepNotesAreHeld)
     // Step recording off lets go of a key still held; then the remote keys do nothing.
     Play({0x90, 62, 100});
     EXPECT_EQ(StepNotesHeld(editor), 1);
-    Form().SetStepRecording(0);
+    Form().Playback().SetStepRecording(0);
     EXPECT_EQ(StepNotesHeld(editor), 0);
     const int32_t position = SeqGetPosition();
     Play({0x90, 23, 90});
@@ -731,7 +731,7 @@ TEST_F(Transport, TheWindowsKeysReachTheScoreForm)
     EXPECT_NE(chosen, -1);
     EXPECT_EQ(editor.NoteTool(), chosen);
     // With step input the value steps the position on by its length.
-    Form().SetStepRecording(1);
+    Form().Playback().SetStepRecording(1);
     const int32_t before = SeqGetPosition();
     QTest::keyClick(window_.get(), Qt::Key_6);
     EXPECT_EQ(SeqGetPosition(), before + editor.NoteLength());

@@ -126,7 +126,7 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
         const int before = song->UndoStore.UndoList().Count();
         switch (pick(12)) {
         case 0:
-            form->DoPartNoteEdit(1, *song, apNoteEditor, t.Track, t.Part,
+            form->Edits().DoPartNoteEdit(1, *song, apNoteEditor, t.Track, t.Part,
                                  OneNote(uint8_t(30 + pick(70)), 90, pick(length), 120), true);
             break;
         case 1:
@@ -135,7 +135,7 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
                 TNoteList list;
                 list.push_back(std::move(notes[size_t(pick(int(notes.size())))]));
                 list.back()->Velocity = uint8_t(1 + pick(126));
-                form->DoPartNoteEdit(pick(2) == 0 ? 2 : 3, *song, apEventList, t.Track, t.Part, list, false);
+                form->Edits().DoPartNoteEdit(pick(2) == 0 ? 2 : 3, *song, apEventList, t.Track, t.Part, list, false);
             }
             break;
         case 3:
@@ -144,14 +144,14 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
                 old.push_back(std::move(notes[size_t(pick(int(notes.size())))]));
                 TNoteList moved = OneNote(uint8_t(std::min(old[0]->Key + 1, 127)), old[0]->Velocity,
                                           old[0]->StartTick, old[0]->Length);
-                form->ReplacePartNotes(pick(2) == 0 ? 23 : apNoteEditor, *song, t.Track, t.Part, old, moved);
+                form->Edits().ReplacePartNotes(pick(2) == 0 ? 23 : apNoteEditor, *song, t.Track, t.Part, old, moved);
             }
             break;
         case 4: {
             TCtrlList list;
             list.push_back(std::make_unique<TCtrlMsg>(0xB0, 10, uint8_t(pick(128)), 255, 255, pick(length),
                                                       TCtrlMsg::ckInserted));
-            form->DoPartCtrlEdit(1, *song, 11, std::move(list), t.Track, t.Part);
+            form->Edits().DoPartCtrlEdit(1, *song, 11, std::move(list), t.Track, t.Part);
             break;
         }
         case 5:
@@ -163,32 +163,32 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
                                                           c.Tick, remove ? TCtrlMsg::ckDeleted : TCtrlMsg::ckChanged));
                 if (remove)
                     list.back()->Data2 = c.Data2;
-                form->DoPartCtrlEdit(remove ? 2 : 3, *song, apEventList, std::move(list), t.Track, t.Part);
+                form->Edits().DoPartCtrlEdit(remove ? 2 : 3, *song, apEventList, std::move(list), t.Track, t.Part);
             }
             break;
         case 6:
-            form->DoSysexEdit(1, apEventList, pick(2) == 0 ? -1 : t.Track, t.Part, pick(length),
+            form->Edits().DoSysexEdit(1, apEventList, pick(2) == 0 ? -1 : t.Track, t.Part, pick(length),
                               {0xF0, 0x43, 0x10, uint8_t(pick(128)), 0xF7});
             break;
         case 8:
-            form->SetTempoAt(pick(2) == 0 ? 0 : song->TaktArtList.BarToTick(1 + pick(8)), 40 + pick(160));
+            form->Edits().SetTempoAt(pick(2) == 0 ? 0 : song->TaktArtList.BarToTick(1 + pick(8)), 40 + pick(160));
             break;
         case 9:
             if (pick(2) == 0)
-                form->SetTrackInstrument(t.Track, {drums->DeviceName, drums->FamilyName, "", 2, -1, -1});
+                form->Edits().SetTrackInstrument(t.Track, {drums->DeviceName, drums->FamilyName, "", 2, -1, -1});
             else
-                form->SetTrackInstrument(t.Track, {piano->DeviceName, piano->FamilyName, piano->InstrName, 1,
+                form->Edits().SetTrackInstrument(t.Track, {piano->DeviceName, piano->FamilyName, piano->InstrName, 1,
                                                    pick(128), pick(2) == 0 ? -1 : pick(16384)});
             break;
         case 10:
             part.Selected = true;
-            form->SplitPartsAtPosition(part.PartStart + pick(std::max(length, 1)));
+            form->Edits().SplitPartsAtPosition(part.PartStart + pick(std::max(length, 1)));
             part.Selected = false;
             break;
         case 11: {
             // Another controller at the song's start, on a track without parts there too.
             TSongEdit edit(*song, 13295);
-            form->SetTrackVolume(edit, pick(3) == 0 ? 1 + pick(TTapeSong::TrackCount) : t.Track, 91, pick(128));
+            form->Edits().SetTrackVolume(edit, pick(3) == 0 ? 1 + pick(TTapeSong::TrackCount) : t.Track, 91, pick(128));
             edit.Commit();
             break;
         }
@@ -198,7 +198,7 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
             TPart *found = nullptr;
             if (song->Track(t.Track)->FindLastCtrl(0xB0, 7, tick, found, 480)) {
                 TSongEdit edit(*song, 13295);
-                form->SetTrackVolume(edit, t.Track, 7, pick(128));
+                form->Edits().SetTrackVolume(edit, t.Track, 7, pick(128));
                 edit.Commit();
             }
             break;
@@ -224,13 +224,13 @@ TEST_F(UndoRouting, NothingIsUndoneWhilePlaying)
 {
     ShowImported();
     TEditTarget t = Targets(*song).front();
-    form->DoPartNoteEdit(1, *song, apNoteEditor, t.Track, t.Part, OneNote(33, 80, 0, 60), true);
+    form->Edits().DoPartNoteEdit(1, *song, apNoteEditor, t.Track, t.Part, OneNote(33, 80, 0, 60), true);
     const std::string edited = SavedBytes();
-    form->SetPlaying(true);
+    form->Playback().SetPlaying(true);
     form->UndoRedo(true);
     EXPECT_TRUE(song->UndoStore.CanUndo());
     EXPECT_TRUE(SavedBytes() == edited);
-    form->SetPlaying(false);
+    form->Playback().SetPlaying(false);
     form->UndoRedo(true);
     EXPECT_FALSE(song->UndoStore.CanUndo());
 }
@@ -251,7 +251,7 @@ TEST_F(UndoRouting, TheCaptionsAndHintsFollowTheStore)
     const Case cases[] = {
         {"empty", [] {}, undo, false, redo, false},
         {"an edit",
-         [&] { form->DoPartNoteEdit(1, *song, apNoteEditor, t.Track, t.Part, OneNote(34, 80, 0, 60), true); },
+         [&] { form->Edits().DoPartNoteEdit(1, *song, apNoteEditor, t.Track, t.Part, OneNote(34, 80, 0, 60), true); },
          undo + edit, true, redo, false},
         {"undone", [&] { Trigger("UndoMenu"); }, undo, false, redo + edit, true},
         {"redone", [&] { Trigger("RedoBttn"); }, undo + edit, true, redo, false},
@@ -284,15 +284,15 @@ TEST_F(UndoRouting, TheViewShownHearsWhatEachUndoChanged)
         std::string heard;   // the view's line after "hide selection", on undo
     };
     auto notes = [](TSongForm &f, TTapeSong &s, const TEditTarget &t) {
-        f.DoPartNoteEdit(1, s, apNoteEditor, t.Track, t.Part, OneNote(35, 80, 0, 60), true);
+        f.Edits().DoPartNoteEdit(1, s, apNoteEditor, t.Track, t.Part, OneNote(35, 80, 0, 60), true);
     };
     auto ctrls = [](TSongForm &f, TTapeSong &s, const TEditTarget &t) {
         TCtrlList list;
         list.push_back(std::make_unique<TCtrlMsg>(0xB0, 10, 12, 255, 255, 7, TCtrlMsg::ckInserted));
-        f.DoPartCtrlEdit(1, s, 11, std::move(list), t.Track, t.Part);
+        f.Edits().DoPartCtrlEdit(1, s, 11, std::move(list), t.Track, t.Part);
     };
     auto sysex = [](TSongForm &f, TTapeSong &, const TEditTarget &t) {
-        f.DoSysexEdit(1, apEventList, t.Track, t.Part, 5, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+        f.Edits().DoSysexEdit(1, apEventList, t.Track, t.Part, 5, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
     };
     const Case cases[] = {
         {"notes, tape view", 2, notes, "tape: heard notes"},
@@ -376,7 +376,7 @@ TEST_F(UndoRouting, TheTapeViewShowsInTheSongWindowAndItsOwnStepsUndoAmongTheSon
     int unused = TTapeSong::TrackCount;
     while (song->Track(unused)->Parts->Count() > 0)
         --unused;
-    form->SetTempoAt(0, 99);
+    form->Edits().SetTempoAt(0, 99);
     // The tape view's own edits between the song window's steps: a tempo
     // list edit and a track read from a track file.
     std::vector<TTempoItem> items{{song->TaktArtList.BarToTick(3), 0, 70, 0}};
@@ -389,7 +389,7 @@ TEST_F(UndoRouting, TheTapeViewShowsInTheSongWindowAndItsOwnStepsUndoAmongTheSon
     TSongEdit(*song, ImportTrackWithUndo(*song, unused - 1, trackFile)).Commit();
     for (const int controller : {7, 10}) {
         TSongEdit edit(*song, 13295);
-        form->SetTrackVolume(edit, unused, controller, 33);
+        form->Edits().SetTrackVolume(edit, unused, controller, 33);
         edit.Commit();
     }
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 5);

@@ -296,7 +296,7 @@ const std::vector<TWindowEntry> &WindowCatalogue()
              dialog.Setup(28, 1, 1, 8);
              dialog.exec();
          }},
-        {"TTempoDlg", 2, [](TSweepProgram &p) { p.Window().TempoBttnMouseDown(); }},
+        {"TTempoDlg", 2, [](TSweepProgram &p) { p.Window().Tempo().OpenWindow(); }},
         {"TLoadDlg", 2, [](TSweepProgram &p) { p.Window().SongLadenClick(); }},
         {"TCASMForm", 2, [](TSweepProgram &p) { EditStyleSections(p, nullptr); }},
         {"TCtabChangeDlg", 2,
@@ -419,7 +419,7 @@ const std::vector<TWindowEntry> &WindowCatalogue()
         // The score view.
         {"TScoreTextToolDlg", 3, [](TSweepProgram &p) { ScoreEditorForm(p).OpenTextTool(100, 100); }},
         {"TScoreLeftToolDlg", 3, [](TSweepProgram &p) { ScoreEditorForm(p).ToolBoxes().CreateLeftTool(true)->show(); }},
-        {"TExportPageDlg", 3, [](TSweepProgram &p) { ScoreEditorForm(p).GetExportPageNumber(0); }},
+        {"TExportPageDlg", 3, [](TSweepProgram &p) { ScoreEditorForm(p).Menus().ExportPageNumber(0); }},
         {"TSortScoreLayoutDlg", 3,
          [](TSweepProgram &p) {
              p.Window().RebuildScoreMenu(p.Song());

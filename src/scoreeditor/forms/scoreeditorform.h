@@ -61,7 +61,6 @@ public:
     // ---- Layout ----
     void SetBoundsAndArrange(int left, int top, int width, int height);
     void ArrangePanels();
-    void ArrangePageView();
     // The tool boxes of the tool panel packed from the left in the order of
     // their lefts, one pixel apart; hidden boxes keep their place.
     void ArrangeToolBoxes();
@@ -71,13 +70,8 @@ public:
 
     // ---- Zoom, scroll bars, tabs ----
     const TPageZoomTable &ZoomTable() const { return zoomTable_; }
-    // The zoom table of the editor's size and page; the editor's steps follow.
-    void BuildPageZoomTable();
-    // The scroll bars over the editor's strip at its zoom, at its position.
-    void UpdatePageScrollBars();
     void RebuildPageTabs(int pageCount, bool keepActive);
     void SetActivePage(int index);
-    void SelectPageTab(int index);
     int PageCount() const;
     void ZoomIn();
     void ZoomOut();
@@ -92,8 +86,6 @@ public:
     // ---- The line view ----
     TLineEditor *LineEditor() const { return lineEditor_; }
     TScoreTrackRoll *TrackRoll() const { return trackRoll_; }
-    // The line editor's scroll bars: bars across, staff rows down.
-    void SetLineScrollRanges(int lastRow, int barCount, int topRow);
     // bar counted from 0.
     void ScrollLineTo(int32_t bar);
     // The staff column set up again from the line editor's rows.
@@ -123,25 +115,16 @@ public:
     void ReleaseSelectionMarks();
     void ChangeArrangement(int index);
     void RebuildView();
-    void RefreshEditorOptions();
     void RefreshAfterUndo();
     void RebuildScore();
     void RebuildBars(int32_t firstSongBar, int32_t lastSongBar);
     void Relayout();
-    void FinishPendingTool();
-    // Song bars from .. to - 1 added to the bars the page editor shows.
-    void AddScoreBars(int32_t from, int32_t to);
-    bool IsPrinting() const { return false; }
-    // Shows count more bars after the last shown one, with undo (recorded
-    // into the edit when given, else committed as an edit of its own).
-    void UnhideInsertedBars(TSongEdit *into, int32_t count);
     void WheelZoom(int delta, Qt::KeyboardModifiers modifiers);
     // The notes of the list that exist in the part get the list's values as
     // one undo step (text 13302); the bars it touches are rebuilt. Nothing
     // for a list that changes nothing.
     void ChangePartNotes(const TScoreNoteList &notes, int32_t track, int32_t partIndex);
     void NotifyBarSelection(bool selected);
-    void ArrangeWahlButtonClick();
     // The combo box's arrangement names from the song.
     void RefreshArrangementBox();
 
@@ -159,50 +142,23 @@ public:
     TScoreToolBoxes &ToolBoxes() const { return *tools_; }
 
     // ---- The tool boxes' owner ----
-    QWidget *ToolForm() override { return this; }
     TTapeSong *ToolSong() const override;
-    TScoreToolState *SongToolState() override;
     void SetStepRecording(bool on) override;
-    void SetActivePanel(int panel) override;
     void SwitchEditorFromPalette(int mode) override;
     // Find in the score: the active editor in its select mode with the frame armed.
     void StartFind();
     void ShowScoreOptions(int page, int subPage) override;
-    void ShowScoreOptionsAt(int page, int staffIndex) override;
-    void ShowKeyboardLayout(int track) override;
     void SetTrackRollEditMode(int mode) override;
-    void RepaintTrackRoll() override;
-    QWidget *LeftToolPanel() override { return leftPanel_; }
-    void LeftToolDockChanged(bool floating) override;
 
     // ---- The editor's host ----
-    void PagesChanged(int count, bool keepTab) override;
-    void CurrentPageChanged(int index) override;
-    void ScrollChanged(QSize extent, int32_t x, int32_t y) override;
-    void ZoomStepChanged(int step) override;
-    void BarsSelected(bool any) override;
-    void ShowMessage(int captionId, int textId) override;
     void ShowError(const std::string &text) override;
-    void PointerOver(const TScoreHit &hit) override;
     const TInstrLib *AuditionLibrary() const override;
 
     // ---- The line editor's host ----
-    void LineShown(int32_t firstBar, int32_t endBar) override;
-    void RowsChanged(int lastRow, int firstRow) override;
-    void ZoomChanged(int index) override;
-    // An editor moved the song position.
-    void PositionChanged(int32_t tick) override;
-    void StaffSelected(int32_t track, int index) override;
 
     // ---- Keys, snap grid, remote commands, popup menus, page export ----
     // (scoreformkeys.cpp, scoreformmenus.cpp; the menus are made at first use.)
     TScoreFormMenus &Menus();
-    // The snap items of the line editor's popup (0 quarter .. 6 thirty-second).
-    void SnapItemClick(int item);
-    // The line editor takes the checked snap step again and shows its line
-    // anew; the page editor lays its score out again.
-    void ApplySnapGrid();
-    void UncheckSnapItems();
     // A key before the song window looks at its hot-key code: the code, or
     // 48 when the form consumed the key (digits of the symbol tools, bellows).
     int FilterToolKey(int key, int code);
@@ -214,15 +170,9 @@ public:
     void StepMove(int32_t ticks, int noteValue);
     // A remote-control message of step input; nothing unless active.
     void HandleRemoteCommand(uint32_t message, bool active, const TMidiCmdInterpreter *patterns);
+    // An open text edit of the page editor closed; the form takes the focus.
     void HideInlineEdit();
-    void ShowEditorPopup(QPoint screen) override;
     void ShowBarPopup(QPoint screen) override;
-    void ShowHiddenBarsMenu(QPoint screen, int32_t count, int place);
-    void ShowObjectPopup(QPoint screen);
-    // The page editor's clicks: the menu it asks for, enabled by what it found.
-    void ShowPopup(const TScorePopupRequest &request) override;
-    // The page export's page: 1-based, 0 for none (message 12185 said).
-    int GetExportPageNumber(int activeTab);
     // The chord (kind 4), lyric (5) or karaoke entry (6) marked alone in the
     // page editor, edited in the single-event dialog; true when confirmed.
     bool EditTextEvent();
@@ -232,9 +182,6 @@ public:
     bool ShowBarProperties(bool clickedBar);
 
     // ---- The lyrics text tool (scoreformtext.cpp) ----
-    // A text button: 1 karaoke text, 2-6 lyric lines, 8 chords open the
-    // window; 7 the free text; 9 the marked chords' spelling changed.
-    void TextToolChosen(int button) override;
     TScoreTextToolDlg *TextTool() const { return textTool_; }
     // The window made when needed and shown at the place, or at the pointer
     // without one (-1, -1) or for a place no screen shows.
@@ -242,34 +189,84 @@ public:
     // The memo kept for the next window, the place stored; nothing while a
     // file dialog of the window runs.
     void CloseTextTool();
-    // An action of the window (TTextToolAction).
-    void TextToolMessage(int bttnNum);
-    // The lyrics window's font into the shown arrangement's font of the text
-    // kind, as one undo step when it differs (page editor only).
-    void ApplyTextToolFont(uint8_t textKind);
-    void UpdateVerseMenus();
-    // The text track follows the active editor's current staff.
-    void SetTextTrack();
     int32_t TextTrack() const { return textTrack_; }
-    void TakeTextBtnClick();
-    // The memo's text handed to the editor as it is typed.
-    void HandOverTypedText();
-    void AutoInsertBtnClick();
-    void UndoLyricsBtnClick();
-    void LoadTxtBtnClick();
-    void SaveTxtBtnClick();
-    void SelectLyricInMemo();
-    // The undo button enabled while the song's newest step is the last
-    // syllable placed and the editor can step back.
-    void EnableLyricsUndo();
-    // An editor placed the current syllable (its step committed).
-    void LyricPlaced() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // ---- Used only by the form itself ----
+    // Song bars from .. to - 1 added to the bars the page editor shows.
+    void AddScoreBars(int32_t from, int32_t to);
+    // The line editor takes the checked snap step again and shows its line
+    // anew; the page editor lays its score out again.
+    void ApplySnapGrid();
+    // The lyrics window's font into the shown arrangement's font of the text
+    // kind, as one undo step when it differs (page editor only).
+    void ApplyTextToolFont(uint8_t textKind);
+    void ArrangePageView();
+    void ArrangeWahlButtonClick();
+    void AutoInsertBtnClick();
+    // The zoom table of the editor's size and page; the editor's steps follow.
+    void BuildPageZoomTable();
+    // The undo button enabled while the song's newest step is the last
+    // syllable placed and the editor can step back.
+    void EnableLyricsUndo();
+    void FinishPendingTool();
+    // The memo's text handed to the editor as it is typed.
+    void HandOverTypedText();
+    bool IsPrinting() const { return false; }
+    void LoadTxtBtnClick();
+    void RefreshEditorOptions();
+    void SaveTxtBtnClick();
+    void SelectLyricInMemo();
+    void SelectPageTab(int index);
+    // The line editor's scroll bars: bars across, staff rows down.
+    void SetLineScrollRanges(int lastRow, int barCount, int topRow);
+    // The text track follows the active editor's current staff.
+    void SetTextTrack();
+    void TakeTextBtnClick();
+    // An action of the window (TTextToolAction).
+    void TextToolMessage(int bttnNum);
+    void UndoLyricsBtnClick();
+    // Shows count more bars after the last shown one, with undo (recorded
+    // into the edit when given, else committed as an edit of its own).
+    void UnhideInsertedBars(TSongEdit *into, int32_t count);
+    // The scroll bars over the editor's strip at its zoom, at its position.
+    void UpdatePageScrollBars();
+    void UpdateVerseMenus();
+
+    // ---- What the editors and the tool boxes ask through their interfaces ----
+    void PagesChanged(int count, bool keepTab) override;
+    void CurrentPageChanged(int index) override;
+    void ScrollChanged(QSize extent, int32_t x, int32_t y) override;
+    void ZoomStepChanged(int step) override;
+    void BarsSelected(bool any) override;
+    void ShowMessage(int captionId, int textId) override;
+    void PointerOver(const TScoreHit &hit) override;
+    void ShowEditorPopup(QPoint screen) override;
+    // The page editor's clicks: the menu it asks for, enabled by what it found.
+    void ShowPopup(const TScorePopupRequest &request) override;
+    // An editor placed the current syllable (its step committed).
+    void LyricPlaced() override;
+    // A text button: 1 karaoke text, 2-6 lyric lines, 8 chords open the
+    // window; 7 the free text; 9 the marked chords' spelling changed.
+    void TextToolChosen(int button) override;
+    void LineShown(int32_t firstBar, int32_t endBar) override;
+    void RowsChanged(int lastRow, int firstRow) override;
+    void ZoomChanged(int index) override;
+    // An editor moved the song position.
+    void PositionChanged(int32_t tick) override;
+    void StaffSelected(int32_t track, int index) override;
+    QWidget *ToolForm() override { return this; }
+    TScoreToolState *SongToolState() override;
+    void ShowScoreOptionsAt(int page, int staffIndex) override;
+    void ShowKeyboardLayout(int track) override;
+    void RepaintTrackRoll() override;
+    QWidget *LeftToolPanel() override { return leftPanel_; }
+    void LeftToolDockChanged(bool floating) override;
+    void SetActivePanel(int panel) override;
     void ApplyColours();
     void ShowFirstPageOfNewView();
     void HorzScrollbarScroll(int code, int &position);

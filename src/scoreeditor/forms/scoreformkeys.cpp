@@ -364,21 +364,21 @@ void TScoreEditorForm::StartFind()
     editor->setFocus(Qt::ShortcutFocusReason);
 }
 
-void TScoreEditorForm::UncheckSnapItems()
+void TScoreFormMenus::UncheckSnapItems()
 {
-    for (QAction *item : Menus().Snap)
+    for (QAction *item : Snap)
         item->setChecked(false);
 }
 
-void TScoreEditorForm::SnapItemClick(int item)
+void TScoreFormMenus::SnapItemClick(int item)
 {
-    auto *editor = dynamic_cast<TLineEditor *>(ActiveEditor());
+    auto *editor = dynamic_cast<TLineEditor *>(form_.ActiveEditor());
     if (!editor || item < 0 || item >= int(std::size(SnapItemTable)))
         return;
     UncheckSnapItems();
     const TTickerResolution &ticks = editor->Context() ? editor->Context()->Ticks() : TickerResolution;
     editor->SetSnapTicks(SnapItemTable[item].Ticks(ticks));
-    Menus().Snap[size_t(item)]->setChecked(true);
+    Snap[size_t(item)]->setChecked(true);
 }
 
 void TScoreEditorForm::ApplySnapGrid()

@@ -6,6 +6,7 @@
 // kind is a table from its code to its handler.
 #include <QDialog>
 #include <QObject>
+#include <QPoint>
 
 #include <array>
 #include <cstdint>
@@ -117,6 +118,16 @@ public:
     std::function<bool(TEventDlg &dialog)> RunEventDialog;
     std::function<int(TBarOptionsDlg &dialog)> RunBarDialog;
     std::function<bool(std::string &path)> AskExportFile;
+
+    // The snap items of the line editor's popup (0 quarter .. 6 thirty-second).
+    void SnapItemClick(int item);
+    void UncheckSnapItems();
+    // The page export's page: 1-based, 0 for none (message 12185 said).
+    int ExportPageNumber(int activeTab);
+    // The hidden-bars menu at a place of the page editor's (4 a line break)
+    // for count hidden bars, and the page objects' menu.
+    void ShowHiddenBarsMenu(QPoint screen, int32_t count, int place);
+    void ShowObjectPopup(QPoint screen);
 
     // The page of the active tab as SVG, into a chosen file (setting 1066
     // keeps its folder) or onto the clipboard only.

@@ -127,7 +127,7 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
         // The form decides the checks: the item's own toggle is taken back first.
         connect(Snap[i], &QAction::triggered, this, [this, i](bool checked) {
             Snap[i]->setChecked(!checked);
-            form_.SnapItemClick(int(i));
+            SnapItemClick(int(i));
         });
     }
     Snap[2]->setChecked(true);
@@ -326,7 +326,7 @@ void TScoreFormMenus::ExportPage(bool toFile)
             return;
     }
     // The active tab is the page the editor shows.
-    const int page = form_.GetExportPageNumber(form_.PageEditor() ? form_.PageEditor()->CurrentPage() : -1);
+    const int page = ExportPageNumber(form_.PageEditor() ? form_.PageEditor()->CurrentPage() : -1);
     if (page <= 0 || !song)
         return;
     try {
@@ -386,24 +386,24 @@ void TScoreEditorForm::ShowBarPopup(QPoint screen)
     menus.BarPopupMenu->popup(screen);
 }
 
-void TScoreEditorForm::ShowHiddenBarsMenu(QPoint screen, int32_t count, int place)
+void TScoreFormMenus::ShowHiddenBarsMenu(QPoint screen, int32_t count, int place)
 {
-    TScoreFormMenus &menus = Menus();
+    TScoreFormMenus &menus = *this;
     QMenu *menu = menus.HidePickPopupMenu;
     menu->clear();
     if (place == 4) {
         QAction *item = AddMenuItem(menu, "HidePickDeleteLineFeed");
         SetItemText(item, 5648);
         connect(item, &QAction::triggered, this, [this] {
-            if (pageEditor_)
-                pageEditor_->RemoveBreak();
+            if (TScoreEditor *page = form_.PageEditor())
+                page->RemoveBreak();
         });
         menu->popup(screen);
         return;
     }
     const auto showBars = [this](int32_t n) {
         return [this, n] {
-            if (TScoreEditorBase *editor = ActiveEditor())
+            if (TScoreEditorBase *editor = form_.ActiveEditor())
                 ShowHiddenBars(*editor, n);
         };
     };
@@ -429,12 +429,13 @@ void TScoreEditorForm::ShowHiddenBarsMenu(QPoint screen, int32_t count, int plac
     menu->popup(screen);
 }
 
-void TScoreEditorForm::ShowObjectPopup(QPoint screen)
+void TScoreFormMenus::ShowObjectPopup(QPoint screen)
 {
-    if (!pageEditor_)
+    TScoreEditor *page = form_.PageEditor();
+    if (!page)
         return;
-    TScoreFormMenus &menus = Menus();
-    TMarkedList &marks = pageEditor_->Selection();
+    TScoreFormMenus &menus = *this;
+    TMarkedList &marks = page->Selection();
     bool text = marks.Count() == 1;
     if (text) {
         const int kind = marks.Marked(0)->Kind;
@@ -456,13 +457,13 @@ void TScoreEditorForm::ShowPopup(const TScorePopupRequest &request)
     TScoreFormMenus &menus = Menus();
     switch (request.Kind) {
     case TScorePopupRequest::HiddenBars:
-        ShowHiddenBarsMenu(request.Screen, request.Count, request.Place);
+        menus.ShowHiddenBarsMenu(request.Screen, request.Count, request.Place);
         return;
     case TScorePopupRequest::BarInfo:
         menus.BarInfoMenu->popup(request.Screen);
         return;
     case TScorePopupRequest::Object:
-        ShowObjectPopup(request.Screen);
+        menus.ShowObjectPopup(request.Screen);
         return;
     case TScorePopupRequest::Bar:
         break;
@@ -478,24 +479,24 @@ void TScoreEditorForm::ShowPopup(const TScorePopupRequest &request)
     menus.Linienumbruchaufheben->setEnabled(request.BarFound && request.BarHasBreak);
 }
 
-int TScoreEditorForm::GetExportPageNumber(int activeTab)
+int TScoreFormMenus::ExportPageNumber(int activeTab)
 {
-    const int count = PageCount();
+    const int count = form_.PageCount();
     int page = 0;
     if (count == 1) {
         page = 1;
     } else if (count >= 2) {
-        TExportPageDlg dialog(this);
+        TExportPageDlg dialog(&form_);
         for (int i = 1; i <= count; ++i)
             dialog.ListBox1->addItem(ToQString(Translate(6002, "Seite")) + QStringLiteral(" %1").arg(i));
         if (activeTab != -1 && activeTab >= 1 && dialog.ListBox1->count() >= activeTab)
             dialog.ListBox1->setCurrentRow(activeTab - 1);
-        const int result = Menus().RunPageDialog ? Menus().RunPageDialog(dialog) : dialog.exec();
+        const int result = RunPageDialog ? RunPageDialog(dialog) : dialog.exec();
         if (result == 1 && dialog.ListBox1->currentRow() >= 0 && dialog.ListBox1->currentItem()->isSelected())
             page = dialog.ListBox1->currentRow() + 1;
     }
     if (page == 0)
-        ShowMessageBoxById(this, 12150, 12185, 0);
+        ShowMessageBoxById(&form_, 12150, 12185, 0);
     return page;
 }
 

@@ -225,25 +225,28 @@ void TVanto::HelpLineSubUserLayoutClick(int position)
 
 // ---- Commands ----
 
-bool TVanto::DefinitionCommand(const std::string &name)
+void TVanto::AddDefinitionCommands(std::vector<TCommand> &commands)
 {
-    if (name == "HelpLineSubNone") {
-        HelpLineSubNoneClick();
-    } else if (name == "zudenFavoritenhinzufgen" || name == "Favoritenverwalten") {
-        EditFavourites(name == "zudenFavoritenhinzufgen");
-    } else if (name == "StyleVerwaltung") {
+    auto add = [&commands](std::string id, int32_t textId, std::function<void()> run) {
+        commands.push_back({std::move(id), textId, std::move(run), {}});
+    };
+    add("HelpLineSubNone", 1212, [this] { HelpLineSubNoneClick(); });
+    add("zudenFavoritenhinzufgen", 1019, [this] { EditFavourites(true); });
+    add("Favoritenverwalten", 1020, [this] { EditFavourites(false); });
+    add("StyleVerwaltung", 1028, [this] {
         // The band panels show the new lists at once.
         if (EditStyleDirectory(this, session_.StyleDirList(), StyleManager))
             RefreshBandPanels(*BandServices());
-    } else if (name == "DateiVerknpfung") {
+    });
+    add("DateiVerknpfung", 1027, [this] {
         TFileAssocDlg dialog(this);
         dialog.ReadAssociations();
         dialog.exec();
-    } else if (name == "SaveLibMenu") {
+    });
+    add("SaveLibMenu", 12985, [this] {
         TSaveRestoreDlg dialog(BackupFileRows(), this);
         dialog.exec();
-    } else {
-        return false;
-    }
-    return true;
+    });
+    // Hidden, and without work of its own.
+    add("RestoreLibMenu", 12986, [] {});
 }

@@ -23,6 +23,7 @@
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
 #include "shell/main/programsession.h"
+#include "shell/song/songcommands.h"
 #include "shell/song/songform.h"
 #include "shell/song/songtapeview.h"
 #include "shell/song/songwindow.h"
@@ -130,7 +131,7 @@ void TVanto::ConnectCommands()
 
 void TVanto::RunCommand(const std::string &name)
 {
-    TSongWindow *song = songWindow_;
+    // The recent files are data rather than commands: "File1" to "File5".
     if (name.starts_with("File") && name.size() == 5) {
         const int index = name[4] - '1';
         const std::string file = FileHistory ? FileHistory->FileNameAt(index) : std::string();
@@ -138,119 +139,156 @@ void TVanto::RunCommand(const std::string &name)
             OpenFile(file);
         return;
     }
-    if (name == "ShowStartDlg" || name == "StartBttn") {
-        StartBttnClick();
-    } else if (name == "ProgrammInfo") {
-        ShowAboutBox();
-    } else if (name == "LadenMenu") {
-        LadenMenuClick();
-    } else if (name == "LoadBttn") {
-        SongLadenClick();
-    } else if (name == "NewBttn" || name == "neuerSong") {
-        NewBttnClick();
-    } else if (name == "Songschliessen") {
-        SongschliessenClick();
-    } else if (name == "SaveMenu" || name == "SaveBttn") {
-        if (song)
-            SaveSong(song->Song());
-    } else if (name == "SaveAsMenu") {
-        if (song) {
-            const TSaveForm form = ChooseSaveFormReporting(this, song->Song());
+    commands_.Run(name);
+}
+
+namespace {
+
+// The items whose work the program does not have yet: off, and a run only
+// says they are not offered.
+constexpr std::pair<const char *, int32_t> LaterCommands[] = {
+    {"ShowStartDlg", 1088},     {"InsertSong", 1008},        {"ExportalsTactomo", 1012},
+    {"Export_Fvp_Player", 1014}, {"Harmoniser", 1133},       {"VentilZuggenerator", 1134},
+    {"HarmonikaBassgenarator", 1135}, {"HarmonikaBegleitGenerator", 1136}, {"HarmonikaZugDruckGenerator", 1144},
+    {"GlobalesFadeOut", 1137},  {"StretchMenu", 12984},      {"StimmenSplitMenu", 1151},
+    {"HarmonikaMap", 1030},     {"RecordingEinstellungen", 1176},
+};
+
+} // namespace
+
+TCommandTable TVanto::MakeCommandTable()
+{
+    std::vector<TCommand> commands;
+    auto add = [&commands](std::string id, int32_t textId, std::function<void()> run,
+                           std::function<bool()> enabled = {}) {
+        commands.push_back({std::move(id), textId, std::move(run), std::move(enabled)});
+    };
+    // Commands of the shown song's window; nothing without one.
+    auto onSong = [this](auto run) {
+        return [this, run] {
+            if (TSongWindow *song = songWindow_)
+                run(*song);
+        };
+    };
+    auto songCommand = [this](const std::string &id) {
+        return [this, id] {
+            if (TSongWindow *song = songWindow_)
+                song->SongCommand(id);
+        };
+    };
+
+    // ---- File ----
+    add("neuerSong", 1003, [this] { NewBttnClick(); });
+    add("NewBttn", 1072, [this] { NewBttnClick(); });
+    add("Songschliessen", 1004, [this] { SongschliessenClick(); });
+    add("StartBttn", 1089, [this] { StartBttnClick(); });
+    add("LadenMenu", 1005, [this] { LadenMenuClick(); });
+    add("LoadBttn", 1070, [this] { SongLadenClick(); });
+    add("SaveMenu", 1006, onSong([this](TSongWindow &song) { SaveSong(song.Song()); }));
+    add("SaveBttn", 1071, onSong([this](TSongWindow &song) { SaveSong(song.Song()); }));
+    add("SaveAsMenu", 1007, onSong([this](TSongWindow &song) {
+            const TSaveForm form = ChooseSaveFormReporting(this, song.Song());
             if (form != TSaveForm::Cancelled)
-                SaveSongAs(song->Song(), form == TSaveForm::Binary ? 2 : 1);
-        }
-    } else if (name == "SaveAsTemplateMenu") {
-        if (song)
-            SaveSongAs(song->Song(), 9);
-    } else if (name == "ExportMIDIMenu") {
-        // The export writes a MIDI file; the window keeps the song's title.
-        if (song)
-            SaveSongAs(song->Song(), 3);
-    } else if (name == "ExportAsYamahaSTY") {
-        // A song that came from a style file goes back out as one.
-        if (song && song->Song().HasStyleSections)
-            SaveSongAs(song->Song(), SaveModeStyle);
-    } else if (name == "Programmverlassen") {
-        close();
-    } else if (name == "CloseBttn") {
-        CloseBttnClick();
-    } else if (name == "UndoMenu" || name == "dummyRck" || name == "UndoBttn") {
-        if (song)
-            song->UndoRedo(true);
-    } else if (name == "RedoMenu" || name == "dummywWiederrufen1" || name == "RedoBttn") {
-        if (song)
-            song->UndoRedo(false);
-    } else if (name == "Harmoniser" || name == "VentilZuggenerator" || name == "HarmonikaBassgenarator" ||
-               name == "HarmonikaBegleitGenerator" || name == "HarmonikaZugDruckGenerator" ||
-               name == "GlobalesFadeOut" || name == "StretchMenu" || name == "StimmenSplitMenu") {
-        if (song)
-            ShowMessageBoxById(this, 12150, 12217, 0);
-    } else if (name == "Export_Fvp_Player") {
-        ShowMessageBoxById(this, 12150, 12217, 0);
-    } else if (name == "SequenzerMenu" || name == "ShowTapeBttn") {
-        if (song) {
-            song->SwitchView(2);
-            Enable("ZoomOutBttn", false);
-            Enable("ZoomInBttn", false);
-        }
-    } else if (name == "NotationsblattMenu" || name == "ShowScoreButton") {
-        if (song) {
-            song->SwitchView(3);
-            Enable("ZoomOutBttn", true);
-            Enable("ZoomInBttn", true);
-        }
-    } else if (name == "ViewMenuMainBttn") {
-        // Its check mark toggles by itself.
-    } else if (name == "ViewMenuToolTop" || name == "ViewMenuToolLeft") {
-        if (song)
-            song->ShowToolPanel(name == "ViewMenuToolTop", actions_.at(name)->isChecked());
-    } else if (name == "ViewMainMenuShowMargin") {
-        SettingsFile->SetBoolean(sidShowMargins, actions_.at(name)->isChecked());
-        if (song)
+                SaveSongAs(song.Song(), form == TSaveForm::Binary ? 2 : 1);
+        }));
+    add("SaveAsTemplateMenu", 1093, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), 9); }));
+    // The export writes a MIDI file; the window keeps the song's title.
+    add("ExportMIDIMenu", 1010, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), 3); }));
+    // A song that came from a style file goes back out as one.
+    add("ExportAsYamahaSTY", 1011, onSong([this](TSongWindow &song) {
+            if (song.Song().HasStyleSections)
+                SaveSongAs(song.Song(), SaveModeStyle);
+        }));
+    add("Programmverlassen", 1017, [this] { close(); });
+    add("CloseBttn", 1084, [this] { CloseBttnClick(); });
+
+    // ---- Edit: undo and redo go to the song window ----
+    for (const auto &[id, textId] : {std::pair{"UndoMenu", 1101}, {"dummyRck", 1101}, {"UndoBttn", 1086}})
+        add(id, textId, onSong([](TSongWindow &song) { song.UndoRedo(true); }));
+    for (const auto &[id, textId] : {std::pair{"RedoMenu", 1102}, {"dummywWiederrufen1", 1102}, {"RedoBttn", 1085}})
+        add(id, textId, onSong([](TSongWindow &song) { song.UndoRedo(false); }));
+
+    // ---- The song window's own commands (its table says what each does) ----
+    for (const auto &[id, textId] : SongWindowCommandTexts())
+        add(id, textId, songCommand(id));
+
+    // ---- View ----
+    for (const auto &[id, textId] : {std::pair{"SequenzerMenu", 1161}, {"ShowTapeBttn", 1081}})
+        add(id, textId, onSong([this](TSongWindow &song) {
+                song.SwitchView(2);
+                Enable("ZoomOutBttn", false);
+                Enable("ZoomInBttn", false);
+            }));
+    for (const auto &[id, textId] : {std::pair{"NotationsblattMenu", 1162}, {"ShowScoreButton", 1082}})
+        add(id, textId, onSong([this](TSongWindow &song) {
+                song.SwitchView(3);
+                Enable("ZoomOutBttn", true);
+                Enable("ZoomInBttn", true);
+            }));
+    // Its check mark toggles by itself.
+    add("ViewMenuMainBttn", 1163, [] {});
+    for (const auto &[id, textId] : {std::pair{"ViewMenuToolTop", 1164}, {"ViewMenuToolLeft", 1165}}) {
+        const std::string name = id;
+        add(id, textId, onSong([this, name](TSongWindow &song) {
+                song.ShowToolPanel(name == "ViewMenuToolTop", actions_.at(name)->isChecked());
+            }));
+    }
+    add("ViewMainMenuShowMargin", 1210, [this] {
+        SettingsFile->SetBoolean(sidShowMargins, actions_.at("ViewMainMenuShowMargin")->isChecked());
+        if (TSongWindow *song = songWindow_)
             song->RefreshScore();
-    } else if (name == "Zoom1") {
-        if (song)
-            song->ZoomInMenu();
-    } else if (name == "Zoom2") {
-        if (song)
-            song->ZoomOutMenu();
-    } else if (name == "ZoomInBttn" || name == "ZoomOutBttn") {
-        Zoom(name == "ZoomInBttn");
-    } else if (name == "Layoutkopieren") {
-        // The layout copy of the notation menu is the arrangement menu's copy.
+    });
+    add("Zoom1", 1166, onSong([](TSongWindow &song) { song.ZoomInMenu(); }));
+    add("Zoom2", 1167, onSong([](TSongWindow &song) { song.ZoomOutMenu(); }));
+    add("ZoomInBttn", 1077, [this] { Zoom(true); });
+    add("ZoomOutBttn", 1078, [this] { Zoom(false); });
+
+    // ---- Notation: the layout copy and the new extract are the arrangement menu's ----
+    add("Layoutkopieren", 1155, [this] {
         if (QAction *copy = ScoreMenu()->findChild<QAction *>(QStringLiteral("ArrangekopierenMenu")))
             copy->trigger();
-    } else if (name == "NeuePartiturMenu") {
-        // The notation menu's new extract is the arrangement menu's.
+    });
+    add("NeuePartiturMenu", 1154, [this] {
         if (QAction *extract = ScoreMenu()->findChild<QAction *>(QStringLiteral("neuerAuszugMenu")))
             extract->trigger();
-    } else if (song && song->SongCommand(name)) {
-    } else if (OptionsCommand(name)) {
-    } else if (ScoreCommand(name)) {
-    } else if (DefinitionCommand(name)) {
-    } else if (name == "HilfeInhaltMenu") {
+    });
+
+    AddOptionsCommands(commands);
+    AddScoreCommands(commands);
+    AddDefinitionCommands(commands);
+
+    // ---- Help ----
+    add("ProgrammInfo", 1042, [this] { ShowAboutBox(); });
+    add("HilfeInhaltMenu", 1039, [] {
         const QString help = ToQString(ApplicationHelpFile).toUpper();
         if (help.endsWith(QStringLiteral(".HTM")) || help.endsWith(QStringLiteral(".HTML")))
             ShowHelpPage("?a");
-    } else if (name == "PlayBttn") {
-        PlayBttnClick();
-    } else if (name == "StopBttn") {
-        StopBttnClick();
-    } else if (name == "RecordBttn") {
-        RecordBttnClick();
-    } else if (name == "BackToStartBttn") {
-        BackToStartBttnClick();
-    } else if (name == "TempoBttn") {
-        TempoBttnMouseDown();
-    } else if (name == "MIDIThru" || name == "RecordingEinstellungen" || name == "Volumenaktualisieren" ||
-               name == "Tempoaktualisieren" || name == "Ctrlaktualisieren" || name.starts_with("MTC") ||
-               name == "MIDIIn" || name == "MIDIOut" || name == "LibraryBttn" || name == "MIDIThruInstument" ||
-               name == "Metronom" || name == "MetaEvents" || name == "SetupMTC" || name == "StepRecording") {
-        MidiMenuClick(name);
-    } else if (name == "WebSiteMenu") {
+    });
+    add("WebSiteMenu", 1001, [] {
         if (!WebSitePage().empty())
             QDesktopServices::openUrl(QUrl(QString::fromStdString(WebSitePage())));
+    });
+
+    // ---- Transport ----
+    add("PlayBttn", 1075, [this] { PlayBttnClick(); });
+    add("StopBttn", 1074, [this] { StopBttnClick(); });
+    add("RecordBttn", 1073, [this] { RecordBttnClick(); });
+    add("BackToStartBttn", 1094, [this] { BackToStartBttnClick(); });
+    add("TempoBttn", 1079, [this] { tempo_.OpenWindow(); });
+
+    // ---- MIDI set-up ----
+    for (const auto &[id, textId] :
+         {std::pair{"MIDIIn", 12980}, {"MIDIOut", 12981}, {"LibraryBttn", 1080}, {"MIDIThru", 1169},
+          {"MIDIThruInstument", 1182}, {"StepRecording", 1170}, {"SetupMTC", 1178}, {"MTCReceive", 1179},
+          {"MTCSend", 1180}, {"MTCStop", 1181}, {"Metronom", 1171}, {"MetaEvents", 1175},
+          {"Volumenaktualisieren", 1172}, {"Ctrlaktualisieren", 1173}, {"Tempoaktualisieren", 1174}}) {
+        const std::string name = id;
+        add(id, textId, [this, name] { MidiMenuClick(name); });
     }
+
+    for (const auto &[id, textId] : LaterCommands)
+        add(id, textId, [this] { ShowMessageBoxById(this, 12150, 12217, 0); }, [] { return false; });
+    return TCommandTable(std::move(commands));
 }
 
 // ---- Songs ----

@@ -26,11 +26,13 @@ namespace {
 
 enum TSuffix : uint8_t { None, Dots };
 enum TFlags : uint8_t { Plain = 0, Hidden = 1, Checkable = 2, Checked = 4, SubMenu = 8 };
+// The text of an item that runs a command is the command's.
+constexpr int32_t Command = -1;
 
 struct TItemDef {
     const char *menu;   // the menu the item belongs to; nullptr for the menu bar
     const char *name;   // "-" for a separator
-    int32_t textId;     // 0: no text (recent files); -1: a cached undo/redo text
+    int32_t textId;     // a menu's text; Command: the command table's; 0: none (recent files)
     const char *def;    // default text; nullptr: ".E."
     TSuffix suffix;
     const char *keys;
@@ -42,25 +44,25 @@ constexpr const char *WebSiteAddress = "";
 
 constexpr TItemDef Items[] = {
     {nullptr, "DateiMenu", 1002, "Datei", None, "", Plain},
-    {"DateiMenu", "neuerSong", 1003, "neuer Song", Dots, "", Plain},
-    {"DateiMenu", "Songschliessen", 1004, "Song schliessen", None, "", Plain},
-    {"DateiMenu", "ShowStartDlg", 1088, nullptr, Dots, "", Plain},
+    {"DateiMenu", "neuerSong", Command, "neuer Song", Dots, "", Plain},
+    {"DateiMenu", "Songschliessen", Command, "Song schliessen", None, "", Plain},
+    {"DateiMenu", "ShowStartDlg", Command, nullptr, Dots, "", Plain},
     {"DateiMenu", "-", 0, nullptr, None, "", Plain},
-    {"DateiMenu", "LadenMenu", 1005, "laden", Dots, "F3", Plain},
-    {"DateiMenu", "SaveMenu", 1006, "speichern", None, "F2", Plain},
-    {"DateiMenu", "SaveAsMenu", 1007, "speichern als", Dots, "", Plain},
-    {"DateiMenu", "SaveAsTemplateMenu", 1093, "speichern als Vorlage", Dots, "", Plain},
-    {"DateiMenu", "InsertSong", 1008, nullptr, Dots, "", Hidden},
+    {"DateiMenu", "LadenMenu", Command, "laden", Dots, "F3", Plain},
+    {"DateiMenu", "SaveMenu", Command, "speichern", None, "F2", Plain},
+    {"DateiMenu", "SaveAsMenu", Command, "speichern als", Dots, "", Plain},
+    {"DateiMenu", "SaveAsTemplateMenu", Command, "speichern als Vorlage", Dots, "", Plain},
+    {"DateiMenu", "InsertSong", Command, nullptr, Dots, "", Hidden},
     {"DateiMenu", "-", 0, nullptr, None, "", Plain},
     {"DateiMenu", "Exportals", 1009, "Export als", Dots, "", SubMenu},
-    {"Exportals", "ExportMIDIMenu", 1010, "Export als MIDI-Datei", Dots, "", Plain},
-    {"Exportals", "ExportalsTactomo", 1012, "Export für Tactomo", Dots, "", Plain},
-    {"Exportals", "ExportAsYamahaSTY", 1011, "Export als Yamaha-STY", Dots, "", Plain},
-    {"Exportals", "ExportPDF", 1013, "drucken als PDF-Datei", Dots, "", Plain},
-    {"Exportals", "Export_Fvp_Player", 1014, "drucken als Fvp-Datei", Dots, "", Plain},
+    {"Exportals", "ExportMIDIMenu", Command, "Export als MIDI-Datei", Dots, "", Plain},
+    {"Exportals", "ExportalsTactomo", Command, "Export für Tactomo", Dots, "", Plain},
+    {"Exportals", "ExportAsYamahaSTY", Command, "Export als Yamaha-STY", Dots, "", Plain},
+    {"Exportals", "ExportPDF", Command, "drucken als PDF-Datei", Dots, "", Plain},
+    {"Exportals", "Export_Fvp_Player", Command, "drucken als Fvp-Datei", Dots, "", Plain},
     {"DateiMenu", "-", 0, nullptr, None, "", Plain},
-    {"DateiMenu", "MenuDrucken", 1015, "drucken", Dots, "", Plain},
-    {"DateiMenu", "DruckerEinstellung", 1016, "Drucker Einstellung", Dots, "", Plain},
+    {"DateiMenu", "MenuDrucken", Command, "drucken", Dots, "", Plain},
+    {"DateiMenu", "DruckerEinstellung", Command, "Drucker Einstellung", Dots, "", Plain},
     {"DateiMenu", "-", 0, nullptr, None, "", Plain},
     {"DateiMenu", "File1", 0, nullptr, None, "", Plain},
     {"DateiMenu", "File2", 0, nullptr, None, "", Plain},
@@ -68,178 +70,127 @@ constexpr TItemDef Items[] = {
     {"DateiMenu", "File4", 0, nullptr, None, "", Plain},
     {"DateiMenu", "File5", 0, nullptr, None, "", Plain},
     {"DateiMenu", "-", 0, nullptr, None, "", Plain},
-    {"DateiMenu", "Programmverlassen", 1017, "Programm verlassen", None, "Alt+X", Plain},
+    {"DateiMenu", "Programmverlassen", Command, "Programm verlassen", None, "Alt+X", Plain},
 
     {nullptr, "FavoritenMenu", 1018, "Favoriten", None, "", Plain},
-    {"FavoritenMenu", "zudenFavoritenhinzufgen", 1019, "zu den Favoriten hinzufügen", Dots, "", Plain},
-    {"FavoritenMenu", "Favoritenverwalten", 1020, "Favoriten verwalten", Dots, "", Plain},
+    {"FavoritenMenu", "zudenFavoritenhinzufgen", Command, "zu den Favoriten hinzufügen", Dots, "", Plain},
+    {"FavoritenMenu", "Favoritenverwalten", Command, "Favoriten verwalten", Dots, "", Plain},
     {"FavoritenMenu", "-", 0, nullptr, None, "", Plain},
 
     {nullptr, "BearbeitenMenu", 5500, nullptr, None, "", Plain},
-    {"BearbeitenMenu", "UndoMenu", -1, nullptr, None, "Ctrl+Z", Plain},
-    {"BearbeitenMenu", "RedoMenu", -1, nullptr, None, "Ctrl+Y", Plain},
-    {"BearbeitenMenu", "dummyRck", -1, nullptr, None, "Alt+Backspace", Hidden},
-    {"BearbeitenMenu", "dummywWiederrufen1", -1, nullptr, None, "Shift+Alt+Backspace", Hidden},
+    {"BearbeitenMenu", "UndoMenu", Command, nullptr, None, "Ctrl+Z", Plain},
+    {"BearbeitenMenu", "RedoMenu", Command, nullptr, None, "Ctrl+Y", Plain},
+    {"BearbeitenMenu", "dummyRck", Command, nullptr, None, "Alt+Backspace", Hidden},
+    {"BearbeitenMenu", "dummywWiederrufen1", Command, nullptr, None, "Shift+Alt+Backspace", Hidden},
     {"BearbeitenMenu", "-", 0, nullptr, None, "", Plain},
-    {"BearbeitenMenu", "CopyMenu", 1104, nullptr, Dots, "Ctrl+C", Plain},
-    {"BearbeitenMenu", "DeleteCopyMenu", 1105, nullptr, Dots, "Ctrl+X", Plain},
-    {"BearbeitenMenu", "InsertMenu", 1106, nullptr, Dots, "Ctrl+V", Plain},
-    {"BearbeitenMenu", "DeleteBarsMenu", 1107, nullptr, Dots, "Shift+Del", Plain},
+    {"BearbeitenMenu", "CopyMenu", Command, nullptr, Dots, "Ctrl+C", Plain},
+    {"BearbeitenMenu", "DeleteCopyMenu", Command, nullptr, Dots, "Ctrl+X", Plain},
+    {"BearbeitenMenu", "InsertMenu", Command, nullptr, Dots, "Ctrl+V", Plain},
+    {"BearbeitenMenu", "DeleteBarsMenu", Command, nullptr, Dots, "Shift+Del", Plain},
     {"BearbeitenMenu", "-", 0, nullptr, None, "", Plain},
-    {"BearbeitenMenu", "InsertEmptyBarsMenu", 1108, nullptr, Dots, "", Plain},
-    {"BearbeitenMenu", "ChangeBarStyleMenu", 1109, nullptr, Dots, "", Plain},
-    {"BearbeitenMenu", "InsertBeatsMenu", 1110, nullptr, Dots, "", Plain},
-    {"BearbeitenMenu", "DeleteBeatsMenu", 1111, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "InsertEmptyBarsMenu", Command, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "ChangeBarStyleMenu", Command, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "InsertBeatsMenu", Command, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "DeleteBeatsMenu", Command, nullptr, Dots, "", Plain},
     {"BearbeitenMenu", "-", 0, nullptr, None, "", Plain},
-    {"BearbeitenMenu", "Tonart", 1114, nullptr, Dots, "", Plain},
-    {"BearbeitenMenu", "TonartInsert", 1115, nullptr, Dots, "", Plain},
-    {"BearbeitenMenu", "TonartDelete", 1116, nullptr, Dots, "", Plain},
-    {"BearbeitenMenu", "GlobalesTranspose", 1117, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "Tonart", Command, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "TonartInsert", Command, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "TonartDelete", Command, nullptr, Dots, "", Plain},
+    {"BearbeitenMenu", "GlobalesTranspose", Command, nullptr, Dots, "", Plain},
 
     {nullptr, "ToolsMenu", 1130, nullptr, None, "", Plain},
-    {"ToolsMenu", "Songanalyser", 1131, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "Guitarchords", 1132, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "Harmoniser", 1133, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "VentilZuggenerator", 1134, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "HarmonikaBassgenarator", 1135, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "HarmonikaBegleitGenerator", 1136, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "HarmonikaZugDruckGenerator", 1144, nullptr, Dots, "", Hidden},
-    {"ToolsMenu", "GlobalesFadeOut", 1137, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "Songanalyser", Command, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "Guitarchords", Command, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "Harmoniser", Command, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "VentilZuggenerator", Command, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "HarmonikaBassgenarator", Command, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "HarmonikaBegleitGenerator", Command, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "HarmonikaZugDruckGenerator", Command, nullptr, Dots, "", Hidden},
+    {"ToolsMenu", "GlobalesFadeOut", Command, nullptr, Dots, "", Plain},
     {"ToolsMenu", "-", 0, nullptr, None, "", Plain},
-    {"ToolsMenu", "CASMEditor", 1140, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "CASMPlayer", 1141, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "ScanforBrindoChords", 1138, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "CASMEditor", Command, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "CASMPlayer", Command, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "ScanforBrindoChords", Command, nullptr, Dots, "", Plain},
     {"ToolsMenu", "-", 0, nullptr, None, "", Plain},
-    {"ToolsMenu", "MIDIAnalyserMenu", 1142, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "Change_ppQ_Menu", 1143, nullptr, Dots, "", Plain},
-    {"ToolsMenu", "StretchMenu", 12984, nullptr, Dots, "", Hidden},
+    {"ToolsMenu", "MIDIAnalyserMenu", Command, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "Change_ppQ_Menu", Command, nullptr, Dots, "", Plain},
+    {"ToolsMenu", "StretchMenu", Command, nullptr, Dots, "", Hidden},
 
     {nullptr, "NotationsMenu", 1145, nullptr, None, "", Plain},
-    {"NotationsMenu", "Einstellungen", 1153, nullptr, Dots, "", Plain},
-    {"NotationsMenu", "KeyTransponieren", 1146, nullptr, Dots, "", Plain},
-    {"NotationsMenu", "Spureinstellungen", 1148, nullptr, Dots, "", Plain},
-    {"NotationsMenu", "Notendarstellung", 1147, nullptr, Dots, "", Plain},
-    {"NotationsMenu", "TitelTexte", 1150, nullptr, Dots, "", Plain},
-    {"NotationsMenu", "Seiteneinstellungen", 1149, nullptr, Dots, "", Plain},
-    {"NotationsMenu", "FindInScore", 15766, nullptr, None, "Ctrl+F", Plain},
+    {"NotationsMenu", "Einstellungen", Command, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "KeyTransponieren", Command, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "Spureinstellungen", Command, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "Notendarstellung", Command, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "TitelTexte", Command, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "Seiteneinstellungen", Command, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "FindInScore", Command, nullptr, None, "Ctrl+F", Plain},
     {"NotationsMenu", "-", 0, nullptr, None, "", Plain},
-    {"NotationsMenu", "NeuePartiturMenu", 1154, nullptr, Dots, "", Plain},
-    {"NotationsMenu", "StimmenSplitMenu", 1151, nullptr, Dots, "", Plain},
-    {"NotationsMenu", "Layoutkopieren", 1155, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "NeuePartiturMenu", Command, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "StimmenSplitMenu", Command, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "Layoutkopieren", Command, nullptr, Dots, "", Plain},
     // Captioned "delete": deletes the shown arrangement.
-    {"NotationsMenu", "LayoutDelete", 1156, nullptr, Dots, "", Plain},
+    {"NotationsMenu", "LayoutDelete", Command, nullptr, Dots, "", Plain},
 
     {nullptr, "AnsichtMenu", 1160, nullptr, None, "", Plain},
-    {"AnsichtMenu", "SequenzerMenu", 1161, nullptr, None, "", Plain},
-    {"AnsichtMenu", "NotationsblattMenu", 1162, nullptr, None, "", Plain},
+    {"AnsichtMenu", "SequenzerMenu", Command, nullptr, None, "", Plain},
+    {"AnsichtMenu", "NotationsblattMenu", Command, nullptr, None, "", Plain},
     {"AnsichtMenu", "-", 0, nullptr, None, "", Plain},
-    {"AnsichtMenu", "ViewMenuMainBttn", 1163, nullptr, None, "", Hidden | Checkable},
-    {"AnsichtMenu", "ViewMenuToolTop", 1164, nullptr, None, "", Checkable | Checked},
-    {"AnsichtMenu", "ViewMenuToolLeft", 1165, nullptr, None, "", Checkable | Checked},
+    {"AnsichtMenu", "ViewMenuMainBttn", Command, nullptr, None, "", Hidden | Checkable},
+    {"AnsichtMenu", "ViewMenuToolTop", Command, nullptr, None, "", Checkable | Checked},
+    {"AnsichtMenu", "ViewMenuToolLeft", Command, nullptr, None, "", Checkable | Checked},
     {"AnsichtMenu", "-", 0, nullptr, None, "", Plain},
-    {"AnsichtMenu", "ViewMainMenuShowMargin", 1210, nullptr, None, "", Checkable},
+    {"AnsichtMenu", "ViewMainMenuShowMargin", Command, nullptr, None, "", Checkable},
     {"AnsichtMenu", "ViewMainMenuShowHelpLine", 1211, nullptr, None, "", SubMenu},
-    {"ViewMainMenuShowHelpLine", "HelpLineSubNone", 1212, nullptr, None, "", Checkable},
+    {"ViewMainMenuShowHelpLine", "HelpLineSubNone", Command, nullptr, None, "", Checkable},
     {"ViewMainMenuShowHelpLine", "-", 0, nullptr, None, "", Plain},
-    {"ViewMainMenuShowHelpLine", "HelpLineSubEditHelpLine", 1213, nullptr, Dots, "", Plain},
+    {"ViewMainMenuShowHelpLine", "HelpLineSubEditHelpLine", Command, nullptr, Dots, "", Plain},
     {"AnsichtMenu", "-", 0, nullptr, None, "", Plain},
-    {"AnsichtMenu", "Zoom1", 1166, nullptr, None, "", Plain},
-    {"AnsichtMenu", "Zoom2", 1167, nullptr, None, "", Plain},
+    {"AnsichtMenu", "Zoom1", Command, nullptr, None, "", Plain},
+    {"AnsichtMenu", "Zoom2", Command, nullptr, None, "", Plain},
 
     {nullptr, "MIDISetupMenu", 1168, nullptr, None, "", Plain},
-    {"MIDISetupMenu", "MIDIIn", 12980, nullptr, Dots, "", Plain},
-    {"MIDISetupMenu", "MIDIOut", 12981, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "MIDIIn", Command, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "MIDIOut", Command, nullptr, Dots, "", Plain},
     {"MIDISetupMenu", "-", 0, nullptr, None, "", Plain},
-    {"MIDISetupMenu", "MIDIThru", 1169, nullptr, None, "", Checkable},
-    {"MIDISetupMenu", "MIDIThruInstument", 1182, nullptr, Dots, "", Plain},
-    {"MIDISetupMenu", "StepRecording", 1170, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "MIDIThru", Command, nullptr, None, "", Checkable},
+    {"MIDISetupMenu", "MIDIThruInstument", Command, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "StepRecording", Command, nullptr, Dots, "", Plain},
     {"MIDISetupMenu", "-", 0, nullptr, None, "", Plain},
-    {"MIDISetupMenu", "SetupMTC", 1178, nullptr, Dots, "", Plain},
-    {"MIDISetupMenu", "MTCReceive", 1179, nullptr, None, "", Plain},
-    {"MIDISetupMenu", "MTCSend", 1180, nullptr, None, "", Plain},
-    {"MIDISetupMenu", "MTCStop", 1181, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "SetupMTC", Command, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "MTCReceive", Command, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "MTCSend", Command, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "MTCStop", Command, nullptr, None, "", Plain},
     {"MIDISetupMenu", "-", 0, nullptr, None, "", Plain},
-    {"MIDISetupMenu", "Metronom", 1171, nullptr, Dots, "", Plain},
-    {"MIDISetupMenu", "MetaEvents", 1175, nullptr, Dots, "", Plain},
-    {"MIDISetupMenu", "RecordingEinstellungen", 1176, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "Metronom", Command, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "MetaEvents", Command, nullptr, Dots, "", Plain},
+    {"MIDISetupMenu", "RecordingEinstellungen", Command, nullptr, Dots, "", Plain},
     {"MIDISetupMenu", "-", 0, nullptr, None, "", Plain},
-    {"MIDISetupMenu", "Volumenaktualisieren", 1172, nullptr, None, "", Plain},
-    {"MIDISetupMenu", "Ctrlaktualisieren", 1173, nullptr, None, "", Plain},
-    {"MIDISetupMenu", "Tempoaktualisieren", 1174, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "Volumenaktualisieren", Command, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "Ctrlaktualisieren", Command, nullptr, None, "", Plain},
+    {"MIDISetupMenu", "Tempoaktualisieren", Command, nullptr, None, "", Plain},
 
     {nullptr, "ExtrasMenu", 1021, nullptr, None, "", Plain},
-    {"ExtrasMenu", "DateiVerknpfung", 1027, nullptr, Dots, "", Plain},
-    {"ExtrasMenu", "StyleVerwaltung", 1028, nullptr, Dots, "", Plain},
-    {"ExtrasMenu", "NotenMap", 1029, nullptr, Dots, "", Plain},
-    {"ExtrasMenu", "HarmonikaMap", 1030, nullptr, Dots, "", Plain},
-    {"ExtrasMenu", "GuitarTABLib", 1033, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "DateiVerknpfung", Command, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "StyleVerwaltung", Command, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "NotenMap", Command, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "HarmonikaMap", Command, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "GuitarTABLib", Command, nullptr, Dots, "", Plain},
     {"ExtrasMenu", "-", 0, nullptr, None, "", Plain},
-    {"ExtrasMenu", "FreierText", 1031, nullptr, Dots, "", Plain},
-    {"ExtrasMenu", "GrafikRechteck", 1032, nullptr, Dots, "", Plain},
-    {"ExtrasMenu", "NoteSpacesMenu", 1034, nullptr, Dots, "", Plain},
-    {"ExtrasMenu", "SaveLibMenu", 12985, nullptr, Dots, "", Plain},
-    {"ExtrasMenu", "RestoreLibMenu", 12986, nullptr, Dots, "", Hidden},
+    {"ExtrasMenu", "FreierText", Command, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "GrafikRechteck", Command, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "NoteSpacesMenu", Command, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "SaveLibMenu", Command, nullptr, Dots, "", Plain},
+    {"ExtrasMenu", "RestoreLibMenu", Command, nullptr, Dots, "", Hidden},
     {"ExtrasMenu", "-", 0, nullptr, None, "", Plain},
-    {"ExtrasMenu", "Optionen", 1035, nullptr, Dots, "Alt+A", Plain},
+    {"ExtrasMenu", "Optionen", Command, nullptr, Dots, "Alt+A", Plain},
 
     {nullptr, "HilfeMenu", 1038, nullptr, None, "", Plain},
-    {"HilfeMenu", "HilfeInhaltMenu", 1039, nullptr, None, "F1", Plain},
+    {"HilfeMenu", "HilfeInhaltMenu", Command, nullptr, None, "F1", Plain},
     {"HilfeMenu", "-", 0, nullptr, None, "", Plain},
-    {"HilfeMenu", "WebSiteMenu", 1001, nullptr, None, "", Plain},
+    {"HilfeMenu", "WebSiteMenu", Command, nullptr, None, "", Plain},
     {"HilfeMenu", "-", 0, nullptr, None, "", Plain},
-    {"HilfeMenu", "ProgrammInfo", 1042, nullptr, None, "", Plain},
+    {"HilfeMenu", "ProgrammInfo", Command, nullptr, None, "", Plain},
 };
-
-// Commands whose work exists; the others stay disabled until it does, so
-// that no enabled command only says it is not offered.
-const std::set<std::string, std::less<>> &BuiltCommands()
-{
-    static const std::set<std::string, std::less<>> built{
-        // Menus and submenus themselves.
-        "DateiMenu", "FavoritenMenu", "BearbeitenMenu", "ToolsMenu", "NotationsMenu", "AnsichtMenu",
-        "MIDISetupMenu", "ExtrasMenu", "HilfeMenu", "Exportals", "ViewMainMenuShowHelpLine",
-        // File
-        "neuerSong", "Songschliessen", "LadenMenu", "SaveMenu", "SaveAsMenu", "SaveAsTemplateMenu", "ExportMIDIMenu",
-        "ExportAsYamahaSTY",
-        "File1", "File2", "File3", "File4", "File5", "Programmverlassen",
-        // Edit: undo and redo go to the song window.
-        "UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1",
-        // Edit and notation commands on the whole song.
-        "Tonart", "TonartInsert", "TonartDelete", "GlobalesTranspose", "LayoutDelete", "Layoutkopieren",
-        "NeuePartiturMenu",
-        // Edit: the bar commands on bars of the whole song.
-        "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
-        "InsertBeatsMenu", "DeleteBeatsMenu", "Change_ppQ_Menu",
-        // Tools: the analysers and the chord tools.
-        "Songanalyser", "Guitarchords", "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer",
-        "CASMEditor",
-        // View
-        "SequenzerMenu", "NotationsblattMenu", "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft",
-        "ViewMainMenuShowMargin", "Zoom1", "Zoom2", "ViewMainMenuShowHelpLine", "HelpLineSubNone",
-        // Extras, Help; the program options and the pages opened on their own.
-        "Optionen", "FreierText", "GrafikRechteck", "NoteSpacesMenu", "HelpLineSubEditHelpLine", "NotenMap",
-        "DateiVerknpfung", "SaveLibMenu", "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo",
-        // The style manager on the style directory and the favourites.
-        "StyleVerwaltung", "zudenFavoritenhinzufgen", "Favoritenverwalten",
-        // Toolbar
-        "NewBttn", "LoadBttn", "SaveBttn", "ShowTapeBttn", "ShowScoreButton", "UndoBttn", "RedoBttn", "ZoomOutBttn",
-        "ZoomInBttn", "StartBttn", "CloseBttn",
-        // Transport and the MIDI set-up items that need no dialog.
-        "PlayBttn", "StopBttn", "RecordBttn", "BackToStartBttn", "TempoBttn", "MIDIThru", "MTCReceive", "MTCSend",
-        "MTCStop", "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
-        // The MIDI set-up dialogs.
-        "MIDIIn", "MIDIOut", "LibraryBttn", "MIDIThruInstument", "Metronom", "MetaEvents", "SetupMTC", "StepRecording",
-        // Printing, the PDF export of extracts and the score's Extras commands.
-        "MenuDrucken", "DruckerEinstellung", "ShowPrintBttn", "ExportPDF", "GuitarTABLib",
-        // The score options by page.
-        "Einstellungen", "KeyTransponieren", "Spureinstellungen", "Notendarstellung", "TitelTexte",
-        "Seiteneinstellungen", "FindInScore",
-        // Not here until their work is: the tools, the voice split, the note
-        // and accordion maps, the recording settings, the player export and
-        // the start window, whose own content comes later.
-    };
-    return built;
-}
 
 // The desktop's standard keys beside the program's own, shown first in the
 // menus (redo keeps Ctrl+Y there); they are free everywhere in the program
@@ -252,9 +203,10 @@ constexpr std::pair<const char *, const char *> DesktopKeys[] = {
 
 } // namespace
 
-bool TVanto::CommandBuilt(const std::string &name)
+bool TVanto::CommandBuilt(const std::string &name) const
 {
-    return BuiltCommands().count(name) > 0;
+    // Menus and the recent files are no commands of their own.
+    return menus_.count(name) || (name.starts_with("File") && name.size() == 5) || commands_.IsEnabled(name);
 }
 
 void TVanto::BuildMenus()
@@ -387,17 +339,11 @@ void TVanto::TranslateMenus()
     QFont font = this->font();
     SetLanguageCharset(font, SettingsFile.get());
     setFont(font);
-    const std::string undo = TranslateE(1101), redo = TranslateE(1102);
     for (const TItemDef &item : Items) {
         if (std::string(item.name) == "-" || item.textId == 0)
             continue;
-        std::string text;
-        if (item.textId == -1) {
-            const std::string name = item.name;
-            text = name == "UndoMenu" || name == "dummyRck" ? undo : redo;
-        } else {
-            text = item.def ? Translate(item.textId, item.def) : TranslateE(item.textId);
-        }
+        const int32_t textId = item.textId == Command ? commands_.Find(item.name)->TextId : item.textId;
+        std::string text = item.def ? Translate(textId, item.def) : TranslateE(textId);
         if (item.suffix == Dots)
             text += "...";
         actions_.at(item.name)->setText(ToQString(text));
@@ -436,19 +382,16 @@ std::string WebSitePage()
 
 // ---- The program options ----
 
-bool TVanto::OptionsCommand(const std::string &name)
+void TVanto::AddOptionsCommands(std::vector<TCommand> &commands)
 {
-    static constexpr std::pair<const char *, int> Pages[] = {
-        {"Optionen", TOptionenDialog::pgGeneralTop}, {"FreierText", TOptionenDialog::pgFonts},
-        {"GrafikRechteck", TOptionenDialog::pgGraphics}, {"NoteSpacesMenu", TOptionenDialog::pgSpacing},
-        {"HelpLineSubEditHelpLine", TOptionenDialog::pgHelpLines}, {"NotenMap", TOptionenDialog::pgDrumMap},
+    static constexpr std::tuple<const char *, int32_t, int> Pages[] = {
+        {"Optionen", 1035, TOptionenDialog::pgGeneralTop},   {"FreierText", 1031, TOptionenDialog::pgFonts},
+        {"GrafikRechteck", 1032, TOptionenDialog::pgGraphics}, {"NoteSpacesMenu", 1034, TOptionenDialog::pgSpacing},
+        {"HelpLineSubEditHelpLine", 1213, TOptionenDialog::pgHelpLines},
+        {"NotenMap", 1029, TOptionenDialog::pgDrumMap},
     };
-    for (const auto &[command, page] : Pages)
-        if (name == command) {
-            ShowOptions(page);
-            return true;
-        }
-    return false;
+    for (const auto &[id, textId, page] : Pages)
+        commands.push_back({id, textId, [this, page = page] { ShowOptions(page); }, {}});
 }
 
 void TVanto::ShowOptions(int page)

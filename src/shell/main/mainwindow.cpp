@@ -62,23 +62,23 @@ QColor PanelQColor()
 
 // Toolbar buttons from left to right, with their caption and hint ids; hint
 // suffix 1 "...", 2 the play hot key, 3 the back-to-start hot key.
+// A button's caption is its command's text.
 struct TButtonDef {
     const char *name;
-    int32_t captionId;
     const char *captionDef;
     int32_t hintId;
     int hintSuffix;
 };
 constexpr TButtonDef Buttons[] = {
-    {"NewBttn", 1072, nullptr, 1053, 1},         {"LoadBttn", 1070, nullptr, 1054, 1},
-    {"SaveBttn", 1071, nullptr, 1055, 0},        {"ShowTapeBttn", 1081, nullptr, 1056, 0},
-    {"ShowScoreButton", 1082, nullptr, 1057, 0}, {"ShowPrintBttn", 1083, nullptr, 1058, 1},
-    {"UndoBttn", 1086, nullptr, 1059, 0},        {"RedoBttn", 1085, nullptr, 1060, 0},
-    {"RecordBttn", 1073, nullptr, 1061, 0},      {"StopBttn", 1074, nullptr, 1062, 0},
-    {"PlayBttn", 1075, nullptr, 1063, 2},        {"BackToStartBttn", 1094, nullptr, 1064, 3},
-    {"TempoBttn", 1079, nullptr, 1065, 1},       {"ZoomOutBttn", 1078, nullptr, 1066, 0},
-    {"ZoomInBttn", 1077, nullptr, 1067, 0},      {"LibraryBttn", 1080, nullptr, 1069, 1},
-    {"StartBttn", 1089, ".Start.", 1088, 1},     {"CloseBttn", 1084, "Close", 0, 0},
+    {"NewBttn", nullptr, 1053, 1},         {"LoadBttn", nullptr, 1054, 1},
+    {"SaveBttn", nullptr, 1055, 0},        {"ShowTapeBttn", nullptr, 1056, 0},
+    {"ShowScoreButton", nullptr, 1057, 0}, {"ShowPrintBttn", nullptr, 1058, 1},
+    {"UndoBttn", nullptr, 1059, 0},        {"RedoBttn", nullptr, 1060, 0},
+    {"RecordBttn", nullptr, 1061, 0},      {"StopBttn", nullptr, 1062, 0},
+    {"PlayBttn", nullptr, 1063, 2},        {"BackToStartBttn", nullptr, 1064, 3},
+    {"TempoBttn", nullptr, 1065, 1},       {"ZoomOutBttn", nullptr, 1066, 0},
+    {"ZoomInBttn", nullptr, 1067, 0},      {"LibraryBttn", nullptr, 1069, 1},
+    {"StartBttn", ".Start.", 1088, 1},     {"CloseBttn", "Close", 0, 0},
 };
 
 // Undo and redo: their states come from the song window's undo store.
@@ -126,6 +126,7 @@ TVanto::~TVanto()
 
 void TVanto::FormCreate()
 {
+    commands_ = MakeCommandTable();
     session_.PrepareDisplay();
     QFont font = this->font();
     SetLanguageCharset(font, SettingsFile.get());
@@ -293,8 +294,9 @@ void TVanto::ArrangeToolbar(int a, int b, bool captions)
     for (const TButtonDef &def : Buttons) {
         TC2_SpeedBttn *button = buttons_.at(def.name);
         button->setFont(small);
-        button->SetCaption(captions ? (def.captionDef ? Translate(def.captionId, def.captionDef)
-                                                      : TranslateE(def.captionId))
+        const int32_t captionId = commands_.Find(def.name)->TextId;
+        button->SetCaption(captions ? (def.captionDef ? Translate(captionId, def.captionDef)
+                                                      : TranslateE(captionId))
                                     : std::string());
         widest = std::max(widest, metrics.horizontalAdvance(ToQString(button->Caption()).remove(QLatin1Char('&'))));
     }

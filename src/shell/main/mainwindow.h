@@ -8,7 +8,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "controls/commandtable.h"
 #include "dialogs/printing/printerdlg.h"
+#include "shell/main/maintempo.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songwindow.h"
 #include "styles/model/stylefiles.h"
@@ -53,12 +55,7 @@ public:
     void ArrangeToolbar(int width, int height, bool captions);
     void SetMainState(int state) override;
     int MainState() const { return mainState_; }
-    void EnableSongMenus(bool enabled);
     void UpdateRecentFilesMenu();
-    // Accelerator letters on the menu bar's titles and every menu's items.
-    void MarkAccelerators();
-    // F6 (back: Shift+F6): the focus into the next pane of the window.
-    void FocusNextPane(bool back);
 
     QAction *Action(const std::string &name) const;
     QMenu *Menu(const std::string &name) const;
@@ -67,8 +64,8 @@ public:
     QLabel *TempoPanel() const { return tempoPanel_; }
     // Every command name of the menus and the toolbar.
     std::vector<std::string> CommandNames() const;
-    // Whether the command's work exists in this program yet.
-    static bool CommandBuilt(const std::string &name);
+    // The commands of the menus and the toolbar: texts, handlers and when they may run.
+    const TCommandTable &Commands() const { return commands_; }
 
     // ---- Song windows and the song list (mainsongs.cpp) ----
     // Each open song keeps its song window, hidden while another is shown.
@@ -77,8 +74,6 @@ public:
     void ShowSong(TTapeSong &song, int index, bool bandSplit);
     void ShowSong(TTapeSong &song);
     void ShowStartForm();
-    // false: frees the start form; true: frees the shown song window.
-    void CloseSongWindow(bool songWindow);
     // Frees the song's window and closes the song in the list; songs the
     // main window may have shown are closed through it.
     void CloseSong(TTapeSong *song);
@@ -88,17 +83,9 @@ public:
     void ChangeToSong(int index);
     void RebuildWindowMenu() override;
     QMenu *WindowMenu() const { return windowMenu_; }
-    // True when another song may be opened; closes songs as the user agrees.
-    bool MakeRoomForSong();
-    // False only when the user cancels (or a save failed).
-    bool AskSaveSong(TTapeSong *song);
     // The start form's commands (message 1035): code 0..5 with its argument.
     void WMStartCommand(int code, intptr_t argument);
     void CloseBttnClick();
-    void StartBttnClick();
-    // Help > About: the program's name and version over whatever is shown.
-    void ShowAboutBox();
-    void SongschliessenClick();
     TSongWindow *SongWindow() const { return songWindow_; }
     QWidget *StartForm() const { return startForm_; }
     // Makes the song window of a song; tests give their own.
@@ -110,59 +97,32 @@ public:
     // dialog, the import log and message boxes, and shows the song. A missing
     // or unreadable file is named in a message. Always rebuilds the window menu.
     bool OpenFile(const std::string &path, bool fromFavourites = false, bool autosaveCopy = false);
-    // A new empty song (from the template when one is given).
-    bool NewSongFromLayout(const TLayout *layout, bool bandSplit);
-    void NewBttnClick();
-    void LadenMenuClick();
     void SongLadenClick();
-    // Start-form command 3: a template or a layout through the file dialog.
-    void OpenTemplateOrLayout();
-    void AddRecentFile(const std::string &path);
     bool FromFavourites(const TTapeSong &song) const { return fromFavourites_.count(&song) > 0; }
 
     // ---- Crash recovery (recovery.cpp) ----
-    // Offers the work files a crash left; true when nothing was opened.
-    bool RecoverAutosaves();
-    // The work files of the work folder: "Temp", two digits, ".tsn".
-    std::vector<std::string> AutosaveFiles() const;
 
     bool SaveSong(TTapeSong &song);
     bool SaveSongAs(TTapeSong &song, int mode);
-    bool SaveCurrentSong();
 
     // ---- What the song window asks of the main window ----
-    void SetViewButtons(int kind, bool printable) override;
     void ShowTempo(int32_t tempo, bool set) override;
-    void ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song) override;
     void RebuildScoreMenu(TTapeSong &song) override;
     void ClickScoreMenuItem(int index) override;
     void SetCaption(const std::string &title) override;
-    void FocusMainPanel() override;
-    void OpenArrangeMenu(int x, int y) override;
-    void EnableCommand(const std::string &name, bool enabled) override { Enable(name, enabled); }
-    bool CommandEnabled(const std::string &name) const override;
-    void CheckCommand(const std::string &name, bool checked) override;
-    void ShowCommand(const std::string &name, bool shown) override;
     void SetCommandCaption(const std::string &name, const std::string &caption) override;
     std::string CommandCaption(const std::string &name) const override;
-    void SetCommandHint(const std::string &name, const std::string &hint) override;
     void RunCommand(const std::string &name) override;
     void PlayBttnClick() override;
     void RecordBttnClick() override;
     void BackToStartBttnClick() override;
     void StopPlayback() override { StopPlaying(); }
     int RemoteCommand(uint32_t packed) const override;
-    const TMidiCmdInterpreter *RemoteKeys() const override;
-    const TInstrLib *Library() const override;
-    TEditSender *EditSender() const override;
-    std::vector<std::string> *LyricsBuffer() override;
     std::shared_ptr<TBandServices> BandServices() override;
     void Zoom(bool in) override;
-    void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
     int32_t PlayStart() const override { return playStartTick_; }
     int32_t PlayPosition() const override;
     void LocatePlayer(TTapeSong &song, int32_t tick) override;
-    bool ClipHolds(TClipKind kind) const override;
 
     // ---- Transport, main timer, backup and tempo (transport.cpp) ----
     // True when the song window played; it is stopped then.
@@ -176,9 +136,6 @@ public:
     void PlayWaitTimerTimer();
     // Backs up every changed song at once (after a stop).
     void Autosave();
-    // Whether the program is idle: nothing plays, records or waits after a
-    // stop, and no drag, menu or modal window is under way.
-    bool BackupIdle() const;
     // When idle, backs up the songs changed the song list's BackupDelayMs
     // ago or earlier; the backup timer calls it every BackupTimer interval,
     // so that a change is in its work file at most the delay and two
@@ -188,26 +145,14 @@ public:
     void SetMetronome(bool on);
     // The position labels for the tick of the song (none: zero).
     void ShowPosition(TTapeSong *song, int32_t tick);
-    // The tempo panel dragged: two pixels to the right raise the tempo by one.
-    void TempoPanelMouseDown(int x, int y);
-    void TempoPanelMouseMove(int x, int y, bool leftButton);
-    void TempoPanelMouseUp();
-    // The tempo window beside the tempo button.
-    void TempoBttnMouseDown();
-    TTempoDlg *TempoDlg() const;
+    // The tempo panel and the tempo window (maintempo.cpp).
+    TMainTempo &Tempo() { return tempo_; }
     // ---- The MIDI start-up and the engine's notifications (startmidi.cpp) ----
-    void StartMidi();
     void WMEngineNotify(uint16_t code, int32_t value, uint8_t track = 0);
     void WMStepKey(uint32_t packed);
     // Takes what the engine's rings hold (notifications, then step keys).
     void TakeEngineMessages();
-    void RecordingSettingsClick();
-    void MidiMenuClick(const std::string &name);
     // ---- The notice of a silent synthesizer (transport.cpp) ----
-    // One line at the foot of the window, with a button to the MIDI output
-    // set-up: the built-in synthesizer found no audio output (the outputs
-    // tried in detail). Play says so again while the song plays on it.
-    void ShowSoundNotice(const std::string &outputsTried);
     // Whether Play sends to a built-in synthesizer without sound.
     bool PlaysWithoutSound() const;
     QWidget *SoundNotice() const { return soundNotice_; }
@@ -229,9 +174,6 @@ public:
     // Checks the layout of the setting; one past the library is reset to
     // none (-1), which is checked then.
     void UpdateHelpLineChecks();
-    void HelpLineSubNoneClick();
-    // position: the clicked item's place in the submenu (1 the first layout).
-    void HelpLineSubUserLayoutClick(int position);
     // Manages the favourites (addSong: adds the shown song, which needs one)
     // in the style manager on a copy; OK takes the copy, rebuilds the menu
     // and writes Favoriten.ini, Cancel changes nothing.
@@ -239,23 +181,12 @@ public:
     // The style manager in a mode (0 styles, 1 favourites, 2 add the file)
     // on the list; true after OK. Unset: its commands do nothing.
     std::function<bool(int mode, TStyleDirList &list, const std::string &file)> StyleManager;
-    // The commands above by name; false for any other.
-    bool DefinitionCommand(const std::string &name);
 
     // ---- The program options (mainmenu.cpp) ----
-    // Runs the command when it opens the options; false otherwise.
-    bool OptionsCommand(const std::string &name);
     // The options on a page; after OK what the main window shows follows.
     void ShowOptions(int page);
 
     // ---- Printing, the arrangement menu and the settings commands ----
-    // Runs the command when it is one of them; false otherwise.
-    bool ScoreCommand(const std::string &name);
-    void MenuDruckenClick();
-    void DruckerEinstellungClick();
-    void writePDF_PatchMenuClick();
-    // The song's arrangements sorted and renamed in their dialog: one undo step.
-    void SortScoreLayoutClick();
     // A click on the arrangement menu's item of the index.
     void ScoreMenuClick(int index);
     // The arrangement pop-up menu (its items by object name).
@@ -266,8 +197,6 @@ public:
     bool FirstShowFlag = true;
     // Whether a first start shows the first-start page (test programs say no).
     static bool OfferFirstStartPage;
-    // The first-start page, then its port made the library's General MIDI device.
-    void ShowFirstStartPage();
 
     // Called once the window has painted and the event loop is idle; the
     // start benchmark waits for it.
@@ -286,6 +215,78 @@ protected:
     bool HotKeyBeatsShortcut(const QKeyEvent &key) const;
 
 private:
+    // ---- What the song window asks through its host interface ----
+    void SetViewButtons(int kind, bool printable) override;
+    void ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song) override;
+    void FocusMainPanel() override;
+    void OpenArrangeMenu(int x, int y) override;
+    void EnableCommand(const std::string &name, bool enabled) override { Enable(name, enabled); }
+    bool CommandEnabled(const std::string &name) const override;
+    void CheckCommand(const std::string &name, bool checked) override;
+    void ShowCommand(const std::string &name, bool shown) override;
+    void SetCommandHint(const std::string &name, const std::string &hint) override;
+    const TMidiCmdInterpreter *RemoteKeys() const override;
+    const TInstrLib *Library() const override;
+    TEditSender *EditSender() const override;
+    std::vector<std::string> *LyricsBuffer() override;
+    bool ClipHolds(TClipKind kind) const override;
+    void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
+
+    // ---- Commands (maincommands.cpp, and their groups' files) ----
+    TCommandTable MakeCommandTable();
+    void AddOptionsCommands(std::vector<TCommand> &commands);
+    void AddScoreCommands(std::vector<TCommand> &commands);
+    void AddDefinitionCommands(std::vector<TCommand> &commands);
+    // Whether the command's work exists in this program and may run now.
+    bool CommandBuilt(const std::string &name) const;
+    // ---- Used only by the window itself ----
+    void AddRecentFile(const std::string &path);
+    // False only when the user cancels (or a save failed).
+    bool AskSaveSong(TTapeSong *song);
+    // The work files of the work folder: "Temp", two digits, ".tsn".
+    std::vector<std::string> AutosaveFiles() const;
+    // Whether the program is idle: nothing plays, records or waits after a
+    // stop, and no drag, menu or modal window is under way.
+    bool BackupIdle() const;
+    // false: frees the start form; true: frees the shown song window.
+    void CloseSongWindow(bool songWindow);
+    void DruckerEinstellungClick();
+    void EnableSongMenus(bool enabled);
+    // F6 (back: Shift+F6): the focus into the next pane of the window.
+    void FocusNextPane(bool back);
+    void HelpLineSubNoneClick();
+    // position: the clicked item's place in the submenu (1 the first layout).
+    void HelpLineSubUserLayoutClick(int position);
+    void LadenMenuClick();
+    // True when another song may be opened; closes songs as the user agrees.
+    bool MakeRoomForSong();
+    // Accelerator letters on the menu bar's titles and every menu's items.
+    void MarkAccelerators();
+    void MenuDruckenClick();
+    void MidiMenuClick(const std::string &name);
+    void NewBttnClick();
+    // A new empty song (from the template when one is given).
+    bool NewSongFromLayout(const TLayout *layout, bool bandSplit);
+    // Start-form command 3: a template or a layout through the file dialog.
+    void OpenTemplateOrLayout();
+    void RecordingSettingsClick();
+    // Offers the work files a crash left; true when nothing was opened.
+    bool RecoverAutosaves();
+    bool SaveCurrentSong();
+    // Help > About: the program's name and version over whatever is shown.
+    void ShowAboutBox();
+    // The first-start page, then its port made the library's General MIDI device.
+    void ShowFirstStartPage();
+    // One line at the foot of the window, with a button to the MIDI output
+    // set-up: the built-in synthesizer found no audio output (the outputs
+    // tried in detail). Play says so again while the song plays on it.
+    void ShowSoundNotice(const std::string &outputsTried);
+    void SongschliessenClick();
+    // The song's arrangements sorted and renamed in their dialog: one undo step.
+    void SortScoreLayoutClick();
+    void StartBttnClick();
+    void StartMidi();
+    void writePDF_PatchMenuClick();
     // The key event the song window was given at the focus widget and left; it
     // is not given again when it comes up to the window.
     const QEvent *keyLeftAtFocus_ = nullptr;
@@ -360,10 +361,6 @@ private:
     QTimer *timer_ = nullptr;
     QTimer *playWaitTimer_ = nullptr;
     QTimer *backupTimer_ = nullptr;
-    int32_t shownTempo_ = -1;
-    int32_t lastTempo_ = 120;
-    int tempoStartX_ = -1, tempoStartY_ = -1;
-    int32_t tempoStart_ = 120;
     bool recordQuestion_ = false;
     // The silent synthesizer's notice and the outputs it tried.
     QWidget *soundNotice_ = nullptr;
@@ -371,7 +368,8 @@ private:
     TC2_BitBttn *soundNoticeButton_ = nullptr;
     std::string outputsTried_;
     void SetSoundNoticeText(bool playing);
-    QPointer<TTempoDlg> tempoDlg_;
     TPrintJobSettings printRecord_;
     QMenu *scoreMenu_ = nullptr;
+    TCommandTable commands_;
+    TMainTempo tempo_{*this};
 };

@@ -40,33 +40,15 @@
 namespace {
 
 // The fixed items of the arrangement menu below the arrangements, in order.
+// Their texts and work are their commands'.
 struct TScoreMenuItem {
     const char *Name;   // "-" a separator
-    int32_t TextId;
 };
 constexpr TScoreMenuItem ScoreMenuFixedItems[] = {
-    {"-", 0},
-    {"neuerAuszugMenu", 1154},
-    {"ArrangesplittenMenu", 1151},
-    {"ArrangekopierenMenu", 1155},
-    {"ArrangelschenMenu", 1156},
-    {"LayoutChangeMenu", 1159},
-    {"-", 0},
-    {"SortScoreLayout", 1157},
-    {"writePDF_PatchMenu", 1158},
+    {"-"}, {"neuerAuszugMenu"}, {"ArrangesplittenMenu"}, {"ArrangekopierenMenu"}, {"ArrangelschenMenu"},
+    {"LayoutChangeMenu"}, {"-"}, {"SortScoreLayout"}, {"writePDF_PatchMenu"},
 };
 constexpr int ScoreMenuFixedCount = int(std::size(ScoreMenuFixedItems));
-
-// The page of the score options a notation menu item opens; -1 for others.
-int ScoreOptionsPage(const std::string &name)
-{
-    static constexpr const char *Pages[] = {"Einstellungen", "KeyTransponieren", "Spureinstellungen",
-                                            "Notendarstellung", "TitelTexte", "Seiteneinstellungen"};
-    for (int page = 0; page < int(std::size(Pages)); ++page)
-        if (name == Pages[page])
-            return page;
-    return -1;
-}
 
 std::string ScoreCommandError(const std::exception &e)
 {
@@ -75,40 +57,67 @@ std::string ScoreCommandError(const std::exception &e)
 
 }  // namespace
 
-bool TVanto::ScoreCommand(const std::string &name)
+void TVanto::AddScoreCommands(std::vector<TCommand> &commands)
 {
-    // The score items the main window runs itself: the item's name, its handler.
-    struct TCommand {
-        std::string_view Name;
-        void (*Run)(TVanto &);
+    auto add = [&commands](std::string id, int32_t textId, std::function<void()> run,
+                           std::function<bool()> enabled = {}) {
+        commands.push_back({std::move(id), textId, std::move(run), std::move(enabled)});
     };
-    static const TCommand commands[] = {
-        {"MenuDrucken", [](TVanto &w) { w.MenuDruckenClick(); }},
-        {"ShowPrintBttn", [](TVanto &w) { w.MenuDruckenClick(); }},
-        {"DruckerEinstellung", [](TVanto &w) { w.DruckerEinstellungClick(); }},
-        {"ExportPDF", [](TVanto &w) { w.writePDF_PatchMenuClick(); }},
-        {"writePDF_PatchMenu", [](TVanto &w) { w.writePDF_PatchMenuClick(); }},
-        {"GuitarTABLib",
-         [](TVanto &w) {
-             TTabDlg dialog(&w);
-             dialog.OpenAsLibrary();
-             dialog.exec();
-         }},
-        {"HarmonikaMap", [](TVanto &w) { ShowMessageBoxById(&w, 12150, 12217, 0); }},
+    // ---- Printing ----
+    add("MenuDrucken", 1015, [this] { MenuDruckenClick(); });
+    add("ShowPrintBttn", 1083, [this] { MenuDruckenClick(); });
+    add("DruckerEinstellung", 1016, [this] { DruckerEinstellungClick(); });
+    add("ExportPDF", 1013, [this] { writePDF_PatchMenuClick(); });
+    add("GuitarTABLib", 1033, [this] {
+        TTabDlg dialog(this);
+        dialog.OpenAsLibrary();
+        dialog.exec();
+    });
+    // ---- The score options by page: the score view opens the dialog of its arrangement ----
+    static constexpr std::pair<const char *, int32_t> Pages[] = {
+        {"Einstellungen", 1153},    {"KeyTransponieren", 1146}, {"Spureinstellungen", 1148},
+        {"Notendarstellung", 1147}, {"TitelTexte", 1150},       {"Seiteneinstellungen", 1149}};
+    for (int page = 0; page < int(std::size(Pages)); ++page)
+        add(Pages[page].first, Pages[page].second, [this, page] {
+            if (TSongForm *form = Form(); form && !form->Playing())
+                if (TSongView *view = form->ScoreView())
+                    view->ShowScoreOptions(page);
+        });
+
+    // ---- The arrangement menu's fixed items (its delete is the song window's) ----
+    // A command on the shown song's score, not while it plays.
+    auto onScore = [this](auto run) {
+        return [this, run] {
+            TSongForm *form = Form();
+            if (form && !form->Playing())
+                run(*form);
+        };
     };
-    for (const TCommand &command : commands)
-        if (command.Name == name) {
-            command.Run(*this);
-            return true;
-        }
-    // The score options by page: the score view opens the dialog of its arrangement.
-    if (const int page = ScoreOptionsPage(name); page >= 0) {
-        if (TSongForm *form = Form(); form && !form->Playing())
-            if (TSongView *view = form->ScoreView())
-                view->ShowScoreOptions(page);
-        return true;
-    }
-    return false;
+    add("writePDF_PatchMenu", 1158, [this] { writePDF_PatchMenuClick(); });
+    add("neuerAuszugMenu", 1154, onScore([](TSongForm &form) { form.NewArrangement(-1); }));
+    // Splitting an arrangement into one per part comes with its work.
+    add("ArrangesplittenMenu", 1151, onScore([this](TSongForm &) { ShowMessageBoxById(this, 12150, 12217, 0); }),
+        [] { return false; });
+    add("ArrangekopierenMenu", 1155, onScore([this](TSongForm &form) {
+            TSongView *view = form.ScoreView();
+            if (!view)
+                return;
+            TRenameDlg names(this);
+            names.Setup(1, {});
+            names.SetText(form.ScoreTitleText() + "1");
+            names.move(QCursor::pos());
+            if (names.exec() != QDialog::Accepted)
+                return;
+            const int position = view->AddArrangementFromText(names.Text());
+            RebuildScoreMenu(form.Song());
+            if (position < int(scoreMenu_->actions().size()) - 1)
+                ScoreMenuClick(position);
+        }));
+    add("SortScoreLayout", 1157, [this] { SortScoreLayoutClick(); });
+    add("LayoutChangeMenu", 1159, onScore([](TSongForm &form) {
+            if (TSongView *view = form.ScoreView())
+                view->ChangeLayout();
+        }));
 }
 
 // ---- Printing ----
@@ -209,44 +218,9 @@ QMenu *TVanto::ScoreMenu()
         QAction *action = scoreMenu_->addAction(QString());
         action->setObjectName(QString::fromLatin1(item.Name));
         const std::string name = item.Name;
-        connect(action, &QAction::triggered, this, [this, name] {
-            TSongForm *form = Form();
-            if (name == "writePDF_PatchMenu") {
-                writePDF_PatchMenuClick();
-            } else if (name == "neuerAuszugMenu") {
-                if (form && !form->Playing())
-                    form->NewArrangement(-1);
-            } else if (name == "ArrangesplittenMenu") {
-                // Splitting an arrangement into one per part is not offered yet.
-                if (form && !form->Playing())
-                    ShowMessageBoxById(this, 12150, 12217, 0);
-            } else if (name == "ArrangekopierenMenu") {
-                TSongView *view = form ? form->ScoreView() : nullptr;
-                if (!view || form->Playing())
-                    return;
-                TRenameDlg names(this);
-                names.Setup(1, {});
-                names.SetText(form->ScoreTitleText() + "1");
-                names.move(QCursor::pos());
-                if (names.exec() != QDialog::Accepted)
-                    return;
-                const int position = view->AddArrangementFromText(names.Text());
-                RebuildScoreMenu(form->Song());
-                if (position < int(scoreMenu_->actions().size()) - 1)
-                    ScoreMenuClick(position);
-            } else if (name == "ArrangelschenMenu") {
-                RunCommand("LayoutDelete");
-            } else if (name == "SortScoreLayout") {
-                SortScoreLayoutClick();
-            } else if (name == "LayoutChangeMenu") {
-                if (TSongView *view = form ? form->ScoreView() : nullptr; view && !form->Playing())
-                    view->ChangeLayout();
-            }
-        });
+        connect(action, &QAction::triggered, this, [this, name] { RunCommand(name); });
+        action->setEnabled(commands_.IsEnabled(name));
     }
-    // The split comes with its work.
-    for (const char *later : {"ArrangesplittenMenu"})
-        scoreMenu_->findChild<QAction *>(QString::fromLatin1(later))->setEnabled(false);
     return scoreMenu_;
 }
 
@@ -263,7 +237,7 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
     // The captions in the language of the moment.
     for (const TScoreMenuItem &fixed : ScoreMenuFixedItems)
         if (QAction *action = menu->findChild<QAction *>(QString::fromLatin1(fixed.Name)))
-            action->setText(ToQString(TranslateE(fixed.TextId) + "..."));
+            action->setText(ToQString(TranslateE(commands_.Find(fixed.Name)->TextId) + "..."));
     // The presets of Layout.ini as the new-extract item's sub-items.
     QAction *newExtract = menu->findChild<QAction *>(QStringLiteral("neuerAuszugMenu"));
     if (newExtract) {

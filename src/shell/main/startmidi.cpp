@@ -69,7 +69,7 @@ void TVanto::StartMidi()
     table.SetEntry(7, 0x90, 255, 255);
     table.SetEntry(8, 0x80, 255, 255);
 
-    shownTempo_ = -1;
+    tempo_.ForgetShown();
     ShowTempo(120, false);
 
     MidiSetTickResolution(TickerResolution);
@@ -170,7 +170,7 @@ void TVanto::WMEngineNotify(uint16_t code, int32_t value, uint8_t track)
         break;
     case ecTakeFinished:
         if (form)
-            form->TakeOverRecording();
+            form->Playback().TakeOverRecording();
         else
             RecDiscard();
         timer_->start(720);
@@ -199,7 +199,7 @@ void TVanto::WMStepKey(uint32_t packed)
     if (midisetup::OpenDialogTakesKey(packed))
         return;
     if (TSongForm *form = Form())
-        form->HandleStepKey(packed);
+        form->Playback().HandleStepKey(packed);
 }
 
 void TVanto::MidiMenuClick(const std::string &name)

@@ -125,17 +125,17 @@ bool TVanto::TransportEvent(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && tempoPanel_->isEnabled())
-            TempoPanelMouseDown(mouse->position().toPoint().x(), mouse->position().toPoint().y());
+            tempo_.PanelMouseDown(mouse->position().toPoint().x(), mouse->position().toPoint().y());
         return true;
     }
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        TempoPanelMouseMove(mouse->position().toPoint().x(), mouse->position().toPoint().y(),
-                            mouse->buttons() & Qt::LeftButton);
+        tempo_.PanelMouseMove(mouse->position().toPoint().x(), mouse->position().toPoint().y(),
+                              mouse->buttons() & Qt::LeftButton);
         return true;
     }
     case QEvent::MouseButtonRelease:
-        TempoPanelMouseUp();
+        tempo_.PanelMouseUp();
         return true;
     default: return false;
     }
@@ -148,7 +148,7 @@ bool TVanto::StopPlaying()
     TSongForm *form = Form();
     if (!form || !form->Playing())
         return false;
-    form->StopEngine();
+    form->Playback().StopEngine();
     playWaitTimer_->start();
     if (TInstrLib *library = session_.Library())
         MidiResetDevices(*library);
@@ -162,11 +162,11 @@ void TVanto::PlayBttnClick()
         return;
     }
     TSongForm *form = Form();
-    if (!form || form->Stopping())
+    if (!form || form->Playback().Stopping())
         return;
     SetMainState(2);
     playStartTick_ = SeqGetPosition();
-    form->Play(playStartTick_);
+    form->Playback().Play(playStartTick_);
     timer_->start(PrerollInterval);
     // Silence is said when it is met, not only at the start.
     if (PlaysWithoutSound()) {
@@ -229,20 +229,20 @@ void TVanto::RecordBttnClick()
     TSongForm *form = Form();
     if (!form)
         return;
-    if (form->Recording()) {
+    if (form->Playback().Recording()) {
         StopBttnClick();
         return;
     }
     if (form->Playing() || recordQuestion_)
         return;
     recordQuestion_ = true;
-    const bool allowed = form->CheckRecordStart();
+    const bool allowed = form->Playback().CheckRecordStart();
     recordQuestion_ = false;
     if (!allowed)
         return;
     SetMainState(3);
     // A recording the engine refuses says why and leaves everything usable.
-    if (!form->Record(SeqGetPosition(), true)) {
+    if (!form->Playback().Record(SeqGetPosition(), true)) {
         SetMainState(1);
         return;
     }
@@ -265,12 +265,12 @@ void TVanto::BackToStartBttnClick()
     TSongForm *form = Form();
     if (!form)
         return;
-    if (form->Stopping()) {
+    if (form->Playback().Stopping()) {
         StopBttnClick();
         return;
     }
     playStartTick_ = 0;
-    playStartTick_ = form->BackToStartPosition();
+    playStartTick_ = form->Playback().BackToStartPosition();
     form->SetPosition(playStartTick_, true);
     if (MidiEngine())
         SeqLocate(playStartTick_, nullptr);
@@ -282,7 +282,7 @@ void TVanto::PlayWaitTimerTimer()
     SetMainState(startForm_ ? 0 : 1);
     playWaitTimer_->stop();
     if (TSongForm *form = Form())
-        form->EndStopping();
+        form->Playback().EndStopping();
 }
 
 // ---- The main timer ----
@@ -306,7 +306,7 @@ void TVanto::TimerTimer()
     case PrerollInterval:
         timer_->setInterval(PlayingInterval);
         if (!switching_ && form)
-            form->StartAfterPreroll(Action("MTCSend") && Action("MTCSend")->isChecked());
+            form->Playback().StartAfterPreroll(Action("MTCSend") && Action("MTCSend")->isChecked());
         break;
     default:
         if (songWindow_) {
@@ -335,7 +335,7 @@ bool TVanto::BackupIdle() const
         return false;
     if (songWindow_ && songWindow_->Playing())
         return false;
-    if (const TSongForm *form = Form(); form && form->Stopping())
+    if (const TSongForm *form = Form(); form && form->Playback().Stopping())
         return false;
     // A drag, a menu and a command's dialog or question are the middle of a command.
     return QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activeModalWidget() &&
@@ -362,88 +362,20 @@ void TVanto::ShowPosition(TTapeSong *song, int32_t tick)
     labels_.at("TimePosLabel")->setText(ToQString(MsToTimeText(int32_t(std::clamp<int64_t>(ms, 0, INT32_MAX)))));
 }
 
-void TVanto::ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song)
+void TVanto::ShowPlayPosition(int32_t, int32_t tick, TTapeSong &song)
 {
-    lastTempo_ = tempo;
     ShowPosition(&song, tick);
 }
 
 void TVanto::ShowTempo(int32_t tempo, bool set)
 {
-    if (!set) {
-        if (tempoDlg_ && tempoDlg_->isVisible())
-            tempoDlg_->SetTempo(tempo);
-    } else if (TSongForm *form = Form()) {
-        const int32_t at = SeqGetPosition();
-        form->SetTempoAt(at, tempo);
-        // The map's new tempo plays from now on, not only from its next change.
-        if (form->Playing())
-            SeqSetTempo(form->Song().TempoAt(at));
-    }
-    if (tempo != shownTempo_) {
-        tempoPanel_->setText(QString::number(tempo));
-        shownTempo_ = lastTempo_ = tempo;
-    }
+    tempo_.Show(tempo, set);
 }
 
 void TVanto::SetMetronome(bool on)
 {
     if (TSongForm *form = Form())
-        form->SetMetronome(on);
+        form->Playback().SetMetronome(on);
     else if (SettingsFile)
         SettingsFile->SetBoolean(sidMetronomeSwitch, on);
-}
-
-void TVanto::TempoPanelMouseDown(int x, int y)
-{
-    tempoStartX_ = x;
-    tempoStartY_ = y;
-    tempoStart_ = tempoPanel_->text().toInt();
-}
-
-void TVanto::TempoPanelMouseMove(int x, int y, bool leftButton)
-{
-    (void)y;
-    if (!leftButton || tempoStartX_ < 0) {
-        tempoStartX_ = -1;
-        return;
-    }
-    // The division truncates toward zero, as the panel always did.
-    const int32_t tempo = std::clamp(tempoStart_ - (tempoStartX_ - x) / 2, TTempoDlg::MinTempo, TTempoDlg::MaxTempo);
-    tempoPanel_->setText(QString::number(tempo));
-}
-
-void TVanto::TempoPanelMouseUp()
-{
-    if (tempoStartX_ >= 0)
-        ShowTempo(tempoPanel_->text().toInt(), true);
-    tempoStart_ = 120;
-    tempoStartX_ = tempoStartY_ = -1;
-}
-
-TTempoDlg *TVanto::TempoDlg() const
-{
-    return tempoDlg_;
-}
-
-void TVanto::TempoBttnMouseDown()
-{
-    if (!tempoDlg_) {
-        tempoDlg_ = new TTempoDlg(this);
-        connect(tempoDlg_, &TTempoDlg::OnCloseToolDlg, this, [this] {
-            if (tempoDlg_)
-                tempoDlg_->deleteLater();
-            tempoDlg_ = nullptr;
-        });
-        connect(tempoDlg_, &TTempoDlg::TempoChosen, this, [this](int32_t tempo) { ShowTempo(tempo, true); });
-        connect(tempoDlg_, &TTempoDlg::MetronomeChanged, this, [this](bool on) { SetMetronome(on); });
-    }
-    TC2_SpeedBttn *button = buttons_.at("TempoBttn");
-    const QPoint at = button->mapToGlobal(QPoint(0, 0));
-    tempoDlg_->move(at.x() - 40, at.y() + 40);
-    TSongForm *form = Form();
-    tempoDlg_->SetTempo(form ? form->Song().TempoAt(SeqGetPosition()) : 120);
-    tempoDlg_->SetMetronome(SettingsFile && SettingsFile->GetBoolean(sidMetronomeSwitch, false));
-    tempoDlg_->show();
-    tempoDlg_->raise();
 }

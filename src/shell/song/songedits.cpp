@@ -3,6 +3,8 @@
 // tempo and track settings. Each runs the song's edit operation
 // (src/editing) in one edit of the song; the views rebuild from the edit's
 // change report.
+#include "shell/song/songedits.h"
+
 #include "shell/song/songform.h"
 
 #include "document/song.h"
@@ -54,10 +56,12 @@ TNoteList CopyOfNotes(const TNoteList &notes)
 
 } // namespace
 
+TSongEdits::TSongEdits(TSongForm &form) : form_(form) {}
+
 // ---- Notes ----
 
-TUndoBasisObject *TSongForm::ReplacePartNotes(int, TTapeSong &song, int track, int part,
-                                              const TNoteList &oldNotes, const TNoteList &newNotes)
+TUndoBasisObject *TSongEdits::ReplacePartNotes(int, TTapeSong &song, int track, int part,
+                                               const TNoteList &oldNotes, const TNoteList &newNotes)
 {
     TPart *target = song.GetPart(track, part);
     TNoteList old = CopyOfNotes(oldNotes), fresh = CopyOfNotes(newNotes);
@@ -74,8 +78,8 @@ TUndoBasisObject *TSongForm::ReplacePartNotes(int, TTapeSong &song, int track, i
     return pushed;
 }
 
-TUndoBasisObject *TSongForm::DoPartNoteEdit(int action, TTapeSong &song, int, int track, int part,
-                                            const TNoteList &notes, bool editor)
+TUndoBasisObject *TSongEdits::DoPartNoteEdit(int action, TTapeSong &song, int, int track, int part,
+                                             const TNoteList &notes, bool editor)
 {
     (void)editor;
     TNoteList list = CopyOfNotes(notes);
@@ -90,7 +94,7 @@ TUndoBasisObject *TSongForm::DoPartNoteEdit(int action, TTapeSong &song, int, in
 
 // ---- Controllers and system exclusive messages ----
 
-void TSongForm::DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlList controllers, int track, int part)
+void TSongEdits::DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlList controllers, int track, int part)
 {
     std::vector<TCtrlMsg> events;
     for (const auto &request : controllers)
@@ -98,14 +102,14 @@ void TSongForm::DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlLis
             events.push_back(*request);
     controllers.clear();
     if (auto step = EditStep(song, DoCtrlEdit(song, uint8_t(caller), action, events, false, song.GetPart(track, part),
-                                              track, InstrLib.get(), Sender())))
+                                              track, InstrLib.get(), form_.Sender())))
         TSongEdit(song, std::move(step)).Commit();
 }
 
-void TSongForm::DoSysexEdit(int action, int, int track, int part, int32_t tick,
-                            const std::vector<uint8_t> &bytes, int32_t index)
+void TSongEdits::DoSysexEdit(int action, int, int track, int part, int32_t tick,
+                             const std::vector<uint8_t> &bytes, int32_t index)
 {
-    TTapeSong &song = Song();
+    TTapeSong &song = form_.Song();
     TPart *target = track == -1 ? nullptr : song.GetPart(track, part);
     if (track != -1 && !target)
         return;
@@ -126,13 +130,13 @@ void TSongForm::DoSysexEdit(int action, int, int track, int part, int32_t tick,
 
 // ---- Tracks ----
 
-void TSongForm::SetTrackVolume(TSongEdit &edit, int trackNr, int controller, int value)
+void TSongEdits::SetTrackVolume(TSongEdit &edit, int trackNr, int controller, int value)
 {
     TTapeSong &song = edit.Song();
     TTrackHeader *track = song.Track(trackNr);
     if (!track || controller < 0 || controller > 127 || value < 0 || value > 127)
         return;
-    const int32_t position = host_.PlayPosition();
+    const int32_t position = form_.Host().PlayPosition();
     // At the song's start the value in force a half note in changes.
     const int32_t tick = position == 0 ? int32_t(TickerResolution.Half) : position;
     const int volume = InstrLib ? track->CtrlNumberByName(*InstrLib, "Volume", 7) : 7;
@@ -142,18 +146,18 @@ void TSongForm::SetTrackVolume(TSongEdit &edit, int trackNr, int controller, int
         return;
     if (InstrLib)
         SendController(*track, *InstrLib, tick, uint8_t(controller), uint8_t(value), false);
-    if (TSongView *tape = TapeView())
+    if (TSongView *tape = form_.TapeView())
         tape->SelectTrackInSequencer(trackNr);
 }
 
-void TSongForm::AddTrackUndo(TUndoBasisObject &step, int trackNr)
+void TSongEdits::AddTrackUndo(TUndoBasisObject &step, int trackNr)
 {
-    RecordTrackHeader(step, Song(), trackNr);
+    RecordTrackHeader(step, form_.Song(), trackNr);
 }
 
-void TSongForm::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
+void TSongEdits::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
 {
-    TTapeSong &song = Song();
+    TTapeSong &song = form_.Song();
     TTrackHeader *track = song.Track(trackNr);
     if (!track)
         return;
@@ -186,18 +190,18 @@ void TSongForm::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
 
 // ---- Tempo and parts ----
 
-void TSongForm::SetTempoAt(int32_t tick, int32_t tempo)
+void TSongEdits::SetTempoAt(int32_t tick, int32_t tempo)
 {
-    TTapeSong &song = Song();
+    TTapeSong &song = form_.Song();
     if (tempo < 1 || tempo > 65535)
         return;
-    if (auto step = EditStep(song, DoChangeTempoAt(song, tick, tempo, Sender())))
+    if (auto step = EditStep(song, DoChangeTempoAt(song, tick, tempo, form_.Sender())))
         TSongEdit(song, std::move(step)).Commit();
 }
 
-void TSongForm::SplitPartsAtPosition(int32_t tick)
+void TSongEdits::SplitPartsAtPosition(int32_t tick)
 {
-    TTapeSong &song = Song();
+    TTapeSong &song = form_.Song();
     TSongEdit edit(song, txSplitParts);
     for (int n = 1; n <= TTapeSong::TrackCount; ++n) {
         TTrackHeader *track = song.Track(n);

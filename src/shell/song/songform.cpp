@@ -4,7 +4,6 @@
 #include "document/song.h"
 #include "document/stylesections.h"
 #include "editing/songedit.h"
-#include "editing/stylesectionedit.h"
 #include "editing/undoapply.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -17,7 +16,6 @@
 #include "platform/midi/midiapi.h"
 #include "shell/song/songformhost.h"
 #include "song/instruments/instrlib.h"
-#include "styles/windows/stylesectioneditor.h"
 
 #include <QVBoxLayout>
 
@@ -40,14 +38,6 @@ constexpr int32_t PartModeTexts[] = {1118, 1119, 1120, 1112, 1113};
 const char *const GeneratorItems[] = {"Harmoniser", "Guitarchords", "VentilZuggenerator", "HarmonikaBassgenarator",
                                       "HarmonikaBegleitGenerator", "HarmonikaZugDruckGenerator"};
 
-constexpr int32_t txEditStyleSections = 1140;
-
-// The style-section editor has something to edit.
-bool HasStyleSectionList(const TTapeSong &song)
-{
-    return song.HasStyleSections && song.StyleSections;
-}
-
 } // namespace
 
 TSongFormHost::~TSongFormHost() = default;
@@ -61,7 +51,8 @@ TSongForm::TSongForm(TTapeSong &song, TSongFormHost &host, QWidget *parent) : TS
     layout_->setContentsMargins(1, 0, 3, 4);
     layout_->setSpacing(0);
     ReadMenuCaptions();
-    connect(this, &TSongForm::SongChanged, this, [this] { ScheduleSnapshotUpdate(); });
+    commands_ = MakeCommandTable();
+    connect(this, &TSongForm::SongChanged, this, [this] { playback_.ScheduleSnapshotUpdate(); });
     played_ = song.Changes.Subscribe([this](const TSongChange &change) { HearPlayedChange(change); });
     ListenToSongs();
 }
@@ -109,7 +100,7 @@ void TSongForm::ShowAgain(const std::string &name)
     Song().MakeResolutionCurrent();
     ReadMidiMenuSettings();
     host_.EnableCommand("GlobalesFadeOut", false);
-    host_.EnableCommand("CASMEditor", HasStyleSectionList(Song()));
+    host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
     if (TapeView()) {
         ApplyTapeMenus();
         UpdateToolMenus();
@@ -205,17 +196,17 @@ void TSongForm::StoreViewState(bool releaseInput)
 
 void TSongForm::ReleaseInput()
 {
-    if (stepMode_ != 0) {
-        stepMode_ = 0;
+    if (playback_.StepMode() != 0) {
+        playback_.SetStepMode(0);
         MidiSetStepMode(0);
     }
-    if (playing_)
+    if (playback_.Playing())
         host_.StopPlayback();
 }
 
 void TSongForm::FormActivate()
 {
-    host_.SetMainState(playing_ ? 2 : 1);
+    host_.SetMainState(playback_.Playing() ? 2 : 1);
     UpdateUndoCaptions();
     TTapeSong &song = Song();
     host_.ShowTempo(song.TempoAt(host_.PlayPosition()), false);
@@ -278,14 +269,14 @@ void TSongForm::SwitchView(int kind, bool force)
     if (!force && kind == song.ViewState.ViewKind)
         return;
     StoreViewState(false);
-    if (stepMode_ != 0) {
-        stepMode_ = 0;
+    if (playback_.StepMode() != 0) {
+        playback_.SetStepMode(0);
         MidiSetStepMode(0);
     }
     CloseKeyboardLayout(false);
     CloseView();
     host_.EnableCommand("GlobalesFadeOut", false);
-    host_.EnableCommand("CASMEditor", HasStyleSectionList(Song()));
+    host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
     song.ViewState.ViewKind = uint8_t(kind);
     if (kind == 2) {
         CreateView(2);
@@ -484,7 +475,7 @@ void TSongForm::UpdateEditMenus()
     const bool notes = NoteClipEditor() != nullptr;
     if (GetBarSelectionState(hasBars, several) && (panel == apScorePanel || panel == apScoreView)) {
         host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::SongBars) && hasBars);
-        host_.EnableCommand("CASMEditor", HasStyleSectionList(Song()));
+        host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
         ShowClipCaptions(notes, panel);
         return;
     }
@@ -494,7 +485,7 @@ void TSongForm::UpdateEditMenus()
         EnableScoreBarCommands(hasBars);
     for (const char *name : GeneratorItems)
         host_.EnableCommand(name, hasBars);
-    host_.EnableCommand("CASMEditor", HasStyleSectionList(Song()));
+    host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
     ShowClipCaptions(notes, panel);
 }
 
@@ -504,21 +495,6 @@ void TSongForm::ShowClipCaptions(bool notes, int panel)
     // The line editor's items name bars again.
     if (!notes && panel == apScoreView)
         host_.SetCommandCaption("InsertMenu", menuCaptions_[0]);
-}
-
-void TSongForm::EditCasm()
-{
-    TTapeSong &song = Song();
-    if (!HasStyleSectionList(song))
-        return;
-    std::unique_ptr<TCASM_CtabList> list = TCASM_CtabList::CreateCopy(song.StyleSections.get());
-    TCASMForm form(this);
-    form.SetCtabList(list.get());
-    if (form.exec() != 1)
-        return;
-    TSongEdit edit(song, txEditStyleSections);
-    DoReplaceStyleSections(edit, std::move(list));
-    edit.Commit();
 }
 
 void TSongForm::EnableBeatMenus(bool enabled)
@@ -578,7 +554,7 @@ void TSongForm::UpdateToolMenuStates()
 void TSongForm::SetPosition(int32_t tick, bool seek)
 {
     if (view_)
-        view_->SetPosition(tick, playing_, seek);
+        view_->SetPosition(tick, playback_.Playing(), seek);
 }
 
 void TSongForm::TimerTick(int32_t tick)
@@ -587,7 +563,7 @@ void TSongForm::TimerTick(int32_t tick)
     DecayMeters();
     if (TSongView *tape = TapeView())
         tape->DrainActivityRing();
-    FollowTrackChanges();
+    playback_.FollowTrackChanges();
 }
 
 void TSongForm::DecayMeters()

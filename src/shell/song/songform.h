@@ -7,8 +7,12 @@
 // (songundo.cpp) and offers the edit entry points the views call
 // (songedits.cpp). A layout keeps the view at its margins (left 1, right 3,
 // bottom 4), so no resize has to be skipped.
+#include "controls/commandtable.h"
 #include "editing/undowindow.h"
 #include "shell/dialogs/keyboardlayoutdlg.h"
+#include "shell/song/songcommands.h"
+#include "shell/song/songedits.h"
+#include "shell/song/songplayback.h"
 #include "shell/song/songview.h"
 #include "shell/song/songwindow.h"
 
@@ -31,23 +35,6 @@ class TSongEdit;
 class TUndoBasisObject;
 class TUndoNotenObject;
 class TUndoTaktObject;
-struct TPlayRange;
-struct TSongPlayState;
-
-// The instrument chosen for a track: device and family names, the family's
-// type (2 drum family) and, for an instrument of a melodic family, its name,
-// program and bank (-1 none).
-struct TInstrumentChoice {
-    std::string Device;
-    std::string Family;
-    std::string Instrument;
-    uint8_t FamilyType = 1;
-    int Program = -1;
-    int Bank = -1;
-};
-
-using TNoteList = std::vector<std::unique_ptr<TNoteMsg>>;
-using TCtrlList = std::vector<std::unique_ptr<TCtrlMsg>>;
 
 class TSongForm : public TSongWindow, public TUndoWindow, public TKeyboardLayoutOwner {
     Q_OBJECT
@@ -85,19 +72,10 @@ public:
 
     // ---- Menus ----
     void UpdateMenusForPanel(int kind);
-    void SetBarMenuMode(int mode);
-    bool GetBarSelectionState(bool &hasBars, bool &severalStaves) const;
-    // The score's insert and delete bar commands follow whether bars are marked.
-    void EnableScoreBarCommands(bool hasBars);
-    void UpdateBarStyleMenu();
     void UpdateEditMenus();
     void EnableBeatMenus(bool enabled);
     void EnableFadeOutMenu();
     void UpdatePrintButton();
-    void UpdateToolMenus();
-    void UpdateToolMenuStates();
-    void ReadMenuCaptions();
-    void ReadMidiMenuSettings();
 
     // ---- Forwarders (defaults without the view they need) ----
     void SetPosition(int32_t tick, bool seek);
@@ -138,136 +116,41 @@ public:
     static int HotKeyIndex(const QKeyEvent &event);
     bool DotPending() const { return dotPending_; }
     bool TripletPending() const { return tripletPending_; }
-    // The note value (1..15) of a note-value code with the pending prefixes.
-    static int NoteValueOf(int code, bool dot, bool triplet);
 
     // ---- The keyboard-layout tool window (songkeyboardlayout.cpp) ----
     // Made on first use, placed from the settings and shown; it sounds the track.
     void ShowKeyboardLayout(int track);
-    void SetKeyboardLayoutTrack(int track);
     // Stores its place and frees it; the song's reopen flag becomes the
     // inverse of closedByUser.
     void CloseKeyboardLayout(bool closedByUser) override;
     TKeyboardLayoutDLG *KeyboardLayout() const { return keyboardLayout_; }
-    void PlayLayoutKey(int track, int key) override;
-    // The window's latched keys as a chord of the length at the play
-    // position on the score view's current staff: one step with the position
-    // to return to.
-    void InsertLayoutChord(int32_t length);
-    uint16_t KeyCodeOf(const QKeyEvent &event) const override;
-    QWidget *KeyWindow() override { return window(); }
-    void ScoreStepCommand(int code) override;
     void RefreshScore() override;
 
-    // ---- Transport state (set by the main window's transport) ----
-    bool Playing() const override { return playing_; }
-    void SetPlaying(bool playing) { playing_ = playing; }
-    uint8_t StepMode() const { return stepMode_; }
-    void SetStepMode(uint8_t mode) { stepMode_ = mode; }
-
     // ---- Playback, recording and step input (songplayback.cpp) ----
-    // The range the engine plays (the play block): InitPlayBlock sets the
-    // fixed fields and returns the end tick; FillPlayBlock the start, the end
-    // (-1 the song's last tick) and the loop of the tape view's locators.
-    int32_t InitPlayBlock();
-    void FillPlayBlock(int32_t start, int32_t end);
-    const TPlayRange &PlayBlock() const;
-    // Prepares the engine at the tick; the main window starts it after its pre-roll.
-    void Play(int32_t tick);
-    void StartAfterPreroll(bool sendTimeCode);
-    void StopEngine();
-    // Stopped and not yet released by the main window's wait timer.
-    bool Stopping() const { return stopped_; }
-    void EndStopping() { stopped_ = false; }
-    bool Recording() const { return recordState_ != 0; }
-    // start false: the record state ends. Otherwise recording starts at the
-    // tick rounded to the nearest beat; false (and a message naming why) when
-    // the engine refuses.
-    bool Record(int32_t tick, bool start);
-    bool CheckRecordStart();
-    int32_t BackToStartPosition();
-    void SetMetronome(bool on);
-    void SetStepRecording(uint8_t mode);
-    void HandleStepKey(uint32_t packed);
-    // The finished take into the song as one undo step; then the engine's
-    // take is released. False when nothing was taken over.
-    bool TakeOverRecording();
-    // The song changed while playing: the engine gets a new snapshot once per
-    // turn of the event loop.
-    void ScheduleSnapshotUpdate();
-    // A track muted or soloed while playing: the same (the main timer asks).
-    void FollowTrackChanges();
+    bool Playing() const override { return playback_.Playing(); }
+    TSongPlayback &Playback() { return playback_; }
+    const TSongPlayback &Playback() const { return playback_; }
 
-    // ---- Commands on the whole song (songmenucommands.cpp) ----
+    // ---- Commands (songcommandtable.cpp; the song commands in TSongCommands) ----
     // A menu command of the song window by its published name; false for another command.
     bool SongCommand(const std::string &name) override;
-    void SetInitialKey();
-    void InsertKeyChange();
-    void DeleteKeyChange();
-    // Whether a transposition is meant for the notes or the band part
-    // (asked only while the band panel is open).
-    void AskTransposeTarget(bool &song, bool &band);
-    void TransposeSong();
-    void DeleteArrangement();
-    // The song's tick resolution; the views are made again for it.
-    void ChangeResolutionCommand();
-    // The Tools menu's analysers and chord tools (songtoolcommands.cpp).
-    void RunSongAnalyser();
-    void AddGuitarChords();
-    void ScanBrindoChords();
-    void RunMidiAnalyser();
-    // The style player dialog; with Record down its Close takes the notes over.
-    void RunStylePlayer();
-    // The style-section editor on a copy of the song's list; OK puts the copy in its place as one step.
-    void EditCasm();
+    // The song window's commands: texts, handlers and when they may run.
+    const TCommandTable &Commands() const { return commands_; }
 
     // ---- Undo and redo (songundo.cpp) ----
     // Undo (true) or redo of the newest record of the undo song; nothing while playing.
     void UndoRedo(bool undo) override;
-    void BandUndoRedo(bool undo) { UndoRedo(undo); }
     void UpdateUndoCaptions() override;
     bool GetUndoText(std::string &text) const;
-    bool GetRedoText(std::string &text) const;
     // The style maker's song while it runs from the band panel; null otherwise.
     void SetUndoSong(TTapeSong *song);
-    // Kind 16: the stored tick becomes the position.
-    void ApplyArrangementUndo(int32_t tick);
 
-    // ---- The undo window ----
-    TTapeSong *WindowSong() override { return &Song(); }
-    TTapeSong *UndoSong() override { return undoSong_ ? undoSong_ : &Song(); }
-    bool Playing() override { return playing_; }
-    void ShowCaptions(const TUndoCaptions &captions) override;
-    void SelectionsHidden() override;
-    void ReturnToPosition(int32_t tick) override { ApplyArrangementUndo(tick); }
-    void ShowError(const std::string &text) override;
-    // A change of the song (or the undo song), heard after the views: the
-    // captions and the main window's arrangement menu, which waits while the
-    // window is hidden behind another song's until it shows again.
-    void HearChange(const TSongChange &change) override;
+    // ---- The undo window (the rest of it is private below) ----
+    bool Playing() override { return playback_.Playing(); }
     TEditSender *Sender() override;
 
     // ---- Edit entry points (songedits.cpp) ----
-    // Caller kinds are the panels' (TActivePanel) and the calling editors'
-    // own numbers; notes and controllers carry ticks relative to the part.
-    // Each pushes the step it made onto the song's store and refreshes the
-    // views that show the change; they return the step, or null when nothing changed.
-    TUndoBasisObject *ReplacePartNotes(int caller, TTapeSong &song, int track, int part, const TNoteList &oldNotes,
-                                       const TNoteList &newNotes);
-    // Action 1 insert, 2 delete, 3 change.
-    TUndoBasisObject *DoPartNoteEdit(int action, TTapeSong &song, int caller, int track, int part,
-                                     const TNoteList &notes, bool editor);
-    void DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlList controllers, int track, int part);
-    // Part -1 with track -1: the song's own list. index: the entry's place in the list (change).
-    void DoSysexEdit(int action, int caller, int track, int part, int32_t tick, const std::vector<uint8_t> &bytes,
-                     int32_t index = 0);
-    // The controller's value for the track at the play position (a half note
-    // in at the song's start), recorded into the caller's edit.
-    void SetTrackVolume(TSongEdit &edit, int track, int controller, int value);
-    void SetTrackInstrument(int track, const TInstrumentChoice &choice);
-    void AddTrackUndo(TUndoBasisObject &step, int track);
-    void SetTempoAt(int32_t tick, int32_t tempo);
-    void SplitPartsAtPosition(int32_t tick);
+    TSongEdits &Edits() { return edits_; }
 
     // ---- Bar commands of the Edit menu (songbarcommands.cpp) ----
     // Each asks for the range in the insert and delete bars dialog, runs the
@@ -279,28 +162,66 @@ public:
     void PasteBars();
     void DeleteBars();
     void InsertEmptyBars();
-    void ChangeTimeSignature();
-    // Insert (true) or delete beats by the active panel: at the position in
-    // the parts of every track or of the selected staves, or a range in the
-    // current part; false when the panel takes no beat command.
-    bool BeatCommand(bool insert);
-    void ChangeBeats(bool insert);
-    void ChangeRangeInPart(bool insert);
-    // The selected staves' bars deleted, and the score clip pasted into them.
-    void DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t startTick, int32_t length, int32_t count);
-    void PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count, int lyricsMode);
-    void PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &part, const TPartClip &clip, int lyricsMode,
-                              int32_t startTick, int32_t count);
-    // An operation's step (none: nothing) as one edit of the song; the views
-    // follow its change report.
-    void PushBarStep(std::unique_ptr<TUndoBasisObject> step);
-    void CommitBarStep(TSongEdit &edit);
 
 signals:
     // A change of what the song plays: the engine gets a new snapshot while it plays.
     void SongChanged(TTapeSong *song);
 
 private:
+    // ---- What the undo store and the keyboard-layout window ask through their interfaces ----
+    TTapeSong *WindowSong() override { return &Song(); }
+    TTapeSong *UndoSong() override { return undoSong_ ? undoSong_ : &Song(); }
+    void ShowCaptions(const TUndoCaptions &captions) override;
+    void SelectionsHidden() override;
+    void ShowError(const std::string &text) override;
+    // A change of the song (or the undo song), heard after the views: the
+    // captions and the main window's arrangement menu, which waits while the
+    // window is hidden behind another song's until it shows again.
+    void HearChange(const TSongChange &change) override;
+    uint16_t KeyCodeOf(const QKeyEvent &event) const override;
+    QWidget *KeyWindow() override { return window(); }
+    void PlayLayoutKey(int track, int key) override;
+    void ScoreStepCommand(int code) override;
+    void ReturnToPosition(int32_t tick) override { ApplyArrangementUndo(tick); }
+
+    // ---- Used only by the window itself ----
+    TCommandTable MakeCommandTable();
+    // Kind 16: the stored tick becomes the position.
+    void ApplyArrangementUndo(int32_t tick);
+    void BandUndoRedo(bool undo) { UndoRedo(undo); }
+    // Insert (true) or delete beats by the active panel: at the position in
+    // the parts of every track or of the selected staves, or a range in the
+    // current part; false when the panel takes no beat command.
+    bool BeatCommand(bool insert);
+    void ChangeBeats(bool insert);
+    void ChangeRangeInPart(bool insert);
+    void ChangeTimeSignature();
+    void CommitBarStep(TSongEdit &edit);
+    // The selected staves' bars deleted, and the score clip pasted into them.
+    void DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t startTick, int32_t length, int32_t count);
+    // The score's insert and delete bar commands follow whether bars are marked.
+    void EnableScoreBarCommands(bool hasBars);
+    bool GetBarSelectionState(bool &hasBars, bool &severalStaves) const;
+    bool GetRedoText(std::string &text) const;
+    // The window's latched keys as a chord of the length at the play
+    // position on the score view's current staff: one step with the position
+    // to return to.
+    void InsertLayoutChord(int32_t length);
+    // The note value (1..15) of a note-value code with the pending prefixes.
+    static int NoteValueOf(int code, bool dot, bool triplet);
+    void PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &part, const TPartClip &clip, int lyricsMode,
+                              int32_t startTick, int32_t count);
+    void PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count, int lyricsMode);
+    // An operation's step (none: nothing) as one edit of the song; the views
+    // follow its change report.
+    void PushBarStep(std::unique_ptr<TUndoBasisObject> step);
+    void ReadMenuCaptions();
+    void ReadMidiMenuSettings();
+    void SetBarMenuMode(int mode);
+    void SetKeyboardLayoutTrack(int track);
+    void UpdateBarStyleMenu();
+    void UpdateToolMenuStates();
+    void UpdateToolMenus();
     void CloseView();
     void CreateView(int kind);
     // The window's songs heard after the listeners subscribed before (its views).
@@ -316,15 +237,10 @@ private:
     // The Edit menu's cut, copy and paste named and enabled for notes, or for
     // bars again.
     void ApplyClipCaptions(bool notes);
-    void FindInScore();
     void ShowClipCaptions(bool notes, int panel);
     // The hot key of a press, run when the window or its view takes it.
     bool HotKeyDown(QKeyEvent &event);
     bool DispatchHotKey(int index, QKeyEvent &event);
-    // A command's record (none: nothing) committed as one edit of the song.
-    void PushCommandRecord(std::unique_ptr<TUndoBasisObject> record);
-    // The bar holding the engine's position (from 1) and its start tick.
-    int32_t BarAtPlayPosition(int32_t *barStart) const;
 
     TSongFormHost &host_;
     std::unique_ptr<TSongView> view_;
@@ -337,20 +253,19 @@ private:
     // InsertBeatsMenu, DeleteBeatsMenu, then the part-mode captions.
     std::array<std::string, 10> menuCaptions_;
     std::string deleteQuestion_, deleteCaption_;
-    bool playing_ = false;
-    bool stopped_ = false;
-    uint8_t recordState_ = 0;
-    uint8_t stepMode_ = 0;
-    int recordStaff_ = -1;
     TTapeSong *undoSong_ = nullptr;
     std::string fileText_;
     std::string pathText_;
-    bool firstBackToStart_ = true;
-    std::shared_ptr<TSongPlayState> play_;
     TSongChangeSubscription played_;
     // The arrangements changed while the window was hidden.
     bool heldScoreMenu_ = false;
     TKeyboardLayoutDLG *keyboardLayout_ = nullptr;
+    TCommandTable commands_;
+    // Whether the command SongCommand ran was taken (a bar command without bars is not).
+    bool commandTaken_ = true;
+    TSongEdits edits_{*this};
+    TSongCommands songCommands_{*this};
+    TSongPlayback playback_{*this};
 };
 
 // The code of a key by its place: the native key code of the keyboard mapped

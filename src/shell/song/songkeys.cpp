@@ -181,10 +181,10 @@ bool TSongForm::DispatchHotKey(int index, QKeyEvent &event)
     switch (index) {
     case hkPlay:
     case hkPlay2:
-        playing_ ? host_.StopPlayback() : host_.PlayBttnClick();
+        playback_.Playing() ? host_.StopPlayback() : host_.PlayBttnClick();
         return true;
     case hkRecord:
-        playing_ ? host_.StopPlayback() : host_.RecordBttnClick();
+        playback_.Playing() ? host_.StopPlayback() : host_.RecordBttnClick();
         return true;
     case hkDot:
     case hkTriplet:
@@ -239,7 +239,7 @@ void TSongForm::PrepareStepFunktions(int code, bool explicitly)
     }
     const int value = NoteValueOf(code, dotPending_, tripletPending_);
     if (view_) {
-        if (stepMode_ != 0 || explicitly) {
+        if (playback_.StepMode() != 0 || explicitly) {
             // The keys held in the keyboard-layout window go in with the value.
             if (keyboardLayout_ && ScoreView())
                 InsertLayoutChord(NoteValueLength(value));

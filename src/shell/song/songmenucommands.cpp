@@ -4,6 +4,8 @@
 // command that changes the song asks through its dialog first, applies one
 // edit operation and pushes its record as one undo step; the views refresh
 // from the record.
+#include "shell/song/songcommands.h"
+
 #include "shell/song/songform.h"
 
 #include "controls/buttons/checkbox.h"
@@ -53,77 +55,45 @@ bool RunAtCursor(QDialog &dialog)
 
 } // namespace
 
-bool TSongForm::SongCommand(const std::string &name)
+TSongCommands::TSongCommands(TSongForm &form) : form_(form) {}
+
+void TSongCommands::FindInScore()
 {
-    if (BarCommand(name))
-        return true;
-    // The menu items the song window runs: the item's name, its handler.
-    struct TCommand {
-        std::string_view Name;
-        void (TSongForm::*Run)();
-    };
-    static const TCommand commands[] = {
-        {"Tonart", &TSongForm::SetInitialKey},
-        {"TonartInsert", &TSongForm::InsertKeyChange},
-        {"TonartDelete", &TSongForm::DeleteKeyChange},
-        {"GlobalesTranspose", &TSongForm::TransposeSong},
-        {"Change_ppQ_Menu", &TSongForm::ChangeResolutionCommand},
-        {"ArrangelschenMenu", &TSongForm::DeleteArrangement},
-        {"LayoutDelete", &TSongForm::DeleteArrangement},
-        {"Songanalyser", &TSongForm::RunSongAnalyser},
-        {"Guitarchords", &TSongForm::AddGuitarChords},
-        {"ScanforBrindoChords", &TSongForm::ScanBrindoChords},
-        {"MIDIAnalyserMenu", &TSongForm::RunMidiAnalyser},
-        {"CASMPlayer", &TSongForm::RunStylePlayer},
-        {"CASMEditor", &TSongForm::EditCasm},
-        {"FindInScore", &TSongForm::FindInScore},
-    };
-    for (const TCommand &command : commands)
-        if (command.Name == name) {
-            (this->*command.Run)();
-            return true;
-        }
-    return false;
+    ScoreFormOf(form_.View())->EditorForm()->StartFind();
 }
 
-void TSongForm::FindInScore()
-{
-    if (TScoreForm *score = ScoreFormOf(view_.get()); score && score->EditorForm() && !Playing())
-        score->EditorForm()->StartFind();
-}
-
-void TSongForm::PushCommandRecord(std::unique_ptr<TUndoBasisObject> record)
+void TSongCommands::PushCommandRecord(std::unique_ptr<TUndoBasisObject> record)
 {
     if (!record)
         return;
-    TSongEdit(Song(), std::move(record)).Commit();
+    TSongEdit(form_.Song(), std::move(record)).Commit();
 }
 
-int32_t TSongForm::BarAtPlayPosition(int32_t *barStart) const
+int32_t TSongCommands::BarAtPlayPosition(int32_t *barStart) const
 {
     int32_t bar = 1, start = 0;
-    Song().TaktArtList.TickToBar(std::max(0, host_.PlayPosition()), bar, start);
+    form_.Song().TaktArtList.TickToBar(std::max(0, form_.Host().PlayPosition()), bar, start);
     if (barStart)
         *barStart = start;
     return std::max(1, bar);
 }
 
-void TSongForm::SetInitialKey()
+void TSongCommands::SetInitialKey()
 {
-    TEventDlg dialog(this);
-    dialog.SetupKeySignature(Song().TaktArtList, 0, 0, 0, Song().TuneList.GetFirstKey());
+    TEventDlg dialog(&form_);
+    dialog.SetupKeySignature(form_.Song().TaktArtList, 0, 0, 0, form_.Song().TuneList.GetFirstKey());
     dialog.setWindowTitle(ToQString(TranslateE(txInitialKeyCaption)));
     if (!RunAtCursor(dialog))
         return;
-    PushCommandRecord(DoChangeTonart(Song(), 0, -1, dialog.GetKeySignature()));
+    PushCommandRecord(DoChangeTonart(form_.Song(), 0, -1, dialog.GetKeySignature()));
 }
 
-void TSongForm::InsertKeyChange()
+void TSongCommands::InsertKeyChange()
 {
     int32_t barStart = 0;
     const int32_t bar = BarAtPlayPosition(&barStart);
-    const uint8_t current = Song().TuneList.KeyAtBar(bar);
-    TTransponierenDlg dialog(this);
+    const uint8_t current = form_.Song().TuneList.KeyAtBar(bar);
+    TTransponierenDlg dialog(&form_);
     dialog.SetupKeyInsert(current, bar);
     if (!RunAtCursor(dialog))
         return;
@@ -131,93 +101,94 @@ void TSongForm::InsertKeyChange()
     const TTonartObj entry(bar, barStart, chosen);
     std::unique_ptr<TUndoBasisObject> record;
     if (chosen != current)
-        record = DoTonartEdit(Song(), 1, entry, 0, 0, chosen);
-    else if (const TTonartObj *change = Song().TuneList.KeyChangeAtBar(bar); bar > 1 && change && change->BarNr == bar)
+        record = DoTonartEdit(form_.Song(), 1, entry, 0, 0, chosen);
+    else if (const TTonartObj *change = form_.Song().TuneList.KeyChangeAtBar(bar);
+             bar > 1 && change && change->BarNr == bar)
         // The key of the change standing at this bar is chosen again: the change goes.
-        record = DoTonartEdit(Song(), 2, entry, 0, 0, chosen);
+        record = DoTonartEdit(form_.Song(), 2, entry, 0, 0, chosen);
     PushCommandRecord(std::move(record));
 }
 
-void TSongForm::DeleteKeyChange()
+void TSongCommands::DeleteKeyChange()
 {
     const int32_t bar = BarAtPlayPosition(nullptr);
-    const TTonartObj *change = Song().TuneList.KeyChangeAtBar(bar);
+    const TTonartObj *change = form_.Song().TuneList.KeyChangeAtBar(bar);
     if (!change)
         return;
     const TTonartObj entry(change->BarNr, change->Tick, change->Tonart);
     const uint8_t previous =
-        entry.BarNr < 2 ? Song().TuneList.GetFirstKey() : Song().TuneList.KeyAtBar(entry.BarNr - 1);
-    TTransponierenDlg dialog(this);
+        entry.BarNr < 2 ? form_.Song().TuneList.GetFirstKey() : form_.Song().TuneList.KeyAtBar(entry.BarNr - 1);
+    TTransponierenDlg dialog(&form_);
     dialog.SetupKeyDelete(previous, entry.Tonart, entry.BarNr);
     if (!RunAtCursor(dialog))
         return;
-    PushCommandRecord(DoTonartEdit(Song(), 2, entry, 0, 0, entry.Tonart));
+    PushCommandRecord(DoTonartEdit(form_.Song(), 2, entry, 0, 0, entry.Tonart));
 }
 
-void TSongForm::AskTransposeTarget(bool &song, bool &band)
+void TSongCommands::AskTransposeTarget(bool &song, bool &band)
 {
     song = band = false;
-    if (!BandSplitOpen()) {
+    if (!form_.BandSplitOpen()) {
         song = true;
         return;
     }
     // With the band panel open the user says which of the two is meant.
-    if (BandPanelActive())
-        band = ShowMessageBoxById(this, 12167, 12191, 127) == 1;
+    if (form_.BandPanelActive())
+        band = ShowMessageBoxById(&form_, 12167, 12191, 127) == 1;
     else
-        song = ShowMessageBoxById(this, 12168, 12192, 127) == 1;
+        song = ShowMessageBoxById(&form_, 12168, 12192, 127) == 1;
 }
 
-void TSongForm::TransposeSong()
+void TSongCommands::TransposeSong()
 {
     bool notes = false, band = false;
     AskTransposeTarget(notes, band);
     if (!notes && !band)
         return;
-    TTransponierenDlg dialog(this);
-    dialog.SetupTranspose(Song().TuneList.GetFirstKey());
+    TTransponierenDlg dialog(&form_);
+    dialog.SetupTranspose(form_.Song().TuneList.GetFirstKey());
     if (!RunAtCursor(dialog) || dialog.GetTransposition() == 0)
         return;
     const int semitones = dialog.GetTransposition();
     if (notes) {
         std::unique_ptr<TUndoBasisObject> record =
-            DoTransposeSong(Song(), semitones, dialog.ChordsCheckBox->Checked());
+            DoTransposeSong(form_.Song(), semitones, dialog.ChordsCheckBox->Checked());
         PushCommandRecord(std::move(record));
     }
     if (band) {
         const bool showH = !SettingsFile || SettingsFile->GetBoolean(1727, true);
-        if (std::unique_ptr<TUndoBasisObject> record = DoTransposeBand(Song(), semitones, showH)) {
-            Song().BandModified = true;
+        if (std::unique_ptr<TUndoBasisObject> record = DoTransposeBand(form_.Song(), semitones, showH)) {
+            form_.Song().BandModified = true;
             PushCommandRecord(std::move(record));
         }
     }
 }
 
-void TSongForm::DeleteArrangement()
+void TSongCommands::DeleteArrangement()
 {
-    const int index = CurrentArrangement();
-    if (!ScoreView() || index <= 0 || index >= Song().ArrangeList.Count())
+    const int index = form_.CurrentArrangement();
+    if (!form_.ScoreView() || index <= 0 || index >= form_.Song().ArrangeList.Count())
         return;
-    const std::string question = ReplaceXxx(TranslateE(txDeleteArrangementQuestion), ScoreTitleText());
+    const std::string question = ReplaceXxx(TranslateE(txDeleteArrangementQuestion), form_.ScoreTitleText());
     const QPoint at = QCursor::pos();
-    if (ShowMessageBoxAt(this, TranslateE(txDeleteArrangementCaption), question, 4, at.x(), at.y()) != 1)
+    if (ShowMessageBoxAt(&form_, TranslateE(txDeleteArrangementCaption), question, 4, at.x(), at.y()) != 1)
         return;
-    host_.ClickScoreMenuItem(index - 1);
+    form_.Host().ClickScoreMenuItem(index - 1);
     // One undo step: undo puts the arrangement back with its note attributes.
-    PushCommandRecord(DoDeleteArrangement(Song(), index));
-    host_.RebuildScoreMenu(Song());
+    PushCommandRecord(DoDeleteArrangement(form_.Song(), index));
+    form_.Host().RebuildScoreMenu(form_.Song());
 }
 
-void TSongForm::ChangeResolutionCommand()
+void TSongCommands::ChangeResolutionCommand()
 {
-    TChange_ppQ_Dlg dialog(this);
-    dialog.SetSong(Song());
-    const int32_t before = Song().ppQTickerRes;
+    TChange_ppQ_Dlg dialog(&form_);
+    dialog.SetSong(form_.Song());
+    const int32_t before = form_.Song().ppQTickerRes;
     // The dialog rescales the song itself, whose change report refreshes the
     // undo captions (the store was emptied) and the play snapshot; the view is
     // built anew only after a real change.
-    if (!RunAtCursor(dialog) || Song().ppQTickerRes == before)
+    if (!RunAtCursor(dialog) || form_.Song().ppQTickerRes == before)
         return;
-    if (view_)
-        SwitchView(view_->Kind(), true);
+    if (TSongView *view = form_.View())
+        form_.SwitchView(view->Kind(), true);
 }

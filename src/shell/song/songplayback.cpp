@@ -3,6 +3,8 @@
 // metronome, step input and remote keys, the snapshot the engine plays
 // rebuilt while the song changes, and the take merged into the song as one
 // undo step.
+#include "shell/song/songplayback.h"
+
 #include "shell/song/songform.h"
 
 #include "controls/dialogs/messagedlg.h"
@@ -119,12 +121,16 @@ TSongPlayState &StateOf(std::shared_ptr<TSongPlayState> &state)
 
 } // namespace
 
+TSongPlayback::TSongPlayback(TSongForm &form) : form_(form) {}
+
+TSongPlayback::~TSongPlayback() = default;
+
 // ---- The play block ----
 
-int32_t TSongForm::InitPlayBlock()
+int32_t TSongPlayback::InitPlayBlock()
 {
     TSongPlayState &state = StateOf(play_);
-    TTapeSong &song = Song();
+    TTapeSong &song = form_.Song();
     state.Range = TPlayRange{};
     state.Range.StartTick = 0;
     state.Range.EndTick = song.LastTick();
@@ -139,13 +145,13 @@ int32_t TSongForm::InitPlayBlock()
     return state.Range.EndTick;
 }
 
-void TSongForm::FillPlayBlock(int32_t start, int32_t end)
+void TSongPlayback::FillPlayBlock(int32_t start, int32_t end)
 {
     const int32_t last = InitPlayBlock();
     TPlayRange &range = play_->Range;
     range.StartTick = start;
     range.EndTick = end == -1 ? last : end;
-    if (TSongView *tape = TapeView()) {
+    if (TSongView *tape = form_.TapeView()) {
         const TViewPlayInfo info = tape->PlayInfo();
         if (info.LoopStart >= 0 && info.LoopEnd >= 1) {
             range.LoopCount = std::clamp(info.LoopCount, 0, 65535);
@@ -159,7 +165,7 @@ void TSongForm::FillPlayBlock(int32_t start, int32_t end)
     }
 }
 
-const TPlayRange &TSongForm::PlayBlock() const
+const TPlayRange &TSongPlayback::PlayBlock() const
 {
     static const TPlayRange none;
     return play_ ? play_->Range : none;
@@ -178,18 +184,18 @@ TPlaySnapshotPtr SnapshotOf(const TTapeSong &song, TSongPlayState &state)
 
 // ---- Play and stop ----
 
-void TSongForm::Play(int32_t tick)
+void TSongPlayback::Play(int32_t tick)
 {
     TSongPlayState &state = StateOf(play_);
-    TTapeSong &song = Song();
+    TTapeSong &song = form_.Song();
     if (InstrLib)
         SendFlaggedSysex(*InstrLib, 2);
     const int32_t end = -1;
     // An edit of the event list ends as leaving it does, before the snapshot is built.
-    if (TSongView *tape = TapeView(); tape && tape->TextEntry() == TTextEntry::EventList)
+    if (TSongView *tape = form_.TapeView(); tape && tape->TextEntry() == TTextEntry::EventList)
         tape->FinishTextEntry();
     if (tick == 0)
-        if (TSongView *tape = TapeView()) {
+        if (TSongView *tape = form_.TapeView()) {
             const TViewPlayInfo info = tape->PlayInfo();
             if (info.NoteEditorActive && info.CurrentPart)
                 tick = info.CurrentPart->PartStart;
@@ -204,7 +210,7 @@ void TSongForm::Play(int32_t tick)
     SeqPreparePlay(SnapshotOf(song, state));
 }
 
-void TSongForm::StartAfterPreroll(bool sendTimeCode)
+void TSongPlayback::StartAfterPreroll(bool sendTimeCode)
 {
     if (sendTimeCode && MidiSyncSetup) {
         const TMIDISync &sync = *MidiSyncSetup;
@@ -217,7 +223,7 @@ void TSongForm::StartAfterPreroll(bool sendTimeCode)
     SeqStartPlay();
 }
 
-void TSongForm::StopEngine()
+void TSongPlayback::StopEngine()
 {
     TSongPlayState &state = StateOf(play_);
     SeqStop();
@@ -236,7 +242,7 @@ void TSongForm::HearPlayedChange(const TSongChange &change)
         emit SongChanged(change.Song);
 }
 
-void TSongForm::ScheduleSnapshotUpdate()
+void TSongPlayback::ScheduleSnapshotUpdate()
 {
     TSongPlayState &state = StateOf(play_);
     if (!playing_ || state.UpdatePending)
@@ -244,7 +250,7 @@ void TSongForm::ScheduleSnapshotUpdate()
     state.UpdatePending = true;
     // Many changes of one turn of the event loop make one snapshot.
     QMetaObject::invokeMethod(
-        this,
+        &form_,
         [this] {
             TSongPlayState &pending = StateOf(play_);
             if (!pending.UpdatePending)
@@ -252,7 +258,7 @@ void TSongForm::ScheduleSnapshotUpdate()
             pending.UpdatePending = false;
             if (!playing_)
                 return;
-            if (TSongView *tape = TapeView()) {
+            if (TSongView *tape = form_.TapeView()) {
                 // The locators may have moved.
                 const TViewPlayInfo info = tape->PlayInfo();
                 if (recordState_ == 0 && info.LoopStart >= 0 && info.LoopEnd >= 1) {
@@ -261,17 +267,17 @@ void TSongForm::ScheduleSnapshotUpdate()
                     pending.Range.LoopCount = std::clamp(info.LoopCount, 0, 65535);
                 }
             }
-            SeqUpdateSnapshot(SnapshotOf(Song(), pending));
+            SeqUpdateSnapshot(SnapshotOf(form_.Song(), pending));
         },
         Qt::QueuedConnection);
 }
 
 // ---- Recording ----
 
-bool TSongForm::CheckRecordStart()
+bool TSongPlayback::CheckRecordStart()
 {
     recordStaff_ = -1;
-    TSongView *score = ScoreView();
+    TSongView *score = form_.ScoreView();
     if (!score)
         return true;
     bool hasBars = false, severalStaves = false;
@@ -280,7 +286,7 @@ bool TSongForm::CheckRecordStart()
         recordStaff_ = 0;
         return true;
     }
-    ShowMessageBoxById(this, txRecordCaption, txNoRecordStart, 0);
+    ShowMessageBoxById(&form_, txRecordCaption, txNoRecordStart, 0);
     return false;
 }
 
@@ -301,10 +307,10 @@ void RestoreClearedParts(TTapeSong &song, TSongPlayState &state)
 
 } // namespace
 
-bool TSongForm::Record(int32_t tick, bool start)
+bool TSongPlayback::Record(int32_t tick, bool start)
 {
     TSongPlayState &state = StateOf(play_);
-    TTapeSong &song = Song();
+    TTapeSong &song = form_.Song();
     if (!start) {
         recordState_ = 0;
         SeqRecordOff();
@@ -316,7 +322,7 @@ bool TSongForm::Record(int32_t tick, bool start)
     tick = std::max(0, snapped);
     // The record track is emptied; its parts are held until the take decides.
     RestoreClearedParts(song, state);
-    if (TSongView *tape = TapeView()) {
+    if (TSongView *tape = form_.TapeView()) {
         TTrackHeader *track = song.Track(RecordTrack);
         if (track && track->Parts->Count() > 0) {
             state.ModifiedBefore = song.Modified;
@@ -339,7 +345,7 @@ bool TSongForm::Record(int32_t tick, bool start)
     // tick T lands at T.
     range.RecordStart = tick;
     range.RecordEnd = NoTick - 1;
-    if (TSongView *tape = TapeView()) {
+    if (TSongView *tape = form_.TapeView()) {
         const TViewPlayInfo info = tape->PlayInfo();
         if (info.LoopStart >= 0 && info.LoopEnd >= 1 && info.LoopStart >= tick) {
             range.RecordStart = info.LoopStart;
@@ -361,17 +367,17 @@ bool TSongForm::Record(int32_t tick, bool start)
     state.EngineActive = false;
     playing_ = false;
     RestoreClearedParts(song, state);
-    if (TSongView *tape = TapeView())
+    if (TSongView *tape = form_.TapeView())
         tape->RecordTrackCleared();
     const int32_t text = error == rpNoInput ? NoInputText : error == rpEmptyRange ? EmptyRangeText : NoSnapshotText;
-    ShowMessageBoxById(this, 12150, text, 0);
+    ShowMessageBoxById(&form_, 12150, text, 0);
     return false;
 }
 
-bool TSongForm::TakeOverRecording()
+bool TSongPlayback::TakeOverRecording()
 {
     TSongPlayState &state = StateOf(play_);
-    TTapeSong &song = Song();
+    TTapeSong &song = form_.Song();
     // A take of a recording another window started is not this song's.
     if (!state.TakeExpected) {
         RecDiscard();
@@ -387,7 +393,7 @@ bool TSongForm::TakeOverRecording()
     std::set<int> wholeTracks;
     TTakeOverOptions options;
     options.Settings = ReadTakeSettings();
-    if (TSongView *tape = TapeView()) {
+    if (TSongView *tape = form_.TapeView()) {
         const TViewPlayInfo info = tape->PlayInfo();
         options.Query.CurrentTrack = info.CurrentTrack;
         options.Query.CurrentPart = info.CurrentPart;
@@ -396,7 +402,7 @@ bool TSongForm::TakeOverRecording()
     const TInDevice *in = InstrLib ? InstrLib->CurrentInDevice() : nullptr;
     options.Filter = in ? &in->InSet : nullptr;
     options.Library = InstrLib.get();
-    options.ReplaceExisting = [this] { return ShowMessageBoxById(this, 12152, 12222, 255) == 1; };
+    options.ReplaceExisting = [this] { return ShowMessageBoxById(&form_, 12152, 12222, 255) == 1; };
     const auto wholeTrack = [&](int track) {
         if (wholeTracks.insert(track).second)
             RecordWholeTrack(*merged, song, track);
@@ -422,19 +428,19 @@ bool TSongForm::TakeOverRecording()
         edit.Commit();
     }
     if (result == TTakeResult::NoTrackFree)
-        ShowMessageBoxById(this, 12150, NoTrackFreeText, 0);
+        ShowMessageBoxById(&form_, 12150, NoTrackFreeText, 0);
     // Parts put back without an edit: the views show them again.
-    if (!takenOver && view_)
-        view_->RefreshAfterTake();
+    if (!takenOver && form_.View())
+        form_.View()->RefreshAfterTake();
     return takenOver;
 }
 
 // ---- Back to start, metronome, step input ----
 
-int32_t TSongForm::BackToStartPosition()
+int32_t TSongPlayback::BackToStartPosition()
 {
     int32_t tick = 0;
-    TSongView *tape = TapeView();
+    TSongView *tape = form_.TapeView();
     if (firstBackToStart_) {
         if (tape) {
             const TViewPlayInfo info = tape->PlayInfo();
@@ -448,40 +454,40 @@ int32_t TSongForm::BackToStartPosition()
     return tick;
 }
 
-void TSongForm::SetMetronome(bool on)
+void TSongPlayback::SetMetronome(bool on)
 {
     if (SettingsFile)
         SettingsFile->SetBoolean(sidMetronomeOn, on);
     on ? MetronomeOn() : MetronomeOff();
 }
 
-void TSongForm::SetStepRecording(uint8_t mode)
+void TSongPlayback::SetStepRecording(uint8_t mode)
 {
     if (playing_ && (mode & 1))
         mode = 0;
     stepMode_ = mode;
     MidiSetStepMode(mode);
-    if (mode == 0 && view_)
-        view_->ScoreStepInputEnded();
+    if (mode == 0 && form_.View())
+        form_.View()->ScoreStepInputEnded();
 }
 
-void TSongForm::HandleStepKey(uint32_t packed)
+void TSongPlayback::HandleStepKey(uint32_t packed)
 {
     if (stepMode_ != 0) {
-        switch (host_.RemoteCommand(packed)) {
+        switch (form_.Host().RemoteCommand(packed)) {
         case RemotePlay:
-        case RemoteContinue: host_.PlayBttnClick(); return;
-        case RemoteRecord: host_.RecordBttnClick(); return;
+        case RemoteContinue: form_.Host().PlayBttnClick(); return;
+        case RemoteRecord: form_.Host().RecordBttnClick(); return;
         default: break;
         }
     }
     // Note entry from the keyboard belongs to the editors' step input.
-    if (view_)
-        view_->StepKey(packed, stepMode_);
+    if (form_.View())
+        form_.View()->StepKey(packed, stepMode_);
 }
 
-void TSongForm::FollowTrackChanges()
+void TSongPlayback::FollowTrackChanges()
 {
-    if (playing_ && play_ && TrackConditions(Song()) != play_->Conditions)
+    if (playing_ && play_ && TrackConditions(form_.Song()) != play_->Conditions)
         ScheduleSnapshotUpdate();
 }

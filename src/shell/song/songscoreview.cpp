@@ -107,18 +107,18 @@ public:
     }
     void UpdateEditMenus() override { window_.UpdateEditMenus(); }
     void EnableBeatMenus(bool enable) override { window_.EnableBeatMenus(enable); }
-    void SetStepRecording(int mode) override { window_.SetStepRecording(uint8_t(mode)); }
+    void SetStepRecording(int mode) override { window_.Playback().SetStepRecording(uint8_t(mode)); }
     void UndoLastStep() override { window_.UndoRedo(true); }
     const TInstrLib *AuditionLibrary() const override { return window_.Host().Library(); }
     std::vector<std::string> *LyricsBuffer() override { return window_.Host().LyricsBuffer(); }
     TUndoBasisObject *DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes) override
     {
-        return window_.DoPartNoteEdit(action, song_, apScoreView, track, part, notes, true);
+        return window_.Edits().DoPartNoteEdit(action, song_, apScoreView, track, part, notes, true);
     }
     TUndoBasisObject *ReplacePartNotes(int track, int part, const TScoreNoteList &oldNotes,
                                        const TScoreNoteList &newNotes) override
     {
-        return window_.ReplacePartNotes(apScoreView, song_, track, part, oldNotes, newNotes);
+        return window_.Edits().ReplacePartNotes(apScoreView, song_, track, part, oldNotes, newNotes);
     }
     void BarCommand(int command) override
     {

@@ -182,7 +182,7 @@ public:
         window_.UpdateTrackVolumes(tick);
         window_.ShowTempoAtPosition();
     }
-    void SendLoopStart(int32_t) override { window_.ScheduleSnapshotUpdate(); }
+    void SendLoopStart(int32_t) override { window_.Playback().ScheduleSnapshotUpdate(); }
     void SendTempo(int32_t tempo) override
     {
         if (static_cast<const TSongWindow &>(window_).Playing())
@@ -196,15 +196,15 @@ public:
     void UpdatePrintButton() override { window_.UpdatePrintButton(); }
     void EnableFadeOutMenu(bool enabled) override { window_.Host().EnableCommand("GlobalesFadeOut", enabled); }
     void FocusMainPanel() override { window_.Host().FocusMainPanel(); }
-    void SetStepRecording(int mode) override { window_.SetStepMode(uint8_t(mode)); }
+    void SetStepRecording(int mode) override { window_.Playback().SetStepMode(uint8_t(mode)); }
     void SetTrackInstrument(int track, const TInstrResolution &choice) override
     {
-        window_.SetTrackInstrument(track, InstrumentChoiceOf(choice));
+        window_.Edits().SetTrackInstrument(track, InstrumentChoiceOf(choice));
     }
     void SetTrackController(int track, int controller, int value) override
     {
         TSongEdit edit(song_, 13295);
-        window_.SetTrackVolume(edit, track, controller, value);
+        window_.Edits().SetTrackVolume(edit, track, controller, value);
         edit.Commit();
     }
     std::shared_ptr<TBandServices> BandServices() override { return window_.Host().BandServices(); }

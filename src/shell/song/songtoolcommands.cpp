@@ -59,50 +59,50 @@ bool ShowH()
 
 } // namespace
 
-void TSongForm::RunSongAnalyser()
+void TSongCommands::RunSongAnalyser()
 {
-    TAnalyseSongDlg dialog(this);
+    TAnalyseSongDlg dialog(&form_);
     dialog.move(QCursor::pos());
-    dialog.SetSong(Song());
+    dialog.SetSong(form_.Song());
     const bool ok = dialog.exec() == 1;
     if (!dialog.Analysis())
         return;
-    TSongEdit edit(Song(), txAnalyserUndo);
+    TSongEdit edit(form_.Song(), txAnalyserUndo);
     RecordSongAnalysis(edit, std::move(*dialog.Analysis()), dialog.SetKey());
     if (ok) {
         int arrangement = 0;
-        if (TSongView *view = View(); view && ScoreView())
+        if (TSongView *view = form_.View(); view && form_.ScoreView())
             view->ShownScore(arrangement);
         SwitchChordsOnForFirstStaff(edit, std::max(0, arrangement));
     }
     edit.Commit();
 }
 
-void TSongForm::AddGuitarChords()
+void TSongCommands::AddGuitarChords()
 {
-    if (Song().ChordList.Count() == 0) {
-        ShowMessageBoxById(this, txInfoCaption, txNoChords, 0);
+    if (form_.Song().ChordList.Count() == 0) {
+        ShowMessageBoxById(&form_, txInfoCaption, txNoChords, 0);
         return;
     }
-    TGitiScanDlg dialog(this);
+    TGitiScanDlg dialog(&form_);
     dialog.move(QCursor::pos());
     if (dialog.exec() != 1)
         return;
-    TSongEdit edit(Song(), txGripsUndo);
+    TSongEdit edit(form_.Song(), txGripsUndo);
     std::string file;
     if (!RecordChordGrips(edit, ShowH(), file)) {
-        ShowMessageBox(this, TranslateE(txInfoCaption), ReplaceXxx(TranslateE(txNoGripLibrary), file), 0);
+        ShowMessageBox(&form_, TranslateE(txInfoCaption), ReplaceXxx(TranslateE(txNoGripLibrary), file), 0);
         return;
     }
     // The grips shown: the tape view's current track in its score, else
     // the first staff of the shown score that shows chords without grips.
     int arrangement = -1, track = -1;
-    if (TSongView *view = View()) {
+    if (TSongView *view = form_.View()) {
         TScoreData *score = view->ShownScore(arrangement);
-        if (TapeView()) {
+        if (form_.TapeView()) {
             arrangement = -1;
             track = view->PlayInfo().CurrentTrack;
-            score = Song().GetScoreData(-1);
+            score = form_.Song().GetScoreData(-1);
         }
         const TPrintTrackList *staves =
             score && score->PrintSection ? score->PrintSection->PrintTrackList.get() : nullptr;
@@ -110,27 +110,27 @@ void TSongForm::AddGuitarChords()
             const TPrintTrackObject &staff = *staves->Track(i);
             if (staff.GitCH || (track == -1 ? !staff.Chords : staff.TrackNr != track))
                 continue;
-            edit.Add(DoSetPrintSectionState(Song(), 3, arrangement, i, {}, 3, 0));
+            edit.Add(DoSetPrintSectionState(form_.Song(), 3, arrangement, i, {}, 3, 0));
             break;
         }
     }
     edit.Commit();
 }
 
-void TSongForm::ScanBrindoChords()
+void TSongCommands::ScanBrindoChords()
 {
-    TSongView *view = View();
+    TSongView *view = form_.View();
     if (!view)
         return;
     int arrangement = -1;
     TScoreData *score = nullptr;
-    if (ScoreView()) {
+    if (form_.ScoreView()) {
         score = view->ShownScore(arrangement);
-        if (arrangement < 0 || arrangement >= Song().ArrangeList.Count())
+        if (arrangement < 0 || arrangement >= form_.Song().ArrangeList.Count())
             return;
-    } else if (TapeView() && view->ActivePanel() == apScorePanel) {
+    } else if (form_.TapeView() && view->ActivePanel() == apScorePanel) {
         arrangement = -1;
-        score = Song().GetScoreData(-1);
+        score = form_.Song().GetScoreData(-1);
     } else {
         return;
     }
@@ -139,31 +139,31 @@ void TSongForm::ScanBrindoChords()
         return;
     const TScoreBarRange bars = view->ScoreBars();
     if (bars.First < 0 || bars.FirstStaff < 0 || bars.FirstStaff >= staves->Count()) {
-        ShowMessageBoxById(this, txScanCaption, txNoBarsSelected, 0);
+        ShowMessageBoxById(&form_, txScanCaption, txNoBarsSelected, 0);
         return;
     }
     // Without the map or the chord track the old names would only go: nothing changes.
     const TNotenMapList *maps = NoteMapLibrary.get();
     if (!maps || !maps->FindBrindoMap()) {
-        ShowMessageBoxById(this, txScanCaption, txNoBrindoMap, 0);
+        ShowMessageBoxById(&form_, txScanCaption, txNoBrindoMap, 0);
         return;
     }
-    const int chordTrack = ScanChordTrack(Song());
+    const int chordTrack = ScanChordTrack(form_.Song());
     if (chordTrack == 0) {
-        ShowMessageBoxById(this, txScanCaption, txNoChordTrack, 0);
+        ShowMessageBoxById(&form_, txScanCaption, txNoChordTrack, 0);
         return;
     }
     const int staffTrack = staves->Track(bars.FirstStaff)->TrackNr;
     const int32_t last = std::max(bars.First, bars.Last);
-    TSongEdit edit(Song(), txScanUndo);
-    RemoveLyricsInBars(edit.Record(), Song(), staffTrack, last, bars.First, 1);
-    DoNotesToLyrics(edit.Record(), Song(), arrangement, last, bars.First, chordTrack, staffTrack, maps);
+    TSongEdit edit(form_.Song(), txScanUndo);
+    RemoveLyricsInBars(edit.Record(), form_.Song(), staffTrack, last, bars.First, 1);
+    DoNotesToLyrics(edit.Record(), form_.Song(), arrangement, last, bars.First, chordTrack, staffTrack, maps);
     edit.Commit();
 }
 
-void TSongForm::RunMidiAnalyser()
+void TSongCommands::RunMidiAnalyser()
 {
-    TMIDIAnalyserDlg dialog(this);
-    dialog.SetSong(Song());
+    TMIDIAnalyserDlg dialog(&form_);
+    dialog.SetSong(form_.Song());
     dialog.exec();
 }

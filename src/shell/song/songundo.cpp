@@ -107,7 +107,7 @@ void TSongForm::ApplyArrangementUndo(int32_t tick)
     TSongView *score = ScoreView();
     if (!score)
         return;
-    if (!playing_) {
+    if (!playback_.Playing()) {
         SetStartPosition(tick);
         score->SetSongPosition(tick);
     }

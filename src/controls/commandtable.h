@@ -1,0 +1,53 @@
+#pragma once
+// A window's commands as a table: each command's published name, the id of
+// its text in the language files, its handler and when it may run. Menus and
+// toolbars take their texts and their enabling from it, and a command runs
+// through it, so a command is described in one place.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct TCommand {
+    std::string Id;
+    int32_t TextId = 0;
+    std::function<void()> Run;
+    // Whether the command may run now; empty: whenever its window lets it.
+    std::function<bool()> Enabled;
+};
+
+class TCommandTable {
+public:
+    TCommandTable() = default;
+    explicit TCommandTable(std::vector<TCommand> commands) : commands_(std::move(commands)) {}
+
+    const TCommand *Find(std::string_view id) const
+    {
+        for (const TCommand &command : commands_)
+            if (command.Id == id)
+                return &command;
+        return nullptr;
+    }
+    // In the table and enabled now.
+    bool IsEnabled(std::string_view id) const
+    {
+        const TCommand *command = Find(id);
+        return command && (!command->Enabled || command->Enabled());
+    }
+    // Runs the command when it is enabled; false when the table has no such command.
+    bool Run(std::string_view id) const
+    {
+        const TCommand *command = Find(id);
+        if (!command)
+            return false;
+        if (command->Run && (!command->Enabled || command->Enabled()))
+            command->Run();
+        return true;
+    }
+    const std::vector<TCommand> &Commands() const { return commands_; }
+
+private:
+    std::vector<TCommand> commands_;
+};

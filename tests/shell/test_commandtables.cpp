@@ -1,0 +1,169 @@
+// The command tables of the main window and the song window: every command
+// has a text in both language files and a handler, the menus and the toolbar
+// show the table's texts, and every item they hold runs a command of a table.
+#include "shellfixture.h"
+
+#include "controls/buttons/speedbttn.h"
+#include "foundation/codepage.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "foundation/translate.h"
+#include "shell/song/songcommands.h"
+#include "shell/song/songform.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <set>
+
+namespace {
+
+// The text ids of a language file.
+std::set<int32_t> LanguageIds(const QString &file)
+{
+    std::set<int32_t> ids;
+    QFile source(QStringLiteral(SONAVIA_SHIPPED_DATA "/lang/") + file);
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << file.toStdString();
+    while (!source.atEnd()) {
+        const QByteArray line = source.readLine();
+        const qsizetype tab = line.indexOf('\t');
+        bool number = false;
+        const int id = line.left(tab).toInt(&number);
+        if (tab > 0 && number)
+            ids.insert(id);
+    }
+    return ids;
+}
+
+// The items a menu holds, its submenus' too; separators and submenu titles left out.
+void CollectItems(const QMenu &menu, std::vector<const QAction *> &items)
+{
+    for (const QAction *action : menu.actions()) {
+        if (action->isSeparator())
+            continue;
+        if (action->menu())
+            CollectItems(*action->menu(), items);
+        else
+            items.push_back(action);
+    }
+}
+
+// Items that show data rather than run a fixed command: the recent files,
+// the song's arrangements and the layout presets.
+bool IsDataItem(const QString &name)
+{
+    return name.isEmpty() || name.startsWith(QStringLiteral("ScoreMenuItem")) ||
+           (name.startsWith(QStringLiteral("File")) && name.size() == 5);
+}
+
+void UseLanguage(char letter)
+{
+    SettingsFile->SetString(sidLanguageLetter, std::string(1, letter));
+    LoadLanguage();
+}
+
+QString Plain(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    if (text.endsWith(QStringLiteral("...")))
+        text.chop(3);
+    return text;
+}
+
+} // namespace
+
+TEST_F(ShellTest, EveryCommandOfTheTablesHasATextInBothLanguagesAndAHandler)
+{
+    ASSERT_NE(OpenInWindow("bach_846.mid", "tables.tsn"), nullptr);
+    auto *form = qobject_cast<TSongForm *>(window_->SongWindow());
+    ASSERT_NE(form, nullptr);
+    const std::set<int32_t> english = LanguageIds(QStringLiteral("gb.txt"));
+    const std::set<int32_t> german = LanguageIds(QStringLiteral("d.txt"));
+    for (const TCommandTable *table : {&window_->Commands(), &form->Commands()})
+        for (const TCommand &command : table->Commands()) {
+            EXPECT_TRUE(english.count(command.TextId)) << command.Id << " " << command.TextId;
+            EXPECT_TRUE(german.count(command.TextId)) << command.Id << " " << command.TextId;
+            EXPECT_TRUE(command.Run) << command.Id;
+            EXPECT_EQ(table->Find(command.Id), &command) << command.Id << " is in its table twice";
+        }
+    // The song window's commands are the ones the main window hands on, with the same texts.
+    for (const TCommandText &text : SongWindowCommandTexts()) {
+        const TCommand *own = form->Commands().Find(text.Id);
+        const TCommand *main = window_->Commands().Find(text.Id);
+        ASSERT_TRUE(own && main) << text.Id;
+        EXPECT_EQ(own->TextId, text.TextId) << text.Id;
+        EXPECT_EQ(main->TextId, text.TextId) << text.Id;
+    }
+}
+
+TEST_F(ShellTest, EveryMenuItemAndButtonRunsATableCommandAndShowsItsText)
+{
+    ASSERT_NE(OpenInWindow("bach_846.mid", "items.tsn"), nullptr);
+    for (const char letter : {'d', 'e'}) {
+        UseLanguage(letter);
+        window_->RefreshLanguage();
+        window_->RebuildScoreMenu(window_->SongWindow()->Song());
+        std::vector<const QAction *> items;
+        for (const QAction *title : window_->menuBar()->actions())
+            CollectItems(*title->menu(), items);
+        // The hidden items act through the window itself.
+        for (const QAction *action : window_->actions())
+            if (action->property("hiddenItem").toBool())
+                items.push_back(action);
+        CollectItems(*window_->ScoreMenu(), items);
+        ASSERT_FALSE(items.empty());
+        for (const QAction *item : items) {
+            const QString name = item->objectName();
+            if (IsDataItem(name))
+                continue;
+            const TCommand *command = window_->Commands().Find(FromQString(name));
+            ASSERT_NE(command, nullptr) << FromQString(name) << " is in no table";
+            EXPECT_EQ(Plain(item->text()), Plain(ToQString(TranslateE(command->TextId))))
+                << letter << " " << FromQString(name);
+        }
+        for (const std::string &name : window_->CommandNames())
+            if (TC2_SpeedBttn *button = window_->Button(name)) {
+                const TCommand *command = window_->Commands().Find(name);
+                ASSERT_NE(command, nullptr) << name << " is in no table";
+                EXPECT_EQ(Plain(ToQString(button->Caption())), Plain(ToQString(TranslateE(command->TextId))))
+                    << letter << " " << name;
+            }
+    }
+}
+
+TEST_F(ShellTest, ACommandNotEnabledInItsTableStaysOffAndDoesNotRun)
+{
+    ASSERT_NE(OpenInWindow("bach_846.mid", "enabled.tsn"), nullptr);
+    auto *form = qobject_cast<TSongForm *>(window_->SongWindow());
+    ASSERT_NE(form, nullptr);
+    // The song has no style sections and the tape view shows no score. The
+    // menu item of the find follows the views' own menu updates; the table
+    // keeps it from running.
+    struct TCase {
+        const TCommandTable *Table;
+        const char *Id;
+        bool ItemOff;
+    };
+    const TCase cases[] = {
+        {&form->Commands(), "CASMEditor", true},    {&form->Commands(), "FindInScore", false},
+        {&window_->Commands(), "Harmoniser", true}, {&window_->Commands(), "ArrangesplittenMenu", true},
+    };
+    form->SwitchView(2);
+    window_->SetMainState(1);
+    window_->RebuildScoreMenu(form->Song());
+    for (const TCase &c : cases) {
+        EXPECT_FALSE(c.Table->IsEnabled(c.Id)) << c.Id;
+        QAction *item = window_->Action(c.Id);
+        if (!item)
+            item = window_->ScoreMenu()->findChild<QAction *>(QString::fromLatin1(c.Id));
+        ASSERT_NE(item, nullptr) << c.Id;
+        if (c.ItemOff)
+            EXPECT_FALSE(item->isEnabled()) << c.Id;
+        TBoxAnswers answers({});
+        EXPECT_TRUE(c.Table->Run(c.Id)) << c.Id;
+        EXPECT_TRUE(answers.Shown().empty()) << c.Id;
+    }
+}
