@@ -3,7 +3,6 @@
 #include "document/song.h"
 #include "editing/noteappliers.h"
 #include "editing/scorelayoutoperations.h"
-#include "editing/song/trackranges.h"
 #include "editing/songbars.h"
 #include "foundation/errors.h"
 #include "layout/barranges.h"
@@ -302,26 +301,4 @@ void DoRemoveStaffSpan(TUndoBasisObject &record, TTapeSong &song, int32_t arrang
                        int32_t staffIndex)
 {
     StaffSpan(record, song, arrangement, length, tick, staffIndex, false);
-}
-
-void DoDeleteStaffBars(TUndoBasisObject &record, TTapeSong &song, const std::vector<int32_t> &tracks,
-                       int32_t arrangement, int32_t staffIndex, int32_t length, int32_t tick, int32_t bars)
-{
-    for (int32_t track : tracks)
-        DoDeleteTrackRange(record, song, track, true, true, length, tick, bars);
-    if (staffIndex >= 0 && arrangement >= 0 && length > 0)
-        DoRemoveStaffSpan(record, song, arrangement, length, tick, staffIndex);
-}
-
-bool DoInsertStaffBars(TUndoBasisObject &record, TTapeSong &song, const std::vector<int32_t> &tracks,
-                       int32_t arrangement, int32_t staffIndex, int32_t length, int32_t tick, int32_t bars)
-{
-    const int before = record.Items.Count();
-    for (int32_t track : tracks)
-        DoInsertEmptyBarsInTrack(record, song, track, length, tick, bars);
-    if (record.Items.Count() == before)
-        return false;
-    if (staffIndex >= 0 && arrangement >= 0)
-        DoInsertStaffSpan(record, song, arrangement, length, tick, staffIndex);
-    return true;
 }

@@ -61,13 +61,3 @@ void DoInsertStaffSpan(TUndoBasisObject &record, TTapeSong &song, int32_t arrang
                        int32_t staffIndex);
 void DoRemoveStaffSpan(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, int32_t length, int32_t tick,
                        int32_t staffIndex);
-
-// The bar commands on staves: [tick, tick + length) (bars of them) deleted
-// from, or opened as empty bars in, each of the tracks; with staffIndex >= 0
-// (one staff of the arrangement) that staff's free texts and symbols lose or
-// open the span with it. The insert is false, nothing recorded, when no
-// track took the bars.
-void DoDeleteStaffBars(TUndoBasisObject &record, TTapeSong &song, const std::vector<int32_t> &tracks,
-                       int32_t arrangement, int32_t staffIndex, int32_t length, int32_t tick, int32_t bars);
-bool DoInsertStaffBars(TUndoBasisObject &record, TTapeSong &song, const std::vector<int32_t> &tracks,
-                       int32_t arrangement, int32_t staffIndex, int32_t length, int32_t tick, int32_t bars);

@@ -5,6 +5,7 @@
 #include "editing/noteappliers.h"
 #include "editing/noteoperations.h"
 #include "editing/partoperations.h"
+#include "editing/staffspans.h"
 #include "editing/events/textoperations.h"
 #include "editing/trackoperations.h"
 #include "editing/undorecords.h"
@@ -302,4 +303,26 @@ TPart *PasteClipIntoTrackAtBar(TUndoBasisObject &compound, TTapeSong &song, int3
     PasteEventsLive(song, track, withLyrics, repetitions, start, clip, *part);
     snapshot.Finish(compound);
     return part;
+}
+
+void DoDeleteStaffBars(TUndoBasisObject &record, TTapeSong &song, const std::vector<int32_t> &tracks,
+                       int32_t arrangement, int32_t staffIndex, int32_t length, int32_t tick, int32_t bars)
+{
+    for (int32_t track : tracks)
+        DoDeleteTrackRange(record, song, track, true, true, length, tick, bars);
+    if (staffIndex >= 0 && arrangement >= 0 && length > 0)
+        DoRemoveStaffSpan(record, song, arrangement, length, tick, staffIndex);
+}
+
+bool DoInsertStaffBars(TUndoBasisObject &record, TTapeSong &song, const std::vector<int32_t> &tracks,
+                       int32_t arrangement, int32_t staffIndex, int32_t length, int32_t tick, int32_t bars)
+{
+    const int before = record.Items.Count();
+    for (int32_t track : tracks)
+        DoInsertEmptyBarsInTrack(record, song, track, length, tick, bars);
+    if (record.Items.Count() == before)
+        return false;
+    if (staffIndex >= 0 && arrangement >= 0)
+        DoInsertStaffSpan(record, song, arrangement, length, tick, staffIndex);
+    return true;
 }

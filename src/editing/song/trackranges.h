@@ -8,6 +8,7 @@
 // Ticks are song ticks; bars count from 1 unless said otherwise.
 // GUI thread only.
 #include <cstdint>
+#include <vector>
 
 class TPart;
 class TPartClip;
@@ -60,3 +61,13 @@ void PasteTrackClipAt(TUndoBasisObject &compound, TTapeSong &song, int32_t track
 // part pasted into, or null outside tracks 1 to 64.
 TPart *PasteClipIntoTrackAtBar(TUndoBasisObject &compound, TTapeSong &song, int32_t track, bool withLyrics,
                                const TPartClip &clip, int32_t repetitions, int32_t length, int32_t bar);
+
+// The bar commands on staves: [tick, tick + length) (bars of them) deleted
+// from, or opened as empty bars in, each of the tracks; with staffIndex >= 0
+// (one staff of the arrangement) that staff's free texts and symbols lose or
+// open the span with it. The insert is false, nothing recorded, when no
+// track took the bars.
+void DoDeleteStaffBars(TUndoBasisObject &record, TTapeSong &song, const std::vector<int32_t> &tracks,
+                       int32_t arrangement, int32_t staffIndex, int32_t length, int32_t tick, int32_t bars);
+bool DoInsertStaffBars(TUndoBasisObject &record, TTapeSong &song, const std::vector<int32_t> &tracks,
+                       int32_t arrangement, int32_t staffIndex, int32_t length, int32_t tick, int32_t bars);

@@ -99,6 +99,8 @@ enum : int32_t {
 
 // What a bar step gives the views to rebuild: the time line, parts, lists and the score.
 
+}   // namespace
+
 struct TSongBarRange {
     int32_t StartTick = -1;
     int32_t Length = 0;
@@ -115,6 +117,8 @@ struct TBarSelection {
     int32_t Start = -1, End = -1;
     TScoreBarRange Score;
 };
+
+namespace {
 
 TTapeClip &SongBarsClip()
 {
@@ -364,8 +368,10 @@ void CopySelectedRange(TSongForm &form, const TBarSelection &selection, const TS
     }
 }
 
+}   // namespace
+
 // The band bars the band dialog of a delete or a cut gives, deleted.
-void DeleteBandBars(TSongForm &form)
+void TSongForm::DeleteBandBars(TSongForm &form)
 {
     int32_t first = 0;
     if (const int32_t count = AskBandBars(form, 28, first); count > 0)
@@ -373,7 +379,7 @@ void DeleteBandBars(TSongForm &form)
 }
 
 // The range of the selection deleted, as a delete or the end of a cut.
-void DeleteSelectedRange(TSongForm &form, const TBarSelection &selection, const TSongBarRange &range)
+void TSongForm::DeleteSelectedRange(TSongForm &form, const TBarSelection &selection, const TSongBarRange &range)
 {
     TTapeSong &song = form.Song();
     switch (selection.Kind) {
@@ -396,7 +402,6 @@ void DeleteSelectedRange(TSongForm &form, const TBarSelection &selection, const 
     }
 }
 
-}   // namespace
 
 TScoreEditorBase *TSongForm::NoteClipEditor() const
 {

@@ -25,6 +25,8 @@
 #include <vector>
 
 class QVBoxLayout;
+struct TBarSelection;
+struct TSongBarRange;
 class TCtrlMsg;
 class TNoteMsg;
 class TSongFormHost;
@@ -197,6 +199,8 @@ private:
     void ChangeRangeInPart(bool insert);
     void ChangeTimeSignature();
     void CommitBarStep(TSongEdit &edit);
+    static void DeleteBandBars(TSongForm &form);
+    static void DeleteSelectedRange(TSongForm &form, const TBarSelection &selection, const TSongBarRange &range);
     // The selected staves' bars deleted, and the score clip pasted into them.
     void DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t startTick, int32_t length, int32_t count);
     // The score's insert and delete bar commands follow whether bars are marked.
