@@ -31,7 +31,6 @@
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -350,29 +349,20 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     // Staff lines.
     // Lines closer than a pixel between them would run together: the staff
     // then shows every second (third...) line with its outer ones, as a
-    // small picture of it, the lines always apart. On a surface zoomed
-    // smaller the target's pixels count: each line at least a pixel wide on
-    // whole pixel rows of its own.
-    const double perUnit = canvas.PixelsPerUnit() > 0 ? canvas.PixelsPerUnit() : 1.0;
-    const bool shrunk = perUnit < 1.0;
-    const int32_t lineUnits =
-        shrunk ? std::max(staffLineWidth, int32_t(std::ceil(1.0 / perUnit - 1e-9))) : staffLineWidth;
-    const double lineRows = shrunk ? std::ceil(lineUnits * perUnit - 1e-9) : double(staffLineWidth);
+    // small picture of it, the lines always apart.
     auto lines = [&](int32_t top, int count, double gap, int32_t right) {
-        const double pixels = gap * s * (shrunk ? perUnit : 1.0);
+        const double pixels = gap * s;
         int step = 1;
-        while (step < count - 1 && pixels * step < lineRows + 1)
+        while (step < count - 1 && pixels * step < staffLineWidth + 1)
             ++step;
         for (int i = 0; i < count; ++i) {
             const bool last = i == count - 1;
             // The outer lines always; between them every step-th line that
             // keeps a step from the last one.
-            if (!last && (i % step != 0 || (i > 0 && (count - 1 - i) * pixels < lineRows + 1)))
+            if (!last && (i % step != 0 || (i > 0 && (count - 1 - i) * pixels < staffLineWidth + 1)))
                 continue;
-            const int32_t y =
-                shrunk ? RoundUnits((std::floor(top * perUnit + i * pixels) + lineRows / 2) / perUnit)
-                       : top + RoundUnits(i * pixels);
-            canvas.DrawLineWidth(X, y, right, y, lineColour, lineUnits);
+            const int32_t y = top + RoundUnits(i * pixels);
+            canvas.DrawLineWidth(X, y, right, y, lineColour, staffLineWidth);
         }
     };
     // The second part of a grand staff or of a staff with tablature.
