@@ -59,7 +59,7 @@ bool IsDataItem(const QString &name)
            (name.startsWith(QStringLiteral("File")) && name.size() == 5);
 }
 
-void UseLanguage(char letter)
+void UseTableLanguage(char letter)
 {
     SettingsFile->SetString(sidLanguageLetter, std::string(1, letter));
     LoadLanguage();
@@ -103,7 +103,7 @@ TEST_F(ShellTest, EveryMenuItemAndButtonRunsATableCommandAndShowsItsText)
 {
     ASSERT_NE(OpenInWindow("bach_846.mid", "items.tsn"), nullptr);
     for (const char letter : {'d', 'e'}) {
-        UseLanguage(letter);
+        UseTableLanguage(letter);
         window_->RefreshLanguage();
         window_->RebuildScoreMenu(window_->SongWindow()->Song());
         std::vector<const QAction *> items;
