@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -503,6 +504,9 @@ TEST_F(ShellTest, TheAccordionStaffTakesTheLayoutChosenInTheMapPicker)
 
 TEST_F(SongWizard, ThePreviewDrawsThePageAndTheStavesOfTheEntries)
 {
+    // The recordings hold the style's own palette; tests before may leave another.
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(QApplication::style()->standardPalette());
     ToTracks(3);
     wizard_->PickMap = [](int, int &index, int &lines) {
         index = 0;
@@ -524,6 +528,7 @@ TEST_F(SongWizard, ThePreviewDrawsThePageAndTheStavesOfTheEntries)
     wizard_->Preview->Paint(page);
     EXPECT_TRUE(MatchesGoldenText(staves.Text(), std::string(SONAVIA_TEST_DATA) + "/wizard_staves.txt"));
     EXPECT_TRUE(MatchesGoldenText(page.Text(), std::string(SONAVIA_TEST_DATA) + "/wizard_page.txt"));
+    QApplication::setPalette(before);
     // To look at: SONAVIA_SAVE_GRABS=folder writes the wizard's pages at ratio 1 and 2, light and dark.
     if (SavingGrabs()) {
         RegisterProgramFonts(FromQString(qEnvironmentVariable("SONAVIA_PROGRAM_DIR")) + "/");
