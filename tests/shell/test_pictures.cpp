@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStyleFactory>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -84,7 +85,9 @@ TEST_F(ShellTest, TheMainWindowAsANewUserSeesIt)
     // Start and close stand at the right edge of the shown window.
     EXPECT_EQ(window_->Button("CloseBttn")->geometry().right(), window_->MainPanel()->width() - 2);
     EXPECT_GT(window_->Button("StartBttn")->x(), window_->findChild<QWidget *>("LibraryBttn")->x());
-    const QPalette light = QApplication::palette();
+    // The style's own palette: tests before may leave another.
+    const QPalette before = QApplication::palette();
+    const QPalette light = QApplication::style()->standardPalette();
     QPalette dark = light;
     dark.setColor(QPalette::Window, QColor(45, 45, 48));
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
@@ -127,5 +130,5 @@ TEST_F(ShellTest, TheMainWindowAsANewUserSeesIt)
                         << name.toStdString();
                 }
             }
-    QApplication::setPalette(light);
+    QApplication::setPalette(before);
 }
