@@ -371,31 +371,30 @@ void CopySelectedRange(TSongForm &form, const TBarSelection &selection, const TS
 }   // namespace
 
 // The band bars the band dialog of a delete or a cut gives, deleted.
-void TSongForm::DeleteBandBars(TSongForm &form)
+void TSongForm::DeleteBandBars()
 {
     int32_t first = 0;
-    if (const int32_t count = AskBandBars(form, 28, first); count > 0)
-        form.PushBarStep(DoBandBarsInsertDelete(form.Song(), 2, first, count));
+    if (const int32_t count = AskBandBars(*this, 28, first); count > 0)
+        PushBarStep(DoBandBarsInsertDelete(Song(), 2, first, count));
 }
 
 // The range of the selection deleted, as a delete or the end of a cut.
-void TSongForm::DeleteSelectedRange(TSongForm &form, const TBarSelection &selection, const TSongBarRange &range)
+void TSongForm::DeleteSelectedRange(const TBarSelection &selection, const TSongBarRange &range)
 {
-    TTapeSong &song = form.Song();
+    TTapeSong &song = Song();
     switch (selection.Kind) {
     case brSong:
     case brStaves:
-        form.PushBarStep(DoRemoveBars(song, range.StartBar, range.Count));
+        PushBarStep(DoRemoveBars(song, range.StartBar, range.Count));
         break;
     case brPart: {
         TSongEdit edit(song, txDeleteRange);
         DoDeletePartRange(edit.Record(), song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
-        form.CommitBarStep(edit);
+        CommitBarStep(edit);
         break;
     }
     case brStaff:
-        form.DeleteStaffBars(selection.Score.StaffMode, selection.Score.FirstStaff, range.StartTick, range.Length,
-                             range.Count);
+        DeleteStaffBars(selection.Score.StaffMode, selection.Score.FirstStaff, range.StartTick, range.Length, range.Count);
         break;
     default:
         break;
@@ -507,14 +506,14 @@ void TSongForm::CutBars()
     const TBarSelection selection = CurrentBarSelection(*this);
     if (selection.Kind == brBand) {
         // Band bars cut are deleted; the band clip stays as it is.
-        DeleteBandBars(*this);
+        DeleteBandBars();
         return;
     }
     TSongBarRange range;
     if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcCut, selection.Kind), range))
         return;
     CopySelectedRange(*this, selection, range, bcCut);
-    DeleteSelectedRange(*this, selection, range);
+    DeleteSelectedRange(selection, range);
 }
 
 void TSongForm::DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t startTick, int32_t length, int32_t count)
@@ -709,13 +708,13 @@ void TSongForm::DeleteBars()
 {
     const TBarSelection selection = CurrentBarSelection(*this);
     if (selection.Kind == brBand) {
-        DeleteBandBars(*this);
+        DeleteBandBars();
         return;
     }
     TSongBarRange range;
     if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcDelete, selection.Kind), range))
         return;
-    DeleteSelectedRange(*this, selection, range);
+    DeleteSelectedRange(selection, range);
 }
 
 void TSongForm::InsertEmptyBars()

@@ -199,8 +199,9 @@ private:
     void ChangeRangeInPart(bool insert);
     void ChangeTimeSignature();
     void CommitBarStep(TSongEdit &edit);
-    static void DeleteBandBars(TSongForm &form);
-    static void DeleteSelectedRange(TSongForm &form, const TBarSelection &selection, const TSongBarRange &range);
+    // The band bars the band dialog gives, or the selection's range, deleted.
+    void DeleteBandBars();
+    void DeleteSelectedRange(const TBarSelection &selection, const TSongBarRange &range);
     // The selected staves' bars deleted, and the score clip pasted into them.
     void DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t startTick, int32_t length, int32_t count);
     // The score's insert and delete bar commands follow whether bars are marked.
