@@ -394,7 +394,8 @@ void TSongForm::DeleteSelectedRange(const TBarSelection &selection, const TSongB
         break;
     }
     case brStaff:
-        DeleteStaffBars(selection.Score.StaffMode, selection.Score.FirstStaff, range.StartTick, range.Length, range.Count);
+        DeleteStaffBars(selection.Score.StaffMode, selection.Score.FirstStaff, range.StartTick, range.Length,
+                        range.Count);
         break;
     default:
         break;
