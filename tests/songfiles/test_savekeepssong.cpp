@@ -2,6 +2,7 @@
 // they are in memory stay byte for byte what they were, in every form the
 // program writes, and undo after a save still gives the song back.
 #include "songfiles/fixturesong.h"
+#include "support/golden.h"
 
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
@@ -16,6 +17,7 @@
 #include "song/events/midimsg.h"
 #include "song/events/textcolls.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,62 @@ TEST(SaveKeepsSong, TheWritersStoreTheWorkingScoresTrackSettingsWithoutTakingThe
     EXPECT_EQ(stored.Transpose, 5);
     EXPECT_TRUE(stored.SmallNoten);
     EXPECT_EQ(song->Track(2)->Transpose, 0);
+}
+
+// The bytes of the binary form, as size and digest, for songs with and
+// without arrangements of their own (a save builds the default one on a
+// song without), imported songs among them: the writers keep writing what
+// they wrote when these were recorded.
+TEST(SaveKeepsSong, TheBinaryFormOfEachSongIsTheRecordedOne)
+{
+    struct TCase {
+        const char *Name;
+        std::function<std::unique_ptr<TTapeSong>(const std::string &path)> Song;
+    };
+    const auto imported = [](const char *file) {
+        return [file](const std::string &) {
+            TOpenedFile opened = OpenAnyFile(ScoresData + "/" + file);
+            return std::move(opened.Song);
+        };
+    };
+    const TCase cases[] = {
+        {"fixture", [](const std::string &path) { return BuildFixtureSong(path); }},
+        {"fixture without arrangements",
+         [](const std::string &path) {
+             auto song = BuildFixtureSong(path);
+             song->ArrangeList.ClearItems();
+             return song;
+         }},
+        {"held notes", [](const std::string &path) { return HeldNotesSong(path); }},
+        {"held notes with a working score",
+         [](const std::string &path) {
+             auto song = HeldNotesSong(path);
+             BuildScoreData(*song, true, TSongScoreDefaults{});
+             song->WorkScore->PrintSection->PrintTrackList->FindTrack(2)->Transpose = 3;
+             return song;
+         }},
+        {"empty", [](const std::string &path) { return std::make_unique<TTapeSong>(path); }},
+        {"popsong.kar", imported("popsong.kar")},
+        {"choir_hymn.mid", imported("choir_hymn.mid")},
+        {"drum_groove.mid", imported("drum_groove.mid")},
+    };
+    TTestFolder folder;
+    std::string digests;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = folder.Path("song.tsn");
+        std::unique_ptr<TTapeSong> song = c.Song(path);
+        ASSERT_TRUE(song);
+        song->SongName = "song.tsn";   // the record stores the name, not the folder
+        SaveSongBinary(path, *song);
+        const std::string bytes = FileBytes(path);
+        digests += std::string(c.Name) + ": " + std::to_string(bytes.size()) + " " +
+                   QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+                       .toHex()
+                       .toStdString() +
+                   "\n";
+    }
+    EXPECT_TRUE(MatchesGoldenText(digests, SONAVIA_TEST_DATA "/binary_forms.txt"));
 }
 
 } // namespace
