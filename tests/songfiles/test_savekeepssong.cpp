@@ -193,7 +193,7 @@ TEST(SaveKeepsSong, TheWritersStoreTheWorkingScoresTrackSettingsWithoutTakingThe
     EXPECT_EQ(song->Track(2)->Transpose, 0);
 }
 
-// The bytes of the binary form, as size and digest, for songs with and
+// The bytes of the binary form, as size and digest, and what it lost, for songs with and
 // without arrangements of their own (a save builds the default one on a
 // song without), imported songs among them: the writers keep writing what
 // they wrote when these were recorded.
@@ -238,13 +238,13 @@ TEST(SaveKeepsSong, TheBinaryFormOfEachSongIsTheRecordedOne)
         std::unique_ptr<TTapeSong> song = c.Song(path);
         ASSERT_TRUE(song);
         song->SongName = "song.tsn";   // the record stores the name, not the folder
-        SaveSongBinary(path, *song);
+        const std::string lost = SaveSongBinary(path, *song);
         const std::string bytes = FileBytes(path);
         digests += std::string(c.Name) + ": " + std::to_string(bytes.size()) + " " +
                    QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
                        .toHex()
                        .toStdString() +
-                   "\n";
+                   "\n  " + (lost.empty() ? "nothing lost" : lost) + "\n";
     }
     EXPECT_TRUE(MatchesGoldenText(digests, SONAVIA_TEST_DATA "/binary_forms.txt"));
 }
