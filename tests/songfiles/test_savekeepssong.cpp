@@ -193,10 +193,11 @@ TEST(SaveKeepsSong, TheWritersStoreTheWorkingScoresTrackSettingsWithoutTakingThe
     EXPECT_EQ(song->Track(2)->Transpose, 0);
 }
 
-// The bytes of the binary form, as size and digest, and what it lost, for songs with and
-// without arrangements of their own (a save builds the default one on a
-// song without), imported songs among them: the writers keep writing what
-// they wrote when these were recorded.
+// The bytes of the binary form, as size and digest, and what it lost, for
+// songs with and without arrangements of their own (a save builds the
+// default one on a song without), imported songs among them: the writer
+// keeps writing what it wrote when these were recorded, from the song as it
+// is (const), which stays as it was.
 TEST(SaveKeepsSong, TheBinaryFormOfEachSongIsTheRecordedOne)
 {
     struct TCase {
@@ -238,7 +239,10 @@ TEST(SaveKeepsSong, TheBinaryFormOfEachSongIsTheRecordedOne)
         std::unique_ptr<TTapeSong> song = c.Song(path);
         ASSERT_TRUE(song);
         song->SongName = "song.tsn";   // the record stores the name, not the folder
-        const std::string lost = SaveSongBinary(path, *song);
+        const TTapeSong &written = *song;
+        const std::string before = SongState(written);
+        const std::string lost = SaveSongBinary(path, written);
+        EXPECT_EQ(SongState(written), before);
         const std::string bytes = FileBytes(path);
         digests += std::string(c.Name) + ": " + std::to_string(bytes.size()) + " " +
                    QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
