@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,11 +49,13 @@ int main(int argc, char **argv)
     QDir().mkpath(home.path() + "/run");
     QFile::setPermissions(home.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(home.path() + "/bin");
-    const QString answersNothing = QStandardPaths::findExecutable(QStringLiteral("true"));
-    if (answersNothing.isEmpty() || !QFile::link(answersNothing, home.path() + "/bin/xdg-mime")) {
+    QFile tool(home.path() + "/bin/xdg-mime");
+    if (!tool.open(QIODevice::WriteOnly) || tool.write("#!/bin/sh\n") < 0 ||
+        !tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         std::fprintf(stderr, "windows_tests: cannot make the desktop tool's stand-in\n");
         return 1;
     }
+    tool.close();
     qputenv("PATH", path + "/bin:" + qgetenv("PATH"));
     TSonaviaApplication app(argc, argv);
     TVanto::OfferFirstStartPage = false;
