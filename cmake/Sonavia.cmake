@@ -11,9 +11,39 @@
 # A project header must not use these words as names: it reaches sources
 # that use the keywords.
 
+# The project's sources that hold one of the words at all, found by one grep
+# at configure time: reading each of the two thousand files from CMake took
+# seconds of the configuration, and most hold none.
+find_program(SONAVIA_GREP grep)
+if(SONAVIA_GREP)
+  set(_folders)
+  foreach(_folder src tests tools bench fuzz app)
+    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${_folder})
+      list(APPEND _folders ${_folder})
+    endif()
+  endforeach()
+  execute_process(COMMAND ${SONAVIA_GREP} -rlE "slots|signals|emit|foreach|forever"
+                          --include=*.cpp --include=*.h ${_folders}
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE _word_files RESULT_VARIABLE _grep_result)
+  # 0: files found, 1: none; anything else leaves every file to be read.
+  if(_grep_result EQUAL 0 OR _grep_result EQUAL 1)
+    set(_sonavia_word_scan ON)
+    string(REPLACE "\n" ";" _word_files "${_word_files}")
+    foreach(_file ${_word_files})
+      set("_sonavia_words_in_${PROJECT_SOURCE_DIR}/${_file}" ON)
+    endforeach()
+  endif()
+endif()
+
 # _sonavia_code_lines(out file): the file's lines that hold one of the words,
 # without comments and string literals.
 function(_sonavia_code_lines out file)
+  get_filename_component(file ${file} ABSOLUTE)
+  if(_sonavia_word_scan AND NOT DEFINED "_sonavia_words_in_${file}")
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
   file(STRINGS ${file} lines REGEX "(slots|signals|emit|foreach|forever)")
   set(result)
   foreach(line ${lines})
