@@ -384,6 +384,29 @@ function(_sonavia_automoc target)
     if(lines)
       set_target_properties(${target} PROPERTIES AUTOMOC ON
                             AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/sonavia_moc.sh)
+      # moc's output compiles in one of the target's batches, through a
+      # source that includes it, not as a translation unit of its own that
+      # reads the target's headers once more.
+      get_target_property(unity ${target} UNITY_BUILD)
+      if(unity)
+        get_target_property(binary ${target} BINARY_DIR)
+        set(mocs ${binary}/${target}_autogen/mocs_compilation.cpp)
+        set(wrapper ${binary}/${target}_mocs.cpp)
+        file(CONFIGURE OUTPUT ${wrapper} CONTENT "#include \"${mocs}\"\n")
+        set_source_files_properties(${mocs} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+        # It joins the last batch: where that one is full, each batch
+        # takes one source more rather than a batch of its own.
+        get_target_property(size ${target} UNITY_BUILD_BATCH_SIZE)
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "\\.cpp$")
+        list(LENGTH sources count)
+        math(EXPR rest "${count} % ${size}")
+        if(rest EQUAL 0)
+          math(EXPR size "${size} + 1")
+          set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${size})
+        endif()
+        target_sources(${target} PRIVATE ${wrapper})
+      endif()
       return()
     endif()
   endforeach()
