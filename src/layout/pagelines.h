@@ -91,6 +91,14 @@ public:
     // staff's bar n (its index in the voice lists).
     bool RestOffsetInBar(int restVoice, int otherVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick,
                          size_t n, uint8_t code, int32_t length, int32_t reach) const;
+    // The offset of a rest of a third or fourth voice (0-based restVoice) of
+    // a staff half in the staff's bar n, clear of the other voices' notes
+    // there: between the voices stemmed up and those stemmed down where it
+    // fits, else beyond them on its own stem's side, past the stems of the
+    // notes struck with it. False where a voice before it that shows its
+    // rests rests there with the same value (one rest stands for both).
+    bool InnerRestOffset(int restVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick, size_t n,
+                         uint8_t code, int32_t length, int32_t reach) const;
     // Whether voice list voice (1..8) shows a note, not only rests, in the bar.
     bool VoiceHoldsNotes(int voice, int barIndex) const;
     // The voice value the stems of voice list voice follow in the bar (base
