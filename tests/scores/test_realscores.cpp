@@ -616,9 +616,10 @@ TEST_F(RealScores, ThePreludesClosingPagesAgainstTheirRecordings)
 
 // Dense piano pages: the left hand climbing into the right hand's range
 // under slanted beams of sixteenths, tuplets, octave lines over and under
-// the staves. On each, no element of a staff reaches the ink of the staff
-// under it, in its own system or the next one; and the pages against their
-// recordings.
+// the staves (an 8vb of one system over the next system's 8va, an 8va run
+// on for one chord under the system above). On each, no element of a staff
+// reaches the ink of the staff under it, in its own system or the next one;
+// and the pages against their recordings.
 TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
 {
     const struct {
@@ -629,6 +630,7 @@ TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
         {"serenade_for_the_doll.mid", 7, "serenade_for_the_doll_page7.txt"},
         {"passepied.mid", 5, "passepied_page5.txt"},
         {"passepied.mid", 15, "passepied_page15.txt"},
+        {"passepied.mid", 16, "passepied_page16.txt"},   // an 8vb over the next system's 8va
     };
     std::map<std::string, std::unique_ptr<TRealScore>> files;
     for (const auto &c : cases) {
