@@ -326,7 +326,7 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
     const TScoreBase::TLineCounts counts = engine_->Counts;
     engine_->Builder.SetWorkers(nullptr);
     workers_.reset();
-    engine_ = std::make_unique<TScoreBase>();
+    std::unique_ptr<TScoreBase> before = std::exchange(engine_, std::make_unique<TScoreBase>());
     engine_->Counts = counts;
     engine_->SetObserver(observer_);
     SetLayoutThreads(threads);
@@ -335,6 +335,10 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
     attempt_ = 1;
     sizeSteps_.clear();
     Restart();
+    // The song is as it was: what the bars learnt from its notes holds.
+    if (keepBars)
+        engine_->Builder.TakeSongTablesFrom(before->Builder);
+    before.reset();
     LayOutThroughPage(std::max(1, throughPage));
 }
 
