@@ -667,9 +667,12 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
 {
     const TPrintSectionData *section = e.Score ? e.Score->PrintSection.get() : nullptr;
     const bool page = e.ViewMode == vmPageEditor || e.ViewMode == vmBandSheet;
+    line.TopInk.clear();
+    line.BottomInk.clear();
     for (int m = 0; m < line.StaffCount(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
         staff.InkKnown = false;
+        staff.PaintedDistance = 0;
         staff.TextDrop = 0;
         if (!page || !section || !staff.PrintTrack || !line.Bars || line.Bars->Count() == 0)
             continue;
