@@ -31,6 +31,7 @@
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -278,6 +279,50 @@ void PaintMultiBarRestOf(TWOX_Canvas &canvas, const TBarInfoObject &bar, const T
     DrawCentredMusicNumber(canvas, (left + right) / 2, T - TruncUnits(14 * s), count, s, colour, track.SmallNote);
 }
 
+// A staff's lines on a picture shrunk below a pixel a unit (the page on
+// screen at a zoom step): each line on whole pixel rows of its own with at
+// least a clear row to the next, or, where the lines would stand closer than
+// that and run into one dark bar, the staff as a light band of their mean
+// ink, as a small picture of the page shows it. Rows are filled as boxes so
+// that each lands on the row it is meant for. The lines' centres are top,
+// top + gap... (units); each is width units wide.
+void PaintShrunkStaffLines(TWOX_Canvas &canvas, int32_t left, int32_t right, int32_t top, int count, double gap,
+                           int32_t width, uint32_t colour)
+{
+    const double perUnit = canvas.PixelsPerUnit(), origin = canvas.PixelRowOrigin();
+    const double rowGap = gap * perUnit;
+    const int lineRows = std::max(1, int(std::lround(width * perUnit)));
+    // The first row a line covers, its centre at the unit row's middle.
+    const auto firstRow = [&](int i) {
+        return int(std::lround((top + 0.5 + i * gap) * perUnit + origin - lineRows / 2.0));
+    };
+    const auto unitsOf = [&](int row) { return int32_t(std::lround((row - origin) / perUnit)); };
+    const int32_t oldStyle = canvas.BrushStyle();
+    const uint32_t oldColour = canvas.BrushColor();
+    if (count == 1 || rowGap >= lineRows + 1) {
+        canvas.SetBrush(bsSolid, colour);
+        for (int i = 0; i < count; ++i) {
+            const int row = firstRow(i);
+            canvas.FillRect(TRect{left, unitsOf(row), right, unitsOf(row + lineRows)});
+        }
+    } else {
+        // The lines' share of the staff's height, at least enough to show.
+        const double span = (count - 1) * gap + width;
+        const double ink = std::clamp(count * width / span, 0.3, 0.5);
+        uint32_t band = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double c = (colour >> shift) & 0xFF;
+            band |= uint32_t(std::lround(c * ink + 255 * (1 - ink))) << shift;
+        }
+        // Masked over the picture: bar lines and notes drawn before stay.
+        canvas.SetBrush(bsSolid, band);
+        const int32_t oldRop = canvas.SetROP2(r2MaskPen);
+        canvas.FillRect(TRect{left, unitsOf(firstRow(0)), right, unitsOf(firstRow(count - 1) + lineRows)});
+        canvas.SetROP2(oldRop);
+    }
+    canvas.SetBrush(oldStyle, oldColour);
+}
+
 }  // namespace
 
 void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call)
@@ -349,9 +394,15 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
     // Staff lines.
     // Lines closer than a pixel between them would run together: the staff
     // then shows every second (third...) line with its outer ones, as a
-    // small picture of it, the lines always apart.
+    // small picture of it, the lines always apart. A picture shrunk below a
+    // pixel a unit counts its own pixels.
+    const bool shrunk = canvas.PixelsPerUnit() < 1.0 && canvas.PixelsPerUnit() > 0.0;
     auto lines = [&](int32_t top, int count, double gap, int32_t right) {
         const double pixels = gap * s;
+        if (shrunk) {
+            PaintShrunkStaffLines(canvas, X, right, top, count, pixels, staffLineWidth, lineColour);
+            return;
+        }
         int step = 1;
         while (step < count - 1 && pixels * step < staffLineWidth + 1)
             ++step;

@@ -182,6 +182,9 @@ public:
     virtual int32_t PixelsPerInch();   // the device's horizontal resolution
     // The target's pixels per unit drawn: a zoomed surface's scale.
     virtual double PixelsPerUnit() const { return 1.0; }
+    // The target's pixel row (its top edge as 0) where unit row 0 falls: a
+    // zoomed surface's vertical shift.
+    virtual double PixelRowOrigin() const { return 0.0; }
     virtual int32_t GetFontSize();
     virtual uint32_t GetFontColor();
 

@@ -32,4 +32,5 @@ public:
     // Its pixels are the picture's: what shrinks to less than one is drawn
     // a pixel wide.
     double PixelsPerUnit() const override { return std::abs(Transform().m22()); }
+    double PixelRowOrigin() const override { return Transform().dy(); }
 };
