@@ -66,16 +66,21 @@ TEST(SaveKeepsSong, EverySaveOfEveryImportedSongLeavesTheSongAsItWas)
     const std::vector<std::string> songs = ScoreSongs();
     ASSERT_GE(songs.size(), 5u);
     TTestFolder folder;
-    for (const std::string &name : songs)
+    for (const std::string &name : songs) {
+        // Each save on a song imported afresh; the import gives the same
+        // song each time, so its state is taken once.
+        std::string before;
         for (const TSaveKind &kind : SaveKinds) {
             SCOPED_TRACE(name + ", " + kind.Name);
             TOpenedFile opened = OpenAnyFile(ScoresData + "/" + name);
             ASSERT_TRUE(opened.Song) << opened.Error;
             TTapeSong &song = *opened.Song;
-            const std::string before = SongState(song);
+            if (before.empty())
+                before = SongState(song);
             kind.Save(song, folder.Path("song.tsn"));
             EXPECT_EQ(SongState(song), before);
         }
+    }
 }
 
 // A text of the song's own that reads like one of the control texts the

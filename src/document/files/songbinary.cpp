@@ -191,9 +191,11 @@ void CheckTexts(const TStrCounterColl &texts)
     for (int i = 0; i < texts.Count(); ++i) {
         const TStrCounter &entry = *texts.Entry(i);
         if (!VerseSurvives(entry))
-            throw ERangeError("Die Binärform kann die Strophe " + std::to_string(entry.GetSuffixCode()) +
-                              " des Textes '" + entry.TextBeforeCode() + "' bei Tick " + std::to_string(entry.Tick) +
-                              " nicht speichern; der Song bleibt ungespeichert (Textform wählen).");
+            throw ERangeError(ErrorText(14230,
+                                        "Die Binärform kann die Strophe %1 des Textes '%2' bei Tick %3 nicht "
+                                        "speichern; der Song bleibt ungespeichert (Textform wählen).",
+                                        std::to_string(entry.GetSuffixCode()), CodePageToUtf8(entry.TextBeforeCode()),
+                                        std::to_string(entry.Tick)));
     }
 }
 
@@ -202,9 +204,11 @@ void CheckTexts(const TStrCounterColl &texts)
 void CheckTrack(const TTrackHeader &track)
 {
     if (track.MidiChannel > 15 || track.KeyTyp > 15)
-        throw ERangeError("Spur " + std::to_string(track.TrackNr) + ": MIDI-Kanal " +
-                          std::to_string(track.MidiChannel) + " oder Notensystem " + std::to_string(track.KeyTyp) +
-                          " außerhalb von 0..15; die Binärform kann den Song nicht speichern.");
+        throw ERangeError(ErrorText(14231,
+                                    "Spur %1: MIDI-Kanal %2 oder Notensystem %3 außerhalb von 0..15; die Binärform "
+                                    "kann den Song nicht speichern.",
+                                    std::to_string(track.TrackNr), std::to_string(track.MidiChannel),
+                                    std::to_string(track.KeyTyp)));
 }
 
 // The entries of a list copied in their order.

@@ -354,10 +354,10 @@ std::unique_ptr<TTrackHeader> TTrackHeader::CreateFromReader(ValueReader &reader
         reader.ReadByte();
     t.MidiChannel = reader.ReadByte();
     if (t.MidiChannel > 15)
-        throw ERangeError("MIDI-Kanal außerhalb von 0..15: " + std::to_string(t.MidiChannel));
+        throw ERangeError(ErrorText(14213, "MIDI-Kanal außerhalb von 0..15: %1", std::to_string(t.MidiChannel)));
     t.KeyTyp = level < 2 ? 0 : reader.ReadByte();
     if (t.KeyTyp > 15)
-        throw ERangeError("Notensystem außerhalb von 0..15: " + std::to_string(t.KeyTyp));
+        throw ERangeError(ErrorText(14214, "Notensystem außerhalb von 0..15: %1", std::to_string(t.KeyTyp)));
     t.HdrVolume = uint8_t(CheckedValue(reader.ReadByte(), 0, 127, "HdrVolume"));
     t.CurVolume = t.HdrVolume;
     t.HdrVolumeUsed = true;

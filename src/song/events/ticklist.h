@@ -367,7 +367,7 @@ template <class T>
 void TTickList<T>::WriteHeader(ValueWriter &writer) const
 {
     if (items_.size() > 0xFFFF)
-        throw ERangeError("Zu viele Einträge in einer Liste: " + std::to_string(items_.size()));
+        throw ERangeError(TooManyEntriesText(items_.size()));
     TWoxList::WriteHeaderCount(writer, uint16_t(items_.size()));
     StoredCount = 8;
 }
