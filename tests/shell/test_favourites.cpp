@@ -235,7 +235,7 @@ TEST_F(ShellTest, TheFavouritesTableGivesTheMenuAndAFavouriteOpensWithItsMark)
     // Language changes put no marks of their own into the names; a rebuild
     // replaces the items.
     window_->TranslateMenus();
-    window_->BuildFavouritesMenu();
+    window_->Favourites().BuildMenu();
     EXPECT_EQ(MenuLayout(menu, 3), (std::vector<std::string>{"Other >", "  Song", "Bach >", "  Prelude", "Toccata"}));
 
     TBoxAnswers answers({1, 1, 1});
@@ -248,7 +248,7 @@ TEST_F(ShellTest, TheFavouritesTableGivesTheMenuAndAFavouriteOpensWithItsMark)
     }
     ASSERT_NE(window_->SongWindow(), nullptr);
     TTapeSong &song = window_->SongWindow()->Song();
-    EXPECT_TRUE(window_->FromFavourites(song));
+    EXPECT_TRUE(window_->Favourites().FromFavourites(song));
     EXPECT_EQ(session_->Songs().Count(), 1);
 }
 
@@ -265,18 +265,18 @@ TEST_F(ShellTest, FavouritesAreManagedOnACopyThatOnlyOkTakes)
     // Adding needs a song: the message, and the manager is not asked.
     {
         TBoxAnswers answers({1});
-        window_->EditFavourites(true);
+        window_->Favourites().Edit(true);
         ASSERT_EQ(answers.Shown().size(), 1u);
         EXPECT_NE(answers.Shown()[0].find(TranslateE(12182)), std::string::npos);
     }
     // Cancel: the manager changed its copy; the favourites, menu and file are as they were.
-    window_->EditFavourites(false);
+    window_->Favourites().Edit(false);
     EXPECT_TRUE(session_->FavouritesList()->empty());
     EXPECT_EQ(window_->Menu("FavoritenMenu")->actions().size(), 3);
     EXPECT_EQ(ReadFileBytes(DataFolder + FavouritesFileName), "");
     // OK: taken, shown and written.
     accept = true;
-    window_->EditFavourites(false);
+    window_->Favourites().Edit(false);
     EXPECT_EQ(modes, (std::vector<int>{1, 1}));
     EXPECT_EQ(*session_->FavouritesList(), (TStyleDirList{{"Added", "/s/added.tsn", true, {}}}));
     EXPECT_EQ(MenuLayout(*window_->Menu("FavoritenMenu"), 3), (std::vector<std::string>{"Added"}));

@@ -36,7 +36,7 @@ protected:
         TTapeSong &song = window_->SongWindow()->Song();
         window_->ShowTempo(song.TempoAt(0) + 7, true);
         EXPECT_TRUE(song.Modified);
-        window_->Autosave();
+        window_->Backups().Autosave();
         EXPECT_TRUE(QFileInfo::exists(ToQString(song.WorkFileName)));
         return song;
     }

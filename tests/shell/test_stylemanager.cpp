@@ -196,7 +196,7 @@ protected:
         session_->FavouritesList() = std::make_unique<TStyleDirList>(MakeStyleList(favourites));
         SaveStyleDirList(session_->StyleDirList().get(), DataFolder);
         SaveFavourites(session_->FavouritesList().get(), DataFolder);
-        window_->BuildFavouritesMenu();
+        window_->Favourites().BuildMenu();
     }
     void OpenSong()
     {

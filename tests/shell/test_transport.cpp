@@ -167,7 +167,7 @@ TEST_F(Transport, TheMainTimerFollowsPlayStopAndTheWaitAfterAStop)
 TEST_F(Transport, AChangeIsBackedUpWhenIdleAfterTheDelayNeverDuringPlaybackADragOrADialogAndAStopBacksUpAtOnce)
 {
     StartOnClock();
-    window_->BackupTimer()->stop();
+    window_->Backups().Timer()->stop();
     TTapeSongList &songs = session_->Songs();
     songs.BackupDelayMs = 300;
     TTapeSong &song = ShowBach();
@@ -181,51 +181,51 @@ TEST_F(Transport, AChangeIsBackedUpWhenIdleAfterTheDelayNeverDuringPlaybackADrag
     // Seen, then written once the delay has passed; an unchanged song is not written again.
     window_->ShowTempo(131, true);
     ASSERT_TRUE(song.Modified);
-    window_->BackupWhenIdle();
+    window_->Backups().BackupWhenIdle();
     EXPECT_TRUE(song.Modified) << "not before the delay";
     waitPastDelay();
-    window_->BackupWhenIdle();
+    window_->Backups().BackupWhenIdle();
     EXPECT_FALSE(song.Modified);
     EXPECT_EQ(backedUpTempo(), 131);
     const QDateTime written = QFileInfo(ToQString(work)).lastModified();
     waitPastDelay();
-    window_->BackupWhenIdle();
+    window_->Backups().BackupWhenIdle();
     EXPECT_EQ(QFileInfo(ToQString(work)).lastModified(), written);
 
     // A held mouse button is a drag under way.
     window_->ShowTempo(132, true);
-    window_->BackupWhenIdle();
+    window_->Backups().BackupWhenIdle();
     QWidget *panel = window_->TempoPanel();
     QTest::mousePress(panel, Qt::LeftButton);
     waitPastDelay();
-    window_->BackupWhenIdle();
+    window_->Backups().BackupWhenIdle();
     EXPECT_EQ(backedUpTempo(), 131) << "not in the middle of a drag";
     QTest::mouseRelease(panel, Qt::LeftButton);
-    window_->BackupWhenIdle();
+    window_->Backups().BackupWhenIdle();
     EXPECT_EQ(backedUpTempo(), 132);
 
     // A command's dialog is open: nothing is written until it is closed.
     window_->ShowTempo(134, true);
-    window_->BackupWhenIdle();
+    window_->Backups().BackupWhenIdle();
     waitPastDelay();
     int32_t whileOpen = 0;
     QDialog dialog(window_.get());
     QTimer::singleShot(0, &dialog, [&] {
-        window_->BackupWhenIdle();
+        window_->Backups().BackupWhenIdle();
         whileOpen = backedUpTempo();
         dialog.reject();
     });
     dialog.exec();
     EXPECT_EQ(whileOpen, 132) << "not while a dialog is open";
-    window_->BackupWhenIdle();
+    window_->Backups().BackupWhenIdle();
     EXPECT_EQ(backedUpTempo(), 134);
 
     // Playback: nothing is written while it plays; Stop writes at once.
     window_->ShowTempo(133, true);
-    window_->BackupWhenIdle();
+    window_->Backups().BackupWhenIdle();
     window_->PlayBttnClick();
     waitPastDelay();
-    window_->BackupWhenIdle();
+    window_->Backups().BackupWhenIdle();
     EXPECT_EQ(backedUpTempo(), 134) << "not while playing";
     window_->StopBttnClick();
     EXPECT_FALSE(song.Modified);

@@ -1,6 +1,6 @@
-// The menus the definition files feed: the favourites of Favoriten.ini and
-// the help-line layouts of helplines.ini, the style manager on Styles.ini,
-// and the Extras' file-association and backup dialogs.
+// The menus the definition files feed: the help-line layouts of
+// helplines.ini, the style manager on Styles.ini, and the Extras'
+// file-association and backup dialogs (the favourites: mainfavourites.cpp).
 #include "shell/main/mainwindow.h"
 
 #include "controls/dialogs/messagedlg.h"
@@ -25,97 +25,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-
-namespace {
-
-// The fixed items of the favourites menu: add, manage and the separator.
-constexpr int FixedFavouriteItems = 3;
-
-bool ReadableFavourite(const std::string &name)
-{
-    return !name.starts_with(BadStyleEntryPrefix);
-}
-
-// The full path of the song to add. An imported file's song is named by the
-// file alone; the recent files hold the path it was read from.
-std::string FavouriteSongPath(const std::string &songName)
-{
-    if (songName.find('/') != std::string::npos || !FileHistory)
-        return songName;
-    for (int i = 0; i < FileHistory->Count(); ++i) {
-        const std::string path = FileHistory->FileNameAt(i);
-        if (path.size() > songName.size() && path.ends_with("/" + songName))
-            return path;
-    }
-    return songName;
-}
-
-} // namespace
-
-// ---- Favourites ----
-
-void TVanto::BuildFavouritesMenu()
-{
-    QMenu *menu = menus_.at("FavoritenMenu");
-    const QList<QAction *> items = menu->actions();
-    for (qsizetype i = FixedFavouriteItems; i < items.size(); ++i) {
-        menu->removeAction(items[i]);
-        // A folder's item belongs to its submenu and goes with it.
-        if (QMenu *folder = items[i]->menu())
-            delete folder;
-        else
-            delete items[i];
-    }
-    const TStyleDirList *list = session_.FavouritesList().get();
-    if (!list)
-        return;
-    // The names keep their own accelerator marks; the menu adds none.
-    auto addItem = [this](QMenu &to, const std::string &name, const std::string &path) {
-        auto *action = to.addAction(ToQString(name));
-        action->setProperty("manualAccelerators", true);
-        action->setObjectName(QStringLiteral("Favourite"));
-        connect(action, &QAction::triggered, this, [this, path] { OpenFile(path, true); });
-    };
-    // The last entry comes first.
-    for (auto entry = list->rbegin(); entry != list->rend(); ++entry) {
-        if (!ReadableFavourite(entry->Name))
-            continue;
-        if (entry->IsFile) {
-            addItem(*menu, entry->Name, entry->Path);
-            continue;
-        }
-        auto *folder = new QMenu(ToQString(entry->Name), menu);
-        folder->menuAction()->setProperty("manualAccelerators", true);
-        folder->menuAction()->setObjectName(QStringLiteral("FavouriteFolder"));
-        for (const TStyleFile &file : entry->Files)
-            if (ReadableFavourite(file.Name))
-                addItem(*folder, file.Name, file.FileName);
-        menu->addMenu(folder);
-    }
-}
-
-void TVanto::EditFavourites(bool addSong)
-{
-    TSongWindow *song = songWindow_;
-    if (addSong && !song) {
-        ShowMessageBoxById(this, 12150, 12182, 0);
-        return;
-    }
-    if (!StyleManager)
-        return;
-    std::unique_ptr<TStyleDirList> &favourites = session_.FavouritesList();
-    // The manager works on a copy: Cancel leaves the favourites as they were.
-    TStyleDirList working = favourites ? *favourites : TStyleDirList();
-    if (!StyleManager(addSong ? 2 : 1, working, addSong ? FavouriteSongPath(song->Song().SongName) : std::string()))
-        return;
-    favourites = std::make_unique<TStyleDirList>(std::move(working));
-    BuildFavouritesMenu();
-    try {
-        SaveFavourites(favourites.get(), DataFolder);
-    } catch (const std::exception &error) {
-        ShowMessageBox(this, Translate(1000, "Sonavia"), Utf8ToCodePage(error.what()), 0);
-    }
-}
 
 namespace {
 
@@ -231,8 +140,8 @@ void TVanto::AddDefinitionCommands(std::vector<TCommand> &commands)
         commands.push_back({std::move(id), textId, std::move(run), {}});
     };
     add("HelpLineSubNone", 1212, [this] { HelpLineSubNoneClick(); });
-    add("zudenFavoritenhinzufgen", 1019, [this] { EditFavourites(true); });
-    add("Favoritenverwalten", 1020, [this] { EditFavourites(false); });
+    add("zudenFavoritenhinzufgen", 1019, [this] { favourites_.Edit(true); });
+    add("Favoritenverwalten", 1020, [this] { favourites_.Edit(false); });
     add("StyleVerwaltung", 1028, [this] {
         // The band panels show the new lists at once.
         if (EditStyleDirectory(this, session_.StyleDirList(), StyleManager))

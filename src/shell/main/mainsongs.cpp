@@ -181,7 +181,7 @@ void TVanto::CloseSong(TTapeSong *song)
         return;
     if (TSongWindow *window = SongWindowOf(*song))
         FreeSongWindow(*window);
-    fromFavourites_.erase(song);
+    favourites_.Forget(*song);
     session_.Songs().CloseSong(song);
 }
 
@@ -260,14 +260,14 @@ bool TVanto::MakeRoomForSong()
     };
     int others = 0;
     for (int i = songs.Count() - 1; i >= 0; --i) {
-        if (FromFavourites(*songs.Song(i)))
+        if (favourites_.FromFavourites(*songs.Song(i)))
             closeSong(songs.Song(i));
         else
             ++others;
     }
     if (others > 0 && ShowMessageBoxById(this, 12152, 12171, 4) == 1) {
         for (int i = songs.Count() - 1; i >= 0; --i)
-            if (!FromFavourites(*songs.Song(i)))
+            if (!favourites_.FromFavourites(*songs.Song(i)))
                 closeSong(songs.Song(i));
     }
     RebuildWindowMenu();

@@ -170,7 +170,7 @@ void TVanto::FormCreate()
         QMessageBox::information(this, ToQString(newer.Caption), ToQString(newer.Text), QMessageBox::Ok);
     session_.LoadNotationLibraries();
     BuildHelpLineMenu();
-    BuildFavouritesMenu();
+    favourites_.BuildMenu();
     CreateTransport();
     StartMidi();
 

@@ -10,6 +10,8 @@
 
 #include "controls/commandtable.h"
 #include "dialogs/printing/printerdlg.h"
+#include "shell/main/mainbackups.h"
+#include "shell/main/mainfavourites.h"
 #include "shell/main/maintempo.h"
 #include "shell/main/soundnotice.h"
 #include "shell/song/songformhost.h"
@@ -99,7 +101,8 @@ public:
     // or unreadable file is named in a message. Always rebuilds the window menu.
     bool OpenFile(const std::string &path, bool fromFavourites = false, bool autosaveCopy = false);
     void SongLadenClick();
-    bool FromFavourites(const TTapeSong &song) const { return fromFavourites_.count(&song) > 0; }
+    // The favourites menu and the songs opened from it (mainfavourites.cpp).
+    TMainFavourites &Favourites() { return favourites_; }
 
     // ---- Crash recovery (recovery.cpp) ----
 
@@ -135,14 +138,8 @@ public:
     QTimer *MainTimer() const { return timer_; }
     QTimer *PlayWaitTimer() const { return playWaitTimer_; }
     void PlayWaitTimerTimer();
-    // Backs up every changed song at once (after a stop).
-    void Autosave();
-    // When idle, backs up the songs changed the song list's BackupDelayMs
-    // ago or earlier; the backup timer calls it every BackupTimer interval,
-    // so that a change is in its work file at most the delay and two
-    // intervals after it.
-    void BackupWhenIdle();
-    QTimer *BackupTimer() const { return backupTimer_; }
+    // The backups of changed songs (mainbackups.cpp).
+    TMainBackups &Backups() { return backups_; }
     void SetMetronome(bool on);
     // The position labels for the tick of the song (none: zero).
     void ShowPosition(TTapeSong *song, int32_t tick);
@@ -159,21 +156,13 @@ public:
     // A path handed over by another start of the program.
     void OpenFromInstance(const QString &path);
 
-    // ---- Favourites, help lines, file associations, backup (definitionmenus.cpp) ----
-    // The favourites menu from the session's favourites after its fixed
-    // items, the last entry first; each opens its file as a favourite. An
-    // entry read without "=" is left out.
-    void BuildFavouritesMenu();
+    // ---- Help lines, file associations, backup (definitionmenus.cpp) ----
     // The help-line submenu: a checkable item per layout of the library
     // between "none" and the edit item, checked as UpdateHelpLineChecks says.
     void BuildHelpLineMenu();
     // Checks the layout of the setting; one past the library is reset to
     // none (-1), which is checked then.
     void UpdateHelpLineChecks();
-    // Manages the favourites (addSong: adds the shown song, which needs one)
-    // in the style manager on a copy; OK takes the copy, rebuilds the menu
-    // and writes Favoriten.ini, Cancel changes nothing.
-    void EditFavourites(bool addSong);
     // The style manager in a mode (0 styles, 1 favourites, 2 add the file)
     // on the list; true after OK. Unset: its commands do nothing.
     std::function<bool(int mode, TStyleDirList &list, const std::string &file)> StyleManager;
@@ -241,9 +230,9 @@ private:
     bool AskSaveSong(TTapeSong *song);
     // The work files of the work folder: "Temp", two digits, ".tsn".
     std::vector<std::string> AutosaveFiles() const;
-    // Whether the program is idle: nothing plays, records or waits after a
-    // stop, and no drag, menu or modal window is under way.
-    bool BackupIdle() const;
+    // Whether the window is in the middle of its work: a song switched to,
+    // playing, recording or waiting after a stop.
+    bool TransportBusy() const;
     // false: frees the start form; true: frees the shown song window.
     void CloseSongWindow(bool songWindow);
     void DruckerEinstellungClick();
@@ -341,7 +330,6 @@ private:
     QMenu *windowMenu_ = nullptr;
     bool switching_ = false;
     int32_t playStartTick_ = 0;
-    std::set<const TTapeSong *> fromFavourites_;
     QLabel *tempoPanel_ = nullptr;
     std::map<std::string, QAction *> actions_;
     std::map<std::string, QMenu *> menus_;
@@ -352,11 +340,12 @@ private:
     // Transport.
     QTimer *timer_ = nullptr;
     QTimer *playWaitTimer_ = nullptr;
-    QTimer *backupTimer_ = nullptr;
     bool recordQuestion_ = false;
     TPrintJobSettings printRecord_;
     QMenu *scoreMenu_ = nullptr;
     TCommandTable commands_;
     TMainTempo tempo_{*this};
+    TMainFavourites favourites_{*this};
+    TMainBackups backups_{session_, [this] { return TransportBusy(); }};
     TSoundNotice soundNotice_{*this, session_, [this] { MidiMenuClick("MIDIOut"); }};
 };

@@ -112,12 +112,8 @@ bool TVanto::OpenFile(const std::string &path, bool fromFavourites, bool autosav
     if (opened.Song) {
         if (opened.NewerVersion)
             ShowMessageBox(this, "Info", Translate(1225, "The file comes from a newer version.#Some of its data may be lost."), 0);
-        if (!opened.BandSong) {
-            if (fromFavourites)
-                fromFavourites_.insert(opened.Song);
-            else
-                fromFavourites_.erase(opened.Song);
-        }
+        if (!opened.BandSong)
+            favourites_.MarkOpened(*opened.Song, fromFavourites);
         ShowSong(*opened.Song, songs.IndexOf(opened.Song), opened.BandSong);
     } else {
         ShowOpenFailure(path, opened);

@@ -1,7 +1,7 @@
 // The main window's transport: Play, Stop, Record and Back to start, the
-// main timer whose interval is its state, the wait after a stop, the
-// backup of changed songs while the program is idle, the position labels and
-// the tempo (panel drag and the tempo window).
+// main timer whose interval is its state, the wait after a stop (which the
+// backups wait for), the position labels and the tempo (panel drag and the
+// tempo window).
 #include "shell/main/mainwindow.h"
 
 #include "controls/buttons/speedbttn.h"
@@ -24,13 +24,11 @@
 #include "song/instruments/instrlib.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -39,15 +37,8 @@ constexpr int PrerollInterval = 540;
 constexpr int PlayingInterval = 180;
 constexpr int StoppedInterval = 360;
 constexpr int PlayWaitMs = 500;
-constexpr int BackupCheckMs = 250;
 
 constexpr int32_t sidMetronomeSwitch = 7037;
-int64_t SteadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 void TVanto::CreateTransport()
@@ -62,11 +53,7 @@ void TVanto::CreateTransport()
     playWaitTimer_->setSingleShot(true);
     playWaitTimer_->setInterval(PlayWaitMs);
     connect(playWaitTimer_, &QTimer::timeout, this, [this] { PlayWaitTimerTimer(); });
-    backupTimer_ = new QTimer(this);
-    backupTimer_->setObjectName(QStringLiteral("BackupTimer"));
-    backupTimer_->setInterval(BackupCheckMs);
-    connect(backupTimer_, &QTimer::timeout, this, [this] { BackupWhenIdle(); });
-    backupTimer_->start();
+    backups_.Start(*this);
     tempoPanel_->setCursor(Qt::SizeHorCursor);
     tempoPanel_->installEventFilter(this);
     tempoPanel_->setMouseTracking(true);
@@ -170,7 +157,7 @@ void TVanto::StopBttnClick()
     if (TSongForm *form = Form())
         form->ClearMeters();
     timer_->start(StoppedInterval);
-    Autosave();
+    backups_.Autosave();
 }
 
 void TVanto::BackToStartBttnClick()
@@ -237,30 +224,14 @@ void TVanto::TimerTimer()
     }
 }
 
-void TVanto::Autosave()
-{
-    TTapeSongList &songs = session_.Songs();
-    if (songs.AnyModified())
-        songs.BackupModified();
-}
-
-bool TVanto::BackupIdle() const
+bool TVanto::TransportBusy() const
 {
     if (switching_ || mainState_ == 2 || mainState_ == 3 || playWaitTimer_->isActive())
-        return false;
+        return true;
     if (songWindow_ && songWindow_->Playing())
-        return false;
-    if (const TSongForm *form = Form(); form && form->Playback().Stopping())
-        return false;
-    // A drag, a menu and a command's dialog or question are the middle of a command.
-    return QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activeModalWidget() &&
-           !QApplication::activePopupWidget();
-}
-
-void TVanto::BackupWhenIdle()
-{
-    if (BackupIdle())
-        session_.Songs().BackupDue(SteadyMs());
+        return true;
+    const TSongForm *form = Form();
+    return form && form->Playback().Stopping();
 }
 
 // ---- Position and tempo ----
