@@ -69,7 +69,7 @@ std::unique_ptr<TWoxObject> TWoxList::ListPut(int index, std::unique_ptr<TWoxObj
     return item;
 }
 
-void TWoxList::WriteHeader(ValueWriter &writer)
+void TWoxList::WriteHeader(ValueWriter &writer) const
 {
     // A count the 16-bit header cannot hold would make the file unreadable.
     if (items_.size() > 0xFFFF)

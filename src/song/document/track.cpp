@@ -309,6 +309,11 @@ void ReadTrackList(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, const 
 
 void TTrackHeader::WriteTo(ValueWriter &writer, bool withTag) const
 {
+    WriteTo(writer, *Parts, withTag);
+}
+
+void TTrackHeader::WriteTo(ValueWriter &writer, const TPartList &parts, bool withTag) const
+{
     if (withTag)
         writer.WriteWord(rtTrackHeader);
     WriteFormatString(writer, TrackName, 31);
@@ -318,7 +323,7 @@ void TTrackHeader::WriteTo(ValueWriter &writer, bool withTag) const
     writer.WriteByte(HdrVolume);
     writer.WriteByte(Condition & uint8_t(~NTC_SoloHide));
     WriteVersionedInt(writer, Transpose);
-    Parts->WriteTo(writer);
+    parts.WriteTo(writer);
     InstrDef->WriteTo(writer);
     writer.WriteByte(SplitKey);
     writer.WriteByte(ChordsOn ? 1 : 0);

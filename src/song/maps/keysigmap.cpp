@@ -324,3 +324,10 @@ void TTonartListe::ScaleTicks(double factor)
     for (int i = 0; i < Count(); ++i)
         Entry(i)->Tick = ScaleTick(Entry(i)->Tick, factor);
 }
+
+void TTonartListe::CopyFrom(const TTonartListe &source)
+{
+    ClearItems();
+    for (int i = 0; i < source.Count(); ++i)
+        TWoxList::Add(TTonartObj::CreateCopy(*source.Entry(i)));
+}

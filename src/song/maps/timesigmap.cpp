@@ -643,3 +643,16 @@ void TTaktArtListe::RecalcTicks(int32_t ticksPerQuarter)
         running = int64_t(f->endC) + 1;
     }
 }
+
+void TTaktArtListe::CopyFrom(const TTaktArtListe &source)
+{
+    ClearItems();
+    for (int i = 0; i < source.Count(); ++i)
+        TWoxList::Add(std::make_unique<TTaktArtFeld>(*source.Field(i)));
+    quarter_ = source.quarter_;
+    cursorBar_ = 0;
+    cursorStart_ = 0;
+    cursorTicksPerBar_ = 0;
+    cursorStyle_ = 0;
+    cursorNext_ = -1;
+}
