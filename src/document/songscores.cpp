@@ -2067,7 +2067,7 @@ void ApplyScoreTrackSettings(const TScoreData &workScore, TTrackHeader &track, b
     for (int i = 0; i < list.Count(); ++i) {
         const TPrintTrackObject &p = *list.Track(i);
         if (p.TrackNr < 1 || p.TrackNr > TTapeSong::TrackCount)
-            throw ERangeError("Print track of track " + std::to_string(p.TrackNr) + " outside 1..64");
+            throw ERangeError(ErrorText(14293, "Druckspur der Spur %1 außerhalb von 1..64", std::to_string(p.TrackNr)));
         if (p.TrackNr != track.TrackNr)
             continue;
         track.ShowInMainScore = true;

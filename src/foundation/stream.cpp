@@ -297,7 +297,7 @@ void TFileStream::Seek(int64_t position)
         throw EWriteError(ErrorText(14227, "Datei ist nicht zum Schreiben geöffnet: %1", CodePageToUtf8(path_)));
     FlushOut();
     if (position < 0 || ::lseek(out_, position, SEEK_SET) < 0)
-        throw EWriteError("Positionierung fehlgeschlagen in " + CodePageToUtf8(path_));
+        throw EWriteError(ErrorText(14278, "Positionierung fehlgeschlagen in %1", CodePageToUtf8(path_)));
     written_ = position;
 }
 

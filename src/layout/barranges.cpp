@@ -22,7 +22,7 @@ int32_t CheckedAdd(int32_t a, int64_t b)
 {
     const int64_t sum = int64_t(a) + b;
     if (sum < INT32_MIN || sum > INT32_MAX)
-        throw ERangeError("Taktnummer außerhalb des Bereichs: " + std::to_string(sum));
+        throw ERangeError(ErrorText(14223, "Taktnummer außerhalb des Bereichs: %1", std::to_string(sum)));
     return int32_t(sum);
 }
 
@@ -89,7 +89,7 @@ std::unique_ptr<TFieldCollection> TFieldCollection::CreateFromReader(ValueReader
 {
     const TWoxList header(reader);
     if (header.StoredCount > reader.Remaining())
-        throw EReadError("Zu viele Taktbereiche: " + std::to_string(header.StoredCount));
+        throw EReadError(ErrorText(14263, "Zu viele Taktbereiche: %1", std::to_string(header.StoredCount)));
     auto list = std::make_unique<TFieldCollection>();
     for (int i = 0; i < header.StoredCount; ++i)
         list->Add(TPrintFieldObject::CreateFromReader(reader));

@@ -18,7 +18,7 @@ int32_t RoundSpacing(double v) { return int32_t(std::nearbyint(v)); }
 int32_t FitSpacing(int64_t v)
 {
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        throw ERangeError("Überlauf in der Taktbreite: " + std::to_string(v));
+        throw ERangeError(ErrorText(14264, "Überlauf in der Taktbreite: %1", std::to_string(v)));
     return int32_t(v);
 }
 

@@ -22,7 +22,7 @@ int32_t Trunc(double v) { return int32_t(std::trunc(v)); }
 int32_t Fit32(int64_t v)
 {
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        throw ERangeError("Überlauf in der Taktbreite: " + std::to_string(v));
+        throw ERangeError(ErrorText(14264, "Überlauf in der Taktbreite: %1", std::to_string(v)));
     return int32_t(v);
 }
 
@@ -33,13 +33,13 @@ public:
     int32_t W(int32_t index) const
     {
         if (index < 0 || index >= int32_t(m_.Widths.size()))
-            throw ERangeError("Notenwertklasse außerhalb der Breitentabelle: " + std::to_string(index));
+            throw ERangeError(ErrorText(14265, "Notenwertklasse außerhalb der Breitentabelle: %1", std::to_string(index)));
         return m_.Widths[size_t(index)];
     }
     int32_t L(int32_t index) const
     {
         if (index < 0 || index >= int32_t(m_.Lengths.size()))
-            throw ERangeError("Notenwertklasse außerhalb der Längentabelle: " + std::to_string(index));
+            throw ERangeError(ErrorText(14266, "Notenwertklasse außerhalb der Längentabelle: %1", std::to_string(index)));
         return m_.Lengths[size_t(index)];
     }
     int32_t DotUnit() const { return W(30); }
@@ -63,7 +63,7 @@ void TBarInfoObject::AddSpaceNeed(int32_t tick, int32_t noteClass, int32_t lastT
     if (noteClass == 99)
         noteClass = 8;
     if (noteClass < 0 || noteClass > 30)
-        throw ERangeError("Notenwertklasse außerhalb der Tabelle: " + std::to_string(noteClass));
+        throw ERangeError(ErrorText(14267, "Notenwertklasse außerhalb der Tabelle: %1", std::to_string(noteClass)));
     int32_t ornament = 0, marks = 0;
     switch (signKind) {
     case 0: break;

@@ -720,7 +720,7 @@ std::unique_ptr<TFreeDrawList> TFreeDrawList::CreateFromReader(ValueReader &read
         // The form has no length per object: an unknown kind cannot be skipped.
         std::unique_ptr<TFreeDrawMainObject> object = TFreeDrawMainObject::CreateOfKind(kind);
         if (!object)
-            throw EReadError("Stream-Lesefehler: unbekannte Zeichenobjektart " + std::to_string(kind));
+            throw EReadError(ErrorText(14272, "Stream-Lesefehler: unbekannte Zeichenobjektart %1", std::to_string(kind)));
         object->ReadCommon(reader);
         object->ReadKindData(reader);
         list->Add(std::move(object));

@@ -151,7 +151,11 @@ const std::vector<TPresetKey> &PresetKeys()
         k.push_back({"  Titel.Comment3=", Text(&S::TeR1)});
         k.push_back({"  Titel.Comment4=", Text(&S::TeR2)});
         k.push_back({"  Titel.PageNumber=", Flag(&S::PageNumOn)});
-        k.push_back({"  Titel.PageText=", Text(&S::PageString)});
+        // A word of either language is the program's own: it follows the language.
+        k.push_back({"  Titel.PageText=", [](TLoadTarget &t, std::string &line) {
+                         const std::string word = ValueText(line);
+                         t.S().PageString = IsLanguagePageWord(word) ? PageWord() : word;
+                     }});
         k.push_back({"  Titel.Fooder=", Text(&S::Fooder)});
         for (const TFontKey &f : LeadingFonts)
             AddFontKeys(k, f);

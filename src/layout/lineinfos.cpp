@@ -35,7 +35,7 @@ int ReadCount(ValueReader &reader, const char *what)
 {
     const TWoxList header(reader);
     if (header.StoredCount > reader.Remaining())
-        throw EReadError(std::string("Zu viele Einträge: ") + what + " " + std::to_string(header.StoredCount));
+        throw EReadError(ErrorText(14273, "Zu viele Einträge: %1 %2", what, std::to_string(header.StoredCount)));
     return header.StoredCount;
 }
 
@@ -106,7 +106,7 @@ void TSingleLineInfoObject::SetStaffHeight(int32_t base)
 
 std::unique_ptr<TSingleLineInfoList> TSingleLineInfoList::CreateFromReader(ValueReader &reader)
 {
-    const int count = ReadCount(reader, "Zeilenspuren");
+    const int count = ReadCount(reader, "LineTracks");
     auto list = std::make_unique<TSingleLineInfoList>();
     for (int i = 0; i < count; ++i)
         list->Add(TSingleLineInfoObject::CreateFromReader(reader));
@@ -216,7 +216,7 @@ int32_t TLineInfoObject::TotalOffset() const
         sum += int64_t(s->yFirst) + s->ySec + s->yNext;
     }
     if (sum < INT32_MIN || sum > INT32_MAX)
-        throw ERangeError("Zeilenversatz außerhalb des Bereichs");
+        throw ERangeError(ErrorText(14274, "Zeilenversatz außerhalb des Bereichs", {}));
     return int32_t(sum);
 }
 
@@ -242,7 +242,7 @@ std::unique_ptr<TLineInfoList> TLineInfoList::CreateCopy(const TLineInfoList &so
 
 std::unique_ptr<TLineInfoList> TLineInfoList::CreateFromReader(ValueReader &reader)
 {
-    const int count = ReadCount(reader, "Zeilen");
+    const int count = ReadCount(reader, "Lines");
     auto list = std::make_unique<TLineInfoList>();
     for (int i = 0; i < count; ++i)
         list->Add(TLineInfoObject::CreateFromReader(reader));

@@ -348,8 +348,8 @@ void TPrintSectionData::CheckRanges()
     for (const RealRow &r : {NoteSizeRow, LineWidthRows[0], LineWidthRows[1], LineWidthRows[2], LineWidthRows[3],
                              LineWidthRows[4]})
         if (!(this->*r.Field >= r.Min && this->*r.Field <= r.Max))
-            throw ERangeError("Wert " + RealText(this->*r.Field) + " von " + r.Key + " liegt außerhalb von " +
-                              RealText(r.Min) + ".." + RealText(r.Max));
+            throw ERangeError(ErrorText(14198, "Wert %1 von %2 liegt außerhalb von %3", RealText(this->*r.Field), r.Key,
+                                        RealText(r.Min) + ".." + RealText(r.Max)));
     for (const auto rows : {FontsFirst, FontsLast})
         for (const TSectionFontRow &r : rows)
             CheckedValue(this->*r.High, 0, MaxPageUnits, r.HighKey);
@@ -396,7 +396,8 @@ void TPrintSectionData::ReadSettingLine(const std::string &line)
     if (HasKey(line, "AllaBreve=")) {
         const int32_t v = KeyInt(FromKey(line, "AllaBreve="), "AllaBreve=");
         if (v < 0 || v > 255)
-            throw ERangeError("AllaBreve= außerhalb von 0..255: " + std::to_string(v));
+            throw ERangeError(ErrorText(14198, "Wert %1 von %2 liegt außerhalb von %3", std::to_string(v), "AllaBreve",
+                                        "0..255"));
         AllaBreve = uint8_t(v);
         if (v < 2)
             AllaBreveOn = true;

@@ -81,13 +81,13 @@ void CheckStoredValues(const P &track)
 {
     CheckFields(track, TFields<P>(TrackFields));
     if (track.TrackNr < 1 || track.TrackNr > 64)
-        throw ERangeError("Spurnummer außerhalb von 1..64: " + std::to_string(track.TrackNr));
+        throw ERangeError(TrackNumberRangeText(std::to_string(track.TrackNr)));
     if (track.SecTrackNr > 64)
-        throw ERangeError("Zweite Spurnummer außerhalb von 0..64: " + std::to_string(track.SecTrackNr));
+        throw ERangeError(ErrorText(14268, "Zweite Spurnummer außerhalb von 0..64: %1", std::to_string(track.SecTrackNr)));
     if (track.KeyType > 15)
-        throw ERangeError("Notensystem außerhalb von 0..15: " + std::to_string(track.KeyType));
+        throw ERangeError(ErrorText(14214, "Notensystem außerhalb von 0..15: %1", std::to_string(track.KeyType)));
     if (track.TabArray[0] > 8)
-        throw ERangeError("Saitenzahl außerhalb von 0..8: " + std::to_string(track.TabArray[0]));
+        throw ERangeError(ErrorText(14269, "Saitenzahl außerhalb von 0..8: %1", std::to_string(track.TabArray[0])));
 }
 
 void ReadHead(ValueReader &reader, P &track)
@@ -264,7 +264,7 @@ void TPrintTrackObject::ReadText(const std::vector<std::string> &lines, int &ind
         if (HasKey(line, " TabArray="))
             ReadTabArray(FromKey(line, " TabArray="), " TabArray=", TabArray);
         if (TabArray[0] > 8)
-            throw ERangeError("Saitenzahl außerhalb von 0..8: " + std::to_string(TabArray[0]));
+            throw ERangeError(ErrorText(14269, "Saitenzahl außerhalb von 0..8: %1", std::to_string(TabArray[0])));
     }
     if (index >= n)
         index = n - 1;
@@ -279,7 +279,7 @@ int ReadTrackCount(ValueReader &reader)
 {
     const TWoxList header(reader);
     if (header.StoredCount > reader.Remaining())
-        throw EReadError("Zu viele Druckspuren: " + std::to_string(header.StoredCount));
+        throw EReadError(ErrorText(14270, "Zu viele Druckspuren: %1", std::to_string(header.StoredCount)));
     return header.StoredCount;
 }
 

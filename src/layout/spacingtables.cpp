@@ -94,8 +94,8 @@ void LoadSpacingTable(TConfigFile &settings)
     for (size_t i = 0; i < WidthIds.size(); ++i) {
         const int32_t value = settings.GetInteger(WidthIds[i], SpacingWidthTable[i]);
         if (value < 0 || value > 255)
-            throw ERangeError("Notenabstand " + std::to_string(value) + " (Einstellung " +
-                              std::to_string(WidthIds[i]) + ") liegt außerhalb von 0..255");
+            throw ERangeError(ErrorText(14271, "Notenabstand %1 (Einstellung %2) liegt außerhalb von 0..255",
+                                        std::to_string(value), std::to_string(WidthIds[i])));
         SpacingWidthTable[i] = uint8_t(value);
     }
     const auto fields = ValueFields(SpacingValues);

@@ -16,7 +16,7 @@ uint8_t ChannelStatus(const TTrackHeader &track, uint8_t status)
 {
     const int value = int(status) + track.MidiChannel;
     if (value > 255)
-        throw ERangeError("Status außerhalb eines Bytes: " + std::to_string(value));
+        throw ERangeError(ErrorText(14276, "Status außerhalb eines Bytes: %1", std::to_string(value)));
     return uint8_t(value);
 }
 

@@ -37,7 +37,7 @@ int NaturalPitch(int step)
 std::pair<int, int> HintRows(int hint)
 {
     if (hint < 0 || hint > HarmonicaTrebleRows)
-        throw ERangeError("Reihenhinweis außerhalb 0..5: " + std::to_string(hint));
+        throw ERangeError(ErrorText(14255, "Reihenhinweis außerhalb 0..5: %1", std::to_string(hint)));
     if (hint <= 2)
         return {1, 2};
     if (hint <= 4)
@@ -61,7 +61,7 @@ int PairedRow(int row)
 uint8_t TabPosition(int row, int button)
 {
     if (row < 1 || row > HarmonicaTrebleRows || button < 1 || button > HarmonicaTrebleButtons)
-        throw ERangeError("Knopf " + std::to_string(row) + "/" + std::to_string(button) + " gibt es nicht");
+        throw ERangeError(ErrorText(14256, "Knopf %1/%2 gibt es nicht", std::to_string(row), std::to_string(button)));
     return TabPositionTable[row - 1][button - 1];
 }
 

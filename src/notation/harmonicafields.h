@@ -33,22 +33,22 @@ inline int32_t NumberField(std::string &text)
     if (field.empty())
         return 0;
     if (field.size() > 9)
-        throw ERangeError("Zahl zu groß: " + field);
+        throw ERangeError(ErrorText(14253, "Zahl zu groß: %1", field));
     return std::stoi(field);
 }
 
 inline uint8_t ByteValue(int32_t value, const char *what)
 {
     if (value < 0 || value > 255)
-        throw ERangeError(std::string(what) + " außerhalb 0..255: " + std::to_string(value));
+        throw ERangeError(ErrorText(14254, "%1 außerhalb %2: %3", what, "0..255", std::to_string(value)));
     return uint8_t(value);
 }
 
 inline int32_t CheckedCount(int32_t value, int32_t maximum, const char *what)
 {
     if (value < 0 || value > maximum)
-        throw ERangeError(std::string(what) + " außerhalb 0.." + std::to_string(maximum) + ": " +
-                          std::to_string(value));
+        throw ERangeError(
+            ErrorText(14254, "%1 außerhalb %2: %3", what, "0.." + std::to_string(maximum), std::to_string(value)));
     return value;
 }
 

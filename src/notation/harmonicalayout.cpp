@@ -46,14 +46,14 @@ THarmonicaLayout::THarmonicaLayout(TZeroed)
 size_t THarmonicaLayout::Treble(int row)
 {
     if (row < 1 || row > HarmonicaTrebleRows)
-        throw ERangeError("Diskantreihe außerhalb 1..5: " + std::to_string(row));
+        throw ERangeError(ErrorText(14257, "Diskantreihe außerhalb 1..5: %1", std::to_string(row)));
     return size_t(row - 1);
 }
 
 size_t THarmonicaLayout::Button(int button)
 {
     if (button < 1 || button > HarmonicaTrebleButtons)
-        throw ERangeError("Knopf außerhalb 1..16: " + std::to_string(button));
+        throw ERangeError(ErrorText(14258, "Knopf außerhalb 1..16: %1", std::to_string(button)));
     return size_t(button - 1);
 }
 
@@ -128,7 +128,7 @@ void THarmonicaLayout::Reset()
 void THarmonicaLayout::UpdateKeyTable()
 {
     if (Velocitybase < 9)
-        throw ERangeError("Velocitybase unter 9: " + std::to_string(Velocitybase));
+        throw ERangeError(ErrorText(14259, "Velocitybase unter 9: %1", std::to_string(Velocitybase)));
     const uint8_t v = Velocitybase;
     for (int i = 0; i < 10; ++i)
         KeyTable[size_t(i)] = uint8_t(v - i);

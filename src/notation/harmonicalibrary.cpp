@@ -47,7 +47,7 @@ THarmonicaLayout *THarmonicaLibrary::GetLayout(int index) const
     if (index == -1 || index >= Count())
         return nullptr;
     if (index < 0)
-        throw ERangeError("Listenindex außerhalb des gültigen Bereichs (" + std::to_string(index) + ")");
+        throw ERangeError(ListIndexText(index));
     return ItemAs<THarmonicaLayout>(index);
 }
 

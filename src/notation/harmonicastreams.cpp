@@ -15,8 +15,8 @@ std::unique_ptr<THarmonicaLayout> THarmonicaLayout::CreateFromReader(ValueReader
     std::unique_ptr<THarmonicaLayout> h(new THarmonicaLayout(TZeroed{}));
     auto readInt = [&reader] { return ReadVersionedInt(reader, reader.Format().IntWidth >= 4 ? 3 : 2); };
     ReadFields(reader, *h, LayoutRun(0, BassRowsField));
-    const int rows = CheckedCount(readInt(), HarmonicaTrebleRows, "Diskantreihen");
-    const int buttons = CheckedCount(readInt(), HarmonicaTrebleButtons, "Diskantknöpfe");
+    const int rows = CheckedCount(readInt(), HarmonicaTrebleRows, "nDiskantRow");
+    const int buttons = CheckedCount(readInt(), HarmonicaTrebleButtons, "nDiskant");
     for (int32_t &v : h->RowLast)
         v = readInt();
     for (int32_t &v : h->RowOffset)
@@ -26,8 +26,8 @@ std::unique_ptr<THarmonicaLayout> THarmonicaLayout::CreateFromReader(ValueReader
             for (int b = 0; b < buttons; ++b)
                 (*table)[size_t(r)][size_t(b)] = readInt();
     ReadFields(reader, *h, LayoutRun(BassRowsField, BassDeltaField));
-    const int bassRows = CheckedCount(readInt(), HarmonicaBassRows, "Bassreihen");
-    const int bassButtons = CheckedCount(readInt(), HarmonicaBassButtons, "Bassknöpfe");
+    const int bassRows = CheckedCount(readInt(), HarmonicaBassRows, "nBassRow");
+    const int bassButtons = CheckedCount(readInt(), HarmonicaBassButtons, "nBass");
     for (int32_t &v : h->nBass)
         v = readInt();
     for (int r = 0; r < bassRows; ++r)

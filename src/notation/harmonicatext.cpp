@@ -48,7 +48,7 @@ void THarmonicaLayout::ReadText(const std::vector<std::string> &lines, size_t &i
     auto bassButton = [&](int row, const std::string &line, const char *key, uint8_t flag) {
         int &count = bassButtons[size_t(row)];
         if (count >= HarmonicaBassButtons)
-            throw ERangeError("Mehr als 20 Bassknöpfe in Reihe " + std::to_string(row + 1));
+            throw ERangeError(ErrorText(14260, "Mehr als 20 Bassknöpfe in Reihe %1", std::to_string(row + 1)));
         const size_t b = size_t(count++);
         std::string rest = After(line, key);
         BassFlag[size_t(row)][b] = flag;
@@ -73,12 +73,12 @@ void THarmonicaLayout::ReadText(const std::vector<std::string> &lines, size_t &i
             BassDelta = KeyInt(line, "  BassDelta=");
         if (Has(line, "  Druck=")) {
             if (pushRows >= HarmonicaTrebleRows)
-                throw ERangeError("Mehr als 5 Druck-Reihen");
+                throw ERangeError(ErrorText(14261, "Mehr als 5 Druck-Reihen", {}));
             ReadTrebleLine(After(line, "  Druck="), Druck[size_t(pushRows++)]);
         }
         if (Has(line, "  Zug=")) {
             if (pullRows >= HarmonicaTrebleRows)
-                throw ERangeError("Mehr als 5 Zug-Reihen");
+                throw ERangeError(ErrorText(14262, "Mehr als 5 Zug-Reihen", {}));
             ReadTrebleLine(After(line, "  Zug="), Zug[size_t(pullRows++)]);
         }
         for (int row = 0; row < 2; ++row) {

@@ -1,5 +1,6 @@
 #include "notation/helplines.h"
 
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/textfile.h"
 #include "foundation/textfuncs.h"
@@ -66,7 +67,7 @@ void THelpLine::ReadKeyLine(const std::string &line)
         if (ContainsNoCase(line, "color=")) {
             const auto colour = TextToColor(ValueOf(line));
             if (!colour)
-                throw EConvertError("'" + ValueOf(line) + "' ist keine Farbe");
+                throw EConvertError(ErrorText(14252, "'%1' ist keine Farbe", CodePageToUtf8(ValueOf(line))));
             Color = *colour;
         }
     }

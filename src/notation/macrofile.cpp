@@ -3,6 +3,7 @@
 // blocks "<kind>" ... "<>" with one key per line.
 #include "notation/macro.h"
 
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/textfile.h"
 #include "foundation/textfuncs.h"
@@ -57,11 +58,11 @@ void CheckValue(const std::string &value, TValueKind kind)
 {
     if (kind == TValueKind::Integer) {
         if (value.find_first_of("0123456789") == std::string::npos)
-            throw EConvertError("'" + value + "' ist kein gültiger Integerwert");
+            throw EConvertError(NoIntegerText(CodePageToUtf8(value)));
         ValueIntScaled("=" + value, 1);
     }
     else if (kind == TValueKind::Colour && !TextToColor(value))
-        throw EConvertError("'" + value + "' ist keine Farbe");
+        throw EConvertError(ErrorText(14252, "'%1' ist keine Farbe", CodePageToUtf8(value)));
 }
 
 uint8_t KindOfBlockLine(std::string_view line)

@@ -1,5 +1,6 @@
 #include "notation/midimapini.h"
 
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/textfile.h"
 #include "foundation/textfuncs.h"
@@ -30,7 +31,7 @@ bool ReadKeyLine(const std::string &line, TSectionKeys &keys)
     auto digitAfter = [&line](size_t keyLength) -> int {
         const char c = line.size() > keyLength ? line[keyLength] : '\0';
         if (!std::isdigit(uint8_t(c)))
-            throw EConvertError("'" + std::string(1, c) + "' ist kein gültiger Integerwert");
+            throw EConvertError(NoIntegerText(CodePageToUtf8(std::string(1, c))));
         return c - '0';
     };
     if (StartsWith(line, "type=")) {
@@ -71,7 +72,7 @@ std::string RequiredField(std::string &rest)
 {
     const size_t comma = rest.find(',');
     if (comma == std::string::npos)
-        throw EConvertError("Zeile ohne genügend Kommas");
+        throw EConvertError(ErrorText(14249, "Zeile ohne genügend Kommas", {}));
     std::string field = rest.substr(0, comma);
     rest.erase(0, comma + 1);
     return field;
@@ -81,7 +82,8 @@ int32_t FieldInRange(const std::string &text, int32_t low, int32_t high)
 {
     const int32_t value = StrToInt32(text);
     if (value < low || value > high)
-        throw ERangeError("Wert " + text + " außerhalb von " + std::to_string(low) + ".." + std::to_string(high));
+        throw ERangeError(ErrorText(14250, "Wert %1 außerhalb von %2", CodePageToUtf8(text),
+                                    std::to_string(low) + ".." + std::to_string(high)));
     return value;
 }
 
@@ -90,7 +92,7 @@ std::unique_ptr<TMapValue> ReadRow(const std::string &line, uint8_t kind, std::s
 {
     const size_t equals = line.find('=');
     if (equals == std::string::npos)
-        throw EConvertError("Zeile ohne \"=\"");
+        throw EConvertError(ErrorText(14251, "Zeile ohne \"=\"", {}));
     const int32_t key = FieldInRange(line.substr(0, equals), 0, 127);
     std::string rest = line.substr(equals + 1);
     int32_t mapKey = 0, value = 0, color = 0, nColor = 0xFFFFFF;

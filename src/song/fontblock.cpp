@@ -73,7 +73,7 @@ void ReadFontBlock(const std::vector<std::string> &lines, int &index, std::strin
         if (Has(line, " Adjust=")) {
             int32_t adjust = KeyInt(line, " Adjust=");
             if (adjust < 0 || adjust > 255)
-                throw ERangeError("Adjust value out of range: " + std::to_string(adjust));
+                throw ERangeError(ErrorText(14289, "Ausrichtungswert außerhalb des Bereichs: %1", std::to_string(adjust)));
             font.Adjust = uint8_t(adjust);
         }
     }

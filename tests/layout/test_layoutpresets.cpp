@@ -3,6 +3,7 @@
 #include "foundation/configfile.h"
 #include "foundation/textfile.h"
 #include "layout/layoutpresets.h"
+#include "layout/layoutsettings.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "layout/scorepresets.h"
@@ -62,7 +63,7 @@ TPresetLayout SampleLayout()
     s.TeL1WOXF = true;
     s.TeL2WOXF = true;
     s.PageNumOn = true;
-    s.PageString = "Page";
+    s.PageString = "p.";
     s.Fooder = "Footer";
     s.MT = {"Liberation Serif", 9, 180};
     s.K = {"Liberation Sans", 0, 60};
@@ -191,6 +192,10 @@ TEST_F(LayoutPresets, KeyLinesConvertTheirValues)
         {"  Fonts.GuitarTabStyle=K R", [](const TPresetLayout &l) { return l.Section.TAB.Style == 10; }},
         {"  Page.Orientation=true", [](const TPresetLayout &l) { return l.Page.Portrait; }},
         {"  Page.Orientation=yes", [](const TPresetLayout &l) { return !l.Page.Portrait; }},
+        // A page word of either language is the program's own; a word of the user's stays.
+        {"  Titel.PageText=Page", [](const TPresetLayout &l) { return l.Section.PageString == PageWord(); }},
+        {"  Titel.PageText=Seite", [](const TPresetLayout &l) { return l.Section.PageString == PageWord(); }},
+        {"  Titel.PageText=p.", [](const TPresetLayout &l) { return l.Section.PageString == "p."; }},
     };
     for (const auto &[line, check] : cases) {
         TPresetLayout layout;

@@ -111,12 +111,12 @@ TEST_F(LayoutChange, ThePresetsDifferencesAreListedAndTakenAsOneStep)
     std::vector<std::string> shown;
     EXPECT_TRUE(Change(0, shown, [](TChangeLayoutDlg &) { return 1; }));
     // Cut after twelve characters on both sides, yet listed and taken whole.
-    EXPECT_TRUE(Listed(shown, "Titel.Comment1: A long comme.. -> A long comme..")) << shown.front();
-    EXPECT_TRUE(Listed(shown, "Page.TopBorder: "));
-    EXPECT_TRUE(Listed(shown, "Fonts.Lyrics_4_Font: "));
-    EXPECT_FALSE(Listed(shown, "Page.LeftBorder"));
+    EXPECT_TRUE(Listed(shown, "Comment line left 1: A long comme.. -> A long comme..")) << shown.front();
+    EXPECT_TRUE(Listed(shown, "Top margin: "));
+    EXPECT_TRUE(Listed(shown, "Lyrics line 4, Font: "));
+    EXPECT_FALSE(Listed(shown, "Left margin"));
     // Keys the preset leaves out are no change.
-    EXPECT_FALSE(Listed(shown, "Notation.BarPerLine"));
+    EXPECT_FALSE(Listed(shown, "Bars per line"));
     EXPECT_EQ(score_->PrintSection->TeL1, "A long comment, second");
     EXPECT_EQ(score_->TM, MmTextToUnits("31.5"));
     EXPECT_EQ(Steps(), 1);
@@ -133,7 +133,7 @@ TEST_F(LayoutChange, UncheckedLinesStayAndAFreshLayoutServesEachPreset)
     const int32_t top = score_->TM;
     EXPECT_TRUE(Change(0, shown, [](TChangeLayoutDlg &dialog) {
         for (int i = 0; i < dialog.LayoutDataCheckList->count(); ++i)
-            if (dialog.LayoutDataCheckList->item(i)->text().startsWith(QStringLiteral("Page.TopBorder")))
+            if (dialog.LayoutDataCheckList->item(i)->text().startsWith(QStringLiteral("Top margin")))
                 dialog.LayoutDataCheckList->item(i)->setCheckState(Qt::Unchecked);
         // The second preset chosen first lists its own value alone.
         return 1;
@@ -142,9 +142,9 @@ TEST_F(LayoutChange, UncheckedLinesStayAndAFreshLayoutServesEachPreset)
     EXPECT_EQ(score_->PrintSection->TeL1, "A long comment, second");
     shown.clear();
     EXPECT_TRUE(Change(1, shown, [](TChangeLayoutDlg &) { return 1; }));
-    EXPECT_TRUE(Listed(shown, "Notation.BarPerLine: "));
-    EXPECT_FALSE(Listed(shown, "Titel.Comment1"));
-    EXPECT_FALSE(Listed(shown, "Page.TopBorder"));
+    EXPECT_TRUE(Listed(shown, "Bars per line: "));
+    EXPECT_FALSE(Listed(shown, "Comment line left 1"));
+    EXPECT_FALSE(Listed(shown, "Top margin"));
     EXPECT_EQ(Steps(), 2);
 }
 

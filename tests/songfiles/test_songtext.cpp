@@ -4,10 +4,13 @@
 
 #include "document/files/songfile.h"
 #include "document/song.h"
+#include "foundation/configfile.h"
 #include "foundation/errors.h"
+#include "foundation/globals.h"
 #include "foundation/textfuncs.h"
 #include "foundation/textfile.h"
 #include "foundation/tickresolution.h"
+#include "foundation/translate.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "support/golden.h"
@@ -258,6 +261,57 @@ TEST(SongText, ADamagedMessageLineIsRefusedWithItsFileAndLine)
             EXPECT_NE(std::string(e.what()).find(place), std::string::npos) << e.what();
         }
         EXPECT_FALSE(song);
+    }
+}
+
+// A refused file says why in the language of the program, the place included.
+TEST(SongText, ARefusedFileSaysWhyInTheLanguageOfTheProgram)
+{
+    TTestFolder folder;
+    const std::string path = folder.Path("song.tsn");
+    auto fixture = BuildFixtureSong(path);
+    SaveSongText(path, *fixture, 0);
+    const std::string good = FileBytes(path);
+    const size_t msg = good.find("<Msg=96,144,64,");
+    const size_t end = good.rfind("</WOX Song>");
+    ASSERT_NE(msg, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const int lines = int(std::count(good.begin(), good.end(), '\n'));
+    struct TKeptLanguage {
+        std::unique_ptr<TConfigFile> Saved = std::move(LanguageFile);
+        ~TKeptLanguage() { LanguageFile = std::move(Saved); }
+    } kept;
+    const struct {
+        std::string Damaged;
+        std::string English, German;
+    } rows[] = {
+        {good + "more\n", "Text follows the end of the song (</WOX Song>): \"more\" (file " + path + ", line " +
+                               std::to_string(lines + 1) + ")",
+         "Nach dem Ende des Songs (</WOX Song>) folgt noch Text: \"more\" (Datei " + path + ", Zeile " +
+             std::to_string(lines + 1) + ")"},
+        {good.substr(0, end), "The block <WOX Song> from line 1 is not closed: the file is incomplete",
+         "Der Block <WOX Song> aus Zeile 1 wird nicht geschlossen: die Datei ist unvollst\xC3\xA4ndig"},
+        {good.substr(0, msg) + "<Msg=9x6" + good.substr(msg + 7),
+         "Not a message line (tick, status, data 1, data 2, flags): \"      <Msg=9x6,",
+         "Keine Nachrichtenzeile (Tick, Status, Daten 1, Daten 2, Flags): \"      <Msg=9x6,"},
+    };
+    for (const auto &row : rows) {
+        PutFileBytes(path, row.Damaged);
+        for (const char letter : {'e', 'd'}) {
+            SCOPED_TRACE(std::string(1, letter) + ": " + (letter == 'e' ? row.English : row.German));
+            LanguageFile = std::make_unique<TConfigFile>(
+                std::string(SONAVIA_PROGRAM_DIR) + "/" + LanguageFileOfLetter(letter), LanguageFileVersion);
+            LanguageFile->Load();
+            std::unique_ptr<TTapeSong> song;
+            try {
+                OpenSongFile(path, song, false);
+                ADD_FAILURE() << "read";
+            } catch (const EReadError &e) {
+                EXPECT_NE(std::string(e.what()).find(letter == 'e' ? row.English : row.German), std::string::npos)
+                    << e.what();
+            }
+            EXPECT_FALSE(song);
+        }
     }
 }
 

@@ -2,15 +2,18 @@
 // fonts of 9 and 13 points, and one of 1920 x 1080 at 200 % (a run of its
 // own): the window lies on the screen, its buttons are on it, no control is
 // cut by what holds it and no caption or label is cut without an ellipsis;
-// pages that need more room scroll. No name a reader speaks holds a
+// pages that need more room scroll. No text of the English program is
+// German. No name a reader speaks holds a
 // mnemonic's "&", and the lists of the pickers and editors named below have
 // names. The windows ask only
 // for texts the language file has. Pictures of each at ratio 1 and 2, light
 // and dark, when SONAVIA_SAVE_GRABS names a folder.
+#include "germantexts.h"
 #include "sweepprogram.h"
 #include "windowchecks.h"
 
 #include "sequencer/arrangement/sequenzerform.h"
+#include "shell/main/mainwindow.h"
 #include "shell/song/tapeview.h"
 
 #include <QWidget>
@@ -53,6 +56,9 @@ void SweepFits(int points, const QString &tag, const std::set<std::string> &pass
                                   << ": " << misfit;
             for (const std::string &misread : ReaderTroubles(window, NamesItsLists(entry.Name)))
                 ADD_FAILURE() << entry.Name << " #" << n << " page " << page << ": " << misread;
+            if (points == 9)
+                for (const std::string &german : GermanTexts(window))
+                    ADD_FAILURE() << entry.Name << " #" << n << " page " << page << " shows German: " << german;
             SaveWindowGrabs(window, QStringLiteral("%1-%2-%3-%4")
                                         .arg(QString::fromStdString(entry.Name))
                                         .arg(n)
@@ -79,6 +85,21 @@ TEST_P(WindowsFit, EveryWindowLiesOnTheScreenWithItsControlsWhole)
         GTEST_SKIP() << "the screen of this run is the one at 200 %";
     ASSERT_EQ(QApplication::primaryScreen()->availableGeometry().size(), QSize(1280, 800));
     SweepFits(GetParam(), QStringLiteral("%1pt").arg(GetParam()));
+}
+
+// The main window in each of the song's views: its menus, tool bars and
+// panels speak English.
+TEST(WindowsInEnglish, TheMainWindowShowsNoGerman)
+{
+    if (DoubledScreen())
+        GTEST_SKIP() << "the screen of this run is the one at 200 %";
+    TSweepProgram &program = TSweepProgram::Get();
+    for (int view : {2, 3}) {
+        program.ShowView(view);
+        for (const std::string &german : GermanTexts(program.Window()))
+            ADD_FAILURE() << "view " << view << " shows German: " << german;
+    }
+    program.ShowView(2);
 }
 
 // The run with SONAVIA_SWEEP_RATIO=2: a screen of 1920 x 1080 pixels at

@@ -30,6 +30,150 @@ std::pair<std::string, std::string> KeyAndValue(const std::string &line)
     return {line.substr(start, equals - start), line.substr(equals + 1)};
 }
 
+// Names of a layout preset's keys: the key, its text id, its German text.
+struct TKeyName {
+    const char *Key;
+    int32_t TextId;
+    const char *German;
+};
+constexpr TKeyName KeyNames[] = {
+    {"Page.TopBorder", 1620, "Rand oben"},
+    {"Page.BottomBorder", 1621, "Rand unten"},
+    {"Page.LeftBorder", 1622, "Rand links"},
+    {"Page.RightBorder", 1623, "Rand rechts"},
+    {"Page.Orientation", 1630, "Hochformat"},
+    {"Page.Layout", 1635, "Seiten"},
+    {"Page.Type", 1632, "Papier"},
+    {"Page.Width", 1634, "Breite"},
+    {"Page.Height", 1633, "Höhe"},
+    {"Page.Header", 1624, "Kopf der ersten Seite"},
+    {"Page.NextHeader", 1625, "Kopf der Folgeseiten"},
+    {"Page.Fooder", 1626, "Fuß"},
+    {"Page.TitleDist", 1628, "Abstand zum Titel"},
+    {"Page.CommentDist", 1629, "Abstand zu den Kommentaren"},
+    {"Page.SystemDist", 1643, "Abstand zwischen den Systemen"},
+    {"Titel.Position", 14300, "Titelposition"},
+    {"Titel.Comment1", 14301, "Kommentarzeile links 1"},
+    {"Titel.Comment1WOXStyle", 14302, "Kommentarzeile links 1 in der Notenschrift"},
+    {"Titel.Comment2", 14303, "Kommentarzeile links 2"},
+    {"Titel.Comment2WOXStyle", 14304, "Kommentarzeile links 2 in der Notenschrift"},
+    {"Titel.Comment3", 14305, "Kommentarzeile rechts 1"},
+    {"Titel.Comment4", 14306, "Kommentarzeile rechts 2"},
+    {"Titel.PageNumber", 1653, "Seiten nummerieren"},
+    {"Titel.PageText", 14307, "Wort vor der Seitenzahl"},
+    {"Titel.Fooder", 1652, "Fußzeile"},
+    {"Notation.FillLastLine", 13012, "Letzte Zeile auffüllen"},
+    {"Notation.FreeDivision", 13013, "Freie Aufteilung der Takte auf Zeilen"},
+    {"Notation.BarPerLine", 13014, "Takte pro Zeile"},
+    {"Notation.BarNumberType", 13019, "Taktnummern"},
+    {"Notation.BarNumberFrame", 14308, "Taktnummern im Rahmen"},
+    {"Notation.Skale", 13025, "Notengröße"},
+    {"Notation.Compactness", 13015, "Notendichte"},
+    {"Notation.NoteLength", 13001, "Ideale Notenlänge"},
+    {"Notation.MinNoteLength", 13006, "Kleinste Notenlänge"},
+    {"Notation.Ext.EasyNotesOn", 13029, "Vereinfachte Notation"},
+    {"Notation.Ext.GroupNotesOn", 13030, "Balken"},
+    {"Notation.Ext.BreakInBeamOn", 13031, "Pausen in Balken"},
+    {"Notation.Ext.SplitBreakInTripple", 13032, "Pausen in Triolen teilen"},
+    {"Notation.Ext.DoubleDottedOn", 13033, "Doppelpunktierung erlaubt"},
+    {"Notation.Ext.SwingOn", 13034, "Swing-Notation"},
+    {"Notation.Ext.NoteLine", 13036, "Notenlinien"},
+    {"Notation.Ext.BarLine", 13037, "Taktstriche"},
+    {"Notation.Ext.NeckLine", 13038, "Hälse"},
+    {"Notation.Ext.Stave", 13039, "Balken"},
+    {"Notation.Ext.PressStave", 13040, "Zug-/Druckbalken"},
+    {"Notation.Ext.Note2", 13053, "Gebundene Viertel über die Taktmitte als Halbe"},
+    {"Notation.Ext.NotePunktBeat", 13054, "Viertel an Achtelpaar gebunden als punktierte Viertel und Achtel"},
+    {"Notation.Ext.NotePunktOff", 13055, "Achtelpaar an Viertel gebunden als Achtel und punktierte Viertel"},
+    {"Notation.Ext.NoteMid4", 13056, "Gebundene Achtelpaare über die Mitte als Achtel, Viertel, Achtel"},
+    {"Notation.Ext.NoteMid8", 14309, "Vereinfachte Achtel über die Mitte"},
+    {"Notation.Ext.Group2Beat", 14310, "Balken über zwei Schläge"},
+    {"Notation.Ext.BreakInBeamMid", 13057, "Punktierte Achtel und Sechzehntel mit Sechzehntelpause im Balken"},
+    {"Notation.Ext.BreakInBeamEnd", 13058, "Balken über die Pausen zwischen Sechzehntelpaaren"},
+    {"Notation.Ext.AllaBreve", 14311, "Alla breve"},
+    {"System.ShowNameFirst", 13102, "Titel auf der ersten Seite"},
+    {"System.ShowNameNext", 13103, "Titel auf weiteren Seiten"},
+    {"System.ShowNameAlways", 13104, "Titel in jeder Zeile"},
+    {"System.TopSpacing", 13113, "Über dem System"},
+    {"System.BottomSpacing", 13114, "Unter dem System"},
+    {"System.SplitSpacing", 13115, "Zwischen den beiden Systemen"},
+    {"System.ChordSpacing", 13116, "Akkordsymbole"},
+    {"System.TextSpacing", 13117, "Liedtext"},
+    {"System.DruckBalkenDelta", 13136, "Versatz des Druckbalkens"},
+    {"System.AkkordBassDelta", 13137, "Abstand Akkord/Bass"},
+    {"System.Lines.GroupAllways", 13133, "Klammern immer verbinden"},
+    {"System.Lines.BowEnds", 13109, "Geschweifte Enden"},
+    {"System.Lines.ConnectLineEnds", 13111, "Zeilenenden immer verbinden"},
+    {"System.Lines.OpenLineStart", 13134, "Zeilenanfänge offen lassen"},
+    {"System.ShowKaraoke", 13120, "Liedtext"},
+    {"System.ShowChords", 13121, "Akkordsymbole"},
+    {"System.ShowLyrics", 13122, "Strophen"},
+    {"System.ShowPart", 13123, "Teilbezeichnungen"},
+    {"System.TakePartFromMeta", 14312, "Teilbezeichnungen aus der Datei"},
+    {"System.ShowVolten", 13124, "Volten"},
+    {"System.ShowGuitarChords", 13125, "Gitarrensymbole"},
+};
+constexpr TKeyName FontNames[] = {
+    {"Fonts.Titel", 1552, "Titel"},
+    {"Fonts.Comment", 1556, "Kommentarzeilen"},
+    {"Fonts.Track", 1554, "Spurnamen"},
+    {"Fonts.Chord", 1555, "Akkordsymbole"},
+    {"Fonts.Karaoke", 1557, "Karaoketext"},
+    {"Fonts.Lyrics", 1558, "Liedtext"},
+    {"Fonts.Part", 13123, "Teilbezeichnungen"},
+    {"Fonts.BarNr", 1553, "Taktnummern"},
+    {"Fonts.FreeTrackText", 1559, "Freier Spurtext"},
+    {"Fonts.FreeText", 1560, "Freier Text"},
+    {"Fonts.FingerSet", 14313, "Fingersatz"},
+    {"Fonts.Harmonika", 13138, "Akkordeon"},
+    {"Fonts.MHE", 14314, "MHE-Notation"},
+    {"Fonts.GuitarTab", 14315, "Gitarrentabulatur"},
+};
+constexpr TKeyName FontAspects[] = {
+    {"Font", 1551, "Schrift"},
+    {"Size", 1567, "Größe"},
+    {"Style", 1568, "Stil"},
+    {"isSet", 14316, "verwendet"},
+    {"DistanceFactor", 1606, "Zeilenabstand"},
+};
+constexpr int32_t LyricsLineText = 14317;   // "Textzeile %1"
+
+std::string NameText(const TKeyName &name)
+{
+    return Translate(name.TextId, Utf8ToCodePage(name.German));
+}
+
+// What a user reads for a key of a layout preset: its name in the program's
+// language ("Fonts.Lyrics_3_Size": the font of a lyrics line and what of it);
+// a key not named here as it stands.
+std::string KeyCaption(const std::string &key)
+{
+    for (const TKeyName &name : KeyNames)
+        if (key == name.Key)
+            return NameText(name);
+    for (const TKeyName &aspect : FontAspects) {
+        const std::string suffix = aspect.Key;
+        if (key.size() <= suffix.size() || !key.ends_with(suffix))
+            continue;
+        const std::string font = key.substr(0, key.size() - suffix.size());
+        std::string fontName;
+        for (const TKeyName &name : FontNames)
+            if (font == name.Key)
+                fontName = NameText(name);
+        const std::string lyricsLine = "Fonts.Lyrics_";
+        if (fontName.empty() && font.size() > lyricsLine.size() + 1 && font.starts_with(lyricsLine) &&
+            font.back() == '_') {
+            fontName = Translate(LyricsLineText, Utf8ToCodePage("Textzeile %1"));
+            const size_t at = fontName.find("%1");
+            if (at != std::string::npos)
+                fontName.replace(at, 2, font.substr(lyricsLine.size(), font.size() - lyricsLine.size() - 1));
+        }
+        if (!fontName.empty())
+            return fontName + ", " + NameText(aspect);
+    }
+    return key;
+}
+
 std::string ShownValue(const std::string &value)
 {
     return value.size() > ShownValueLength ? value.substr(0, ShownValueLength) + ".." : value;
@@ -177,7 +321,8 @@ void TChangeLayoutDlg::LayoutComboBoxChange()
         if (key.empty() || (found != now.end() && found->second == value))
             continue;
         const std::string before = found != now.end() ? shown(found->second) : std::string();
-        auto *item = new QListWidgetItem(ToQString(key + ": " + before + " -> " + shown(value)), LayoutDataCheckList);
+        auto *item =
+            new QListWidgetItem(ToQString(KeyCaption(key) + ": " + before + " -> " + shown(value)), LayoutDataCheckList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
         lines_.push_back(line);

@@ -141,7 +141,7 @@ std::string BandSongFileBeside(const std::string &songFile)
 void SaveBandSongFile(const std::string &fileName, const TBandSong &bandSong)
 {
     if (bandSong.BarCount() > 65535)
-        throw ERangeError("Zu viele Bandtakte: " + std::to_string(bandSong.BarCount()));
+        throw ERangeError(ErrorText(14277, "Zu viele Bandtakte: %1", std::to_string(bandSong.BarCount())));
     WriteFileAtomically(fileName, [&](TStream &stream) {
         ValueWriter writer(stream, TFileFormat::Of(int16_t(BandSongHeaderType)));
         TFileHeader header(BandSongFileKind, BandSongHeaderType);

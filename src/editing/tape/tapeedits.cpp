@@ -77,7 +77,7 @@ bool ChangeCtrlValueWithUndo(TUndoBasisObject &compound, TTapeSong &song, int tr
 std::unique_ptr<TUndoBasisObject> ImportTrackWithUndo(TTapeSong &song, int track, const std::string &fileName)
 {
     if (!song.Track(track))
-        throw ERangeError("Spur außerhalb von 1..64: " + std::to_string(track));
+        throw ERangeError(TrackNumberRangeText(std::to_string(track)));
     // The old track leaves the song first and comes back whenever the file
     // cannot be taken.
     std::unique_ptr<TTrackHeader> old = std::move(song.Tracks[size_t(track - 1)]);

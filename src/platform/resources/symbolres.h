@@ -17,7 +17,8 @@ class TWOX_Canvas;
 // A picture or raw resource the library does not hold.
 class EResNotFound : public SonaviaError {
 public:
-    explicit EResNotFound(const std::string &name) : SonaviaError("Ressource " + name + " nicht gefunden") {}
+    explicit EResNotFound(const std::string &name)
+        : SonaviaError(ErrorText(14279, "Ressource %1 nicht gefunden", name)) {}
 };
 
 // Picture names: prefix + symbol number. The device builders give an empty

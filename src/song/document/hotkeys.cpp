@@ -88,8 +88,8 @@ void THotKeys::LoadFromSettings(TConfigFile &store)
             continue;
         const int32_t value = store.GetInteger(def.settingId, def.key);
         if (value < 0 || value > 0xFFFF)
-            throw ERangeError("Hot key " + std::to_string(def.settingId) + ": key code " + std::to_string(value) +
-                              " out of range");
+            throw ERangeError(ErrorText(14291, "Tastenkürzel %1: Tastencode %2 außerhalb des Bereichs",
+                                        std::to_string(def.settingId), std::to_string(value)));
         keys[size_t(i)] = uint16_t(value);
     }
     keys_ = keys;

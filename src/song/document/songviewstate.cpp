@@ -41,7 +41,7 @@ void InitSongViewState(TSongViewState &state, TConfigFile *store)
     state.ModeB = uint8_t(Integer(store, idModeB, 1));
     const int32_t level = Integer(store, idLevelByte, 144);
     if (level < 0 || level > 255)
-        throw ERangeError("Setting 1236 out of range 0..255: " + std::to_string(level));
+        throw ERangeError(ErrorText(14290, "Einstellung %1 außerhalb von 0..255: %2", "1236", std::to_string(level)));
     state.LevelByte = uint8_t(level);
     state.SwitchC = Boolean(store, idSwitchC, true);
     state.SwitchD = Boolean(store, idSwitchD, false);

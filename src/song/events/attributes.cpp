@@ -36,7 +36,7 @@ int32_t CheckedAdd(int32_t a, int32_t b)
 {
     int64_t sum = int64_t(a) + int64_t(b);
     if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max())
-        throw ERangeError("Offset out of range: " + std::to_string(sum));
+        throw ERangeError(ErrorText(14286, "Versatz außerhalb des Bereichs: %1", std::to_string(sum)));
     return int32_t(sum);
 }
 
@@ -521,7 +521,7 @@ void TAttributeList::SetVoice(int32_t p, int32_t v, bool keep)
     bool isGeneral;
     TMainAttribut *found = FindOwn(p, akNoten, isGeneral);
     if (!found && v > 255)
-        throw ERangeError("Voice out of range: " + std::to_string(v));
+        throw ERangeError(ErrorText(14287, "Stimme außerhalb des Bereichs: %1", std::to_string(v)));
     bool created, copied;
     auto *a = OwnForWrite<TNotenAttribut>(p, akNoten, &created, &copied);
     if (created || copied) {

@@ -497,8 +497,10 @@ void TSysexMsg::WriteTo(ValueWriter &writer) const
 {
     int32_t length = std::clamp(Length, 0, Size());
     if (length > 0xFFFF)
-        throw ERangeError("System exclusive message of " + std::to_string(length) +
-                          " bytes exceeds what the file format holds (65535)");
+        throw ERangeError(ErrorText(14283,
+                                    "Systemexklusive Nachricht von %1 Bytes übersteigt, was das Dateiformat fasst "
+                                    "(65535)",
+                                    std::to_string(length)));
     writer.WriteWord(uint16_t(length));
     if (length > 0)
         writer.Write(Data.data(), size_t(length));

@@ -12,7 +12,7 @@ namespace {
 int32_t CheckedTick(int64_t tick)
 {
     if (tick < std::numeric_limits<int32_t>::min() || tick > std::numeric_limits<int32_t>::max())
-        throw ERangeError("Tick out of range: " + std::to_string(tick));
+        throw ERangeError(TickOverflowText(std::to_string(tick)));
     return int32_t(tick);
 }
 
@@ -129,7 +129,7 @@ void TGraficCollection::ScaleTicks(double factor)
         double scaled = std::nearbyint(factor * Entry(i)->Tick);
         if (!(scaled >= double(std::numeric_limits<int32_t>::min()) &&
               scaled <= double(std::numeric_limits<int32_t>::max())))
-            throw ERangeError("Tick out of range after scaling");
+            throw ERangeError(ErrorText(14215, "Tick-Überlauf beim Skalieren von %1", std::to_string(Entry(i)->Tick)));
         Entry(i)->Tick = int32_t(scaled);
     }
 }
@@ -256,7 +256,7 @@ void TGraficCollection::PasteRepeated(int32_t startTick, int32_t period, const T
                                       int32_t count)
 {
     if (count < 1)
-        throw ERangeError("Repeat count out of range: " + std::to_string(count));
+        throw ERangeError(ErrorText(14288, "Wiederholungszahl außerhalb des Bereichs: %1", std::to_string(count)));
     std::vector<const TGraficCharCounter *> entries;
     for (int i = 0; i < source.Count(); ++i)
         entries.push_back(source.Entry(i));

@@ -69,7 +69,7 @@ constexpr GlyphShift GlyphShifts[] = {
 int32_t Trunc(double value)
 {
     if (!(value > double(std::numeric_limits<int32_t>::min()) && value < double(std::numeric_limits<int32_t>::max())))
-        throw ERangeError("Glyph box out of range");
+        throw ERangeError(ErrorText(14284, "Symbolrahmen außerhalb des Bereichs", {}));
     return int32_t(value);
 }
 
@@ -77,7 +77,7 @@ int32_t RoundHalfEven(double value)
 {
     double r = std::nearbyint(value);
     if (!(r >= double(std::numeric_limits<int32_t>::min()) && r <= double(std::numeric_limits<int32_t>::max())))
-        throw ERangeError("Glyph origin out of range");
+        throw ERangeError(ErrorText(14285, "Symbolursprung außerhalb des Bereichs", {}));
     return int32_t(r);
 }
 
@@ -85,7 +85,7 @@ int32_t CheckedAddWide(int32_t a, int64_t b)
 {
     int64_t sum = int64_t(a) + b;
     if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max())
-        throw ERangeError("Value out of range: " + std::to_string(sum));
+        throw ERangeError(OutOfRangeText(std::to_string(sum)));
     return int32_t(sum);
 }
 

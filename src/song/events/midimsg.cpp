@@ -20,7 +20,8 @@ std::unique_ptr<TAttributeList> CopyOf(const TAttributeList *attributes)
 
 [[noreturn]] void RefuseMsgLine(const std::string &line)
 {
-    throw EConvertError("Not a message line (tick, status, data 1, data 2, flags): \"" + line + "\"");
+    throw EConvertError(
+        ErrorText(14280, "Keine Nachrichtenzeile (Tick, Status, Daten 1, Daten 2, Flags): \"%1\"", line));
 }
 
 // A field of the line: a whole number, a minus allowed in front, blanks
@@ -60,7 +61,7 @@ uint8_t MsgByte(std::string_view field, const std::string &line)
 {
     const int32_t value = MsgNumber(field, line);
     if (value < 0 || value > 255)
-        throw ERangeError("Byte out of range in \"" + line + "\"");
+        throw ERangeError(ErrorText(14281, "Byte außerhalb des Bereichs in \"%1\"", line));
     return uint8_t(value);
 }
 
@@ -94,7 +95,7 @@ void ParseMsgLine(const std::string &line, TMidiMsg &msg, int32_t &tick)
     msg.Data2 = MsgByte(fields[3], line);
     const int32_t flags = MsgNumber(fields[4], line);
     if (flags < 0 || flags > 0xFFFF)
-        throw ERangeError("Flag word out of range in \"" + line + "\"");
+        throw ERangeError(ErrorText(14282, "Flag-Wort außerhalb des Bereichs in \"%1\"", line));
     msg.Flags = uint16_t(flags);
 }
 

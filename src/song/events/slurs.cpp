@@ -12,7 +12,7 @@ namespace {
 int32_t CheckedSum(int64_t sum)
 {
     if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max())
-        throw ERangeError("Value out of range: " + std::to_string(sum));
+        throw ERangeError(OutOfRangeText(std::to_string(sum)));
     return int32_t(sum);
 }
 

@@ -1,5 +1,6 @@
 #include "song/instruments/devicenames.h"
 
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/textfuncs.h"
 #include "platform/resources/symbolres.h"
@@ -101,7 +102,8 @@ void AddGMDrumSounds(TInstrFamily &drumSet, const TModuleStrings &strings)
         } catch (const SonaviaError &) {
         }
         if (key < 0 || key > 255)
-            throw ERangeError("General MIDI drum sound " + name + ": key " + value + " out of range");
+            throw ERangeError(ErrorText(14292, "General-MIDI-Schlagzeugklang %1: Taste %2 außerhalb des Bereichs",
+                                        CodePageToUtf8(name), CodePageToUtf8(value)));
         sounds.emplace_back(std::move(name), uint8_t(key));
     }
     for (auto &[name, key] : sounds) {

@@ -51,8 +51,8 @@ constexpr int MaxOwnInstrNameLength = 254;
 
 [[noreturn]] void RefuseOwnStyleValue(const char *field, int64_t value, int64_t lo, int64_t hi)
 {
-    throw ERangeError("Wert " + std::to_string(value) + " von " + field + " liegt außerhalb von " +
-                      std::to_string(lo) + ".." + std::to_string(hi));
+    throw ERangeError(ErrorText(14198, "Wert %1 von %2 liegt außerhalb von %3", std::to_string(value), field,
+                                std::to_string(lo) + ".." + std::to_string(hi)));
 }
 
 // The list header (count, count, 8); a count the bytes left cannot hold is
@@ -65,8 +65,8 @@ int ReadOwnListCount(ValueReader &reader, int64_t minItemBytes, const char *fiel
     try {
         CheckItemCount(reader, count, minItemBytes);
     } catch (const EReadError &e) {
-        throw EReadError(std::string(e.what()) + ": " + std::to_string(count) + " " + field +
-                         " reichen über das Dateiende");
+        throw EReadError(std::string(e.what()) + ": " +
+                         ErrorText(14275, "%1 %2 reichen über das Dateiende", std::to_string(count), field));
     }
     return count;
 }
