@@ -243,7 +243,7 @@ public:
     // them: none near the bar, and one after it only behind an unchanged
     // note-on and past every note sounding on from the bar. A bar whose
     // marks the bar after it cleared is built again.
-    void TakeStaffBarsFrom(TPageLineObject *first, const TLineRecord *record = nullptr,
+    void TakeStaffBarsFrom(TPageLineObject *first, TLineRecord *record = nullptr,
                            const std::vector<TPartChange> *changes = nullptr);
     // While a cache is given (nil: none), a line's first build takes over
     // the staves' bars of the lines the cache holds, wherever those lines
@@ -274,6 +274,11 @@ public:
     }
     // How many staff bars were taken over so far.
     int64_t StaffBarsTakenOver() const { return takenOver_; }
+    // Takes over what another builder of the same song learnt from its notes
+    // (the part indexes, the key counts and estimates, the tracks' onsets
+    // and line groups), for a layout of the unchanged song with other
+    // settings; the other builder forgets them.
+    void TakeSongTablesFrom(TBarBuilder &other);
 
     // While the part indexes are used, each part's notes are indexed once
     // and the bars ask that index instead of searching the part again for
@@ -356,7 +361,7 @@ private:
     // Moves bar `from` of every voice of source into staff as its bar barIndex, with the
     // carries and findings recorded when it was built; false (nothing moved): no whole bar there.
     bool MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source, int from, TPageLineTrackObject &staff,
-                         int m, int barIndex, const TRecordedBar &recorded);
+                         int m, int barIndex, TRecordedBar &recorded);
 
     // Looks up and sets on the calling thread what building staff m of the
     // bar reads or adds to the builder's shared tables (parallel: all of it,
@@ -515,7 +520,7 @@ private:
     TLineRecord own_;                       // the first build's
     TLineRecord *recordInto_ = nullptr;     // nil: not recording
     TPageLineObject *takeFrom_ = nullptr;
-    const TLineRecord *takeRecord_ = nullptr;
+    TLineRecord *takeRecord_ = nullptr;
     const std::vector<TPartChange> *changes_ = nullptr;
     int64_t takenOver_ = 0;
     // The staff of takeFrom_ by print track (-1: none or more than one).

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -118,6 +119,17 @@ void TBarBuilder::UsePartIndexes(bool use)
     inPass_ = use;
     if (!use)
         ForgetPartIndexes();
+}
+
+void TBarBuilder::TakeSongTablesFrom(TBarBuilder &other)
+{
+    if (&other == this)
+        return;
+    indexes_ = std::exchange(other.indexes_, {});
+    partKeys_ = std::exchange(other.partKeys_, {});
+    keyEstimates_ = std::exchange(other.keyEstimates_, {});
+    trackOnsets_ = std::exchange(other.trackOnsets_, {});
+    lineGroups_ = std::exchange(other.lineGroups_, {});
 }
 
 void TBarBuilder::UpdatePartIndex(const TMidiCounterColl *notes, int32_t from, int32_t to)
@@ -565,9 +577,13 @@ TBarBuilder::TLineRecord TBarBuilder::TakeOwnRecord()
 void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
 {
     std::vector<std::vector<TRecordedBar>> &staves = recordInto_->Staves;
-    if (staves.size() <= size_t(m))
+    if (staves.size() <= size_t(m)) {
+        staves.reserve(std::max(size_t(m) + 1, CurrentLine ? size_t(std::max(CurrentLine->StaffCount(), 0)) : 0));
         staves.resize(size_t(m) + 1);
+    }
     auto &bars = staves[size_t(m)];
+    if (bars.capacity() <= size_t(barIndex))
+        bars.reserve(std::max({size_t(barIndex) + 1, 2 * bars.capacity(), LineBarRoom}));
     if (bars.size() <= size_t(barIndex))
         bars.resize(size_t(barIndex) + 1);
     TRecordedBar &bar = bars[size_t(barIndex)];
@@ -590,7 +606,7 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
         bar.CarriedAfter[i] = carried_.find({m, work.Lists[i].List})->second;
 }
 
-void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first, const TLineRecord *record,
+void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first, TLineRecord *record,
                                     const std::vector<TPartChange> *changes)
 {
     takeFrom_ = first;
@@ -630,10 +646,10 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
     };
     if (keepsKeys(from) != keepsKeys(m) || size_t(from) >= takeRecord_->Staves.size())
         return false;
-    const auto &recordedBars = takeRecord_->Staves[size_t(from)];
+    auto &recordedBars = takeRecord_->Staves[size_t(from)];
     if (recordedBars.size() <= size_t(barIndex) || !recordedBars[size_t(barIndex)].Takeable)
         return false;
-    const TRecordedBar &recorded = recordedBars[size_t(barIndex)];
+    TRecordedBar &recorded = recordedBars[size_t(barIndex)];
     if (recorded.CarriedAfter.size() != work.Lists.size())
         return false;
     // A tie mark the bar after it cleared in the first build: that bar is
@@ -672,7 +688,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
 }
 
 bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source, int from,
-                                  TPageLineTrackObject &staff, int m, int barIndex, const TRecordedBar &recorded)
+                                  TPageLineTrackObject &staff, int m, int barIndex, TRecordedBar &recorded)
 {
     for (const TVoiceList &voice : work.Lists) {
         const auto &bars = source.BarNotes(voice.List);
@@ -691,7 +707,8 @@ bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source,
         staff.BarStructs(list).push_back(std::move(source.BarStructs(list)[size_t(from)]));
         carried_.find({m, list})->second = recorded.CarriedAfter[i];
     }
-    work.Space = recorded.Space;
+    // The bar leaves the record with its notes.
+    work.Space.swap(recorded.Space);
     // Recorded again as it was built.
     work.EnteredEmpty = recorded.EnteredEmpty;
     work.EnteredUnknown = recorded.EnteredUnknown;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-void TBarCache::Add(TPageLineObject &line, const TBarBuilder::TLineRecord &record)
+void TBarCache::Add(TPageLineObject &line, TBarBuilder::TLineRecord &record)
 {
     const int lineIndex = int(lines_.size());
     auto &staves = lines_.emplace_back();
@@ -87,10 +87,10 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
     };
     if (keepsKeys(from) != keepsKeys(m))
         return false;
-    const auto &recordedBars = source->Record->Staves[size_t(from)];
+    auto &recordedBars = source->Record->Staves[size_t(from)];
     if (recordedBars.size() <= size_t(j) || !recordedBars[size_t(j)].Takeable)
         return false;
-    const TRecordedBar &recorded = recordedBars[size_t(j)];
+    TRecordedBar &recorded = recordedBars[size_t(j)];
     if (recorded.Pattern || recorded.Part != work.Part || recorded.CarriedAfter.size() != work.Lists.size())
         return false;
     // The bar after it cleared a tie mark in it.

@@ -26,14 +26,14 @@ public:
     // the bar's index on it.
     struct TSource {
         TPageLineObject *Line = nullptr;
-        const TBarBuilder::TLineRecord *Record = nullptr;
+        TBarBuilder::TLineRecord *Record = nullptr;
         int Index = -1;
         int LineIndex = -1;   // into the cache's lines
     };
 
     // Adds a line with the record of its build; lines come in score order,
     // a score bar on several lines is taken from the first.
-    void Add(TPageLineObject &line, const TBarBuilder::TLineRecord &record);
+    void Add(TPageLineObject &line, TBarBuilder::TLineRecord &record);
     // The cached line holding the score bar; nil: none.
     const TSource *Find(int32_t scoreBar) const;
     // The staff position of the print track on a cached line; -1 where it
