@@ -173,9 +173,14 @@ void DrawFlatButton(TWOX_Canvas &canvas, int x, int y, int w, int h, const std::
     if (caption.empty())
         return;
     std::string text = caption;
-    if (canvas.TextWidth(text) > w - 4)
-        while (text.size() > 1 && canvas.TextWidth(text) >= w - 4)
+    if (canvas.TextWidth(text) > w - 4) {
+        // A cut caption ends in an ellipsis where the button has room for one.
+        const std::string ellipsis = Utf8ToCodePage("\xE2\x80\xA6");
+        while (text.size() > 1 && canvas.TextWidth(text + ellipsis) >= w - 4)
             DropLastCharacter(text);
+        if (canvas.TextWidth(text + ellipsis) < w - 4)
+            text += ellipsis;
+    }
     if (const auto amp = text.find('&'); amp != std::string::npos)
         text.erase(amp, 1);
     if (text == "-") {

@@ -2,6 +2,7 @@
 
 #include "foundation/codepage.h"
 #include "foundation/textfuncs.h"
+#include "foundation/translate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -149,4 +150,15 @@ int32_t ValidateIntText(std::string text, int32_t minimum, int32_t maximum, int3
         text.erase(at - 1, 1);
     Beep();
     return StrToInt32(NormalizeIntText(text));
+}
+
+void NameForReaders(QWidget &widget, int32_t textId)
+{
+    QString name = ToQString(TranslateE(textId)).trimmed();
+    name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    name.remove(QLatin1Char('&'));
+    name.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    while (name.endsWith(QLatin1Char(':')) || name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    widget.setAccessibleName(name.trimmed());
 }

@@ -41,6 +41,11 @@ void GrowToShowPane(QWidget &window, class QScrollArea &scroller);
 // its code placed it.
 void KeepDialogsOnScreen(QApplication &application);
 
+// The name a screen reader speaks for the widget (a list, table or tree):
+// the text of the id, as its label shows it, without a mnemonic's "&" and a
+// closing colon.
+void NameForReaders(QWidget &widget, int32_t textId);
+
 // value := NormalizeIntText(text) + offset, raised to minimum; returned when
 // at most maximum. Otherwise one character is removed from the text (a
 // one-character text becomes the maximum; else the character after the caret,

@@ -1,5 +1,6 @@
 #include "settings/arrangepage.h"
 #include "controls/dialogs/messagedlg.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/pickers/prgchgwahldlg.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
@@ -191,7 +192,9 @@ void TScoreOption_Arrange_Frame::InitPage()
 {
     PartiturLabel->setText(OptionText(7922, ":"));
     TrackListBox->setTitle(OptionText(7923));
+    NameForReaders(*ArrangeSpurListe, 7923);
     AllTrackGroupBox->setTitle(OptionText(7924));
+    NameForReaders(*AlleSpurenListe, 7924);
     HideTrackBttn->setToolTip(OptionText(7928));
     InsertTrackBttn->setToolTip(OptionText(7927));
     ExchangeTrackBttn->setToolTip(OptionText(7929));

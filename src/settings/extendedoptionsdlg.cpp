@@ -1,5 +1,6 @@
 #include "settings/extendedoptionsdlg.h"
 
+#include "controls/widgethelpers.h"
 #include "foundation/translate.h"
 #include "settings/chordpage.h"
 #include "settings/extnotationpage.h"
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -29,7 +31,11 @@ TD_ExtendetOptions::TD_ExtendetOptions(QWidget *owner) : QDialog(owner)
     title.setBold(true);
     PageTitel->setFont(title);
     outer->addWidget(PageTitel);
-    Frames = new QStackedWidget(this);
+    Scroller = new QScrollArea(this);
+    Scroller->setObjectName(QStringLiteral("FrameScroller"));
+    Scroller->setWidgetResizable(true);
+    Scroller->setFrameShape(QFrame::NoFrame);
+    Frames = new QStackedWidget(Scroller);
     ChordsFrame = new TScoreOption_Chords_Frame(Frames);
     NotationFrame = new TScoreOption_ExtNotation_Frame(Frames);
     SpacingFrame = new TScoreOption_Abstand_Frame(Frames);
@@ -38,7 +44,8 @@ TD_ExtendetOptions::TD_ExtendetOptions(QWidget *owner) : QDialog(owner)
     NotationFrame->InitPage();
     SpacingFrame->InitPage();
     ChordsFrame->InitPage();
-    outer->addWidget(Frames, 1);
+    Scroller->setWidget(Frames);
+    outer->addWidget(Scroller, 1);
     NoteLabel = new QLabel(OptionText(SharedTableNote), this);
     NoteLabel->setObjectName(QStringLiteral("NoteLabel"));
     NoteLabel->setWordWrap(true);
@@ -67,9 +74,22 @@ void TD_ExtendetOptions::ShowFrame(int type)
 {
     pageType_ = type == ptNotation || type == ptSpacing ? type : ptChords;
     Frames->setCurrentIndex(pageType_);
+    // The frame shown alone sets the size the window asks for.
+    for (int i = 0; i < Frames->count(); ++i)
+        Frames->widget(i)->setSizePolicy(i == pageType_ ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                         i == pageType_ ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    Frames->updateGeometry();
     PageTitel->setText(OptionText(FrameTitles[pageType_]));
     setWindowTitle(PageTitel->text());
     NoteLabel->setVisible(pageType_ == ptSpacing);
+    if (isVisible())
+        GrowToShowPane(*this, *Scroller);
+}
+
+void TD_ExtendetOptions::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    GrowToShowPane(*this, *Scroller);
 }
 
 void TD_ExtendetOptions::HelpBtnClick()

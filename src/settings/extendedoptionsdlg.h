@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class TScoreOption_Abstand_Frame;
 class TScoreOption_Chords_Frame;
@@ -24,6 +25,8 @@ public:
     int PageType() const { return pageType_; }
 
     QLabel *PageTitel;
+    // The frames scroll where the screen is lower than the one shown.
+    QScrollArea *Scroller;
     QStackedWidget *Frames;
     TScoreOption_Chords_Frame *ChordsFrame;
     TScoreOption_ExtNotation_Frame *NotationFrame;
@@ -34,6 +37,9 @@ public:
 
 public slots:
     void HelpBtnClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     int pageType_ = ptChords;

@@ -1,5 +1,6 @@
 #include "settings/fontpage.h"
 
+#include "controls/widgethelpers.h"
 #include "dialogs/pickers/libraryrows.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -282,6 +283,7 @@ TScoreOption_Schriften_Frame::TScoreOption_Schriften_Frame(QWidget *parent, TSco
 void TScoreOption_Schriften_Frame::InitPage()
 {
     SchriftenGroupBox->setTitle(OptionText(1550));
+    NameForReaders(*FontListBox, 1550);
     FontLabel->setText(OptionText(1551));
     SizeLabel->setText(OptionText(1567));
     StyleLabel->setText(OptionText(1568));

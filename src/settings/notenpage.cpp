@@ -1,4 +1,5 @@
 #include "settings/notenpage.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/textfuncs.h"
@@ -95,6 +96,7 @@ TSchlusstaktDlg::TSchlusstaktDlg(QWidget *owner) : QDialog(owner)
 void TSchlusstaktDlg::Setup(int32_t count, int32_t unit, bool isUpbeat)
 {
     AnzahlGroupBox->setTitle(OptionText(isUpbeat ? 8866 : 8861));
+    NameForReaders(*ListBox, isUpbeat ? 8866 : 8861);
     ListBox->setCurrentRow(unit >= 0 && unit <= 3 ? unit : 2);
     Edit->setText(QString::number(std::max<int32_t>(0, count)));
 }

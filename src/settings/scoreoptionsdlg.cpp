@@ -191,6 +191,7 @@ void TScoreOptionsDlg::showEvent(QShowEvent *event)
     if (shown_)
         return;
     setWindowTitle(OptionText(1465));
+    NameForReaders(*PageListBox, 1465);
     SpurFrame->InitPage();
     TranspFrame->InitPage();
     NotenFrame->InitPage();

@@ -1,5 +1,6 @@
 #include "settings/spacingpage.h"
 
+#include "controls/controlstyle.h"
 #include "controls/widgethelpers.h"
 #include "dialogs/pickers/libraryrows.h"
 #include "foundation/codepage.h"
@@ -85,16 +86,21 @@ TScoreOption_Abstand_Frame::TScoreOption_Abstand_Frame(QWidget *parent) : QWidge
         AbstandListBox, SpacingRowHeight, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
             if (row < 0 || row >= RowCount)
                 return;
-            canvas.SetBrush(bsSolid, selected ? SelectedRowBrush : RowWhite);
+            // Black on white, in the dark palette its own field colours.
+            const TControlColors colours = ControlColors(AbstandListBox);
+            const uint32_t ground = colours.Dark ? colours.Base : RowWhite;
+            const uint32_t ink = colours.Dark ? colours.Text : RowBlack;
+            const uint32_t grey = colours.Dark ? colours.GrayText : DisabledRowText;
+            canvas.SetBrush(bsSolid, selected ? SelectedRowBrush : ground);
             canvas.FillRect(rect);
-            const uint32_t text = selected ? RowWhite : AbstandListBox->isEnabled() ? RowBlack : DisabledRowText;
+            const uint32_t text = selected ? RowWhite : AbstandListBox->isEnabled() ? ink : grey;
             canvas.SetFont("MS Sans Serif", 8, text, 0);
             canvas.SetBkMode(bkTransparent);
             canvas.SetTextAlign(taLeft | taBaseline);
             const int32_t baseline = rect.Bottom - 4;
             canvas.TextOut(rect.Left + 2, baseline, RowNames[size_t(row)]);
             canvas.TextOut(rect.Left + SpacingValueColumn, baseline, "= " + std::to_string(rows_[size_t(row)]));
-            canvas.SetPenColor(RowBlack);
+            canvas.SetPenColor(colours.Dark ? colours.Frame : RowBlack);
             canvas.MoveTo(rect.Left, rect.Bottom - 1);
             canvas.LineTo(rect.Right, rect.Bottom - 1);
         }));
@@ -142,6 +148,7 @@ void TScoreOption_Abstand_Frame::InitPage()
 {
     WertLabel->setText(OptionText(1804, ":"));
     WerteGroupBox->setTitle(OptionText(1805));
+    NameForReaders(*AbstandListBox, 1805);
     ReloadEng->setText(OptionText(1800));
     EngRadioButton->setText(OptionText(1800));
     ReloadNormal->setText(OptionText(1801));

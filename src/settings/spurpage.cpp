@@ -1,4 +1,5 @@
 #include "settings/spurpage.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -227,6 +228,7 @@ TScoreOption_Spur_Frame::TScoreOption_Spur_Frame(QWidget *parent, TScoreOptionsW
 void TScoreOption_Spur_Frame::InitPage()
 {
     actSystem->setTitle(OptionText(13100));
+    NameForReaders(*TrackListBox, 13100);
     SpurBox->setTitle(OptionText(13101));
     Abk->setText(OptionText(13129));
     ersteSeiteCheck->setText(OptionText(13102));

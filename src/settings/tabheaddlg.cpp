@@ -1,4 +1,5 @@
 #include "settings/tabheaddlg.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/pickers/libraryrows.h"
 #include "foundation/colors.h"
 #include "foundation/generalfuncs.h"
@@ -66,6 +67,7 @@ TGriffschriftKopfDlg::TGriffschriftKopfDlg(QWidget *owner) : QDialog(owner)
 void TGriffschriftKopfDlg::TranslateCaptions()
 {
     setWindowTitle(OptionText(13043));
+    NameForReaders(*HeaderList, 13043);
     OkBtn->setText(OptionText(7100));
     CancelBtn->setText(OptionText(7101));
 }

@@ -1,6 +1,7 @@
 #include "settings/transppage.h"
 #include "controls/dialogs/messagedlg.h"
 #include "controls/displays/tunegroup.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -176,12 +177,14 @@ void TNotenMapWahlDlg::Prepare(int index, bool noteMapMode, bool filter)
     PaintBox->setVisible(!noteMapMode);
     if (noteMapMode) {
         setWindowTitle(OptionText(8131));
+        NameForReaders(*ListBox, 8131);
         if (maps_)
             for (int i = 0; i < maps_->Count(); ++i)
                 if (const TNotenMap *map = maps_->GetMap(i); map && map->DrumSound != filter)
                     ListBox->addItem(ToQString(map->MapName));
     } else {
         setWindowTitle(OptionText(8132));
+        NameForReaders(*ListBox, 8132);
         const THarmonicaLibrary &library = HarmonicaLibrary();
         for (int i = 0; i < library.Count(); ++i)
             ListBox->addItem(ToQString(library.GetLayout(i)->Name));
@@ -325,8 +328,10 @@ TScoreOption_Transp_Frame::TScoreOption_Transp_Frame(QWidget *parent, TScoreOpti
 void TScoreOption_Transp_Frame::InitPage()
 {
     AktSystemBox->setTitle(OptionText(7942));
+    NameForReaders(*TrackListBox, 7942);
     TonartLabel->setText(OptionText(7936));
     NeueTonart->setText(OptionText(7937));
+    NameForReaders(*TransposeList, 7937);
     EnharmonicCheckBox->setText(OptionText(7939));
     InstrLabel->setText(OptionText(7938));
     KeyLabel->setText(OptionText(7940));

@@ -101,11 +101,14 @@ TEST_F(TapeViewTest, PanelsArePlacedByTheViewsSize)
         {"event list", {1000, 700}, true, -1, {1, 1, 732, 698}, {}, {}, {738, 1, 262, 698}, {734, 1, 4, 698}},
         {"note editor", {1000, 700}, false, skNoteEditor, {1, 1, 999, 380}, {1, 386, 1000, 318}, {0, 381, 1000, 4},
          {}, {}},
+        {"a low view keeps two track rows", {1000, 400}, false, skNoteEditor, {1, 1, 999, 96}, {1, 102, 1000, 302},
+         {0, 97, 1000, 4}, {}, {}},
         {"global controllers and the list", {1000, 700}, true, skGlobalCtrl, {1, 1, 732, 311}, {1, 317, 733, 387},
          {0, 312, 733, 4}, {738, 1, 262, 698}, {734, 1, 4, 698}},
         {"a narrow view narrows the list", {400, 700}, true, -1, {1, 1, 244, 698}, {}, {}, {250, 1, 150, 698},
          {246, 1, 4, 698}},
-        {"a tiny view: nothing negative", {100, 100}, true, skBand, {1, 1, 94, 0}, {1, 6, 95, 318}, {0, 1, 95, 4},
+        // The arrangement keeps its head and two rows of 19: the panel gives up the rest.
+        {"a tiny view: nothing negative", {100, 100}, true, skBand, {1, 1, 94, 96}, {1, 102, 95, 2}, {0, 97, 95, 4},
          {100, 1, 0, 98}, {96, 1, 4, 98}},
     };
     for (const auto &c : cases) {
@@ -139,7 +142,7 @@ TEST_F(TapeViewTest, SplittersStopAtTheirLimits)
         int SplitterY;   // the pointer's y in the view
         int Height;      // the lower panel's height afterwards
     } const horizontal[] = {
-        {"above 50 stops at 50", skNoteEditor, 10, 750},
+        {"above the head and two rows of 19 stops there", skNoteEditor, 10, 800 - 57 - 2 * 19 - 1},
         {"a note editor keeps 320", skNoteEditor, 700, 320},
         {"the global controllers keep 389", skGlobalCtrl, 700, 389},
         {"in between", skBand, 300, 500},

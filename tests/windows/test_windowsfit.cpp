@@ -3,9 +3,8 @@
 // own): the window lies on the screen, its buttons are on it, no control is
 // cut by what holds it and no caption or label is cut without an ellipsis;
 // pages that need more room scroll. No text of the English program is
-// German. No name a reader speaks holds a
-// mnemonic's "&", and the lists of the pickers and editors named below have
-// names. The windows ask only
+// German. Every list has a name a reader speaks and no name holds a
+// mnemonic's "&". The windows ask only
 // for texts the language file has. Pictures of each at ratio 1 and 2, light
 // and dark, when SONAVIA_SAVE_GRABS names a folder.
 #include "germantexts.h"
@@ -32,16 +31,9 @@
 
 namespace {
 
-// The windows whose every list has a name a reader speaks.
-bool NamesItsLists(const std::string &window)
-{
-    static const std::set<std::string> named{"TPrgChgWahlDlg", "T_MIDIOutDlg", "TMIDIAnalyserDlg"};
-    return named.count(window) > 0;
-}
-
 // Meets every window at the desktop font of the points and reports what
-// does not fit the screen, but for the windows passed over.
-void SweepFits(int points, const QString &tag, const std::set<std::string> &passOver = {})
+// does not fit the screen.
+void SweepFits(int points, const QString &tag)
 {
     TSweepProgram &program = TSweepProgram::Get();
     program.UseDesktop(points, false);
@@ -50,11 +42,10 @@ void SweepFits(int points, const QString &tag, const std::set<std::string> &pass
     for (const TWindowEntry &entry : WindowCatalogue()) {
         const int n = ++seen[entry.Name];
         const std::string trouble = MeetWindow(entry, [&](QWidget &window, int page) {
-            if (!passOver.count(entry.Name))
-                for (const std::string &misfit : FitTroubles(window, screen))
-                    ADD_FAILURE() << entry.Name << " #" << n << " page " << page << " at " << tag.toStdString()
-                                  << ": " << misfit;
-            for (const std::string &misread : ReaderTroubles(window, NamesItsLists(entry.Name)))
+            for (const std::string &misfit : FitTroubles(window, screen))
+                ADD_FAILURE() << entry.Name << " #" << n << " page " << page << " at " << tag.toStdString() << ": "
+                              << misfit;
+            for (const std::string &misread : ReaderTroubles(window))
                 ADD_FAILURE() << entry.Name << " #" << n << " page " << page << ": " << misread;
             if (points == 9)
                 for (const std::string &german : GermanTexts(window))
@@ -104,8 +95,8 @@ TEST(WindowsInEnglish, TheMainWindowShowsNoGerman)
 
 // The run with SONAVIA_SWEEP_RATIO=2: a screen of 1920 x 1080 pixels at
 // 200 %, 960 x 540 in the windows' units. Every window fits it as it fits
-// 1280 x 800.
-TEST(WindowsFitDoubled, EveryWindowFitsAt200Percent)
+// 1280 x 800, and the tape view shows more than one track row.
+TEST(WindowsFitDoubled, EveryWindowFitsAt200PercentAndTheTapeShowsTracks)
 {
     if (!DoubledScreen())
         GTEST_SKIP() << "needs the screen at 200 % (SONAVIA_SWEEP_RATIO=2)";
@@ -113,9 +104,10 @@ TEST(WindowsFitDoubled, EveryWindowFitsAt200Percent)
     TSweepProgram &program = TSweepProgram::Get();
     program.ShowView(2);
     SaveWindowGrabs(program.Window(), QStringLiteral("main-tape-200"));
-    // Still taller than 540: the device list (572), the extended options
-    // (646) and the MIDI import (542); met, not yet measured.
-    SweepFits(9, QStringLiteral("200"), {"TMIDIOutChangeDlg", "TD_ExtendetOptions", "TLoadSMFDlg"});
+    const TSequenzerForm &arrangement = program.Tape().Arrangement();
+    EXPECT_GT((arrangement.height() - TSequenzerForm::HeadHeight) / arrangement.RowHeight(), 1)
+        << "arrangement " << arrangement.height() << " px high";
+    SweepFits(9, QStringLiteral("200"));
 }
 
 // The sweep reaches every dialog class of the sources; the base of the tool

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,6 +57,15 @@ QString PlainCaption(QString text)
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return text;
+}
+
+// A rectangle in a widget's units as pixels of its grabbed picture (twice as
+// many on a screen at 200 %).
+QRect InPixels(const QRect &r, const QImage &picture)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    return QRect(QPoint(int(r.left() * ratio), int(r.top() * ratio)),
+                 QSize(int(r.width() * ratio), int(r.height() * ratio)));
 }
 
 bool Ellipsised(const QString &text)
@@ -182,7 +192,7 @@ TTextRoom TextRoom(QWidget *w)
 
 } // namespace
 
-std::vector<std::string> ReaderTroubles(QWidget &window, bool listsNamed)
+std::vector<std::string> ReaderTroubles(QWidget &window)
 {
     std::vector<std::string> found;
     for (QWidget *w : window.findChildren<QWidget *>()) {
@@ -195,7 +205,8 @@ std::vector<std::string> ReaderTroubles(QWidget &window, bool listsNamed)
         // A single "&" is a mnemonic mark a reader would speak.
         if (QString(name).replace(QLatin1String("&&"), QString()).contains(QLatin1Char('&')))
             found.push_back(NameOf(w) + " is read as \"" + name.toStdString() + "\"");
-        if (listsNamed && qobject_cast<QAbstractItemView *>(w) && name.trimmed().isEmpty())
+        // A table's header is read with its table.
+        if (qobject_cast<QAbstractItemView *>(w) && !qobject_cast<QHeaderView *>(w) && name.trimmed().isEmpty())
             found.push_back(NameOf(w) + " is a list without a name");
     }
     return found;
@@ -391,7 +402,8 @@ std::vector<TContrast> WindowContrasts(QWidget &window)
                 found.push_back(MeasureDrawn(with, without, name, false));
             } else {
                 for (const QRect &part : text.Parts) {
-                    const drawncontrast::TInkOnGround m = drawncontrast::Measure(with, without, part);
+                    const drawncontrast::TInkOnGround m =
+                        drawncontrast::Measure(with, without, InPixels(part, with));
                     if (m.Ratio > 0)
                         found.push_back({name + " row at " + std::to_string(part.y()), m.Ratio, m.Ink.name(),
                                          m.Ground.name(), false});
@@ -429,7 +441,7 @@ TContrast RowContrast(QWidget &view, const std::vector<QRect> &rows, const std::
     const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     TContrast worst{item, 0, {}, {}, false};
     for (const QRect &row : rows) {
-        const QRect r = row & picture.rect();
+        const QRect r = InPixels(row, picture) & picture.rect();
         if (r.isEmpty())
             continue;
         std::map<QRgb, int> counts;

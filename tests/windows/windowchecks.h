@@ -18,8 +18,8 @@ class QWidget;
 std::vector<std::string> FitTroubles(QWidget &window, const QRect &screen);
 
 // What a screen reader would meet wrongly: a name holding a mnemonic's "&",
-// and with listsNamed a list without a name. One line each, naming the control.
-std::vector<std::string> ReaderTroubles(QWidget &window, bool listsNamed);
+// a list, table or tree without a name. One line each, naming the control.
+std::vector<std::string> ReaderTroubles(QWidget &window);
 
 // The contrast of a text or mark: its most contrasting pixel against the
 // same pixel drawn without it.

@@ -6,6 +6,7 @@
 #include "controls/dialogs/messagedlg.h"
 #include "controls/displays/testpiano.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/devices/deviceeditordlg.h"
 #include "dialogs/devices/devicewizdlg.h"
 #include "editing/noteplayer.h"
@@ -54,12 +55,13 @@ TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::
                                      bool noSequencer)
     : QDialog(owner), Library(library), ports_(std::move(outPorts)), noSequencer_(noSequencer)
 {
-    midisetup::SetUpForm(*this, 616, 527);
+    midisetup::SetUpForm(*this, 616, 497);
     BaseCaption = TranslateE(12800);
-    MIDIOutBox = midisetup::GroupBox(this, 12801, {8, 8, 290, 440});
+    MIDIOutBox = midisetup::GroupBox(this, 12801, {8, 8, 290, 410});
     DeviceListBox = new QListWidget(MIDIOutBox);
     DeviceListBox->setObjectName(QStringLiteral("DeviceListBox"));
-    DeviceListBox->setGeometry(10, 20, 270, 300);
+    NameForReaders(*DeviceListBox, 12801);
+    DeviceListBox->setGeometry(10, 20, 270, 270);
     DeviceListBox->setItemDelegate(new TLibraryRowDelegate(
         DeviceListBox, DeviceListRowHeight, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
             if (row < 0 || size_t(row) >= DeviceRows.size())
@@ -75,43 +77,44 @@ TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::
         }));
     SetMainBttn = new TC2_TextBttn(MIDIOutBox);
     SetMainBttn->setObjectName(QStringLiteral("SetMainBttn"));
-    SetMainBttn->setGeometry(10, 328, 130, 25);
+    SetMainBttn->setGeometry(10, 298, 130, 25);
     SetMainBttn->SetCaption(" " + TranslateE(12807));
     NewDeviceBttn = new TC2_TextBttn(MIDIOutBox);
     NewDeviceBttn->setObjectName(QStringLiteral("NewDeviceBttn"));
-    NewDeviceBttn->setGeometry(150, 328, 130, 25);
+    NewDeviceBttn->setGeometry(150, 298, 130, 25);
     NewDeviceBttn->SetCaption("  " + TranslateE(12806) + "..");
     EditDeviceBttn = new TC2_TextBttn(MIDIOutBox);
     EditDeviceBttn->setObjectName(QStringLiteral("EditDeviceBttn"));
-    EditDeviceBttn->setGeometry(10, 360, 130, 25);
+    EditDeviceBttn->setGeometry(10, 330, 130, 25);
     EditDeviceBttn->SetCaption("  " + TranslateE(12804) + "..");
     DeleteDeviceBttn = new TC2_TextBttn(MIDIOutBox);
     DeleteDeviceBttn->setObjectName(QStringLiteral("DeleteDeviceBttn"));
-    DeleteDeviceBttn->setGeometry(150, 360, 130, 25);
+    DeleteDeviceBttn->setGeometry(150, 330, 130, 25);
     DeleteDeviceBttn->SetCaption("  " + TranslateE(12805) + "..");
     TestPianoLabel = new QLabel(MIDIOutBox);
-    TestPianoLabel->setGeometry(10, 392, 270, 17);
+    TestPianoLabel->setGeometry(10, 362, 270, 17);
     TestPianoLabel->setText(ToQString(TranslateE(12803)));
     TestPiano = new TTestPiano(MIDIOutBox);
     TestPiano->setObjectName(QStringLiteral("TestPiano"));
-    TestPiano->setGeometry(10, 410, 270, 24);
+    TestPiano->setGeometry(10, 380, 270, 24);
 
-    MIDIPortBox = midisetup::GroupBox(this, 12802, {306, 8, 210, 440});
+    MIDIPortBox = midisetup::GroupBox(this, 12802, {306, 8, 210, 410});
     PortBox = new QListWidget(MIDIPortBox);
     PortBox->setObjectName(QStringLiteral("PortBox"));
-    PortBox->setGeometry(10, 20, 190, 410);
+    NameForReaders(*PortBox, 12802);
+    PortBox->setGeometry(10, 20, 190, 380);
     PortBox->setIconSize(QSize(20, 18));
 
     SaveLibraryBttn = new TC2_TextBttn(this);
     SaveLibraryBttn->setObjectName(QStringLiteral("SaveLibraryBttn"));
-    SaveLibraryBttn->setGeometry(8, 460, 180, 25);
+    SaveLibraryBttn->setGeometry(8, 430, 180, 25);
     SaveLibraryBttn->SetCaption(" " + TranslateE(12813));
     SaveLibraryAsBttn = new TC2_TextBttn(this);
     SaveLibraryAsBttn->setObjectName(QStringLiteral("SaveLibraryAsBttn"));
-    SaveLibraryAsBttn->setGeometry(8, 490, 180, 25);
+    SaveLibraryAsBttn->setGeometry(8, 462, 180, 25);
     SaveLibraryAsBttn->SetCaption(" " + TranslateE(12814) + "...");
-    NoSequencerLine = midisetup::NoSequencerLine(*this, noSequencer, 506);
-    NoSequencerLine->setGeometry(196, 464, 320, 17);
+    NoSequencerLine = midisetup::NoSequencerLine(*this, noSequencer, 476);
+    NoSequencerLine->setGeometry(196, 434, 320, 17);
     OKBtn = new TC2_TextBttn(this);
     OKBtn->setGeometry(528, 12, 75, 25);
     CancelBtn = new TC2_TextBttn(this);

@@ -7,6 +7,7 @@
 #include "controls/buttons/radiobttn.h"
 #include "controls/lists/scrolllistbox.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/pickers/insnamedlg.h"
 #include "dialogs/midisetup/midisetupforms.h"
 #include "foundation/codepage.h"
@@ -85,6 +86,7 @@ TMetaEventDlg::TMetaEventDlg(TMetaLibrary &library, QWidget *owner) : QDialog(ow
     GroupBox11 = midisetup::GroupBox(this, 8450, {8, 8, 200, 412});
     MetaEventListBox = new TWOXScrollListBox(GroupBox11);
     MetaEventListBox->setObjectName(QStringLiteral("MetaEventListBox"));
+    NameForReaders(*MetaEventListBox, 8450);
     MetaEventListBox->setGeometry(10, 20, 180, 340);
     InsMetaEvent = ListButton(GroupBox11, "InsMetaEvent", "+", {10, 370, 56, 25});
     ChgMetaEvent = ListButton(GroupBox11, "ChgMetaEvent", "...", {72, 370, 56, 25});
@@ -93,6 +95,7 @@ TMetaEventDlg::TMetaEventDlg(TMetaLibrary &library, QWidget *owner) : QDialog(ow
     GroupBox12 = midisetup::GroupBox(this, 8451, {216, 8, 220, 200});
     MetaInfoBox = new TWOXScrollListBox(GroupBox12);
     MetaInfoBox->setObjectName(QStringLiteral("MetaInfoBox"));
+    NameForReaders(*MetaInfoBox, 8451);
     MetaInfoBox->setGeometry(10, 20, 200, 140);
     InsMetaInhalt = ListButton(GroupBox12, "InsMetaInhalt", "+", {10, 166, 56, 25});
     DelMetaInhalt = ListButton(GroupBox12, "DelMetaInhalt", "-", {72, 166, 56, 25});

@@ -5,6 +5,7 @@
 #include "controls/panels/groupbox.h"
 #include "controls/displays/ledcontrols.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "song/instruments/devices.h"
@@ -40,6 +41,7 @@ TMidiInDlg::TMidiInDlg(TInstrLib &library, std::vector<midisetup::TPortRow> port
     MIDIINPorts = midisetup::GroupBox(this, 7832, {8, 8, 230, 212});
     PortBox = new QListWidget(MIDIINPorts);
     PortBox->setObjectName(QStringLiteral("PortBox"));
+    NameForReaders(*PortBox, 7832);
     PortBox->setGeometry(10, 20, 210, 182);
     PortBox->setIconSize(QSize(20, 18));
     for (const midisetup::TPortRow &port : ports_) {

@@ -4,6 +4,7 @@
 #include "controls/dialogs/dialogcolours.h"
 #include "controls/displays/sharedpainters.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/pickers/libraryrows.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -156,6 +157,9 @@ void TGitiDlg::FormCreate()
     Grundton->setText(ToQString(TranslateE(7501)));
     Akkordtyp->setText(ToQString(TranslateE(7502)));
     Akkord->setText(ToQString(TranslateE(7503)));
+    NameForReaders(*TonartBox, 7501);
+    NameForReaders(*FamilienBox, 7502);
+    NameForReaders(*AkkordBox, 7503);
     actLibLabel->setText(ToQString(TranslateE(8875)));
     OKBtn->SetCaption(TranslateE(7100));
     CancelBtn->SetCaption(TranslateE(7101));

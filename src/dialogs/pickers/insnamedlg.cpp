@@ -6,6 +6,7 @@
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/radiobttn.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/globals.h"
@@ -114,6 +115,7 @@ void TInsNameDlg::TranslateCaptions()
 {
     setWindowTitle(ToQString(TranslateE(NameModeCaptions[DialogMode < std::size(NameModeCaptions) ? DialogMode : 0])));
     GroupBox1->SetCaption(TranslateE(7792));
+    NameForReaders(*SymbolListBox, 7792);
     CopyChoice->SetCaption(TranslateE(7794));
     leer->SetCaption(TranslateE(7795));
     GMBasis->SetCaption(TranslateE(7796));

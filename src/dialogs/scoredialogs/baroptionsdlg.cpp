@@ -6,6 +6,7 @@
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/textbttn.h"
 #include "controls/displays/tunegroup.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"
@@ -187,6 +188,7 @@ void TBarOptionsDlg::Translate()
     PartGroupBox->SetCaption(TranslateE(7463));
     GlobalPartCheckBox->SetCaption(TranslateE(7464));
     TaktaufteilungBox->SetCaption(TranslateE(7466));
+    NameForReaders(*TaktaufteilungsList, 7466);
     ShowOpenBarEnd->SetCaption(TranslateE(7467));
     OKBtn->SetCaption(TranslateE(7100));
     CancelBtn->SetCaption(TranslateE(7101));

@@ -4,6 +4,7 @@
 #include "controls/controlstyle.h"
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/textfile.h"
 #include "foundation/translate.h"
@@ -275,6 +276,7 @@ TChangeLayoutDlg::TChangeLayoutDlg(QWidget *owner) : QDialog(owner)
     setWindowTitle(ToQString(TranslateE(6300)));
     LayoutGroupBox->SetCaption(TranslateE(6391));
     ListGroupBox->SetCaption(TranslateE(6390));
+    NameForReaders(*LayoutDataCheckList, 6390);
     OKBtn->SetCaption(TranslateE(6392));
     CancelBtn->SetCaption(TranslateE(7101));
     HelpBtn->SetCaption(TranslateE(7106));

@@ -4,6 +4,7 @@
 #include "controls/panels/groupbox.h"
 #include "controls/lists/scrolllistbox.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
@@ -32,6 +33,7 @@ TSortScoreLayoutDlg::TSortScoreLayoutDlg(QWidget *owner) : QDialog(owner)
     MainPanel->setGeometry(5, 5, 361, 401);
     ArrangeListBox = new TWOXScrollListBox(MainPanel);
     ArrangeListBox->setObjectName(QStringLiteral("ArrangeListBox"));
+    NameForReaders(*ArrangeListBox, 8445);
     ArrangeListBox->setGeometry(8, 8, 153, 385);
     ArrangeListBox->installEventFilter(this);
     Label1 = new QLabel(QStringLiteral("Name:"), MainPanel);

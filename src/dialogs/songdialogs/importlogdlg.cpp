@@ -3,6 +3,7 @@
 #include "controls/buttons/bitbttn.h"
 #include "controls/controlstyle.h"
 #include "controls/panels/groupbox.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/songdialogs/loadsmfdlg.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
@@ -87,6 +88,7 @@ void TImportLogDlg::TranslateTexts()
     FileBox->SetCaption(TranslateE(7401));
     NameLabel->setText(ToQString(TranslateE(7402)));
     LogBox->SetCaption(TranslateE(ImportLogMessages));
+    NameForReaders(*WorkListBox, ImportLogMessages);
     OkBtn->SetCaption(TranslateE(12160));
     DropBtn->SetCaption(TranslateE(LogDoNotOpenText));
     setWindowTitle(ToQString(TranslateE(ImportLogCaption)));

@@ -6,6 +6,7 @@
 #include "controls/flatpaint.h"
 #include "controls/panels/groupbox.h"
 #include "controls/dialogs/messagedlg.h"
+#include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr uint32_t GroupBorderColor = 9739680;   // $949DA0
 constexpr int FormWidth = 540;
-constexpr int FormHeight = 500;
+constexpr int FormHeight = 492;
 constexpr const char *HelpTopic = "?12.1,a12,a12.1";
 constexpr size_t ShownNameLength = 25;
 constexpr int ModalCancel = 2;   // the button's modal result; the dialog ends with Rejected
@@ -185,15 +186,16 @@ TLoadSMFDlg::TLoadSMFDlg(QWidget *owner) : QDialog(owner)
     LyricTabs = MakeCheckBox(GroupBox4, 12, 24, 300);
     DeleteInfoLyrics = MakeCheckBox(GroupBox4, 12, 46, 300);
 
-    GroupBox3 = MakeGroupBox(this, QRect(8, 308, 524, 184));
+    GroupBox3 = MakeGroupBox(this, QRect(8, 308, 524, 176));
     PercentBar = new QProgressBar(GroupBox3);
     PercentBar->setGeometry(12, 22, 500, 16);
     PercentBar->setRange(0, 100);
     PercentBar->setValue(0);
     PercentBar->setTextVisible(false);
     WorkListBox = new QListWidget(GroupBox3);
-    WorkListBox->setGeometry(12, 44, 500, 130);
+    WorkListBox->setGeometry(12, 44, 500, 122);
     SetUpImportLogList(*WorkListBox, font());
+    NameForReaders(*WorkListBox, 7419);
 
     // The dialog closes with OK from StartReadBtnClick, after a reading
     // that kept the song.

@@ -9,6 +9,7 @@
 #include "controls/dialogs/messagedlg.h"
 #include "controls/panels/tabcontrol.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
@@ -102,6 +103,7 @@ TExportPageDlg::TExportPageDlg(QWidget *owner) : QDialog(owner)
     AbortBttn->SetCancel(true);
     setWindowTitle(ToQString(Translate(12965, "E..")));
     PrintPanel->setTitle(ToQString(Translate(12956, "E..")));
+    NameForReaders(*ListBox1, 12956);
     AbortBttn->SetCaption(Translate(7101, "E.."));
     PrintBtn->SetCaption(Translate(12966, "E.."));
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { done(1); });

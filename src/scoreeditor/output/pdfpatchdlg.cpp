@@ -3,6 +3,7 @@
 #include "controls/dialogs/filedialogs.h"
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "document/arrangement.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
@@ -115,6 +116,7 @@ TPDFPatchDLG::TPDFPatchDLG(QWidget *owner) : QDialog(owner)
     InfoLabel->setWordWrap(true);
     InfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ArrangenListBox = new QListWidget(MainPanel);
+    NameForReaders(*ArrangenListBox, 9322);
     Score_SetAllBttn = new TC2_TextBttn(MainPanel);
     OKBtn = new TC2_TextBttn(MainPanel);
     OKBtn->SetDefault(true);

@@ -4,6 +4,7 @@
 #include "controls/controlstyle.h"
 #include "controls/dialogs/messagedlg.h"
 #include "controls/sliders/scrollcomponent.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/pickers/gitidlg.h"
 #include "controls/buttons/textbttn.h"
 #include "controls/displays/tunegroup.h"
@@ -280,6 +281,9 @@ void TEventDlg::TranslateCaptions()
     MetaTypeLabel->setText(ToQString(TranslateE(7983)));
     MetaTextLabel->setText(ToQString(Colon(7955)));
     SysexLabel->setText(ToQString(Colon(7957)));
+    NameForReaders(*MetaListBox, 7983);
+    NameForReaders(*SysexListBox, 7957);
+    NameForReaders(*CtrlListBox, 7956);
     SysexSaveBtn->SetCaption(TranslateE(7959));
     SysexSaveBtn->setToolTip(ToQString(TranslateE(7978)));
     ChordChangeButton->SetCaption(TranslateE(7982) + "...");

@@ -3,6 +3,7 @@
 #include "controls/buttons/speedbttn.h"
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/translate.h"
@@ -105,6 +106,7 @@ TCopyInc::TCopyInc(QWidget *owner, int32_t ticksPerQuarter)
     setObjectName(QStringLiteral("CopyInc"));
     CopyIncBox = new QListWidget(this);
     CopyIncBox->setObjectName(QStringLiteral("CopyIncBox"));
+    NameForReaders(*CopyIncBox, 6086);
     CopyIncBox->setUniformItemSizes(true);
     CopyIncBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A click chooses; Enter chooses the item the arrow keys reached.

@@ -3,6 +3,7 @@
 #include "controls/panels/groupbox.h"
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
@@ -69,6 +70,7 @@ TTempoFunktDlg::TTempoFunktDlg(QWidget *owner) : QDialog(owner)
     FadeLabel(range, 7324, 120, 16);
     PitchDeltaListBox = new QListWidget(range);
     PitchDeltaListBox->setObjectName(QStringLiteral("PitchDeltaListBox"));
+    NameForReaders(*PitchDeltaListBox, 7324);
     PitchDeltaListBox->setGeometry(120, 32, 81, 73);
     for (int step = 1; step <= 10; ++step)
         PitchDeltaListBox->addItem(QString::number(step));

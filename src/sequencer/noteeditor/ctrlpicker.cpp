@@ -1,6 +1,7 @@
 #include "sequencer/noteeditor/ctrlpicker.h"
 
 #include "controls/buttons/bitbttn.h"
+#include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
@@ -42,6 +43,7 @@ TControllerWahlDlg::TControllerWahlDlg(QWidget *parent) : QDialog(parent)
     layout->addWidget(label);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("CtrlListBox"));
+    NameForReaders(*list_, 7511);
     list_->setIconSize(QSize(19, 19));
     label->setBuddy(list_);
     layout->addWidget(list_);

@@ -22,6 +22,7 @@
 #include "song/instruments/instrument.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
@@ -63,9 +64,14 @@ public:
         painter->setFont(option.font);
         painter->setPen(text);
         const int baseline = r.bottom() - 2;
-        painter->drawText(r.left() + 2, baseline, split < 0 ? label : label.left(split));
+        // A name longer than the row ends in an ellipsis.
+        const QFontMetrics metrics(option.font);
+        const auto shown = [&](const QString &text, int x) {
+            painter->drawText(x, baseline, metrics.elidedText(text, Qt::ElideRight, std::max(0, r.right() - x)));
+        };
+        shown(split < 0 ? label : label.left(split), r.left() + 2);
         if (split >= 0)
-            painter->drawText(r.left() + 18, baseline, label.mid(split + 1));
+            shown(label.mid(split + 1), r.left() + 18);
         painter->restore();
     }
 };

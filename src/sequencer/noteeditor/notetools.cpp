@@ -11,6 +11,7 @@
 #include "controls/lists/scrolllistbox.h"
 #include "controls/buttons/speedbttn.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/midibytes.h"
@@ -256,6 +257,7 @@ void TMultiGridForm::NameShortCaptions()
     name(CloseCtrlBtn, TranslateE(6168));
     name(HorzZoomBttn, TranslateE(14908));
     name(VertZoomBtn, TranslateE(14909));
+    NameForReaders(*drumList_, 7734);
     const auto row = [&](const std::vector<TC2_SpeedBttn *> &buttons, const std::string &what) {
         for (TC2_SpeedBttn *b : buttons)
             name(b, what + " " + b->Caption());
@@ -319,7 +321,8 @@ void TMultiGridForm::LayoutTools()
     const int available = std::max(0, height() - NtToolTop);
     const bool key = KeyView();
     const int row = px(18), rowStep = px(22);
-    const int small = px(10), smallStep = px(10);
+    // The small quantise buttons are as high as their captions.
+    const int small = std::max(px(10), metrics.height()), smallStep = small;
     const int textHeight = px(20), textStep = px(22);
     const int labelHeight = px(14);
     const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);

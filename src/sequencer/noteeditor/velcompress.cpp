@@ -6,6 +6,7 @@
 #include "controls/buttons/radiobttn.h"
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "sequencer/seqsettings.h"
@@ -111,6 +112,7 @@ TCompressorFuncDlg::TCompressorFuncDlg(QWidget *owner) : QDialog(owner)
     LowestValueLabel->setGeometry(90, 38, 200, 16);
     ValueListBox = new QListWidget(values);
     ValueListBox->setObjectName(QStringLiteral("ValueListBox"));
+    NameForReaders(*ValueListBox, 8441);
     ValueListBox->setGeometry(90, 60, 210, 108);
     for (const TVelocityPreset &preset : VelocityPresets)
         ValueListBox->addItem(QString::fromLatin1(preset.Caption));

@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/filedialogs.h"
 #include "controls/dialogs/messagedlg.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
@@ -192,6 +193,7 @@ void TOption_General_Frame::InitPage()
 void TOption_General_Frame::Retranslate()
 {
     LanguageGroupBox->setTitle(OptionText(1530));
+    NameForReaders(*SprachenListBox, 1530);
     SetActiveSpracheButton->setText(OptionText(1531));
     UndoGroupBox->setTitle(OptionText(1532));
     UndoLabel->setText(OptionText(1533));

@@ -2,6 +2,7 @@
 
 #include "controls/controlstyle.h"
 #include "controls/virtualkey.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/pickers/libraryrows.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -115,6 +116,7 @@ void TOption_KeySettings_Frame::InitPage()
 void TOption_KeySettings_Frame::Retranslate()
 {
     GroupBox->setTitle(OptionText(kpGroup));
+    NameForReaders(*KeyListBox, kpGroup);
     SaveHotKeyBttn->setText(OptionText(waiting_ ? kpAccept : kpAssign));
     NoFuncBttn->setText(OptionText(waiting_ ? kpCancelWaiting : kpNoKey));
     StandardButton->setText(OptionText(kpStandard));

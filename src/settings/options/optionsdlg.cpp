@@ -121,6 +121,7 @@ TOptionenDialog::TOptionenDialog(QWidget *owner, TOptionsTargets targets)
     auto *body = new QHBoxLayout;
     TreeView = new QTreeWidget(this);
     TreeView->setObjectName(QStringLiteral("TreeView"));
+    NameForReaders(*TreeView, OptionsCaption);
     TreeView->setHeaderHidden(true);
     TreeView->setFixedWidth(166);
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -2,6 +2,7 @@
 #include "controls/dialogs/messagedlg.h"
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/displays/tunegroup.h"
+#include "controls/widgethelpers.h"
 #include "editing/noteplayer.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -333,6 +334,7 @@ void TOption_DrumMap_Frame::ConnectControls()
 void TOption_DrumMap_Frame::InitPage()
 {
     DrumListBox->setTitle(OptionText(1720));
+    NameForReaders(*MapListBox, 1720);
     MapNameLabel->setText(OptionText(1721, ":"));
     KeyNameLabel->setText(OptionText(1721, ":"));
     VorzeichenCheck->setText(OptionText(1722));
@@ -346,6 +348,7 @@ void TOption_DrumMap_Frame::InitPage()
     DelKeyBttn->setText(OptionText(1728));
     DrumSoundCheck->setText(OptionText(1729));
     MapBox->setTitle(OptionText(1730));
+    NameForReaders(*KeyListBox, 1730);
     TextFarbeLabel->setText(OptionText(1731, ":"));
     NotenFarbeLabel->setText(OptionText(1732, ":"));
     KeyNumLabel->setText(OptionText(1733, ":"));

@@ -1,5 +1,6 @@
 #include "settings/options/optionshelplinepage.h"
 #include "controls/displays/printpaper.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/configfile.h"
@@ -228,6 +229,7 @@ TOption_HelpLine_Frame::TOption_HelpLine_Frame(QWidget *parent, TOptionsWork &wo
 void TOption_HelpLine_Frame::InitPage()
 {
     HelplineLibraryBox->setTitle(OptionText(1950));
+    NameForReaders(*HelpLineLayoutList, 1950);
     HL_NameLabel->setText(OptionText(1951, ":"));
     HL_PapierLabel->setText(OptionText(1952, ":"));
     HL_BreiteLabel->setText(OptionText(1953, ":"));
@@ -239,6 +241,7 @@ void TOption_HelpLine_Frame::InitPage()
     DeleteHelplineLayoutBttn->setText(OptionText(1958));
     DeleteHelplineBttn->setText(OptionText(1958));
     HelplineLayoutListBox->setTitle(OptionText(1959));
+    NameForReaders(*HelpLineList, 1959);
     HL_ZuordnungLabel->setText(OptionText(1960, ":"));
     HelplinePageRadioBttn->setText(OptionText(1961));
     HelplineScoreRadioBttn->setText(OptionText(1962));

@@ -5,6 +5,7 @@
 #include "controls/panels/groupbox.h"
 #include "controls/dialogs/messagedlg.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/configfile.h"
@@ -170,6 +171,7 @@ TSaveRestoreDlg::TSaveRestoreDlg(std::vector<TBackupRow> rows, QWidget *owner) :
 
     setWindowTitle(ToQString(Translate(12985, "Bibliothek sichern")));
     C2_WOXGroupBox1->SetCaption(TranslateE(7880));
+    NameForReaders(*FileList, 7880);
     C2_TextBttn1->SetCaption(TranslateE(7881));
     Label1->setText(ToQString(TranslateE(7882)));
     OKBtn->SetCaption(TranslateE(7883));

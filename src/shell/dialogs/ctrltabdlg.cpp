@@ -4,6 +4,7 @@
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/generalfuncs.h"
 #include "foundation/globals.h"
@@ -90,6 +91,7 @@ TCtrlTabDlg::TCtrlTabDlg(QWidget *owner) : QDialog(owner)
     SongListBox = new TRecoveryListBox(this);
     SongListBox->setGeometry(12, 36, 536, 170);
     InfoLabel->setBuddy(SongListBox);
+    NameForReaders(*SongListBox, RecoveryCaption);
     OKBtn = new TC2_TextBttn(this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setGeometry(284, 218, 84, 28);

@@ -8,6 +8,7 @@
 #include "controls/dialogs/messagedlg.h"
 #include "controls/buttons/speedbttn.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/pickers/renamedlg.h"
 #include "document/files/songfile.h"
 #include "foundation/codepage.h"
@@ -41,6 +42,7 @@ namespace {
 constexpr uint32_t LoadBorderColour = 0x949DA0;
 constexpr uint32_t LoadSelectedColour = 0xD8DEE0;
 constexpr int TypeAheadPauseMs = 1000;
+constexpr int32_t LoadFoldersText = 17403;   // the folder tree's name for screen readers
 
 int KindOfExtension(const std::string &ext4)
 {
@@ -377,6 +379,7 @@ TLoadDlg::TLoadDlg(QWidget *owner) : QDialog(owner)
     FolderModel->setRootPath(QStringLiteral("/"));
     FileTreeView = new QTreeView(this);
     FileTreeView->setObjectName(QStringLiteral("FileTreeView"));
+    NameForReaders(*FileTreeView, LoadFoldersText);
     FileTreeView->setModel(FolderModel);
     for (int column = 1; column < FolderModel->columnCount(); ++column)
         FileTreeView->hideColumn(column);

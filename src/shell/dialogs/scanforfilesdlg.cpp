@@ -4,6 +4,7 @@
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/radiobttn.h"
 #include "controls/buttons/text2bttn.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/filetypes.h"
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr int ScanMinWidth = 653, ScanMinHeight = 500;
+// Names screen readers speak for the folder tree and the list of files found.
+constexpr int32_t FoldersText = 17403, FilesFoundText = 17404;
 
 } // namespace
 
@@ -75,6 +78,7 @@ TScanForFilesDlg::TScanForFilesDlg(QWidget *owner) : QDialog(owner)
     FolderModel->setRootPath(QStringLiteral("/"));
     FileTreeView = new QTreeView(Splitter);
     FileTreeView->setObjectName(QStringLiteral("FileTreeView"));
+    NameForReaders(*FileTreeView, FoldersText);
     FileTreeView->setModel(FolderModel);
     for (int column = 1; column < FolderModel->columnCount(); ++column)
         FileTreeView->hideColumn(column);
@@ -119,6 +123,7 @@ TScanForFilesDlg::TScanForFilesDlg(QWidget *owner) : QDialog(owner)
     box->addWidget(main);
     ListBox = new QListWidget(right);
     ListBox->setObjectName(QStringLiteral("ListBox"));
+    NameForReaders(*ListBox, FilesFoundText);
     ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     box->addWidget(ListBox, 1);
     auto *bottom = new QHBoxLayout;

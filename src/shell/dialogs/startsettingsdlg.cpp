@@ -5,6 +5,7 @@
 #include "controls/dialogs/messagedlg.h"
 #include "controls/displays/testpiano.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -198,8 +199,10 @@ void TStartSettingsDlg::TranslateTexts()
 {
     setWindowTitle(ToQString(TranslateE(12053)));
     GroupBox4->SetCaption(TranslateE(12054));
+    NameForReaders(*SprachListe, 12054);
     Button2->SetCaption(TranslateE(12055));
     GroupBox6->SetCaption(TranslateE(12056));
+    NameForReaders(*PortBox, 12056);
     Label1->setText(ToQString(TranslateE(12057)));
     GroupBox5->SetCaption(TranslateE(12058));
     RadioButton1->setText(ToQString(TranslateE(12059)));

@@ -314,6 +314,10 @@ void TVanto::ArrangeToolbar(int a, int b, bool captions)
         labels_.at(name)->setFont(small);
         labels_.at(name)->adjustSize();
     }
+    // The bar position takes the room of the time's "00:00:000" (bars 1 to 99
+    // in two digits), not only of the "1:1:000" it first shows.
+    QLabel *barPosition = labels_.at("BarPosLabel");
+    barPosition->resize(std::max(barPosition->width(), labels_.at("TimePosLabel")->width()), barPosition->height());
     const int labelsWidth = std::max(time->width(), takt->width()) + 4 +
                             std::max(labels_.at("BarPosLabel")->width(), labels_.at("TimePosLabel")->width());
     auto widthOf = [&](const char *name) {

@@ -32,6 +32,12 @@ QWidget *MakeSplitter(QWidget *parent, const char *name, Qt::CursorShape cursor)
     return splitter;
 }
 
+// What the arrangement keeps of a view too low for it and the lower panel
+// (large fonts, a small screen): its head and two track rows.
+int32_t KeptArrangementHeight(const TSequenzerForm &arrangement)
+{
+    return TSequenzerForm::HeadHeight + 2 * arrangement.RowHeight() + 1;
+}
 
 }  // namespace
 
@@ -114,8 +120,10 @@ void TTapeView::LayoutPanels()
         }
         *height = std::max(*height, minimum);
         SetSeqIntSetting(id, *height);
-        s = std::max(0, H - *height);
-        lower->Widget()->setGeometry(1, s + 6, w, std::max(0, *height - 2));
+        // The panel gives up what the arrangement keeps of a low view.
+        const int32_t shown = std::max(0, std::min(*height, H - KeptArrangementHeight(*arrangement_)));
+        s = std::max(0, H - shown);
+        lower->Widget()->setGeometry(1, s + 6, w, std::max(0, shown - 2));
         lower->Widget()->show();
         if (lower == scorePanel_.get())
             lower->LayoutParts();
@@ -147,10 +155,11 @@ void TTapeView::SplitterPanelMouseMove(QPoint p, Qt::MouseButtons buttons, Qt::K
         return;
     const int32_t H = height();
     const bool global = lower == globalCtrl_.get();
-    // The panel keeps its least height, the arrangement its first 50 pixels
-    // where the view has room for both.
+    // The panel keeps its least height, the arrangement its head and two
+    // track rows where the view has room for both.
     const int32_t highest = H - (global ? MinGlobalCtrlHeight : MinPanelHeight);
-    const int32_t y = std::max(0, std::min(std::max(splitter_->y() + p.y(), MinSplitLine), highest));
+    const int32_t y =
+        std::max(0, std::min(std::max(splitter_->y() + p.y(), KeptArrangementHeight(*arrangement_)), highest));
     if (global)
         globalCtrlHeight_ = H - y;
     else if (lower == noteEditor_.get())

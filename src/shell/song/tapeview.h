@@ -70,7 +70,6 @@ public:
     static constexpr int32_t MinPanelHeight = 320;
     static constexpr int32_t MinArrangementWidth = 250;
     static constexpr int32_t MinEventListWidth = 262;
-    static constexpr int32_t MinSplitLine = 50;
     static constexpr int32_t MinEventListEdge = 500;
 
     TTapeView(QWidget *songWindow, TTapeViewHost &host, TTapeSong &song);

@@ -7,6 +7,7 @@
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/speedbttn.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "dialogs/pickers/libraryrows.h"
 #include "dialogs/pickers/prgchgwahldlg.h"
 #include "foundation/codepage.h"
@@ -36,7 +37,8 @@ constexpr int32_t txStyleInstrName = 8400, txStyleInstrVolumeHead = 8401, txStyl
                   txStyleInstrSoundHead = 8403, txStyleInstrOnHead = 8404, txStyleInstrDeviceHead = 8405,
                   txStyleInstrChannel = 8407, txStyleInstrSound = 8408, txStyleInstrVolume = 8409,
                   txStyleInstrPick = 8410, txStyleInstrSave = 8411, txStyleGeneratorOptions = 8412,
-                  txStyleGeneratorType = 8413, txStyleInstrTranspose = 8414, txStyleDrumGenerator = 8418;
+                  txStyleGeneratorType = 8413, txStyleInstrTranspose = 8414, txStyleDrumGenerator = 8418,
+                  txStyleInstruments = 17401;
 
 // The generator type of each row of the generator type list: drum, bass,
 // chord, single note.
@@ -162,6 +164,7 @@ void TStyleInstrumentDlg::BuildControls()
     scale_ = FontScale(font());
     SpurListe = new QListWidget(this);
     SpurListe->setObjectName(QStringLiteral("SpurListe"));
+    NameForReaders(*SpurListe, txStyleInstruments);
     SpurListe->setGeometry(8, 24, 500, 6 * RowHeight + 4);
     SpurListe->setUniformItemSizes(true);
     // Rows grow with the font; the painter's columns keep their pixels.

@@ -8,6 +8,7 @@
 #include "controls/dialogs/dialogcolours.h"
 #include "controls/displays/ledcontrols.h"
 #include "controls/dialogs/messagedlg.h"
+#include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "editing/events/eventoperations.h"
@@ -53,6 +54,8 @@
 namespace {
 
 // Tracks 1..5: MIDI channels and program numbers before the instruments are set.
+// Names screen readers speak for the instrument and pattern lists.
+constexpr int32_t MakerInstrumentsText = 17401, MakerPatternsText = 17402;
 constexpr std::array<uint8_t, 5> MakerTrackChannels = {9, 1, 2, 3, 4};
 
 const char *const MakerSectionNames[] = {"Intro", "First/Last", "Repeat"};
@@ -511,8 +514,13 @@ void TStyleMakerDlg::TranslateCaptions()
     auto text = [](int32_t id) { return ToQString(TranslateE(id)); };
     setWindowTitle(QStringLiteral("Stylemaker"));
     sectionLabel_->setText(text(9330) + QLatin1Char(':'));
+    NameForReaders(*sectionList_, 9330);
     ruleLabel_->setText(text(9331) + QLatin1Char(':'));
+    NameForReaders(*ruleList_, 9331);
     rhythmLabel_->setText(text(9332) + QLatin1Char(':'));
+    NameForReaders(*rhythmList_, 9332);
+    NameForReaders(*instrumentList_, MakerInstrumentsText);
+    NameForReaders(*patternList_, MakerPatternsText);
     static_cast<QGroupBox *>(notesGroup_)->setTitle(text(9334));
     for (int i = 0; i < 6; ++i)
         flagButtons_[size_t(i)]->setText(text(9335 + i));

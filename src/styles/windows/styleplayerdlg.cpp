@@ -4,6 +4,7 @@
 #include "controls/controlstyle.h"
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/speedbttn.h"
+#include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr int32_t txStylePlayerCaption = 1141;
+constexpr int32_t txPlayedJumps = 17400;
 constexpr int GridCellWidth = 40;
 constexpr int GridCellHeight = 20;
 
@@ -311,6 +313,7 @@ void TSTYPlayerDialog::BuildControls()
 
     showListBox_ = new QListWidget(this);
     showListBox_->setObjectName(QStringLiteral("ShowListBox"));
+    NameForReaders(*showListBox_, txPlayedJumps);
     showListBox_->setGeometry(8, 168, 310, 160);
 
     for (int c = 0; c < 16; ++c) {
