@@ -7,10 +7,18 @@ set(_steptime ${CMAKE_CURRENT_LIST_DIR}/steptime.sh ${CMAKE_BINARY_DIR}/.steptim
 find_program(CCACHE_PROGRAM ccache)
 set(launcher ${_steptime} compile)
 if(CCACHE_PROGRAM)
-  # Precompiled headers and their users are cacheable only with these.
-  list(APPEND launcher ${CMAKE_COMMAND} -E env
+  # Precompiled headers and their users are cacheable only with this
+  # sloppiness. In depend mode the cache takes a step's headers from the
+  # compiler's dependency file (-MD) instead of running the preprocessor
+  # first: the preprocessor cannot read the textual form of a shared
+  # precompiled header with a user's include folders, so those steps were
+  # never cached, and with an empty cache each step paid for that run in
+  # vain. env, not cmake -E env: cmake's start took a tenth to a fifth of a
+  # second of processor time a step.
+  find_program(SONAVIA_ENV env REQUIRED)
+  list(APPEND launcher ${SONAVIA_ENV}
        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-       ${CCACHE_PROGRAM})
+       CCACHE_DEPEND=1 ${CCACHE_PROGRAM})
 endif()
 set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})

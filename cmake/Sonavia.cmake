@@ -11,9 +11,39 @@
 # A project header must not use these words as names: it reaches sources
 # that use the keywords.
 
+# The project's sources that hold one of the words at all, found by one grep
+# at configure time: reading each of the two thousand files from CMake took
+# seconds of the configuration, and most hold none.
+find_program(SONAVIA_GREP grep)
+if(SONAVIA_GREP)
+  set(_folders)
+  foreach(_folder src tests tools bench fuzz app)
+    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${_folder})
+      list(APPEND _folders ${_folder})
+    endif()
+  endforeach()
+  execute_process(COMMAND ${SONAVIA_GREP} -rlE "slots|signals|emit|foreach|forever"
+                          --include=*.cpp --include=*.h ${_folders}
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE _word_files RESULT_VARIABLE _grep_result)
+  # 0: files found, 1: none; anything else leaves every file to be read.
+  if(_grep_result EQUAL 0 OR _grep_result EQUAL 1)
+    set(_sonavia_word_scan ON)
+    string(REPLACE "\n" ";" _word_files "${_word_files}")
+    foreach(_file ${_word_files})
+      set("_sonavia_words_in_${PROJECT_SOURCE_DIR}/${_file}" ON)
+    endforeach()
+  endif()
+endif()
+
 # _sonavia_code_lines(out file): the file's lines that hold one of the words,
 # without comments and string literals.
 function(_sonavia_code_lines out file)
+  get_filename_component(file ${file} ABSOLUTE)
+  if(_sonavia_word_scan AND NOT DEFINED "_sonavia_words_in_${file}")
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
   file(STRINGS ${file} lines REGEX "(slots|signals|emit|foreach|forever)")
   set(result)
   foreach(line ${lines})
@@ -354,6 +384,29 @@ function(_sonavia_automoc target)
     if(lines)
       set_target_properties(${target} PROPERTIES AUTOMOC ON
                             AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/sonavia_moc.sh)
+      # moc's output compiles in one of the target's batches, through a
+      # source that includes it, not as a translation unit of its own that
+      # reads the target's headers once more.
+      get_target_property(unity ${target} UNITY_BUILD)
+      if(unity)
+        get_target_property(binary ${target} BINARY_DIR)
+        set(mocs ${binary}/${target}_autogen/mocs_compilation.cpp)
+        set(wrapper ${binary}/${target}_mocs.cpp)
+        file(CONFIGURE OUTPUT ${wrapper} CONTENT "#include \"${mocs}\"\n")
+        set_source_files_properties(${mocs} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+        # It joins the last batch: where that one is full, each batch
+        # takes one source more rather than a batch of its own.
+        get_target_property(size ${target} UNITY_BUILD_BATCH_SIZE)
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "\\.cpp$")
+        list(LENGTH sources count)
+        math(EXPR rest "${count} % ${size}")
+        if(rest EQUAL 0)
+          math(EXPR size "${size} + 1")
+          set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${size})
+        endif()
+        target_sources(${target} PRIVATE ${wrapper})
+      endif()
       return()
     endif()
   endforeach()

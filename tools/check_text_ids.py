@@ -21,6 +21,8 @@ LANGUAGE_FILES = ["data/lang/gb.txt", "data/lang/d.txt"]
 BASE_SINKS = {
     "Translate": {0},
     "TranslateE": {0},
+    # Error messages: the id of the text, its German default, the arguments.
+    "ErrorText": {0},
     # Hand their caption and text ids on through a function object the window sets.
     "AskUser": {0, 1},
 }

@@ -46,7 +46,7 @@ std::unique_ptr<TRegisterObject> TRegisterObject::CreateFromReader(ValueReader &
     return entry;
 }
 
-void TRegisterObject::WriteTo(ValueWriter &writer)
+void TRegisterObject::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(rtRegisterObject);
     WriteFields(writer, *this, TFields<R>(RegisterFields));
@@ -55,10 +55,11 @@ void TRegisterObject::WriteTo(ValueWriter &writer)
         return;
     }
     // A score arrangement is always read with its score data: an entry
-    // without one is given an empty layout so the file stays readable.
-    if (!Score)
-        Score = std::make_unique<TScoreData>(rkScore);
-    Score->WriteTo(writer);
+    // without one is written with an empty layout so the file stays readable.
+    if (Score)
+        Score->WriteTo(writer);
+    else
+        TScoreData(rkScore).WriteTo(writer);
 }
 
 void TRegisterObject::ReadText(const std::vector<std::string> &lines, int &index, const std::string &endTag,
@@ -114,7 +115,7 @@ std::unique_ptr<TRegisterCollection> TRegisterCollection::CreateFromReader(Value
     return list;
 }
 
-void TRegisterCollection::WriteTo(ValueWriter &writer)
+void TRegisterCollection::WriteTo(ValueWriter &writer) const
 {
     WriteHeader(writer);
     for (int i = 0; i < Count(); ++i)

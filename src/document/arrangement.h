@@ -25,7 +25,7 @@ public:
     // Binary form: record tag, name, kind, then the score data (kind 5) or
     // four bytes (other kinds, which then hold no score data).
     static std::unique_ptr<TRegisterObject> CreateFromReader(ValueReader &reader);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     // From the "<ScoreData>" line at index to the line holding endTag (index
     // left on it); a block without it is read to the end of the lines.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &endTag = "</ScoreData>",
@@ -43,7 +43,7 @@ class TRegisterCollection : public TWoxList {
 public:
     TRegisterCollection() = default;
     static std::unique_ptr<TRegisterCollection> CreateFromReader(ValueReader &reader);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     // From the line after index up to the line holding endTag, index left on it.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &endTag = "</ArrangeList>");
     // The score arrangements one after another, a line of one blank between two.

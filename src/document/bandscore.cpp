@@ -1,5 +1,6 @@
 // The band song's chord-sheet score.
 #include "document/bandscore.h"
+#include "layout/layoutsettings.h"
 #include "layout/barranges.h"
 #include "layout/scoredata.h"
 
@@ -150,6 +151,7 @@ void CreateBandScore(TTapeSong &song, const TSongScoreDefaults &defaults)
     score->TM = score->BM = score->LM = score->RM = 236;
     TPrintSectionData &section = *score->PrintSection;
     section.Schlussl = false;
+    section.PageString = PageWord();
 
     uint16_t style = 0;
     int32_t start = 0;

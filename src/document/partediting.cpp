@@ -182,7 +182,7 @@ void TTapeSong::CopyTrackRangeToPartClip(int trackNr, int32_t from, int32_t to, 
 {
     const TTrackHeader *track = Track(trackNr);
     if (!track)
-        throw ERangeError("Spurnummer außerhalb von 1..64: " + std::to_string(trackNr));
+        throw ERangeError(TrackNumberRangeText(std::to_string(trackNr)));
     clip.TrackType = track->TrackType;
     clip.Condition = track->Condition;
     clip.MidiChannel = track->MidiChannel;
@@ -258,7 +258,7 @@ void TTapeSong::CopyTrackRangeToClip(int trackNr, int32_t from, int32_t to, int 
                                      TTapeClip &clip) const
 {
     if (!Track(trackNr))
-        throw ERangeError("Spurnummer außerhalb von 1..64: " + std::to_string(trackNr));
+        throw ERangeError(TrackNumberRangeText(std::to_string(trackNr)));
     TPartClip &partClip = *clip.PartClip(trackNr - 1);
     CopyTrackRangeToPartClip(trackNr, from, to, copyMode, true, partClip);
     if (printTrack)

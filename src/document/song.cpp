@@ -353,7 +353,7 @@ void TTapeSong::MakeResolutionCurrent() const
 void TTapeSong::ChangeResolution(int32_t newPPQ, int &lostNotes)
 {
     if (newPPQ < 1 || newPPQ > 65535)
-        throw ERangeError("Auflösung außerhalb von 1..65535: " + std::to_string(newPPQ));
+        throw ERangeError(ErrorText(14210, "Auflösung außerhalb von 1..65535: %1", std::to_string(newPPQ)));
     const double factor = double(newPPQ) / ppQTickerRes;
     // Records hold ticks of the old resolution; selections point at events that move.
     UndoStore.Clear();

@@ -1488,9 +1488,9 @@ std::vector<int> TrackListNumbers(const std::string &text)
             used = 0;
         }
         if (used != item.size())
-            throw EConvertError("'" + item + "' ist kein gültiger Integerwert");
+            throw EConvertError(NoIntegerText(item));
         if (number < 1 || number > TTapeSong::TrackCount)
-            throw ERangeError("Spurnummer außerhalb von 1..64: " + item);
+            throw ERangeError(TrackNumberRangeText(item));
         numbers.push_back(number);
         at = comma + 1;
     }

@@ -32,7 +32,7 @@ uint32_t CheckedAdd(uint32_t a, uint64_t b)
 {
     const uint64_t sum = uint64_t(a) + b;
     if (sum > std::numeric_limits<uint32_t>::max())
-        throw ERangeError("Stilabschnitt zu groß für eine 32-Bit-Länge");
+        throw ERangeError(ErrorText(14209, "Stilabschnitt zu groß für eine 32-Bit-Länge", {}));
     return uint32_t(sum);
 }
 

@@ -526,21 +526,29 @@ int FillVersesShownIn(const TScoreSetup &e, const TPrintTrackObject &track, cons
     return verses;
 }
 
-// A rest of the first or second voice of a staff half beside another voice
-// with notes stands above or under that voice's notes near it, as the note
-// layout places it; its glyph reaches from 10 to 80 units under where it
-// stands. Rests of a voice alone stay within the staff.
+// A rest of a voice of a staff half beside another voice with notes stands
+// above or under the other voices' notes near it, as the note layout places
+// it; its glyph reaches from 10 to 80 units under where it stands. Rests of a
+// voice alone stay within the staff.
 void FillRestInk(const TScoreSetup &e, const TPageLineTrackObject &staff, int voice, int barIndex, int code,
                  uint8_t clef, int64_t staffTop, const TNoteItem &rest, TFillInk &ink)
 {
-    if (code != 0 && code != 1)
+    if (code < 0 || code > 3)
         return;
     const int base = voice >= 5 ? 4 : 0;
     const int own = base + code;
+    int32_t offset = 0;
+    if (code >= 2) {
+        if (!staff.InnerRestOffset(own, 1.0, clef, offset, rest.Tick, size_t(barIndex), rest.ValueCode,
+                                   rest.Length(), e.Ticks().DottedQuarter) ||
+            offset == 0)
+            return;
+        ink.Take(staffTop + offset + 10, staffTop + offset + 80);
+        return;
+    }
     const int other = code == 0 ? staff.RestPartnerOf(own, barIndex) : own - 1;
     if (other + 1 > TPageLineTrackObject::Voices)
         return;
-    int32_t offset = 0;
     if (!staff.RestOffsetInBar(own, other, 1.0, clef, offset, rest.Tick, size_t(barIndex), rest.ValueCode,
                                rest.Length(), e.Ticks().DottedQuarter) ||
         offset == 0)
@@ -659,9 +667,12 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
 {
     const TPrintSectionData *section = e.Score ? e.Score->PrintSection.get() : nullptr;
     const bool page = e.ViewMode == vmPageEditor || e.ViewMode == vmBandSheet;
+    line.TopInk.clear();
+    line.BottomInk.clear();
     for (int m = 0; m < line.StaffCount(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
         staff.InkKnown = false;
+        staff.PaintedDistance = 0;
         staff.TextDrop = 0;
         if (!page || !section || !staff.PrintTrack || !line.Bars || line.Bars->Count() == 0)
             continue;

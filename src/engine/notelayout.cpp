@@ -459,7 +459,7 @@ void TNoteLayout::LayOutNotes(TBarNotes &notes, int32_t staffY, int32_t startTic
     paint.TieAfterJump = tieAfterJump_;
     paint.ShortStems = track.NoteMap && track.NoteMap->ShortNeck && track.MapTyp != 0;
     paint.StemLength = paint.ShortStems ? 60 : 70;
-    paint.RestsShown = !(voiceCode == 2 || voiceCode == 3 || voiceCode == 6 || voiceCode == 7);
+    paint.RestsShown = true;
     paint.LowerPartCode = track.KeyType == 1 && clefType == 2 ? 4 : 0;
 
     Add(TCopyPenDrawing{});   // each note in its own colour
@@ -548,6 +548,10 @@ bool TNoteLayout::RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &o
         return true;
     TPageLineTrackObject &staff = *paint.Staff;
     const int barIndex = line_ && line_->Bars ? line_->Bars->IndexOf(paint.Bar) : -1;
+    // A third or fourth voice's rest stands clear of all the others.
+    if (v <= 7 && v % 4 >= 2)
+        return barIndex >= 0 && staff.InnerRestOffset(v, paint.G, paint.ClefType, offset, rest.Tick, size_t(barIndex),
+                                                      rest.ValueCode, rest.Length(), setup_.Ticks().DottedQuarter);
     // Voices are 0-based there: voice code v is voice list v + 1. A rest of
     // the first voice keeps clear of the next voice that holds notes.
     const int own = v == paint.LowerPartCode ? v : v - 1;

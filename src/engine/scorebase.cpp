@@ -3,6 +3,7 @@
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 #include "platform/canvas/canvas.h"
+#include "platform/canvas/recordingcanvas.h"
 
 TScoreBase::TScoreBase() : Builder(*this), Filler(*this, Builder), NoteLayout(*this), LineStarts(*this) {}
 

@@ -47,6 +47,7 @@ class TTaktArtListe;
 class TTapeSong;
 class TTonartListe;
 class TWOX_Canvas;
+class TRecording_Canvas;
 class TWoxObject;
 class TLineInfoObject;
 class TPrintSectionData;
@@ -244,6 +245,13 @@ public:
     TLineCounts Counts;
     TNoteLayout NoteLayout;
     TLineStarts LineStarts;
+    // A page line placed and started: its staves painted on a surface that
+    // keeps only boxes, at one pixel a page unit (noteSize: the page units
+    // of a score unit). Sets each staff's PaintedDistance to the next one
+    // and the line's TopInk and BottomInk; true when a staff must move
+    // further from the one above it than it stands. The line's drawing is
+    // made again when next painted.
+    bool MeasurePaintedInk(TPageLineObject &line, double noteSize);
 
 protected:
     // The style of the painting under way, made from the render context for
@@ -262,6 +270,7 @@ protected:
         std::optional<TScoreStyleScope> installed_;
     };
     TScoreObserver *observer_ = nullptr;
+    std::unique_ptr<TRecording_Canvas> inkCanvas_;   // measures the ink of page lines
     const TScoreStyle &PaintStyle() const { return paintStyle_; }
     TScoreStyle paintStyle_;
     int paintDepth_ = 0;

@@ -447,6 +447,8 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     line.ArrangeStaves(info, 0, false, zoom_);
     LineStateOf(line).Start.Carried = carried;
     e.StartLine(line, previous);
+    if (e.MeasurePaintedInk(line, noteSize_))
+        line.ArrangeStaves(info, 0, false, zoom_);
     result.Info = info;
     result.FirstBar = bar;
     result.BarCount = count;
@@ -475,10 +477,16 @@ void TScorePages::Place(int index)
     const TLine &line = lines_[size_t(index)];
     // The gap to the next system is not needed below a page's last line.
     const int32_t gap = int32_t(std::lround(std::max<int32_t>(0, section.yToNextSys) * noteSize_));
+    const int32_t clearance = newPage_ || index == 0 || pages_.empty() || pages_.back().Tops.empty()
+                                  ? 0
+                                  : InkClearance(lines_[size_t(index - 1)], pages_.back().Tops.back(), line, y_);
     // A line taller than the room stands alone on its page; a page break
     // starts a page.
-    if (!newPage_ && (y_ + line.Height - line.FreeBelow > bottom_ || line.PageBreak || index == balanceFrom_))
+    if (!newPage_ &&
+        (y_ + clearance + line.Height - line.FreeBelow > bottom_ || line.PageBreak || index == balanceFrom_))
         newPage_ = true;
+    else
+        y_ += clearance;
     if (newPage_) {
         const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
         y_ = PageTop(firstHead);
@@ -529,9 +537,12 @@ int TScorePages::BalancedLastPageStart() const
     for (int start = before.FirstLine + (int(before.Tops.size()) + 2) / 2; start < last.FirstLine; ++start) {
         int32_t y = PageTop(false);
         bool fits = true;
-        for (int i = start; i < lineCount && fits; ++i) {
+        for (int i = start, aboveTop = 0; i < lineCount && fits; ++i) {
+            if (i > start)
+                y += InkClearance(lines_[size_t(i - 1)], aboveTop, lines_[size_t(i)], y);
             fits = y + lines_[size_t(i)].Height - lines_[size_t(i)].FreeBelow <= PageBottom() &&
                    (i == start || !lines_[size_t(i)].PageBreak);
+            aboveTop = y;
             y += lines_[size_t(i)].Height + gap;
         }
         if (fits)
@@ -969,6 +980,35 @@ int32_t TScorePages::FreeRoomBelow(const TPageLineObject &line) const
         return free > 0 ? int32_t(std::lround(double(free) * noteSize_)) : 0;
     }
     return 0;
+}
+
+int32_t TScorePages::InkClearance(const TLine &above, int32_t aboveTop, const TLine &line, int32_t top) const
+{
+    const TPageLineObject &upper = *above.Line, &lower = *line.Line;
+    if (upper.BottomInk.empty() || lower.TopInk.empty() || upper.StaffCount() == 0 || lower.StaffCount() == 0)
+        return 0;
+    // The staves' top lines as the ink was measured: a page unit a pixel.
+    const TPageLineTrackObject &last = *upper.Staff(upper.StaffCount() - 1);
+    const TPageLineTrackObject &first = *lower.Staff(0);
+    const int64_t lastLine = aboveTop + int64_t(std::trunc((int64_t(last.yOffset) + last.yFirst) * noteSize_));
+    const int64_t firstLine = top + int64_t(std::trunc((int64_t(first.yOffset) + first.yFirst) * noteSize_));
+    // The columns of the two lines from their own left edges.
+    const int64_t shift = int64_t(line.Left) - above.Left;
+    constexpr int32_t column = TPageLineObject::InkColumn;
+    int64_t overlap = INT64_MIN;
+    for (size_t c = 0; c < lower.TopInk.size(); ++c) {
+        if (lower.TopInk[c] == TPageLineObject::NoInk)
+            continue;
+        const int64_t x = int64_t(c) * column + shift;
+        for (const int64_t a : {x / column, (x + column - 1) / column})
+            if (a >= 0 && a < int64_t(upper.BottomInk.size()) &&
+                upper.BottomInk[size_t(a)] != TPageLineObject::NoInk)
+                overlap = std::max<int64_t>(overlap, int64_t(upper.BottomInk[size_t(a)]) - lower.TopInk[c]);
+    }
+    if (overlap == INT64_MIN)
+        return 0;
+    const int64_t needed = overlap + int64_t(std::ceil(TPageLineObject::InkGap * noteSize_));
+    return int32_t(std::clamp<int64_t>(needed - (firstLine - lastLine), 0, INT32_MAX / 4));
 }
 
 int32_t TScorePages::PageTop(bool firstHead) const

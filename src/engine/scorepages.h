@@ -284,6 +284,10 @@ private:
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
     int32_t LineHeight(const TPageLineObject &line) const;
     int32_t FreeRoomBelow(const TPageLineObject &line) const;   // page units
+    // How much further down than at top a line must stand under the line
+    // above (at aboveTop) for the ink of the first's top staff to keep
+    // InkGap clear of the ink under the other's last staff (page units).
+    int32_t InkClearance(const TLine &above, int32_t aboveTop, const TLine &line, int32_t top) const;
     // Page units from the paper's top edge: where a page's first line may
     // start (below the first or the next pages' head) and where the lines end.
     int32_t PageTop(bool firstHead) const;

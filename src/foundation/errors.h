@@ -10,6 +10,16 @@
 std::string ErrorText(int32_t id, const char *germanUtf8, const std::string &a1, const std::string &a2 = {},
                       const std::string &a3 = {});
 
+// Messages that several readers and checks share, in the language of the
+// program (UTF-8).
+std::string TrackNumberRangeText(const std::string &value);   // a track number outside 1..64
+std::string TooManyEntriesText(size_t count);                 // a list longer than its count field holds
+std::string ListIndexText(int64_t index);                     // an index past a list's end
+std::string NoIntegerText(const std::string &textUtf8);       // a text that is no whole number
+std::string NoRealText(const std::string &textUtf8);          // a text that is no decimal number
+std::string OutOfRangeText(const std::string &value);         // a value outside its field's range
+std::string TickOverflowText(const std::string &value);       // tick arithmetic that overflows
+
 class SonaviaError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

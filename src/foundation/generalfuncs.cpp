@@ -101,7 +101,7 @@ std::string FormatRealText(std::string_view text, int32_t decimals, bool asReal)
         ++first;
     const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
     if (plain.empty() || error != std::errc() || end != last || !std::isfinite(value))
-        throw EConvertError("'" + plain + "' ist kein gültiger Gleitkommawert");
+        throw EConvertError(NoRealText(CodePageToUtf8(plain)));
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 30), value);
     std::string result = buffer;

@@ -169,7 +169,7 @@ std::string HexTextToBytes(std::string_view text)
         for (char c : group) {
             const int digit = HexDigitValue(c);
             if (digit < 0)
-                throw EConvertError("'" + CodePageToUtf8(group) + "' ist kein gültiger Integerwert");
+                throw EConvertError(NoIntegerText(CodePageToUtf8(group)));
             value = value * 16 + digit;
         }
         bytes += static_cast<char>(value);

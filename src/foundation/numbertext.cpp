@@ -30,12 +30,12 @@ std::string MessageText(std::string_view text)
 
 [[noreturn]] void ThrowNoInteger(std::string_view text)
 {
-    throw EConvertError("'" + MessageText(text) + "' ist kein gültiger Integerwert");
+    throw EConvertError(NoIntegerText(MessageText(text)));
 }
 
 [[noreturn]] void ThrowNoReal(std::string_view text)
 {
-    throw EConvertError("'" + MessageText(text) + "' ist kein gültiger Gleitkommawert");
+    throw EConvertError(NoRealText(MessageText(text)));
 }
 
 }   // namespace

@@ -14,7 +14,7 @@ int32_t RoundToInt(double value)
 {
     const double rounded = std::nearbyint(value);
     if (!(rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max()))
-        throw ERangeError("Wert außerhalb des Bereichs: " + std::to_string(value));
+        throw ERangeError(OutOfRangeText(std::to_string(value)));
     return static_cast<int32_t>(rounded);
 }
 

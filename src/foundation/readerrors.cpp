@@ -72,3 +72,38 @@ void ThrowCannotOpen(const std::string &path, const std::string &reason)
     ThrowLocated<EReadError>(
         ErrorText(CannotOpenText, "Datei kann nicht geöffnet werden: %1: %2", CodePageToUtf8(path), reason));
 }
+
+std::string TrackNumberRangeText(const std::string &value)
+{
+    return ErrorText(14200, "Spurnummer außerhalb von 1..64: %1", value);
+}
+
+std::string TooManyEntriesText(size_t count)
+{
+    return ErrorText(14201, "Zu viele Einträge in einer Liste: %1", std::to_string(count));
+}
+
+std::string ListIndexText(int64_t index)
+{
+    return ErrorText(14202, "Listenindex überschreitet das Maximum (%1)", std::to_string(index));
+}
+
+std::string NoIntegerText(const std::string &textUtf8)
+{
+    return ErrorText(14203, "'%1' ist kein gültiger Integerwert", textUtf8);
+}
+
+std::string NoRealText(const std::string &textUtf8)
+{
+    return ErrorText(14204, "'%1' ist kein gültiger Gleitkommawert", textUtf8);
+}
+
+std::string OutOfRangeText(const std::string &value)
+{
+    return ErrorText(14205, "Wert außerhalb des Bereichs: %1", value);
+}
+
+std::string TickOverflowText(const std::string &value)
+{
+    return ErrorText(14206, "Tick-Überlauf: %1", value);
+}

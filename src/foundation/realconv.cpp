@@ -118,7 +118,7 @@ void DoubleToReal48(double value, uint8_t bytes[6])
     const uint64_t bits = ToBits(value);
     const int expField = int((bits >> 52) & 0x7FF);
     if (expField == 0x7FF)
-        throw ERangeError("Wert außerhalb des Bereichs eines 6-Byte-Real");
+        throw ERangeError(ErrorText(14226, "Wert außerhalb des Bereichs eines 6-Byte-Real", {}));
     if (expField == 0)
         return;   // zero and double denormals are below the smallest 6-byte real
     uint64_t frac = ShiftRoundEven((bits & Frac52) | (uint64_t(1) << 52), 13);
@@ -130,7 +130,7 @@ void DoubleToReal48(double value, uint8_t bytes[6])
     if (e + 129 < 1)
         return;
     if (e + 129 > 255)
-        throw ERangeError("Wert außerhalb des Bereichs eines 6-Byte-Real");
+        throw ERangeError(ErrorText(14226, "Wert außerhalb des Bereichs eines 6-Byte-Real", {}));
     bytes[0] = uint8_t(e + 129);
     StoreLE(frac & ((uint64_t(1) << 39) - 1), bytes + 1, 5);
     if (bits & SignBit)

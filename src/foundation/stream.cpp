@@ -266,7 +266,7 @@ size_t TFileStream::Read(void *buffer, size_t n)
 void TFileStream::Write(const void *buffer, size_t n)
 {
     if (out_ < 0 || failed_)
-        throw EWriteError("Datei ist nicht zum Schreiben geöffnet: " + CodePageToUtf8(path_));
+        throw EWriteError(ErrorText(14227, "Datei ist nicht zum Schreiben geöffnet: %1", CodePageToUtf8(path_)));
     if (n == 0)
         return;
     const auto *bytes = static_cast<const uint8_t *>(buffer);
@@ -294,7 +294,7 @@ void TFileStream::Seek(int64_t position)
         return;
     }
     if (out_ < 0 || failed_)
-        throw EWriteError("Datei ist nicht zum Schreiben geöffnet: " + CodePageToUtf8(path_));
+        throw EWriteError(ErrorText(14227, "Datei ist nicht zum Schreiben geöffnet: %1", CodePageToUtf8(path_)));
     FlushOut();
     if (position < 0 || ::lseek(out_, position, SEEK_SET) < 0)
         throw EWriteError("Positionierung fehlgeschlagen in " + CodePageToUtf8(path_));
@@ -319,7 +319,7 @@ void TFileStream::SetCommitHookForTests(TCommitHook hook)
 void TFileStream::Commit()
 {
     if (out_ < 0 || failed_)
-        throw EWriteError("Datei ist nicht zum Schreiben geöffnet: " + CodePageToUtf8(path_));
+        throw EWriteError(ErrorText(14227, "Datei ist nicht zum Schreiben geöffnet: %1", CodePageToUtf8(path_)));
     FlushOut();
     // Every byte on the disk before the name moves: a crash leaves the old
     // file or the new one, never a cut one.

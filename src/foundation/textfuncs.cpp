@@ -125,7 +125,7 @@ int32_t ValueIntScaled(std::string_view line, int32_t factor)
 {
     const int64_t value = int64_t(ValueInt(line)) * factor;
     if (value < INT32_MIN || value > INT32_MAX)
-        throw ERangeError("Wert außerhalb des Bereichs: " + std::to_string(value));
+        throw ERangeError(OutOfRangeText(std::to_string(value)));
     return static_cast<int32_t>(value);
 }
 

@@ -21,8 +21,8 @@ TTickerResolution::TTickerResolution(int32_t q)
 void TTickerResolution::SetPPQ(int32_t q)
 {
     if (q < 1 || q > MaxPPQ)
-        throw ERangeError("Auflösung " + std::to_string(q) +
-                          " liegt außerhalb von 1.." + std::to_string(MaxPPQ) + " Ticks pro Viertel");
+        throw ERangeError(ErrorText(14225, "Auflösung %1 liegt außerhalb von 1..%2 Ticks pro Viertel", std::to_string(q),
+                                     std::to_string(MaxPPQ)));
     Build(static_cast<uint16_t>(q));
 }
 

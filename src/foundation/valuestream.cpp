@@ -74,7 +74,7 @@ void ValueWriter::WriteString(const std::string &text)
     const std::string utf8 = CodePageToUtf8(text);
     const std::string &bytes = utf8 != text ? utf8 : text;
     if (bytes.size() > size_t(std::numeric_limits<int32_t>::max()))
-        throw ERangeError("Text zu lang zum Speichern");
+        throw ERangeError(ErrorText(14229, "Text zu lang zum Speichern", {}));
     if (utf8 != text) {
         WriteByte(vaUTF8String);
         WriteInt32Raw(int32_t(bytes.size()));

@@ -13,7 +13,7 @@ namespace {
 void CheckIndex(int index, size_t count)
 {
     if (index < 0 || size_t(index) >= count)
-        throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
+        throw ERangeError(ListIndexText(index));
 }
 
 } // namespace
@@ -21,7 +21,7 @@ void CheckIndex(int index, size_t count)
 void TWoxList::ThrowIndex(int index)
 {
     CheckIndex(index, 0);
-    throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
+    throw ERangeError(ListIndexText(index));
 }
 
 TWoxList::TWoxList(ValueReader &reader)
@@ -69,11 +69,11 @@ std::unique_ptr<TWoxObject> TWoxList::ListPut(int index, std::unique_ptr<TWoxObj
     return item;
 }
 
-void TWoxList::WriteHeader(ValueWriter &writer)
+void TWoxList::WriteHeader(ValueWriter &writer) const
 {
     // A count the 16-bit header cannot hold would make the file unreadable.
     if (items_.size() > 0xFFFF)
-        throw ERangeError("Zu viele Einträge in einer Liste: " + std::to_string(items_.size()));
+        throw ERangeError(TooManyEntriesText(items_.size()));
     StoredCount = int32_t(items_.size());
     WriteHeaderCount(writer, uint16_t(StoredCount));
     StoredCount = 8;
@@ -192,7 +192,7 @@ void WriteVersionedInt(ValueWriter &writer, int32_t value)
 {
     if (writer.Format().IntWidth == 2) {
         if (value < -32768 || value > 32767)
-            throw ERangeError("Wert " + std::to_string(value) + " passt nicht in ein 16-Bit-Feld");
+            throw ERangeError(ErrorText(14228, "Wert %1 passt nicht in ein 16-Bit-Feld", std::to_string(value)));
         writer.WriteWord(uint16_t(int16_t(value)));
     } else {
         writer.WriteInt32Raw(value);

@@ -39,9 +39,11 @@ public:
     void ClearItems();                                // frees all, last to first
     // Replaces the item at index and hands the old one back to the caller.
     std::unique_ptr<TWoxObject> ListPut(int index, std::unique_ptr<TWoxObject> item);
-    void WriteHeader(ValueWriter &writer);   // more than 65535 items throws ERangeError
+    void WriteHeader(ValueWriter &writer) const;   // more than 65535 items throws ERangeError
     static void WriteHeaderCount(ValueWriter &writer, uint16_t count);  // for writers that skip items
-    int32_t StoredCount = 0;
+    // The count of the header last read, 8 after a write: a mirror of the
+    // stored header, not of the items, which writing leaves alone.
+    mutable int32_t StoredCount = 0;
 protected:
     std::vector<std::unique_ptr<TWoxObject>> items_;
 

@@ -97,7 +97,7 @@ std::unique_ptr<TFieldCollection> TFieldCollection::CreateFromReader(ValueReader
     return list;
 }
 
-void TFieldCollection::WriteTo(ValueWriter &writer)
+void TFieldCollection::WriteTo(ValueWriter &writer) const
 {
     WriteHeader(writer);
     for (int i = 0; i < Count(); ++i)

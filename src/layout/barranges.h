@@ -30,7 +30,7 @@ public:
     TFieldCollection() = default;
     static std::unique_ptr<TFieldCollection> CreateCopy(const TFieldCollection &source);
     static std::unique_ptr<TFieldCollection> CreateFromReader(ValueReader &reader);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     // From the line after the opening line up to the closing tag, index left on it.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;

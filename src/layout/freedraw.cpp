@@ -729,7 +729,7 @@ std::unique_ptr<TFreeDrawList> TFreeDrawList::CreateFromReader(ValueReader &read
     return list;
 }
 
-void TFreeDrawList::WriteTo(ValueWriter &writer)
+void TFreeDrawList::WriteTo(ValueWriter &writer) const
 {
     WriteHeader(writer);
     for (int i = 0; i < Count(); ++i) {

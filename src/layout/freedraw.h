@@ -194,7 +194,7 @@ public:
     static std::unique_ptr<TFreeDrawList> CreateCopy(const TFreeDrawList &source);
     // The binary form; an object of an unknown kind stops the read with a read error.
     static std::unique_ptr<TFreeDrawList> CreateFromReader(ValueReader &reader);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     // From the line after index up to the line holding endTag (index left
     // there); blocks of an unknown kind are passed over.
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag);

@@ -35,8 +35,15 @@ std::string PageWord()
     // The program's settings name its language; a tool without them reads
     // the word from the language file it loaded.
     if (SettingsFile)
-        return SettingsFile->GetString(sidPageWord, PageWordOfLanguage(LayoutString(sidLanguageLetter)));
+        return PageWordOf(*SettingsFile);
     return Translate(PageWordText, "Seite");
+}
+
+std::string PageWordOf(TConfigFile &store)
+{
+    const std::string own = PageWordOfLanguage(GetStringSetting(store, sidLanguageLetter));
+    const std::string word = store.GetString(sidPageWord, own);
+    return IsLanguagePageWord(word) ? own : word;
 }
 
 std::string PageWordOfLanguage(const std::string &letter)

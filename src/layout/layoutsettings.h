@@ -14,6 +14,11 @@ std::string LayoutString(SettingId id);
 // stored, else the word of the language the settings name; without settings
 // (a tool), the loaded language file's word for a page.
 std::string PageWord();
+class TConfigFile;
+// The page word of a settings store. A stored word of either language
+// ("Seite", "Page": the default an earlier version stored) gives the word of
+// the store's language, so the language, not an old default, decides.
+std::string PageWordOf(TConfigFile &store);
 // Whether a page word is one of the languages' own words, which follows the
 // program's language, not a word of the user's.
 bool IsLanguagePageWord(const std::string &word);

@@ -113,7 +113,7 @@ std::unique_ptr<TSingleLineInfoList> TSingleLineInfoList::CreateFromReader(Value
     return list;
 }
 
-void TSingleLineInfoList::WriteTo(ValueWriter &writer)
+void TSingleLineInfoList::WriteTo(ValueWriter &writer) const
 {
     WriteHeader(writer);
     for (int i = 0; i < Count(); ++i)
@@ -249,7 +249,7 @@ std::unique_ptr<TLineInfoList> TLineInfoList::CreateFromReader(ValueReader &read
     return list;
 }
 
-void TLineInfoList::WriteTo(ValueWriter &writer)
+void TLineInfoList::WriteTo(ValueWriter &writer) const
 {
     WriteHeader(writer);
     for (int i = 0; i < Count(); ++i)

@@ -36,7 +36,7 @@ public:
 class TSingleLineInfoList : public TWoxList {
 public:
     static std::unique_ptr<TSingleLineInfoList> CreateFromReader(ValueReader &reader);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     // From the current line up to the closing tag; the index is left on the
     // line before it.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &closingTag);
@@ -71,7 +71,7 @@ class TLineInfoList : public TWoxList {
 public:
     static std::unique_ptr<TLineInfoList> CreateCopy(const TLineInfoList &source);
     static std::unique_ptr<TLineInfoList> CreateFromReader(ValueReader &reader);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     // From the line after the opening line up to the closing tag, index left on it.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;

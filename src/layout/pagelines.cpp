@@ -233,7 +233,8 @@ void TPageLineObject::ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap
             const TPageLineTrackObject &lower = *Staff(i + 1);
             // From the upper staff's top line to the lower one's.
             const int64_t distance = int64_t(upper.StaffHeight) - upper.yFirst + lower.yFirst;
-            const int64_t needed = int64_t(upper.InkBelow) + InkGap + lower.InkAbove;
+            const int64_t needed =
+                std::max<int64_t>(int64_t(upper.InkBelow) + InkGap + lower.InkAbove, upper.PaintedDistance);
             if (needed <= distance)
                 continue;
             const int32_t grow = int32_t(needed - distance);

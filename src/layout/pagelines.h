@@ -91,6 +91,14 @@ public:
     // staff's bar n (its index in the voice lists).
     bool RestOffsetInBar(int restVoice, int otherVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick,
                          size_t n, uint8_t code, int32_t length, int32_t reach) const;
+    // The offset of a rest of a third or fourth voice (0-based restVoice) of
+    // a staff half in the staff's bar n, clear of the other voices' notes
+    // there: between the voices stemmed up and those stemmed down where it
+    // fits, else beyond them on its own stem's side, past the stems of the
+    // notes struck with it. False where a voice before it that shows its
+    // rests rests there with the same value (one rest stands for both).
+    bool InnerRestOffset(int restVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick, size_t n,
+                         uint8_t code, int32_t length, int32_t reach) const;
     // Whether voice list voice (1..8) shows a note, not only rests, in the bar.
     bool VoiceHoldsNotes(int voice, int barIndex) const;
     // The voice value the stems of voice list voice follow in the bar (base
@@ -122,6 +130,10 @@ public:
     bool InkKnown = false;
     int32_t InkAbove = 0;
     int32_t InkBelow = 0;
+    // The least distance from the staff's top line to the next staff's by
+    // the ink both painted where they face each other (score units); 0 when
+    // not measured.
+    int32_t PaintedDistance = 0;
     // How far the staff's lyric rows move down on the line to stand clear
     // under its notes and stems (score units), set with the ink.
     int32_t TextDrop = 0;
@@ -157,9 +169,18 @@ public:
     // Stacks the staves by their distances: the print track's own plus the
     // line info's offsets. Where the staves' ink is known and the line info
     // moves no staff, a staff's distance to the next grows until their ink
-    // keeps InkGap apart; the distances stored never change.
+    // keeps InkGap apart, and to its PaintedDistance; the distances stored
+    // never change.
     void ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap, bool useLastBottom, double zoom);
     static constexpr int32_t InkGap = 20;
+    // The ink of the first staff over its top line and of the last staff
+    // under its top line, as the line painted it: per column of InkColumn
+    // page units from the line's left edge, the page units from the staff's
+    // top line to its highest (lowest) ink, NoInk in a column without any.
+    // Empty when not measured.
+    static constexpr int32_t InkColumn = 20;
+    static constexpr int32_t NoInk = INT32_MIN;
+    std::vector<int32_t> TopInk, BottomInk;
     void MoveTo(int32_t newTop, int32_t barHeight, double zoom, int32_t extraBottom);
 
     bool FindBar(int32_t barNumber, int staffIndex, TPageLineTrackObject *&staff, TBarInfoObject *&bar) const;

@@ -67,7 +67,7 @@ std::unique_ptr<TPageObject> TPageObject::CreateFromReader(ValueReader &reader)
     return page;
 }
 
-void TPageObject::WriteTo(ValueWriter &writer)
+void TPageObject::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(PageTag);
     FreeDrawings->WriteTo(writer);
@@ -232,7 +232,7 @@ std::unique_ptr<TPageList> TPageList::CreateFromReader(ValueReader &reader)
     return list;
 }
 
-void TPageList::WriteTo(ValueWriter &writer)
+void TPageList::WriteTo(ValueWriter &writer) const
 {
     WriteHeader(writer);
     for (int i = 0; i < Count(); ++i)

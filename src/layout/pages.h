@@ -33,7 +33,7 @@ public:
     // The rectangle's left and top, bars, ticks, geometry, Empty mark and free drawings; no lines.
     static std::unique_ptr<TPageObject> CreateCopy(const TPageObject &source);
     static std::unique_ptr<TPageObject> CreateFromReader(ValueReader &reader);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     // From the line after index up to the line holding closingTag (index left there).
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
@@ -87,7 +87,7 @@ public:
     TPageList() = default;
     static std::unique_ptr<TPageList> CreateCopy(const TPageList &source);
     static std::unique_ptr<TPageList> CreateFromReader(ValueReader &reader);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 

@@ -146,7 +146,7 @@ std::unique_ptr<TScoreData> TScoreData::CreateCopy(const TScoreData &source)
 
 // ---- Stored forms ----
 
-void TScoreData::WriteTo(ValueWriter &writer)
+void TScoreData::WriteTo(ValueWriter &writer) const
 {
     writer.WriteWord(ScoreDataTag);
     WriteFields(writer, *this, TFields<TScoreData>(ScoreFields));

@@ -40,7 +40,7 @@ public:
 
     // ---- Stored forms ----
     // The current binary form (header types 4 and 5).
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     static std::unique_ptr<TScoreData> CreateFromReader(ValueReader &reader);
     // The old binary form (header types 1 to 3).
     static std::unique_ptr<TScoreData> CreateFromOldReader(ValueReader &reader);

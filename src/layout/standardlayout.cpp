@@ -23,7 +23,6 @@ struct TLayoutDefault {
 // Lyric lines 2..5: font block (name, height, four style flags), factor, set flag.
 constexpr int32_t LyricLineBase[6] = {0, 3110, 3168, 3176, 3184, 3192};
 constexpr int32_t PageStringId = 1610;
-constexpr int32_t LanguageId = 1007;
 
 class TSettingsAccess {
 public:
@@ -35,7 +34,7 @@ public:
     std::string Str(int32_t id)
     {
         if (id == PageStringId)
-            return store_.GetString(id, PageWordOfLanguage(store_.GetString(LanguageId, "d")));
+            return PageWordOf(store_);
         return store_.GetString(id, Default(id, SettingType::String).Text);
     }
 

@@ -6,6 +6,8 @@
 #include "song/events/attributekinds.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -69,6 +71,48 @@ bool RestsAt(const TBarNoteObject &notes, int32_t tick)
         if (const TNoteItem &item = *notes.NoteItem(i); item.HasFlag(nfHidden) && item.Key != 0 && item.EndTick >= tick)
             return true;
     return false;
+}
+
+// Whole and half rests (value codes 0 to 4 and 7) hang from or sit on a staff
+// line. Displaced, the line is 40 + offset units under the top line.
+bool HangsOnALine(uint8_t code) { return code <= 4 || code == 7; }
+
+// The multiple of unit at or under v, at or over v.
+int32_t FloorTo(int32_t v, int32_t unit) { return v >= 0 ? v / unit * unit : -((-v + unit - 1) / unit * unit); }
+int32_t CeilTo(int32_t v, int32_t unit) { return -FloorTo(-v, unit); }
+// The same for a space (20 units).
+int32_t SpaceFloor(int32_t v) { return FloorTo(v, 20); }
+int32_t SpaceCeil(int32_t v) { return CeilTo(v, 20); }
+
+// The offset of a whole or half rest of the upper voice over the other
+// voice's notes, the highest at step highest (0: none), middle the step of
+// the middle line: on the lowest line that keeps the rest's body a half space
+// over their heads, a space over its own middle place at least (a whole rest
+// from the top line, a half rest on the fourth).
+int32_t UpperLineRestOffset(uint8_t code, int32_t highest, int32_t middle)
+{
+    const bool whole = code <= 1;
+    int32_t line = whole ? 0 : 20;
+    if (highest > 0) {
+        const int32_t headTop = 40 - 10 * (highest - middle) - 10;
+        line = std::min(line, SpaceFloor(headTop - 10 - (whole ? 10 : 0)));
+    }
+    return line - 40;
+}
+
+// The same for the lower voice under the other voice's notes, the lowest at
+// step lowest (127: none): on the highest line that keeps its body a half
+// space under their heads, on the second line at most (a whole rest hanging
+// from it, a half rest on it).
+int32_t LowerLineRestOffset(uint8_t code, int32_t lowest, int32_t middle)
+{
+    const bool whole = code <= 1;
+    int32_t line = 60;
+    if (lowest < 127) {
+        const int32_t headBottom = 40 - 10 * (lowest - middle) + 10;
+        line = std::max(line, SpaceCeil(headBottom + 10 + (whole ? 0 : 10)));
+    }
+    return line - 40;
 }
 
 }  // namespace
@@ -191,6 +235,12 @@ bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double
     const TBarNoteObject &other = *BarNotes(otherVoice + 1)[n];
     const int group = ClefGroup(clefType);
     const bool longRest = code >= 8 || code == 6;
+    // The step of the middle line by clef group.
+    static constexpr int32_t MiddleStep[] = {34, 22, 28, 26};
+    // A whole or half rest minds the notes under all of it.
+    const bool onALine = HangsOnALine(code);
+    if (onALine)
+        reach = std::max(reach, length);
 
     if (restVoice < otherVoice) {
         if (HiddenItemAt(other, tick, code)) {
@@ -202,7 +252,12 @@ bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double
         // off the middle on its voice's side.
         if (m == 0) {
             if (RestsAt(other, tick) && VoiceHoldsNotes(otherVoice + 1, int(n)))
-                offset = -TruncZoomed(zoom, RestVoiceShift);
+                offset = onALine ? TruncZoomed(zoom, UpperLineRestOffset(code, 0, MiddleStep[group]))
+                                 : -TruncZoomed(zoom, RestVoiceShift);
+            return true;
+        }
+        if (onALine) {
+            offset = TruncZoomed(zoom, UpperLineRestOffset(code, m, MiddleStep[group]));
             return true;
         }
         static constexpr int32_t ShortLimit[] = {34, 22, 28, 26};
@@ -222,7 +277,11 @@ bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double
     const int32_t low = std::min(LowestStepFrom(other, tick, length, reach), HeldStepsAt(other, tick).first);
     if (low == 127) {
         if (RestsAt(other, tick) && VoiceHoldsNotes(otherVoice + 1, int(n)))
-            offset = TruncZoomed(zoom, RestVoiceShift);
+            offset = TruncZoomed(zoom, onALine ? LowerLineRestOffset(code, 127, MiddleStep[group]) : RestVoiceShift);
+        return true;
+    }
+    if (onALine) {
+        offset = TruncZoomed(zoom, LowerLineRestOffset(code, low, MiddleStep[group]));
         return true;
     }
     static constexpr int32_t ShortLimit[] = {34, 22, 27, 25};
@@ -232,6 +291,109 @@ bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double
     else if (longRest && low < LongLimit[group])
         offset = TruncZoomed(zoom, 10 * (LongLimit[group] - low) + RestVoiceShift + 10);
     offset = std::max(offset, TruncZoomed(zoom, RestVoiceShift));
+    return true;
+}
+
+bool TPageLineTrackObject::InnerRestOffset(int restVoice, double zoom, uint8_t clefType, int32_t &offset,
+                                           int32_t tick, size_t n, uint8_t code, int32_t length, int32_t reach) const
+{
+    offset = 0;
+    if (restVoice < 0 || restVoice >= Voices)
+        return true;
+    static constexpr int32_t MiddleStep[] = {34, 22, 28, 26};
+    const int32_t middle = MiddleStep[ClefGroup(clefType)];
+    const int first = restVoice < 4 ? 1 : 5;
+    const int bar = int(n);
+    const auto stemsUp = [&](int voice) { return VoiceStemRule(voice, bar, 0) % 2 == 0; };
+    const bool ownUp = stemsUp(restVoice + 1);
+    const bool onALine = HangsOnALine(code);
+    if (onALine)
+        reach = std::max(reach, length);
+    // Staff-relative y (units under the top line) of a step's head.
+    const auto yOf = [&](int32_t step) { return 40 - 10 * (step - middle); };
+    // What the other voices hold there: the lowest head of those stemmed up
+    // and the highest of those stemmed down (the room between holds no
+    // stem), the highest and lowest heads of all, and the reach of the stems
+    // struck with the rest on its side.
+    int32_t upBottom = INT32_MIN, downTop = INT32_MAX, top = INT32_MAX, bottom = INT32_MIN;
+    int32_t stemTop = INT32_MAX, stemBottom = INT32_MIN;
+    for (int voice = first; voice < first + 4; ++voice) {
+        if (voice == restVoice + 1 || n >= BarNotes(voice).size() || !BarNotes(voice)[n])
+            continue;
+        const TBarNoteObject &notes = *BarNotes(voice)[n];
+        const bool holdsNotes = VoiceHoldsNotes(voice, bar);
+        // A voice before it that shows its rests shows this one.
+        if (voice < restVoice + 1 && (holdsNotes || voice == first) && HiddenItemAt(notes, tick, code))
+            return false;
+        if (!holdsNotes)
+            continue;
+        const bool up = stemsUp(voice);
+        auto take = [&](int32_t step, bool struck) {
+            const int32_t y = yOf(step);
+            top = std::min(top, y - 10);
+            bottom = std::max(bottom, y + 10);
+            if (up) {
+                upBottom = std::max(upBottom, y + 10);
+                if (struck)
+                    stemTop = std::min(stemTop, y - 70);
+            } else {
+                downTop = std::min(downTop, y - 10);
+                if (struck)
+                    stemBottom = std::max(stemBottom, y + 70);
+            }
+        };
+        for (int i = 0; i < notes.Count(); ++i) {
+            const TNoteItem &item = *notes.NoteItem(i);
+            if (item.Tick > int64_t(tick) + length)
+                break;
+            if (Considered(item, tick, length, reach))
+                take(item.Step, item.Tick == tick && item.ValueCode > 1);   // whole notes have no stem
+        }
+        const auto [heldLow, heldHigh] = HeldStepsAt(notes, tick);
+        if (heldLow != 127) {
+            take(heldLow, false);
+            take(heldHigh, false);
+        }
+    }
+    if (top == INT32_MAX)
+        return true;   // the others rest or are silent: the middle of the staff
+    // The rest's body at no offset (a displaced whole rest hangs a space
+    // lower than its own place).
+    int32_t restTop = 10, restBottom = 70;
+    if (code <= 1)
+        restTop = 40, restBottom = 50;
+    else if (onALine)
+        restTop = 30, restBottom = 40;
+    else if (code == 10 || code == 13 || code == 14 || code == 15 || code == 18)
+        restTop = 20, restBottom = 60;
+    else if (code == 16 || code == 17 || code == 19 || code == 21)
+        restTop = 20, restBottom = 80;
+    else if (code >= 20)
+        restTop = 0, restBottom = 80;
+    // On whole spaces for a rest that hangs from or sits on a line, on half
+    // spaces for the others.
+    const int32_t unit = onALine ? 20 : 10;
+    const auto down = [&](int32_t v) { return FloorTo(v, unit); };
+    const auto up = [&](int32_t v) { return CeilTo(v, unit); };
+    // Between the voices (no stem there) the place nearest its own.
+    const int32_t roomTop = upBottom == INT32_MIN ? INT32_MIN / 4 : upBottom;
+    const int32_t roomBottom = downTop == INT32_MAX ? INT32_MAX / 4 : downTop;
+    const int32_t lowestOffset = up(roomTop - restTop), highestOffset = down(roomBottom - restBottom);
+    // Else beyond all on its stem's side, a little clear of heads and stems.
+    constexpr int32_t Clear = 5;
+    // A whole rest moved by nothing stands at its own place, a space over
+    // the one its body was measured at: it moves a space at least.
+    const bool whole = code <= 1;
+    const auto fits = [&](int32_t v) { return v >= lowestOffset && v <= highestOffset && !(whole && v == 0); };
+    int32_t units = std::clamp(0, std::min(lowestOffset, highestOffset), highestOffset);
+    if (!fits(units))
+        units = fits(-20) ? -20 : fits(20) ? 20 : INT32_MAX;
+    if (units == INT32_MAX)
+        units = ownUp ? down(std::min(top, stemTop) - Clear - restBottom)
+                      : up(std::max(bottom, stemBottom) + Clear - restTop);
+    if (whole && units == 0)
+        units = ownUp ? -20 : 20;
+    offset = TruncZoomed(zoom, units);
     return true;
 }
 

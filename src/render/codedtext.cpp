@@ -8,10 +8,12 @@
 
 namespace {
 
-char CodeByte(int32_t value, const char *what)
+// The byte of one value of a text's font code; whatId and whatGerman name the value.
+char CodeByte(int32_t value, int32_t whatId, const char *whatGerman)
 {
     if (value < 0 || value > 254)
-        throw ERangeError(std::string(what) + " " + std::to_string(value) + " lässt sich nicht im Schriftcode ablegen");
+        throw ERangeError(ErrorText(14244, "%1 %2 lässt sich nicht im Schriftcode ablegen",
+                                    ErrorText(whatId, whatGerman, {}), std::to_string(value)));
     return char(uint8_t(value + 1));
 }
 
@@ -49,10 +51,10 @@ std::string BuildCodedFontText(std::string_view display, int32_t alignment, int3
         if (c != '@')
             result += c;
     result += "@F";
-    result += CodeByte(alignment, "Ausrichtung");
-    result += CodeByte(reserved, "Wert");
-    result += CodeByte(style, "Stil");
-    result += CodeByte(size, "Schriftgröße");
+    result += CodeByte(alignment, 14245, "Ausrichtung");
+    result += CodeByte(reserved, 14246, "Wert");
+    result += CodeByte(style, 14247, "Stil");
+    result += CodeByte(size, 14248, "Schriftgröße");
     result += face;
     return result;
 }

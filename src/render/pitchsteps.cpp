@@ -34,7 +34,7 @@ uint8_t DiatonicStepToPitch(uint8_t step)
     const int32_t octave = step / 7 + 1;
     const int32_t pitch = octave * 12 + NaturalSemitones[step % 7];
     if (pitch > 255)
-        throw ERangeError("Notenstufe " + std::to_string(step) + " liegt außerhalb des Tonumfangs");
+        throw ERangeError(ErrorText(14242, "Notenstufe %1 liegt außerhalb des Tonumfangs", std::to_string(step)));
     return uint8_t(pitch);
 }
 
@@ -42,7 +42,7 @@ TDiatonicStep PitchToDiatonicStep(uint8_t pitch, int32_t staffType)
 {
     const int32_t written = pitch + StaffTypePitchShift(staffType);
     if (written < 0 || written > 255)
-        throw ERangeError("Tonhöhe " + std::to_string(pitch) + " liegt außerhalb des Notensystems");
+        throw ERangeError(ErrorText(14243, "Tonhöhe %1 liegt außerhalb des Notensystems", std::to_string(pitch)));
     const int32_t octave = written < 12 ? 0 : written / 12 - 1;
     TDiatonicStep result = PitchClassSteps[size_t(written % 12)];
     result.Step = uint8_t(result.Step + octave * 7);

@@ -4,6 +4,8 @@
 #include "render/scorefonts.h"
 #include "render/scorelines.h"
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -46,8 +48,12 @@ void Begin(TWOX_Canvas &canvas, uint32_t colour, bool small)
     SetGlyphState(canvas, colour);
 }
 
-void RestLedger(const RestPainter &p, uint8_t code, int32_t xr, int32_t restY, uint32_t colour,
-                const TScoreLineWidths &widths)
+// A whole or half rest moved off a five-line staff (its top line at
+// staffTop) hangs from or sits on a short ledger line, with those between it
+// and the staff; within the staff its line is a staff line. Without a staff
+// top (drum staves of other line counts) the rest's own line is drawn.
+void RestLedger(const RestPainter &p, uint8_t code, int32_t xr, int32_t restY, std::optional<int32_t> staffTop,
+                uint32_t colour, const TScoreLineWidths &widths)
 {
     int32_t ly;
     if (code <= 1)
@@ -56,7 +62,20 @@ void RestLedger(const RestPainter &p, uint8_t code, int32_t xr, int32_t restY, u
         ly = restY;
     else
         return;
-    p.canvas.DrawLineWidth(xr - p.T(7), ly, xr + p.T(32), ly, colour, RoundUnits(widths.Ledger * p.g));
+    const int32_t width = RoundUnits(widths.Ledger * p.g);
+    const auto ledger = [&](int32_t y) { p.canvas.DrawLineWidth(xr - p.T(7), y, xr + p.T(32), y, colour, width); };
+    if (!staffTop) {
+        ledger(ly);
+        return;
+    }
+    const double space = 20 * p.g;
+    const int line = int(std::lround((ly - *staffTop) / space));
+    for (int i = -1; i > line; --i)
+        ledger(*staffTop + RoundUnits(i * space));
+    for (int i = 5; i < line; ++i)
+        ledger(*staffTop + RoundUnits(i * space));
+    if (line < 0 || line > 4)
+        ledger(ly);
 }
 
 }  // namespace
@@ -110,7 +129,7 @@ void DrawStaffRest(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t code, int3
     default: break;
     }
     if (displacement != 0)
-        RestLedger(p, code, xr, restY, colour, widths);
+        RestLedger(p, code, xr, restY, y - displacement, colour, widths);
 }
 
 void DrawDrumRest(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t code, int32_t nextX, uint32_t colour,
@@ -165,7 +184,7 @@ void DrawDrumRest(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t code, int32
     default: break;
     }
     if (displacement != 0)
-        RestLedger(p, code, xr, restY, colour, widths);
+        RestLedger(p, code, xr, restY, std::nullopt, colour, widths);
 }
 
 void DrawTabRest(TWOX_Canvas &canvas, int32_t x, int32_t y, uint8_t code, int32_t nextX, uint32_t colour,

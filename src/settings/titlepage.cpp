@@ -193,8 +193,7 @@ void TScoreOption_Titel_Frame::LoadFromConfig(TConfigFile &store)
     Komment_3_Edit->setText(ToQString(GetStringSetting(store, sidCommentRight1)));
     Komment_4_Edit->setText(ToQString(GetStringSetting(store, sidCommentRight2)));
     SeitenNrCheck->setChecked(GetBooleanSetting(store, sidPageNumber));
-    const std::string letter = GetStringSetting(store, sidLanguageLetter);
-    SeiteEdit->setText(ToQString(store.GetString(sidPageWord, PageWordOfLanguage(letter))));
+    SeiteEdit->setText(ToQString(PageWordOf(store)));
     FussEdit->setText(ToQString(GetStringSetting(store, sidFooterText)));
     EnableTitles(false);
 }

@@ -9,6 +9,6 @@
 inline void WriteListHeader(ValueWriter &writer, int count)
 {
     if (count < 0 || count > 0xFFFF)
-        throw ERangeError("Zu viele Einträge in einer Liste: " + std::to_string(count));
+        throw ERangeError(TooManyEntriesText(size_t(count)));
     TWoxList::WriteHeaderCount(writer, uint16_t(count));
 }

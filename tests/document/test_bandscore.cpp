@@ -5,7 +5,12 @@
 
 #include "document/song.h"
 #include "document/songscores.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
+#include "foundation/translate.h"
 #include "layout/printsection.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -241,5 +246,42 @@ TEST(BandScore, AChordSheetEndsWithTheMusicOrTheLastChord)
         song.ChordList.AddText(song.TaktArtList.BarToTick(c.ChordBar), 0, "C", false);
         BandSongFromChordList(song, true);
         EXPECT_EQ(song.BandSong->BarCount(), c.Bars) << c.NoteOffBar << " " << c.ChordBar;
+    }
+}
+
+// The chord sheet's page foot speaks the program's language, also where the
+// settings hold a page word an earlier version stored as its default.
+TEST(BandScore, TheChordSheetsPageWordFollowsTheProgramsLanguage)
+{
+    QTemporaryDir dir;
+    struct TRestore {
+        std::unique_ptr<TConfigFile> Settings = std::move(SettingsFile), Texts = std::move(LanguageFile);
+        ~TRestore()
+        {
+            SettingsFile = std::move(Settings);
+            LanguageFile = std::move(Texts);
+        }
+    } restore;
+    const struct {
+        char Letter;
+        const char *Stored;   // the page word setting; empty: none
+        const char *Word;
+    } cases[] = {{'e', "", "Page"}, {'d', "", "Seite"}, {'e', "Seite", "Page"}, {'d', "Page", "Seite"},
+                 {'e', "p.", "p."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(1, c.Letter) + " " + c.Stored);
+        SettingsFile = std::make_unique<TConfigFile>(dir.filePath("settings.cfd").toStdString(), SettingsFileVersion);
+        SettingsFile->SetString(sidLanguageLetter, std::string(1, c.Letter));
+        if (*c.Stored)
+            SettingsFile->SetString(sidPageWord, c.Stored);
+        LanguageFile = std::make_unique<TConfigFile>(
+            std::string(SONAVIA_PROGRAM_DIR) + "/" + LanguageFileOfLetter(c.Letter), LanguageFileVersion);
+        LanguageFile->Load();
+        TTapeSong song("band");
+        AddPart(song, 2, 2);
+        song.ChordList.AddText(0, 0, "C", false);
+        CreateBandScore(song, TSongScoreDefaults{});
+        ASSERT_TRUE(song.BandScore);
+        EXPECT_EQ(song.BandScore->PrintSection->PageString, c.Word);
     }
 }

@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 void TRecordingUndoWindow::ShowCaptions(const TUndoCaptions &captions)
@@ -123,21 +122,22 @@ std::unique_ptr<TTapeSong> OpenAgain(const std::string &path, std::string &error
     const bool modified = song.Modified, bandModified = song.BandModified;
     const int32_t saveFormat = song.SaveFormat;
     std::string failure;
-    // The text form as its writer makes it, read back; then the program's save.
-    const std::string textPath = dir.filePath("text.tsn").toStdString();
-    std::ofstream(textPath, std::ios::binary) << SongTextOf(song, "\r\n");
-    std::string error;
-    std::unique_ptr<TTapeSong> fromText = OpenAgain(textPath, error);
-    if (!fromText)
-        failure = "text form: " + error;
-    else if (const std::string again = SongText(*fromText); again != text)
-        failure = "text form read back: " + FirstDifference(again, text);
-    song.MakeResolutionCurrent();   // reading set the program's resolution
+    // The program's text save, and the file it wrote opened again.
+    const std::string textPath = SongTextFileName(dir.filePath("text.tsn").toStdString(), 0);
     try {
-        if (failure.empty())
-            SaveSongText(textPath, song, 0);
+        SaveSongText(textPath, song, 0);
     } catch (const std::exception &e) {
         failure = std::string("text form saved: ") + e.what();
+    }
+    std::string error;
+    std::unique_ptr<TTapeSong> fromText;
+    if (failure.empty()) {
+        fromText = OpenAgain(textPath, error);
+        if (!fromText)
+            failure = "text form: " + error;
+        else if (const std::string again = SongText(*fromText); again != text)
+            failure = "text form read back: " + FirstDifference(again, text);
+        song.MakeResolutionCurrent();   // reading set the program's resolution
     }
     // The binary save of the song read back (equal to the song): the save
     // takes the working score's settings into the notes it writes.

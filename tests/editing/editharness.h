@@ -122,9 +122,8 @@ TSequenceCheck CheckEditSequence(TRecordingUndoWindow &window, const std::vector
 // The same for a sequence, which also fails when an edit recorded nothing.
 ::testing::AssertionResult ExactSequence(const TSequenceCheck &check);
 
-// The song's text form written to a file as its writer makes it and opened
-// again gives the same text form, and the program's text save takes it; its
-// binary save writes a file that opens (the binary form does not hold every
+// The program's text save takes the song and the file it writes opens again
+// with the same text form; its binary save writes a file that opens (the binary form does not hold every
 // value: the save names what it leaves out). Otherwise the form and the
 // reason or the first difference.
 ::testing::AssertionResult SavesAndReadsBack(TTapeSong &song);

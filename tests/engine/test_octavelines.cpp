@@ -16,11 +16,16 @@
 #include "song/document/track.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
+#include "support/facingink.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -288,5 +293,62 @@ TEST(OctaveLines, AKeyboardHandTakesItsOwnClefForAStretch)
         const TTaktArtListe &map = fixture.Song->TaktArtList;
         for (int bar = 1; bar <= 17; ++bar)
             EXPECT_EQ(StaffClefAt(track, map.BarToTick(bar) + 1), bar >= 5 && bar <= 13 ? c.Middle : 2) << bar;
+    }
+}
+
+// Two systems of one staff, a bar each: an 8vb line under the upper one and
+// an 8va line over the lower one (or notes on ledger lines across from it)
+// meet in the gap between them. The lower system stands further down until
+// nothing of the one reaches the other; systems with nothing between them
+// keep their distance.
+TEST(OctaveLines, OctaveLinesOfTwoSystemsNeverMeetBetweenThem)
+{
+    const struct {
+        const char *Name;
+        const char *Notes;
+        int32_t Below, Above;   // the y of the 8vb line of bar 1 and the 8va line of bar 2; 0 none
+        bool Kept;              // the systems stand their height and gap apart
+    } cases[] = {
+        // The lines stand where the import sets them for their notes.
+        {"8vb over 8va", "C2 w, E7 w", 220, -110, false},
+        {"ledger lines over 8va", "B2/D3 w, E7 w", 0, -110, false},
+        {"8vb over ledger lines", "C2 w, E6/G6 w", 220, 0, false},
+        {"nothing between", "E4 w, G4 w", 0, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSongFixture fixture = BuildSongFixture(std::string("time 4/4\ntrack 2: ") + c.Notes + "\n", 96);
+        TScoreData &score = *fixture.Score;
+        TPrintSectionData &section = *score.PrintSection;
+        section.FreeLDiv = false;
+        section.BarsPLine = 1;
+        TGraficCollection &symbols = *section.PrintTrackList->Track(0)->TrackGraficList;
+        if (c.Below != 0)
+            symbols.AddSymbol(0, c.Below, 0, 187, 96 * 4 - 1, 0, 0, 0, nullptr);
+        if (c.Above != 0)
+            symbols.AddSymbol(96 * 4, c.Above, 0, 186, 96 * 4 - 1, 0, 0, 0, nullptr);
+        TFixedMetricsRecording measure;
+        TScorePages pages(*fixture.Song, score, 96, measure);
+        ASSERT_GE(pages.LineCount(1), 2);
+        std::vector<std::vector<TRecordedOperation>> systems;
+        std::vector<int32_t> lefts;
+        for (int line = 0; line < 2; ++line) {
+            TRecording_Canvas boxes(96, rkBoxes);
+            pages.PaintLine(boxes, 1, line);
+            int32_t left = INT32_MAX;
+            for (const TRecordedOperation &op : boxes.Operations())
+                if (op.Item.Kind == pkBarLine)
+                    left = std::min(left, op.Box.Left);
+            systems.push_back(boxes.Operations());
+            lefts.push_back(left);
+        }
+        const TFacingInk facing = FacingInk(StaffInk(systems[0], 0, lefts[0]), StaffInk(systems[1], 0, lefts[1]));
+        EXPECT_GE(facing.Gap, 1) << FacingInkText(facing);
+        const int32_t step = pages.LineBox(1, 1).Top - pages.LineBox(1, 0).Top;
+        // Page units: the upper system's height and the gap to the next.
+        const int32_t stacked = pages.LineBox(1, 0).Bottom - pages.LineBox(1, 0).Top +
+                                int32_t(std::lround(section.yToNextSys * pages.NoteSize()));
+        if (c.Kept)
+            EXPECT_LE(std::abs(step - stacked), 1);
     }
 }

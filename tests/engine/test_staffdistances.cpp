@@ -16,6 +16,7 @@
 #include "layout/scoredata.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "song/events/graficcollection.h"
+#include "support/facingink.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
 #include "support/renderfixtures.h"
@@ -133,14 +134,16 @@ TEST(StaffDistances, DenseStavesKeepTheirInkApart)
         TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Table, 96);
         TFixedMetricsRecording measure;
         TRecording_Canvas canvas(300);   // glyph boxes from their outlines
-        TScorePages pages(*fixture.Song, *fixture.Score, 300, measure);
         // Recording surfaces keep glyph measures per thread: a thread of its
-        // own measures the glyphs of the test fonts, whatever earlier tests
-        // measured before those were registered.
+        // own lays the pages out and measures the glyphs of the test fonts,
+        // whatever earlier tests measured before those were registered.
+        int staves = 0;
         std::thread([&] {
+            TScorePages pages(*fixture.Song, *fixture.Score, 300, measure);
             pages.PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+            staves = pages.Line(1, 0).StaffCount();
         }).join();
-        ASSERT_EQ(pages.Line(1, 0).StaffCount(), 2);
+        ASSERT_EQ(staves, 2);
         const std::map<int, TStaffInkBox> boxes = StaffInkBoxes(canvas);
         ASSERT_EQ(boxes.count(0) + boxes.count(1), 2u);
         // The ink gap is about ten pixels at this resolution.
@@ -148,6 +151,56 @@ TEST(StaffDistances, DenseStavesKeepTheirInkApart)
         recordings += "-- " + std::string(c.Name) + "\n" + canvas.Text();
     }
     EXPECT_TRUE(MatchesGoldenText(recordings, SONAVIA_TEST_DATA "/staffdistances_dense.txt"));
+}
+
+// The left hand climbing into the right hand's range under the right hand's
+// beams: stems down on slanted beams with two and three beams, tuplet numbers
+// and brackets under them, ledger lines over the bass staff. Wherever an
+// element of one staff stands over one of the other, the two keep clear.
+TEST(StaffDistances, FacingElementsOfTwoHandsNeverCross)
+{
+    RegisterTestFonts();
+    const struct {
+        const char *Name;
+        const char *Table;
+    } cases[] = {
+        {"slanted sixteenths over a climbing bass",
+         "track 2: A5 s, F5 s, D5 s, B4 s, C6 s, A5 s, F5 s, C5 s, B5 s, G5 s, E5 s, B4 s, A5 s, F5 s, D5 s, B4 s\n"
+         "track 3 staff=2: C3 s, E3 s, G3 s, C4 s, E4 s, G4 s, C5 s, E5 s, G3 s, C4 s, E4 s, G4 s, B4 s, D5 s, F5 s, "
+         "E5 s\n"},
+        {"thirty-seconds", "track 2: C6 t, A5 t, F5 t, D5 t, B4 t, D5 t, F5 t, A5 t, C6 t, A5 t, F5 t, D5 t, B4 t, "
+                           "D5 t, F5 t, A5 t, B5 h\n"
+                           "track 3 staff=2: E4 e, G4 e, B4 e, D5 e, B5 h\n"},
+        {"triplets under stems down", "track 2: B4 e3, C5 e3, D5 e3, E5 e3, D5 e3, C5 e3, B4 e3, C5 e3, D5 e3, "
+                                      "E5 e3, F5 e3, G5 e3\n"
+                                      "track 3 staff=2: G4 q, A4 q, B4 q, C5 q\n"},
+        {"bracketed quarter triplets", "track 2: D5 q3, C5 q3, B4 q3, E5 q3, D5 q3, C5 q3\n"
+                                       "track 3 staff=2: E4 h, G4 h\n"},
+    };
+    for (int32_t ppq : {96, 480})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(ppq) + ": " + c.Name);
+            TSongFixture fixture = BuildSongFixture(std::string("time 4/4\n") + c.Table, ppq);
+            TFixedMetricsRecording measure;
+            TRecording_Canvas canvas(300, rkBoxes);
+            // Glyph boxes from the test fonts, measured on a thread of its
+            // own while the pages are laid out and painted.
+            int staves = 0;
+            std::thread([&] {
+                TScorePages pages(*fixture.Song, *fixture.Score, 300, measure);
+                pages.PaintLine(canvas, 1, 0);
+                staves = pages.Line(1, 0).StaffCount();
+            }).join();
+            ASSERT_EQ(staves, 2);
+            int32_t left = INT32_MAX;
+            for (const TRecordedOperation &op : canvas.Operations())
+                if (op.Item.Kind == pkBarLine)
+                    left = std::min(left, op.Box.Left);
+            const TFacingInk facing =
+                FacingInk(StaffInk(canvas.Operations(), 0, left), StaffInk(canvas.Operations(), 1, left));
+            // The gap is about ten pixels at this resolution.
+            EXPECT_GE(facing.Gap, 6) << FacingInkText(facing);
+        }
 }
 
 // A staff measures its notes by the clef in force in their bar: a bass

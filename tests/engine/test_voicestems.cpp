@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <variant>
@@ -106,6 +107,126 @@ TEST(VoiceStems, VoicesTakeTurnsFromTheTopAndRestsMoveClear)
             std::string name = std::string("voicestems_") + c.Name + "_" + std::to_string(ratio) + "x";
             std::replace(name.begin(), name.end(), ' ', '_');
             std::replace(name.begin(), name.end(), '\'', '_');
+            WritePaintedPng(*score, name, 420 * ratio, 96 * ratio);
+        }
+}
+
+namespace {
+
+// The drawn rests of the voice lists of the first staff: "v3 1:+2" for a
+// rest of list 3 at quarter 1 drawn two half spaces under its own place.
+std::string VoiceRests(TPaintedScore &score, std::initializer_list<int> lists)
+{
+    TPageLineObject &line = *score.Lines.at(0);
+    TPageLineTrackObject &staff = *line.Staff(0);
+    std::map<const TNoteItem *, int> inner;
+    for (int list : lists)
+        for (const auto &bar : staff.BarNotes(list))
+            for (int i = 0; bar && i < bar->Count(); ++i)
+                inner[bar->NoteItem(i)] = list;
+    const TLineDrawing &drawing = score.Engine->LayOutLine(line, 0, 0, 1 << 20);
+    const int32_t q = score.Fixture.Song->ppQTickerRes;
+    std::string out;
+    for (const TNoteDrawing &d : drawing.Drawings)
+        if (const auto *rest = std::get_if<TRestDrawing>(&d); rest && inner.count(rest->Drawn.Item)) {
+            const int half = rest->Offset / 10;
+            out += std::string(out.empty() ? "" : " ") + "v" + std::to_string(inner[rest->Drawn.Item]) + " " +
+                   std::to_string(rest->Drawn.Item->Tick / q) + ":" + (half > 0 ? "+" : "") + std::to_string(half);
+        }
+    return out;
+}
+
+}  // namespace
+
+// A third or fourth voice shows its rests, clear of the other voices' notes:
+// between the voices stemmed up and those stemmed down where it fits, else
+// beyond them all on its own stem's side, past the stems struck with it; a
+// rest another voice before it shows at the same place and value is shown
+// once.
+TEST(VoiceStems, RestsOfAThirdAndFourthVoiceStandClearOfTheOthers)
+{
+    struct Case {
+        const char *Name;
+        const char *Table;
+        const char *Rests;
+    } cases[] = {
+        {"an arpeggio's rest between melody and bass",
+         "time 3/4\ntrack 2 voices voice=0: E5 h, C5 q\ntrack 2 voice=1: C4 h.\n"
+         "track 2 voice=2: r e, G4 e, B4 e, G4 e, B4 e, G4 e",
+         "v3 0:0"},
+        {"a third voice's rest where the voices leave no room",
+         "track 2 voices voice=0: G4 q, A4 q, B4 h\ntrack 2 voice=1: E4 h, D4 h\n"
+         "track 2 voice=2: r q, F4 q, G4 h",
+         "v3 0:-9"},
+        {"a fourth voice's rest under the others",
+         "track 2 voices voice=0: C6 q, B5 q, A5 h\ntrack 2 voice=1: G5 h, F5 h\n"
+         "track 2 voice=2: E5 w\ntrack 2 voice=3: r q, D5 q, C5 h",
+         "v4 0:+6"},
+        {"a third voice's half rest on the middle line between the voices",
+         "track 2 voices voice=0: D5 w\ntrack 2 voice=1: G4 w\ntrack 2 voice=2: r h, B4 h",
+         "v3 0:0"},
+        {"one rest for two voices resting alike",
+         "track 2 voices voice=0: r q, E5 q, D5 h\ntrack 2 voice=1: C4 w\ntrack 2 voice=2: r q, G4 q, B4 h",
+         ""},
+    };
+    for (const Case &c : cases)
+        for (const int32_t ppq : {96, 480}) {
+            SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(ppq));
+            TPaintOptions options;
+            options.BarsPerLine = 1;
+            auto score = BuildPaintedScore(c.Table, ppq, options);
+            EXPECT_EQ(VoiceRests(*score, {3, 4}), c.Rests);
+        }
+    for (const Case &c : cases)
+        for (const int ratio : {1, 2}) {
+            TPaintOptions options;
+            options.BarsPerLine = 1;
+            options.Zoom = ratio;
+            auto score = BuildPaintedScore(c.Table, 96, options);
+            std::string name = std::string("innerrests_") + c.Name + "_" + std::to_string(ratio) + "x";
+            std::replace(name.begin(), name.end(), ' ', '_');
+            std::replace(name.begin(), name.end(), '\'', '_');
+            WritePaintedPng(*score, name, 420 * ratio, 96 * ratio);
+        }
+}
+
+// Whole and half rests beside another voice stand as near the staff's middle
+// as that voice's notes let them, a space off it at least, on a staff line
+// (a half rest on it, a whole rest hanging from it), and on a ledger line
+// where the notes push them off the staff.
+TEST(VoiceStems, WholeAndHalfRestsBesideAnotherVoiceStandOnALine)
+{
+    struct Case {
+        const char *Name;
+        const char *Table;
+        const char *Rests;
+    } cases[] = {
+        {"a half rest over a low voice on the fourth line", "track 2 voices voice=0: r h, G5 h\ntrack 2 voice=1: C4 w",
+         "v1 0:-2"},
+        {"a half rest over a high voice on a ledger line", "track 2 voices voice=0: r h, A5 h\ntrack 2 voice=1: E5 w",
+         "v1 0:-6"},
+        {"a whole rest from the top line", "track 2 voices voice=0: r w\ntrack 2 voice=1: G4 h, A4 h", "v1 0:-4"},
+        {"a half rest under a voice on the bottom line", "track 2 voices voice=0: A4 w\ntrack 2 voice=1: r h, C4 h",
+         "v2 0:+4"},
+        {"a half rest under a low voice on ledger lines", "track 2 voices voice=0: E4 w\ntrack 2 voice=1: r h, A3 h",
+         "v2 0:+8"},
+    };
+    for (const Case &c : cases)
+        for (const int32_t ppq : {96, 480}) {
+            SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(ppq));
+            TPaintOptions options;
+            options.BarsPerLine = 1;
+            auto score = BuildPaintedScore(c.Table, ppq, options);
+            EXPECT_EQ(VoiceRests(*score, {1, 2}), c.Rests);
+        }
+    for (const Case &c : cases)
+        for (const int ratio : {1, 2}) {
+            TPaintOptions options;
+            options.BarsPerLine = 1;
+            options.Zoom = ratio;
+            auto score = BuildPaintedScore(c.Table, 96, options);
+            std::string name = std::string("linerests_") + c.Name + "_" + std::to_string(ratio) + "x";
+            std::replace(name.begin(), name.end(), ' ', '_');
             WritePaintedPng(*score, name, 420 * ratio, 96 * ratio);
         }
 }

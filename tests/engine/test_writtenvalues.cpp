@@ -15,8 +15,13 @@
 #include "song/document/track.h"
 #include "support/fixedmetrics.h"
 #include "support/golden.h"
+#include "support/renderfixtures.h"
+#include "platform/canvas/zoomedcanvas.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,20 @@ std::string DumpAndRecording(const std::string &table, int program = -1)
             TFixedMetricsRecording canvas;
             score.Pages->PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
             recording = canvas.Text();
+            // With SONAVIA_PAINT_PICTURES set, the page at twice its size
+            // under sonavia-paint/, for looking at it.
+            if (qEnvironmentVariableIsSet("SONAVIA_PAINT_PICTURES")) {
+                RegisterTestFonts();
+                QImage image = ImageAtDpi(score.Pages->PageWidthPixels() * 2, 1200, 192);
+                {
+                    TZoomedBitmapCanvas picture(&image, QTransform::fromScale(2, 2));
+                    score.Pages->PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return picture; }, [](int) {});
+                    picture.EndPaint();
+                }
+                const QString folder = QDir::temp().filePath("sonavia-paint");
+                QDir().mkpath(folder);
+                image.save(QDir(folder).filePath(QString("written_%1.png").arg(qHash(QString::fromStdString(table)))));
+            }
         } else {
             EXPECT_EQ(dump, dump96) << "at " << ppq;
         }

@@ -1180,7 +1180,8 @@ Bytes SixteenthsLine(uint8_t numerator, uint8_t power, const std::vector<uint8_t
 
 // An octave line starts and ends where a beamed group does: a 3/8 bar's six
 // sixteenths are one group, a 6/8 bar's two groups of three eighths, a 2/4
-// bar's a quarter each, and the line takes the group whole.
+// or 4/4 bar's a quarter each, and the line takes the group whole, also
+// where the excursion runs across a beat or a bar line.
 TEST(ImportedSongs, AnOctaveLineNeverStartsOrEndsInsideABeamedGroup)
 {
     const std::vector<uint8_t> plain{72, 74, 76, 77, 76, 74};
@@ -1205,6 +1206,9 @@ TEST(ImportedSongs, AnOctaveLineNeverStartsOrEndsInsideABeamedGroup)
         {"3/8, high across two bars", 3, 3, 144, bars({{72, 74, 76, 77, 96, 98}, {100, 98, 76, 74, 72, 74}})},
         {"6/8, high in the second group", 6, 3, 144, bars({{72, 74, 76, 77, 76, 74, 96, 98, 100, 74, 72, 74}})},
         {"2/4, high inside a quarter", 2, 2, 96, bars({{72, 74, 96, 98, 100, 76, 74, 72}})},
+        {"4/4, high inside a beat", 4, 2, 96, bars({{72, 74, 76, 77, 72, 96, 98, 74, 72, 74}})},
+        {"4/4, high across a beat", 4, 2, 96, bars({{72, 74, 76, 96, 98, 100, 98, 74, 72, 74}})},
+        {"4/4, high across the bar line", 4, 2, 96, bars({{72, 74, 96, 98, 100, 98, 74, 72}})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -24,6 +24,7 @@
 #include "song/document/part.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
+#include "support/facingink.h"
 #include "support/fixedmetrics.h"
 #include "support/pagespictures.h"
 #include "foundation/codepage.h"
@@ -610,6 +611,68 @@ TEST_F(RealScores, ThePreludesClosingPagesAgainstTheirRecordings)
         r->Pages->PaintPages(
             c.Page, c.Page, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
         EXPECT_TRUE(MatchesGoldenText(text, std::string(SONAVIA_TEST_DATA) + "/" + c.Recording));
+    }
+}
+
+// Dense piano pages: the left hand climbing into the right hand's range
+// under slanted beams of sixteenths, tuplets, octave lines over and under
+// the staves (an 8vb of one system over the next system's 8va, an 8va run
+// on for one chord under the system above). On each, no element of a staff
+// reaches the ink of the staff under it, in its own system or the next one;
+// and the pages against their recordings.
+TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
+{
+    const struct {
+        const char *File;
+        int Page;
+        const char *Recording;
+    } cases[] = {
+        {"serenade_for_the_doll.mid", 7, "serenade_for_the_doll_page7.txt"},
+        {"passepied.mid", 5, "passepied_page5.txt"},
+        {"passepied.mid", 15, "passepied_page15.txt"},
+        {"passepied.mid", 16, "passepied_page16.txt"},   // an 8vb over the next system's 8va
+    };
+    std::map<std::string, std::unique_ptr<TRealScore>> files;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " page " + std::to_string(c.Page));
+        std::unique_ptr<TRealScore> &laidOut = files[c.File];
+        if (!laidOut)
+            laidOut = LayOutFile(c.File);
+        TRealScore &r = *laidOut;
+        ASSERT_TRUE(r.Pages);
+        ASSERT_GE(r.Pages->PageCount(), c.Page);
+        TFixedMetricsRecording canvas;
+        std::string text;
+        r.Pages->PaintPages(
+            c.Page, c.Page, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
+        EXPECT_TRUE(MatchesGoldenText(text, std::string(SONAVIA_TEST_DATA) + "/" + c.Recording));
+
+        // Each system painted alone, its elements right of its opening bar line.
+        std::vector<std::vector<TRecordedOperation>> systems;
+        std::vector<int32_t> lefts;
+        for (int line = 0; line < r.Pages->LineCount(c.Page); ++line) {
+            TRecording_Canvas boxes(96, rkBoxes);
+            r.Pages->PaintLine(boxes, c.Page, line);
+            int32_t left = INT32_MAX;
+            for (const TRecordedOperation &op : boxes.Operations())
+                if (op.Item.Kind == pkBarLine)
+                    left = std::min(left, op.Box.Left);
+            systems.push_back(boxes.Operations());
+            lefts.push_back(left);
+        }
+        for (size_t line = 0; line < systems.size(); ++line) {
+            const int staves = r.Pages->Line(c.Page, int(line)).StaffCount();
+            for (int s = 0; s + 1 < staves; ++s) {
+                const TFacingInk facing = FacingInk(StaffInk(systems[line], s, lefts[line]),
+                                                    StaffInk(systems[line], s + 1, lefts[line]));
+                EXPECT_GE(facing.Gap, 1) << "system " << line << " staff " << s << ": " << FacingInkText(facing);
+            }
+            if (line + 1 < systems.size()) {
+                const TFacingInk facing = FacingInk(StaffInk(systems[line], staves - 1, lefts[line]),
+                                                    StaffInk(systems[line + 1], 0, lefts[line + 1]));
+                EXPECT_GE(facing.Gap, 1) << "systems " << line << " and " << line + 1 << ": " << FacingInkText(facing);
+            }
+        }
     }
 }
 

@@ -363,11 +363,16 @@ TEST_F(ScoreTitlePages, TitleSettingsModeShowsTheDefaultsAndDisablesTheTitles)
     Start(false);
     struct TCase {
         const char *Language, *PageLabel;
+        const char *Stored = nullptr;   // a page word in the settings
     };
-    for (const TCase &c : {TCase{"d", "Seite"}, TCase{"e", "Page"}, TCase{"u", "Page"}}) {
-        SCOPED_TRACE(c.Language);
+    // A word of either language stored by an earlier version follows the language.
+    for (const TCase &c : {TCase{"d", "Seite"}, TCase{"e", "Page"}, TCase{"u", "Page"}, TCase{"e", "Page", "Seite"},
+                           TCase{"d", "Seite", "Page"}, TCase{"e", "p.", "p."}}) {
+        SCOPED_TRACE(std::string(c.Language) + " " + (c.Stored ? c.Stored : ""));
         TConfigFile store = TitlePageStore();
         store.SetString(1007, c.Language);
+        if (c.Stored)
+            store.SetString(sidPageWord, c.Stored);
         TScoreOptionsWork work;
         TScoreOption_Titel_Frame page(nullptr, work);
         page.InitPage();

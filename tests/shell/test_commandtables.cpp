@@ -1,6 +1,7 @@
-// The command tables of the main window and the song window: every command
-// has a text in both language files and a handler, the menus and the toolbar
-// show the table's texts, and every item they hold runs a command of a table.
+// The command tables of the main window, the song window and the score
+// editor's popup menus: every command has a text in both language files and
+// a handler, the menus, the popups and the toolbar show the table's texts,
+// and every item they hold runs a command of a table.
 #include "shellfixture.h"
 
 #include "controls/buttons/speedbttn.h"
@@ -9,6 +10,10 @@
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/forms/scoreformkeys.h"
+#include "shell/song/songscoreview.h"
 #include "shell/song/songcommands.h"
 #include "shell/song/songform.h"
 
@@ -82,7 +87,11 @@ TEST_F(ShellTest, EveryCommandOfTheTablesHasATextInBothLanguagesAndAHandler)
     ASSERT_NE(form, nullptr);
     const std::set<int32_t> english = LanguageIds(QStringLiteral("gb.txt"));
     const std::set<int32_t> german = LanguageIds(QStringLiteral("d.txt"));
-    for (const TCommandTable *table : {&window_->Commands(), &form->Commands()})
+    form->SwitchView(3);
+    TScoreForm *score = ScoreFormOf(form->ScoreView());
+    ASSERT_TRUE(score && score->EditorForm());
+    TScoreEditorForm *editorForm = score->EditorForm();
+    for (const TCommandTable *table : {&window_->Commands(), &form->Commands(), &editorForm->Menus().Commands()})
         for (const TCommand &command : table->Commands()) {
             EXPECT_TRUE(english.count(command.TextId)) << command.Id << " " << command.TextId;
             EXPECT_TRUE(german.count(command.TextId)) << command.Id << " " << command.TextId;
@@ -134,6 +143,47 @@ TEST_F(ShellTest, EveryMenuItemAndButtonRunsATableCommandAndShowsItsText)
     }
 }
 
+TEST_F(ShellTest, EveryItemOfTheScoreEditorsPopupsRunsATableCommandAndShowsItsText)
+{
+    ASSERT_NE(OpenInWindow("bach_846.mid", "popups.tsn"), nullptr);
+    auto *form = qobject_cast<TSongForm *>(window_->SongWindow());
+    ASSERT_NE(form, nullptr);
+    form->SwitchView(3);
+    TScoreForm *score = ScoreFormOf(form->ScoreView());
+    ASSERT_TRUE(score && score->EditorForm());
+    TScoreEditorForm *editorForm = score->EditorForm();
+    TScoreFormMenus &menus = editorForm->Menus();
+    for (const char letter : {'d', 'e'}) {
+        UseTableLanguage(letter);
+        menus.TranslateCaptions();
+        // The hidden-bars menu holds its items while it is up (their texts
+        // count the bars): every kind of them.
+        size_t hiddenItems = 0;
+        for (const int place : {1, 3, 4}) {
+            menus.ShowHiddenBarsMenu(QPoint(10, 10), 40, place);
+            for (const QAction *item : menus.HidePickPopupMenu->actions()) {
+                ++hiddenItems;
+                EXPECT_NE(menus.Commands().Find(FromQString(item->objectName())), nullptr)
+                    << FromQString(item->objectName()) << " is in no table";
+            }
+            menus.HidePickPopupMenu->hide();
+        }
+        EXPECT_EQ(hiddenItems, 1u + 4u + 4u + 1u);
+        std::vector<const QAction *> items;
+        for (const QMenu *menu : menus.PopupMenus())
+            if (menu != menus.HidePickPopupMenu)
+                CollectItems(*menu, items);
+        ASSERT_FALSE(items.empty());
+        for (const QAction *item : items) {
+            const std::string name = FromQString(item->objectName());
+            const TCommand *command = menus.Commands().Find(name);
+            ASSERT_NE(command, nullptr) << name << " is in no table";
+            EXPECT_TRUE(item->text().startsWith(ToQString(TranslateE(command->TextId))))
+                << letter << " " << name << ": " << FromQString(item->text());
+        }
+    }
+}
+
 TEST_F(ShellTest, ACommandNotEnabledInItsTableStaysOffAndDoesNotRun)
 {
     ASSERT_NE(OpenInWindow("bach_846.mid", "enabled.tsn"), nullptr);
@@ -150,6 +200,8 @@ TEST_F(ShellTest, ACommandNotEnabledInItsTableStaysOffAndDoesNotRun)
     const TCase cases[] = {
         {&form->Commands(), "CASMEditor", true},    {&form->Commands(), "FindInScore", false},
         {&window_->Commands(), "Harmoniser", true}, {&window_->Commands(), "ArrangesplittenMenu", true},
+        // The song window's commands the main window hands on: the song window's table decides.
+        {&window_->Commands(), "CASMEditor", true}, {&window_->Commands(), "FindInScore", true},
     };
     form->SwitchView(2);
     window_->SetMainState(1);

@@ -100,10 +100,14 @@ protected:
     TTapeView *Tape() { return dynamic_cast<TTapeView *>(Form().View()->Widget()); }
     TScoreForm *Score() { return ScoreFormOf(Form().View()); }
 
-    TViewState State(const std::function<std::string()> &own)
+    // The state into state, its song text written into the string's storage.
+    void TakeState(const std::function<std::string()> &own, TViewState &state)
     {
-        return {SongTextOf(*song), song->UndoStore.UndoList().Count(), Form().Playing(), window_->PlayStart(),
-                own ? own() : std::string()};
+        SongTextInto(*song, state.Song);
+        state.UndoSteps = song->UndoStore.UndoList().Count();
+        state.Playing = Form().Playing();
+        state.PlayStart = window_->PlayStart();
+        state.Own = own ? own() : std::string();
     }
 
     // Undoes what a key did and stops what it started.
@@ -115,7 +119,8 @@ protected:
             popup->close();
         while (song->UndoStore.UndoList().Count() > 0)
             Form().UndoRedo(true);
-        ASSERT_TRUE(SongTextOf(*song) == text) << "undo did not give the song back";
+        SongTextInto(*song, restored_);
+        ASSERT_TRUE(restored_ == text) << "undo did not give the song back";
     }
 
     struct TView {
@@ -142,6 +147,7 @@ protected:
         std::vector<TModalDriver::TStep> cancels(200, CancelDialog());
         TModalDriver dialogs(cancels);
         TBoxAnswers boxes(std::vector<int>(50, 2));
+        TViewState before, pressed, released;   // their storage serves every key
         for (const uint16_t code : codes) {
             const Qt::Key key = QtKeyOfCode(code);
             for (const Qt::KeyboardModifiers modifiers :
@@ -154,12 +160,12 @@ protected:
                 ASSERT_NE(focus, nullptr);
                 ASSERT_EQ(QApplication::focusWidget(), focus);
                 const size_t dialogsBefore = dialogs.Met().size(), boxesBefore = boxes.Shown().size();
-                const TViewState before = State(view.Own);
+                TakeState(view.Own, before);
                 QTest::keyPress(focus, key, modifiers);
-                const TViewState pressed = State(view.Own);
+                TakeState(view.Own, pressed);
                 QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window_.get();
                 QTest::keyRelease(target, key, modifiers);
-                const TViewState released = State(view.Own);
+                TakeState(view.Own, released);
                 // A release runs nothing.
                 EXPECT_TRUE(released == pressed)
                     << "the release changed " << (released.Song != pressed.Song ? "the song" : released.Own);
@@ -339,6 +345,7 @@ protected:
     }
 
     TTapeSong *song = nullptr;
+    std::string restored_;
 };
 
 TEST_F(HotKeyTable, ThePageEditor)

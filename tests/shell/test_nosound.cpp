@@ -57,10 +57,10 @@ TEST_F(NoSound, TheSilentSynthesizerIsALineAtTheFootThatPlayRepeatsAndPlayWrites
     }
     window_->TakeEngineMessages();
     window_->TakeEngineMessages();
-    ASSERT_NE(window_->SoundNotice(), nullptr);
-    EXPECT_TRUE(window_->SoundNotice()->isVisible());
-    const std::string line = FromQString(window_->SoundNoticeText()->toolTip());
-    const QString shown = window_->SoundNoticeText()->text();
+    ASSERT_NE(window_->SoundNotice().Widget(), nullptr);
+    EXPECT_TRUE(window_->SoundNotice().Widget()->isVisible());
+    const std::string line = FromQString(window_->SoundNotice().Text()->toolTip());
+    const QString shown = window_->SoundNotice().Text()->text();
     EXPECT_TRUE(ToQString(line).startsWith(shown.endsWith(QChar(0x2026)) ? shown.chopped(1) : shown))
         << "the line shows the start of its text";
     EXPECT_EQ(line.rfind(TranslateE(12977), 0), 0u) << line;
@@ -70,7 +70,7 @@ TEST_F(NoSound, TheSilentSynthesizerIsALineAtTheFootThatPlayRepeatsAndPlayWrites
     // The button opens the MIDI output set-up.
     {
         TModalDriver driver({CancelDialog()});
-        QTest::mouseClick(window_->SoundNoticeButton(), Qt::LeftButton);
+        QTest::mouseClick(window_->SoundNotice().Button(), Qt::LeftButton);
         EXPECT_EQ(driver.Met(), std::vector<std::string>{"TMIDIOutChangeDlg"});
     }
 
@@ -79,9 +79,9 @@ TEST_F(NoSound, TheSilentSynthesizerIsALineAtTheFootThatPlayRepeatsAndPlayWrites
     ASSERT_TRUE(song) << opening.Error;
     window_->ShowSong(*song);
     window_->PlayBttnClick();
-    const std::string playing = FromQString(window_->SoundNoticeText()->toolTip());
+    const std::string playing = FromQString(window_->SoundNotice().Text()->toolTip());
     EXPECT_EQ(playing.rfind(TranslateE(16303), 0), 0u) << playing;
-    EXPECT_TRUE(window_->SoundNotice()->isVisible());
+    EXPECT_TRUE(window_->SoundNotice().Widget()->isVisible());
     // To look at: SONAVIA_SAVE_GRABS=folder writes the window with its foot line, light and dark.
     if (SavingGrabs()) {
         const QPalette saved = QApplication::palette();

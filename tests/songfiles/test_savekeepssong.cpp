@@ -2,6 +2,7 @@
 // they are in memory stay byte for byte what they were, in every form the
 // program writes, and undo after a save still gives the song back.
 #include "songfiles/fixturesong.h"
+#include "support/golden.h"
 
 #include "document/files/openanyfile.h"
 #include "document/files/songfile.h"
@@ -16,6 +17,7 @@
 #include "song/events/midimsg.h"
 #include "song/events/textcolls.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -64,16 +66,21 @@ TEST(SaveKeepsSong, EverySaveOfEveryImportedSongLeavesTheSongAsItWas)
     const std::vector<std::string> songs = ScoreSongs();
     ASSERT_GE(songs.size(), 5u);
     TTestFolder folder;
-    for (const std::string &name : songs)
+    for (const std::string &name : songs) {
+        // Each save on a song imported afresh; the import gives the same
+        // song each time, so its state is taken once.
+        std::string before;
         for (const TSaveKind &kind : SaveKinds) {
             SCOPED_TRACE(name + ", " + kind.Name);
             TOpenedFile opened = OpenAnyFile(ScoresData + "/" + name);
             ASSERT_TRUE(opened.Song) << opened.Error;
             TTapeSong &song = *opened.Song;
-            const std::string before = SongState(song);
+            if (before.empty())
+                before = SongState(song);
             kind.Save(song, folder.Path("song.tsn"));
             EXPECT_EQ(SongState(song), before);
         }
+    }
 }
 
 // A text of the song's own that reads like one of the control texts the
@@ -189,6 +196,66 @@ TEST(SaveKeepsSong, TheWritersStoreTheWorkingScoresTrackSettingsWithoutTakingThe
     EXPECT_EQ(stored.Transpose, 5);
     EXPECT_TRUE(stored.SmallNoten);
     EXPECT_EQ(song->Track(2)->Transpose, 0);
+}
+
+// The bytes of the binary form, as size and digest, and what it lost, for
+// songs with and without arrangements of their own (a save builds the
+// default one on a song without), imported songs among them: the writer
+// keeps writing what it wrote when these were recorded, from the song as it
+// is (const), which stays as it was.
+TEST(SaveKeepsSong, TheBinaryFormOfEachSongIsTheRecordedOne)
+{
+    struct TCase {
+        const char *Name;
+        std::function<std::unique_ptr<TTapeSong>(const std::string &path)> Song;
+    };
+    const auto imported = [](const char *file) {
+        return [file](const std::string &) {
+            TOpenedFile opened = OpenAnyFile(ScoresData + "/" + file);
+            return std::move(opened.Song);
+        };
+    };
+    const TCase cases[] = {
+        {"fixture", [](const std::string &path) { return BuildFixtureSong(path); }},
+        {"fixture without arrangements",
+         [](const std::string &path) {
+             auto song = BuildFixtureSong(path);
+             song->ArrangeList.ClearItems();
+             return song;
+         }},
+        {"held notes", [](const std::string &path) { return HeldNotesSong(path); }},
+        {"held notes with a working score",
+         [](const std::string &path) {
+             auto song = HeldNotesSong(path);
+             BuildScoreData(*song, true, TSongScoreDefaults{});
+             song->WorkScore->PrintSection->PrintTrackList->FindTrack(2)->Transpose = 3;
+             return song;
+         }},
+        {"empty", [](const std::string &path) { return std::make_unique<TTapeSong>(path); }},
+        {"popsong.kar", imported("popsong.kar")},
+        {"choir_hymn.mid", imported("choir_hymn.mid")},
+        {"drum_groove.mid", imported("drum_groove.mid")},
+    };
+    TTestFolder folder;
+    std::string digests;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = folder.Path("song.tsn");
+        std::unique_ptr<TTapeSong> song = c.Song(path);
+        ASSERT_TRUE(song);
+        song->SongName = "song.tsn";   // the record stores the name, not the folder
+        const TTapeSong &written = *song;
+        const std::string before = SongState(written);
+        const std::string lost = SaveSongBinary(path, written);
+        EXPECT_EQ(SongState(written), before);
+        const std::string bytes = FileBytes(path);
+        digests += std::string(c.Name) + ": " + std::to_string(bytes.size()) + " " +
+                   QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+                       .toHex()
+                       .toStdString() +
+                   "\n  " + (lost.empty() ? "nothing lost" : lost) + "\n";
+    }
+    EXPECT_TRUE(MatchesGoldenText(digests, SONAVIA_TEST_DATA "/binary_forms.txt"));
 }
 
 } // namespace

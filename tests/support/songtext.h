@@ -2,15 +2,16 @@
 // A song as the text its file holds, for comparing states of a song byte for
 // byte. Tests write a large song's text several times per edit: the list of
 // lines is kept from call to call (its storage is not allocated again), and
-// the text is allocated once at its final size.
+// the text is written into a string whose storage a caller may keep: a
+// large block allocated afresh for every state costs more than writing it.
 #include "document/files/songfile.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-inline std::string SongTextOf(TTapeSong &song, std::string_view lineEnd = "\n")
+// The text into out, reusing its storage.
+inline void SongTextInto(TTapeSong &song, std::string &out, std::string_view lineEnd = "\n")
 {
     thread_local std::vector<std::string> lines;
     lines.clear();
@@ -18,13 +19,15 @@ inline std::string SongTextOf(TTapeSong &song, std::string_view lineEnd = "\n")
     size_t size = 0;
     for (const std::string &line : lines)
         size += line.size() + lineEnd.size();
-    std::string text(size, '\0');
-    char *out = text.data();
-    for (const std::string &line : lines) {
-        std::memcpy(out, line.data(), line.size());
-        out += line.size();
-        std::memcpy(out, lineEnd.data(), lineEnd.size());
-        out += lineEnd.size();
-    }
+    out.clear();
+    out.reserve(size);
+    for (const std::string &line : lines)
+        out.append(line).append(lineEnd);
+}
+
+inline std::string SongTextOf(TTapeSong &song, std::string_view lineEnd = "\n")
+{
+    std::string text;
+    SongTextInto(song, text, lineEnd);
     return text;
 }

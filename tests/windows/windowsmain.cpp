@@ -13,7 +13,11 @@
 // 1280 x 800 at 96 dpi, or with SONAVIA_SWEEP_RATIO=2 on one of 1920 x 1080
 // pixels at 200 %: the offscreen platform reads that screen from a
 // configuration file (another platform, such as xcb under Xvfb, keeps its
-// own screen). The run has a home folder of its own from the start.
+// own screen). The run has a home folder of its own from the start. The
+// desktop's association tool is a stand-in answering as a desktop without
+// defaults: the sweep looks at the association dialog, not at the desktop
+// (the shell tests run the real tool), and the real tool starts a few dozen
+// processes for each of the dialog's five queries.
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
@@ -44,6 +48,15 @@ int main(int argc, char **argv)
     qputenv("XDG_RUNTIME_DIR", path + "/run");
     QDir().mkpath(home.path() + "/run");
     QFile::setPermissions(home.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(home.path() + "/bin");
+    QFile tool(home.path() + "/bin/xdg-mime");
+    if (!tool.open(QIODevice::WriteOnly) || tool.write("#!/bin/sh\n") < 0 ||
+        !tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        std::fprintf(stderr, "windows_tests: cannot make the desktop tool's stand-in\n");
+        return 1;
+    }
+    tool.close();
+    qputenv("PATH", path + "/bin:" + qgetenv("PATH"));
     TSonaviaApplication app(argc, argv);
     TVanto::OfferFirstStartPage = false;
     ::testing::InitGoogleTest(&argc, argv);

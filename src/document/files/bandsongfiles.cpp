@@ -19,7 +19,7 @@ constexpr uint16_t BandSongHeaderType = 4;
 void CheckTrackNr(int trackNr)
 {
     if (trackNr < 1 || trackNr > TTapeSong::TrackCount)
-        throw ERangeError("Spurnummer außerhalb von 1..64: " + std::to_string(trackNr));
+        throw ERangeError(TrackNumberRangeText(std::to_string(trackNr)));
 }
 
 // A reader starts with the version table every reader starts with (zeros),

@@ -17,10 +17,15 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/startglobals.h"
+#include "song/events/textcolls.h"
+#include "song/listheader.h"
+#include "song/maps/keysigmap.h"
+#include "song/maps/tempomap.h"
+#include "song/maps/timesigmap.h"
 
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -186,9 +191,11 @@ void CheckTexts(const TStrCounterColl &texts)
     for (int i = 0; i < texts.Count(); ++i) {
         const TStrCounter &entry = *texts.Entry(i);
         if (!VerseSurvives(entry))
-            throw ERangeError("Die Binärform kann die Strophe " + std::to_string(entry.GetSuffixCode()) +
-                              " des Textes '" + entry.TextBeforeCode() + "' bei Tick " + std::to_string(entry.Tick) +
-                              " nicht speichern; der Song bleibt ungespeichert (Textform wählen).");
+            throw ERangeError(ErrorText(14230,
+                                        "Die Binärform kann die Strophe %1 des Textes '%2' bei Tick %3 nicht "
+                                        "speichern; der Song bleibt ungespeichert (Textform wählen).",
+                                        std::to_string(entry.GetSuffixCode()), CodePageToUtf8(entry.TextBeforeCode()),
+                                        std::to_string(entry.Tick)));
     }
 }
 
@@ -197,16 +204,101 @@ void CheckTexts(const TStrCounterColl &texts)
 void CheckTrack(const TTrackHeader &track)
 {
     if (track.MidiChannel > 15 || track.KeyTyp > 15)
-        throw ERangeError("Spur " + std::to_string(track.TrackNr) + ": MIDI-Kanal " +
-                          std::to_string(track.MidiChannel) + " oder Notensystem " + std::to_string(track.KeyTyp) +
-                          " außerhalb von 0..15; die Binärform kann den Song nicht speichern.");
+        throw ERangeError(ErrorText(14231,
+                                    "Spur %1: MIDI-Kanal %2 oder Notensystem %3 außerhalb von 0..15; die Binärform "
+                                    "kann den Song nicht speichern.",
+                                    std::to_string(track.TrackNr), std::to_string(track.MidiChannel),
+                                    std::to_string(track.KeyTyp)));
 }
 
-// Refuses a song the binary form would not hold whole, before anything is written.
-void CheckBinaryFormHolds(const TTapeSong &song)
+// The entries of a list copied in their order.
+template <class List> void AddCopies(List &into, const List &from)
 {
-    for (const auto &track : song.Tracks)
-        CheckTrack(*track);
+    for (const auto *entry : from)
+        into.Add(std::remove_cvref_t<decltype(*entry)>::CreateCopy(*entry));
+}
+
+// A copy of the song holding what the default arrangement's build reads and
+// what the record and its text form hold: the build changes the copy alone.
+std::unique_ptr<TTapeSong> CopyToBuildOn(const TTapeSong &song)
+{
+    const TTickerResolution resolution = TickerResolution;
+    auto copy = std::make_unique<TTapeSong>(song.SongName);
+    TickerResolution = resolution;
+    copy->MasterTempo = song.MasterTempo;
+    copy->MasterVolume = song.MasterVolume;
+    copy->BeatStyle = song.BeatStyle;
+    copy->SwingOne = song.SwingOne;
+    copy->SwingType = song.SwingType;
+    copy->NotenMin = song.NotenMin;
+    copy->NotenIdeal = song.NotenIdeal;
+    copy->MasterDelta = song.MasterDelta;
+    copy->ppQTickerRes = song.ppQTickerRes;
+    copy->BrindoSong = song.BrindoSong;
+    copy->FromMidiFile = song.FromMidiFile;
+    copy->TaktArtList.CopyFrom(song.TaktArtList);
+    copy->TuneList.CopyFrom(song.TuneList);
+    copy->GlobalCtrlColl.ClearItems();
+    AddCopies<TMidiCounterColl>(copy->GlobalCtrlColl, song.GlobalCtrlColl);
+    copy->GlobalCtrlColl.DefaultTempo = song.GlobalCtrlColl.DefaultTempo;
+    AddCopies(copy->KaraokeList, song.KaraokeList);
+    AddCopies(copy->ChordList, song.ChordList);
+    AddCopies(copy->DisplayChordList, song.DisplayChordList);
+    AddCopies(copy->MetaEvents, song.MetaEvents);
+    AddCopies(copy->SysExColl, song.SysExColl);
+    for (size_t t = 0; t < song.Tracks.size(); ++t) {
+        copy->Tracks[t] = TTrackHeader::CreateCopy(*song.Tracks[t]);
+        copy->Tracks[t]->ShowInMainScore = song.Tracks[t]->ShowInMainScore;
+    }
+    if (song.WorkScore)
+        copy->WorkScore = TScoreData::CreateCopy(*song.WorkScore);
+    return copy;
+}
+
+// The song as the record stores it, made without touching the song: each
+// track's header copied with the working score's settings; a song without
+// arrangements copied whole, its default arrangement built on the copy.
+class TStoredSong {
+public:
+    explicit TStoredSong(const TTapeSong &song) : source_(song)
+    {
+        if (song.ArrangeList.Count() == 0) {
+            built_ = CopyToBuildOn(song);
+            BuildDefaultArrangement(*built_, built_->ArrangeList, song.SongName, ScoreDefaults());
+            if (song.WorkScore)
+                ApplyScoreTrackSettings(*song.WorkScore, *built_, false);
+            return;
+        }
+        for (size_t t = 0; t < song.Tracks.size(); ++t) {
+            headers_[t] = TTrackHeader::CreateHeaderCopy(*song.Tracks[t]);
+            if (song.WorkScore)
+                ApplyScoreTrackSettings(*song.WorkScore, *headers_[t], false);
+        }
+    }
+
+    // The song whose values the record holds: the song itself or its copy.
+    const TTapeSong &Song() const { return built_ ? *built_ : source_; }
+    // The control texts come from the song's own working score.
+    const TScoreData *WorkScore() const { return source_.WorkScore.get(); }
+    // A track's header as stored; its parts are those of Song()'s track.
+    const TTrackHeader &Header(int trackNr) const
+    {
+        return built_ ? *built_->Track(trackNr) : *headers_[size_t(trackNr - 1)];
+    }
+    const TPartList &Parts(int trackNr) const { return *Song().Track(trackNr)->Parts; }
+
+private:
+    const TTapeSong &source_;
+    std::unique_ptr<TTapeSong> built_;
+    std::array<std::unique_ptr<TTrackHeader>, TTapeSong::TrackCount> headers_;
+};
+
+// Refuses a song the binary form would not hold whole, before anything is written.
+void CheckBinaryFormHolds(const TStoredSong &stored)
+{
+    const TTapeSong &song = stored.Song();
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        CheckTrack(stored.Header(t));
     CheckTexts(song.KaraokeList);
     CheckTexts(song.ChordList);
     for (const auto &track : song.Tracks)
@@ -222,139 +314,45 @@ void CheckBinaryFormHolds(const TTapeSong &song)
     }
 }
 
-// Inserts the entries the record carries only in the file and takes them
-// out again, also when writing fails.
-class StoredMarkers {
-public:
-    explicit StoredMarkers(TRegisterCollection &list) : list_(list)
-    {
-        const std::string name = list.Entry(0)->Name;
-        list.Insert(1, std::make_unique<TRegisterObject>("Tape", nullptr, rkTape));
-        list.Insert(2, std::make_unique<TRegisterObject>(name, nullptr, rkMarker));
-    }
-    ~StoredMarkers()
-    {
-        list_.DeleteItem(2);
-        list_.DeleteItem(1);
-    }
-    StoredMarkers(const StoredMarkers &) = delete;
-    StoredMarkers &operator=(const StoredMarkers &) = delete;
-
-private:
-    TRegisterCollection &list_;
-};
-
-// The control texts the record carries at the start of the meta list, taken
-// out again afterwards: only the entries added, so that texts of the song's
-// own that look like them stay.
-class StoredControlTexts {
-public:
-    explicit StoredControlTexts(TTapeSong &song) : metas_(song.MetaEvents)
-    {
-        for (int i = 0; i < metas_.Count(); ++i)
-            own_.push_back(metas_.Entry(i));
-        if (song.WorkScore)
-            song.WorkScore->WriteSongMetaTexts(metas_);
-        metas_.SetTickResolution(song.ppQTickerRes);
-    }
-    ~StoredControlTexts()
-    {
-        for (int i = metas_.Count() - 1; i >= 0; --i)
-            if (std::find(own_.begin(), own_.end(), metas_.Entry(i)) == own_.end())
-                metas_.DeleteItem(i);
-    }
-    StoredControlTexts(const StoredControlTexts &) = delete;
-    StoredControlTexts &operator=(const StoredControlTexts &) = delete;
-
-private:
-    TMetaStrCounterColl &metas_;
-    std::vector<const TMetaStrCounter *> own_;
-};
-
-// A copy of the track's header that holds the track's own parts until
-// GiveBackParts.
-std::unique_ptr<TTrackHeader> HeaderCopyWithParts(TTrackHeader &track)
+// The arrangements with the marker entries the record carries only in the
+// file after the first one: a tape entry and a marker of its name.
+void WriteArrangements(const TRegisterCollection &list, ValueWriter &writer)
 {
-    std::unique_ptr<TPartList> parts = track.Parts.Take();
-    track.Parts = std::make_unique<TPartList>();
-    std::unique_ptr<TTrackHeader> copy;
-    try {
-        copy = TTrackHeader::CreateCopy(track);
-    } catch (...) {
-        track.Parts = std::move(parts);
-        throw;
-    }
-    copy->Parts = std::move(parts);
-    return copy;
+    const TRegisterObject &first = *list.Entry(0);
+    WriteListHeader(writer, list.Count() + 2);
+    first.WriteTo(writer);
+    TRegisterObject("Tape", nullptr, rkTape).WriteTo(writer);
+    TRegisterObject(first.Name, nullptr, rkMarker).WriteTo(writer);
+    for (int i = 1; i < list.Count(); ++i)
+        list.Entry(i)->WriteTo(writer);
 }
 
-void GiveBackParts(TTrackHeader &copy, TTrackHeader &track) { track.Parts = copy.Parts.Take(); }
-
-// The song as the record stores it, for as long as the object lives: the
-// track headers replaced by copies that take the working score's settings,
-// and a song without arrangements given its default one, built on those
-// copies. The copies hold the song's own parts, whose notes the build gives
-// voices with their attributes kept; where the build would change parts
-// otherwise, the copies hold copies of the parts. The song's own tracks,
-// note attributes, empty arrangement list and tempo come back unchanged
-// afterwards, also when writing fails: a save never changes the song.
-class StoredForm {
-public:
-    explicit StoredForm(TTapeSong &song) : song_(song), masterTempo_(song.MasterTempo)
-    {
-        try {
-            const bool build = song.ArrangeList.Count() == 0;
-            sharedParts_ = !build || BuildKeepsParts(song);
-            for (size_t t = 0; t < song.Tracks.size(); ++t) {
-                TTrackHeader &track = *song.Tracks[t];
-                std::unique_ptr<TTrackHeader> copy =
-                    sharedParts_ ? HeaderCopyWithParts(track) : TTrackHeader::CreateCopy(track);
-                copy->ShowInMainScore = track.ShowInMainScore;
-                own_[t] = std::exchange(song.Tracks[t], std::move(copy));
-            }
-            if (build) {
-                builtArrangement_ = true;
-                BuildDefaultArrangement(song, song.ArrangeList, song.SongName, ScoreDefaults(),
-                                        sharedParts_ ? &keptNotes_ : nullptr);
-            }
-            if (song.WorkScore)
-                ApplyScoreTrackSettings(*song.WorkScore, song, false);
-        } catch (...) {
-            Restore();
-            throw;
-        }
-    }
-    ~StoredForm() { Restore(); }
-    StoredForm(const StoredForm &) = delete;
-    StoredForm &operator=(const StoredForm &) = delete;
-
-private:
-    void Restore() noexcept
-    {
-        keptNotes_.Restore();
-        for (size_t t = 0; t < own_.size(); ++t)
-            if (own_[t]) {
-                if (sharedParts_)
-                    GiveBackParts(*song_.Tracks[t], *own_[t]);
-                song_.Tracks[t] = std::move(own_[t]);
-            }
-        if (builtArrangement_)
-            song_.ArrangeList.ClearItems();
-        song_.MasterTempo = masterTempo_;
-    }
-
-    TTapeSong &song_;
-    std::array<std::unique_ptr<TTrackHeader>, TTapeSong::TrackCount> own_;
-    TKeptNoteAttributes keptNotes_;
-    int32_t masterTempo_;
-    bool sharedParts_ = false;
-    bool builtArrangement_ = false;
-};
-
-// The record of a song in its stored form (StoredForm alive).
-void WriteRecord(TTapeSong &song, ValueWriter &writer)
+// The meta list with the control texts the record carries at its start.
+void WriteMetaEvents(const TStoredSong &stored, ValueWriter &writer)
 {
-    CheckBinaryFormHolds(song);
+    const TTapeSong &song = stored.Song();
+    TMetaStrCounterColl metas;
+    AddCopies(metas, song.MetaEvents);
+    if (stored.WorkScore())
+        stored.WorkScore()->WriteSongMetaTexts(metas);
+    metas.SetTickResolution(song.ppQTickerRes);
+    metas.WriteTo(writer);
+}
+
+// Track 1 as reading will set it up (see RecordTrackAsStored).
+void WriteRecordTrack(const TStoredSong &stored, ValueWriter &writer)
+{
+    std::unique_ptr<TTrackHeader> track = TTrackHeader::CreateHeaderCopy(stored.Header(1));
+    track->ShowInMainScore = false;
+    if (stored.Parts(1).Count() == 0)
+        SetUpRecordTrack(*track);
+    track->WriteTo(writer, stored.Parts(1));
+}
+
+void WriteRecord(const TStoredSong &stored, ValueWriter &writer)
+{
+    CheckBinaryFormHolds(stored);
+    const TTapeSong &song = stored.Song();
     writer.WriteWord(rtTapeSong);
     WriteFormatString(writer, song.SongName, SongNameChars);
     WriteVersionedInt(writer, song.MasterTempo);
@@ -372,20 +370,14 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
         stored.ReadFrom(copyReader);
         stored.WriteTo(writer);
     }
-    {
-        StoredMarkers markers(song.ArrangeList);
-        song.ArrangeList.WriteTo(writer);
-    }
+    WriteArrangements(song.ArrangeList, writer);
     WriteVersionedInt(writer, StoredTrackCount);
-    RecordTrackAsStored(*song.Track(1))->WriteTo(writer);
+    WriteRecordTrack(stored, writer);
     for (int t = 2; t <= TTapeSong::TrackCount; ++t)
-        song.Track(t)->WriteTo(writer);
+        stored.Header(t).WriteTo(writer, stored.Parts(t));
     song.KaraokeList.WriteTo(writer, true);
     song.ChordList.WriteTo(writer, true);
-    {
-        StoredControlTexts controls(song);
-        song.MetaEvents.WriteTo(writer);
-    }
+    WriteMetaEvents(stored, writer);
     song.SysExColl.WriteTo(writer);
     writer.WriteByte(song.SwingOne ? 1 : 0);
     writer.WriteByte(song.NotenMin);
@@ -396,22 +388,12 @@ void WriteRecord(TTapeSong &song, ValueWriter &writer)
     writer.WriteInt32Raw(song.MasterDelta);
 }
 
-void MarkWritten(TTapeSong &song)
-{
-    song.SaveFormat = 4;
-    song.Modified = false;
-    song.BandModified = false;
-}
-
 } // namespace
 
-void WriteBinary(TTapeSong &song, ValueWriter &writer)
+void WriteBinary(const TTapeSong &song, ValueWriter &writer)
 {
-    {
-        StoredForm stored(song);
-        WriteRecord(song, writer);
-    }
-    MarkWritten(song);
+    const TStoredSong stored(song);
+    WriteRecord(stored, writer);
 }
 
 std::unique_ptr<TTapeSong> CreateFromReader4(ValueReader &reader)
@@ -518,10 +500,10 @@ std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader)
 namespace {
 
 // The song's stored form, a failure to build it raised as a write error.
-void EnterStoredForm(std::optional<StoredForm> &stored, TTapeSong &song, const std::string &fileName)
+std::unique_ptr<TStoredSong> StoredForm(const TTapeSong &song, const std::string &fileName)
 {
     try {
-        stored.emplace(song);
+        return std::make_unique<TStoredSong>(song);
     } catch (const EWriteError &) {
         throw;
     } catch (const std::exception &e) {
@@ -541,13 +523,13 @@ std::vector<uint8_t> RecordRoom(const TTapeSong &song)
 
 // The record of header type 4 with its file header, built in memory: a song
 // the binary form cannot hold stops here, before any file is touched.
-void WriteRecordBytes(TTapeSong &song, TMemoryStream &bytes, const std::string &fileName)
+void WriteRecordBytes(const TStoredSong &stored, TMemoryStream &bytes, const std::string &fileName)
 {
     try {
         ValueWriter writer(bytes, TFileFormat::Of(4));
         TFileHeader header(SongFileKind, 4);
         header.WriteTo(writer);
-        WriteRecord(song, writer);
+        WriteRecord(stored, writer);
         writer.Flush();
     } catch (const EWriteError &) {
         throw;
@@ -557,10 +539,12 @@ void WriteRecordBytes(TTapeSong &song, TMemoryStream &bytes, const std::string &
 }
 
 // What the record lost: the song read back from the bytes against the song
-// written (in its stored form), by their text forms. A record that does not
-// read back raises EWriteError.
-std::vector<std::string> RecordLosses(TTapeSong &song, TMemoryStream &bytes, const std::string &fileName)
+// as stored, by their text forms (which hold each track's header with the
+// working score's settings already). A record that does not read back
+// raises EWriteError.
+std::vector<std::string> RecordLosses(const TStoredSong &stored, TMemoryStream &bytes, const std::string &fileName)
 {
+    const TTapeSong &song = stored.Song();
     const TTickerResolution resolution = TickerResolution;
     std::unique_ptr<TTapeSong> back;
     try {
@@ -579,19 +563,18 @@ std::vector<std::string> RecordLosses(TTapeSong &song, TMemoryStream &bytes, con
 
 } // namespace
 
-std::vector<std::string> BinaryFormLosses(TTapeSong &song, std::string *eightBit)
+std::vector<std::string> BinaryFormLosses(const TTapeSong &song, std::string *eightBit)
 {
-    std::optional<StoredForm> stored;
-    EnterStoredForm(stored, song, song.SongName);
+    const std::unique_ptr<TStoredSong> stored = StoredForm(song, song.SongName);
     TMemoryStream bytes(RecordRoom(song));
-    WriteRecordBytes(song, bytes, song.SongName);
+    WriteRecordBytes(*stored, bytes, song.SongName);
     // Tagged texts go out in UTF-8: a mark in the record stands in a text
     // the form keeps as bytes.
     if (eightBit) {
         const std::vector<uint8_t> &record = bytes.Bytes();
         *eightBit = ForeignCharacters(std::string_view(reinterpret_cast<const char *>(record.data()), record.size()));
     }
-    return RecordLosses(song, bytes, song.SongName);
+    return RecordLosses(*stored, bytes, song.SongName);
 }
 
 std::string BinaryLossMessage(const std::vector<std::string> &losses)
@@ -605,20 +588,18 @@ std::string BinaryLossMessage(const std::vector<std::string> &losses)
            " (the text form keeps them).";
 }
 
-std::string SaveSongBinary(const std::string &fileName, TTapeSong &song)
+std::string SaveSongBinary(const std::string &fileName, const TTapeSong &song)
 {
     TMemoryStream bytes(RecordRoom(song));
     std::vector<std::string> lost;
     {
-        std::optional<StoredForm> stored;
-        EnterStoredForm(stored, song, fileName);
-        WriteRecordBytes(song, bytes, fileName);
+        const std::unique_ptr<TStoredSong> stored = StoredForm(song, fileName);
+        WriteRecordBytes(*stored, bytes, fileName);
         // What the form could not hold is known before the file is touched;
         // a record that does not read back is not written.
-        lost = RecordLosses(song, bytes, fileName);
+        lost = RecordLosses(*stored, bytes, fileName);
     }
     const std::vector<uint8_t> &record = bytes.Bytes();
     WriteFileAtomically(fileName, std::string_view(reinterpret_cast<const char *>(record.data()), record.size()));
-    MarkWritten(song);
     return BinaryLossMessage(lost);
 }

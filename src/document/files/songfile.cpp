@@ -49,7 +49,7 @@ namespace {
 [[noreturn]] void ThrowUnknownVersion(const std::string &path, const std::string &what)
 {
     try {
-        throw EReadError("Unbekannte Version der Songdatei: " + what);
+        throw EReadError(ErrorText(14208, "Unbekannte Version der Songdatei: %1", what));
     } catch (const SonaviaError &) {
         RethrowAtByte(path, 0);
     }

@@ -41,8 +41,9 @@ std::unique_ptr<TTrackHeader> RecordTrackAsStored(const TTrackHeader &track);
 void SaveSongText(const std::string &fileName, const TTapeSong &song, int mode);
 // The binary form of header type 4. Atomic as SaveSongText. The form does
 // not hold every value of a song: the result is one message naming what the
-// file was saved without (empty when it holds the song whole).
-std::string SaveSongBinary(const std::string &fileName, TTapeSong &song);
+// file was saved without (empty when it holds the song whole). The song is
+// left as it is: marking it saved is the caller's.
+std::string SaveSongBinary(const std::string &fileName, const TTapeSong &song);
 // What a save in the binary form would lose: the keys of the text form
 // (BinaryLossMessage) whose values the song read back from its record would
 // not have; empty when the form keeps the song whole. Writes nothing;
@@ -50,7 +51,7 @@ std::string SaveSongBinary(const std::string &fileName, TTapeSong &song);
 // eightBit, when given, gets the characters the code page lacks that the
 // form would hold in its texts of 8-bit bytes (UTF-8, each once), which a
 // reader of the form other than this program cannot show.
-std::vector<std::string> BinaryFormLosses(TTapeSong &song, std::string *eightBit = nullptr);
+std::vector<std::string> BinaryFormLosses(const TTapeSong &song, std::string *eightBit = nullptr);
 // The message SaveSongBinary returns for these losses; empty for none.
 std::string BinaryLossMessage(const std::vector<std::string> &losses);
 
@@ -123,9 +124,9 @@ std::string SongTextFileName(const std::string &fileName, int mode);
 
 // ---- The binary forms ----
 
-// The record of header type 4 (the writer set up by its file header). Sets
-// SaveFormat 4 and clears Modified and BandModified.
-void WriteBinary(TTapeSong &song, ValueWriter &writer);
+// The record of header type 4 (the writer set up by its file header). The
+// song is left as it is: marking it saved is the caller's.
+void WriteBinary(const TTapeSong &song, ValueWriter &writer);
 // The song read from a record of header type 1 or 2, 3 or 4 (the reader's
 // layout set by the file header).
 std::unique_ptr<TTapeSong> CreateFromReader12(ValueReader &reader);

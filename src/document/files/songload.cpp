@@ -44,7 +44,7 @@ void CheckSongListTicks(const TTapeSong &song)
     CheckEntryTicks(song.KaraokeList, 0, "Karaoke-Tick");
     CheckEntryTicks(song.ChordList, 0, "Akkord-Tick");
     CheckEntryTicks(song.MetaEvents, 0, "Meta-Tick");
-    CheckEntryTicks(song.SysExColl, 0, "Sysex-Tick");
+    CheckEntryTicks(song.SysExColl, 0, "Sysex.Tick");
     CheckEntryTicks(song.GlobalCtrlColl, 0, "Tempo-Tick");
     for (const TMidiCounter *counter : song.GlobalCtrlColl)
         for (int i = 0; i < counter->Msgs.Count(); ++i) {

@@ -457,17 +457,19 @@ std::vector<TSection> SongSections(const std::vector<std::string> &lines, const 
         // (outside a quoted text) joined lines of a file with other line ends.
         const size_t cr = line.find('\r');
         if (cr != std::string::npos && cr < line.find('\''))
-            RefuseLine(path, i, "Die Zeile enthält ein Zeilenende aus CR allein; die Zeilen der Datei enden nicht mit "
-                                "CR LF");
+            RefuseLine(path, i,
+                       ErrorText(14232, "Die Zeile enthält ein Zeilenende aus CR allein; die Zeilen der Datei enden "
+                                        "nicht mit CR LF",
+                                 {}));
         const TLine kind = Classify(line);
         if (ended) {
             if (kind.Kind != TLineKind::Empty)
-                RefuseLine(path, i, "Nach dem Ende des Songs (</WOX Song>) folgt noch Text: " + Shown(line));
+                RefuseLine(path, i, ErrorText(14233, "Nach dem Ende des Songs (</WOX Song>) folgt noch Text: %1", Shown(line)));
             continue;
         }
         if (i == first) {
             if (kind.Kind != TLineKind::Open || kind.Name != "WOX Song")
-                RefuseLine(path, i, "Die Datei beginnt nicht mit <WOX Song>: " + Shown(line));
+                RefuseLine(path, i, ErrorText(14234, "Die Datei beginnt nicht mit <WOX Song>: %1", Shown(line)));
             open.push_back({kind.Name, i});
             continue;
         }
@@ -475,12 +477,12 @@ std::vector<TSection> SongSections(const std::vector<std::string> &lines, const 
         case TLineKind::Empty:
             break;
         case TLineKind::Other:
-            RefuseLine(path, i, "Die Zeile ist weder ein Schlüssel noch ein Tag: " + Shown(line));
+            RefuseLine(path, i, ErrorText(14235, "Die Zeile ist weder ein Schlüssel noch ein Tag: %1", Shown(line)));
         case TLineKind::Key:
         case TLineKind::Marker:
         case TLineKind::Element:
             if (open.size() == 1)
-                RefuseLine(path, i, "Die Zeile steht außerhalb eines Abschnitts: " + Shown(line));
+                RefuseLine(path, i, ErrorText(14236, "Die Zeile steht außerhalb eines Abschnitts: %1", Shown(line)));
             break;
         case TLineKind::Open:
             open.push_back({kind.Name, i});
@@ -488,8 +490,9 @@ std::vector<TSection> SongSections(const std::vector<std::string> &lines, const 
         case TLineKind::Close: {
             const TOpen &block = open.back();
             if (block.Name != kind.Name)
-                RefuseLine(path, i, "Das Tag </" + std::string(kind.Name) + "> schließt nicht den Block <" +
-                                        std::string(block.Name) + "> aus Zeile " + std::to_string(block.Line + 1));
+                RefuseLine(path, i,
+                           ErrorText(14237, "Das Tag </%1> schließt nicht den Block <%2> aus Zeile %3",
+                                     std::string(kind.Name), std::string(block.Name), std::to_string(block.Line + 1)));
             if (open.size() == 2)
                 sections.push_back({std::string(block.Name), block.Line, i});
             open.pop_back();
@@ -499,11 +502,11 @@ std::vector<TSection> SongSections(const std::vector<std::string> &lines, const 
         }
     }
     if (!open.empty())
-        RefuseLine(path, std::max(n - 1, 0), "Der Block <" + std::string(open.back().Name) + "> aus Zeile " +
-                                                 std::to_string(open.back().Line + 1) +
-                                                 " wird nicht geschlossen: die Datei ist unvollständig");
+        RefuseLine(path, std::max(n - 1, 0),
+                   ErrorText(14238, "Der Block <%1> aus Zeile %2 wird nicht geschlossen: die Datei ist unvollständig",
+                             std::string(open.back().Name), std::to_string(open.back().Line + 1)));
     if (first >= n)
-        RefuseLine(path, 0, "Die Datei enthält keinen Song");
+        RefuseLine(path, 0, ErrorText(14239, "Die Datei enthält keinen Song", {}));
     return sections;
 }
 
@@ -519,7 +522,8 @@ void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, c
         const size_t known = size_t(std::find(std::begin(KnownSections), std::end(KnownSections), section.Name) -
                                     std::begin(KnownSections));
         if (known < seen.size() && seen[known])
-            RefuseLine(path, section.First, "Der Abschnitt <" + section.Name + "> steht zweimal in der Datei");
+            RefuseLine(path, section.First,
+                       ErrorText(14240, "Der Abschnitt <%1> steht zweimal in der Datei", section.Name));
         if (known < seen.size())
             seen[known] = true;
         if (section.Name != "Data")
@@ -572,9 +576,10 @@ void ReadSongTextLines(TTapeSong &song, const std::vector<std::string> &lines, c
             CheckSongListTicks(song);
             // A text inside the block that reads as its closing tag ends it early.
             if (index != section.Last)
-                RefuseLine(path, index, "Der Abschnitt <" + name + "> aus Zeile " + std::to_string(section.First + 1) +
-                                            " endet nicht an seinem schließenden Tag in Zeile " +
-                                            std::to_string(section.Last + 1));
+                RefuseLine(path, index,
+                           ErrorText(14241, "Der Abschnitt <%1> aus Zeile %2 endet nicht an seinem schließenden Tag "
+                                            "in Zeile %3",
+                                     name, std::to_string(section.First + 1), std::to_string(section.Last + 1)));
         }
         FinishTextSong(song);
     } catch (const SonaviaError &) {

@@ -204,7 +204,8 @@ void TLayout::Reset(const std::string &path)
 void ApplyLayoutToSong(const TLayout &layout, TTapeSong &song, const TInstrLib &library, TConfigFile *settings)
 {
     if (layout.Tracks.Count() > TTapeSong::TrackCount - FirstTemplateTrack + 1)
-        throw ERangeError("Zu viele Spuren in der Vorlage: " + std::to_string(layout.Tracks.Count()));
+        throw ERangeError(
+            ErrorText(14207, "Zu viele Spuren in der Vorlage: %1", std::to_string(layout.Tracks.Count())));
     song.ppQTickerRes = layout.Resolution;
     TickerResolution.SetPPQ(layout.Resolution);
     song.TaktArtList.RecalcTicks(layout.Resolution);

@@ -4,6 +4,8 @@
 // the remote-control messages of step input, and the form's popup menus
 // (editor, bar, hidden bars, objects, bar info, page export). Each command
 // kind is a table from its code to its handler.
+#include "controls/commandtable.h"
+
 #include <QDialog>
 #include <QObject>
 #include <QPoint>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <span>
+#include <vector>
 
 class QAction;
 class QGroupBox;
@@ -85,6 +88,13 @@ class TScoreFormMenus : public QObject {
 public:
     explicit TScoreFormMenus(TScoreEditorForm &form);
 
+    // The commands of the popup menus, named as their items: texts, handlers
+    // and when they may run; every item runs its command through the table.
+    const TCommandTable &Commands() const { return commands_; }
+    // The menus whose items the table holds (the hidden-bars menu's items
+    // come and go with each call).
+    std::vector<QMenu *> PopupMenus() const;
+
     // The line editor's popup: the snap items.
     QMenu *LinePopupMenu;
     std::array<QAction *, 7> Snap{};
@@ -134,5 +144,10 @@ public:
     void ExportPage(bool toFile);
 
 private:
+    TCommandTable MakeCommandTable();
+    // An item of the menu running the table's command of its name.
+    QAction *AddCommandItem(QMenu *menu, const char *name);
+
     TScoreEditorForm &form_;
+    TCommandTable commands_;
 };

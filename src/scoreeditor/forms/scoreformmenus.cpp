@@ -45,6 +45,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -117,73 +119,102 @@ void TExportPageDlg::keyPressEvent(QKeyEvent *event)
 
 // ---- The menus ----
 
-TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_(form)
-{
-    LinePopupMenu = new QMenu(&form);
-    LinePopupMenu->setObjectName(QStringLiteral("LinePopupMenu"));
-    for (size_t i = 0; i < Snap.size(); ++i) {
-        Snap[i] = AddMenuItem(LinePopupMenu, SnapItems()[i].Name);
-        Snap[i]->setCheckable(true);
-        // The form decides the checks: the item's own toggle is taken back first.
-        connect(Snap[i], &QAction::triggered, this, [this, i](bool checked) {
-            Snap[i]->setChecked(!checked);
-            SnapItemClick(int(i));
-        });
-    }
-    Snap[2]->setChecked(true);
+namespace {
 
+// A popup item's command: its name, the id of its text and the characters
+// its caption adds to the text.
+struct TPopupItemText {
+    const char *Id;
+    int32_t TextId;
+    const char *Suffix;
+};
+
+constexpr TPopupItemText PopupItemTexts[] = {
     // The page editor's menu: its mode and snap items do nothing.
-    PopupMenu = new QMenu(&form);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    for (const char *name : {"EinfgeModus1", "LschModus1", "SelektierModus1"})
-        AddMenuItem(PopupMenu, name);
-    PopupMenu->addSeparator();
+    {"EinfgeModus1", 5614, ""}, {"LschModus1", 5615, ""}, {"SelektierModus1", 5616, ""},
+    {"N4telRaster1", 5635, ""}, {"N4telTRaster1", 5636, ""}, {"N8telRaster1", 5637, ""},
+    {"N8telTRaster1", 5638, ""}, {"N16telRaster1", 5639, ""}, {"N16telTRaster1", 5640, ""},
+    {"N32telRaster1", 5641, ""}, {"Eigeschaften1", 5642, "..."},
+    // The bar menu.
+    {"TaktEigenschaften", 5649, "..."}, {"Takteausblenden", 5645, ""}, {"Takteeinblenden", 5646, ""},
+    {"TaktekopierenMenu", 5620, "..."}, {"TakteauschneidenMenu", 5621, "..."},
+    {"ZwischenablageeinfgenMenu", 5622, "..."}, {"TakteDeleteMenu", 5644, ""}, {"LeertakteeinfgenMenu", 5623, "..."},
+    {"Linienumbrucheinfgen", 5647, ""}, {"Linienumbruchaufheben", 5648, ""}, {"Seitenumbrucheinfgen", 5659, ""},
+    {"Begleitgenerator", 5624, "..."}, {"Harmoniser", 5626, "..."}, {"VentilZuggenerator", 5625, "..."},
+    {"HarmonikabeschriftungPopup", 5628, "..."}, {"HarmonikaBegleitGeneratorPopop", 5629, "..."},
+    {"TransponierenPopup", 5630, "..."},
+    // The hidden-bars menu, whose captions count the bars.
+    {"HidePickDeleteLineFeed", 5648, ""}, {"HidePickShowAllBars", 5646, ""}, {"HidePickShow_4_Bars", 5651, ""},
+    {"HidePickShow_8_Bars", 5651, ""}, {"HidePickShow_16_Bars", 5651, ""}, {"HidePickShow_32_Bars", 5651, ""},
+    // The page objects' menu.
+    {"NachvornMenu", 5652, ""}, {"NachhintenMenu", 5653, ""}, {"DeleteMenu", 5654, ""},
+    {"EigenschaftenMenu", 5642, "..."},
+    // The bar-info menu.
+    {"ShowBarInfo", 5924, ".."}, {"DeleteBarInfo", 5925, ""},
+    // The page export.
+    {"ExportToFile", 5657, ""}, {"ExportToClipbard", 5658, ""}, {"ExportToSVG", 17170, "..."},
+    {"ExportToWOXEMF", 17171, "..."},
+};
+
+// The text of a popup item, the snap items' among them; null for none.
+const TPopupItemText *PopupItemText(std::string_view id)
+{
+    for (const TPopupItemText &text : PopupItemTexts)
+        if (id == text.Id)
+            return &text;
+    return nullptr;
+}
+
+int32_t PopupTextId(std::string_view id)
+{
     for (const TSnapItem &item : SnapItems())
-        AddMenuItem(PopupMenu, item.Name)->setCheckable(true);
-    PopupMenu->addSeparator();
-    Eigeschaften1 = AddMenuItem(PopupMenu, "Eigeschaften1");
-    connect(Eigeschaften1, &QAction::triggered, this, [this] { form_.ShowScoreOptions(0, -1); });
+        if (id == item.Name)
+            return item.TextId;
+    const TPopupItemText *text = PopupItemText(id);
+    return text ? text->TextId : 0;
+}
 
-    BarPopupMenu = new QMenu(&form);
-    BarPopupMenu->setObjectName(QStringLiteral("BarPopupMenu"));
-    TaktEigenschaften = AddMenuItem(BarPopupMenu, "TaktEigenschaften");
-    BarPopupMenu->addSeparator();
-    Takteausblenden = AddMenuItem(BarPopupMenu, "Takteausblenden");
-    Takteeinblenden = AddMenuItem(BarPopupMenu, "Takteeinblenden");
-    BarPopupMenu->addSeparator();
-    TaktekopierenMenu = AddMenuItem(BarPopupMenu, "TaktekopierenMenu");
-    TakteauschneidenMenu = AddMenuItem(BarPopupMenu, "TakteauschneidenMenu");
-    ZwischenablageeinfgenMenu = AddMenuItem(BarPopupMenu, "ZwischenablageeinfgenMenu");
-    TakteDeleteMenu = AddMenuItem(BarPopupMenu, "TakteDeleteMenu");
-    LeertakteeinfgenMenu = AddMenuItem(BarPopupMenu, "LeertakteeinfgenMenu");
-    BarPopupMenu->addSeparator();
-    Linienumbrucheinfgen = AddMenuItem(BarPopupMenu, "Linienumbrucheinfgen");
-    Linienumbruchaufheben = AddMenuItem(BarPopupMenu, "Linienumbruchaufheben");
-    Seitenumbrucheinfgen = AddMenuItem(BarPopupMenu, "Seitenumbrucheinfgen");
-    BarPopupMenu->addSeparator();
-    Begleitgenerator = AddMenuItem(BarPopupMenu, "Begleitgenerator");
-    Harmoniser = AddMenuItem(BarPopupMenu, "Harmoniser");
-    VentilZuggenerator = AddMenuItem(BarPopupMenu, "VentilZuggenerator");
-    HarmonikabeschriftungPopup = AddMenuItem(BarPopupMenu, "HarmonikabeschriftungPopup");
-    HarmonikaBegleitGeneratorPopop = AddMenuItem(BarPopupMenu, "HarmonikaBegleitGeneratorPopop");
-    TransponierenPopup = AddMenuItem(BarPopupMenu, "TransponierenPopup");
+// The hidden-bars menu's steps: a number of bars to show and its item.
+constexpr std::pair<int32_t, const char *> ShowBarSteps[] = {
+    {4, "HidePickShow_4_Bars"}, {8, "HidePickShow_8_Bars"}, {16, "HidePickShow_16_Bars"}, {32, "HidePickShow_32_Bars"}};
 
+} // namespace
+
+TCommandTable TScoreFormMenus::MakeCommandTable()
+{
+    std::vector<TCommand> commands;
+    auto add = [&commands](const char *id, std::function<void()> run, std::function<bool()> enabled = {}) {
+        commands.push_back({id, PopupTextId(id), std::move(run), std::move(enabled)});
+    };
+    // Items whose commands come with the bar properties, the score options
+    // and the object dialogs: shown, never enabled yet.
+    auto notOffered = [this] { ShowNotOffered(form_); };
+    auto never = [] { return false; };
+
+    for (size_t i = 0; i < SnapItems().size(); ++i)
+        add(SnapItems()[i].Name, [this, i] { SnapItemClick(int(i)); });
+    for (const char *id : {"EinfgeModus1", "LschModus1", "SelektierModus1", "N4telRaster1", "N4telTRaster1",
+                           "N8telRaster1", "N8telTRaster1", "N16telRaster1", "N16telTRaster1", "N32telRaster1"})
+        add(id, [] {});
+    add("Eigeschaften1", [this] { form_.ShowScoreOptions(0, -1); });
+
+    add("TaktEigenschaften", [this] { form_.ShowBarProperties(false); });
     // The hide and show commands lay the editor out again themselves.
-    connect(Takteausblenden, &QAction::triggered, this, [this] {
+    add("Takteausblenden", [this] {
         if (TScoreEditorBase *editor = form_.ActiveEditor())
             HideSelectedBars(*editor);
     });
-    connect(Takteeinblenden, &QAction::triggered, this, [this] {
+    add("Takteeinblenden", [this] {
         if (TScoreEditorBase *editor = form_.ActiveEditor())
             ShowHiddenBars(*editor, -1);
     });
-    const std::pair<QAction *, int> barCommands[] = {{TaktekopierenMenu, sbcCopy},
-                                                     {TakteauschneidenMenu, sbcCut},
-                                                     {ZwischenablageeinfgenMenu, sbcPaste},
-                                                     {TakteDeleteMenu, sbcDelete},
-                                                     {LeertakteeinfgenMenu, sbcInsertEmpty}};
+    const std::pair<const char *, int> barCommands[] = {{"TaktekopierenMenu", sbcCopy},
+                                                        {"TakteauschneidenMenu", sbcCut},
+                                                        {"ZwischenablageeinfgenMenu", sbcPaste},
+                                                        {"TakteDeleteMenu", sbcDelete},
+                                                        {"LeertakteeinfgenMenu", sbcInsertEmpty}};
     for (const auto &entry : barCommands)
-        connect(entry.first, &QAction::triggered, this, [this, command = entry.second] {
+        add(entry.first, [this, command = entry.second] {
             // The score panel of the sequencer view leaves bars to the sequencer.
             if (form_.Owner().ViewMode() != 3)
                 form_.Owner().BarCommand(command);
@@ -195,38 +226,42 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
                 (editor->*command)();
         };
     };
-    connect(Linienumbrucheinfgen, &QAction::triggered, this, breakCommand(&TScoreEditorBase::InsertLineBreak));
-    connect(Linienumbruchaufheben, &QAction::triggered, this, breakCommand(&TScoreEditorBase::RemoveBreak));
-    connect(Seitenumbrucheinfgen, &QAction::triggered, this, breakCommand(&TScoreEditorBase::InsertPageBreak));
-    for (QAction *item : {Begleitgenerator, Harmoniser, VentilZuggenerator, HarmonikabeschriftungPopup,
-                          HarmonikaBegleitGeneratorPopop, TransponierenPopup})
-        connect(item, &QAction::triggered, this, [this] { ShowNotOffered(form_); });
+    add("Linienumbrucheinfgen", breakCommand(&TScoreEditorBase::InsertLineBreak));
+    add("Linienumbruchaufheben", breakCommand(&TScoreEditorBase::RemoveBreak));
+    add("Seitenumbrucheinfgen", breakCommand(&TScoreEditorBase::InsertPageBreak));
+    for (const char *id : {"Begleitgenerator", "Harmoniser", "VentilZuggenerator", "HarmonikabeschriftungPopup",
+                           "HarmonikaBegleitGeneratorPopop", "TransponierenPopup"})
+        add(id, notOffered, never);
 
-    HidePickPopupMenu = new QMenu(&form);
-    HidePickPopupMenu->setObjectName(QStringLiteral("HidePickPopupMenu"));
+    add("HidePickDeleteLineFeed", [this] {
+        if (TScoreEditor *page = form_.PageEditor())
+            page->RemoveBreak();
+    });
+    const auto showBars = [this](int32_t n) {
+        return [this, n] {
+            if (TScoreEditorBase *editor = form_.ActiveEditor())
+                ShowHiddenBars(*editor, n);
+        };
+    };
+    add("HidePickShowAllBars", showBars(-1));
+    for (const auto &step : ShowBarSteps)
+        add(step.second, showBars(step.first));
 
-    EigenschaftenPopup = new QMenu(&form);
-    EigenschaftenPopup->setObjectName(QStringLiteral("EigenschaftenPopup"));
-    NachvornMenu = AddMenuItem(EigenschaftenPopup, "NachvornMenu");
-    NachhintenMenu = AddMenuItem(EigenschaftenPopup, "NachhintenMenu");
-    DeleteMenu = AddMenuItem(EigenschaftenPopup, "DeleteMenu");
-    EigenschaftenPopup->addSeparator();
-    EigenschaftenMenu = AddMenuItem(EigenschaftenPopup, "EigenschaftenMenu");
-    connect(NachvornMenu, &QAction::triggered, this, [this] {
+    add("NachvornMenu", [this] {
         if (TScoreEditor *editor = form_.PageEditor())
             editor->ReorderMarkedObjects(+1);
     });
-    connect(NachhintenMenu, &QAction::triggered, this, [this] {
+    add("NachhintenMenu", [this] {
         if (TScoreEditor *editor = form_.PageEditor())
             editor->ReorderMarkedObjects(-1);
     });
-    connect(DeleteMenu, &QAction::triggered, this, [this] {
+    add("DeleteMenu", [this] {
         if (TScoreEditorBase *editor = form_.ActiveEditor()) {
             editor->DeleteSelection();
             form_.ToolBoxes().RefreshLeftTool();
         }
     });
-    connect(EigenschaftenMenu, &QAction::triggered, this, [this] {
+    add("EigenschaftenMenu", [this] {
         // Page objects open their properties; a chord, lyric or karaoke entry the event dialog.
         TScoreEditor *editor = form_.PageEditor();
         if (editor && editor->Selection().Count() > 0 && editor->Selection().Marked(0)->Kind == mkFreeObject)
@@ -235,13 +270,8 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
             form_.EditTextEvent();
     });
 
-    BarInfoMenu = new QMenu(&form);
-    BarInfoMenu->setObjectName(QStringLiteral("BarInfoMenu"));
-    ShowBarInfo = AddMenuItem(BarInfoMenu, "ShowBarInfo");
-    DeleteBarInfo = AddMenuItem(BarInfoMenu, "DeleteBarInfo");
-    connect(ShowBarInfo, &QAction::triggered, this, [this] { form_.ShowBarProperties(true); });
-    connect(TaktEigenschaften, &QAction::triggered, this, [this] { form_.ShowBarProperties(false); });
-    connect(DeleteBarInfo, &QAction::triggered, this, [this] {
+    add("ShowBarInfo", [this] { form_.ShowBarProperties(true); });
+    add("DeleteBarInfo", [this] {
         TScoreEditorBase *editor = form_.ActiveEditor();
         const TGraficCharCounter *entry = nullptr;
         if (!editor || !editor->Song() || !editor->BarSettingsAtHit(entry) || !entry)
@@ -251,16 +281,102 @@ TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_
         edit.Commit();
     });
 
+    add("ExportToFile", [this] { ExportPage(true); });
+    add("ExportToSVG", [this] { ExportPage(true); });
+    add("ExportToClipbard", [this] { ExportPage(false); });
+    add("ExportToWOXEMF", notOffered, never);
+    return TCommandTable(std::move(commands));
+}
+
+QAction *TScoreFormMenus::AddCommandItem(QMenu *menu, const char *name)
+{
+    QAction *item = AddMenuItem(menu, name);
+    const std::string id = name;
+    connect(item, &QAction::triggered, this, [this, id] { commands_.Run(id); });
+    return item;
+}
+
+std::vector<QMenu *> TScoreFormMenus::PopupMenus() const
+{
+    return {LinePopupMenu, PopupMenu, BarPopupMenu, HidePickPopupMenu, EigenschaftenPopup, BarInfoMenu,
+            EMFExportPopupMenu};
+}
+
+TScoreFormMenus::TScoreFormMenus(TScoreEditorForm &form) : QObject(&form), form_(form)
+{
+    commands_ = MakeCommandTable();
+
+    LinePopupMenu = new QMenu(&form);
+    LinePopupMenu->setObjectName(QStringLiteral("LinePopupMenu"));
+    for (size_t i = 0; i < Snap.size(); ++i) {
+        const std::string id = SnapItems()[i].Name;
+        Snap[i] = AddMenuItem(LinePopupMenu, SnapItems()[i].Name);
+        Snap[i]->setCheckable(true);
+        // The form decides the checks: the item's own toggle is taken back first.
+        connect(Snap[i], &QAction::triggered, this, [this, i, id](bool checked) {
+            Snap[i]->setChecked(!checked);
+            commands_.Run(id);
+        });
+    }
+    Snap[2]->setChecked(true);
+
+    PopupMenu = new QMenu(&form);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    for (const char *name : {"EinfgeModus1", "LschModus1", "SelektierModus1"})
+        AddCommandItem(PopupMenu, name);
+    PopupMenu->addSeparator();
+    for (const char *name : {"N4telRaster1", "N4telTRaster1", "N8telRaster1", "N8telTRaster1", "N16telRaster1",
+                             "N16telTRaster1", "N32telRaster1"})
+        AddCommandItem(PopupMenu, name)->setCheckable(true);
+    PopupMenu->addSeparator();
+    Eigeschaften1 = AddCommandItem(PopupMenu, "Eigeschaften1");
+
+    BarPopupMenu = new QMenu(&form);
+    BarPopupMenu->setObjectName(QStringLiteral("BarPopupMenu"));
+    TaktEigenschaften = AddCommandItem(BarPopupMenu, "TaktEigenschaften");
+    BarPopupMenu->addSeparator();
+    Takteausblenden = AddCommandItem(BarPopupMenu, "Takteausblenden");
+    Takteeinblenden = AddCommandItem(BarPopupMenu, "Takteeinblenden");
+    BarPopupMenu->addSeparator();
+    TaktekopierenMenu = AddCommandItem(BarPopupMenu, "TaktekopierenMenu");
+    TakteauschneidenMenu = AddCommandItem(BarPopupMenu, "TakteauschneidenMenu");
+    ZwischenablageeinfgenMenu = AddCommandItem(BarPopupMenu, "ZwischenablageeinfgenMenu");
+    TakteDeleteMenu = AddCommandItem(BarPopupMenu, "TakteDeleteMenu");
+    LeertakteeinfgenMenu = AddCommandItem(BarPopupMenu, "LeertakteeinfgenMenu");
+    BarPopupMenu->addSeparator();
+    Linienumbrucheinfgen = AddCommandItem(BarPopupMenu, "Linienumbrucheinfgen");
+    Linienumbruchaufheben = AddCommandItem(BarPopupMenu, "Linienumbruchaufheben");
+    Seitenumbrucheinfgen = AddCommandItem(BarPopupMenu, "Seitenumbrucheinfgen");
+    BarPopupMenu->addSeparator();
+    Begleitgenerator = AddCommandItem(BarPopupMenu, "Begleitgenerator");
+    Harmoniser = AddCommandItem(BarPopupMenu, "Harmoniser");
+    VentilZuggenerator = AddCommandItem(BarPopupMenu, "VentilZuggenerator");
+    HarmonikabeschriftungPopup = AddCommandItem(BarPopupMenu, "HarmonikabeschriftungPopup");
+    HarmonikaBegleitGeneratorPopop = AddCommandItem(BarPopupMenu, "HarmonikaBegleitGeneratorPopop");
+    TransponierenPopup = AddCommandItem(BarPopupMenu, "TransponierenPopup");
+
+    HidePickPopupMenu = new QMenu(&form);
+    HidePickPopupMenu->setObjectName(QStringLiteral("HidePickPopupMenu"));
+
+    EigenschaftenPopup = new QMenu(&form);
+    EigenschaftenPopup->setObjectName(QStringLiteral("EigenschaftenPopup"));
+    NachvornMenu = AddCommandItem(EigenschaftenPopup, "NachvornMenu");
+    NachhintenMenu = AddCommandItem(EigenschaftenPopup, "NachhintenMenu");
+    DeleteMenu = AddCommandItem(EigenschaftenPopup, "DeleteMenu");
+    EigenschaftenPopup->addSeparator();
+    EigenschaftenMenu = AddCommandItem(EigenschaftenPopup, "EigenschaftenMenu");
+
+    BarInfoMenu = new QMenu(&form);
+    BarInfoMenu->setObjectName(QStringLiteral("BarInfoMenu"));
+    ShowBarInfo = AddCommandItem(BarInfoMenu, "ShowBarInfo");
+    DeleteBarInfo = AddCommandItem(BarInfoMenu, "DeleteBarInfo");
+
     EMFExportPopupMenu = new QMenu(&form);
     EMFExportPopupMenu->setObjectName(QStringLiteral("EMFExportPopupMenu"));
-    ExportToFile = AddMenuItem(EMFExportPopupMenu, "ExportToFile");
-    ExportToClipbard = AddMenuItem(EMFExportPopupMenu, "ExportToClipbard");
-    ExportToSVG = AddMenuItem(EMFExportPopupMenu, "ExportToSVG");
-    ExportToWOXEMF = AddMenuItem(EMFExportPopupMenu, "ExportToWOXEMF");
-    connect(ExportToFile, &QAction::triggered, this, [this] { ExportPage(true); });
-    connect(ExportToSVG, &QAction::triggered, this, [this] { ExportPage(true); });
-    connect(ExportToClipbard, &QAction::triggered, this, [this] { ExportPage(false); });
-    connect(ExportToWOXEMF, &QAction::triggered, this, [this] { ShowNotOffered(form_); });
+    ExportToFile = AddCommandItem(EMFExportPopupMenu, "ExportToFile");
+    ExportToClipbard = AddCommandItem(EMFExportPopupMenu, "ExportToClipbard");
+    ExportToSVG = AddCommandItem(EMFExportPopupMenu, "ExportToSVG");
+    ExportToWOXEMF = AddCommandItem(EMFExportPopupMenu, "ExportToWOXEMF");
     KeepDisabled(ExportToWOXEMF);
     // The page tabs offer the export.
     TC2_WOXTabControl *tabs = form.PageControl();
@@ -275,38 +391,11 @@ void TScoreFormMenus::TranslateCaptions()
 {
     for (size_t i = 0; i < Snap.size(); ++i)
         SetItemText(Snap[i], SnapItems()[i].TextId);
-    const QList<QAction *> pageItems = PopupMenu->actions();
-    const int pageIds[] = {5614, 5615, 5616, 0, 5635, 5636, 5637, 5638, 5639, 5640, 5641, 0, 5642};
-    for (int i = 0; i < int(pageItems.size()) && i < int(std::size(pageIds)); ++i)
-        if (pageIds[i])
-            SetItemText(pageItems[i], pageIds[i], i == 12 ? "..." : "");
-    SetItemText(TaktEigenschaften, 5649, "...");
-    SetItemText(Takteausblenden, 5645);
-    SetItemText(Takteeinblenden, 5646);
-    SetItemText(TaktekopierenMenu, 5620, "...");
-    SetItemText(TakteauschneidenMenu, 5621, "...");
-    SetItemText(ZwischenablageeinfgenMenu, 5622, "...");
-    SetItemText(TakteDeleteMenu, 5644);
-    SetItemText(LeertakteeinfgenMenu, 5623, "...");
-    SetItemText(Linienumbrucheinfgen, 5647);
-    SetItemText(Linienumbruchaufheben, 5648);
-    SetItemText(Seitenumbrucheinfgen, 5659);
-    SetItemText(Begleitgenerator, 5624, "...");
-    SetItemText(Harmoniser, 5626, "...");
-    SetItemText(VentilZuggenerator, 5625, "...");
-    SetItemText(HarmonikabeschriftungPopup, 5628, "...");
-    SetItemText(HarmonikaBegleitGeneratorPopop, 5629, "...");
-    SetItemText(TransponierenPopup, 5630, "...");
-    SetItemText(NachvornMenu, 5652);
-    SetItemText(NachhintenMenu, 5653);
-    SetItemText(DeleteMenu, 5654);
-    SetItemText(EigenschaftenMenu, 5642, "...");
-    SetItemText(ShowBarInfo, 5924, "..");
-    SetItemText(DeleteBarInfo, 5925);
-    SetItemText(ExportToFile, 5657);
-    SetItemText(ExportToClipbard, 5658);
-    ExportToSVG->setText(QStringLiteral("SVG..."));
-    ExportToWOXEMF->setText(QStringLiteral("EMF..."));
+    // The hidden-bars menu's captions count the bars: each call sets them.
+    for (QMenu *menu : PopupMenus())
+        for (QAction *item : menu == HidePickPopupMenu ? QList<QAction *>() : menu->actions())
+            if (const TPopupItemText *text = PopupItemText(item->objectName().toStdString()))
+                SetItemText(item, text->TextId, text->Suffix);
 }
 
 void TScoreFormMenus::ExportPage(bool toFile)
@@ -388,44 +477,25 @@ void TScoreEditorForm::ShowBarPopup(QPoint screen)
 
 void TScoreFormMenus::ShowHiddenBarsMenu(QPoint screen, int32_t count, int place)
 {
-    TScoreFormMenus &menus = *this;
-    QMenu *menu = menus.HidePickPopupMenu;
+    QMenu *menu = HidePickPopupMenu;
     menu->clear();
     if (place == 4) {
-        QAction *item = AddMenuItem(menu, "HidePickDeleteLineFeed");
-        SetItemText(item, 5648);
-        connect(item, &QAction::triggered, this, [this] {
-            if (TScoreEditor *page = form_.PageEditor())
-                page->RemoveBreak();
-        });
+        SetItemText(AddCommandItem(menu, "HidePickDeleteLineFeed"), 5648);
         menu->popup(screen);
         return;
     }
-    const auto showBars = [this](int32_t n) {
-        return [this, n] {
-            if (TScoreEditorBase *editor = form_.ActiveEditor())
-                ShowHiddenBars(*editor, n);
-        };
-    };
     if (place == 1 || place == 2) {
-        QAction *all = AddMenuItem(menu, "HidePickShowAllBars");
+        QAction *all = AddCommandItem(menu, "HidePickShowAllBars");
         // The placeholder's blanks collapse to one.
         all->setText(count == 1 ? ToQString(TranslateE(5646))
                                 : ToQString(ReplaceXxx(TranslateE(5650), std::to_string(count))).simplified());
-        connect(all, &QAction::triggered, this, showBars(-1));
     } else {
         count = 33;
     }
-    static constexpr std::pair<int32_t, const char *> steps[] = {{4, "HidePickShow_4_Bars"},
-                                                                 {8, "HidePickShow_8_Bars"},
-                                                                 {16, "HidePickShow_16_Bars"},
-                                                                 {32, "HidePickShow_32_Bars"}};
-    for (const auto &[n, name] : steps)
-        if (count > n) {
-            QAction *item = AddMenuItem(menu, name);
-            item->setText(ToQString(ReplaceXxx(TranslateE(5651), std::to_string(n) + " ")).simplified());
-            connect(item, &QAction::triggered, this, showBars(n));
-        }
+    for (const auto &[n, name] : ShowBarSteps)
+        if (count > n)
+            AddCommandItem(menu, name)
+                ->setText(ToQString(ReplaceXxx(TranslateE(5651), std::to_string(n) + " ")).simplified());
     menu->popup(screen);
 }
 

@@ -176,6 +176,13 @@ TCommandTable TVanto::MakeCommandTable()
                 song->SongCommand(id);
         };
     };
+    // Their enabling is the song window's table's; nothing runs without one.
+    auto songCommandEnabled = [this](const std::string &id) {
+        return [this, id] {
+            const TSongWindow *song = songWindow_;
+            return song && song->SongCommandEnabled(id);
+        };
+    };
 
     // ---- File ----
     add("neuerSong", 1003, [this] { NewBttnClick(); });
@@ -210,7 +217,7 @@ TCommandTable TVanto::MakeCommandTable()
 
     // ---- The song window's own commands (its table says what each does) ----
     for (const auto &[id, textId] : SongWindowCommandTexts())
-        add(id, textId, songCommand(id));
+        add(id, textId, songCommand(id), songCommandEnabled(id));
 
     // ---- View ----
     for (const auto &[id, textId] : {std::pair{"SequenzerMenu", 1161}, {"ShowTapeBttn", 1081}})

@@ -458,7 +458,7 @@ void TVanto::RefreshLanguage()
         form->TranslateTexts();
         form->FillLists();
     }
-    SetSoundNoticeText(mainState_ == 2 && PlaysWithoutSound());
+    soundNotice_.SetText(mainState_ == 2 && soundNotice_.PlaysWithoutSound());
 }
 
 void TVanto::Enable(const std::string &name, bool enabled)

@@ -11,6 +11,7 @@
 #include "controls/commandtable.h"
 #include "dialogs/printing/printerdlg.h"
 #include "shell/main/maintempo.h"
+#include "shell/main/soundnotice.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songwindow.h"
 #include "styles/model/stylefiles.h"
@@ -152,13 +153,8 @@ public:
     void WMStepKey(uint32_t packed);
     // Takes what the engine's rings hold (notifications, then step keys).
     void TakeEngineMessages();
-    // ---- The notice of a silent synthesizer (transport.cpp) ----
-    // Whether Play sends to a built-in synthesizer without sound.
-    bool PlaysWithoutSound() const;
-    QWidget *SoundNotice() const { return soundNotice_; }
-    // Its text, cut to the line's width with an ellipsis; whole in its tool tip.
-    QLabel *SoundNoticeText() const { return soundNoticeText_; }
-    TC2_BitBttn *SoundNoticeButton() const { return soundNoticeButton_; }
+    // ---- The notice of a silent synthesizer (soundnotice.cpp) ----
+    TSoundNotice &SoundNotice() { return soundNotice_; }
 
     // A path handed over by another start of the program.
     void OpenFromInstance(const QString &path);
@@ -277,10 +273,6 @@ private:
     void ShowAboutBox();
     // The first-start page, then its port made the library's General MIDI device.
     void ShowFirstStartPage();
-    // One line at the foot of the window, with a button to the MIDI output
-    // set-up: the built-in synthesizer found no audio output (the outputs
-    // tried in detail). Play says so again while the song plays on it.
-    void ShowSoundNotice(const std::string &outputsTried);
     void SongschliessenClick();
     // The song's arrangements sorted and renamed in their dialog: one undo step.
     void SortScoreLayoutClick();
@@ -362,14 +354,9 @@ private:
     QTimer *playWaitTimer_ = nullptr;
     QTimer *backupTimer_ = nullptr;
     bool recordQuestion_ = false;
-    // The silent synthesizer's notice and the outputs it tried.
-    QWidget *soundNotice_ = nullptr;
-    QLabel *soundNoticeText_ = nullptr;
-    TC2_BitBttn *soundNoticeButton_ = nullptr;
-    std::string outputsTried_;
-    void SetSoundNoticeText(bool playing);
     TPrintJobSettings printRecord_;
     QMenu *scoreMenu_ = nullptr;
     TCommandTable commands_;
     TMainTempo tempo_{*this};
+    TSoundNotice soundNotice_{*this, session_, [this] { MidiMenuClick("MIDIOut"); }};
 };

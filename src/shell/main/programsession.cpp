@@ -683,8 +683,7 @@ bool TProgramSession::SaveSong(TTapeSong &song)
     const bool isTemplate = FileTypeOfName(song.SongName) == ftTemplate;
     WriteSong(song, song.SongName, binary ? 2 : isTemplate ? 9 : 1);
     WriteBandSongBeside(song, binary ? song.SongName : SongTextFileName(song.SongName, isTemplate ? SongTemplateMode : 0));
-    if (!binary)
-        song.SaveFormat = 5;
+    song.SaveFormat = binary ? 4 : 5;
     MarkSaved(song, song.SongName);
     if (FileHistory)
         FileHistory->AddToTop(song.SongName);

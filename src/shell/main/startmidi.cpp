@@ -150,7 +150,7 @@ void TVanto::TakeEngineMessages()
     // A synthesizer without sound is a line at the window's foot, not a box.
     const std::string audio = MidiEngine() ? MidiEngine()->SynthPort().TakeAudioFailure() : std::string();
     if (!audio.empty())
-        ShowSoundNotice(Utf8ToCodePage(audio));
+        soundNotice_.Show(Utf8ToCodePage(audio));
     if (!text.empty())
         QTimer::singleShot(0, this, [this, text] { ShowMessageBox(this, Translate(1000, "Sonavia"), text, 0); });
 }

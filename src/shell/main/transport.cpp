@@ -25,10 +25,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,40 +42,6 @@ constexpr int PlayWaitMs = 500;
 constexpr int BackupCheckMs = 250;
 
 constexpr int32_t sidMetronomeSwitch = 7037;
-constexpr int32_t SilentSynthText = 12977;
-constexpr int32_t SoundSetupText = 16302;
-constexpr int32_t SoundlessPlayText = 16303;
-
-// A one-line text that ends in an ellipsis where it is cut; the tool tip
-// and the accessible name hold it whole.
-class TNoticeLabel : public QLabel {
-public:
-    explicit TNoticeLabel(QWidget *parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setMinimumWidth(0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    void SetWholeText(const QString &text)
-    {
-        whole_ = text;
-        setToolTip(text);
-        setAccessibleName(text);
-        Fit();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        Fit();
-    }
-
-private:
-    void Fit() { setText(fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(0, contentsRect().width()))); }
-    QString whole_;
-};
-
 int64_t SteadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -169,59 +133,10 @@ void TVanto::PlayBttnClick()
     form->Playback().Play(playStartTick_);
     timer_->start(PrerollInterval);
     // Silence is said when it is met, not only at the start.
-    if (PlaysWithoutSound()) {
-        SetSoundNoticeText(true);
-        soundNotice_->show();
+    if (soundNotice_.PlaysWithoutSound()) {
+        soundNotice_.SetText(true);
+        soundNotice_.Widget()->show();
     }
-}
-
-// ---- The silent synthesizer ----
-
-void TVanto::ShowSoundNotice(const std::string &outputsTried)
-{
-    outputsTried_ = outputsTried;
-    if (!soundNotice_) {
-        soundNotice_ = new QWidget(this);
-        soundNotice_->setObjectName(QStringLiteral("SoundNotice"));
-        soundNoticeText_ = new TNoticeLabel(soundNotice_);
-        soundNoticeText_->setObjectName(QStringLiteral("SoundNoticeText"));
-        auto *button = new TC2_TextBttn(soundNotice_);
-        button->setObjectName(QStringLiteral("SoundNoticeSetup"));
-        connect(button, &TC2_BitBttn::OnClick, this, [this] { MidiMenuClick("MIDIOut"); });
-        soundNoticeButton_ = button;
-        auto *row = new QHBoxLayout(soundNotice_);
-        row->setContentsMargins(6, 2, 6, 2);
-        row->addWidget(soundNoticeText_, 1);
-        row->addWidget(soundNoticeButton_);
-        statusBar()->addWidget(soundNotice_, 1);
-        statusBar()->setSizeGripEnabled(false);
-    }
-    SetSoundNoticeText(false);
-    statusBar()->show();
-    soundNotice_->show();
-}
-
-void TVanto::SetSoundNoticeText(bool playing)
-{
-    if (!soundNotice_)
-        return;
-    const std::string text = TranslateE(playing ? SoundlessPlayText : SilentSynthText) + " (" + outputsTried_ + ")";
-    static_cast<TNoticeLabel *>(soundNoticeText_)->SetWholeText(ToQString(text));
-    soundNoticeButton_->SetCaption(TranslateE(SoundSetupText));
-    const QFontMetrics metrics(soundNoticeButton_->font());
-    soundNoticeButton_->setFixedSize(
-        metrics.horizontalAdvance(ToQString(soundNoticeButton_->Caption()).remove(QLatin1Char('&'))) + 24,
-        metrics.height() + 10);
-}
-
-bool TVanto::PlaysWithoutSound() const
-{
-    TMidiEngine *engine = MidiEngine();
-    const TInstrLib *library = session_.Library();
-    if (outputsTried_.empty() || !soundNotice_ || !engine || engine->SynthPort().HasAudio() || !library)
-        return false;
-    const TOutDevice *device = library->CurrentOutDevice();
-    return device && device->DevPort == engine->SynthPortNumber();
 }
 
 void TVanto::RecordBttnClick()

@@ -348,6 +348,7 @@ void TSongForm::ApplyTapeMenus()
     host_.EnableCommand("ExportAsYamahaSTY", song.HasStyleSections);
     host_.EnableCommand("ExportPDF", false);
     host_.EnableCommand("Export_Fvp_Player", false);
+    host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
 }
 
 void TSongForm::ApplyScoreMenus()
@@ -369,6 +370,7 @@ void TSongForm::ApplyScoreMenus()
     const bool pages = IsPageEditor();
     host_.EnableCommand("ExportPDF", pages);
     host_.EnableCommand("Export_Fvp_Player", pages);
+    host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
     UpdateMenusForPanel(apScoreView);
 }
 
@@ -476,6 +478,7 @@ void TSongForm::UpdateEditMenus()
     if (GetBarSelectionState(hasBars, several) && (panel == apScorePanel || panel == apScoreView)) {
         host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::SongBars) && hasBars);
         host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
+        host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
         ShowClipCaptions(notes, panel);
         return;
     }
@@ -486,6 +489,7 @@ void TSongForm::UpdateEditMenus()
     for (const char *name : GeneratorItems)
         host_.EnableCommand(name, hasBars);
     host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
+    host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
     ShowClipCaptions(notes, panel);
 }
 

@@ -185,6 +185,8 @@ private:
     void PlayLayoutKey(int track, int key) override;
     void ScoreStepCommand(int code) override;
     void ReturnToPosition(int32_t tick) override { ApplyArrangementUndo(tick); }
+    // The main window asks its menu items' enabling of the command table.
+    bool SongCommandEnabled(const std::string &name) const override { return commands_.IsEnabled(name); }
 
     // ---- Used only by the window itself ----
     TCommandTable MakeCommandTable();

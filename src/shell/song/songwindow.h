@@ -49,6 +49,9 @@ public:
     virtual void RefreshScore() {}
     // A command of the menus that works on the whole song; false when the window has none of that name.
     virtual bool SongCommand(const std::string &name) { (void)name; return false; }
+    // Whether the window's command of that name may run now: its command
+    // table's say; a window without a table lets each run.
+    virtual bool SongCommandEnabled(const std::string &name) const { (void)name; return true; }
     virtual void TranslateCaptions() {}
     // True when the key was consumed.
     virtual bool KeyDown(QKeyEvent &event) { (void)event; return false; }

@@ -119,7 +119,7 @@ void TBandBar::WriteTo(ValueWriter &writer) const
 bool TBandBar::HasDefaultFlags(int slot) const
 {
     if (slot < 1 || slot > 4)
-        throw ERangeError("Akkordplatz außerhalb von 1..4: " + std::to_string(slot));
+        throw ERangeError(ErrorText(14211, "Akkordplatz außerhalb von 1..4: %1", std::to_string(slot)));
     return Chords[size_t(slot - 1)].Flags == TChordData::DefaultFlags;
 }
 

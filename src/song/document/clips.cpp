@@ -33,7 +33,7 @@ void TPartClip::Clear()
 void TPartClip::Rescale(int32_t newTicksPerQuarter)
 {
     if (ClipTicksPerQuarter <= 0)
-        throw ERangeError("Clip ohne Auflösung");
+        throw ERangeError(ErrorText(14212, "Clip ohne Auflösung", {}));
     const double factor = double(newTicksPerQuarter) / ClipTicksPerQuarter;
     int lost = 0;
     Notes->ScaleTicks(lost, factor);

@@ -91,9 +91,9 @@ int32_t LastSymbolTick(const TGraficCollection &symbols)
 // and the part's start make ticks of the song.
 void CheckEventTicks(const TPart &part)
 {
-    CheckEntryTicks(*part.Notes, part.PartStart, "Noten-Tick");
-    CheckEntryTicks(*part.Ctrls, part.PartStart, "Controller-Tick");
-    CheckEntryTicks(*part.Sysex, part.PartStart, "Sysex-Tick");
+    CheckEntryTicks(*part.Notes, part.PartStart, "Notes.Tick");
+    CheckEntryTicks(*part.Ctrls, part.PartStart, "Ctrls.Tick");
+    CheckEntryTicks(*part.Sysex, part.PartStart, "Sysex.Tick");
     CheckEntryTicks(*part.Metas, part.PartStart, "Meta-Tick");
     CheckEntryTicks(*part.Lyrics, part.PartStart, "Liedtext-Tick");
     if (part.OldTexts)

@@ -309,6 +309,11 @@ void ReadTrackList(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, const 
 
 void TTrackHeader::WriteTo(ValueWriter &writer, bool withTag) const
 {
+    WriteTo(writer, *Parts, withTag);
+}
+
+void TTrackHeader::WriteTo(ValueWriter &writer, const TPartList &parts, bool withTag) const
+{
     if (withTag)
         writer.WriteWord(rtTrackHeader);
     WriteFormatString(writer, TrackName, 31);
@@ -318,7 +323,7 @@ void TTrackHeader::WriteTo(ValueWriter &writer, bool withTag) const
     writer.WriteByte(HdrVolume);
     writer.WriteByte(Condition & uint8_t(~NTC_SoloHide));
     WriteVersionedInt(writer, Transpose);
-    Parts->WriteTo(writer);
+    parts.WriteTo(writer);
     InstrDef->WriteTo(writer);
     writer.WriteByte(SplitKey);
     writer.WriteByte(ChordsOn ? 1 : 0);
@@ -349,10 +354,10 @@ std::unique_ptr<TTrackHeader> TTrackHeader::CreateFromReader(ValueReader &reader
         reader.ReadByte();
     t.MidiChannel = reader.ReadByte();
     if (t.MidiChannel > 15)
-        throw ERangeError("MIDI-Kanal außerhalb von 0..15: " + std::to_string(t.MidiChannel));
+        throw ERangeError(ErrorText(14213, "MIDI-Kanal außerhalb von 0..15: %1", std::to_string(t.MidiChannel)));
     t.KeyTyp = level < 2 ? 0 : reader.ReadByte();
     if (t.KeyTyp > 15)
-        throw ERangeError("Notensystem außerhalb von 0..15: " + std::to_string(t.KeyTyp));
+        throw ERangeError(ErrorText(14214, "Notensystem außerhalb von 0..15: %1", std::to_string(t.KeyTyp)));
     t.HdrVolume = uint8_t(CheckedValue(reader.ReadByte(), 0, 127, "HdrVolume"));
     t.CurVolume = t.HdrVolume;
     t.HdrVolumeUsed = true;

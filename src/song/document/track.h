@@ -39,6 +39,8 @@ public:
     // The binary form; the record tag only when withTag.
     static std::unique_ptr<TTrackHeader> CreateFromReader(ValueReader &reader, bool withTag = false);
     void WriteTo(ValueWriter &writer, bool withTag = false) const;
+    // The same holding parts in place of its own.
+    void WriteTo(ValueWriter &writer, const TPartList &parts, bool withTag = false) const;
     // The "<TrackData>" block; an unused track without parts writes nothing.
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
     // The block of this header's fields holding parts in place of its own;

@@ -90,7 +90,7 @@ void TMidiCounterColl::AddEventBlock(std::span<const uint8_t> block, uint16_t co
     AddMsgsInTickOrder(msgs);
 }
 
-void TMidiCounterColl::WriteTo(ValueWriter &writer)
+void TMidiCounterColl::WriteTo(ValueWriter &writer) const
 {
     WriteHeader(writer);
     WriteEntries(writer);

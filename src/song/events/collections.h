@@ -54,7 +54,7 @@ public:
     // filter only statuses 0x80..0xFF set in it are taken. Records beyond the
     // block are not read.
     void AddEventBlock(std::span<const uint8_t> block, uint16_t count, const TStatusFilter *filter);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     // Text form: the index first moves to the next line; message lines are
     // read up to the line holding endTag, where the index is left.
     void ReadMsgs(const std::vector<std::string> &lines, int &index, std::string_view endTag);

@@ -535,7 +535,7 @@ void TSysexMsg::ReadDataText(std::string_view text)
         std::string_view part = text.substr(std::min(3 * i, n), 3);
         uint32_t value = 0;
         if (!ParseHexDigits(part, 0, 2, value))
-            throw EConvertError("'" + CodePageToUtf8(part) + "' ist kein gültiger Integerwert");
+            throw EConvertError(NoIntegerText(CodePageToUtf8(part)));
         bytes[i] = uint8_t(value);
     }
     Data = std::move(bytes);

@@ -51,7 +51,7 @@ void TGraficCollection::WriteTo(ValueWriter &writer) const
         Entry(i)->WriteTo(writer);
 }
 
-void TGraficCollection::WriteToArrangement(ValueWriter &writer)
+void TGraficCollection::WriteToArrangement(ValueWriter &writer) const
 {
     WriteListHeader(writer, Count());
     for (int i = 0; i < Count(); ++i)

@@ -24,7 +24,7 @@ public:
 
     void WriteTo(ValueWriter &writer) const;
     // Packs the bar settings of bar entries into their values first.
-    void WriteToArrangement(ValueWriter &writer);
+    void WriteToArrangement(ValueWriter &writer) const;
     // From the line after index up to the closing text, index left on it.
     void ReadText(const std::vector<std::string> &lines, int &index, bool dropEmpty, std::string_view closingText);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;

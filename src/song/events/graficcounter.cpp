@@ -208,18 +208,26 @@ void TGraficCharCounter::WriteRecord(ValueWriter &writer, bool withAttributes) c
         Attributes->WriteTo(writer);
 }
 
-void TGraficCharCounter::WriteToScore(ValueWriter &writer)
+void TGraficCharCounter::WriteToScore(ValueWriter &writer) const
 {
     const bool barSettings = Char == BarSettingsChar;
-    if (barSettings && BarInfo)
-        PackBarInfo();
+    if (barSettings && BarInfo) {
+        TGraficCharCounter packed(Tick, yPos, Data, Char, LengthT, xDelta, Val2);
+        PackBarInfo(packed);
+        packed.WriteRecord(writer, false);
+        return;
+    }
     WriteRecord(writer, Attributes && !barSettings);
 }
 
 void TGraficCharCounter::PackBarInfo()
 {
-    if (!BarInfo)
-        return;
+    if (BarInfo)
+        PackBarInfo(*this);
+}
+
+void TGraficCharCounter::PackBarInfo(TGraficCharCounter &into) const
+{
     const TBarInfoAttribut &b = *BarInfo;
     uint32_t presence = 0, values = 0;
     const uint8_t states[4] = {b.KeyChange, b.BarChange, b.TuneChange, b.ShowBarNr};
@@ -248,9 +256,9 @@ void TGraficCharCounter::PackBarInfo()
         if (b.AllaBreve == 2)
             values |= b.AllaBreveSign != 0 ? 0x300 : 0x100;
     }
-    LengthT = int32_t(presence);
-    Data = int32_t(values);
-    Val2 = int32_t(val2);
+    into.LengthT = int32_t(presence);
+    into.Data = int32_t(values);
+    into.Val2 = int32_t(val2);
 }
 
 bool TGraficCharCounter::ReadText(const std::vector<std::string> &lines, int &index, bool dropEmpty,

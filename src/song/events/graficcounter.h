@@ -39,7 +39,7 @@ public:
     void WriteTo(ValueWriter &writer) const;
     // Symbol lists of score arrangements: a bar-settings mark carries its
     // settings packed into Data, LengthT and Val2.
-    void WriteToScore(ValueWriter &writer);
+    void WriteToScore(ValueWriter &writer) const;
     // From the line after index up to the end tag, index left on it. False
     // when the entry is not accepted (an empty bar-settings mark with dropEmpty).
     bool ReadText(const std::vector<std::string> &lines, int &index, bool dropEmpty, std::string_view endTag);
@@ -85,6 +85,8 @@ public:
 private:
     // The record as it stands, with or without the attribute list.
     void WriteRecord(ValueWriter &writer, bool withAttributes) const;
+    // The bar settings packed into the entry's Data, LengthT and Val2.
+    void PackBarInfo(TGraficCharCounter &into) const;
 };
 
 // Glyph codes of files with symbol level below 2 and of level 2.

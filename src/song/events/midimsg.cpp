@@ -292,7 +292,7 @@ TMidiList::~TMidiList()
 
 void TMidiList::ThrowIndex(int index)
 {
-    throw ERangeError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
+    throw ERangeError(ListIndexText(index));
 }
 
 void TMidiList::Insert(int index, std::unique_ptr<TMidiMsg> msg)

@@ -38,7 +38,7 @@ int64_t RoundDiv(double numerator, double denominator) { return int64_t(std::nea
 int32_t ToTick(int64_t value)
 {
     if (value < TickMin || value > TickMax)
-        throw ERangeError("Tick-Überlauf: " + std::to_string(value));
+        throw ERangeError(TickOverflowText(std::to_string(value)));
     return int32_t(value);
 }
 

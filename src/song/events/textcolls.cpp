@@ -50,7 +50,7 @@ void TStrCounterColl::ReadFrom(ValueReader &reader, bool withEntries)
         ReadEntries(reader);
 }
 
-void TStrCounterColl::WriteTo(ValueWriter &writer, bool withEntries)
+void TStrCounterColl::WriteTo(ValueWriter &writer, bool withEntries) const
 {
     WriteHeader(writer);
     if (withEntries)
@@ -308,7 +308,7 @@ void TMetaStrCounterColl::ReadFrom(ValueReader &reader)
     ReadList(reader);
 }
 
-void TMetaStrCounterColl::WriteTo(ValueWriter &writer)
+void TMetaStrCounterColl::WriteTo(ValueWriter &writer) const
 {
     WriteList(writer);
 }
@@ -492,7 +492,7 @@ void TSysexCounterColl::ReadFrom(ValueReader &reader)
     ReadList(reader);
 }
 
-void TSysexCounterColl::WriteTo(ValueWriter &writer)
+void TSysexCounterColl::WriteTo(ValueWriter &writer) const
 {
     WriteList(writer);
 }

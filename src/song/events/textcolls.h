@@ -30,7 +30,7 @@ public:
     // The list header and, with entries, as many text entries; on a read
     // error the entries read so far stay.
     void ReadFrom(ValueReader &reader, bool withEntries);
-    void WriteTo(ValueWriter &writer, bool withEntries);
+    void WriteTo(ValueWriter &writer, bool withEntries) const;
     // The index first moves to the next line; entries are read up to the line
     // holding endTag, where the index is left.
     void ReadText(const std::vector<std::string> &lines, int &index, bool replaceByData, std::string_view endTag);
@@ -79,7 +79,7 @@ public:
 
     static std::unique_ptr<TMetaStrCounterColl> CreateCopy(const TMetaStrCounterColl &source);
     void ReadFrom(ValueReader &reader);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
@@ -121,7 +121,7 @@ public:
 
     static std::unique_ptr<TSysexCounterColl> CreateCopy(const TSysexCounterColl &source);
     void ReadFrom(ValueReader &reader);
-    void WriteTo(ValueWriter &writer);
+    void WriteTo(ValueWriter &writer) const;
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 

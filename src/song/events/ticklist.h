@@ -234,7 +234,7 @@ public:
 
     // The binary list header: count, count, 8. Writing sets StoredCount to 8
     // as the owning list does.
-    void WriteHeader(ValueWriter &writer);
+    void WriteHeader(ValueWriter &writer) const;
     void ReadHeader(ValueReader &reader) {
         StoredCount = reader.ReadWord();
         reader.ReadWord();
@@ -245,12 +245,13 @@ public:
         ReadHeader(reader);
         ReadEntries(reader);
     }
-    void WriteList(ValueWriter &writer) {
+    void WriteList(ValueWriter &writer) const {
         WriteHeader(writer);
         WriteEntries(writer);
     }
 
-    int32_t StoredCount = 0;
+    // As the owning list's: a mirror of the stored header.
+    mutable int32_t StoredCount = 0;
 
 protected:
     static void CheckIndex(int index, size_t limit) {
@@ -363,10 +364,10 @@ void TTickList<T>::WriteEntries(ValueWriter &writer) const
 }
 
 template <class T>
-void TTickList<T>::WriteHeader(ValueWriter &writer)
+void TTickList<T>::WriteHeader(ValueWriter &writer) const
 {
     if (items_.size() > 0xFFFF)
-        throw ERangeError("Zu viele Einträge in einer Liste: " + std::to_string(items_.size()));
+        throw ERangeError(TooManyEntriesText(items_.size()));
     TWoxList::WriteHeaderCount(writer, uint16_t(items_.size()));
     StoredCount = 8;
 }

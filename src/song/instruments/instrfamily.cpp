@@ -99,7 +99,7 @@ void TInstrList::WriteTo(ValueWriter &writer, uint8_t famType) const
             if (EntryFitsType(*Entry(i), famType))
                 written.push_back(Entry(i));
     if (written.size() > 0xFFFF)
-        throw ERangeError("Zu viele Einträge in einer Liste: " + std::to_string(written.size()));
+        throw ERangeError(TooManyEntriesText(written.size()));
     WriteHeaderCount(writer, uint16_t(written.size()));
     for (const TInstrItem *entry : written) {
         if (auto *instr = dynamic_cast<const TInstrument *>(entry))

@@ -25,8 +25,8 @@ int32_t KeyInRange(std::string_view line, std::string_view key, int32_t minimum,
 {
     const int32_t value = KeyInt(line, key);
     if (value < minimum || value > maximum)
-        throw ERangeError("Wert " + std::to_string(value) + " von " + std::string(key) + " liegt außerhalb von " +
-                          std::to_string(minimum) + ".." + std::to_string(maximum));
+        throw ERangeError(ErrorText(14198, "Wert %1 von %2 liegt außerhalb von %3", std::to_string(value),
+                                     CodePageToUtf8(key), std::to_string(minimum) + ".." + std::to_string(maximum)));
     return value;
 }
 

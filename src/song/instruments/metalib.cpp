@@ -39,12 +39,12 @@ std::unique_ptr<TExtendetInfo> TExtendetInfo::CreateFromHex(std::string name, st
                                                              uint8_t range)
 {
     if (hex.empty())
-        throw EConvertError("'' ist kein gültiger Integerwert");
+        throw EConvertError(NoIntegerText({}));
     uint8_t value = 0;
     for (char c : hex) {
         const int digit = HexDigitValue(c);
         if (digit < 0)
-            throw EConvertError("'$" + std::string(hex) + "' ist kein gültiger Integerwert");
+            throw EConvertError(NoIntegerText("$" + std::string(hex)));
         value = uint8_t(value * 16 + digit);   // only the low 8 bits are kept
     }
     auto info = std::make_unique<TExtendetInfo>();

@@ -16,8 +16,8 @@ uint8_t ByteSetting(TConfigFile &store, SettingId id)
 {
     const int32_t value = GetIntegerSetting(store, id);
     if (value < 0 || value > 255)
-        throw ERangeError("Einstellung " + std::to_string(id) + ": Wert " + std::to_string(value) +
-                          " passt nicht in ein Byte");
+        throw ERangeError(ErrorText(14217, "Einstellung %1: Wert %2 passt nicht in ein Byte", std::to_string(id),
+                                     std::to_string(value)));
     return uint8_t(value);
 }
 

@@ -15,7 +15,8 @@ uint8_t TabByte(std::string_view part)
             continue;
         value = value * 10 + (c - '0');
         if (value > 255)
-            throw ERangeError("Wert der Saitenstimmung außerhalb des Bereichs: " + std::string(part));
+            throw ERangeError(
+                ErrorText(14216, "Wert der Saitenstimmung außerhalb des Bereichs: %1", std::string(part)));
     }
     return uint8_t(value);
 }

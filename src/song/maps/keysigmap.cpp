@@ -20,14 +20,14 @@ int32_t Moved(int32_t value, int64_t delta)
 {
     const int64_t r = int64_t(value) + delta;
     if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
-        throw ERangeError("Überlauf beim Verschieben der Tonarten: " + std::to_string(r));
+        throw ERangeError(ErrorText(14218, "Überlauf beim Verschieben der Tonarten: %1", std::to_string(r)));
     return int32_t(r);
 }
 
 void CheckKeyByte(int64_t key)
 {
     if (key < 0 || key > 255)
-        throw ERangeError("Tonart außerhalb des Bereichs: " + std::to_string(key));
+        throw ERangeError(ErrorText(14219, "Tonart außerhalb des Bereichs: %1", std::to_string(key)));
 }
 
 // Pitch class of each key number; numbers above 15 are C.
@@ -51,7 +51,7 @@ uint8_t TransposeKey(int32_t key, int32_t semitones, bool alternative)
     if (semitones == 0)
         return uint8_t(key);
     if (semitones < -24)
-        throw ERangeError("Transposition außerhalb des Bereichs: " + std::to_string(semitones));
+        throw ERangeError(ErrorText(14220, "Transposition außerhalb des Bereichs: %1", std::to_string(semitones)));
     const int64_t offset = (int64_t(semitones) + 24) % 12;
     const int64_t pitch = key <= 15 ? KeyPitchClass[size_t(key)] : 0;
     const size_t p = size_t((offset + pitch) % 12);
@@ -209,7 +209,7 @@ void TTonartListe::WriteText(std::vector<std::string> &lines, const std::string 
 TTonartObj &TTonartListe::FirstEntry() const
 {
     if (Count() == 0)
-        throw ERangeError("Listenindex überschreitet das Maximum (0)");
+        throw ERangeError(ListIndexText(0));
     return *Entry(0);
 }
 
@@ -323,4 +323,11 @@ void TTonartListe::ScaleTicks(double factor)
 {
     for (int i = 0; i < Count(); ++i)
         Entry(i)->Tick = ScaleTick(Entry(i)->Tick, factor);
+}
+
+void TTonartListe::CopyFrom(const TTonartListe &source)
+{
+    ClearItems();
+    for (int i = 0; i < source.Count(); ++i)
+        TWoxList::Add(TTonartObj::CreateCopy(*source.Entry(i)));
 }

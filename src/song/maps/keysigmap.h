@@ -70,6 +70,8 @@ public:
     void PullKeysBack(int32_t tick, int32_t tickDelta, int32_t barDelta);
     // Copies of the entries with fromTick <= Tick < toTick, ticks made relative.
     void CopyKeysInRange(int32_t fromTick, int32_t toTick, TTonartListe &destination) const;
+    // The entries of another map, exactly, in place of this one's.
+    void CopyFrom(const TTonartListe &source);
     void TransposeRange(int32_t semitones, int32_t fromTick, int32_t toTick);
     // Every tick times the factor, halves to even.
     void ScaleTicks(double factor);

@@ -10,7 +10,7 @@ namespace {
 void CheckTempo(int32_t tempo)
 {
     if (tempo < 1 || tempo > 65535)
-        throw ERangeError("Tempo " + std::to_string(tempo) + " liegt außerhalb von 1..65535");
+        throw ERangeError(ErrorText(14221, "Tempo %1 liegt außerhalb von 1..65535", std::to_string(tempo)));
 }
 
 // Milliseconds of a stretch of ticks at a tempo, or exactly at micros per

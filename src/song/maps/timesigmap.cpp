@@ -16,14 +16,14 @@ namespace {
 int32_t FitTick(int64_t value)
 {
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        throw ERangeError("Tick-Überlauf in der Taktartliste: " + std::to_string(value));
+        throw ERangeError(ErrorText(14222, "Tick-Überlauf in der Taktartliste: %1", std::to_string(value)));
     return int32_t(value);
 }
 
 int32_t FitBar(int64_t value)
 {
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        throw ERangeError("Taktnummer außerhalb des Bereichs: " + std::to_string(value));
+        throw ERangeError(ErrorText(14223, "Taktnummer außerhalb des Bereichs: %1", std::to_string(value)));
     return int32_t(value);
 }
 
@@ -31,7 +31,7 @@ int64_t Mul(int64_t a, int64_t b)
 {
     int64_t r = 0;
     if (__builtin_mul_overflow(a, b, &r))
-        throw ERangeError("Tick-Überlauf in der Taktartliste");
+        throw ERangeError(ErrorText(14222, "Tick-Überlauf in der Taktartliste: %1", std::to_string(a) + " * " + std::to_string(b)));
     return r;
 }
 
@@ -51,7 +51,7 @@ uint8_t SignaturePart(std::string_view text)
             continue;
         value = value * 10 + (c - '0');
         if (value > 255)
-            throw ERangeError("Taktart außerhalb des Bereichs: " + std::string(text));
+            throw ERangeError(ErrorText(14224, "Taktart außerhalb des Bereichs: %1", std::string(text)));
     }
     return uint8_t(value);
 }
@@ -546,8 +546,8 @@ void TTaktArtListe::SetSignatureAt(int32_t tick, uint16_t fieldStyle)
 void TTaktArtListe::ResetFrom(int32_t tick, int32_t numerator, int32_t denominator)
 {
     if (numerator < 0 || numerator > 255 || denominator < 0 || denominator > 255)
-        throw ERangeError("Taktart außerhalb des Bereichs: " + std::to_string(numerator) + "/" +
-                          std::to_string(denominator));
+        throw ERangeError(ErrorText(14224, "Taktart außerhalb des Bereichs: %1",
+                                     std::to_string(numerator) + "/" + std::to_string(denominator)));
     for (int i = Count() - 1; i >= 0; --i)
         if (Field(i)->beginC >= tick)
             DeleteItem(i);
@@ -642,4 +642,17 @@ void TTaktArtListe::RecalcTicks(int32_t ticksPerQuarter)
         f->endC = FitTick(f->beginC + Mul(int64_t(f->LastNum) - f->FirstNum + 1, f->TicksPerBar) - 1);
         running = int64_t(f->endC) + 1;
     }
+}
+
+void TTaktArtListe::CopyFrom(const TTaktArtListe &source)
+{
+    ClearItems();
+    for (int i = 0; i < source.Count(); ++i)
+        TWoxList::Add(std::make_unique<TTaktArtFeld>(*source.Field(i)));
+    quarter_ = source.quarter_;
+    cursorBar_ = 0;
+    cursorStart_ = 0;
+    cursorTicksPerBar_ = 0;
+    cursorStyle_ = 0;
+    cursorNext_ = -1;
 }

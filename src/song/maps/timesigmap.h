@@ -68,6 +68,8 @@ public:
     // 1028), at the given ticks per quarter (0: the program's resolution).
     // The map keeps its resolution: bar lengths and beats count from it.
     explicit TTaktArtListe(uint16_t fieldStyle = 1028, int32_t ticksPerQuarter = 0);
+    // The fields and the resolution of another map, exactly, in place of this one's.
+    void CopyFrom(const TTaktArtListe &source);
     // The binary form, then Normalize.
     static std::unique_ptr<TTaktArtListe> CreateFromReader(ValueReader &reader);
     // Clears the map and reads the binary form into it, then Normalize; the
