@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 class TBarCache;
@@ -266,6 +267,15 @@ public:
     // staff anew; those tracks are added to movedTracks where given.
     // Forgetting them makes the next bars estimate them afresh.
     bool RefreshKeyEstimates(const std::vector<int32_t> *tracks, std::vector<int32_t> *movedTracks = nullptr);
+    // Before RefreshKeyEstimates after a change that touched the track's
+    // notes only from song tick from to before tick to (its parts where and
+    // as long as they were): the track's onsets and what they share with
+    // the other tracks are brought up to the notes in that stretch alone.
+    // Otherwise (parts added, removed or moved) they are taken afresh.
+    void TrackNotesChanged(int32_t trackNr, int32_t from, int32_t to);
+    // The other tracks that play the track's line (a line group found from
+    // the tracks' onsets), in track order.
+    std::vector<int32_t> LinePartners(int32_t trackNr);
     void ForgetKeyEstimates()
     {
         keyEstimates_.clear();
@@ -470,6 +480,10 @@ private:
         const void *Song = nullptr;
         int64_t Notes = -1;
         std::vector<int64_t> Onsets;
+        // The parts they were taken from: their notes and where they stood.
+        std::vector<std::tuple<const void *, int32_t, int32_t>> Parts;
+        // Brought up to a change in place: RefreshKeyEstimates keeps them.
+        bool Updated = false;
     };
     std::map<int32_t, TTrackOnsets> trackOnsets_;
     const std::vector<int64_t> &TrackOnsets(int32_t trackNr, const TTrackHeader &header, int64_t notes);
@@ -483,11 +497,12 @@ private:
         std::vector<int64_t> Notes;
         std::vector<int32_t> Group;
         std::vector<int8_t> Plays;
+        // The onsets a pair shares (-1 not counted), kept with Plays, and
+        // whether a pair changed in place since the groups were found.
+        std::vector<int64_t> Shared;
+        bool Regroup = false;
     };
     TLineGroups lineGroups_;
-    // The other tracks of the track's line group, found again when a
-    // track's notes changed.
-    std::vector<int32_t> LinePartners(int32_t trackNr);
     // The track's onsets and its pairs are taken afresh at the next look.
     void ForgetTrackOnsets(int32_t trackNr);
 

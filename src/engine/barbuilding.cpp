@@ -1398,27 +1398,60 @@ int64_t TrackNoteCount(const TTrackHeader &header)
     return count;
 }
 
+// The onsets two sorted lists share.
+int64_t SharedOnsets(std::vector<int64_t>::const_iterator a, std::vector<int64_t>::const_iterator aEnd,
+                     std::vector<int64_t>::const_iterator b, std::vector<int64_t>::const_iterator bEnd)
+{
+    int64_t shared = 0;
+    while (a != aEnd && b != bEnd) {
+        if (*a < *b) {
+            ++a;
+        } else if (*b < *a) {
+            ++b;
+        } else {
+            ++shared, ++a, ++b;
+        }
+    }
+    return shared;
+}
+
 // Whether two tracks play one line: half or more of the note-ons of the one
 // with fewer start with a note of the same pitch class (in any octave) in
 // the other.
-bool OnsetsPlayOneLine(const std::vector<int64_t> &a, const std::vector<int64_t> &b)
+bool PlayOneLine(int64_t shared, size_t a, size_t b)
 {
     // Too few notes to call a line.
     constexpr size_t LineNotes = 8;
-    const std::vector<int64_t> &fewer = a.size() <= b.size() ? a : b, &more = a.size() <= b.size() ? b : a;
-    if (fewer.size() < LineNotes)
-        return false;
-    size_t shared = 0;
-    for (size_t i = 0, j = 0; i < fewer.size() && j < more.size();) {
-        if (fewer[i] < more[j]) {
-            ++i;
-        } else if (more[j] < fewer[i]) {
-            ++j;
-        } else {
-            ++shared, ++i, ++j;
-        }
+    const size_t fewer = std::min(a, b);
+    return fewer >= LineNotes && 2 * shared >= int64_t(fewer);
+}
+
+// Adds the note-ons of the track's parts from song tick from to before tick
+// to, as tick and pitch class.
+void AddTrackOnsets(const TTrackHeader &header, int64_t from, int64_t to, std::vector<int64_t> &onsets)
+{
+    for (int p = 0; header.Parts && p < header.Parts->Count(); ++p) {
+        const TPart &part = *header.Parts->Part(p);
+        if (!part.Notes)
+            continue;
+        const int64_t first = std::clamp<int64_t>(from - part.PartStart, INT32_MIN, INT32_MAX);
+        part.Notes->WalkForward(part.Notes->LowerBound(int32_t(first)), part.Notes->Count(),
+                                [&](int, const TMidiCounter &counter) {
+                                    const int64_t tick = int64_t(part.PartStart) + counter.Tick;
+                                    if (tick >= to)
+                                        return false;
+                                    for (int m = 0, n = counter.Msgs.Count(); m < n; ++m)
+                                        if (const TMidiMsg &msg = *counter.Msgs.Msg(m); IsNoteOn(msg))
+                                            onsets.push_back(tick * 12 + msg.Data1 % 12);
+                                    return true;
+                                });
     }
-    return 2 * shared >= fewer.size();
+}
+
+void SortOnsets(std::vector<int64_t> &onsets)
+{
+    std::sort(onsets.begin(), onsets.end());
+    onsets.erase(std::unique(onsets.begin(), onsets.end()), onsets.end());
 }
 
 }   // namespace
@@ -1428,21 +1461,80 @@ const std::vector<int64_t> &TBarBuilder::TrackOnsets(int32_t trackNr, const TTra
     TTrackOnsets &kept = trackOnsets_[trackNr];
     if (kept.Song == setup_.Song && kept.Notes == notes)
         return kept.Onsets;
-    kept = {setup_.Song, notes, {}};
+    kept.Song = setup_.Song;
+    kept.Notes = notes;
+    kept.Onsets.clear();
+    kept.Parts.clear();
     for (int p = 0; header.Parts && p < header.Parts->Count(); ++p) {
         const TPart &part = *header.Parts->Part(p);
-        if (!part.Notes)
-            continue;
-        part.Notes->WalkForward(0, part.Notes->Count(), [&](int, const TMidiCounter &counter) {
-            for (int m = 0, n = counter.Msgs.Count(); m < n; ++m)
-                if (const TMidiMsg &msg = *counter.Msgs.Msg(m); IsNoteOn(msg))
-                    kept.Onsets.push_back((int64_t(part.PartStart) + counter.Tick) * 12 + msg.Data1 % 12);
-            return true;
-        });
+        kept.Parts.emplace_back(part.Notes.get(), part.PartStart, part.PartEnd);
     }
-    std::sort(kept.Onsets.begin(), kept.Onsets.end());
-    kept.Onsets.erase(std::unique(kept.Onsets.begin(), kept.Onsets.end()), kept.Onsets.end());
+    AddTrackOnsets(header, INT64_MIN / 24, INT64_MAX / 24, kept.Onsets);
+    SortOnsets(kept.Onsets);
     return kept.Onsets;
+}
+
+void TBarBuilder::TrackNotesChanged(int32_t trackNr, int32_t from, int32_t to)
+{
+    const TTrackHeader *header = setup_.Song ? setup_.Song->Track(trackNr) : nullptr;
+    const auto kept = trackOnsets_.find(trackNr);
+    if (!header || kept == trackOnsets_.end() || kept->second.Song != setup_.Song || kept->second.Notes < 0)
+        return;
+    TTrackOnsets &track = kept->second;
+    // Parts added, removed or moved: the onsets are taken afresh.
+    bool sameParts = header->Parts && size_t(header->Parts->Count()) == track.Parts.size();
+    for (int p = 0; sameParts && p < header->Parts->Count(); ++p) {
+        const TPart &part = *header->Parts->Part(p);
+        sameParts = track.Parts[size_t(p)] ==
+                    std::tuple<const void *, int32_t, int32_t>(part.Notes.get(), part.PartStart, part.PartEnd);
+    }
+    if (!sameParts || from >= to) {
+        ForgetTrackOnsets(trackNr);
+        return;
+    }
+    std::vector<int64_t> &onsets = track.Onsets;
+    const int64_t low = int64_t(from) * 12, high = int64_t(to) * 12;
+    const auto oldFrom = std::lower_bound(onsets.begin(), onsets.end(), low);
+    const auto oldTo = std::lower_bound(oldFrom, onsets.end(), high);
+    std::vector<int64_t> now;
+    AddTrackOnsets(*header, from, to, now);
+    SortOnsets(now);
+    // The pairs of the track: what they share outside the stretch stays.
+    TLineGroups &groups = lineGroups_;
+    const size_t row = size_t(TTapeSong::TrackCount) + 1;
+    const bool counted = groups.Song == setup_.Song && groups.Shared.size() == row * row &&
+                         groups.Plays.size() == row * row && size_t(trackNr) < row;
+    const size_t sizeNow = onsets.size() - size_t(oldTo - oldFrom) + now.size();
+    for (size_t other = 1; counted && other < row; ++other) {
+        if (other == size_t(trackNr))
+            continue;
+        const size_t pair = std::min(size_t(trackNr), other) * row + std::max(size_t(trackNr), other);
+        int64_t &shared = groups.Shared[pair];
+        const auto partner = trackOnsets_.find(int32_t(other));
+        if (shared < 0 || partner == trackOnsets_.end() || partner->second.Song != setup_.Song ||
+            partner->second.Notes < 0 || partner->second.Notes != groups.Notes[other]) {
+            shared = -1;
+            groups.Plays[pair] = -1;
+            continue;
+        }
+        const std::vector<int64_t> &theirs = partner->second.Onsets;
+        const auto theirFrom = std::lower_bound(theirs.begin(), theirs.end(), low);
+        const auto theirTo = std::lower_bound(theirFrom, theirs.end(), high);
+        shared += SharedOnsets(now.begin(), now.end(), theirFrom, theirTo) -
+                  SharedOnsets(oldFrom, oldTo, theirFrom, theirTo);
+        groups.Plays[pair] = PlayOneLine(shared, sizeNow, theirs.size()) ? 1 : 0;
+    }
+    const std::ptrdiff_t at = oldFrom - onsets.begin();
+    onsets.erase(oldFrom, oldTo);
+    onsets.insert(onsets.begin() + at, now.begin(), now.end());
+    track.Notes = TrackNoteCount(*header);
+    track.Updated = true;
+    if (counted && size_t(trackNr) < groups.Notes.size() && groups.Notes[size_t(trackNr)] >= 0) {
+        groups.Notes[size_t(trackNr)] = header->MidiChannel != 9 ? track.Notes : 0;
+        groups.Regroup = true;
+    } else if (size_t(trackNr) < groups.Notes.size()) {
+        groups.Notes[size_t(trackNr)] = -1;
+    }
 }
 
 std::vector<int32_t> TBarBuilder::LinePartners(int32_t trackNr)
@@ -1457,17 +1549,24 @@ std::vector<int32_t> TBarBuilder::LinePartners(int32_t trackNr)
             track && track->Parts && track->MidiChannel != DrumsChannel)
             notes[size_t(t)] = TrackNoteCount(*track);
     TLineGroups &groups = lineGroups_;
-    if (groups.Song != setup_.Song || groups.Notes != notes) {
+    if (groups.Song != setup_.Song || groups.Notes != notes || groups.Regroup) {
         // Only the pairs of a track whose notes changed are compared again.
         std::vector<int8_t> plays = std::move(groups.Plays);
-        if (groups.Song != setup_.Song || groups.Notes.size() != row || plays.size() != row * row)
+        std::vector<int64_t> shared = std::move(groups.Shared);
+        if (groups.Song != setup_.Song || groups.Notes.size() != row || plays.size() != row * row ||
+            shared.size() != row * row) {
             plays.assign(row * row, -1);
-        else
+            shared.assign(row * row, -1);
+        } else {
             for (size_t t = 1; t < row; ++t)
                 if (groups.Notes[t] != notes[t])
-                    for (size_t other = 0; other < row; ++other)
-                        plays[std::min(t, other) * row + std::max(t, other)] = -1;
-        groups = {setup_.Song, notes, std::vector<int32_t>(row, 0), std::move(plays)};
+                    for (size_t other = 0; other < row; ++other) {
+                        const size_t pair = std::min(t, other) * row + std::max(t, other);
+                        plays[pair] = -1;
+                        shared[pair] = -1;
+                    }
+        }
+        groups = {setup_.Song, notes, std::vector<int32_t>(row, 0), std::move(plays), std::move(shared), false};
         // Each pair that plays one line joins its groups.
         std::vector<int32_t> root(row);
         for (int t = 0; t <= tracks; ++t)
@@ -1478,12 +1577,14 @@ std::vector<int32_t> TBarBuilder::LinePartners(int32_t trackNr)
             return t;
         };
         const auto playOneLine = [&](int a, int b) {
-            int8_t &known = groups.Plays[size_t(a) * row + size_t(b)];
-            if (known < 0)
-                known = OnsetsPlayOneLine(TrackOnsets(a, *setup_.Song->Track(a), notes[size_t(a)]),
-                                          TrackOnsets(b, *setup_.Song->Track(b), notes[size_t(b)]))
-                            ? 1
-                            : 0;
+            const size_t pair = size_t(a) * row + size_t(b);
+            int8_t &known = groups.Plays[pair];
+            if (known < 0) {
+                const std::vector<int64_t> &x = TrackOnsets(a, *setup_.Song->Track(a), notes[size_t(a)]);
+                const std::vector<int64_t> &y = TrackOnsets(b, *setup_.Song->Track(b), notes[size_t(b)]);
+                groups.Shared[pair] = SharedOnsets(x.begin(), x.end(), y.begin(), y.end());
+                known = PlayOneLine(groups.Shared[pair], x.size(), y.size()) ? 1 : 0;
+            }
             return known == 1;
         };
         for (int a = 1; a <= tracks; ++a)
@@ -1566,10 +1667,13 @@ bool TBarBuilder::RefreshKeyEstimates(const std::vector<int32_t> *tracks, std::v
         return !tracks || std::find(tracks->begin(), tracks->end(), trackNr) != tracks->end();
     };
     // A changed track's onsets are taken again, also where its note count
-    // stayed as it was.
+    // stayed as it was, unless brought up to the change in place.
     if (tracks)
         for (const int32_t trackNr : *tracks)
-            ForgetTrackOnsets(trackNr);
+            if (const auto kept = trackOnsets_.find(trackNr); kept == trackOnsets_.end() || !kept->second.Updated)
+                ForgetTrackOnsets(trackNr);
+    for (auto &[trackNr, onsets] : trackOnsets_)
+        onsets.Updated = false;
     for (auto &[trackNr, estimate] : keyEstimates_) {
         // A track that plays the line of a changed one is estimated again too.
         if (estimate.Song != setup_.Song ||

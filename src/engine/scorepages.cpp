@@ -665,6 +665,7 @@ std::optional<std::vector<int32_t>> TScorePages::UpdatePartIndexes(int32_t first
                 const int32_t from = bars.BarToTick(changed.FromSongBar);
                 const int32_t to = bars.BarToTick(changed.ToSongBar + 1);
                 builder.UpdatePartIndex(part->Notes.get(), from - part->PartStart, to - part->PartStart);
+                builder.TrackNotesChanged(changed.Track, from, to);
             }
         }
         return tracks;
