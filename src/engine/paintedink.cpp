@@ -9,6 +9,7 @@
 #include "layout/pagelines.h"
 #include "layout/printtrack.h"
 #include "platform/canvas/recordingcanvas.h"
+#include "render/scorefonts.h"
 
 #include <algorithm>
 #include <climits>
@@ -58,8 +59,10 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
 
     // Laid out and painted at a page unit a pixel, then left for the page
     // to lay out again at its own place and zoom; the measuring leaves no
-    // trace in the counts or with an observer.
+    // trace in the counts, with an observer or in the thread's music fonts
+    // (an editor's hit tests measure with the fonts of its last painting).
     {
+        const TMusicFonts fonts{::MainMusicFont, ::SymbolMusicFont, ::ChordMusicFont, ::NoteMusicFont};
         const double zoom = Zoom, scale2 = Scale2;
         TScoreObserver *const observer = observer_;
         const TLineCounts counts = Counts;
@@ -69,15 +72,20 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
             TScoreObserver *Observer;
             TLineCounts Counts;
             TPageLineObject &Line;
+            TMusicFonts Fonts;
             ~TRestore()
             {
+                ::MainMusicFont = Fonts.Main;
+                ::SymbolMusicFont = Fonts.Symbols;
+                ::ChordMusicFont = Fonts.Chords;
+                ::NoteMusicFont = Fonts.Notes;
                 Engine.Zoom = Zoom;
                 Engine.Scale2 = Scale2;
                 Engine.observer_ = Observer;
                 Engine.Counts = Counts;
                 LineStateOf(Line).HasDrawing = false;
             }
-        } restore{*this, zoom, scale2, observer, counts, line};
+        } restore{*this, zoom, scale2, observer, counts, line, fonts};
         Zoom = Scale2 = noteSize;
         observer_ = nullptr;
         LayOutLine(line, 0, 0, INT32_MAX);

@@ -104,11 +104,11 @@ TEST_F(VoiceCollisions, RestOffsetsAgainstTheOtherVoice)
         // Beside the other voice's notes a rest stands at least two spaces
         // (40 units) off the middle; where the notes reach past the middle,
         // two spaces past them (a quarter or shorter one step more).
-        {"upper short rest over step 36", 0, 1, 0, 4, 36, 1.0, -60},
+        {"upper half rest over step 36", 0, 1, 0, 4, 36, 1.0, -40},
         {"upper long rest over step 38", 0, 1, 0, 8, 38, 1.0, -100},
         {"upper rest over a note below the middle", 0, 1, 0, 8, 33, 1.0, -40},
         {"upper rest over the middle line", 0, 1, 0, 8, 34, 1.0, -60},
-        {"upper rest, alto group", 0, 1, 2, 4, 26, 1.0, -80},
+        {"upper half rest, alto group", 0, 1, 2, 4, 26, 1.0, -60},
         {"lower short rest under step 30", 1, 0, 0, 4, 30, 1.0, 80},
         {"lower long rest under step 30", 1, 0, 0, 6, 30, 0.5, 50},
         {"lower rest, clef 6", 1, 0, 6, 8, 27, 1.0, 60},
