@@ -241,6 +241,10 @@ bool NothingRecorded(TTapeSong &song, const std::string &saved)
 TEST(LineEditor, LeavesTheSavedSongAlone)
 {
     TOwnSettings settings;
+    // The fonts are there before the first layout, as in the program: the
+    // page layout measures glyph outlines, and a face asked for before it is
+    // registered would be measured in a stand-in face.
+    editortest::UseMusicFonts();
     for (const char *name : {"bach_846.mid", "concerto_for_orchestra_1.mid"}) {
         auto song = ScoreSong(name);
         // The page editor's pages of the first arrangement, its saved forms
@@ -483,9 +487,6 @@ TEST(LineEditor, ThePointer)
     TLineHost &host = w.Line;
     e.SetSnapTicks(480);
     e.SetFirstBar(1);
-    // Shown, as the user sees it before pointing: hit tests measure with the
-    // fonts of the editor's painting.
-    e.grab();
     const int32_t bar2 = song->TaktArtList.BarToTick(2);
     const QPoint onBeat2 = PointOf(e, 0, bar2 + 480);
     // A click at y = 20 is a ruler click: the position at the beat.
@@ -509,22 +510,16 @@ TEST(LineEditor, ThePointer)
     QTest::mouseClick(&e, Qt::LeftButton, {}, QPoint(e.width() - 2, below));
     EXPECT_EQ(host.Last(), "position " + std::to_string(e.LineEndTick()));
     // A select click on bar space above a staff selects it and moves the position to the beat.
-    // (The first beat from the second on with free space over the staff:
-    // a left-hand stem may fill the gap at one beat.)
     QPoint space(-1, -1);
-    int32_t spaceTick = -1;
-    for (int32_t beat : {480, 960, 1440})
-        for (int32_t dy : {-25, -15, -35, -45, -55, -65, -75, -85, -95})
-            if (space.x() < 0 && e.ItemsAt(PointOf(e, 1, bar2 + beat, dy) + QPoint(4, 0)).empty()) {
-                space = PointOf(e, 1, bar2 + beat, dy) + QPoint(4, 0);
-                spaceTick = bar2 + beat;
-            }
+    for (int32_t dy : {-25, -15, -35, -45, -55})
+        if (space.x() < 0 && e.ItemsAt(PointOf(e, 1, bar2 + 480, dy) + QPoint(4, 0)).empty())
+            space = PointOf(e, 1, bar2 + 480, dy) + QPoint(4, 0);
     ASSERT_GE(space.x(), 0);
     host.Calls.clear();
     QTest::mouseClick(&e, Qt::LeftButton, {}, space);
     ASSERT_EQ(host.Calls.size(), 2u);
     EXPECT_EQ(host.Calls[0], "staff " + std::to_string(e.Rows()[1].Track) + " 1");
-    EXPECT_EQ(host.Calls[1], "position " + std::to_string(spaceTick));
+    EXPECT_EQ(host.Calls[1], "position " + std::to_string(bar2 + 480));
     EXPECT_EQ(e.CurrentStaffIndex(), 1);
     EXPECT_FALSE(e.HoldTimerRunning());
     EXPECT_NE(e.OverlayState().find("bar-cursor"), std::string::npos);
