@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 #include <variant>
 
 namespace {
@@ -136,6 +137,37 @@ std::string VoiceRests(TPaintedScore &score, std::initializer_list<int> lists)
     return out;
 }
 
+// A table of rest cases: each at two resolutions against its expected rests
+// of the voices' lists, then painted at ratio 1 and 2 for the eye.
+struct TRestCase {
+    const char *Name;
+    const char *Table;
+    const char *Rests;
+};
+
+void CheckRestCases(const std::vector<TRestCase> &cases, std::initializer_list<int> lists, const std::string &prefix)
+{
+    for (const TRestCase &c : cases)
+        for (const int32_t ppq : {96, 480}) {
+            SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(ppq));
+            TPaintOptions options;
+            options.BarsPerLine = 1;
+            auto score = BuildPaintedScore(c.Table, ppq, options);
+            EXPECT_EQ(VoiceRests(*score, lists), c.Rests);
+        }
+    for (const TRestCase &c : cases)
+        for (const int ratio : {1, 2}) {
+            TPaintOptions options;
+            options.BarsPerLine = 1;
+            options.Zoom = ratio;
+            auto score = BuildPaintedScore(c.Table, 96, options);
+            std::string name = prefix + c.Name + "_" + std::to_string(ratio) + "x";
+            std::replace(name.begin(), name.end(), ' ', '_');
+            std::replace(name.begin(), name.end(), '\'', '_');
+            WritePaintedPng(*score, name, 420 * ratio, 96 * ratio);
+        }
+}
+
 }  // namespace
 
 // A third or fourth voice shows its rests, clear of the other voices' notes:
@@ -145,11 +177,7 @@ std::string VoiceRests(TPaintedScore &score, std::initializer_list<int> lists)
 // once.
 TEST(VoiceStems, RestsOfAThirdAndFourthVoiceStandClearOfTheOthers)
 {
-    struct Case {
-        const char *Name;
-        const char *Table;
-        const char *Rests;
-    } cases[] = {
+    const std::vector<TRestCase> cases = {
         {"an arpeggio's rest between melody and bass",
          "time 3/4\ntrack 2 voices voice=0: E5 h, C5 q\ntrack 2 voice=1: C4 h.\n"
          "track 2 voice=2: r e, G4 e, B4 e, G4 e, B4 e, G4 e",
@@ -169,25 +197,7 @@ TEST(VoiceStems, RestsOfAThirdAndFourthVoiceStandClearOfTheOthers)
          "track 2 voices voice=0: r q, E5 q, D5 h\ntrack 2 voice=1: C4 w\ntrack 2 voice=2: r q, G4 q, B4 h",
          ""},
     };
-    for (const Case &c : cases)
-        for (const int32_t ppq : {96, 480}) {
-            SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(ppq));
-            TPaintOptions options;
-            options.BarsPerLine = 1;
-            auto score = BuildPaintedScore(c.Table, ppq, options);
-            EXPECT_EQ(VoiceRests(*score, {3, 4}), c.Rests);
-        }
-    for (const Case &c : cases)
-        for (const int ratio : {1, 2}) {
-            TPaintOptions options;
-            options.BarsPerLine = 1;
-            options.Zoom = ratio;
-            auto score = BuildPaintedScore(c.Table, 96, options);
-            std::string name = std::string("innerrests_") + c.Name + "_" + std::to_string(ratio) + "x";
-            std::replace(name.begin(), name.end(), ' ', '_');
-            std::replace(name.begin(), name.end(), '\'', '_');
-            WritePaintedPng(*score, name, 420 * ratio, 96 * ratio);
-        }
+    CheckRestCases(cases, {3, 4}, "innerrests_");
 }
 
 // Whole and half rests beside another voice stand as near the staff's middle
@@ -196,11 +206,7 @@ TEST(VoiceStems, RestsOfAThirdAndFourthVoiceStandClearOfTheOthers)
 // where the notes push them off the staff.
 TEST(VoiceStems, WholeAndHalfRestsBesideAnotherVoiceStandOnALine)
 {
-    struct Case {
-        const char *Name;
-        const char *Table;
-        const char *Rests;
-    } cases[] = {
+    const std::vector<TRestCase> cases = {
         {"a half rest over a low voice on the fourth line", "track 2 voices voice=0: r h, G5 h\ntrack 2 voice=1: C4 w",
          "v1 0:-2"},
         {"a half rest over a high voice on a ledger line", "track 2 voices voice=0: r h, A5 h\ntrack 2 voice=1: E5 w",
@@ -211,22 +217,5 @@ TEST(VoiceStems, WholeAndHalfRestsBesideAnotherVoiceStandOnALine)
         {"a half rest under a low voice on ledger lines", "track 2 voices voice=0: E4 w\ntrack 2 voice=1: r h, A3 h",
          "v2 0:+8"},
     };
-    for (const Case &c : cases)
-        for (const int32_t ppq : {96, 480}) {
-            SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(ppq));
-            TPaintOptions options;
-            options.BarsPerLine = 1;
-            auto score = BuildPaintedScore(c.Table, ppq, options);
-            EXPECT_EQ(VoiceRests(*score, {1, 2}), c.Rests);
-        }
-    for (const Case &c : cases)
-        for (const int ratio : {1, 2}) {
-            TPaintOptions options;
-            options.BarsPerLine = 1;
-            options.Zoom = ratio;
-            auto score = BuildPaintedScore(c.Table, 96, options);
-            std::string name = std::string("linerests_") + c.Name + "_" + std::to_string(ratio) + "x";
-            std::replace(name.begin(), name.end(), ' ', '_');
-            WritePaintedPng(*score, name, 420 * ratio, 96 * ratio);
-        }
+    CheckRestCases(cases, {1, 2}, "linerests_");
 }
