@@ -9,6 +9,9 @@
 // after the one in view are left for idle time (goal 100 ms). An unchanged
 // commit lays out no line (goal 16 ms). Counters: lines the page editor
 // filled anew and the pages laid out when the views are painted.
+// SpacingCommittedAfterIdle/40: the same, each commit after the idle time
+// has laid the pages of the commit before out whole (untimed), as when a
+// user tries one spacing after another.
 #include "benchapp.h"
 #include "document/song.h"
 #include "engine/scorepages.h"
@@ -44,7 +47,8 @@ std::unique_ptr<TTapeSong> SettingsSong(const QTemporaryDir &folder)
 }
 
 // Argument: the page in view, or -1 for a commit no score hears as a change.
-void SpacingCommitted(benchmark::State &state)
+// idle: the layout finished before each commit.
+void RunSpacingCommits(benchmark::State &state, bool idle)
 {
     if (!RegisterBenchFonts()) {
         state.SkipWithError("no music fonts");
@@ -76,6 +80,14 @@ void SpacingCommitted(benchmark::State &state)
         int32_t style = ssStandard;
         int64_t laidOutLines = 0, laidOutPages = 0;
         for (auto _ : state) {
+            if (idle) {
+                state.PauseTiming();
+                // As the view's idle time does: until nothing is left to lay out or free.
+                do
+                    pages.LayOutAll();
+                while (pages.Pages()->IdleWork());
+                state.ResumeTiming();
+            }
             if (page < 0)
                 working->SetInteger(sidBarsPerLine, working->GetInteger(sidBarsPerLine, 4) % 8 + 1);
             else
@@ -98,6 +110,17 @@ void SpacingCommitted(benchmark::State &state)
     SetSpacingStyle(ssStandard, nullptr);
 }
 
+void SpacingCommitted(benchmark::State &state)
+{
+    RunSpacingCommits(state, false);
+}
+
+void SpacingCommittedAfterIdle(benchmark::State &state)
+{
+    RunSpacingCommits(state, true);
+}
+
 }  // namespace
 
 BENCHMARK(SpacingCommitted)->Arg(0)->Arg(40)->Arg(-1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(SpacingCommittedAfterIdle)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

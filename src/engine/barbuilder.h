@@ -228,8 +228,9 @@ public:
     // or in the record given, such as the one a line keeps.
     void RecordStaffBars(bool record, TLineRecord *into = nullptr);
     // The builder's own record, handed out (recording stopped): a line built
-    // once keeps it.
-    TLineRecord TakeOwnRecord();
+    // once keeps it. The room given (a record no line keeps any more) takes
+    // its place, so that the next build records into lists made before.
+    TLineRecord TakeOwnRecord(TLineRecord room = {});
     // The second build takes over the bars of the first build's line first
     // (nil: builds every bar) where they come out the same: a staff's bar
     // built from what the first build built it from (the bar before taken

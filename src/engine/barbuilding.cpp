@@ -567,11 +567,11 @@ void TBarBuilder::RecordStaffBars(bool record, TLineRecord *into)
                 bar.Recorded = bar.Takeable = false;
 }
 
-TBarBuilder::TLineRecord TBarBuilder::TakeOwnRecord()
+TBarBuilder::TLineRecord TBarBuilder::TakeOwnRecord(TLineRecord room)
 {
     if (recordInto_ == &own_)
         recordInto_ = nullptr;
-    return std::exchange(own_, {});
+    return std::exchange(own_, std::move(room));
 }
 
 void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-void TBarCache::Add(TPageLineObject &line, TBarBuilder::TLineRecord &record)
+int TBarCache::AddLine(TPageLineObject &line)
 {
     const int lineIndex = int(lines_.size());
     auto &staves = lines_.emplace_back();
@@ -22,23 +22,40 @@ void TBarCache::Add(TPageLineObject &line, TBarBuilder::TLineRecord &record)
         else
             staves.emplace_back(track, m);
     }
-    for (int i = 0; line.Bars && i < line.Bars->Count(); ++i) {
-        const int32_t scoreBar = line.Bars->Bar(i)->Ordinal;
-        if (scoreBar < 1)
-            continue;
-        if (bars_.size() <= size_t(scoreBar))
-            bars_.resize(size_t(scoreBar) + 1);
-        TSource &source = bars_[size_t(scoreBar)];
-        if (!source.Line)
-            source = {&line, &record, i, lineIndex};
-    }
+    return lineIndex;
 }
 
-const TBarCache::TSource *TBarCache::Find(int32_t scoreBar) const
+void TBarCache::Add(TPageLineObject &line, TBarBuilder::TLineRecord &record, TPageLineObject *hidden,
+                    TBarBuilder::TLineRecord *hiddenRecord)
 {
-    if (scoreBar < 1 || size_t(scoreBar) >= bars_.size() || !bars_[size_t(scoreBar)].Line)
+    const int lineIndex = AddLine(line);
+    const int hiddenIndex = hidden && hiddenRecord ? AddLine(*hidden) : -1;
+    // The first build lends only the bars its line holds first.
+    const auto add = [&](TPageLineObject &from, TBarBuilder::TLineRecord &fromRecord, int index, size_t which) {
+        for (int i = 0; from.Bars && i < from.Bars->Count(); ++i) {
+            const int32_t scoreBar = from.Bars->Bar(i)->Ordinal;
+            if (scoreBar < 1)
+                continue;
+            if (bars_.size() <= size_t(scoreBar))
+                bars_.resize(size_t(scoreBar) + 1);
+            TSource &source = bars_[size_t(scoreBar)][which];
+            if (!source.Line && (which == 0 || bars_[size_t(scoreBar)][0].LineIndex == lineIndex))
+                source = {&from, &fromRecord, i, index};
+        }
+    };
+    add(line, record, lineIndex, 0);
+    if (hiddenIndex >= 0)
+        add(*hidden, *hiddenRecord, hiddenIndex, 1);
+}
+
+const TBarCache::TSource *TBarCache::Find(int32_t scoreBar, const TPrintTrackObject *track) const
+{
+    if (scoreBar < 1 || size_t(scoreBar) >= bars_.size())
         return nullptr;
-    return &bars_[size_t(scoreBar)];
+    for (const TSource &source : bars_[size_t(scoreBar)])
+        if (source.Line && StaffOf(source.LineIndex, track) >= 0)
+            return &source;
+    return nullptr;
 }
 
 int TBarCache::StaffOf(int lineIndex, const TPrintTrackObject *track) const
@@ -73,7 +90,7 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
     // The score's last bar may be shortened by the first staff built.
     if (!work.Staff || work.Deferred || (setup_.Schluss && work.Bar->Ordinal == setup_.ScoreBarCount))
         return false;
-    const TBarCache::TSource *source = cache_->Find(work.Bar->Ordinal);
+    const TBarCache::TSource *source = cache_->Find(work.Bar->Ordinal, staff.PrintTrack);
     if (!source || !source->Line->Bars || source->Index >= source->Line->Bars->Count())
         return false;
     const int j = source->Index;

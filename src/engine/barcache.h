@@ -13,6 +13,7 @@
 // space) is made when the line is filled.
 #include "engine/barbuilder.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -31,11 +32,14 @@ public:
         int LineIndex = -1;   // into the cache's lines
     };
 
-    // Adds a line with the record of its build; lines come in score order,
-    // a score bar on several lines is taken from the first.
-    void Add(TPageLineObject &line, TBarBuilder::TLineRecord &record);
-    // The cached line holding the score bar; nil: none.
-    const TSource *Find(int32_t scoreBar) const;
+    // Adds a line with the record of its build, and for a line that hides
+    // staves its first build with every staff; lines come in score order, a
+    // score bar on several lines is taken from the first.
+    void Add(TPageLineObject &line, TBarBuilder::TLineRecord &record, TPageLineObject *hidden = nullptr,
+             TBarBuilder::TLineRecord *hiddenRecord = nullptr);
+    // The cached line holding the score bar that shows the print track's
+    // staff (the line itself, else its first build); nil: none.
+    const TSource *Find(int32_t scoreBar, const TPrintTrackObject *track) const;
     // The staff position of the print track on a cached line; -1 where it
     // shows no staff or more than one.
     int StaffOf(int lineIndex, const TPrintTrackObject *track) const;
@@ -44,6 +48,7 @@ public:
 private:
     // The staves of each cached line by print track.
     std::vector<std::vector<std::pair<const TPrintTrackObject *, int>>> lines_;
-    // By score bar (from 1).
-    std::vector<TSource> bars_;
+    // By score bar (from 1): the line and its first build.
+    std::vector<std::array<TSource, 2>> bars_;
+    int AddLine(TPageLineObject &line);
 };

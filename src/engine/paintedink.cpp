@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,8 +74,10 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
             TLineCounts Counts;
             TPageLineObject &Line;
             TMusicFonts Fonts;
+            TLineDrawing &Scratch;
             ~TRestore()
             {
+                std::swap(LineStateOf(Line).Drawing, Scratch);
                 ::MainMusicFont = Fonts.Main;
                 ::SymbolMusicFont = Fonts.Symbols;
                 ::ChordMusicFont = Fonts.Chords;
@@ -85,7 +88,11 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
                 Engine.Counts = Counts;
                 LineStateOf(Line).HasDrawing = false;
             }
-        } restore{*this, zoom, scale2, observer, counts, line, fonts};
+        } restore{*this, zoom, scale2, observer, counts, line, fonts, inkDrawing_};
+        // Laid out into lists that keep their room from line to line: a
+        // line's own are made when the page lays it out.
+        std::swap(LineStateOf(line).Drawing, inkDrawing_);
+        LineStateOf(line).HasDrawing = false;
         Zoom = Scale2 = noteSize;
         observer_ = nullptr;
         LayOutLine(line, 0, 0, INT32_MAX);

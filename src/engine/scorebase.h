@@ -271,6 +271,9 @@ protected:
     };
     TScoreObserver *observer_ = nullptr;
     std::unique_ptr<TRecording_Canvas> inkCanvas_;   // measures the ink of page lines
+    // The lists a line is laid out into for measuring its ink, kept with
+    // their room from line to line.
+    TLineDrawing inkDrawing_;
     const TScoreStyle &PaintStyle() const { return paintStyle_; }
     TScoreStyle paintStyle_;
     int paintDepth_ = 0;

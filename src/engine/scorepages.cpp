@@ -221,7 +221,7 @@ bool TScorePages::FillNext()
     }
     nextBar_ += line.BarCount;
     if (!keepRecords_ && line.Record && nextBar_ <= recordFrom_)
-        droppedRecords_.push_back(std::move(line.Record));
+        ShedRecords(line);
     lines_.push_back(std::move(line));
     Place(int(lines_.size()) - 1);
     TakeOverStale();
@@ -266,8 +266,54 @@ void TScorePages::TakeOverStale()
 void TScorePages::FreeDropped()
 {
     const TLayoutStore::TUse pooled(store_.get());
+    SpareDroppedRecords();
     dropped_.clear();
     droppedRecords_.clear();
+}
+
+void TScorePages::SpareDroppedRecords()
+{
+    // Their lists keep their room for the lines filled next.
+    const size_t keep = 2 * std::max(lines_.size(), cachedLines_.size()) + 8;
+    const auto spare = [&](std::unique_ptr<TBarBuilder::TLineRecord> &record) {
+        if (record && spareRecords_.size() < keep)
+            spareRecords_.push_back(std::move(record));
+    };
+    for (TLine &line : dropped_) {
+        spare(line.Record);
+        spare(line.HiddenRecord);
+    }
+    for (auto &record : droppedRecords_)
+        spare(record);
+    std::erase(droppedRecords_, nullptr);
+}
+
+std::unique_ptr<TBarBuilder::TLineRecord> TScorePages::SpareRecord()
+{
+    if (spareRecords_.empty())
+        return std::make_unique<TBarBuilder::TLineRecord>();
+    std::unique_ptr<TBarBuilder::TLineRecord> record = std::move(spareRecords_.back());
+    spareRecords_.pop_back();
+    return record;
+}
+
+std::unique_ptr<TBarBuilder::TLineRecord> TScorePages::TakeBuilderRecord()
+{
+    std::unique_ptr<TBarBuilder::TLineRecord> record = SpareRecord();
+    *record = engine_->Builder.TakeOwnRecord(std::move(*record));
+    return record;
+}
+
+void TScorePages::ShedRecords(TLine &line)
+{
+    if (line.Record)
+        droppedRecords_.push_back(std::move(line.Record));
+    if (line.Hidden || line.HiddenRecord) {
+        TLine first;
+        first.Line = std::move(line.Hidden);
+        first.Record = std::move(line.HiddenRecord);
+        dropped_.push_back(std::move(first));
+    }
 }
 
 void TScorePages::LayOutThroughPage(int page)
@@ -317,10 +363,13 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
     if (!cachedLines_.empty()) {
         barCache_ = std::make_unique<TBarCache>();
         for (TLine &line : cachedLines_)
-            barCache_->Add(*line.Line, *line.Record);
+            barCache_->Add(*line.Line, *line.Record, line.Hidden.get(), line.HiddenRecord.get());
         if (std::find(lentContexts_.begin(), lentContexts_.end(), context_) == lentContexts_.end())
             lentContexts_.push_back(context_);
     }
+    // The records of the lines dropped take the new lines' bars; the lines
+    // themselves are freed in idle time.
+    SpareDroppedRecords();
     // A fresh engine: nothing laid out with the old context stays with it.
     const int threads = LayoutThreads();
     const TScoreBase::TLineCounts counts = engine_->Counts;
@@ -432,7 +481,7 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
             if (takeOverBars_) {
                 e.Builder.TakeStaffBarsFrom(first.get());
                 if (keepRecord) {
-                    result.Record = std::make_unique<TBarBuilder::TLineRecord>();
+                    result.Record = SpareRecord();
                     e.Builder.RecordStaffBars(true, result.Record.get());
                 }
             }
@@ -442,7 +491,12 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
         }
     }
     if (takeOverBars_ && keepRecord && !first)
-        result.Record = std::make_unique<TBarBuilder::TLineRecord>(e.Builder.TakeOwnRecord());
+        result.Record = TakeBuilderRecord();
+    if (takeOverBars_ && keepRecord && first) {
+        // The staves the line hides stay built with the first build's record.
+        result.Hidden = std::move(first);
+        result.HiddenRecord = TakeBuilderRecord();
+    }
     TPageLineObject &line = *result.Line;
     line.ArrangeStaves(info, 0, false, zoom_);
     LineStateOf(line).Start.Carried = carried;
@@ -870,7 +924,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     // keep theirs, for the next change in them; the others' go in idle time.
     for (size_t i = 0; i < lines_.size() && !keepRecords_; ++i)
         if (lines_[i].Record && (i < k || i >= std::min(resume, staleFrom)))
-            droppedRecords_.push_back(std::move(lines_[i].Record));
+            ShedRecords(lines_[i]);
     std::vector<TLine> tail;
     for (size_t i = resume; i < oldEnd; ++i)
         tail.push_back(std::move(lines_[i]));

@@ -227,6 +227,10 @@ private:
         // building the line again after a change (nil: none; every line
         // keeps one while staves' bars are taken over).
         std::unique_ptr<TBarBuilder::TLineRecord> Record;
+        // A line that hides staves: its first build with every staff, and
+        // what the bar builder recorded of it (nil: none).
+        std::unique_ptr<TPageLineObject> Hidden;
+        std::unique_ptr<TBarBuilder::TLineRecord> HiddenRecord;
     };
     struct TPage {
         int FirstLine = 0;                            // into lines_
@@ -266,6 +270,15 @@ private:
     // past the changed bars with the start it had.
     void TakeOverStale();
     void FreeDropped();
+    // The records of the lines dropped become spares (SpareRecord).
+    void SpareDroppedRecords();
+    // A record for a line to keep: one a line no longer keeps, with the
+    // room of its lists, or a new one.
+    std::unique_ptr<TBarBuilder::TLineRecord> SpareRecord();
+    // The bar builder's own record for a line to keep, a spare in its place.
+    std::unique_ptr<TBarBuilder::TLineRecord> TakeBuilderRecord();
+    // The line's records, and its first build kept with them, go in idle time.
+    void ShedRecords(TLine &line);
     // Brings the part indexes up to the song after a change to score bars
     // first..last: the changed parts' over their own bars where they are
     // known (returning their tracks), else every part's over the ticks of
@@ -344,6 +357,9 @@ private:
     // Lines a change replaced, freed in idle time rather than in the step.
     std::vector<TLine> dropped_;
     std::vector<std::unique_ptr<TBarBuilder::TLineRecord>> droppedRecords_;
+    // Records of lines freed, kept with the room of their lists for the
+    // lines filled next (at most as many as the lines keep).
+    std::vector<std::unique_ptr<TBarBuilder::TLineRecord>> spareRecords_;
     // The lines laid out before a change of the render context, lending
     // their staves' bars to the lines filled anew (see SetContext).
     std::vector<TLine> cachedLines_;
