@@ -174,6 +174,10 @@ public:
     // Fills the table for the staff's print track and the key, then copies it
     // into the staff's working table. The state grows to hold the staff.
     void BuildKeyAccidentals(TKeyAccidentals &table, int staff, int32_t key);
+    // The same for the staff at the position showing the print track: a
+    // line that hides staves shows other tracks at a position than the
+    // score's list of print tracks holds there.
+    void BuildKeyAccidentals(TKeyAccidentals &table, int staff, int32_t key, const TPrintTrackObject *track);
     // The staff's base table (the views hand it to BuildKeyAccidentals).
     TKeyAccidentals &BaseKeys(int staff) { return StaffState(staff).BaseKeys; }
     TKeyAccidentals &WorkKeys(int staff) { return StaffState(staff).WorkKeys; }
@@ -551,10 +555,9 @@ private:
         int From = -1, Index = -1;
     };
     std::vector<TCacheTaken> cacheTaken_;
-    // The bar kept after a line's end, by staff position of its line.
+    // The bar kept after a line's end, by print track.
     struct TKeptBar {
         const TPrintTrackObject *Track = nullptr;
-        int Position = -1;
         std::vector<std::unique_ptr<TBarNoteObject>> Notes;   // by voice list
         std::vector<std::unique_ptr<TWoxObject>> Structs;
         std::vector<TSpaceNeed> Space;

@@ -258,7 +258,11 @@ TStaffState &TBarBuilder::StaffState(int staff)
 
 void TBarBuilder::BuildKeyAccidentals(TKeyAccidentals &table, int staff, int32_t key)
 {
-    const TPrintTrackObject *track = setup_.PrintTrackOf(staff);
+    BuildKeyAccidentals(table, staff, key, setup_.PrintTrackOf(staff));
+}
+
+void TBarBuilder::BuildKeyAccidentals(TKeyAccidentals &table, int staff, int32_t key, const TPrintTrackObject *track)
+{
     if (track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign))
         table.fill(acNone);
     else
@@ -639,12 +643,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
     if (entry == takenStaves_.end() || entry->second < 0)
         return false;
     const int from = entry->second;
-    // The key tables are built by staff position.
-    const auto keepsKeys = [&](int position) {
-        const TPrintTrackObject *track = setup_.PrintTrackOf(position);
-        return track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign);
-    };
-    if (keepsKeys(from) != keepsKeys(m) || size_t(from) >= takeRecord_->Staves.size())
+    if (size_t(from) >= takeRecord_->Staves.size())
         return false;
     auto &recordedBars = takeRecord_->Staves[size_t(from)];
     if (recordedBars.size() <= size_t(barIndex) || !recordedBars[size_t(barIndex)].Takeable)
@@ -784,7 +783,6 @@ void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
             continue;
         TKeptBar &kept = kept_.emplace_back();
         kept.Track = staff.PrintTrack;
-        kept.Position = m;
         for (const TVoiceList &voice : lists) {
             kept.Notes.push_back(std::move(staff.BarNotes(voice.List)[size_t(barIndex)]));
             kept.Structs.push_back(std::move(staff.BarStructs(voice.List)[size_t(barIndex)]));
@@ -816,12 +814,6 @@ bool TBarBuilder::TakeBarAfterLine(TStaffBar &work, TPageLineTrackObject &staff,
             kept = &k;
         }
     if (!kept || kept->Notes.size() != work.Lists.size())
-        return false;
-    const auto keepsKeys = [&](int position) {
-        const TPrintTrackObject *track = setup_.PrintTrackOf(position);
-        return track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign);
-    };
-    if (keepsKeys(kept->Position) != keepsKeys(m))
         return false;
     uint8_t pattern = 0;
     if (FindPatternSymbol(*staff.PrintTrack, *work.Bar, 0, pattern))
@@ -897,7 +889,7 @@ void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, 
         if (deferred)
             work.KeysFor = staffKey;
         else
-            BuildKeyAccidentals(BaseKeys(m), m, staffKey);
+            BuildKeyAccidentals(BaseKeys(m), m, staffKey, &track);
         StaffState(m).Key = staffKey;
     }
     // Notes stand by the clef in force at the bar (a clef change on the staff),
@@ -942,7 +934,7 @@ void TBarBuilder::BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t sc
     TPrintSectionData *section = setup_.Score ? setup_.Score->PrintSection.get() : nullptr;
     if (work.Deferred) {
         if (work.KeysFor >= 0)
-            BuildKeyAccidentals(BaseKeys(m), m, work.KeysFor);
+            BuildKeyAccidentals(BaseKeys(m), m, work.KeysFor, &track);
         track.AbsTrans = work.AbsTrans;
     }
     for (const TVoiceList &voice : work.Lists) {

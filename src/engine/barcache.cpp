@@ -1,7 +1,5 @@
 #include "engine/barcache.h"
 
-#include "engine/pitchspelling.h"
-
 #include "layout/pagelines.h"
 #include "layout/printtrack.h"
 
@@ -96,13 +94,6 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
     const int j = source->Index;
     const int from = cache_->StaffOf(source->LineIndex, staff.PrintTrack);
     if (from < 0 || size_t(from) >= source->Record->Staves.size())
-        return false;
-    // The key tables are built by staff position.
-    const auto keepsKeys = [&](int position) {
-        const TPrintTrackObject *track = setup_.PrintTrackOf(position);
-        return track && (StaffTypeKeepsKeys(track->KeyType) || track->NoSign);
-    };
-    if (keepsKeys(from) != keepsKeys(m))
         return false;
     auto &recordedBars = source->Record->Staves[size_t(from)];
     if (recordedBars.size() <= size_t(j) || !recordedBars[size_t(j)].Takeable)

@@ -388,7 +388,7 @@ std::unique_ptr<THarmonicaLayout> GcfHarmonicaLayout()
     return layout;
 }
 
-void GiveDrumMap(TScoreData &score)
+void GiveDrumMapTo(TScoreData &score, int printTrack)
 {
     std::array<uint8_t, 256> table;
     table.fill(254);
@@ -397,5 +397,10 @@ void GiveDrumMap(TScoreData &score)
         table[size_t(2 * key)] = entry.first;
         table[size_t(2 * key + 1)] = entry.second;
     }
-    score.PrintSection->PrintTrackList->Track(0)->SetLegacyNoteMap(table, 5, true);
+    score.PrintSection->PrintTrackList->Track(printTrack)->SetLegacyNoteMap(table, 5, true);
+}
+
+void GiveDrumMap(TScoreData &score)
+{
+    GiveDrumMapTo(score, 0);
 }

@@ -46,5 +46,7 @@ int FixtureKey(std::string_view pitch);
 // Gives the score's first print track a drum map: bass drum on F4, snare on
 // C5, closed hi-hat on G5 with head 3; every other key unmapped.
 void GiveDrumMap(TScoreData &score);
+// The same for the print track at the index.
+void GiveDrumMapTo(TScoreData &score, int printTrack);
 // A push/pull accordion layout of three treble rows in G, C and F.
 std::unique_ptr<THarmonicaLayout> GcfHarmonicaLayout();

@@ -1,12 +1,14 @@
 // A fixture song's score laid out on pages and painted page by page.
 #include "songfixture.h"
 
+#include "engine/pitchspelling.h"
 #include "engine/scorepages.h"
 
 #include "document/song.h"
 #include "layout/lineinfos.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "layout/spacingtables.h"
 #include "song/document/part.h"
@@ -247,6 +249,52 @@ TEST(ScorePages, TheFirstLineShowsEveryStaffAndLaterLinesHideSilentOnes)
         // Laid out again from the first line after a change, it stays shown.
         pages.Relayout(1, 4);
         EXPECT_EQ(pages.Line(1, 0).StaffCount(), 2);
+    }
+}
+
+// A line that hides a silent staff moves the staves under it up: each keeps
+// the key of its own track, also where a staff that shows no key signature
+// stood at that place before. Per case: the staff between melody and bass.
+TEST(ScorePages, StavesMovedUpOnALineThatHidesOneSpellByTheirOwnKey)
+{
+    const struct {
+        const char *Name;
+        const char *Middle;
+    } cases[] = {
+        {"drums", "track 3 drum: k38 w, k38 w, k38 w, k38 w, k38 w, k38 w, k38 w, k38 w, k38 w, k38 w, k38 w, k38 w"},
+        {"tablature", "track 3 staff=11: E2 w, E2 w, E2 w, E2 w, E2 w, E2 w, E2 w, E2 w, E2 w, E2 w, E2 w, E2 w"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The melody is silent on the second line.
+        const std::string table = std::string("time 4/4\nkey G\n"
+                                              "track 2: F#5 w, F#5 w, F#5 w, F#5 w, r w, r w, r w, r w, F#5 w, F#5 w, "
+                                              "F#5 w, F#5 w\n") +
+                                  c.Middle + "\ntrack 4: " +
+                                  "F#3 w, F#3 w, F#3 w, F#3 w, F#3 w, F#3 w, F#3 w, F#3 w, F#3 w, F#3 w, F#3 w, F#3 w\n";
+        TSongFixture fixture = BuildSongFixture(table, 96);
+        GiveDrumMapTo(*fixture.Score, 1);
+        TPrintSectionData &section = *fixture.Score->PrintSection;
+        section.NotSize = 2.4;
+        section.FreeLDiv = false;
+        section.BarsPLine = 4;
+        TFixedMetricsRecording measure;
+        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+        ASSERT_EQ(pages.LineCount(1), 3) << pages.Summary();
+        ASSERT_EQ(pages.Line(1, 1).StaffCount(), 2);
+        // Every F# is in the key: none shows a sharp.
+        for (int l = 0; l < 3; ++l) {
+            const TPageLineObject &line = pages.Line(1, l);
+            for (int m = 0; m < line.StaffCount(); ++m) {
+                const TPageLineTrackObject &staff = *line.Staff(m);
+                if (staff.PrintTrack->TrackNr == 3)
+                    continue;
+                for (const auto &bar : staff.BarNotes(1))
+                    for (int i = 0; bar && i < bar->Count(); ++i)
+                        EXPECT_EQ(bar->NoteItem(i)->Accidental, acNone)
+                            << "line " << l + 1 << ", track " << int(staff.PrintTrack->TrackNr);
+            }
+        }
     }
 }
 
