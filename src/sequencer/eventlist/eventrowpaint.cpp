@@ -3,6 +3,7 @@
 #include "controls/controlstyle.h"
 #include "dialogs/pickers/libraryrows.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/midibytes.h"
 #include "foundation/translate.h"
@@ -47,6 +48,27 @@ int32_t MetaNameId(uint8_t type)
     case 127: return 6067;
     default: return 6068;
     }
+}
+
+const std::string &RowEllipsis()
+{
+    static const std::string dots = Utf8ToCodePage("\u2026");
+    return dots;
+}
+
+// The text cut to the room with an ellipsis at its end when it is longer;
+// the ellipsis alone when no character fits, nothing without room for it.
+std::string ElidedRowText(TWOX_Canvas &canvas, const std::string &text, int32_t room)
+{
+    if (canvas.TextWidth(text) <= room)
+        return text;
+    const std::string &dots = RowEllipsis();
+    std::string cut = text;
+    while (!cut.empty() && canvas.TextWidth(cut + dots) > room)
+        DropLastCharacter(cut);
+    if (cut.empty())
+        return canvas.TextWidth(dots) <= room ? dots : std::string();
+    return cut + dots;
 }
 
 }  // namespace
@@ -292,7 +314,8 @@ void TEventRowPainter::Paint(TWOX_Canvas &canvas, const TTapeSong &song, const T
     canvas.FillRect(rect);
     canvas.SetBkMode(bkTransparent);
     const int32_t x = rect.Left;
-    const int32_t y = rect.Bottom - 2;
+    // The baseline leaves the font's descent above the row's line.
+    const int32_t y = rect.Bottom - 1 - ScaledPixels(2, scale_);
     std::string bar, beat, rest;
     PositionTexts(song, row.Tick, bar, beat, rest);
     canvas.SetTextAlign(taRight | taBaseline);
@@ -300,25 +323,41 @@ void TEventRowPainter::Paint(TWOX_Canvas &canvas, const TTapeSong &song, const T
     canvas.TextOut(x + columns_.BeatRight, y, beat);
     canvas.TextOut(x + columns_.TickRight, y, rest);
     // Each text at its column, or a gap after the text before it where that
-    // runs longer: a long label or value never runs into the next.
+    // runs longer: a long label or value never runs into the next. A text
+    // that reaches past the row's right edge ends in an ellipsis there.
     const int32_t gap = canvas.TextWidth(" ");
+    const int32_t right = rect.Right - x - 2;
     canvas.SetTextAlign(taLeft | taBaseline);
-    canvas.TextOut(x + columns_.Label, y, look.Label);
-    int32_t end = columns_.Label + canvas.TextWidth(look.Label);
+    const std::string label = ElidedRowText(canvas, look.Label, right - columns_.Label);
+    canvas.TextOut(x + columns_.Label, y, label);
+    int32_t end = columns_.Label + canvas.TextWidth(label);
     if (look.ShowTrack) {
         const std::string track = std::to_string(row.Track);
-        const int32_t right = std::max(columns_.TrackRight, end + gap + canvas.TextWidth(track));
-        canvas.SetTextAlign(taRight | taBaseline);
-        canvas.TextOut(x + right, y, track);
-        canvas.SetTextAlign(taLeft | taBaseline);
-        end = right;
+        const int32_t trackRight = std::max(columns_.TrackRight, end + gap + canvas.TextWidth(track));
+        if (trackRight <= right) {
+            canvas.SetTextAlign(taRight | taBaseline);
+            canvas.TextOut(x + trackRight, y, track);
+            canvas.SetTextAlign(taLeft | taBaseline);
+        }
+        end = trackRight;
     }
+    // After a cut text nothing follows; a value with no room left at its
+    // column shows as an ellipsis after the text before it.
+    bool cut = label != look.Label;
     const auto value = [&](const std::string &text, int32_t column) {
-        if (text.empty())
+        if (text.empty() || cut)
             return;
-        const int32_t at = std::max(column, end + gap);
-        canvas.TextOut(x + at, y, text);
-        end = at + canvas.TextWidth(text);
+        int32_t at = std::max(column, end + gap);
+        std::string shown = ElidedRowText(canvas, text, right - at);
+        if (shown.empty()) {
+            at = end + gap;
+            shown = canvas.TextWidth(RowEllipsis()) <= right - at ? RowEllipsis() : std::string();
+        }
+        cut = shown != text;
+        if (shown.empty())
+            return;
+        canvas.TextOut(x + at, y, shown);
+        end = at + canvas.TextWidth(shown);
     };
     value(look.Value1, columns_.Value1);
     value(look.Value2, columns_.Value2);
