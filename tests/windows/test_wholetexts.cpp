@@ -186,9 +186,7 @@ TEST(WholeTexts, EventListRowsKeepTheirTextsInsideAndEndCutOnesInAnEllipsis)
                     EXPECT_EQ(i, texts.size() - 1) << text << " is cut but a text follows it";
                 }
             }
-            // A row filled to its edge has no room left to mark what follows.
-            const int32_t full = width - 2 - canvas.TextWidth(" \u2026");
-            const bool cut = !texts.empty() && (EndsInEllipsis(texts.back().first) || texts.back().second.Right > full);
+            const bool cut = !texts.empty() && EndsInEllipsis(texts.back().first);
             for (const std::string &part : {look.Label, look.Value1, look.Value2, look.Value3}) {
                 // Texts with control characters show as the recording escapes them.
                 if (part.empty() || cut ||
@@ -215,7 +213,9 @@ TEST(WholeTexts, TheStyleMakersMarkedNotesChoicesLieWholeInTheirGroupOnALowScree
     bool met = false;
     const std::string trouble = MeetWindow(*maker, [&](QWidget &window, int) {
         met = true;
-        window.resize(960, 540 - 40);
+        // As the screen leaves it: smaller than the size it asks for.
+        window.setMinimumSize(1, 1);
+        window.resize(956, 536);
         QApplication::processEvents();
         auto *group = window.findChild<QGroupBox *>(QStringLiteral("NotenGroupBox"));
         ASSERT_NE(group, nullptr);

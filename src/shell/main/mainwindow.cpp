@@ -336,6 +336,11 @@ void TVanto::ArrangeToolbar(int a, int b, bool captions)
                          2 * label->margin();
         label->resize(std::max(label->width(), room), label->height());
     }
+    // The tempo panel as wide as three digits of its font, so that the
+    // positions find their room in the row.
+    tempoPanel_->resize(QFontMetrics(tempoPanel_->font()).horizontalAdvance(QStringLiteral("000")) +
+                            2 * tempoPanel_->frameWidth() + 8,
+                        tempoPanel_->height());
     const int labelsWidth = std::max(time->width(), takt->width()) + 4 +
                             std::max(labels_.at("BarPosLabel")->width(), labels_.at("TimePosLabel")->width());
     auto widthOf = [&](const char *name) {
