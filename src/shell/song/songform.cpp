@@ -397,8 +397,6 @@ void TSongForm::UpdateMenusForPanel(int kind)
     case apScorePanel: {
         bool hasBars = false, several = false;
         SetBarMenuMode(GetBarSelectionState(hasBars, several) ? 1 : 3);
-        if (!hasBars)
-            host_.EnableCommand("InsertMenu", false);
         EnableScoreBarCommands(hasBars);
         UpdateBarStyleMenu();
         if (NoteClipEditor())
@@ -409,6 +407,7 @@ void TSongForm::UpdateMenusForPanel(int kind)
         SetBarMenuMode(0);
         break;
     }
+    host_.CommandStatesChanged();
 }
 
 void TSongForm::SetBarMenuMode(int mode)
@@ -427,19 +426,16 @@ void TSongForm::SetBarMenuMode(int mode)
         for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "ChangeBarStyleMenu", "InsertBeatsMenu",
                                  "DeleteBeatsMenu"})
             host_.EnableCommand(name, true);
-        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::SongBars));
         break;
     case 2:
         captions(5);
         for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "InsertBeatsMenu", "DeleteBeatsMenu"})
             host_.EnableCommand(name, true);
-        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::PartRange));
         break;
     case 3:
         captions(0);
         host_.EnableCommand("InsertEmptyBarsMenu", true);
         host_.EnableCommand("DeleteBarsMenu", true);
-        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::ScoreBars));
         break;
     default:
         break;
@@ -476,14 +472,12 @@ void TSongForm::UpdateEditMenus()
     // The page editor's cut, copy and paste are of notes.
     const bool notes = NoteClipEditor() != nullptr;
     if (GetBarSelectionState(hasBars, several) && (panel == apScorePanel || panel == apScoreView)) {
-        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::SongBars) && hasBars);
         host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
         host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
         ShowClipCaptions(notes, panel);
+        host_.CommandStatesChanged();
         return;
     }
-    if (hasBars)
-        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::ScoreBars) || several);
     if (panel == apScorePanel || panel == apScoreView)
         EnableScoreBarCommands(hasBars);
     for (const char *name : GeneratorItems)
@@ -491,6 +485,7 @@ void TSongForm::UpdateEditMenus()
     host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
     host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
     ShowClipCaptions(notes, panel);
+    host_.CommandStatesChanged();
 }
 
 void TSongForm::ShowClipCaptions(bool notes, int panel)
