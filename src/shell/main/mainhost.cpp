@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <string_view>
+
 void TVanto::PlayBttnClick()
 {
     transport_.PlayBttnClick();
@@ -55,10 +57,11 @@ void TVanto::ShowTempo(int32_t tempo, bool set)
 
 void TVanto::CommandStatesChanged()
 {
-    // Cut, copy and paste are enabled as the song window's table says now.
-    for (const char *name : {"CopyMenu", "DeleteCopyMenu", "InsertMenu"})
+    // The song window's commands that say themselves when they may run;
+    // the style-section editor waits while a song plays or records.
+    for (const char *name : {"CopyMenu", "DeleteCopyMenu", "InsertMenu", "FindInScore", "CASMEditor"})
         if (QAction *action = Action(name))
-            action->setEnabled(CommandBuilt(name));
+            action->setEnabled(CommandBuilt(name) && (std::string_view(name) != "CASMEditor" || mainState_ == 1));
 }
 
 void TVanto::RebuildWindowMenu()

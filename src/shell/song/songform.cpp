@@ -100,7 +100,7 @@ void TSongForm::ShowAgain(const std::string &name)
     Song().MakeResolutionCurrent();
     ReadMidiMenuSettings();
     host_.EnableCommand("GlobalesFadeOut", false);
-    host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
+    host_.CommandStatesChanged();
     if (TapeView()) {
         ApplyTapeMenus();
         UpdateToolMenus();
@@ -276,7 +276,7 @@ void TSongForm::SwitchView(int kind, bool force)
     CloseKeyboardLayout(false);
     CloseView();
     host_.EnableCommand("GlobalesFadeOut", false);
-    host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
+    host_.CommandStatesChanged();
     song.ViewState.ViewKind = uint8_t(kind);
     if (kind == 2) {
         CreateView(2);
@@ -348,7 +348,7 @@ void TSongForm::ApplyTapeMenus()
     host_.EnableCommand("ExportAsYamahaSTY", song.HasStyleSections);
     host_.EnableCommand("ExportPDF", false);
     host_.EnableCommand("Export_Fvp_Player", false);
-    host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
+    host_.CommandStatesChanged();
 }
 
 void TSongForm::ApplyScoreMenus()
@@ -370,7 +370,6 @@ void TSongForm::ApplyScoreMenus()
     const bool pages = IsPageEditor();
     host_.EnableCommand("ExportPDF", pages);
     host_.EnableCommand("Export_Fvp_Player", pages);
-    host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
     UpdateMenusForPanel(apScoreView);
 }
 
@@ -472,8 +471,6 @@ void TSongForm::UpdateEditMenus()
     // The page editor's cut, copy and paste are of notes.
     const bool notes = NoteClipEditor() != nullptr;
     if (GetBarSelectionState(hasBars, several) && (panel == apScorePanel || panel == apScoreView)) {
-        host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
-        host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
         ShowClipCaptions(notes, panel);
         host_.CommandStatesChanged();
         return;
@@ -482,8 +479,6 @@ void TSongForm::UpdateEditMenus()
         EnableScoreBarCommands(hasBars);
     for (const char *name : GeneratorItems)
         host_.EnableCommand(name, hasBars);
-    host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
-    host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
     ShowClipCaptions(notes, panel);
     host_.CommandStatesChanged();
 }
