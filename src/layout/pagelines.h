@@ -97,8 +97,10 @@ public:
     // fits, else beyond them on its own stem's side, past the stems of the
     // notes struck with it. False where a voice before it that shows its
     // rests rests there with the same value (one rest stands for both).
+    // beside: the place beside the chord struck with the rest, minding the
+    // notes held into it and struck after it only.
     bool InnerRestOffset(int restVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick, size_t n,
-                         uint8_t code, int32_t length, int32_t reach) const;
+                         uint8_t code, int32_t length, int32_t reach, bool beside = false) const;
     // Whether voice list voice (1..8) shows a note, not only rests, in the bar.
     bool VoiceHoldsNotes(int voice, int barIndex) const;
     // The voice value the stems of voice list voice follow in the bar (base
