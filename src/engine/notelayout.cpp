@@ -539,17 +539,17 @@ void TNoteLayout::SeekTo(TNotePaint &paint, int32_t tick)
 // ---- Rests ----
 
 // A third or fourth voice's rest that the stems of the other voices' chord
-// struck with it would push a space or more off the staff stands beside
+// struck with it would push three spaces or more off its place stands beside
 // that chord instead, right of its heads and stems, where the others let it
 // there, when the chord hangs no flag beside its stems (nor holds a whole
-// note's wide head) and the room to the
-// next note of the staff holds the rest. Returns the shift right (pixels)
-// and sets offset to the place beside; 0 where it stays.
+// note's wide head) and the room to the next note of the staff holds the
+// rest. Returns the shift right (pixels) and sets offset to the place
+// beside; 0 where it stays.
 int32_t TNoteLayout::RestBesideChord(TNotePaint &paint, const TNoteItem &rest, int barIndex, int32_t &offset)
 {
     const double g = paint.G;
     // Rests that hang from or sit on a line keep their place.
-    if (rest.ValueCode <= 7 || std::abs(offset) < TruncUnits(60 * g))
+    if (rest.ValueCode <= vcHalf || rest.ValueCode == vcHalfTriplet || std::abs(offset) < TruncUnits(60 * g))
         return 0;
     const TPageLineTrackObject &staff = *paint.Staff;
     const int first = paint.VoiceCode < 4 ? 1 : 5;

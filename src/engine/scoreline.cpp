@@ -175,7 +175,7 @@ void TScoreLine::ArrangeStaves(int32_t top)
         return;
     engine_->StartLine(*line_, nullptr);
     // Staves move apart where the ink they paint would meet, as on pages.
-    if (engine_->MeasurePaintedInk(*line_, 1.0)) {
+    if (zoom_ > 0 && engine_->MeasurePaintedInk(*line_, zoom_)) {
         line_->ArrangeStaves(nullptr, 0, false, zoom_);
         line_->MoveTo(top, line_->StavesHeight, zoom_, 0);
     }
