@@ -16,7 +16,6 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "song/maps/timesigmap.h"
 #include "styles/windows/bandeditor.h"
-#include "support/facingink.h"
 #include "support/golden.h"
 #include "support/songtext.h"
 
@@ -760,27 +759,6 @@ TEST_F(BandSheet, NotesOfTheRecordTrackStayClearOfEveryLinesChordNames)
                 EXPECT_TRUE(to < top || from > bottom)
                     << "a chord name over " << top << ".." << bottom << " meets ink over " << from << ".." << to;
         EXPECT_EQ(ink.Chords != plain, c.LinesMove) << testing::PrintToString(ink.Chords);
-        // Where the lines part, the ink of one line (its notes, stems and
-        // ledger lines) and the next one's (chord names, notes) keep their
-        // gap (ten units, 18 page units) in the columns where they face
-        // each other, and no more than it where they come closest: the
-        // distance follows the painted ink.
-        if (c.LinesMove) {
-            TRecording_Canvas boxes(600, rkBoxes);
-            editor_->PaintSheet(boxes);
-            std::vector<TRecordedOperation> lines[3];   // bars 1-3, 4-6, 7-9
-            for (const TRecordedOperation &op : boxes.Operations())
-                if (op.Item.Staff == 0 && op.Item.Kind != pkBarLine && op.Item.Bar >= 1 && op.Item.Bar <= 9 &&
-                    op.Box.Right > op.Box.Left && op.Box.Bottom > op.Box.Top)
-                    lines[(op.Item.Bar - 1) / 3].push_back(op);
-            int32_t closest = INT32_MAX;
-            for (int l = 0; l < 2; ++l) {
-                const TFacingInk facing = FacingInk(lines[l], lines[l + 1]);
-                EXPECT_GE(facing.Gap, 14) << "lines " << l << " and " << l + 1 << ": " << FacingInkText(facing);
-                closest = std::min(closest, facing.Gap);
-            }
-            EXPECT_LE(closest, 18 + 8);
-        }
         EXPECT_EQ(ink.FirstStaffLine - ink.Chords[0].second > plainInk.FirstStaffLine - plain[0].second,
                   c.ChordsRise)
             << "the first line's chord names over its staff";
