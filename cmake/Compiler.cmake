@@ -93,12 +93,19 @@ if(SONAVIA_CHECK)
   # CMakeLists.txt): the rest of those two libraries at -O0 took 39 s less
   # processor time to compile (93 s against 132 s on a loaded machine), and
   # the tests of song, engine, scores and editing 3 s more to run (53 s
-  # against 50 s, one after another on one core of a quiet machine). For the
-  # other libraries (layout, document among them) the compile time grows
-  # more than the tests' run time shrinks.
+  # against 50 s, one after another on one core of a quiet machine). The
+  # layout tables are optimised as a whole since the tests' profiles showed
+  # 5 to 9 % of their time there (space lists, the layout store, the field
+  # tables' writers): at -O1 its two batches took 31 s more processor time
+  # to compile (57 s against 26 s), and the tests ran a tenth faster (the
+  # score editor's 126 and 129 s against 136 and 144 s, the editing
+  # harness's random structures 39 and 44 s against 44 and 57 s; each pair
+  # side by side on a loaded machine), about 60 s less over all the tests. For the other libraries
+  # (document among them) the compile time grows about as much as the
+  # tests' run time shrinks.
   # -DSONAVIA_CHECK_OPTIMISED=... sets another list.
   if(NOT DEFINED SONAVIA_CHECK_OPTIMISED)
-    set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas)
+    set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas sonavia_layout)
   endif()
   # The fuzzing instrumentation: the libraries that the fuzzers link carry it
   # (cmake/Sonavia.cmake), and the fuzzers link them with libFuzzer, the tests

@@ -85,6 +85,18 @@ constexpr TButtonDef Buttons[] = {
     {"StartBttn", ".Start.", 1088, 1},     {"CloseBttn", "Close", 0, 0},
 };
 
+// The longest position the toolbar shows, "dddd:dd:ddd" in the font's
+// widest digit: bar 9999, or a time of over 100 minutes.
+QString WidestPositionText(const QFontMetrics &metrics)
+{
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    const QString four(4, widest);
+    return four + QLatin1Char(':') + four.left(2) + QLatin1Char(':') + four.left(3);
+}
+
 // Undo and redo: their states come from the song window's undo store.
 constexpr const char *UndoItems[] = {"UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1", "UndoBttn", "RedoBttn"};
 
@@ -320,10 +332,21 @@ void TVanto::ArrangeToolbar(int a, int b, bool captions)
         labels_.at(name)->setFont(small);
         labels_.at(name)->adjustSize();
     }
-    // The bar position takes the room of the time's "00:00:000" (bars 1 to 99
-    // in two digits), not only of the "1:1:000" it first shows.
-    QLabel *barPosition = labels_.at("BarPosLabel");
-    barPosition->resize(std::max(barPosition->width(), labels_.at("TimePosLabel")->width()), barPosition->height());
+    // The two positions take the room of the longest they can show: bar 9999
+    // and over 100 minutes, in the widest digit of the font.
+    for (const char *name : {"BarPosLabel", "TimePosLabel"}) {
+        QLabel *label = labels_.at(name);
+        const QFontMetrics metrics = label->fontMetrics();
+        const QMargins margins = label->contentsMargins();
+        const int room = metrics.horizontalAdvance(WidestPositionText(metrics)) + margins.left() + margins.right() +
+                         2 * label->margin();
+        label->resize(std::max(label->width(), room), label->height());
+    }
+    // The tempo panel as wide as three digits of its font, so that the
+    // positions find their room in the row.
+    tempoPanel_->resize(QFontMetrics(tempoPanel_->font()).horizontalAdvance(QStringLiteral("000")) +
+                            2 * tempoPanel_->frameWidth() + 8,
+                        tempoPanel_->height());
     const int labelsWidth = std::max(time->width(), takt->width()) + 4 +
                             std::max(labels_.at("BarPosLabel")->width(), labels_.at("TimePosLabel")->width());
     auto widthOf = [&](const char *name) {
