@@ -105,7 +105,7 @@ TEST(WholeTexts, TheToolbarShowsTheLongestPositionsWholeAtEveryWidthAndFont)
         window.resize(c.width, 700);
         QTRY_COMPARE(window.MainPanel()->width(), c.width);
         for (int32_t tick : ticks) {
-            window.ShowPosition(&song, tick);
+            window.Transport().ShowPosition(&song, tick);
             for (const char *name : {"BarPosLabel", "TimePosLabel"})
                 EXPECT_EQ(PositionTrouble(window, name), "") << c.points << " pt, " << c.width << " pixels";
         }
