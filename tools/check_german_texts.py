@@ -6,8 +6,11 @@ exceptions thrown, warnings on standard error, texts set on controls and
 windows. A string literal there that reads as German (an umlaut, a sharp s
 or a German word English does not share) is reported, unless it is the
 German default handed to a translation function (ErrorText, Translate,
-TranslateE), which the language file replaces. With --self-test it shows
-that planted faults are found and sound code is passed."""
+TranslateE), which the language file replaces. In the folders whose
+messages all go through the language files, an English sentence there is
+reported too (logs on standard error excepted): the German program would
+show it untranslated. With --self-test it shows that planted faults are
+found and sound code is passed."""
 import os
 import re
 import sys
@@ -30,6 +33,12 @@ GERMAN_WORDS = {
     "Fehler", "gültig", "gültiger", "Einträge", "Taktart", "Tonart", "Knopf", "Reihe", "Einstellung",
 }
 WORD = re.compile(r"[A-Za-zÄÖÜäöüß]+")
+# Folders whose refusals, warnings and captions all come from the language files.
+ENGLISH_CHECKED = ["src/editing", "src/notation", "src/dialogs"]
+# Lines for the developer's log, read in English whatever the language.
+LOGS = re.compile(r"\b(?:qWarning|qCritical|qInfo|fprintf)\s*\($")
+# Two words in a row: a sentence or a phrase, not a key, a name or a format.
+PROSE = re.compile(r"[A-Za-z]{2,}[\s,;:]+[A-Za-z]{2,}")
 
 
 def WithoutComments(text):
@@ -97,6 +106,10 @@ def GermanMark(literal):
     return None
 
 
+def EnglishChecked(relative):
+    return any(relative == folder or relative.startswith(folder + "/") for folder in ENGLISH_CHECKED)
+
+
 def Findings(root):
     found = []
     for folder in SOURCE_FOLDERS:
@@ -105,16 +118,20 @@ def Findings(root):
                 if not name.endswith((".cpp", ".h")):
                     continue
                 path = os.path.join(dirpath, name)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
+                english = EnglishChecked(relative)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = WithoutComments(f.read())
                 for m in SINKS.finditer(text):
                     argument = Untranslated(text[m.end() - 1:CallEnd(text, m.end() - 1)])
+                    line = text.count("\n", 0, m.start()) + 1
                     for literal in STRING.findall(argument):
                         mark = GermanMark(literal[1:-1])
                         if mark:
-                            line = text.count("\n", 0, m.start()) + 1
-                            found.append(f"{os.path.relpath(path, root)}:{line}: {literal} reads as German "
+                            found.append(f"{relative}:{line}: {literal} reads as German "
                                          f"({mark}); give it a text id")
+                        elif english and not LOGS.search(m.group(0)) and PROSE.search(literal[1:-1]):
+                            found.append(f"{relative}:{line}: {literal} is English only; give it a text id")
     return found
 
 
@@ -135,6 +152,17 @@ def SelfTest():
                            'void H(QLabel *l) { l->setText(ToQString(Translate(6002, "Seite"))); }\n'
                            'void I() { throw ERangeError("The value is out of range"); }\n'
                            'const char *url = "http://example.org/ist";\n'),
+        "src/editing/refuse.cpp": ('void F(int n) {\n'
+                                   '    throw ERangeError("Band bar " + std::to_string(n) + " does not exist");\n'
+                                   '}\n'
+                                   'void G(QLabel *l) { l->setText(QStringLiteral("ppQ Res:")); }\n'
+                                   'void H() { WarnDefinitionLine(f, 1, std::string("line skipped: ") + e); }\n'),
+        "src/editing/sound.cpp": ('void F(int n) {\n'
+                                  '    throw ERangeError(ErrorText(17761, "Bandtakt %1 gibt es nicht", '
+                                  'std::to_string(n)));\n'
+                                  '}\n'
+                                  'void G() { qWarning("An edit could not be taken back: %s", e); }\n'
+                                  'void H(QLabel *l) { l->setText(QStringLiteral("%1:%2")); }\n'),
     }
     with tempfile.TemporaryDirectory() as root:
         for name, text in planted.items():
@@ -143,12 +171,13 @@ def SelfTest():
                 f.write(text)
         found = Findings(root)
     ok = True
-    for where in ("src/a/bad.cpp:2:", "src/a/bad.cpp:4:", "src/a/bad.cpp:5:", "src/a/bad.cpp:6:"):
+    for where in ("src/a/bad.cpp:2:", "src/a/bad.cpp:4:", "src/a/bad.cpp:5:", "src/a/bad.cpp:6:",
+                  "src/editing/refuse.cpp:2:", "src/editing/refuse.cpp:4:", "src/editing/refuse.cpp:5:"):
         if not any(f.startswith(where) for f in found):
             print(f"self-test: not reported: {where}")
             ok = False
     for f in found:
-        if f.startswith("src/a/good.cpp"):
+        if f.startswith(("src/a/good.cpp", "src/editing/sound.cpp")):
             print(f"self-test: a sound text was reported: {f}")
             ok = False
     print("self-test passed" if ok else "self-test failed")
@@ -163,7 +192,7 @@ def main():
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} German texts outside the language files")
+        print(f"{len(found)} texts outside the language files")
         return 1
     return 0
 

@@ -76,9 +76,9 @@ struct TBenchProgram {
     }
     void CloseAll()
     {
-        window->ShowStartForm();
+        window->SongList().ShowStartForm();
         while (session->Songs().Count() > 0)
-            window->CloseSong(session->Songs().Song(0));
+            window->SongList().CloseSong(session->Songs().Song(0));
     }
 };
 
@@ -136,11 +136,11 @@ void SwitchBetweenTwoSongs(benchmark::State &state)
     TBenchProgram program;
     program.Open(OrchestralFile);
     program.Open(OrchestralFile);
-    program.window->ChangeToSong(0);
+    program.window->SongList().ChangeToSong(0);
     int next = 1;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        program.window->ChangeToSong(next);
+        program.window->SongList().ChangeToSong(next);
         TBenchProgram::Settle();
         state.SetIterationTime(Seconds(begin));
         next = 1 - next;

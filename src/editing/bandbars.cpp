@@ -119,7 +119,7 @@ bool ApplyBandItem(TTapeSong &song, TUndoBandObject &item, bool undo)
 TBandSong &BandSongOf(TTapeSong &song)
 {
     if (!song.BandSong)
-        throw ERangeError("The song has no band song.");
+        throw ERangeError(ErrorText(17760, "Der Song hat keinen Band-Song.", {}));
     return *song.BandSong;
 }
 
@@ -127,16 +127,16 @@ TBandBar &CheckedBandBar(TTapeSong &song, int32_t index)
 {
     TBandSong &band = BandSongOf(song);
     if (index < 0 || index >= band.BarCount())
-        throw ERangeError("Band bar " + std::to_string(int64_t(index) + 1) + " does not exist (the band song has " +
-                          std::to_string(band.BarCount()) + " bars).");
+        throw ERangeError(ErrorText(17761, "Bandtakt %1 gibt es nicht (der Band-Song hat %2 Takte).",
+                                    std::to_string(int64_t(index) + 1), std::to_string(band.BarCount())));
     return *band.Bar(index);
 }
 
-void CheckBandCount(int64_t count, int64_t most, const char *what)
+// The message names what is counted: "The number of ... must lie between 1 and %1."
+void CheckBandCount(int64_t count, int64_t most, int32_t textId, const char *germanUtf8)
 {
     if (count < 1 || count > most)
-        throw ERangeError(std::string("The number of ") + what + " must lie between 1 and " + std::to_string(most) +
-                          ".");
+        throw ERangeError(ErrorText(textId, germanUtf8, std::to_string(most)));
 }
 
 // The compound and its Kind 13 container; the container is returned.
@@ -179,9 +179,9 @@ std::unique_ptr<TUndoBasisObject> BandFlagEdit(TTapeSong &song, int type, int32_
                                                bool second)
 {
     if (type != 1 && type != 2)
-        throw ERangeError("A band mark is set (1) or cleared (2).");
+        throw ERangeError(ErrorText(17765, "Eine Bandmarke kann nur gesetzt oder gelöscht werden.", {}));
     if (code < 0 || code > (second ? 2 : 4))
-        throw ERangeError("Unknown band mark " + std::to_string(code) + ".");
+        throw ERangeError(ErrorText(17766, "Unbekannte Bandmarke %1.", std::to_string(code)));
     TBandBar &bar = CheckedBandBar(song, barIndex);
     const bool set = type == 1;
     const uint8_t start = second ? bar.StartMarks : FirstMarksAfter(bar, set, code);
@@ -255,7 +255,7 @@ std::unique_ptr<TUndoBasisObject> DoBandChordEdit(TTapeSong &song, int32_t barIn
 {
     TBandBar &bar = CheckedBandBar(song, barIndex);
     if (slot < 1 || slot > 4)
-        throw ERangeError("A band bar has chord slots 1 to 4.");
+        throw ERangeError(ErrorText(17767, "Ein Bandtakt hat die Akkordplätze 1 bis 4.", {}));
     const std::string cut = text.substr(0, ChordTextLimit);
     const TChordData &current = bar.Chords[size_t(slot - 1)];
     if (current.ChordText == cut && current.Flags == style)
@@ -288,12 +288,13 @@ std::unique_ptr<TUndoBasisObject> DoBandBarsInsertDelete(TTapeSong &song, int ty
 {
     TBandSong &band = BandSongOf(song);
     if (type != 1 && type != 2)
-        throw ERangeError("Band bars are inserted (1) or deleted (2).");
+        throw ERangeError(ErrorText(17768, "Bandtakte können nur eingefügt oder gelöscht werden.", {}));
     const int32_t bars = band.BarCount();
     if (type == 1) {
         if (bar < 1 || bar > bars + 1)
-            throw ERangeError("Bars are inserted before band bar 1 to " + std::to_string(bars + 1) + ".");
-        CheckBandCount(count, int64_t(MaxBandBars) - bars, "band bars to insert");
+            throw ERangeError(ErrorText(17769, "Takte werden vor Bandtakt 1 bis %1 eingefügt.", std::to_string(bars + 1)));
+        CheckBandCount(count, int64_t(MaxBandBars) - bars, 17762,
+                       "Die Zahl der einzufügenden Bandtakte muss zwischen 1 und %1 liegen.");
         auto [compound, container] = NewBandRecord(13362, 13362);
         for (int32_t index = bar - 1; index < bar - 1 + count; ++index) {
             auto item = TUndoBandObject::CreateBar(13362, 7, index, std::make_unique<TBandBar>(uint16_t(0), band.Meter));
@@ -304,9 +305,10 @@ std::unique_ptr<TUndoBasisObject> DoBandBarsInsertDelete(TTapeSong &song, int ty
         return std::move(compound);
     }
     if (bar < 1 || bar > bars)
-        throw ERangeError("Band bar " + std::to_string(bar) + " does not exist (the band song has " +
-                          std::to_string(bars) + " bars).");
-    CheckBandCount(count, int64_t(bars) - bar + 1, "band bars to delete");
+        throw ERangeError(ErrorText(17761, "Bandtakt %1 gibt es nicht (der Band-Song hat %2 Takte).",
+                                    std::to_string(bar), std::to_string(bars)));
+    CheckBandCount(count, int64_t(bars) - bar + 1, 17763,
+                   "Die Zahl der zu löschenden Bandtakte muss zwischen 1 und %1 liegen.");
     auto [compound, container] = NewBandRecord(13363, 13362);
     for (int32_t index = bar + count - 2; index >= bar - 1; --index) {
         auto item = TUndoBandObject::CreateBar(13363, 8, index, nullptr);
@@ -323,12 +325,13 @@ std::unique_ptr<TUndoBasisObject> DoPasteBandBars(TTapeSong &song, int32_t bar, 
     TBandSong &band = BandSongOf(song);
     const int32_t bars = band.BarCount();
     if (bar < 1 || bar > bars + 1)
-        throw ERangeError("Bars are pasted before band bar 1 to " + std::to_string(bars + 1) + ".");
+        throw ERangeError(ErrorText(17770, "Takte aus der Ablage kommen vor Bandtakt 1 bis %1.", std::to_string(bars + 1)));
     if (clip.Bars.Count() == 0)
-        throw ERangeError("The band clipboard is empty.");
-    CheckBandCount(repetitions, MaxBandPasteRepetitions, "repetitions");
+        throw ERangeError(ErrorText(17771, "Die Band-Ablage ist leer.", {}));
+    CheckBandCount(repetitions, MaxBandPasteRepetitions, 17764,
+                   "Die Zahl der Wiederholungen muss zwischen 1 und %1 liegen.");
     if (int64_t(clip.Bars.Count()) * repetitions > int64_t(MaxBandBars) - bars)
-        throw ERangeError("The band song cannot hold more than " + std::to_string(MaxBandBars) + " bars.");
+        throw ERangeError(ErrorText(17772, "Der Band-Song fasst höchstens %1 Takte.", std::to_string(MaxBandBars)));
     auto [compound, container] = NewBandRecord(13360, 13362);
     const int32_t clipBars = clip.Bars.Count();
     for (int32_t r = 0; r < repetitions; ++r)

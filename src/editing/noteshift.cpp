@@ -90,13 +90,13 @@ std::unique_ptr<TUndoBasisObject> DoShiftNoteKey(TTapeSong &song, int32_t track,
 {
     TShiftedNote note = FindShiftedNote(song, track, partStart, tick, key);
     if (!note.On)
-        throw ERangeError("There is no note of key " + std::to_string(key) + " at that place.");
+        throw ERangeError(ErrorText(17773, "An dieser Stelle liegt keine Note der Tonhöhe %1.", std::to_string(key)));
     if (semitones == 0)
         return nullptr;
     if (!ShiftFits(note, semitones))
-        throw ERangeError("The note's key would leave the range 1 to 127.");
+        throw ERangeError(ErrorText(17774, "Die Tonhöhe der Note läge außerhalb von 1 bis 127.", {}));
     if (FindShiftedNote(song, track, partStart, tick, int(key) + semitones).On)
-        throw ERangeError("A note of the new key starts at the same place.");
+        throw ERangeError(ErrorText(17775, "An derselben Stelle beginnt schon eine Note der neuen Tonhöhe.", {}));
     auto record = std::make_unique<TUndoShiftObject>(13314, 0, track, partStart, tick, key);
     record->Semitones = semitones;
     ApplyShiftUndo(song, *record, false);

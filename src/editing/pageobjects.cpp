@@ -157,7 +157,7 @@ int32_t ScaledAbout(int32_t anchor, double factor, int32_t value)
 void CheckFactor(double factor)
 {
     if (!std::isfinite(factor) || std::fabs(factor) > 1000.0)
-        throw ERangeError("A page object is scaled by a factor from -1000 to 1000.");
+        throw ERangeError(ErrorText(17776, "Ein Seitenobjekt wird mit einem Faktor von -1000 bis 1000 skaliert.", {}));
 }
 
 }   // namespace pageobjects
@@ -224,9 +224,10 @@ std::unique_ptr<TUndoBasisObject> DoInsertPageObject(TTapeSong &song, int32_t ar
                                                      int32_t pagesLaidOut)
 {
     if (!object || !CopiedKind(object->Kind))
-        throw ERangeError("Only text boxes, boxes, pictures and guitar grips are placed on a page.");
+        throw ERangeError(
+            ErrorText(17777, "Auf eine Seite kommen nur Textfelder, Rahmen, Bilder und Gitarrengriffe.", {}));
     if (!PageObjects(song, arrangement, page) && (page < 0 || page >= pagesLaidOut || !ArrangementScore(song, arrangement)))
-        throw ERangeError("Page " + std::to_string(int64_t(page) + 1) + " does not exist in the arrangement.");
+        throw ERangeError(ErrorText(17778, "Seite %1 gibt es in diesem Arrangement nicht.", std::to_string(int64_t(page) + 1)));
     const int32_t added = AddStoredPages(song, arrangement, page, pagesLaidOut);
     TFreeDrawList *list = PageObjects(song, arrangement, page);
     auto compound = NewCompound(13250);

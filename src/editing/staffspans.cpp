@@ -122,10 +122,18 @@ void ShiftSpanTexts(TStrCounterColl *texts, int32_t tick, int32_t length, bool i
     texts->InsertTime(tick, -length);
 }
 
+std::string SpanPastTicksText()
+{
+    return ErrorText(17780, "Der Bereich würde Symbole über die 32-Bit-Ticks hinaus verschieben.", {});
+}
+
 void CheckSpan(int32_t tick, int32_t length)
 {
     if (tick < 0 || length < 1 || int64_t(tick) + length > INT32_MAX)
-        throw ERangeError("A span starts at tick 0 or later and is at least one tick long, within 32-bit ticks.");
+        throw ERangeError(ErrorText(17779,
+                                    "Ein Bereich beginnt bei Tick 0 oder später, ist mindestens einen Tick lang "
+                                    "und endet innerhalb der 32-Bit-Ticks.",
+                                    {}));
 }
 
 // Every list a side names: the furthest tick, so that the shift is checked before it is made.
@@ -181,7 +189,7 @@ void ScoreSpan(TUndoBasisObject &record, TTapeSong &song, int32_t length, int32_
     if (insert)
         for (int32_t a : reached)
             if (int64_t(SpanSideLastTick(*ArrangementScore(song, a), -1, bars)) + length > INT32_MAX)
-                throw ERangeError("The span would move symbols past 32-bit ticks.");
+                throw ERangeError(SpanPastTicksText());
     auto span = std::make_unique<TUndoSpanObject>(insert ? 13263 : 13264, 12);
     span->Arrangement = arrangement;
     span->Offset = tick;
@@ -269,7 +277,7 @@ void StaffSpan(TUndoBasisObject &record, TTapeSong &song, int32_t arrangement, i
         return;
     const int32_t last = SpanSideLastTick(*score, staffIndex, false);
     if (insert && int64_t(last) + length > INT32_MAX)
-        throw ERangeError("The span would move symbols past 32-bit ticks.");
+        throw ERangeError(SpanPastTicksText());
     // Nothing at or after the tick: the lists stay as they are.
     TPrintTrackObject &staff = *staves->Track(staffIndex);
     const bool anything = (staff.TrackGraficList && staff.TrackGraficList->Count() > 0) ||

@@ -34,7 +34,7 @@ TUndoGlobalEdit::~TUndoGlobalEdit() = default;
 TUndoPlace &TUndoGlobalEdit::PlaceOf(int index)
 {
     if (index < 0 || index >= Values.Count())
-        throw ERangeError("undo payload " + std::to_string(index) + " outside the record");
+        throw ERangeError(ErrorText(17781, "Eintrag %1 liegt außerhalb des Rückgängig-Schritts.", std::to_string(index)));
     if (size_t(index) >= places_.size())
         places_.resize(size_t(Values.Count()));
     return places_[size_t(index)];

@@ -279,13 +279,31 @@ void PaintMultiBarRestOf(TWOX_Canvas &canvas, const TBarInfoObject &bar, const T
     DrawCentredMusicNumber(canvas, (left + right) / 2, T - TruncUnits(14 * s), count, s, colour, track.SmallNote);
 }
 
+// The least share of ink a staff line shrunk thinner than a pixel row keeps:
+// fainter, the staff would not show.
+constexpr double ThinLineInk = 0.3;
+
+// A colour as a share of its ink over white paper.
+uint32_t InkOnPaper(uint32_t colour, double ink)
+{
+    uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double c = (colour >> shift) & 0xFF;
+        mixed |= uint32_t(std::lround(c * ink + 255 * (1 - ink))) << shift;
+    }
+    return mixed;
+}
+
 // A staff's lines on a picture shrunk below a pixel a unit (the page on
 // screen at a zoom step): each line on whole pixel rows of its own with at
 // least a clear row to the next, or, where the lines would stand closer than
 // that and run into one dark bar, the staff as a light band of their mean
 // ink, as a small picture of the page shows it. Rows are filled as boxes so
-// that each lands on the row it is meant for. The lines' centres are top,
-// top + gap... (units); each is width units wide.
+// that each lands on the row it is meant for. A line thinner than its row
+// fills it with its share of ink (never fainter than a line that shows), as
+// the line itself would cover the row. Everything is masked over the picture:
+// the ink of the bar before (repeat dots, dotted bar lines, ties) stays. The
+// lines' centres are top, top + gap... (units); each is width units wide.
 void PaintShrunkStaffLines(TWOX_Canvas &canvas, int32_t left, int32_t right, int32_t top, int count, double gap,
                            int32_t width, uint32_t colour)
 {
@@ -299,8 +317,9 @@ void PaintShrunkStaffLines(TWOX_Canvas &canvas, int32_t left, int32_t right, int
     const auto unitsOf = [&](int row) { return int32_t(std::lround((row - origin) / perUnit)); };
     const int32_t oldStyle = canvas.BrushStyle();
     const uint32_t oldColour = canvas.BrushColor();
+    const int32_t oldRop = canvas.SetROP2(r2MaskPen);
     if (count == 1 || rowGap >= lineRows + 1) {
-        canvas.SetBrush(bsSolid, colour);
+        canvas.SetBrush(bsSolid, InkOnPaper(colour, std::clamp(width * perUnit, ThinLineInk, 1.0)));
         for (int i = 0; i < count; ++i) {
             const int row = firstRow(i);
             canvas.FillRect(TRect{left, unitsOf(row), right, unitsOf(row + lineRows)});
@@ -308,18 +327,10 @@ void PaintShrunkStaffLines(TWOX_Canvas &canvas, int32_t left, int32_t right, int
     } else {
         // The lines' share of the staff's height, at least enough to show.
         const double span = (count - 1) * gap + width;
-        const double ink = std::clamp(count * width / span, 0.3, 0.5);
-        uint32_t band = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const double c = (colour >> shift) & 0xFF;
-            band |= uint32_t(std::lround(c * ink + 255 * (1 - ink))) << shift;
-        }
-        // Masked over the picture: bar lines and notes drawn before stay.
-        canvas.SetBrush(bsSolid, band);
-        const int32_t oldRop = canvas.SetROP2(r2MaskPen);
+        canvas.SetBrush(bsSolid, InkOnPaper(colour, std::clamp(count * width / span, ThinLineInk, 0.5)));
         canvas.FillRect(TRect{left, unitsOf(firstRow(0)), right, unitsOf(firstRow(count - 1) + lineRows)});
-        canvas.SetROP2(oldRop);
     }
+    canvas.SetROP2(oldRop);
     canvas.SetBrush(oldStyle, oldColour);
 }
 

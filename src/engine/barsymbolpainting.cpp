@@ -398,13 +398,17 @@ void TScoreBase::PaintContinuedOctaveLines(TWOX_Canvas &canvas, const TBarElemen
         const int64_t end = int64_t(e.Tick) + e.LengthT;
         if ((e.Char != 186 && e.Char != 187) || end < start)
             continue;
-        // A line running on from the previous line starts again at the line's first note.
+        // A line running on from the previous line starts again with its
+        // sign before the line's first note (over the key signature, clear
+        // above the staff), so that its dashes run over that note to the end
+        // hook, a single chord too.
         auto continued = TGraficCharCounter::CreateCopy(e);
         continued->Tick = start;
         continued->LengthT = int32_t(end - start);
-        continued->xDelta = 0;
         const TPaintingItem item(canvas, PaintedAt(pkSymbol, &e, e.Tick));
         const int32_t x = v.LineX + TruncUnits(bar.TickToX(start, SpacingMode == 1) * Zoom);
+        const int32_t lineStart = v.X + TruncUnits(10 * Zoom);
+        continued->xDelta = Zoom > 0 ? -int32_t(std::max(0.0, std::min(54.0, (x - lineStart) / Zoom))) : 0;
         PaintSpanSymbol(canvas, v.LineX, x, v.T, 0, bar, *continued, v.S);
     }
 }

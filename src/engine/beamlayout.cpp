@@ -361,8 +361,9 @@ void TNoteLayout::LayOutBeamGroup(TNotePaint &paint)
             int32_t offset = 0;
             notes.SetIndex(chord.Shape.First);   // the voice-rest rule reads the rest at the cursor
             const TNoteItem &rest = *notes.Item(chord.Shape.First);
-            if (RestShown(paint, rest, offset))
-                AddRestGlyph(paint, rest, offset);
+            int32_t shift = 0;
+            if (RestShown(paint, rest, offset, shift))
+                AddRestGlyph(paint, rest, offset, shift);
         }
     }
     out_->Groups[groupIndex] = group;

@@ -538,9 +538,67 @@ void TNoteLayout::SeekTo(TNotePaint &paint, int32_t tick)
 
 // ---- Rests ----
 
-bool TNoteLayout::RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &offset)
+// A third or fourth voice's rest that the stems of the other voices' chord
+// struck with it would push three spaces or more off its place stands beside
+// that chord instead, right of its heads and stems, where the others let it
+// there, when the chord hangs no flag beside its stems (nor holds a whole
+// note's wide head) and the room to the next note of the staff holds the
+// rest. Returns the shift right (pixels) and sets offset to the place
+// beside; 0 where it stays.
+int32_t TNoteLayout::RestBesideChord(TNotePaint &paint, const TNoteItem &rest, int barIndex, int32_t &offset)
+{
+    const double g = paint.G;
+    // Rests that hang from or sit on a line keep their place.
+    if (rest.ValueCode <= vcHalf || rest.ValueCode == vcHalfTriplet || std::abs(offset) < TruncUnits(60 * g))
+        return 0;
+    const TPageLineTrackObject &staff = *paint.Staff;
+    const int first = paint.VoiceCode < 4 ? 1 : 5;
+    int64_t next = int64_t(rest.EndTick) + 1;
+    bool struck = false;
+    for (int voice = first; voice < first + 4; ++voice) {
+        const auto &bars = staff.BarNotes(voice);
+        if (size_t(barIndex) >= bars.size() || !bars[size_t(barIndex)])
+            continue;
+        const TBarNoteObject &notes = *bars[size_t(barIndex)];
+        for (int i = 0; i < notes.Count(); ++i) {
+            const TNoteItem &item = *notes.NoteItem(i);
+            if (item.HasFlag(nfHidden) || item.Key == 0)
+                continue;
+            if (item.Tick == rest.Tick) {
+                // A flag hangs from the stem beside the rest's place, or a
+                // whole note's wide head reaches there.
+                if ((item.ValueCode > vcQuarter && item.ValueCode != vcQuarterTriplet && item.ValueCode < NoValueCode) ||
+                    item.ValueCode <= vcWhole)
+                    return 0;
+                struck = true;
+            } else if (item.Tick > rest.Tick) {
+                next = std::min<int64_t>(next, item.Tick);
+            }
+        }
+    }
+    if (!struck)
+        return 0;
+    // Past the heads and the stems (the rest stands a little right of its
+    // x), then the rest's body and a gap to the next note's heads.
+    const int32_t shift = TruncUnits(28 * g);
+    const int32_t nextX = next <= paint.Notes->BarEnd ? paint.TickX(int32_t(next))
+                                                      : paint.LineX + TruncUnits((int64_t(paint.Bar->X) +
+                                                                                  paint.Bar->TotalWidth) * paint.Zoom);
+    if (paint.TickX(rest.Tick) + shift + TruncUnits(34 * g) > nextX)
+        return 0;
+    int32_t beside = 0;
+    if (!staff.InnerRestOffset(paint.VoiceCode, g, paint.ClefType, beside, rest.Tick, size_t(barIndex),
+                               rest.ValueCode, rest.Length(), setup_.Ticks().DottedQuarter, true) ||
+        std::abs(beside) >= std::abs(offset))
+        return 0;
+    offset = beside;
+    return shift;
+}
+
+bool TNoteLayout::RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &offset, int32_t &shift)
 {
     offset = 0;
+    shift = 0;
     if (!paint.RestsShown)
         return false;
     const int v = paint.VoiceCode;
@@ -549,9 +607,13 @@ bool TNoteLayout::RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &o
     TPageLineTrackObject &staff = *paint.Staff;
     const int barIndex = line_ && line_->Bars ? line_->Bars->IndexOf(paint.Bar) : -1;
     // A third or fourth voice's rest stands clear of all the others.
-    if (v <= 7 && v % 4 >= 2)
-        return barIndex >= 0 && staff.InnerRestOffset(v, paint.G, paint.ClefType, offset, rest.Tick, size_t(barIndex),
-                                                      rest.ValueCode, rest.Length(), setup_.Ticks().DottedQuarter);
+    if (v <= 7 && v % 4 >= 2) {
+        if (barIndex < 0 || !staff.InnerRestOffset(v, paint.G, paint.ClefType, offset, rest.Tick, size_t(barIndex),
+                                                   rest.ValueCode, rest.Length(), setup_.Ticks().DottedQuarter))
+            return false;
+        shift = RestBesideChord(paint, rest, barIndex, offset);
+        return true;
+    }
     // Voices are 0-based there: voice code v is voice list v + 1. A rest of
     // the first voice keeps clear of the next voice that holds notes.
     const int own = v == paint.LowerPartCode ? v : v - 1;
@@ -574,14 +636,14 @@ void TNoteLayout::LayOutRestItem(TNotePaint &paint)
 {
     TBarNotes &notes = *paint.Notes;
     TNoteItem &rest = *notes.CurrentItem();
-    int32_t offset = 0;
-    if (RestShown(paint, rest, offset))
-        AddRestGlyph(paint, rest, offset);
+    int32_t offset = 0, shift = 0;
+    if (RestShown(paint, rest, offset, shift))
+        AddRestGlyph(paint, rest, offset, shift);
     paint.Position = rest.EndTick + 1;
     SeekTo(paint, paint.Position);
 }
 
-void TNoteLayout::AddRestGlyph(TNotePaint &paint, const TNoteItem &rest, int32_t offset)
+void TNoteLayout::AddRestGlyph(TNotePaint &paint, const TNoteItem &rest, int32_t offset, int32_t shift)
 {
     TBarNotes &notes = *paint.Notes;
     uint8_t code = rest.ValueCode;
@@ -610,6 +672,10 @@ void TNoteLayout::AddRestGlyph(TNotePaint &paint, const TNoteItem &rest, int32_t
         const int32_t right =
             paint.LineX + TruncUnits((int64_t(bar.X) + std::max(signs, bar.TotalWidth - courtesy)) * paint.Zoom);
         d.NextX = (left + right) / 2 - RoundUnits(12 * paint.G) - d.X;
+    }
+    if (shift != 0 && !d.Centred) {
+        d.X += shift;
+        d.NextX += shift;
     }
     d.Colour = NoteColour(rest, paint.Colour);
     d.Y = paint.StaffY + offset;

@@ -82,8 +82,9 @@ private:
     // glyph; a chord's positions, x and stem direction; its ledger lines;
     // its articulation.
     void SeekTo(TNotePaint &paint, int32_t tick);
-    bool RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &offset);
-    void AddRestGlyph(TNotePaint &paint, const TNoteItem &rest, int32_t offset);
+    bool RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &offset, int32_t &shift);
+    int32_t RestBesideChord(TNotePaint &paint, const TNoteItem &rest, int barIndex, int32_t &offset);
+    void AddRestGlyph(TNotePaint &paint, const TNoteItem &rest, int32_t offset, int32_t shift = 0);
     TChordShape ChordShapeAt(TNotePaint &paint, int first);
     void AddLedgers(TNotePaint &paint, const TChordShape &shape);
     void AddChordMarks(TNotePaint &paint, uint32_t group, int stem);

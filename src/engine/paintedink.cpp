@@ -41,13 +41,21 @@ int64_t FacingOverlap(const TStaffColumns &upper, const TStaffColumns &lower)
     return overlap;
 }
 
+// What a staff's notes paint: heads, stems, flags, ledger lines,
+// articulations, rests, beams, tuplet brackets, ties and slurs.
+bool IsNoteInk(uint8_t kind)
+{
+    return kind == pkNote || kind == pkRest || kind == pkBeam || kind == pkTie || kind == pkSlur;
+}
+
 }  // namespace
 
 bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
 {
     line.TopInk.clear();
     line.BottomInk.clear();
-    if (ViewMode != vmPageEditor || !line.Bars || line.Bars->Count() == 0 || line.StaffCount() == 0 || noteSize <= 0)
+    line.NotesAbove = TPageLineObject::NoInk;
+    if ((ViewMode != vmPageEditor && ViewMode != vmBandSheet && ViewMode != vmLineEditor) || !line.Bars || line.Bars->Count() == 0 || line.StaffCount() == 0 || noteSize <= 0)
         return false;
     for (int m = 0; m < line.StaffCount(); ++m)
         if (!line.Staff(m)->InkKnown)
@@ -118,6 +126,8 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
             continue;
         TStaffColumns &staff = ink[size_t(op.Item.Staff)];
         const int32_t top = op.Box.Top - topLine[size_t(op.Item.Staff)];
+        if (op.Item.Staff == 0 && IsNoteInk(op.Item.Kind))
+            line.NotesAbove = std::max(line.NotesAbove, -top);
         const int32_t bottom = op.Box.Bottom - topLine[size_t(op.Item.Staff)];
         const size_t first = size_t(std::max(0, op.Box.Left) / TPageLineObject::InkColumn);
         const size_t last = std::min(columns - 1, size_t((op.Box.Right - 1) / TPageLineObject::InkColumn));

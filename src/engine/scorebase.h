@@ -245,10 +245,11 @@ public:
     TLineCounts Counts;
     TNoteLayout NoteLayout;
     TLineStarts LineStarts;
-    // A page line placed and started: its staves painted on a surface that
-    // keeps only boxes, at one pixel a page unit (noteSize: the page units
-    // of a score unit). Sets each staff's PaintedDistance to the next one
-    // and the line's TopInk and BottomInk; true when a staff must move
+    // A line of pages, the band sheet or the line editor placed and started:
+    // its staves painted on a surface that keeps only boxes, at one pixel a
+    // page unit (noteSize: the page units of a score unit). Sets each staff's
+    // PaintedDistance to the next one and the line's TopInk, BottomInk and
+    // NotesAbove; true when a staff must move
     // further from the one above it than it stands. The line's drawing is
     // made again when next painted.
     bool MeasurePaintedInk(TPageLineObject &line, double noteSize);

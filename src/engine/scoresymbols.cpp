@@ -226,10 +226,14 @@ void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t sta
     }
     case 186:
     case 187:
+        // The line reaches past its first chord's heads to its end hook.
+        ex = std::max(ex, startX + int32_t(56 * z));
         canvas.SetBrushStyle(bsSolid);
         canvas.SetBkMode(bkTransparent);
         canvas.TextOut(sx, sy, entry.Char == 186 ? ";" : "<");
-        p.DrawDashedSpan(sx + int32_t(26 * z), sy, ex - int32_t(26 * z), true, entry.yPos > 60, true);
+        // A line running on into the next system ends open at this one's end.
+        p.DrawDashedSpan(sx + int32_t(26 * z), sy, ex - int32_t(26 * z),
+                         int64_t(entry.Tick) + entry.LengthT + tickOffset <= lastTick, entry.yPos > 60, true);
         break;
     case 188: {
         const int32_t w = SpanRound(19 * z);

@@ -144,7 +144,7 @@ std::unique_ptr<TConfigFile> TConfigFile::CreateCopy(const TConfigFile &other)
 {
     auto copy = std::make_unique<TConfigFile>(other.path_, other.version_);
     for (int i = 0; i < other.Count(); ++i)
-        copy->items_.Add(other.Item(i)->CreateCopy());
+        copy->AddItem(other.Item(i)->CreateCopy());
     return copy;
 }
 
@@ -177,7 +177,7 @@ std::vector<int32_t> TConfigFile::TakeItems(const TConfigFile &copy)
         if (found == index.end()) {
             if (items_.Count() == 0)
                 AppendHeader();
-            items_.Add(item.CreateCopy());
+            AddItem(item.CreateCopy());
             index.emplace(std::pair(item.Id, item.Kind), items_.Count() - 1);
         } else if (ItemBytes(*Item(found->second)) != ItemBytes(item)) {
             Item(found->second)->AssignValue(item);
@@ -193,22 +193,24 @@ std::vector<int32_t> TConfigFile::TakeItems(const TConfigFile &copy)
 
 void TConfigFile::AppendHeader()
 {
-    items_.Add(std::make_unique<TConfigInteger>(version_, 0));
+    AddItem(std::make_unique<TConfigInteger>(version_, 0));
 }
 
 // The first item must be the header; a store that was never loaded gets one.
 void TConfigFile::EnsureHeader()
 {
     const TConfigBase *first = items_.Count() > 0 ? Item(0) : nullptr;
-    if (!first || first->Kind != 3 || first->Id != version_)
+    if (!first || first->Kind != 3 || first->Id != version_) {
         items_.Insert(0, std::make_unique<TConfigInteger>(version_, 0));
+        index_[Key(version_, TConfigInteger::ItemKind)] = Item(0);   // now the first of its key
+    }
 }
 
 void TConfigFile::Load()
 {
     unreadable_ = false;
     if (PathKind(path_) == TPathKind::Missing) {
-        items_.ClearItems();
+        ClearAll();
         AppendHeader();
         return;
     }
@@ -216,7 +218,7 @@ void TConfigFile::Load()
     try {
         stream = std::make_unique<TFileStream>(path_, TFileStream::OpenRead);
     } catch (const SonaviaError &) {
-        items_.ClearItems();
+        ClearAll();
         AppendHeader();
         unreadable_ = true;
         throw;
@@ -226,7 +228,7 @@ void TConfigFile::Load()
 
 void TConfigFile::LoadFrom(TStream &stream)
 {
-    items_.ClearItems();
+    ClearAll();
     unreadable_ = false;
     ValueReader reader(stream);
     try {
@@ -241,14 +243,14 @@ void TConfigFile::LoadFrom(TStream &stream)
         }
         // An unknown kind byte is the shortest item.
         CheckItemCount(reader, count, 1);
-        items_.Add(std::make_unique<TConfigInteger>(fileVersion, count));
+        AddItem(std::make_unique<TConfigInteger>(fileVersion, count));
         for (int32_t i = 0; i < count; ++i) {
             if (auto item = TConfigBase::CreateFromReader(reader))
-                items_.Add(std::move(item));
+                AddItem(std::move(item));
         }
     } catch (const SonaviaError &) {
         // Nothing of a damaged file is kept; a store always starts with its header.
-        items_.ClearItems();
+        ClearAll();
         AppendHeader();
         unreadable_ = true;
         RethrowAtByte(path_, reader.Position());
@@ -274,19 +276,28 @@ void TConfigFile::Save()
 
 TConfigBase *TConfigFile::FindItem(int32_t id, uint8_t kind) const
 {
-    for (int i = 0; i < items_.Count(); ++i) {
-        TConfigBase *item = Item(i);
-        if (item->Id == id && item->Kind == kind)
-            return item;
-    }
-    return nullptr;
+    const auto found = index_.find(Key(id, kind));
+    return found == index_.end() ? nullptr : found->second;
+}
+
+void TConfigFile::AddItem(std::unique_ptr<TConfigBase> item)
+{
+    TConfigBase *added = item.get();
+    items_.Add(std::move(item));
+    index_.try_emplace(Key(added->Id, added->Kind), added);
+}
+
+void TConfigFile::ClearAll()
+{
+    items_.ClearItems();
+    index_.clear();
 }
 
 template <class Item> typename Item::ValueType TConfigFile::Get(int32_t id, const typename Item::ValueType &def)
 {
     if (auto *item = Find<Item>(id))
         return item->Value;
-    items_.Add(std::make_unique<Item>(id, def));
+    AddItem(std::make_unique<Item>(id, def));
     return def;
 }
 
@@ -295,14 +306,14 @@ template <class Item> void TConfigFile::Set(int32_t id, const typename Item::Val
     if (auto *item = Find<Item>(id))
         item->Value = v;
     else
-        items_.Add(std::make_unique<Item>(id, v));
+        AddItem(std::make_unique<Item>(id, v));
 }
 
 // Window placement (kind 1)
 
 void TConfigFile::AddWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max)
 {
-    items_.Add(std::make_unique<TConfigWindow>(id, l, t, w, h, max));
+    AddItem(std::make_unique<TConfigWindow>(id, l, t, w, h, max));
 }
 
 TConfigWindow *TConfigFile::GetWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t h, bool max)
@@ -323,7 +334,7 @@ void TConfigFile::SetWindow(int32_t id, int32_t l, int32_t t, int32_t w, int32_t
 
 // Values of one kind each
 
-void TConfigFile::AddString(int32_t id, const std::string &v) { items_.Add(std::make_unique<TConfigString>(id, v)); }
+void TConfigFile::AddString(int32_t id, const std::string &v) { AddItem(std::make_unique<TConfigString>(id, v)); }
 std::string TConfigFile::GetString(int32_t id, const std::string &def) { return Get<TConfigString>(id, def); }
 void TConfigFile::SetString(int32_t id, const std::string &v) { Set<TConfigString>(id, v); }
 
@@ -341,21 +352,21 @@ char TConfigFile::GetChar(int32_t id, char def)
 
 void TConfigFile::SetChar(int32_t id, char v) { SetString(id, std::string(1, v)); }
 
-void TConfigFile::AddInteger(int32_t id, int32_t v) { items_.Add(std::make_unique<TConfigInteger>(id, v)); }
+void TConfigFile::AddInteger(int32_t id, int32_t v) { AddItem(std::make_unique<TConfigInteger>(id, v)); }
 int32_t TConfigFile::GetInteger(int32_t id, int32_t def) { return Get<TConfigInteger>(id, def); }
 void TConfigFile::SetInteger(int32_t id, int32_t v) { Set<TConfigInteger>(id, v); }
 
-void TConfigFile::AddBoolean(int32_t id, bool v) { items_.Add(std::make_unique<TConfigBoolean>(id, v)); }
+void TConfigFile::AddBoolean(int32_t id, bool v) { AddItem(std::make_unique<TConfigBoolean>(id, v)); }
 bool TConfigFile::GetBoolean(int32_t id, bool def) { return Get<TConfigBoolean>(id, def); }
 void TConfigFile::SetBoolean(int32_t id, bool v) { Set<TConfigBoolean>(id, v); }
 
-void TConfigFile::AddReal(int32_t id, double v) { items_.Add(std::make_unique<TConfigReal>(id, v)); }
+void TConfigFile::AddReal(int32_t id, double v) { AddItem(std::make_unique<TConfigReal>(id, v)); }
 double TConfigFile::GetReal(int32_t id, double def) { return Get<TConfigReal>(id, def); }
 void TConfigFile::SetReal(int32_t id, double v) { Set<TConfigReal>(id, v); }
 
 void TConfigFile::AddBoolArray(int32_t id, const TBoolArray &v)
 {
-    items_.Add(std::make_unique<TConfigBoolArray>(id, v));
+    AddItem(std::make_unique<TConfigBoolArray>(id, v));
 }
 void TConfigFile::GetBoolArray(int32_t id, TBoolArray &inOut) { inOut = Get<TConfigBoolArray>(id, inOut); }
 void TConfigFile::SetBoolArray(int32_t id, const TBoolArray &v) { Set<TConfigBoolArray>(id, v); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TConfigBase : public TWoxObject {
@@ -119,12 +120,19 @@ private:
     void AppendHeader();
     void EnsureHeader();
     template <class Item> Item *Find(int32_t id) const { return static_cast<Item *>(FindItem(id, Item::ItemKind)); }
+    // Every change of the items goes through these, which keep the index.
+    void AddItem(std::unique_ptr<TConfigBase> item);
+    void ClearAll();
+    static uint64_t Key(int32_t id, uint8_t kind) { return uint64_t(uint32_t(id)) << 8 | kind; }
     // The item's value; a missing item is added with the default.
     template <class Item> typename Item::ValueType Get(int32_t id, const typename Item::ValueType &def);
     template <class Item> void Set(int32_t id, const typename Item::ValueType &v);
     std::string path_;
     int32_t version_;
     TWoxList items_;
+    // The first item of each id and kind: the settings are looked up far
+    // more often than they change, and a store holds a few thousand.
+    std::unordered_map<uint64_t, TConfigBase *> index_;
     bool unreadable_ = false;
 };
 

@@ -252,6 +252,21 @@ void TPageLineObject::ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap
     Bottom = useLastBottom ? gap + Staff(StaffCount() - 1)->Bottom : int32_t(gap + s);
 }
 
+int64_t TPageLineObject::FacingInk(const TPageLineObject &upper, const TPageLineObject &lower, int64_t shift)
+{
+    int64_t overlap = INT64_MIN;
+    for (size_t c = 0; c < lower.TopInk.size(); ++c) {
+        if (lower.TopInk[c] == NoInk)
+            continue;
+        // The upper line's columns the lower one's column meets.
+        const int64_t x = int64_t(c) * InkColumn + shift;
+        for (const int64_t a : {x / InkColumn, (x + InkColumn - 1) / InkColumn})
+            if (a >= 0 && a < int64_t(upper.BottomInk.size()) && upper.BottomInk[size_t(a)] != NoInk)
+                overlap = std::max<int64_t>(overlap, int64_t(upper.BottomInk[size_t(a)]) - lower.TopInk[c]);
+    }
+    return overlap;
+}
+
 void TPageLineObject::MoveTo(int32_t newTop, int32_t barHeight, double zoom, int32_t extraBottom)
 {
     Top = newTop;

@@ -97,8 +97,10 @@ public:
     // fits, else beyond them on its own stem's side, past the stems of the
     // notes struck with it. False where a voice before it that shows its
     // rests rests there with the same value (one rest stands for both).
+    // beside: the place beside the chord struck with the rest, minding the
+    // notes held into it and struck after it only.
     bool InnerRestOffset(int restVoice, double zoom, uint8_t clefType, int32_t &offset, int32_t tick, size_t n,
-                         uint8_t code, int32_t length, int32_t reach) const;
+                         uint8_t code, int32_t length, int32_t reach, bool beside = false) const;
     // Whether voice list voice (1..8) shows a note, not only rests, in the bar.
     bool VoiceHoldsNotes(int voice, int barIndex) const;
     // The voice value the stems of voice list voice follow in the bar (base
@@ -181,6 +183,16 @@ public:
     static constexpr int32_t InkColumn = 20;
     static constexpr int32_t NoInk = INT32_MIN;
     std::vector<int32_t> TopInk, BottomInk;
+    // How far the first staff's notes (heads, stems, beams, rests, ties and
+    // slurs) reach over its top line as the line painted them, page units
+    // (negative where they stay under it); NoInk when not measured.
+    int32_t NotesAbove = NoInk;
+    // How far the ink under the upper line's last staff reaches past the ink
+    // over the lower line's first staff, both from their top lines, where
+    // they share a column (page units); the lower line's left edge stands
+    // shift page units right of the upper one's. INT64_MIN when no column
+    // holds ink of both.
+    static int64_t FacingInk(const TPageLineObject &upper, const TPageLineObject &lower, int64_t shift);
     void MoveTo(int32_t newTop, int32_t barHeight, double zoom, int32_t extraBottom);
 
     bool FindBar(int32_t barNumber, int staffIndex, TPageLineTrackObject *&staff, TBarInfoObject *&bar) const;

@@ -1,5 +1,6 @@
 #include "layout/printsection.h"
 
+#include "layout/layoutsettings.h"
 #include "layout/sectionfonts.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ void TPrintSectionData::SetDefaults()
     NextHH = 236;
     FoodHigh = 236;
     Fooder = "Printed by Sonavia";
-    PageString = "Seite";
+    PageString = PageWord();
     PageNumOn = false;
     SpaceTop = 212;
     SpaceBottom = 188;

@@ -6,6 +6,7 @@
 #include "foundation/fieldtable.h"
 #include "foundation/textfuncs.h"
 #include "layout/layoutkeys.h"
+#include "layout/layoutsettings.h"
 #include "layout/sectionfonts.h"
 #include "song/filewidth.h"
 #include "song/fontblock.h"
@@ -217,6 +218,14 @@ bool ReadTextDefaultKey(std::string_view line, S &s, const TextDefault &row)
     return true;
 }
 
+// A page word of either language, or none stored, is the program's own word:
+// the page foot follows the language the song is read in.
+void AdoptLanguagePageWord(S &s)
+{
+    if (IsLanguagePageWord(s.PageString))
+        s.PageString = PageWord();
+}
+
 // The stored system distance s stands for s + round(s x NotSize).
 int32_t SystemDistanceRead(int32_t stored, double noteSize)
 {
@@ -313,7 +322,10 @@ void TPrintSectionData::WriteText(std::vector<std::string> &lines, const std::st
     WriteTextDefault(lines, indent, *this, TextDefaults[2]);
     WriteFieldKeyGroups(lines, indent, *this, fields, 57, 57);
     WriteTextDefault(lines, indent, *this, TextDefaults[3]);
-    WriteTextDefault(lines, indent, *this, TextDefaults[4]);
+    // The language's own word is not written: it reads back as the word of
+    // the language the song is opened in.
+    if (!IsLanguagePageWord(PageString))
+        WriteTextDefault(lines, indent, *this, TextDefaults[4]);
     WriteFieldKeyGroups(lines, indent, *this, fields, 58, 59);
     lines.push_back(indent + "MFonts=" + QuotedText(MFonts));
     WriteStyle(lines, indent, "MFontStyle=", MFontStyle);
@@ -368,6 +380,7 @@ void TPrintSectionData::ReadText(const std::vector<std::string> &lines, int &ind
         const std::string &line = lines[size_t(index)];
         if (line.find(endTag) != std::string::npos) {
             CheckRanges();
+            AdoptLanguagePageWord(*this);
             return;
         }
         if (textPartStarted_)
@@ -533,5 +546,6 @@ std::unique_ptr<TPrintSectionData> TPrintSectionData::CreateFromReader(ValueRead
     s.SwingTyp = versions[25] > 0 ? ReadFileWidthInt(reader) : 0;
     s.HarmCBDistance = 0;
     s.CheckRanges();
+    AdoptLanguagePageWord(s);
     return section;
 }

@@ -295,7 +295,8 @@ bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double
 }
 
 bool TPageLineTrackObject::InnerRestOffset(int restVoice, double zoom, uint8_t clefType, int32_t &offset,
-                                           int32_t tick, size_t n, uint8_t code, int32_t length, int32_t reach) const
+                                           int32_t tick, size_t n, uint8_t code, int32_t length, int32_t reach,
+                                           bool beside) const
 {
     offset = 0;
     if (restVoice < 0 || restVoice >= Voices)
@@ -346,7 +347,7 @@ bool TPageLineTrackObject::InnerRestOffset(int restVoice, double zoom, uint8_t c
             const TNoteItem &item = *notes.NoteItem(i);
             if (item.Tick > int64_t(tick) + length)
                 break;
-            if (Considered(item, tick, length, reach))
+            if (Considered(item, tick, length, reach) && !(beside && item.Tick == tick))
                 take(item.Step, item.Tick == tick && item.ValueCode > 1);   // whole notes have no stem
         }
         const auto [heldLow, heldHigh] = HeldStepsAt(notes, tick);

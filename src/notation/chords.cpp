@@ -28,7 +28,7 @@ uint8_t ShiftKey(uint8_t key, int32_t semitones)
     if (semitones == 0)
         return key;
     if (semitones < -24)
-        throw ERangeError("Key shift out of range: " + std::to_string(semitones));
+        throw ERangeError(ErrorText(17782, "Tonartverschiebung außerhalb des Bereichs: %1", std::to_string(semitones)));
     static constexpr int pitchClass[16] = {0, 1, 1, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11, 11, 11};
     static constexpr uint8_t keyOfClass[12] = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13};
     int offset = int((int64_t(semitones) + 24) % 12);
@@ -609,7 +609,7 @@ void TransposeChord(TChordSymbolRec &rec, std::string &text, int32_t rootOffset,
     for (int i = 0; i < 2 && row < 0; ++i)
         row += 12;
     if (row < 0 || row > 12)
-        throw ERangeError("Transposition step out of range: " + std::to_string(step));
+        throw ERangeError(ErrorText(17783, "Transpositionsschritt außerhalb des Bereichs: %1", std::to_string(step)));
     const uint8_t effectiveKey = ShiftKey(key, keyShift);
     if (alternative)
         preferSharps = KeyPrefersSharps(effectiveKey);

@@ -24,8 +24,20 @@ void WarnDefinitionLine(const std::string &fileName, int line, const std::string
     if (line > 0 && !Warnings().empty() && Warnings().back().FileName == fileName && Warnings().back().Line == line)
         return;
     Warnings().push_back({fileName, line, reason});
-    const std::string where = CodePageToUtf8(fileName) + (line > 0 ? ", line " + std::to_string(line) : "");
-    qWarning("%s: %s", where.c_str(), reason.c_str());
+    qWarning("%s", DefinitionWarningText(Warnings().back()).c_str());
+}
+
+std::string SkippedLineText(const std::string &reason)
+{
+    return ErrorText(17786, "Zeile übergangen: %1", reason);
+}
+
+std::string DefinitionWarningText(const TDefinitionWarning &warning)
+{
+    const std::string file = CodePageToUtf8(warning.FileName);
+    if (warning.Line <= 0)
+        return file + ": " + warning.Reason;
+    return ErrorText(17812, "%1, Zeile %2: %3", file, std::to_string(warning.Line), warning.Reason);
 }
 
 const std::vector<TDefinitionWarning> &DefinitionWarnings()
@@ -43,7 +55,7 @@ std::vector<std::string> ReadDefinitionLines(const std::string &fileName)
     try {
         return ReadTextLines(fileName);
     } catch (const SonaviaError &error) {
-        WarnDefinitionLine(fileName, 0, std::string("not read: ") + error.what());
+        WarnDefinitionLine(fileName, 0, ErrorText(17784, "nicht gelesen: %1", error.what()));
         return {};
     }
 }
@@ -54,7 +66,7 @@ bool WriteDefinitionLines(const std::string &fileName, const std::vector<std::st
         WriteTextLines(fileName, lines);
         return true;
     } catch (const SonaviaError &error) {
-        WarnDefinitionLine(fileName, 0, std::string("not written: ") + error.what());
+        WarnDefinitionLine(fileName, 0, ErrorText(17785, "nicht geschrieben: %1", error.what()));
         return false;
     }
 }

@@ -17,6 +17,11 @@ struct TDefinitionWarning {
 // Warns (qWarning) and keeps the warning in the list below; a second warning
 // for the line just warned about is dropped.
 void WarnDefinitionLine(const std::string &fileName, int line, const std::string &reason);
+// "line skipped: <reason>" in the program's language.
+std::string SkippedLineText(const std::string &reason);
+// A warning as the user reads it: "<file>, line <n>: <reason>" (the file
+// name converted to UTF-8), "<file>: <reason>" for the file as a whole.
+std::string DefinitionWarningText(const TDefinitionWarning &warning);
 // The warnings since the last ClearDefinitionWarnings (tests, a later report).
 const std::vector<TDefinitionWarning> &DefinitionWarnings();
 void ClearDefinitionWarnings();

@@ -151,7 +151,7 @@ void LoadFreeTextPresets(const std::string &path, std::unique_ptr<TFreeTextPrese
         try {
             current->ReadIniLine(line);
         } catch (const SonaviaError &error) {
-            WarnDefinitionLine(path, int(i) + 1, std::string("line skipped: ") + error.what());
+            WarnDefinitionLine(path, int(i) + 1, SkippedLineText(error.what()));
         }
     }
 }

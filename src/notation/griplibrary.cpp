@@ -102,7 +102,7 @@ bool LoadGripLibrary(const std::string &fileName, TGripGrid &grid, std::string *
     if (skipped > 0 && problem) {
         if (!problem->empty())
             *problem += "; ";
-        *problem += std::to_string(skipped) + " grips without root or chord family skipped";
+        *problem += ErrorText(17801, "%1 Griffe ohne Grundton oder Akkordfamilie übergangen", std::to_string(skipped));
     }
     return true;
 }

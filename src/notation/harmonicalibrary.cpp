@@ -13,6 +13,11 @@ constexpr const char *VersionLine = "// Version 2 //";
 
 std::unique_ptr<THarmonicaLibrary> GlobalLibrary;
 
+std::string SkippedLayoutText(size_t line, const std::string &reason)
+{
+    return ErrorText(17802, "Layout in Zeile %1 übergangen: %2", std::to_string(line), reason);
+}
+
 void AddProblem(std::string &problems, const std::string &text)
 {
     problems += (problems.empty() ? "" : "; ") + text;
@@ -71,7 +76,7 @@ void THarmonicaLibrary::LoadVersion2(const std::string &fileName)
             layout->ReadText(lines, index, "</HarmonicaLayout>");
             Add(std::move(layout));
         } catch (const SonaviaError &error) {
-            AddProblem(problems_, "layout in line " + std::to_string(start + 1) + " skipped: " + error.what());
+            AddProblem(problems_, SkippedLayoutText(start + 1, error.what()));
             while (index < lines.size() && lines[index].find("</HarmonicaLayout>") == std::string::npos)
                 ++index;
         }
@@ -90,7 +95,7 @@ void THarmonicaLibrary::LoadOldFormat(const std::string &fileName)
             if (found)
                 Add(std::move(layout));
         } catch (const SonaviaError &error) {
-            AddProblem(problems_, "layout in line " + std::to_string(start + 1) + " skipped: " + error.what());
+            AddProblem(problems_, SkippedLayoutText(start + 1, error.what()));
             while (index < lines.size() && lines[index].find("[]") == std::string::npos)
                 ++index;
             ++index;

@@ -43,14 +43,14 @@ void THelpLine::ReadText(const std::vector<std::string> &lines, int &index, cons
             return;
         }
         if (line[0] == '<' || line[0] == '{') {
-            WarnDefinitionLine(fileName, index + 2, "help line not closed by \"<>\"");
+            WarnDefinitionLine(fileName, index + 2, ErrorText(17788, "Hilfslinie nicht mit \"<>\" geschlossen", {}));
             return;   // the line belongs to the caller
         }
         ++index;
         try {
             ReadKeyLine(line);
         } catch (const SonaviaError &error) {
-            WarnDefinitionLine(fileName, index + 1, std::string("skipped: ") + error.what());
+            WarnDefinitionLine(fileName, index + 1, SkippedLineText(error.what()));
         }
     }
 }
@@ -108,7 +108,7 @@ void THelpLineLayout::ReadText(const std::vector<std::string> &lines, int &index
             return;
         }
         if (StartsWith(lines[size_t(index + 1)], LayoutKey)) {
-            WarnDefinitionLine(fileName, index + 2, "layout not closed by \"{}\"");
+            WarnDefinitionLine(fileName, index + 2, ErrorText(17789, "Layout nicht mit \"{}\" geschlossen", {}));
             return;   // the next layout
         }
         ++index;
@@ -129,7 +129,7 @@ void THelpLineLayout::ReadText(const std::vector<std::string> &lines, int &index
             if (ContainsNoCase(line, "height="))
                 Height = ValueIntScaled(line, 1);
         } catch (const SonaviaError &error) {
-            WarnDefinitionLine(fileName, lineNumber, std::string("skipped: ") + error.what());
+            WarnDefinitionLine(fileName, lineNumber, SkippedLineText(error.what()));
         }
     }
 }

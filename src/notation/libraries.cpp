@@ -68,9 +68,7 @@ std::vector<std::string> LoadNotationLibraries(const std::string &dataFolder, co
     LoadOneNotationLibrary(tabs, [&] { LoadTabSets(tabs); }, [] { ResetTabSets(); }, notices);
     // What the readers skipped, line by line.
     for (const TDefinitionWarning &warning : DefinitionWarnings())
-        notices.push_back(CodePageToUtf8(warning.FileName) +
-                          (warning.Line > 0 ? ", line " + std::to_string(warning.Line) : std::string()) + ": " +
-                          warning.Reason);
+        notices.push_back(DefinitionWarningText(warning));
     return notices;
 }
 

@@ -91,7 +91,7 @@ void TGraficItem::ReadText(const std::vector<std::string> &lines, int &index, co
 {
     Kind = KindOfBlockLine(lines[size_t(index)]);
     if (Kind == gikNone)
-        WarnDefinitionLine(fileName, index + 1, "unknown item kind; the item draws nothing");
+        WarnDefinitionLine(fileName, index + 1, ErrorText(17790, "unbekannte Elementart; das Element zeichnet nichts", {}));
     std::string_view line;
     while (NextLine(lines, index, line)) {
         if (line.empty())
@@ -99,7 +99,7 @@ void TGraficItem::ReadText(const std::vector<std::string> &lines, int &index, co
         if (StartsWith(line, "<>"))
             return;
         if (line[0] == '<' || line[0] == '[' || line[0] == '{') {
-            WarnDefinitionLine(fileName, index + 1, "item not closed by \"<>\"");
+            WarnDefinitionLine(fileName, index + 1, ErrorText(17791, "Element nicht mit \"<>\" geschlossen", {}));
             --index;   // the line belongs to the caller
             return;
         }
@@ -112,10 +112,10 @@ void TGraficItem::ReadText(const std::vector<std::string> &lines, int &index, co
                 CheckValue(value, key.Kind);
                 const bool point = key.Key == "x=" || key.Key == "y=";
                 if (point && Kind != gikText && (key.Key == "x=" ? XCount : YCount) >= MaxPoints)
-                    throw ERangeError("more than " + std::to_string(MaxPoints) + " points");
+                    throw ERangeError(ErrorText(17792, "mehr als %1 Punkte", std::to_string(MaxPoints)));
                 ApplyKey(std::string(key.Key) + value, true);
             } catch (const SonaviaError &error) {
-                WarnDefinitionLine(fileName, index + 1, std::string("line skipped: ") + error.what());
+                WarnDefinitionLine(fileName, index + 1, SkippedLineText(error.what()));
             }
             break;
         }
@@ -131,7 +131,7 @@ void TMacroObject::ReadText(const std::vector<std::string> &lines, int &index, c
         if (StartsWith(line, "[]"))
             return;
         if (line[0] == '[' || line[0] == '{') {
-            WarnDefinitionLine(fileName, index + 1, "macro not closed by \"[]\"");
+            WarnDefinitionLine(fileName, index + 1, ErrorText(17793, "Makro nicht mit \"[]\" geschlossen", {}));
             --index;   // the line belongs to the caller
             return;
         }
@@ -153,7 +153,7 @@ void TMacroObject::ReadText(const std::vector<std::string> &lines, int &index, c
                     value = UpperText(value) == "TRUE" ? "TRUE" : "FALSE";
                 ApplyHeaderKey(UpperText(key.Key), value);
             } catch (const SonaviaError &error) {
-                WarnDefinitionLine(fileName, index + 1, std::string("key skipped: ") + error.what());
+                WarnDefinitionLine(fileName, index + 1, ErrorText(17787, "Eintrag übergangen: %1", error.what()));
             }
         }
     }
@@ -166,7 +166,7 @@ void TMacroGroup::ReadText(const std::vector<std::string> &lines, int &index, co
         if (StartsWith(line, "{}"))
             return;
         if (StartsWith(lines[size_t(index)], GroupKey)) {
-            WarnDefinitionLine(fileName, index + 1, "group not closed by \"{}\"");
+            WarnDefinitionLine(fileName, index + 1, ErrorText(17794, "Gruppe nicht mit \"{}\" geschlossen", {}));
             --index;   // the next group
             return;
         }

@@ -152,7 +152,7 @@ void LoadMidiMapIni(const std::string &path, std::unique_ptr<TNotenMapList> &lis
                 currentName = name;
             current->Values->Add(std::move(row));
         } catch (const SonaviaError &error) {
-            WarnDefinitionLine(path, int(i) + 1, std::string("line skipped: ") + error.what());
+            WarnDefinitionLine(path, int(i) + 1, SkippedLineText(error.what()));
         }
     }
     list->BuildKeyTables();

@@ -1,5 +1,6 @@
 #include "notemap.h"
 
+#include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/fieldtable.h"
 #include "foundation/recordtags.h"
@@ -108,7 +109,7 @@ void TNotenMap::BuildKeyTable()
     for (int i = 0; i < Values->Count(); ++i) {
         const TMapValue &row = *Values->Row(i);
         if (row.Key < 0 || row.Key > 127 || row.MapKey < 0 || row.MapKey > 255 || row.Value < 0 || row.Value > 255)
-            throw ERangeError("Note map \"" + MapName + "\": row " + std::to_string(row.Key) + " out of range");
+            throw ERangeError(ErrorText(17798, "Notenmap \"%1\": Zeile %2 außerhalb des Bereichs", CodePageToUtf8(MapName), std::to_string(row.Key)));
         table[2 * row.Key] = uint8_t(row.MapKey);
         table[2 * row.Key + 1] = uint8_t(row.Value);
     }

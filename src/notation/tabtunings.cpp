@@ -93,7 +93,7 @@ void LoadTabSets(const std::string &path)
             if (entry < TabSetCount)
                 TabSets[size_t(entry)].Name = name;
             else
-                WarnDefinitionLine(path, int(i) + 1, "no room for another tuning set");
+                WarnDefinitionLine(path, int(i) + 1, ErrorText(17795, "kein Platz für eine weitere Stimmung", {}));
             continue;
         }
         if (entry < 0 || entry >= TabSetCount || line.find('=') == std::string::npos)
@@ -105,12 +105,12 @@ void LoadTabSets(const std::string &path)
                     continue;
                 const int32_t value = KeyInt(line, TuningKeys[k]);
                 if (value < 0 || value > 255)
-                    throw ERangeError("value " + std::to_string(value) + " does not fit a byte");
+                    throw ERangeError(ErrorText(17796, "Wert %1 passt nicht in ein Byte", std::to_string(value)));
                 read[k] = uint8_t(value);
             }
             TabSets[size_t(entry)].Tuning = read;
         } catch (const SonaviaError &error) {
-            WarnDefinitionLine(path, int(i) + 1, std::string("line skipped: ") + error.what());
+            WarnDefinitionLine(path, int(i) + 1, SkippedLineText(error.what()));
         }
     }
 }

@@ -48,7 +48,7 @@ std::string DecodeValveText(const std::string &value)
         return value;
     const int32_t code = StrToInt32(value.substr(1));
     if (code < 0 || code > 255)
-        throw ERangeError("character code " + value + " out of range");
+        throw ERangeError(ErrorText(17797, "Zeichencode %1 außerhalb des Bereichs", value));
     return std::string(1, char(uint8_t(code)));
 }
 
@@ -82,7 +82,7 @@ void LoadVentilIni(const std::string &path, std::unique_ptr<TVentilMapList> &lis
                 continue;
             current->Entries[size_t(key)] = DecodeValveText(QuotedValue(line));
         } catch (const SonaviaError &error) {
-            WarnDefinitionLine(path, int(i) + 1, std::string("line skipped: ") + error.what());
+            WarnDefinitionLine(path, int(i) + 1, SkippedLineText(error.what()));
         }
     }
 }

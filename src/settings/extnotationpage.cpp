@@ -232,7 +232,11 @@ void TScoreOption_ExtNotation_Frame::UpdatePanels()
                                                DoppelpunktCheck, PausenInTriolenCheck, PausenInBalkenCheck};
     for (size_t i = 0; i < owners.size(); ++i) {
         QPalette p = DarstellungsBox->palette();
-        if (owners[i]->isChecked()) {
+        // A chosen option's panel is lit: in its own light colour on a light
+        // desktop, a lighter shade of the window on a dark one.
+        if (owners[i]->isChecked() && p.color(QPalette::Window).lightness() < 128) {
+            p.setColor(QPalette::Window, p.color(QPalette::Window).lighter(150));
+        } else if (owners[i]->isChecked()) {
             p.setColor(QPalette::Window, ColorFromWin(PanelOn));
             p.setColor(QPalette::Base, Qt::white);
             p.setColor(QPalette::WindowText, Qt::black);

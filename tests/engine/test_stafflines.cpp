@@ -70,14 +70,17 @@ struct TShrunkCase {
     double Scale;
     double Origin;   // the pixel row unit row 0 falls on
     bool Lines;      // five lines; else a light band
+    int Grey;        // a line's grey: the share of its row its width covers
 };
 
 // Zoom steps of the page on screen at pixel ratios 1 and 2 for a staff of
-// 20-unit spaces: lines two pixels apart and more stand on rows of their
-// own, closer ones show as a band.
+// 20-unit spaces and 2-unit lines: lines two pixels apart and more stand on
+// rows of their own, in the grey of the share of the row a line covers (0.3
+// at least), closer ones show as a band.
 const TShrunkCase ShrunkCases[] = {
-    {0.5, 0, true}, {0.24, 0.5, true}, {0.16, 0.3, true}, {0.12, 0.75, true}, {0.1, 0.5, true},
-    {0.1, 0, true}, {0.09, 0.2, false}, {0.064, 0.5, false}, {0.04, 0, false}, {0.025, 0.9, false},
+    {0.5, 0, true, 0},       {0.24, 0.5, true, 133},   {0.16, 0.3, true, 173},   {0.12, 0.75, true, 179},
+    {0.1, 0.5, true, 179},   {0.1, 0, true, 179},      {0.09, 0.2, false, 0},    {0.064, 0.5, false, 0},
+    {0.04, 0, false, 0},     {0.025, 0.9, false, 0},
 };
 
 // The runs of rows that are not white in one pixel column, each as its
@@ -135,8 +138,12 @@ TEST(StaffLines, OnAShrunkPictureTheLinesStandOnRowsOfTheirOwnOrShowAsALightBand
             int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             unsigned colour = 0;
             if (std::sscanf(text.c_str() + at, "FillRect %d,%d %d,%d brush=solid,$%x", &x1, &y1, &x2, &y2, &colour) ==
-                5)
+                5) {
                 boxes[x2 - x1].push_back({y1 * c.Scale + c.Origin, y2 * c.Scale + c.Origin, colour});
+                // Masked over what was painted before, never covering it.
+                EXPECT_NE(text.substr(at, end - at).find("rop=maskpen"), std::string::npos)
+                    << text.substr(at, end - at);
+            }
         }
         ASSERT_FALSE(boxes.empty()) << text.substr(0, 2000);
         const std::vector<TBox> &staff = boxes.rbegin()->second;
@@ -148,7 +155,7 @@ TEST(StaffLines, OnAShrunkPictureTheLinesStandOnRowsOfTheirOwnOrShowAsALightBand
             const int rows = int(std::lround(box.Bottom) - std::lround(box.Top));
             if (c.Lines) {
                 EXPECT_EQ(rows, 1);
-                EXPECT_LT(box.Colour & 0xFF, 0x60u) << "a line in the lines' own colour";
+                EXPECT_EQ(int(box.Colour & 0xFF), c.Grey) << "a line in the share of ink it gives its row";
             } else {
                 EXPECT_NEAR(rows, 80 * c.Scale + 1, 1.5) << "the band over the staff's height";
                 EXPECT_GE(box.Colour & 0xFF, 0x70u) << "a light band";
@@ -161,7 +168,9 @@ TEST(StaffLines, OnAShrunkPictureTheLinesStandOnRowsOfTheirOwnOrShowAsALightBand
 }
 
 // The same on pictures, as the screen shows them: in a column through the
-// staff five one-row dark lines with white between them, or one light band.
+// staff five one-row lines with white between them, or one light band; ink
+// painted there before (the bar before's repeat dots, a dotted bar line)
+// stays as dark as it was.
 TEST(StaffLines, OnAShrunkPictureTheLinesStayApart)
 {
     RegisterTestFonts();
@@ -183,6 +192,21 @@ TEST(StaffLines, OnAShrunkPictureTheLinesStayApart)
         }
         const QRect ink = InkBox(image);
         ASSERT_FALSE(ink.isEmpty());
+        {
+            // Dark ink in the staff's rows before the staff is painted.
+            QImage under = ImageAtDpi(400, 200, 96);
+            const int x = ink.left() + ink.width() / 2;
+            for (int y = ink.top(); y <= ink.bottom(); ++y)
+                under.setPixel(x, y, qRgb(0x40, 0x40, 0x40));
+            QTransform transform;
+            transform.translate(0, c.Origin);
+            transform.scale(c.Scale, c.Scale);
+            TZoomedBitmapCanvas canvas(&under, transform);
+            score->Paint(canvas);
+            canvas.EndPaint();
+            for (int y = ink.top(); y <= ink.bottom(); ++y)
+                EXPECT_LE(qGray(under.pixel(x, y)), 0x40) << "the earlier ink at row " << y;
+        }
         image.copy(ink.adjusted(-2, -2, 2, 2))
             .save(QDir(folder).filePath(QString("shrunk_staff_%1_%2.png").arg(c.Scale).arg(c.Origin)));
         // The column of the staff alone: the fewest inked rows in the middle
@@ -203,7 +227,7 @@ TEST(StaffLines, OnAShrunkPictureTheLinesStayApart)
             ASSERT_EQ(runs.size(), 5u);
             for (const TInkRun &run : runs) {
                 EXPECT_EQ(run.Height, 1) << "at row " << run.Top;
-                EXPECT_LT(run.Darkest, 100) << "at row " << run.Top;
+                EXPECT_NEAR(run.Darkest, c.Grey, 2) << "at row " << run.Top;
             }
         } else {
             ASSERT_EQ(runs.size(), 1u);

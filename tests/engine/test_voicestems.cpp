@@ -115,7 +115,8 @@ TEST(VoiceStems, VoicesTakeTurnsFromTheTopAndRestsMoveClear)
 namespace {
 
 // The drawn rests of the voice lists of the first staff: "v3 1:+2" for a
-// rest of list 3 at quarter 1 drawn two half spaces under its own place.
+// rest of list 3 at quarter 1 drawn two half spaces under its own place,
+// "v3 0:0 beside" for one drawn beside (right of) the heads struck with it.
 std::string VoiceRests(TPaintedScore &score, std::initializer_list<int> lists)
 {
     TPageLineObject &line = *score.Lines.at(0);
@@ -131,8 +132,14 @@ std::string VoiceRests(TPaintedScore &score, std::initializer_list<int> lists)
     for (const TNoteDrawing &d : drawing.Drawings)
         if (const auto *rest = std::get_if<TRestDrawing>(&d); rest && inner.count(rest->Drawn.Item)) {
             const int half = rest->Offset / 10;
+            bool beside = false;
+            for (const TNoteDrawing &h : drawing.Drawings)
+                if (const auto *head = std::get_if<THeadDrawing>(&h);
+                    head && head->Drawn.Item && head->Drawn.Item->Tick == rest->Drawn.Item->Tick)
+                    beside = beside || rest->X >= head->X + 20;
             out += std::string(out.empty() ? "" : " ") + "v" + std::to_string(inner[rest->Drawn.Item]) + " " +
-                   std::to_string(rest->Drawn.Item->Tick / q) + ":" + (half > 0 ? "+" : "") + std::to_string(half);
+                   std::to_string(rest->Drawn.Item->Tick / q) + ":" + (half > 0 ? "+" : "") + std::to_string(half) +
+                   (beside ? " beside" : "");
         }
     return out;
 }
@@ -182,10 +189,14 @@ TEST(VoiceStems, RestsOfAThirdAndFourthVoiceStandClearOfTheOthers)
          "time 3/4\ntrack 2 voices voice=0: E5 h, C5 q\ntrack 2 voice=1: C4 h.\n"
          "track 2 voice=2: r e, G4 e, B4 e, G4 e, B4 e, G4 e",
          "v3 0:0"},
-        {"a third voice's rest where the voices leave no room",
+        {"a third voice's rest where the voices leave no room stands beside their chord",
          "track 2 voices voice=0: G4 q, A4 q, B4 h\ntrack 2 voice=1: E4 h, D4 h\n"
          "track 2 voice=2: r q, F4 q, G4 h",
-         "v3 0:-9"},
+         "v3 0:0 beside"},
+        {"with no room before the next note it stands over the stems",
+         "track 2 voices voice=0: G4 q, A4 q, B4 h\ntrack 2 voice=1: E4 h, D4 h\n"
+         "track 2 voice=2: r s, F4 s, G4 e, A4 q, G4 h",
+         "v3 0:-10"},
         {"a fourth voice's rest under the others",
          "track 2 voices voice=0: C6 q, B5 q, A5 h\ntrack 2 voice=1: G5 h, F5 h\n"
          "track 2 voice=2: E5 w\ntrack 2 voice=3: r q, D5 q, C5 h",

@@ -226,6 +226,43 @@ TEST_F(ConfigFile, GetStoresItsDefaultAndLookupsAreByKind)
     EXPECT_FALSE(store.GetBoolean(1102, true));
 }
 
+// Lookups answer with the first item of an id and kind, whatever changed the
+// list: a file holding an item twice, items added, a copy, a header a save
+// puts first and a load that replaces every item.
+TEST_F(ConfigFile, TheFirstItemOfAnIdAndKindAnswersAfterEveryChangeOfTheList)
+{
+    const std::string path = PathOf("twice.cfd");
+    WriteFile(path, Encoded([&](ValueWriter &w) {
+        Header(w, Version, 2);
+        for (const int32_t value : {1, 2}) {
+            w.WriteByte(3);
+            w.WriteInteger(60);
+            w.WriteInteger(value);
+        }
+    }));
+    TConfigFile store(path, Version);
+    store.Load();
+    EXPECT_EQ(store.GetInteger(60, 0), 1);
+    store.AddInteger(61, 5);
+    store.AddInteger(61, 6);
+    EXPECT_EQ(store.GetInteger(61, 0), 5);
+    const auto copy = TConfigFile::CreateCopy(store);
+    EXPECT_EQ(copy->GetInteger(60, 0), 1);
+    EXPECT_EQ(copy->GetInteger(61, 0), 5);
+    store.Load();   // the file again: the items added are gone
+    EXPECT_EQ(store.GetInteger(61, 7), 7);
+    EXPECT_EQ(store.GetInteger(60, 0), 1);
+
+    // A store never loaded takes its header at the save, before an item of the header's id.
+    TConfigFile fresh(PathOf("fresh.cfd"), Version);
+    fresh.AddString(62, "x");
+    fresh.AddInteger(Version, 9);
+    EXPECT_EQ(fresh.GetInteger(Version, 0), 9);
+    fresh.Save();
+    EXPECT_EQ(fresh.GetInteger(Version, 0), 2);   // the header, counting the other items
+    EXPECT_EQ(fresh.GetString(62, ""), "x");
+}
+
 TEST_F(ConfigFile, CopyHoldsEveryKindDeeply)
 {
     TConfigFile store(PathOf("c.cfd"), Version);

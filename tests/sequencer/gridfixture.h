@@ -15,6 +15,7 @@
 #include "song/document/undostore.h"
 #include "song/events/midimsg.h"
 #include "song/instruments/instrlibfiles.h"
+#include "support/songtext.h"
 
 #include <cmath>
 #include <iterator>
@@ -109,55 +110,16 @@ private:
     std::unique_ptr<TInstrLib> library_;
 };
 
-// A stream into a string that keeps its storage from song to song.
-class TBytesSink : public TStream {
-public:
-    size_t Read(void *buffer, size_t n) override
-    {
-        n = std::min(n, bytes_.size() - std::min(size_t(pos_), bytes_.size()));
-        std::memcpy(buffer, bytes_.data() + pos_, n);
-        pos_ += int64_t(n);
-        return n;
-    }
-    void Write(const void *buffer, size_t n) override
-    {
-        const size_t end = size_t(pos_) + n;
-        if (end > bytes_.size())
-            bytes_.resize(end);
-        std::memcpy(bytes_.data() + pos_, buffer, n);
-        pos_ = int64_t(end);
-    }
-    int64_t Position() const override { return pos_; }
-    void Seek(int64_t position) override { pos_ = position; }
-    int64_t Size() const override { return int64_t(bytes_.size()); }
-    const std::string &Bytes() const { return bytes_; }
-    void Clear()
-    {
-        bytes_.clear();
-        pos_ = 0;
-    }
-
-private:
-    std::string bytes_;
-    int64_t pos_ = 0;
-};
-
-// The song's binary form. Tests write a large song's bytes several times per
-// edit: they are written into storage kept from call to call, and only the
-// copy returned is allocated.
+// The song as its saved text, for comparing states. The text form holds
+// every value of the song (the binary form leaves some out), and a song
+// without a score arrangement writes it as it is: the binary writer would
+// build the default arrangement of a large song on a copy for every state.
 inline std::string KgBytes(TTapeSong &song)
 {
-    thread_local TBytesSink sink;
-    sink.Clear();
-    {
-        ValueWriter writer(sink, TFileFormat::Of(4));
-        WriteBinary(song, writer);
-        writer.Flush();
-    }
-    return sink.Bytes();
+    return SongTextOf(song);
 }
 
-// Where two saved songs differ first.
+// Where two saved songs differ first: the line and both sides of it.
 inline std::string KgDiff(const std::string &a, const std::string &b)
 {
     if (a == b)
@@ -165,7 +127,11 @@ inline std::string KgDiff(const std::string &a, const std::string &b)
     size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i])
         ++i;
-    return "differ at byte " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size());
+    const size_t start = a.rfind('\n', i == 0 ? 0 : i - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    const auto line = [&](const std::string &s) { return s.substr(from, s.find('\n', from) - from); };
+    return "differ at line " + std::to_string(std::count(a.begin(), a.begin() + std::ptrdiff_t(from), '\n') + 1) +
+           ": '" + line(a) + "' / '" + line(b) + "'";
 }
 
 // The notes of the part as "start-end:key" in order.

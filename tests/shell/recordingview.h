@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,12 +142,13 @@ public:
     int32_t PlayStart() const override { return Start; }
     int32_t PlayPosition() const override { return Position; }
     void LocatePlayer(TTapeSong &, int32_t tick) override { Log("locate " + std::to_string(tick)); }
-    bool ClipHolds(TClipKind kind) const override { return Clips.count(kind) > 0; }
+    // The clips the test names; without, the program's own.
+    bool ClipHolds(TClipKind kind) const override { return Clips ? Clips->count(kind) > 0 : ProgramClipHolds(kind); }
 
     std::vector<std::string> Calls;
     std::map<std::string, bool> Enabled, Checked, Shown;
     std::map<std::string, std::string> Captions, Hints;
-    std::set<TClipKind> Clips;
+    std::optional<std::set<TClipKind>> Clips;
     int32_t Tempo = 0, Start = 0, Position = 0;
     std::string Caption;
 

@@ -117,7 +117,13 @@ std::string SongTextBytes(TTapeSong &song)
     thread_local std::vector<std::string> lines;
     lines.clear();
     WriteText(song, lines);
+    // Room for the whole text at once (and a byte order mark): a large
+    // song's text grown piece by piece is copied again at each doubling.
+    size_t size = 3;
+    for (const std::string &line : lines)
+        size += line.size() + 2;
     std::string bytes;
+    bytes.reserve(size);
     PutSongTextLines(lines, song.SongName, [&](std::string_view piece) { bytes += piece; });
     return bytes;
 }

@@ -51,7 +51,7 @@ TEST_F(ShellTest, WithoutASongNoSongCommandChangesAnything)
 {
     Start();
     window_->show();
-    window_->ShowStartForm();
+    window_->SongList().ShowStartForm();
     const std::string settingsBefore = std::to_string(SettingsFile->Count());
     for (const char *name : {"UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1", "SequenzerMenu",
                              "NotationsblattMenu", "Zoom1", "Zoom2", "ViewMenuToolTop", "Harmoniser", "StimmenSplitMenu",
@@ -71,7 +71,7 @@ TEST_F(ShellTest, SongCommandsReachTheSongWindowAndAltBackspaceUndoes)
 {
     Start();
     std::vector<std::string> *calls = nullptr;
-    window_->MakeSongWindow = [&](TTapeSong &song, QWidget *parent) {
+    window_->SongList().MakeSongWindow = [&](TTapeSong &song, QWidget *parent) {
         auto *w = new TRecordingSongWindow(song, parent);
         calls = &w->calls;
         return w;

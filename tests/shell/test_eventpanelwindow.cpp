@@ -147,7 +147,7 @@ TEST_F(EventPanelWindow, PlaybackStartEndsThePanelEditAsLeavingItDoes)
     EXPECT_TRUE(songForm_->Playing());
     EXPECT_FALSE(form_->IsEditingPanel());
     EXPECT_EQ(song_->UndoStore.UndoList().Count(), 1) << "the typed position applied before playing";
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     EXPECT_FALSE(songForm_->Playing());
     ExpectUndoGivesTheSavedSong(saved);
 }

@@ -84,7 +84,7 @@ class GlobalCtrlPanel : public GlobalCtrlTest {};
 
 TEST_F(GlobalCtrlPanel, TheStoredLaneChoosesWhatThePanelShows)
 {
-    OpenPanel(glMixer);
+    OpenPanel(glMixer, "popsong.kar");
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
         int setting, mode;
@@ -113,7 +113,7 @@ TEST_F(GlobalCtrlPanel, TheStoredLaneChoosesWhatThePanelShows)
 
 TEST_F(GlobalCtrlPanel, TheTextWindowsTakeTheirStoredFontsAndChosenColours)
 {
-    OpenPanel(glMixer);
+    OpenPanel(glMixer, "popsong.kar");
     ASSERT_FALSE(HasFatalFailure());
     const auto at = [](SettingId base, int offset) { return SettingId(int32_t(base) + offset); };
     SetSeqStringSetting(sidKaraokeWindowFont, "DejaVu Sans");

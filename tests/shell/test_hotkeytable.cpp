@@ -114,7 +114,7 @@ protected:
     void Restore(const std::string &text)
     {
         if (Form().Playing())
-            window_->StopPlaying();
+            window_->Transport().StopPlaying();
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
         while (song->UndoStore.UndoList().Count() > 0)

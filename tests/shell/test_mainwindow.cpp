@@ -86,6 +86,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
              "FavoritenMenu", "StartBttn", "CloseBttn", "LibraryBttn"}},
     };
     // Items inside the menus act whenever their work exists; the menu decides.
+    // Cut, copy and paste stay off: the page editor has no marked notes and no clicked bar.
     const std::set<std::string> menuItems{
         "neuerSong", "LadenMenu", "SaveAsTemplateMenu", "File1", "File2", "File3", "File4", "File5",
         "Programmverlassen", "SequenzerMenu", "NotationsblattMenu",
@@ -95,7 +96,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "GlobalesTranspose", "LayoutDelete", "Layoutkopieren", "NeuePartiturMenu", "Change_ppQ_Menu", "MIDIThru",
         "MTCReceive", "MTCSend", "MTCStop",
         "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
-        "CopyMenu", "DeleteCopyMenu", "InsertMenu", "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
+        "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
         "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "Songanalyser", "Guitarchords",
         "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer", "MIDIIn", "MIDIOut", "MIDIThruInstument", "Metronom",
         "MetaEvents", "SetupMTC", "StepRecording", "Einstellungen", "KeyTransponieren", "Spureinstellungen",

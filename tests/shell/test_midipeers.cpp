@@ -225,7 +225,7 @@ TEST_P(MidiPeers, ThePeersNotesLightTheLampAndRecord)
     QTest::qWait(80);
     ASSERT_TRUE(peer_->Play(off));
     QTest::qWait(80);
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     QTRY_VERIFY(window_->MainState() != 3);
     std::vector<uint8_t> recorded;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -281,7 +281,7 @@ TEST_P(MidiPeers, TimeCodeGoesToThePeer)
             return codes.size() >= 11;
         }(),
         5000);
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     MtcStop();
     ASSERT_GE(codes.size(), 11u);
     EXPECT_EQ(codes.front(), (std::vector<uint8_t>{0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 0, 0, 0xF7}));

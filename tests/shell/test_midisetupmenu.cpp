@@ -159,7 +159,7 @@ TEST_F(MidiSetupMenu, TheMidiInLampLightsOnInputAndDecaysWithTheTimer)
             if (QTest::qWaitFor([&dialog] { return dialog.Lamp.Value() > 0; }, 10000))
                 lit = dialog.Lamp.Value();
             const int before = dialog.Lamp.Value();
-            window_->TimerTimer();
+            window_->Transport().TimerTimer();
             decayed = before - dialog.Lamp.Value();
         }
         QTest::keyClick(&dialog, Qt::Key_Escape);

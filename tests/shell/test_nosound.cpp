@@ -92,10 +92,10 @@ TEST_F(NoSound, TheSilentSynthesizerIsALineAtTheFootThatPlayRepeatsAndPlayWrites
         }
         QApplication::setPalette(saved);
     }
-    window_->TimerTimer();
+    window_->Transport().TimerTimer();
     clock_.Advance(0ms);
     Run(60000);   // a minute of notes: far more than the event queue holds unread
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     clock_.Advance(0ms);
     window_->TakeEngineMessages();
     QTest::qWait(20);

@@ -213,7 +213,7 @@ TEST_F(PanelFit, TheScoreViewAndTheStartPageAsPictures)
     window_->Action("NotationsblattMenu")->trigger();
     for (bool start : {false, true}) {
         if (start)
-            window_->ShowStartForm();
+            window_->SongList().ShowStartForm();
         for (int points : {11, 14})
             for (bool dark : {false, true}) {
                 UseDesktop(points, dark);

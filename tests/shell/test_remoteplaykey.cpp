@@ -59,6 +59,6 @@ TEST_F(RemotePlayKey, ALearnedKeyStartsTheSongAndTheKeyItTookFromRecordNoLongerR
     Form().Playback().SetStepRecording(1);
     PlayKey(91);
     QTRY_COMPARE(window_->MainState(), 2);   // playing, not recording
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     QTRY_COMPARE(window_->MainState(), 1);
 }

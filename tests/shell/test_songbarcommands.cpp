@@ -128,7 +128,7 @@ TEST_F(SongBarCommands, EachCommandIsOneExactUndoStep)
         EXPECT_TRUE(driver.Done());
     }
     EXPECT_GT(SongBarsClipboard->ClipLength, 0);
-    EXPECT_TRUE(host.Enabled["InsertMenu"]) << "the clip holds bars";
+    EXPECT_TRUE(form->Commands().IsEnabled("InsertMenu")) << "the clip holds bars";
     const auto pasteMode = [](int mode) {
         return [mode](TDeleteInsertBarsDlg &dialog) {
             (mode == 0 ? dialog.Ins_Mode1Bttn : mode == 1 ? dialog.Ins_Mode2Bttn : dialog.Ins_Mode3Bttn)->SetChecked(true);

@@ -343,7 +343,7 @@ TEST_F(SongBarRanges, BarsOfScoreStavesByStaffMode)
     }
     EXPECT_EQ(TrackRangeClipboard->UsedPartClipCount(), 1);
     EXPECT_EQ(TrackRangeClipboard->ClipTicksPerQuarter, song->ppQTickerRes);
-    EXPECT_TRUE(host.Enabled["InsertMenu"]);
+    EXPECT_TRUE(form->Commands().IsEnabled("InsertMenu"));
     const TStepCase oneStaff[] = {
         {"InsertEmptyBarsMenu", {CountDialog("2")}, "two empty bars in one staff"},
         {"DeleteBarsMenu", {CountDialog("1")}, "a bar deleted from one staff"},

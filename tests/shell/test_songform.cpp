@@ -211,10 +211,10 @@ TEST_F(SongForm, TheBarMenusFollowTheActivePanel)
     }
     // Paste follows the clip of the mode.
     host.Clips = {TClipKind::PartRange};
-    form->UpdateMenusForPanel(apNoteEditor);
-    EXPECT_TRUE(host.Enabled["InsertMenu"]);
-    form->UpdateMenusForPanel(apArrangement);
-    EXPECT_FALSE(host.Enabled["InsertMenu"]);
+    View().Panel = apNoteEditor;
+    EXPECT_TRUE(form->Commands().IsEnabled("InsertMenu"));
+    View().Panel = apArrangement;
+    EXPECT_FALSE(form->Commands().IsEnabled("InsertMenu"));
 }
 
 TEST_F(SongForm, HotKeysPlayStopRecordReturnAndZoom)

@@ -52,13 +52,13 @@ protected:
     {
         window_->RebuildWindowMenu();
         std::vector<std::string> items;
-        for (QAction *item : window_->WindowMenu()->actions())
+        for (QAction *item : window_->SongList().WindowMenu()->actions())
             items.push_back((item->isChecked() ? "*" : "") + FromQString(WithoutAccelerators(item->text())));
         return items;
     }
     QAction *WindowMenuItem(const char *name) const
     {
-        return window_->WindowMenu()->findChild<QAction *>(name);
+        return window_->SongList().WindowMenu()->findChild<QAction *>(name);
     }
     std::string Copy(const std::string &source, const QString &name)
     {
@@ -300,6 +300,6 @@ TEST_F(SongWindows, TheProgramsResolutionIsTheShownSongsAfterEveryOpen)
         EXPECT_TRUE(window_->OpenFile(midi));
     }
     EXPECT_EQ(TickerResolution.PPQ, window_->SongWindow()->Song().ppQTickerRes);
-    window_->WindowMenu()->findChild<QAction *>("SongFenster0")->trigger();
+    window_->SongList().WindowMenu()->findChild<QAction *>("SongFenster0")->trigger();
     EXPECT_EQ(TickerResolution.PPQ, shown);
 }

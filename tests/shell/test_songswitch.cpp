@@ -62,7 +62,7 @@ protected:
     TSongForm *Form() const { return dynamic_cast<TSongForm *>(window_->SongWindow()); }
     void Show(TTapeSong *song)
     {
-        window_->ChangeToSong(session_->Songs().IndexOf(song));
+        window_->SongList().ChangeToSong(session_->Songs().IndexOf(song));
         ASSERT_NE(Form(), nullptr);
         ASSERT_EQ(&Form()->Song(), song);
         QApplication::processEvents();
@@ -150,7 +150,7 @@ TEST_F(SongSwitch, EachSongKeepsItsWindowViewScrollAndSelection)
         EXPECT_FALSE(tool->isVisible());
     }
     // The start form hides the song window too; the song comes back in it.
-    window_->ShowStartForm();
+    window_->SongList().ShowStartForm();
     EXPECT_TRUE(formB->isHidden());
     Show(b);
     EXPECT_EQ(Form(), formB);
@@ -210,10 +210,10 @@ TEST_F(SongSwitch, ClosingASongFreesItsKeptWindow)
     QPointer<TSongForm> formB = Form();
     // A, hidden and unchanged, closes without a question.
     a->Modified = a->Unsaved = false;
-    window_->CloseSong(a);
+    window_->SongList().CloseSong(a);
     EXPECT_TRUE(formA.isNull());
     EXPECT_EQ(window_->SongWindow(), formB.data());
-    EXPECT_EQ(window_->SongWindowOf(*b), formB.data());
+    EXPECT_EQ(window_->SongList().SongWindowOf(*b), formB.data());
     b->Modified = b->Unsaved = false;
     TBoxAnswers none({});
     Trigger("Songschliessen");

@@ -599,7 +599,7 @@ TEST_F(ShellTest, TheWizardsStaffNamesPrintAndASavedNewSongIsCalledByItsName)
     EXPECT_EQ(song.SongName, path);
     EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia - waltz.tsn");
     std::vector<std::string> songItems;
-    for (QAction *item : window_->WindowMenu()->actions())
+    for (QAction *item : window_->SongList().WindowMenu()->actions())
         if (item->objectName().startsWith(QStringLiteral("SongFenster")))
             songItems.push_back(FromQString(item->text().remove(QLatin1Char('&'))));
     EXPECT_EQ(songItems, (std::vector<std::string>{"Noname", "waltz.tsn"}));

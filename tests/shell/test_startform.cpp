@@ -135,7 +135,7 @@ protected:
         window_->resize(1100, 700);
         window_->show();
         QTRY_VERIFY(window_->Ready());
-        window_->ShowStartForm();
+        window_->SongList().ShowStartForm();
         ASSERT_NE(Form(), nullptr);
         Form()->FillLists();
     }
@@ -278,7 +278,7 @@ TEST_F(StartForm, EachButtonPostsItsCommandAndTheMainWindowCarriesItOut)
     const TOpenResult opened = session_->OpenFile(ScoresData("bach_846.mid"));
     ASSERT_TRUE(opened.Song);
     window_->ShowSong(*opened.Song);
-    window_->ShowStartForm();
+    window_->SongList().ShowStartForm();
     TAuswahlForm *form = Form();
     ASSERT_EQ(form->OpenSongListBox->count(), 1);
     form->OpenSongListBox->setCurrentRow(0);
@@ -309,7 +309,7 @@ TEST_F(StartForm, TheNewsAsksNoServerByDefaultAndAFailedFetchKeepsThePage)
     TAuswahlForm::NewsAddress = QStringLiteral("http://127.0.0.1:%1/news7").arg(server.serverPort());
     TAuswahlForm::ResetNewsFlag();
     window_->ShowSong(*session_->OpenFile(ScoresData("bach_846.mid")).Song);
-    window_->ShowStartForm();
+    window_->SongList().ShowStartForm();
     form = Form();
     EXPECT_TRUE(form->FetchingNews());
     QTRY_VERIFY(client && client->bytesAvailable() > 0);
@@ -322,7 +322,7 @@ TEST_F(StartForm, TheNewsAsksNoServerByDefaultAndAFailedFetchKeepsThePage)
     EXPECT_TRUE(form->InfoListBox->toPlainText().contains(QStringLiteral("Welcome")));
     // Asked once per run: the next showing asks no more.
     window_->ShowSong(*session_->Songs().Song(0));
-    window_->ShowStartForm();
+    window_->SongList().ShowStartForm();
     EXPECT_FALSE(Form()->FetchingNews());
     EXPECT_EQ(requests, 1);
     TAuswahlForm::NewsAddress.clear();
@@ -386,7 +386,7 @@ TEST_F(StartForm, TheServersNewsIsShownAsPlainTextAndKeptForTheRun)
     }
     // Shown again in this run: the saved page, no second request.
     window_->ShowSong(*session_->OpenFile(ScoresData("bach_846.mid")).Song);
-    window_->ShowStartForm();
+    window_->SongList().ShowStartForm();
     EXPECT_FALSE(Form()->FetchingNews());
     EXPECT_EQ(Form()->InfoListBox->toPlainText(), QString::fromUtf8(page));
     EXPECT_EQ(server.Requests, 1);
@@ -411,7 +411,7 @@ TEST_F(StartForm, OfflineTheNewsShowsAndSaysNothing)
         window_->ShowSong(*shownSong);
         TAuswahlForm::NewsAddress = address;
         TAuswahlForm::ResetNewsFlag();
-        window_->ShowStartForm();
+        window_->SongList().ShowStartForm();
         TAuswahlForm *form = Form();
         ASSERT_TRUE(form->FetchingNews());
         const QString shown = form->InfoListBox->toPlainText();

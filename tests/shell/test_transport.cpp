@@ -77,7 +77,7 @@ protected:
         return *song;
     }
     TSongForm &Form() { return *qobject_cast<TSongForm *>(window_->SongWindow()); }
-    int Interval() const { return window_->MainTimer()->interval(); }
+    int Interval() const { return window_->Transport().MainTimer()->interval(); }
     // Lets the engine's thread deal with what was posted.
     void Settle() { clock_.Advance(0ms); }
     // Moves the clock on by ms, stopping at each time the engine has something to do.
@@ -118,27 +118,27 @@ TEST_F(Transport, TheMainTimerFollowsPlayStopAndTheWaitAfterAStop)
     EXPECT_EQ(Interval(), 540);
     EXPECT_EQ(window_->MainState(), 2);
     EXPECT_TRUE(Form().Playing());
-    window_->TimerTimer();   // the pre-roll ends: the engine starts
+    window_->Transport().TimerTimer();   // the pre-roll ends: the engine starts
     EXPECT_EQ(Interval(), 180);
     Settle();
     EXPECT_TRUE(MidiEngine()->Playing());
     Run(1000);
-    window_->TimerTimer();
+    window_->Transport().TimerTimer();
     EXPECT_NE(window_->findChild<QLabel *>(QStringLiteral("BarPosLabel"))->text(), QStringLiteral("01:01:000"));
 
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     EXPECT_EQ(Interval(), 360);
     EXPECT_FALSE(Form().Playing());
-    EXPECT_TRUE(window_->PlayWaitTimer()->isActive());
+    EXPECT_TRUE(window_->Transport().PlayWaitTimer()->isActive());
     // Play within the wait does nothing.
     window_->PlayBttnClick();
     EXPECT_FALSE(Form().Playing());
     // The engine's end message returns the timer to idle.
     Settle();
-    window_->TimerTimer();
+    window_->Transport().TimerTimer();
     EXPECT_EQ(Interval(), 720);
     EXPECT_FALSE(MidiEngine()->Playing());
-    window_->PlayWaitTimerTimer();
+    window_->Transport().PlayWaitTimerTimer();
     EXPECT_EQ(window_->MainState(), 1);
     window_->PlayBttnClick();
     EXPECT_TRUE(Form().Playing());
@@ -148,15 +148,15 @@ TEST_F(Transport, TheMainTimerFollowsPlayStopAndTheWaitAfterAStop)
     EXPECT_EQ(Interval(), 360);
 
     // Back to start while playing only stops; a press when idle moves to the start.
-    window_->PlayWaitTimerTimer();
+    window_->Transport().PlayWaitTimerTimer();
     window_->PlayBttnClick();
-    window_->TimerTimer();
+    window_->Transport().TimerTimer();
     Settle();
     Run(2000);
     window_->BackToStartBttnClick();
     EXPECT_FALSE(Form().Playing());
     EXPECT_GT(SeqGetPosition(), 0);
-    window_->PlayWaitTimerTimer();
+    window_->Transport().PlayWaitTimerTimer();
     window_->BackToStartBttnClick();
     Settle();
     EXPECT_EQ(window_->PlayStart(), 0);
@@ -227,7 +227,7 @@ TEST_F(Transport, AChangeIsBackedUpWhenIdleAfterTheDelayNeverDuringPlaybackADrag
     waitPastDelay();
     window_->Backups().BackupWhenIdle();
     EXPECT_EQ(backedUpTempo(), 134) << "not while playing";
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     EXPECT_FALSE(song.Modified);
     EXPECT_EQ(backedUpTempo(), 133);
 }
@@ -322,7 +322,7 @@ TEST_F(Transport, EngineNotificationsReachTheTransportAndUnknownCodesChangeNothi
     EXPECT_EQ(window_->MainState(), 1);
     EXPECT_EQ(Interval(), 720);
     // Remote keys with step input on: the play key plays, the record key records.
-    window_->PlayWaitTimerTimer();
+    window_->Transport().PlayWaitTimerTimer();
     Form().Playback().SetStepRecording(2);
     window_->WMStepKey(0x90 | (95 << 8) | (100 << 16));
     EXPECT_TRUE(Form().Playing());
@@ -398,14 +398,14 @@ TEST_F(Transport, AMidiFileArgumentOpensThroughTheImportAndPlaysInFileOrderOnTim
                                 {event.Status, event.Data1, event.Data2}});
     ASSERT_GT(expected.size(), 20u);
 
-    window_->PlayWaitTimerTimer();
+    window_->Transport().PlayWaitTimerTimer();
     window_->PlayBttnClick();
-    window_->TimerTimer();
+    window_->Transport().TimerTimer();
     Settle();
     Log().Clear();
     const auto start = clock_.Now();
     Run(6000);
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     Settle();
     std::vector<TLoggedNote> played;
     std::map<std::pair<uint8_t, uint8_t>, int> sounding;
@@ -483,7 +483,7 @@ TEST_F(Transport, ATakeLandsWherePlayedAsOneUndoStepAndUndoGivesTheSavedSongBack
         ASSERT_TRUE(input.Inject(at(p.Tick), p.Bytes));
     Run(song.GlobalCtrlColl.TickToMs(song.MasterTempo, bar2 + 4 * quarter) -
         song.GlobalCtrlColl.TickToMs(song.MasterTempo, bar2) + 50);
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     Settle();
     window_->TakeEngineMessages();
     EXPECT_EQ(Interval(), 720);
@@ -535,7 +535,7 @@ TEST_F(Transport, ARecordingWithoutInputLeavesTheSongAsItWas)
     EXPECT_EQ(song.Track(1)->Parts->Count(), 0);
     Settle();
     Run(500);
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     Settle();
     window_->TakeEngineMessages();
     EXPECT_EQ(song.UndoStore.UndoList().Count(), steps);
@@ -573,7 +573,7 @@ TEST_F(Transport, OnAFreshHomePlayReachesTheBuiltInSynthesizer)
     session_->WaitForPorts();
     ShowBach();
     window_->PlayBttnClick();
-    window_->TimerTimer();
+    window_->Transport().TimerTimer();
     Settle();
     Run(3000);
     std::vector<float> left(48000), right(48000);
@@ -582,7 +582,7 @@ TEST_F(Transport, OnAFreshHomePlayReachesTheBuiltInSynthesizer)
     for (float sample : left)
         peak = std::max(peak, std::abs(sample));
     EXPECT_GT(peak, 0.001f);
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
 }
 
 // Edits while playing reach the engine once per turn of the event loop: an
@@ -593,12 +593,12 @@ TEST_F(Transport, ChangesWhilePlayingReachTheEngineOncePerTurn)
     StartOnClock();
     TTapeSong &song = ShowBach();
     window_->PlayBttnClick();
-    window_->TimerTimer();
+    window_->Transport().TimerTimer();
     Settle();
     Run(1000);
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
         song.Track(t)->Condition |= NTC_Hide;
-    window_->TimerTimer();
+    window_->Transport().TimerTimer();
     QCoreApplication::processEvents();
     Settle();
     Log().Clear();
@@ -619,7 +619,7 @@ TEST_F(Transport, ChangesWhilePlayingReachTheEngineOncePerTurn)
     for (const TMidiLogEntry &entry : Log().Entries())
         noteOn = noteOn || IsNoteOn(entry.Bytes);
     EXPECT_TRUE(noteOn);
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
 }
 
 // A port the library names that cannot be opened is named once, in one

@@ -200,9 +200,9 @@ TEST_F(BandSession, AnOpenedBandSongIsGeneratedShownAndUndoneAsOneStep)
 
     // Played through to its end on the memory port: every data byte within
     // 0..127 and every note ended.
-    window_->PlayWaitTimerTimer();
+    window_->Transport().PlayWaitTimerTimer();
     window_->PlayBttnClick();
-    window_->TimerTimer();
+    window_->Transport().TimerTimer();
     clock_.Advance(std::chrono::milliseconds(0));
     const int32_t songMs = 2000 * (song->TaktArtList.BarAtTick(song->LastTick()) + 1);
     Run(songMs);
@@ -225,7 +225,7 @@ TEST_F(BandSession, AnOpenedBandSongIsGeneratedShownAndUndoneAsOneStep)
     EXPECT_GT(notes, 100u);
     for (const auto &[key, count] : sounding)
         EXPECT_EQ(count, 0) << "channel " << key.first << " key " << key.second;
-    window_->StopBttnClick();
+    window_->Transport().StopBttnClick();
     clock_.Advance(std::chrono::milliseconds(0));
 
     ASSERT_TRUE(UndoRedo(*form, true));

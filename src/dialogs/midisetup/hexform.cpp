@@ -51,6 +51,13 @@ bool CodePageByte(const QString &typed, uint8_t &byte)
     return true;
 }
 
+// A message longer than the buffer holds.
+std::string MessageTooLongText(size_t bytes)
+{
+    return ErrorText(17799, "Eine Nachricht von %1 Bytes ist länger als %2 Bytes", std::to_string(bytes),
+                     std::to_string(THexBuffer::MaxBytes));
+}
+
 }  // namespace
 
 // ---- THexBuffer ----
@@ -58,8 +65,7 @@ bool CodePageByte(const QString &typed, uint8_t &byte)
 void THexBuffer::Load(std::span<const uint8_t> bytes)
 {
     if (bytes.size() > size_t(MaxBytes))
-        throw ERangeError("A message of " + std::to_string(bytes.size()) + " bytes is longer than " +
-                          std::to_string(MaxBytes) + " bytes");
+        throw ERangeError(MessageTooLongText(bytes.size()));
     bytes_.assign(bytes.begin(), bytes.end());
     SetCaret(0, 0);
 }
@@ -82,8 +88,7 @@ void THexBuffer::CloseWithF7()
         bytes_ = {0xF0, 0xF7};
     } else if (bytes_.back() != 0xF7) {
         if (Count() >= MaxBytes)
-            throw ERangeError("A message of " + std::to_string(Count() + 1) + " bytes is longer than " +
-                              std::to_string(MaxBytes) + " bytes");
+            throw ERangeError(MessageTooLongText(size_t(Count()) + 1));
         bytes_.push_back(0xF7);
     }
     SetCaret(caretByte_, caretDigit_);

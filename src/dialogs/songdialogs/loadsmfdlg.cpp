@@ -248,7 +248,7 @@ void TLoadSMFDlg::TranslateTexts()
     Label2->setText(ToQString(TranslateE(7403)));
     Label3->setText(ToQString(TranslateE(7404)));
     Label4->setText(ToQString(TranslateE(7405)));
-    Label5->setText(QStringLiteral("ppQ Res:"));
+    Label5->setText(ToQString(Translate(17803, "ppQ-Aufl.:")));
     GroupBox2->SetCaption(TranslateE(7410));
     int id = 7411;
     for (TC2_CheckBox *box : {LoadNotes, LoadLyrics, LoadChords, LoadPrgChange, LoadPitchWheel, LoadCtrl, LoadSysex})

@@ -1,4 +1,5 @@
 #include "editing/events/noteclip.h"
+#include "song/document/startglobals.h"
 
 #include "song/events/collections.h"
 #include "song/events/midimsg.h"
@@ -49,11 +50,13 @@ void TNoteClip::Take(const TNoteList &notes, int32_t ticksPerQuarter)
                      [](const auto &a, const auto &b) { return a->StartTick < b->StartTick; });
     notes_ = std::move(copies);
     ticksPerQuarter_ = std::max(1, ticksPerQuarter);
+    NotifyClipsChanged();
 }
 
 void TNoteClip::Clear()
 {
     notes_.clear();
+    NotifyClipsChanged();
 }
 
 TNoteList TNoteClip::PlacedAt(int32_t tick, int32_t ticksPerQuarter, int32_t partLength,

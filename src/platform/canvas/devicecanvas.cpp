@@ -20,6 +20,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -519,6 +520,25 @@ void TDevice_Canvas::FillBox(QPainter &painter, const QRect &box, const QColor &
         return;
     const QPaintEngine *engine = painter.paintEngine();
     if (!engine || engine->isExtended()) {
+        // Shrunk below a pixel (a page on screen at a zoom step), a box
+        // could fall between pixel centres and vanish: it covers at least
+        // the pixel row and column its middle falls in.
+        if (engine && !IsVectorEngine(engine) && ShrinksBelowPixels(painter)) {
+            const QRectF shrunk = painter.worldTransform().mapRect(QRectF(box));
+            if (shrunk.width() < 1 || shrunk.height() < 1) {
+                const auto span = [](double from, double size) {
+                    const int first = int(std::floor(size < 1 ? from + size / 2 : from + 0.5));
+                    return std::pair{first, size < 1 ? 1 : std::max(1, int(std::floor(from + size + 0.5)) - first)};
+                };
+                const auto [x, w] = span(shrunk.left(), shrunk.width());
+                const auto [y, h] = span(shrunk.top(), shrunk.height());
+                painter.save();
+                painter.resetTransform();
+                painter.fillRect(QRect(x, y, w, h), colour);
+                painter.restore();
+                return;
+            }
+        }
         painter.fillRect(box, colour);
         return;
     }

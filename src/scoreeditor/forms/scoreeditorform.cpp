@@ -742,6 +742,8 @@ void TScoreEditorForm::RowsChanged(int lastRow, int firstRow)
     settingBars_ = true;
     horzBar_->SetPosition(lineEditor_->FirstBar() - 1);
     settingBars_ = false;
+    // The staves move apart for the ink of the notes: the column follows them.
+    RefreshTrackRoll();
 }
 
 void TScoreEditorForm::ZoomChanged(int index)

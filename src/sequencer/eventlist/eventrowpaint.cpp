@@ -3,6 +3,7 @@
 #include "controls/controlstyle.h"
 #include "dialogs/pickers/libraryrows.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/midibytes.h"
 #include "foundation/translate.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,23 @@ int32_t MetaNameId(uint8_t type)
     case 127: return 6067;
     default: return 6068;
     }
+}
+
+const std::string &RowEllipsis()
+{
+    static const std::string dots = Utf8ToCodePage("\u2026");
+    return dots;
+}
+
+// The text shortened, by one character at least, until it and an ellipsis
+// fit the room; the ellipsis alone when no character fits.
+std::string CutRowText(TWOX_Canvas &canvas, std::string text, int32_t room)
+{
+    if (!text.empty())
+        DropLastCharacter(text);
+    while (!text.empty() && canvas.TextWidth(text + RowEllipsis()) > room)
+        DropLastCharacter(text);
+    return text + RowEllipsis();
 }
 
 }  // namespace
@@ -292,36 +311,67 @@ void TEventRowPainter::Paint(TWOX_Canvas &canvas, const TTapeSong &song, const T
     canvas.FillRect(rect);
     canvas.SetBkMode(bkTransparent);
     const int32_t x = rect.Left;
-    const int32_t y = rect.Bottom - 2;
+    // The baseline leaves the font's descent above the row's line.
+    const int32_t y = rect.Bottom - 1 - ScaledPixels(2, scale_);
     std::string bar, beat, rest;
     PositionTexts(song, row.Tick, bar, beat, rest);
     canvas.SetTextAlign(taRight | taBaseline);
     canvas.TextOut(x + columns_.BarRight, y, bar);
     canvas.TextOut(x + columns_.BeatRight, y, beat);
     canvas.TextOut(x + columns_.TickRight, y, rest);
+    PaintTexts(canvas, look, row.Track, x, y, rect.Right - x - 2);
+    canvas.DrawLine(0, rect.Bottom - 1, rect.Right, rect.Bottom - 1, list.Dark ? list.Line : clBlack);
+}
+
+void TEventRowPainter::PaintTexts(TWOX_Canvas &canvas, const TEventRowLook &look, int32_t track, int32_t x,
+                                  int32_t y, int32_t right) const
+{
     // Each text at its column, or a gap after the text before it where that
-    // runs longer: a long label or value never runs into the next.
+    // runs longer: a long label or value never runs into the next. A text
+    // that does not fit before the row's right edge, with room to mark what
+    // follows it, is cut there with an ellipsis, and nothing follows it.
     const int32_t gap = canvas.TextWidth(" ");
+    const int32_t mark = gap + canvas.TextWidth(RowEllipsis());
+    std::vector<std::pair<const std::string *, int32_t>> values;
+    for (const auto &[text, column] :
+         {std::pair{&look.Value1, columns_.Value1}, std::pair{&look.Value2, columns_.Value2},
+          std::pair{&look.Value3, look.Value3Shift ? columns_.Value2 + look.Value3Shift : columns_.Value3}})
+        if (!text->empty())
+            values.emplace_back(text, column);
     canvas.SetTextAlign(taLeft | taBaseline);
+    const bool more = look.ShowTrack || !values.empty();
+    const int32_t labelRoom = right - columns_.Label;
+    if (canvas.TextWidth(look.Label) > labelRoom - (more ? mark : 0)) {
+        canvas.TextOut(x + columns_.Label, y, CutRowText(canvas, look.Label, labelRoom));
+        return;
+    }
     canvas.TextOut(x + columns_.Label, y, look.Label);
     int32_t end = columns_.Label + canvas.TextWidth(look.Label);
     if (look.ShowTrack) {
-        const std::string track = std::to_string(row.Track);
-        const int32_t right = std::max(columns_.TrackRight, end + gap + canvas.TextWidth(track));
-        canvas.SetTextAlign(taRight | taBaseline);
-        canvas.TextOut(x + right, y, track);
-        canvas.SetTextAlign(taLeft | taBaseline);
-        end = right;
-    }
-    const auto value = [&](const std::string &text, int32_t column) {
-        if (text.empty())
+        const std::string number = std::to_string(track);
+        const int32_t trackRight = std::max(columns_.TrackRight, end + gap + canvas.TextWidth(number));
+        if (trackRight > right - (values.empty() ? 0 : mark)) {
+            canvas.TextOut(x + end + gap, y, RowEllipsis());
             return;
-        const int32_t at = std::max(column, end + gap);
-        canvas.TextOut(x + at, y, text);
-        end = at + canvas.TextWidth(text);
-    };
-    value(look.Value1, columns_.Value1);
-    value(look.Value2, columns_.Value2);
-    value(look.Value3, look.Value3Shift ? columns_.Value2 + look.Value3Shift : columns_.Value3);
-    canvas.DrawLine(0, rect.Bottom - 1, rect.Right, rect.Bottom - 1, list.Dark ? list.Line : clBlack);
+        }
+        canvas.SetTextAlign(taRight | taBaseline);
+        canvas.TextOut(x + trackRight, y, number);
+        canvas.SetTextAlign(taLeft | taBaseline);
+        end = trackRight;
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string &text = *values[i].first;
+        int32_t at = std::max(values[i].second, end + gap);
+        const bool last = i + 1 == values.size();
+        if (canvas.TextWidth(text) <= right - at - (last ? 0 : mark)) {
+            canvas.TextOut(x + at, y, text);
+            end = at + canvas.TextWidth(text);
+            continue;
+        }
+        // A column past the room: the mark follows the text before it.
+        if (at + canvas.TextWidth(RowEllipsis()) > right)
+            at = end + gap;
+        canvas.TextOut(x + at, y, CutRowText(canvas, text, right - at));
+        return;
+    }
 }

@@ -65,6 +65,9 @@ public:
                const TInstrLib *library);
 
 private:
+    // The label, the track and the values from the left, up to right.
+    void PaintTexts(TWOX_Canvas &canvas, const TEventRowLook &look, int32_t track, int32_t x, int32_t y,
+                    int32_t right) const;
     std::string ProgramName(const TTapeSong &song, const TEditObj &row, const TInstrLib *library) const;
     std::map<int32_t, std::string> texts_;
     TEventColumns columns_;

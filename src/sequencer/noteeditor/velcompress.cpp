@@ -20,10 +20,27 @@
 #include <cmath>
 
 // The first preset sets the range its caption names.
-const TVelocityPreset VelocityPresets[8] = {
-    {127, 121, "121..127 Harmonika"}, {120, 106, "106..120 Slide"},      {105, 91, "091..105 Hammer"},
-    {90, 76, "076..090 Mute"},        {75, 61, "061..075 Dead"},         {60, 41, "041..060 Open Hand"},
-    {40, 21, "021..040 Open Medium"}, {20, 1, "001..020 Open Soft"}};
+const TVelocityPreset VelocityPresets[8] = {{127, 121}, {120, 106}, {105, 91}, {90, 76},
+                                            {75, 61},   {60, 41},   {40, 21},  {20, 1}};
+
+namespace {
+
+constexpr int32_t VelocityPresetTexts[8] = {17804, 17805, 17806, 17807, 17808, 17809, 17810, 17811};
+
+std::string ThreeDigits(int32_t value)
+{
+    std::string text = std::to_string(value);
+    return std::string(text.size() < 3 ? 3 - text.size() : 0, '0') + text;
+}
+
+}  // namespace
+
+std::string VelocityPresetCaption(int index)
+{
+    const TVelocityPreset &preset = VelocityPresets[index];
+    return ThreeDigits(preset.Minimum) + ".." + ThreeDigits(preset.Maximum) + " " +
+           TranslateE(VelocityPresetTexts[index]);
+}
 
 int32_t CompressedVelocity(int32_t velocity, int kind, int32_t minimum, int32_t maximum, int32_t lowest,
                            int32_t highest)
@@ -114,8 +131,8 @@ TCompressorFuncDlg::TCompressorFuncDlg(QWidget *owner) : QDialog(owner)
     ValueListBox->setObjectName(QStringLiteral("ValueListBox"));
     NameForReaders(*ValueListBox, 8441);
     ValueListBox->setGeometry(90, 60, 210, 108);
-    for (const TVelocityPreset &preset : VelocityPresets)
-        ValueListBox->addItem(QString::fromLatin1(preset.Caption));
+    for (int i = 0; i < int(std::size(VelocityPresets)); ++i)
+        ValueListBox->addItem(ToQString(VelocityPresetCaption(i)));
     OKBtn = CompressorButton(this, "OKBtn", 7100, "OK", 8);
     CancelBtn = CompressorButton(this, "CancelBtn", 7101, "Cancel", 116);
     HelpBtn = CompressorButton(this, "HelpBtn", 7106, "Help", 224);

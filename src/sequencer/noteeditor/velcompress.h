@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QLabel;
 class QListWidget;
@@ -21,9 +22,11 @@ enum TCompressorKind : int { ckCompress = 0, ckDecompress = 1, ckShift = 2 };
 // The preset ranges of the list, maximum and minimum, top to bottom.
 struct TVelocityPreset {
     int32_t Maximum, Minimum;
-    const char *Caption;
 };
 extern const TVelocityPreset VelocityPresets[8];
+// The list's caption of the index-th preset: its range and the playing
+// technique a sampled guitar gives that range ("121..127 Harmonics").
+std::string VelocityPresetCaption(int index);
 
 // The velocity a note gets: compressed into minimum..maximum, expanded from
 // lowest..highest to minimum..maximum, or shifted by maximum; 1..127.

@@ -120,7 +120,7 @@ void TVanto::HelpLineSubNoneClick()
     if (SettingsFile)
         SettingsFile->SetInteger(sidHelpLineLayout, -1);
     UpdateHelpLineChecks();
-    RepaintHelpLines(songWindow_);
+    RepaintHelpLines(SongWindow());
 }
 
 void TVanto::HelpLineSubUserLayoutClick(int position)
@@ -129,7 +129,7 @@ void TVanto::HelpLineSubUserLayoutClick(int position)
         SettingsFile->SetInteger(sidHelpLineLayout, position - 1);
     }
     UpdateHelpLineChecks();
-    RepaintHelpLines(songWindow_);
+    RepaintHelpLines(SongWindow());
 }
 
 // ---- Commands ----

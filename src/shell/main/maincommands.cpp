@@ -125,7 +125,9 @@ void TVanto::ConnectCommands()
         connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
     }
     RegisterShellSongViews();
-    MakeSongWindow = [this](TTapeSong &song, QWidget *parent) { return new TSongForm(song, *this, parent); };
+    songList_.MakeSongWindow = [this](TTapeSong &song, QWidget *parent) {
+        return new TSongForm(song, *this, parent);
+    };
     session_.AskSongFileName = [this](TTapeSong &song, int mode) { return AskSongFileName(song, mode); };
 }
 
@@ -166,20 +168,20 @@ TCommandTable TVanto::MakeCommandTable()
     // Commands of the shown song's window; nothing without one.
     auto onSong = [this](auto run) {
         return [this, run] {
-            if (TSongWindow *song = songWindow_)
+            if (TSongWindow *song = SongWindow())
                 run(*song);
         };
     };
     auto songCommand = [this](const std::string &id) {
         return [this, id] {
-            if (TSongWindow *song = songWindow_)
+            if (TSongWindow *song = SongWindow())
                 song->SongCommand(id);
         };
     };
     // Their enabling is the song window's table's; nothing runs without one.
     auto songCommandEnabled = [this](const std::string &id) {
         return [this, id] {
-            const TSongWindow *song = songWindow_;
+            const TSongWindow *song = SongWindow();
             return song && song->SongCommandEnabled(id);
         };
     };
@@ -187,8 +189,8 @@ TCommandTable TVanto::MakeCommandTable()
     // ---- File ----
     add("neuerSong", 1003, [this] { NewBttnClick(); });
     add("NewBttn", 1072, [this] { NewBttnClick(); });
-    add("Songschliessen", 1004, [this] { SongschliessenClick(); });
-    add("StartBttn", 1089, [this] { StartBttnClick(); });
+    add("Songschliessen", 1004, [this] { songList_.SongschliessenClick(); });
+    add("StartBttn", 1089, [this] { songList_.StartBttnClick(); });
     add("LadenMenu", 1005, [this] { LadenMenuClick(); });
     add("LoadBttn", 1070, [this] { SongLadenClick(); });
     add("SaveMenu", 1006, onSong([this](TSongWindow &song) { SaveSong(song.Song()); }));
@@ -207,7 +209,7 @@ TCommandTable TVanto::MakeCommandTable()
                 SaveSongAs(song.Song(), SaveModeStyle);
         }));
     add("Programmverlassen", 1017, [this] { close(); });
-    add("CloseBttn", 1084, [this] { CloseBttnClick(); });
+    add("CloseBttn", 1084, [this] { songList_.CloseBttnClick(); });
 
     // ---- Edit: undo and redo go to the song window ----
     for (const auto &[id, textId] : {std::pair{"UndoMenu", 1101}, {"dummyRck", 1101}, {"UndoBttn", 1086}})
@@ -242,7 +244,7 @@ TCommandTable TVanto::MakeCommandTable()
     }
     add("ViewMainMenuShowMargin", 1210, [this] {
         SettingsFile->SetBoolean(sidShowMargins, actions_.at("ViewMainMenuShowMargin")->isChecked());
-        if (TSongWindow *song = songWindow_)
+        if (TSongWindow *song = SongWindow())
             song->RefreshScore();
     });
     add("Zoom1", 1166, onSong([](TSongWindow &song) { song.ZoomInMenu(); }));
@@ -278,7 +280,7 @@ TCommandTable TVanto::MakeCommandTable()
 
     // ---- Transport ----
     add("PlayBttn", 1075, [this] { PlayBttnClick(); });
-    add("StopBttn", 1074, [this] { StopBttnClick(); });
+    add("StopBttn", 1074, [this] { transport_.StopBttnClick(); });
     add("RecordBttn", 1073, [this] { RecordBttnClick(); });
     add("BackToStartBttn", 1094, [this] { BackToStartBttnClick(); });
     add("TempoBttn", 1079, [this] { tempo_.OpenWindow(); });
@@ -329,11 +331,11 @@ bool TVanto::SaveSongReporting(TTapeSong &song, const std::function<bool()> &sav
             return false;
         // The song's window, the window menu and the title bar name the file
         // it was saved as.
-        if (TSongWindow *window = SongWindowOf(song))
+        if (TSongWindow *window = songList_.SongWindowOf(song))
             window->SetTitle(FromQString(QFileInfo(ToQString(song.SongName)).fileName()));
         RebuildWindowMenu();
-        if (songWindow_ && &songWindow_->Song() == &song) {
-            SetCaption(songWindow_->GetTitle());
+        if (SongWindow() && &SongWindow()->Song() == &song) {
+            SetCaption(SongWindow()->GetTitle());
             SetMainState(mainState_);
         }
         return true;
@@ -379,7 +381,7 @@ bool TVanto::SaveSongAs(TTapeSong &song, int mode)
 
 bool TVanto::SaveCurrentSong()
 {
-    return songWindow_ ? SaveSong(songWindow_->Song()) : false;
+    return SongWindow() ? SaveSong(SongWindow()->Song()) : false;
 }
 
 void TVanto::OpenFromInstance(const QString &path)
@@ -411,8 +413,8 @@ void TVanto::FirstSizing()
     // The copies a crash left come first; the file of the command line opens
     // once the window has painted and the first-start page is done.
     FirstShowFlag = RecoverAutosaves();
-    if (!songWindow_ && argument_.isEmpty())
-        ShowStartForm();
+    if (!SongWindow() && argument_.isEmpty())
+        songList_.ShowStartForm();
 }
 
 void TVanto::AfterFirstPaint()
@@ -436,8 +438,8 @@ void TVanto::AfterFirstPaint()
     }
     if (!argument_.isEmpty()) {
         OpenFile(FromQString(std::exchange(argument_, QString())));
-        if (!songWindow_ && !startForm_)
-            ShowStartForm();
+        if (!SongWindow() && !StartForm())
+            songList_.ShowStartForm();
     }
     ready_ = true;
     if (OnReady)
@@ -567,7 +569,7 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // A hot key of the shown song beats a window key no menu item shows (F10).
-        if (songWindow_ && (widget == this || widget == QApplication::focusWidget()) &&
+        if (SongWindow() && (widget == this || widget == QApplication::focusWidget()) &&
             HotKeyBeatsShortcut(*static_cast<QKeyEvent *>(event))) {
             event->accept();
             return true;
@@ -583,22 +585,22 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier))
             return false;
         // Typing on the window while the start form shows searches its recent files.
-        if (!songWindow_ && startForm_ && event->type() == QEvent::KeyPress && !startForm_->isAncestorOf(widget) &&
+        if (!SongWindow() && StartForm() && event->type() == QEvent::KeyPress && !StartForm()->isAncestorOf(widget) &&
             !qobject_cast<QLineEdit *>(widget))
-            if (auto *form = startForm_->findChild<TAuswahlForm *>(); form && form->StartSearchFromKey(*key))
+            if (auto *form = StartForm()->findChild<TAuswahlForm *>(); form && form->StartSearchFromKey(*key))
                 return true;
-        if (!songWindow_ || (key->isAutoRepeat() && event->type() == QEvent::KeyRelease))
+        if (!SongWindow() || (key->isAutoRepeat() && event->type() == QEvent::KeyRelease))
             return false;
         const bool consumed =
-            event->type() == QEvent::KeyPress ? songWindow_->KeyDown(*key) : songWindow_->FormKeyUp(*key);
+            event->type() == QEvent::KeyPress ? SongWindow()->KeyDown(*key) : SongWindow()->FormKeyUp(*key);
         if (consumed)
             key->accept();
         keyLeftAtFocus_ = consumed || widget == this ? nullptr : event;
         return consumed;
     }
     case QEvent::Wheel:
-        if (songWindow_) {
-            songWindow_->MouseWheel(*static_cast<QWheelEvent *>(event));
+        if (SongWindow()) {
+            SongWindow()->MouseWheel(*static_cast<QWheelEvent *>(event));
             return true;
         }
         return false;
@@ -627,17 +629,17 @@ bool TVanto::FormCloseQuery()
             library->Modified = false;
         }
     }
-    if (songWindow_) {
-        songWindow_->StoreViewState(true);
+    if (SongWindow()) {
+        SongWindow()->StoreViewState(true);
         if (SettingsFile)
-            SaveSongViewState(songWindow_->Song().ViewState, *SettingsFile);
+            SaveSongViewState(SongWindow()->Song().ViewState, *SettingsFile);
     }
     // Every question first; nothing is deleted or cleared until the close is certain.
     TTapeSongList &songs = session_.Songs();
     std::vector<TTapeSong *> declined;
     for (int i = songs.Count() - 1; i >= 0; --i) {
         TTapeSong &song = *songs.Song(i);
-        if (!AskSaveSong(&song))
+        if (!songList_.AskSaveSong(&song))
             return false;
         if (song.Modified || song.Unsaved)
             declined.push_back(&song);

@@ -83,7 +83,7 @@ void TMainTempo::OpenWindow()
         });
         QObject::connect(dialog_, &TTempoDlg::TempoChosen, &window_, [this](int32_t tempo) { Show(tempo, true); });
         QObject::connect(dialog_, &TTempoDlg::MetronomeChanged, &window_,
-                         [this](bool on) { window_.SetMetronome(on); });
+                         [this](bool on) { window_.Transport().SetMetronome(on); });
     }
     TC2_SpeedBttn *button = window_.Button("TempoBttn");
     const QPoint at = button->mapToGlobal(QPoint(0, 0));

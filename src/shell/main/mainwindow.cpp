@@ -20,13 +20,16 @@
 #include "foundation/translate.h"
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
+#include "platform/midi/midiengine.h"
 #include "shell/song/enginestylesound.h"
 #include "shell/main/placement.h"
 #include "shell/main/programsession.h"
 #include "shell/main/runprogram.h"
 #include "shell/main/toolbarpictures.h"
+#include "shell/song/songform.h"
 #include "shell/song/songwindow.h"
 #include "song/document/hotkeys.h"
+#include "song/document/startglobals.h"
 #include "song/instruments/instrlib.h"
 #include "styles/windows/stylemanagerdlg.h"
 #include "styles/model/styleplayer.h"
@@ -41,6 +44,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -81,6 +85,18 @@ constexpr TButtonDef Buttons[] = {
     {"StartBttn", ".Start.", 1088, 1},     {"CloseBttn", "Close", 0, 0},
 };
 
+// The longest position the toolbar shows, "dddd:dd:ddd" in the font's
+// widest digit: bar 9999, or a time of over 100 minutes.
+QString WidestPositionText(const QFontMetrics &metrics)
+{
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    const QString four(4, widest);
+    return four + QLatin1Char(':') + four.left(2) + QLatin1Char(':') + four.left(3);
+}
+
 // Undo and redo: their states come from the song window's undo store.
 constexpr const char *UndoItems[] = {"UndoMenu", "RedoMenu", "dummyRck", "dummywWiederrufen1", "UndoBttn", "RedoBttn"};
 
@@ -94,6 +110,7 @@ TVanto::TVanto(TProgramSession &session, const QString &argument, QWidget *paren
         return RunStyleManager(this, mode, list, file);
     };
     FormCreate();
+    clipsListener_ = AddClipsListener([this] { CommandStatesChanged(); });
 }
 
 std::shared_ptr<TBandServices> TVanto::BandServices()
@@ -120,6 +137,7 @@ std::shared_ptr<TBandServices> TVanto::BandServices()
 TVanto::~TVanto()
 {
     qApp->removeEventFilter(this);
+    RemoveClipsListener(clipsListener_);
 }
 
 // ---- Creation ----
@@ -155,7 +173,7 @@ void TVanto::FormCreate()
     RestorePlacement();
     ApplyPanelColours();
     BuildMenus();
-    BuildWindowMenu();
+    songList_.BuildWindowMenu();
     BuildToolbar();
     ConnectCommands();
     UpdateRecentFilesMenu();
@@ -314,10 +332,21 @@ void TVanto::ArrangeToolbar(int a, int b, bool captions)
         labels_.at(name)->setFont(small);
         labels_.at(name)->adjustSize();
     }
-    // The bar position takes the room of the time's "00:00:000" (bars 1 to 99
-    // in two digits), not only of the "1:1:000" it first shows.
-    QLabel *barPosition = labels_.at("BarPosLabel");
-    barPosition->resize(std::max(barPosition->width(), labels_.at("TimePosLabel")->width()), barPosition->height());
+    // The two positions take the room of the longest they can show: bar 9999
+    // and over 100 minutes, in the widest digit of the font.
+    for (const char *name : {"BarPosLabel", "TimePosLabel"}) {
+        QLabel *label = labels_.at(name);
+        const QFontMetrics metrics = label->fontMetrics();
+        const QMargins margins = label->contentsMargins();
+        const int room = metrics.horizontalAdvance(WidestPositionText(metrics)) + margins.left() + margins.right() +
+                         2 * label->margin();
+        label->resize(std::max(label->width(), room), label->height());
+    }
+    // The tempo panel as wide as three digits of its font, so that the
+    // positions find their room in the row.
+    tempoPanel_->resize(QFontMetrics(tempoPanel_->font()).horizontalAdvance(QStringLiteral("000")) +
+                            2 * tempoPanel_->frameWidth() + 8,
+                        tempoPanel_->height());
     const int labelsWidth = std::max(time->width(), takt->width()) + 4 +
                             std::max(labels_.at("BarPosLabel")->width(), labels_.at("TimePosLabel")->width());
     auto widthOf = [&](const char *name) {
@@ -421,7 +450,7 @@ void TVanto::TranslateToolbar()
             hint += withKey(33);
         buttons_.at(def.name)->setToolTip(ToQString(hint));
     }
-    if (startForm_ || !songWindow_)
+    if (StartForm() || !SongWindow())
         buttons_.at("CloseBttn")->setToolTip(actions_.at("Programmverlassen")->text().remove(QLatin1Char('&')));
     else
         buttons_.at("CloseBttn")->setToolTip(ToQString(TranslateE(1004)).remove(QLatin1Char('&')));
@@ -455,10 +484,10 @@ void TVanto::RefreshLanguage()
 {
     TranslateMenus();
     ArrangeToolbar(designWidth_, designHeight_, toolbarCaptions_);
-    for (const QPointer<TSongWindow> &window : songWindows_)
+    for (const QPointer<TSongWindow> &window : songList_.Windows())
         if (window)
             window->TranslateCaptions();
-    if (auto *form = startForm_ ? startForm_->findChild<TAuswahlForm *>() : nullptr) {
+    if (auto *form = StartForm() ? StartForm()->findChild<TAuswahlForm *>() : nullptr) {
         form->TranslateTexts();
         form->FillLists();
     }
@@ -485,7 +514,7 @@ void TVanto::SetMainState(int state)
     if (state < 0 || state > 4)
         return;
     mainState_ = state;
-    TSongWindow *song = songWindow_;
+    TSongWindow *song = SongWindow();
     const bool songsOpen = session_.Songs().Count() > 0;
     const bool tapeVisible = buttons_.at("ShowTapeBttn")->isVisibleTo(mainPanel_);
     const bool printVisible = buttons_.at("ShowPrintBttn")->isVisibleTo(mainPanel_);
@@ -570,7 +599,7 @@ void TVanto::SetMainState(int state)
         EnableSongMenus(false);
     }
     // The close button closes the song shown, or the program from the start form.
-    Enable("CloseBttn", (startForm_ || song) && state != 2 && state != 3);
+    Enable("CloseBttn", (StartForm() || song) && state != 2 && state != 3);
     // Every other item follows whether its work exists.
     static const std::set<std::string> stateItems{
         "Songschliessen", "SaveMenu",     "SaveAsMenu",       "MenuDrucken",      "FavoritenMenu",
@@ -598,8 +627,8 @@ void TVanto::SetViewButtons(int kind, bool printable)
 
 void TVanto::Zoom(bool in)
 {
-    if (songWindow_)
-        in ? songWindow_->ZoomIn() : songWindow_->ZoomOut();
+    if (SongWindow())
+        in ? SongWindow()->ZoomIn() : SongWindow()->ZoomOut();
 }
 
 namespace {
@@ -645,4 +674,53 @@ TC2_SpeedBttn *TVanto::Button(const std::string &name) const
 {
     const auto it = buttons_.find(name);
     return it == buttons_.end() ? nullptr : it->second;
+}
+
+void TVanto::ShowSong(TTapeSong &song)
+{
+    songList_.ShowSong(song, session_.Songs().IndexOf(&song), false);
+}
+
+// ---- Transport, backups and the tempo panel ----
+
+void TVanto::CreateTransport()
+{
+    transport_.Start(*labels_.at("BarPosLabel"), *labels_.at("TimePosLabel"));
+    backups_.Start(*this);
+    tempoPanel_->setCursor(Qt::SizeHorCursor);
+    tempoPanel_->installEventFilter(this);
+    tempoPanel_->setMouseTracking(true);
+}
+
+TSongForm *TVanto::Form() const
+{
+    return qobject_cast<TSongForm *>(SongWindow());
+}
+
+bool TVanto::TransportEvent(QObject *watched, QEvent *event)
+{
+    if (event->type() == TMidiNotifyEvent::EventType(99) || event->type() == TMidiNotifyEvent::EventType(1111)) {
+        TakeEngineMessages();
+        return true;
+    }
+    if (watched != tempoPanel_ || !tempoPanel_)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && tempoPanel_->isEnabled())
+            tempo_.PanelMouseDown(mouse->position().toPoint().x(), mouse->position().toPoint().y());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        tempo_.PanelMouseMove(mouse->position().toPoint().x(), mouse->position().toPoint().y(),
+                              mouse->buttons() & Qt::LeftButton);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        tempo_.PanelMouseUp();
+        return true;
+    default: return false;
+    }
 }

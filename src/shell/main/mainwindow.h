@@ -12,7 +12,9 @@
 #include "dialogs/printing/printerdlg.h"
 #include "shell/main/mainbackups.h"
 #include "shell/main/mainfavourites.h"
+#include "shell/main/mainsonglist.h"
 #include "shell/main/maintempo.h"
+#include "shell/main/maintransport.h"
 #include "shell/main/soundnotice.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songwindow.h"
@@ -70,29 +72,21 @@ public:
     // The commands of the menus and the toolbar: texts, handlers and when they may run.
     const TCommandTable &Commands() const { return commands_; }
 
-    // ---- Song windows and the song list (mainsongs.cpp) ----
-    // Each open song keeps its song window, hidden while another is shown.
-    // Makes the song the shown one: in its kept window, or in a new one (and
-    // always in a new one with bandSplit, which loads into the view state).
-    void ShowSong(TTapeSong &song, int index, bool bandSplit);
+    // ---- The open songs: which is shown, the window menu (mainsonglist.cpp) ----
+    TMainSongList &SongList() { return songList_; }
+    // Makes the open song the shown one.
     void ShowSong(TTapeSong &song);
-    void ShowStartForm();
-    // Frees the song's window and closes the song in the list; songs the
-    // main window may have shown are closed through it.
-    void CloseSong(TTapeSong *song);
-    // The window the song keeps (shown or hidden); null when it has none.
-    TSongWindow *SongWindowOf(const TTapeSong &song) const;
-    // Shows the song of the list index; -1 or past the end shows the start form.
-    void ChangeToSong(int index);
+    TSongWindow *SongWindow() const { return songList_.Shown(); }
+    QWidget *StartForm() const { return songList_.StartForm(); }
     void RebuildWindowMenu() override;
-    QMenu *WindowMenu() const { return windowMenu_; }
     // The start form's commands (message 1035): code 0..5 with its argument.
     void WMStartCommand(int code, intptr_t argument);
-    void CloseBttnClick();
-    TSongWindow *SongWindow() const { return songWindow_; }
-    QWidget *StartForm() const { return startForm_; }
-    // Makes the song window of a song; tests give their own.
-    std::function<TSongWindow *(TTapeSong &, QWidget *)> MakeSongWindow;
+    // The area under the toolbar that shows the start form or a song window,
+    // and a window put into it.
+    QWidget *ClientArea() const { return client_; }
+    void SetClient(QWidget *client);
+    void EnableSongMenus(bool enabled);
+    void AddRecentFile(const std::string &path);
 
     // ---- Opening and creating songs (opensongs.cpp) ----
     // Opens an existing file through the session's open (song files and
@@ -109,7 +103,7 @@ public:
     bool SaveSong(TTapeSong &song);
     bool SaveSongAs(TTapeSong &song, int mode);
 
-    // ---- What the song window asks of the main window ----
+    // ---- What the song window asks of the main window (mainhost.cpp) ----
     void ShowTempo(int32_t tempo, bool set) override;
     void RebuildScoreMenu(TTapeSong &song) override;
     void ClickScoreMenuItem(int index) override;
@@ -120,29 +114,20 @@ public:
     void PlayBttnClick() override;
     void RecordBttnClick() override;
     void BackToStartBttnClick() override;
-    void StopPlayback() override { StopPlaying(); }
+    void StopPlayback() override;
     int RemoteCommand(uint32_t packed) const override;
     std::shared_ptr<TBandServices> BandServices() override;
     void Zoom(bool in) override;
-    int32_t PlayStart() const override { return playStartTick_; }
+    void EnableCommand(const std::string &name, bool enabled) override { Enable(name, enabled); }
+    void FocusMainPanel() override;
+    int32_t PlayStart() const override;
     int32_t PlayPosition() const override;
     void LocatePlayer(TTapeSong &song, int32_t tick) override;
 
-    // ---- Transport, main timer, backup and tempo (transport.cpp) ----
-    // True when the song window played; it is stopped then.
-    bool StopPlaying();
-    void StopBttnClick();
-    // The main timer, whose interval is its state: 720 idle, 540 the
-    // pre-roll after Play, 180 playing or recording, 360 after Stop.
-    void TimerTimer();
-    QTimer *MainTimer() const { return timer_; }
-    QTimer *PlayWaitTimer() const { return playWaitTimer_; }
-    void PlayWaitTimerTimer();
+    // ---- Transport: play, stop, record, the main timer and the position (maintransport.cpp) ----
+    TMainTransport &Transport() { return transport_; }
     // The backups of changed songs (mainbackups.cpp).
     TMainBackups &Backups() { return backups_; }
-    void SetMetronome(bool on);
-    // The position labels for the tick of the song (none: zero).
-    void ShowPosition(TTapeSong *song, int32_t tick);
     // The tempo panel and the tempo window (maintempo.cpp).
     TMainTempo &Tempo() { return tempo_; }
     // ---- The MIDI start-up and the engine's notifications (startmidi.cpp) ----
@@ -203,9 +188,7 @@ private:
     // ---- What the song window asks through its host interface ----
     void SetViewButtons(int kind, bool printable) override;
     void ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song) override;
-    void FocusMainPanel() override;
     void OpenArrangeMenu(int x, int y) override;
-    void EnableCommand(const std::string &name, bool enabled) override { Enable(name, enabled); }
     bool CommandEnabled(const std::string &name) const override;
     void CheckCommand(const std::string &name, bool checked) override;
     void ShowCommand(const std::string &name, bool shown) override;
@@ -215,7 +198,8 @@ private:
     TEditSender *EditSender() const override;
     std::vector<std::string> *LyricsBuffer() override;
     bool ClipHolds(TClipKind kind) const override;
-    void SetPlayStart(int32_t tick) override { playStartTick_ = tick; }
+    void SetPlayStart(int32_t tick) override;
+    void CommandStatesChanged() override;
 
     // ---- Commands (maincommands.cpp, and their groups' files) ----
     TCommandTable MakeCommandTable();
@@ -225,26 +209,15 @@ private:
     // Whether the command's work exists in this program and may run now.
     bool CommandBuilt(const std::string &name) const;
     // ---- Used only by the window itself ----
-    void AddRecentFile(const std::string &path);
-    // False only when the user cancels (or a save failed).
-    bool AskSaveSong(TTapeSong *song);
     // The work files of the work folder: "Temp", two digits, ".tsn".
     std::vector<std::string> AutosaveFiles() const;
-    // Whether the window is in the middle of its work: a song switched to,
-    // playing, recording or waiting after a stop.
-    bool TransportBusy() const;
-    // false: frees the start form; true: frees the shown song window.
-    void CloseSongWindow(bool songWindow);
     void DruckerEinstellungClick();
-    void EnableSongMenus(bool enabled);
     // F6 (back: Shift+F6): the focus into the next pane of the window.
     void FocusNextPane(bool back);
     void HelpLineSubNoneClick();
     // position: the clicked item's place in the submenu (1 the first layout).
     void HelpLineSubUserLayoutClick(int position);
     void LadenMenuClick();
-    // True when another song may be opened; closes songs as the user agrees.
-    bool MakeRoomForSong();
     // Accelerator letters on the menu bar's titles and every menu's items.
     void MarkAccelerators();
     void MenuDruckenClick();
@@ -262,10 +235,8 @@ private:
     void ShowAboutBox();
     // The first-start page, then its port made the library's General MIDI device.
     void ShowFirstStartPage();
-    void SongschliessenClick();
     // The song's arrangements sorted and renamed in their dialog: one undo step.
     void SortScoreLayoutClick();
-    void StartBttnClick();
     void StartMidi();
     void writePDF_PatchMenuClick();
     // The key event the song window was given at the focus widget and left; it
@@ -287,12 +258,7 @@ private:
     void AfterFirstPaint();
     bool FormCloseQuery();
     void FormClose();
-    void SetClient(QWidget *client);
-    // The shown song window hidden (kept) or freed.
-    void HideSongWindow();
-    void FreeSongWindow(TSongWindow &window);
     void Enable(const std::string &name, bool enabled);
-    void BuildWindowMenu();
     // After an open command: the global resolution is the shown song's, and
     // a window that lost its song shows the current song or the start form.
     void AfterOpenCommand();
@@ -323,13 +289,6 @@ private:
     bool readyQueued_ = false;
     QWidget *mainPanel_ = nullptr;
     QWidget *client_ = nullptr;
-    QPointer<QWidget> startForm_;
-    QPointer<TSongWindow> songWindow_;
-    // Every open song's window, the shown one among them.
-    std::vector<QPointer<TSongWindow>> songWindows_;
-    QMenu *windowMenu_ = nullptr;
-    bool switching_ = false;
-    int32_t playStartTick_ = 0;
     QLabel *tempoPanel_ = nullptr;
     std::map<std::string, QAction *> actions_;
     std::map<std::string, QMenu *> menus_;
@@ -337,15 +296,15 @@ private:
     std::vector<QWidget *> separators_;
     std::map<std::string, QLabel *> labels_;
     std::map<std::string, std::string> cachedTexts_;
-    // Transport.
-    QTimer *timer_ = nullptr;
-    QTimer *playWaitTimer_ = nullptr;
-    bool recordQuestion_ = false;
     TPrintJobSettings printRecord_;
     QMenu *scoreMenu_ = nullptr;
     TCommandTable commands_;
+    // Asks the clip commands again when a clip changed.
+    int clipsListener_ = 0;
+    TMainTransport transport_{*this, session_};
+    TMainSongList songList_{*this, session_};
     TMainTempo tempo_{*this};
     TMainFavourites favourites_{*this};
-    TMainBackups backups_{session_, [this] { return TransportBusy(); }};
+    TMainBackups backups_{session_, [this] { return transport_.Busy(); }};
     TSoundNotice soundNotice_{*this, session_, [this] { MidiMenuClick("MIDIOut"); }};
 };

@@ -19,6 +19,7 @@
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
+#include "shell/dialogs/auswahlform.h"
 #include "shell/dialogs/loaddlg.h"
 #include "shell/dialogs/songwizarddlg.h"
 #include "shell/main/midisetupmenu.h"
@@ -82,16 +83,16 @@ void TVanto::ShowOpenError(const std::string &path, const std::string &reason)
 void TVanto::AfterOpenCommand()
 {
     // A song closed to make room may have left the window without a song.
-    if (!songWindow_ && !startForm_) {
+    if (!SongWindow() && !StartForm()) {
         const TTapeSongList &songs = session_.Songs();
         if (songs.Count() > 0)
-            ChangeToSong(songs.CurrentIndex >= 0 && songs.CurrentIndex < songs.Count() ? songs.CurrentIndex : 0);
+            songList_.ChangeToSong(songs.CurrentIndex >= 0 && songs.CurrentIndex < songs.Count() ? songs.CurrentIndex : 0);
         else
-            ShowStartForm();
+            songList_.ShowStartForm();
     }
     // Readers and new songs set the program's resolution; the shown song's holds.
-    if (songWindow_)
-        songWindow_->Song().MakeResolutionCurrent();
+    if (SongWindow())
+        SongWindow()->Song().MakeResolutionCurrent();
     RebuildWindowMenu();
 }
 
@@ -103,8 +104,8 @@ bool TVanto::OpenFile(const std::string &path, bool fromFavourites, bool autosav
         return false;
     TTapeSongList &songs = session_.Songs();
     // The shown song is the current one (a band song may load into it).
-    if (songWindow_)
-        songs.SetCurrent(&songWindow_->Song());
+    if (SongWindow())
+        songs.SetCurrent(&SongWindow()->Song());
     TOpenOptions options = WindowOpenOptions();
     options.FromFavourites = fromFavourites;
     options.AutosaveCopy = autosaveCopy;
@@ -114,7 +115,7 @@ bool TVanto::OpenFile(const std::string &path, bool fromFavourites, bool autosav
             ShowMessageBox(this, "Info", Translate(1225, "The file comes from a newer version.#Some of its data may be lost."), 0);
         if (!opened.BandSong)
             favourites_.MarkOpened(*opened.Song, fromFavourites);
-        ShowSong(*opened.Song, songs.IndexOf(opened.Song), opened.BandSong);
+        songList_.ShowSong(*opened.Song, songs.IndexOf(opened.Song), opened.BandSong);
     } else {
         ShowOpenFailure(path, opened);
     }
@@ -126,7 +127,7 @@ bool TVanto::OpenFile(const std::string &path, bool fromFavourites, bool autosav
 TOpenOptions TVanto::WindowOpenOptions()
 {
     TOpenOptions options;
-    options.MakeRoom = [this] { return MakeRoomForSong(); };
+    options.MakeRoom = [this] { return songList_.MakeRoomForSong(); };
     options.ReadMidi = [this](const std::string &path, TTapeSong &song) {
         TLoadSMFDlg dialog(this);
         dialog.Prepare("", path, &song);
@@ -192,16 +193,16 @@ void TVanto::ShowOpenFailure(const std::string &path, const TOpenResult &opened)
 
 bool TVanto::NewSongFromLayout(const TLayout *layout, bool bandSplit)
 {
-    if (!MakeRoomForSong())
+    if (!songList_.MakeRoomForSong())
         return false;
     TTapeSongList &songs = session_.Songs();
-    if (songWindow_)
-        songs.SetCurrent(&songWindow_->Song());
+    if (SongWindow())
+        songs.SetCurrent(&SongWindow()->Song());
     std::string folder = SettingFolder(sidNewSongFolder, SongsFolder);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     TTapeSong &added = session_.NewSong(folder, layout);
-    ShowSong(added, songs.IndexOf(&added), bandSplit);
+    songList_.ShowSong(added, songs.IndexOf(&added), bandSplit);
     ShowTempo(added.TempoAt(0), false);
     SetMainState(1);
     return true;
@@ -232,11 +233,11 @@ void TVanto::NewBttnClick()
 
 void TVanto::ShowFileDialogFor(const std::function<void()> &open)
 {
-    if (songWindow_)
-        songWindow_->ShowArrangementTools(false);
+    if (SongWindow())
+        SongWindow()->ShowArrangementTools(false);
     open();
-    if (songWindow_)
-        songWindow_->ShowArrangementTools(true);
+    if (SongWindow())
+        SongWindow()->ShowArrangementTools(true);
 }
 
 namespace {
@@ -336,3 +337,27 @@ void TVanto::AddRecentFile(const std::string &path)
         FileHistory->AddToTop(path);
     UpdateRecentFilesMenu();
 }
+
+// ---- The start form's commands ----
+
+void TVanto::WMStartCommand(int code, intptr_t argument)
+{
+    // The last file is read before anything closes the start form.
+    const TAuswahlForm *form = StartForm() ? StartForm()->findChild<TAuswahlForm *>() : nullptr;
+    const std::string last = code == 2 && form ? form->LastFileName() : std::string();
+    switch (code) {
+    case 0: NewBttnClick(); break;
+    case 1: SongLadenClick(); break;
+    case 2:
+        if (!last.empty())
+            OpenFile(last);
+        break;
+    case 3: OpenTemplateOrLayout(); break;
+    case 5:
+        if (argument >= 0 && argument < session_.Songs().Count())
+            songList_.ChangeToSong(int(argument));
+        break;
+    default: break;
+    }
+}
+

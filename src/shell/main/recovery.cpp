@@ -186,7 +186,7 @@ bool TVanto::RecoverAutosaves()
     }
     if (!last)
         return true;
-    ShowSong(*last, songs.IndexOf(last), false);
+    songList_.ShowSong(*last, songs.IndexOf(last), false);
     AfterOpenCommand();
     return false;
 }

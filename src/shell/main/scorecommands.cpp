@@ -124,7 +124,7 @@ void TVanto::AddScoreCommands(std::vector<TCommand> &commands)
 
 void TVanto::MenuDruckenClick()
 {
-    if (!songWindow_)
+    if (!SongWindow())
         return;
     TPlatformPrinter &printer = PlatformPrinter();
     printer.Refresh();
@@ -132,7 +132,7 @@ void TVanto::MenuDruckenClick()
         ShowMessageBoxById(this, 12150, 12181, 0);
         return;
     }
-    TTapeSong &song = songWindow_->Song();
+    TTapeSong &song = SongWindow()->Song();
     const TSongForm *form = Form();
     const int arrangement = std::max(0, form ? form->CurrentArrangement() : 0);
     std::unique_ptr<TPageOutput> output;
@@ -192,9 +192,9 @@ void TVanto::DruckerEinstellungClick()
 
 void TVanto::writePDF_PatchMenuClick()
 {
-    if (!songWindow_)
+    if (!SongWindow())
         return;
-    TTapeSong &song = songWindow_->Song();
+    TTapeSong &song = SongWindow()->Song();
     if (ScoreArrangements(song).empty())
         return;
     TPDFPatchDLG dialog(this);
@@ -273,7 +273,7 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
         menu->insertAction(before, item);
         connect(item, &QAction::triggered, this, [this, i] { ScoreMenuClick(i); });
     }
-    const bool playing = songWindow_ && songWindow_->Playing();
+    const bool playing = SongWindow() && SongWindow()->Playing();
     // The layout change works on the score shown.
     if (QAction *change = menu->findChild<QAction *>(QStringLiteral("LayoutChangeMenu")))
         change->setEnabled(!playing && form && form->ScoreView());
@@ -348,8 +348,8 @@ void TVanto::SortScoreLayoutClick()
 
 void TVanto::OpenArrangeMenu(int x, int y)
 {
-    if (!songWindow_)
+    if (!SongWindow())
         return;
-    RebuildScoreMenu(songWindow_->Song());
+    RebuildScoreMenu(SongWindow()->Song());
     ScoreMenu()->popup(QPoint(x, y));
 }

@@ -164,16 +164,16 @@ void TVanto::WMEngineNotify(uint16_t code, int32_t value, uint8_t track)
     case ecTimeCodeStopped:
         if (TInstrLib *library = session_.Library())
             SendFlaggedSysex(*library, 3);
-        StopBttnClick();
-        SetMainState(songWindow_ ? 1 : 0);
-        timer_->start(720);
+        transport_.StopBttnClick();
+        SetMainState(SongWindow() ? 1 : 0);
+        transport_.EngineStopped();
         break;
     case ecTakeFinished:
         if (form)
             form->Playback().TakeOverRecording();
         else
             RecDiscard();
-        timer_->start(720);
+        transport_.EngineStopped();
         break;
     case ecInputActivity:
         midisetup::FlashOpenLamps();
@@ -185,7 +185,7 @@ void TVanto::WMEngineNotify(uint16_t code, int32_t value, uint8_t track)
         if (form)
             form->ControllerPlayed(track, (value >> 16) & 0xFF, value & 0xFF);
         break;
-    case 134: StopBttnClick(); break;
+    case 134: transport_.StopBttnClick(); break;
     case ecVolumesChanged:
         if (form)
             form->UpdateTrackVolumes(SeqGetPosition());

@@ -352,20 +352,18 @@ void CopySelectedRange(TSongForm &form, const TBarSelection &selection, const TS
             if (TScoreData *score = SelectionScore(form, arrangement))
                 song.CopyArrangementRange(range.StartBar, range.Count, 23, *score, clip);
         clip.ClipTicksPerQuarter = song.ppQTickerRes;
-        form.Host().EnableCommand("InsertMenu", clip.ClipLength > 0 && clip.HasContent());
         break;
     }
     case brPart:
         CopyPartRange(song, selection, range);
-        form.Host().EnableCommand("InsertMenu", PartClipboard->ClipLength > 0 && PartClipboard->ContentCount() > 0);
         break;
     case brStaff:
         CopyStaves(form, selection, range, command == bcCopy ? 18 : 19);
-        form.Host().EnableCommand("InsertMenu", TrackRangeClipboard->HasContent());
         break;
     default:
-        break;
+        return;
     }
+    NotifyClipsChanged();
 }
 
 }   // namespace
@@ -418,13 +416,52 @@ void TSongForm::ApplyClipCaptions(bool notes)
 {
     host_.SetCommandCaption("CopyMenu", TranslateE(notes ? 15763 : 1104) + (notes ? "" : "..."));
     host_.SetCommandCaption("DeleteCopyMenu", TranslateE(notes ? 15764 : 1105) + (notes ? "" : "..."));
-    if (!notes)
-        return;
-    host_.SetCommandCaption("InsertMenu", TranslateE(15765));
+    if (notes)
+        host_.SetCommandCaption("InsertMenu", TranslateE(15765));
+}
+
+bool ProgramClipHolds(TClipKind kind)
+{
+    switch (kind) {
+    case TClipKind::SongBars:
+        return SongBarsClipboard && SongBarsClipboard->ClipLength > 0 && SongBarsClipboard->HasContent();
+    case TClipKind::PartRange:
+        return PartClipboard && PartClipboard->ClipLength > 0 && PartClipboard->ContentCount() > 0;
+    case TClipKind::ScoreBars:
+        return TrackRangeClipboard && TrackRangeClipboard->HasContent();
+    case TClipKind::BandBars:
+        return BandBarsClipboard && BandBarsClipboard->BarCount > 0;
+    }
+    return false;
+}
+
+bool TSongForm::CopyEnabled() const
+{
+    // Bars are asked for in the copy's dialog; the page editor copies marked notes.
     const TScoreEditorBase *editor = NoteClipEditor();
-    host_.EnableCommand("CopyMenu", editor && editor->HasMarkedNotes());
-    host_.EnableCommand("DeleteCopyMenu", editor && editor->HasMarkedNotes());
-    host_.EnableCommand("InsertMenu", editor && editor->CanPasteNotes());
+    return !editor || editor->HasMarkedNotes();
+}
+
+bool TSongForm::PasteEnabled() const
+{
+    if (const TScoreEditorBase *editor = NoteClipEditor())
+        return editor->CanPasteNotes();
+    const int panel = view_ ? view_->ActivePanel() : apNone;
+    if (ScoreView() || panel == apScorePanel) {
+        // Marked bars of one staff take the staff clip, of several the song's bars.
+        switch (CurrentBarSelection(*this).Kind) {
+        case brStaff: return host_.ClipHolds(TClipKind::ScoreBars);
+        case brStaves: return host_.ClipHolds(TClipKind::SongBars);
+        default: return false;
+        }
+    }
+    switch (panel) {
+    case apArrangement:
+    case apGlobalCtrl: return host_.ClipHolds(TClipKind::SongBars);
+    case apNoteEditor: return host_.ClipHolds(TClipKind::PartRange);
+    case apBand: return host_.ClipHolds(TClipKind::BandBars);
+    default: return false;
+    }
 }
 
 bool TSongForm::BarCommand(const std::string &name)
@@ -437,6 +474,7 @@ bool TSongForm::BarCommand(const std::string &name)
             else
                 editor->CopyMarkedNotes(name == "DeleteCopyMenu");
             ApplyClipCaptions(true);
+            host_.CommandStatesChanged();
             return true;
         }
     static const std::pair<const char *, int> commands[] = {
@@ -493,7 +531,7 @@ void TSongForm::CopyBars()
         InitStartGlobals();
         song.BandSong->CopyBarsToClip(first, count, *BandBarsClipboard);
         BandBarsClipboard->TicksPerQuarter = song.ppQTickerRes;
-        host_.EnableCommand("InsertMenu", BandBarsClipboard->BarCount > 0);
+        NotifyClipsChanged();
         return;
     }
     TSongBarRange range;

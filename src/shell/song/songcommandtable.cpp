@@ -49,9 +49,9 @@ TCommandTable TSongForm::MakeCommandTable()
     // A bar command says whether it found bars (or a beat position) to act on.
     auto bars = [this](const char *id) { return [this, id] { commandTaken_ = BarCommand(id); }; };
     const THandler handlers[] = {
-        {"CopyMenu", bars("CopyMenu"), {}},
-        {"DeleteCopyMenu", bars("DeleteCopyMenu"), {}},
-        {"InsertMenu", bars("InsertMenu"), {}},
+        {"CopyMenu", bars("CopyMenu"), [this] { return CopyEnabled(); }},
+        {"DeleteCopyMenu", bars("DeleteCopyMenu"), [this] { return CopyEnabled(); }},
+        {"InsertMenu", bars("InsertMenu"), [this] { return PasteEnabled(); }},
         {"DeleteBarsMenu", bars("DeleteBarsMenu"), {}},
         {"InsertEmptyBarsMenu", bars("InsertEmptyBarsMenu"), {}},
         {"ChangeBarStyleMenu", bars("ChangeBarStyleMenu"), {}},

@@ -100,7 +100,7 @@ void TSongForm::ShowAgain(const std::string &name)
     Song().MakeResolutionCurrent();
     ReadMidiMenuSettings();
     host_.EnableCommand("GlobalesFadeOut", false);
-    host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
+    host_.CommandStatesChanged();
     if (TapeView()) {
         ApplyTapeMenus();
         UpdateToolMenus();
@@ -276,7 +276,7 @@ void TSongForm::SwitchView(int kind, bool force)
     CloseKeyboardLayout(false);
     CloseView();
     host_.EnableCommand("GlobalesFadeOut", false);
-    host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
+    host_.CommandStatesChanged();
     song.ViewState.ViewKind = uint8_t(kind);
     if (kind == 2) {
         CreateView(2);
@@ -348,7 +348,7 @@ void TSongForm::ApplyTapeMenus()
     host_.EnableCommand("ExportAsYamahaSTY", song.HasStyleSections);
     host_.EnableCommand("ExportPDF", false);
     host_.EnableCommand("Export_Fvp_Player", false);
-    host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
+    host_.CommandStatesChanged();
 }
 
 void TSongForm::ApplyScoreMenus()
@@ -370,7 +370,6 @@ void TSongForm::ApplyScoreMenus()
     const bool pages = IsPageEditor();
     host_.EnableCommand("ExportPDF", pages);
     host_.EnableCommand("Export_Fvp_Player", pages);
-    host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
     UpdateMenusForPanel(apScoreView);
 }
 
@@ -397,8 +396,6 @@ void TSongForm::UpdateMenusForPanel(int kind)
     case apScorePanel: {
         bool hasBars = false, several = false;
         SetBarMenuMode(GetBarSelectionState(hasBars, several) ? 1 : 3);
-        if (!hasBars)
-            host_.EnableCommand("InsertMenu", false);
         EnableScoreBarCommands(hasBars);
         UpdateBarStyleMenu();
         if (NoteClipEditor())
@@ -409,6 +406,7 @@ void TSongForm::UpdateMenusForPanel(int kind)
         SetBarMenuMode(0);
         break;
     }
+    host_.CommandStatesChanged();
 }
 
 void TSongForm::SetBarMenuMode(int mode)
@@ -427,19 +425,16 @@ void TSongForm::SetBarMenuMode(int mode)
         for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "ChangeBarStyleMenu", "InsertBeatsMenu",
                                  "DeleteBeatsMenu"})
             host_.EnableCommand(name, true);
-        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::SongBars));
         break;
     case 2:
         captions(5);
         for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "InsertBeatsMenu", "DeleteBeatsMenu"})
             host_.EnableCommand(name, true);
-        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::PartRange));
         break;
     case 3:
         captions(0);
         host_.EnableCommand("InsertEmptyBarsMenu", true);
         host_.EnableCommand("DeleteBarsMenu", true);
-        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::ScoreBars));
         break;
     default:
         break;
@@ -476,21 +471,16 @@ void TSongForm::UpdateEditMenus()
     // The page editor's cut, copy and paste are of notes.
     const bool notes = NoteClipEditor() != nullptr;
     if (GetBarSelectionState(hasBars, several) && (panel == apScorePanel || panel == apScoreView)) {
-        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::SongBars) && hasBars);
-        host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
-        host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
         ShowClipCaptions(notes, panel);
+        host_.CommandStatesChanged();
         return;
     }
-    if (hasBars)
-        host_.EnableCommand("InsertMenu", host_.ClipHolds(TClipKind::ScoreBars) || several);
     if (panel == apScorePanel || panel == apScoreView)
         EnableScoreBarCommands(hasBars);
     for (const char *name : GeneratorItems)
         host_.EnableCommand(name, hasBars);
-    host_.EnableCommand("CASMEditor", commands_.IsEnabled("CASMEditor"));
-    host_.EnableCommand("FindInScore", commands_.IsEnabled("FindInScore"));
     ShowClipCaptions(notes, panel);
+    host_.CommandStatesChanged();
 }
 
 void TSongForm::ShowClipCaptions(bool notes, int panel)

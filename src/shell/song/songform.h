@@ -241,9 +241,11 @@ private:
     // The page editor's marked notes: what the Edit menu's cut, copy and
     // paste act on in the score view (songbarcommands.cpp); null elsewhere.
     class TScoreEditorBase *NoteClipEditor() const;
-    // The Edit menu's cut, copy and paste named and enabled for notes, or for
-    // bars again.
+    // The Edit menu's cut, copy and paste named for notes, or for bars again.
     void ApplyClipCaptions(bool notes);
+    // Whether cut and copy, and paste, find something to act on now.
+    bool CopyEnabled() const;
+    bool PasteEnabled() const;
     void ShowClipCaptions(bool notes, int panel);
     // The hot key of a press, run when the window or its view takes it.
     bool HotKeyDown(QKeyEvent &event);

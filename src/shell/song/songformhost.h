@@ -15,7 +15,10 @@ class TTapeSong;
 struct TBandServices;
 
 // The process-wide clips the edit menu pastes from.
-enum class TClipKind : uint8_t { SongBars, PartRange, ScoreBars };
+enum class TClipKind : uint8_t { SongBars, PartRange, ScoreBars, BandBars };
+
+// Whether the program's clip of the kind holds something to paste.
+bool ProgramClipHolds(TClipKind kind);
 
 class TSongFormHost {
 public:
@@ -43,6 +46,9 @@ public:
     virtual void SetCommandHint(const std::string &name, const std::string &hint) = 0;
     // Runs the command as its menu item or button would.
     virtual void RunCommand(const std::string &name) = 0;
+    // What the window's commands act on changed (the active panel, the
+    // selection): the menus ask the window's command table again.
+    virtual void CommandStatesChanged() {}
 
     // ---- Transport ----
     virtual void PlayBttnClick() = 0;

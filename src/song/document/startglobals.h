@@ -5,6 +5,7 @@
 // them once at start; FreeStartGlobals frees them at program end. The
 // notation libraries are held and freed by the notation layer (libraries.h).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,3 +74,9 @@ void FreeStartGlobals();
 // items are stored with their defaults); from SettingsFile when it exists.
 void ReloadPrintInfoDefaults(TConfigFile &store);
 void ReloadPrintInfoDefaults();
+
+// Whoever puts something into a clip or empties one says so; what pastes
+// from the clips (the menus' paste items) asks again whether it may.
+int AddClipsListener(std::function<void()> listener);
+void RemoveClipsListener(int id);
+void NotifyClipsChanged();

@@ -192,7 +192,7 @@ TStyleDirList ParseStyleDirList(const std::vector<std::string> &lines, const std
         const size_t equals = line.find('=');
         if (equals == std::string::npos) {
             file.Name = BadStyleEntryPrefix + line;
-            WarnDefinitionLine(fileName, int(i) + 1, "no \"=\" in the entry");
+            WarnDefinitionLine(fileName, int(i) + 1, ErrorText(17800, "kein \"=\" im Eintrag", {}));
         } else {
             file.Name = line.substr(0, equals);
             file.FileName = line.substr(equals + 1);
@@ -330,7 +330,6 @@ std::vector<std::string> LoadStyleLists(const std::string &dataFolder, const std
     styles = load(StyleDirFileName, [&] { return LoadStyleDirectory(dataFolder, programFolder); });
     favourites = load(FavouritesFileName, [&] { return LoadFavourites(dataFolder, settingsFolder); });
     for (const TDefinitionWarning &warning : DefinitionWarnings())
-        notices.push_back(CodePageToUtf8(warning.FileName) + ", line " + std::to_string(warning.Line) + ": " +
-                          warning.Reason);
+        notices.push_back(DefinitionWarningText(warning));
     return notices;
 }

@@ -282,39 +282,39 @@ struct TBandEditor::TImpl {
         Self.update();
     }
 
-    // The ink over the top staff line, the highest of every line.
+    // How far the notes reach over the top staff line as the lines painted
+    // them (score units), the highest of every line.
     int32_t NotesAbove() const
     {
+        const double note = Pages->NoteSize();
         int32_t above = 0;
         for (int p = 1; p <= Pages->PageCount(); ++p)
-            for (int l = 0; l < Pages->LineCount(p); ++l) {
-                const TPageLineObject &line = Pages->Line(p, l);
-                if (line.StaffCount() > 0 && line.Staff(0)->InkKnown)
-                    above = std::max(above, line.Staff(0)->InkAbove);
-            }
+            for (int l = 0; l < Pages->LineCount(p); ++l)
+                if (const int32_t ink = Pages->Line(p, l).NotesAbove; ink != TPageLineObject::NoInk && note > 0)
+                    above = std::max(above, int32_t(std::ceil(ink / note)));
         return above;
     }
 
-    // How much further apart the sheet's lines must stand for the ink of
-    // each line's staff (notes below, chord names and notes above) to keep
-    // its gap to the next line's.
+    // How much further apart the sheet's lines must stand for the ink each
+    // line painted under its staff (notes, stems, ledger lines) to keep its
+    // gap to the ink the next line on the page painted over its own (chord
+    // names, notes), column by column.
     int32_t LineGrowthForInk() const
     {
+        const double note = Pages->NoteSize();
         int32_t grow = 0;
-        const TPageLineTrackObject *upper = nullptr;
-        for (int p = 1; p <= Pages->PageCount(); ++p)
-            for (int l = 0; l < Pages->LineCount(p); ++l) {
-                const TPageLineObject &line = Pages->Line(p, l);
-                const TPageLineTrackObject *lower = line.StaffCount() > 0 ? line.Staff(0) : nullptr;
-                if (!lower || !lower->InkKnown)
+        for (int p = 1; p <= Pages->PageCount() && note > 0; ++p)
+            for (int l = 0; l + 1 < Pages->LineCount(p); ++l) {
+                const TPageLineObject &upper = Pages->Line(p, l), &lower = Pages->Line(p, l + 1);
+                const int64_t overlap = TPageLineObject::FacingInk(
+                    upper, lower, int64_t(Pages->LineBox(p, l + 1).Left) - Pages->LineBox(p, l).Left);
+                if (overlap == INT64_MIN)
                     continue;
-                if (upper) {
-                    const int64_t needed =
-                        int64_t(upper->InkBelow) + SheetInkGap + lower->InkAbove;
-                    const int64_t room = int64_t(upper->yNext) + lower->yFirst;
-                    grow = int32_t(std::clamp<int64_t>(needed - room, grow, INT32_MAX / 4));
-                }
-                upper = lower;
+                const TPageLineTrackObject &last = *upper.Staff(upper.StaffCount() - 1);
+                const TPageLineTrackObject &first = *lower.Staff(0);
+                const int64_t needed = int64_t(std::ceil(double(overlap) / note)) + SheetInkGap;
+                const int64_t room = int64_t(last.StaffHeight) - last.yFirst + first.yFirst;
+                grow = int32_t(std::clamp<int64_t>(needed - room, grow, INT32_MAX / 4));
             }
         return grow;
     }

@@ -85,6 +85,10 @@ QListWidget *MakerList(QWidget *parent, const char *name)
     auto *list = new QListWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Two rows at least, not the height of its scroll bar's arrows and
+    // handle: on a low screen the lists give way before the controls below
+    // them are cut.
+    list->setMinimumHeight(2 * list->fontMetrics().height() + 2 * list->frameWidth() + 4);
     return list;
 }
 

@@ -283,6 +283,7 @@ void TStyleMakerDlg::CopyBarIntoClipboard()
     CopyCountersInRange(currentPattern_->Controllers, 0, patternBarLength_, BarCopyStatuses(), *clip.Ctrls);
     clip.ClipLength = patternBarLength_;
     clip.ClipTicksPerQuarter = WorkTicksPerQuarter;
+    NotifyClipsChanged();
 }
 
 bool TStyleMakerDlg::ClipboardBarFits() const

@@ -1,7 +1,8 @@
 // The main window's transport: Play, Stop, Record and Back to start, the
 // main timer whose interval is its state, the wait after a stop (which the
-// backups wait for), the position labels and the tempo (panel drag and the
-// tempo window).
+// backups wait for) and the position labels.
+#include "shell/main/maintransport.h"
+
 #include "shell/main/mainwindow.h"
 
 #include "controls/buttons/speedbttn.h"
@@ -41,60 +42,32 @@ constexpr int PlayWaitMs = 500;
 constexpr int32_t sidMetronomeSwitch = 7037;
 } // namespace
 
-void TVanto::CreateTransport()
+TMainTransport::TMainTransport(TVanto &window, TProgramSession &session) : window_(window), session_(session) {}
+
+void TMainTransport::Start(QLabel &barPosition, QLabel &timePosition)
 {
-    timer_ = new QTimer(this);
+    barPosition_ = &barPosition;
+    timePosition_ = &timePosition;
+    timer_ = new QTimer(&window_);
     timer_->setObjectName(QStringLiteral("Timer"));
     timer_->setInterval(IdleInterval);
-    connect(timer_, &QTimer::timeout, this, [this] { TimerTimer(); });
+    QObject::connect(timer_, &QTimer::timeout, &window_, [this] { TimerTimer(); });
     timer_->start();
-    playWaitTimer_ = new QTimer(this);
+    playWaitTimer_ = new QTimer(&window_);
     playWaitTimer_->setObjectName(QStringLiteral("PlayWaitTimer"));
     playWaitTimer_->setSingleShot(true);
     playWaitTimer_->setInterval(PlayWaitMs);
-    connect(playWaitTimer_, &QTimer::timeout, this, [this] { PlayWaitTimerTimer(); });
-    backups_.Start(*this);
-    tempoPanel_->setCursor(Qt::SizeHorCursor);
-    tempoPanel_->installEventFilter(this);
-    tempoPanel_->setMouseTracking(true);
+    QObject::connect(playWaitTimer_, &QTimer::timeout, &window_, [this] { PlayWaitTimerTimer(); });
 }
 
-TSongForm *TVanto::Form() const
+TSongForm *TMainTransport::Form() const
 {
-    return qobject_cast<TSongForm *>(songWindow_.data());
-}
-
-bool TVanto::TransportEvent(QObject *watched, QEvent *event)
-{
-    if (event->type() == TMidiNotifyEvent::EventType(99) || event->type() == TMidiNotifyEvent::EventType(1111)) {
-        TakeEngineMessages();
-        return true;
-    }
-    if (watched != tempoPanel_ || !tempoPanel_)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && tempoPanel_->isEnabled())
-            tempo_.PanelMouseDown(mouse->position().toPoint().x(), mouse->position().toPoint().y());
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        tempo_.PanelMouseMove(mouse->position().toPoint().x(), mouse->position().toPoint().y(),
-                              mouse->buttons() & Qt::LeftButton);
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        tempo_.PanelMouseUp();
-        return true;
-    default: return false;
-    }
+    return qobject_cast<TSongForm *>(window_.SongWindow());
 }
 
 // ---- Transport ----
 
-bool TVanto::StopPlaying()
+bool TMainTransport::StopPlaying()
 {
     TSongForm *form = Form();
     if (!form || !form->Playing())
@@ -106,7 +79,7 @@ bool TVanto::StopPlaying()
     return true;
 }
 
-void TVanto::PlayBttnClick()
+void TMainTransport::PlayBttnClick()
 {
     if (StopPlaying()) {
         StopBttnClick();
@@ -115,18 +88,18 @@ void TVanto::PlayBttnClick()
     TSongForm *form = Form();
     if (!form || form->Playback().Stopping())
         return;
-    SetMainState(2);
+    window_.SetMainState(2);
     playStartTick_ = SeqGetPosition();
     form->Playback().Play(playStartTick_);
     timer_->start(PrerollInterval);
     // Silence is said when it is met, not only at the start.
-    if (soundNotice_.PlaysWithoutSound()) {
-        soundNotice_.SetText(true);
-        soundNotice_.Widget()->show();
+    if (window_.SoundNotice().PlaysWithoutSound()) {
+        window_.SoundNotice().SetText(true);
+        window_.SoundNotice().Widget()->show();
     }
 }
 
-void TVanto::RecordBttnClick()
+void TMainTransport::RecordBttnClick()
 {
     TSongForm *form = Form();
     if (!form)
@@ -142,25 +115,25 @@ void TVanto::RecordBttnClick()
     recordQuestion_ = false;
     if (!allowed)
         return;
-    SetMainState(3);
+    window_.SetMainState(3);
     // A recording the engine refuses says why and leaves everything usable.
     if (!form->Playback().Record(SeqGetPosition(), true)) {
-        SetMainState(1);
+        window_.SetMainState(1);
         return;
     }
     timer_->start(PlayingInterval);
 }
 
-void TVanto::StopBttnClick()
+void TMainTransport::StopBttnClick()
 {
     StopPlaying();
     if (TSongForm *form = Form())
         form->ClearMeters();
     timer_->start(StoppedInterval);
-    backups_.Autosave();
+    window_.Backups().Autosave();
 }
 
-void TVanto::BackToStartBttnClick()
+void TMainTransport::BackToStartBttnClick()
 {
     if (StopPlaying())
         return;
@@ -179,27 +152,32 @@ void TVanto::BackToStartBttnClick()
     ShowPosition(&form->Song(), playStartTick_);
 }
 
-void TVanto::PlayWaitTimerTimer()
+void TMainTransport::PlayWaitTimerTimer()
 {
-    SetMainState(startForm_ ? 0 : 1);
+    window_.SetMainState(window_.StartForm() ? 0 : 1);
     playWaitTimer_->stop();
     if (TSongForm *form = Form())
         form->Playback().EndStopping();
 }
 
+void TMainTransport::EngineStopped()
+{
+    timer_->start(IdleInterval);
+}
+
 // ---- The main timer ----
 
-void TVanto::TimerTimer()
+void TMainTransport::TimerTimer()
 {
     // The lamps fall before new input lights them again.
     midisetup::DecayOpenLamps();
-    TakeEngineMessages();
+    window_.TakeEngineMessages();
     TSongForm *form = Form();
     switch (timer_->interval()) {
     case PlayingInterval: {
         const int32_t tick = SeqGetPosition();
-        if (songWindow_ && songWindow_->Playing()) {
-            ShowPosition(&songWindow_->Song(), tick);
+        if (window_.SongWindow() && window_.SongWindow()->Playing()) {
+            ShowPosition(&window_.SongWindow()->Song(), tick);
             if (form)
                 form->TimerTick(tick);
         }
@@ -207,58 +185,48 @@ void TVanto::TimerTimer()
     }
     case PrerollInterval:
         timer_->setInterval(PlayingInterval);
-        if (!switching_ && form)
-            form->Playback().StartAfterPreroll(Action("MTCSend") && Action("MTCSend")->isChecked());
+        if (!window_.SongList().Switching() && form)
+            form->Playback().StartAfterPreroll(window_.Action("MTCSend") && window_.Action("MTCSend")->isChecked());
         break;
     default:
-        if (songWindow_) {
-            const TTapeSong &song = songWindow_->Song();
-            if (!switching_)
-                Enable("SaveBttn", song.Modified || song.Unsaved);
-            if (!switching_ && form && !songWindow_->Playing())
+        if (window_.SongWindow()) {
+            const TTapeSong &song = window_.SongWindow()->Song();
+            if (!window_.SongList().Switching())
+                window_.EnableCommand("SaveBttn", song.Modified || song.Unsaved);
+            if (!window_.SongList().Switching() && form && !window_.SongWindow()->Playing())
                 form->DecayMeters();
         } else {
-            Enable("SaveBttn", mainState_ == 4);
+            window_.EnableCommand("SaveBttn", window_.MainState() == 4);
         }
         break;
     }
 }
 
-bool TVanto::TransportBusy() const
+bool TMainTransport::Busy() const
 {
-    if (switching_ || mainState_ == 2 || mainState_ == 3 || playWaitTimer_->isActive())
+    if (window_.SongList().Switching() || window_.MainState() == 2 || window_.MainState() == 3 || playWaitTimer_->isActive())
         return true;
-    if (songWindow_ && songWindow_->Playing())
+    if (window_.SongWindow() && window_.SongWindow()->Playing())
         return true;
     const TSongForm *form = Form();
     return form && form->Playback().Stopping();
 }
 
-// ---- Position and tempo ----
+// ---- Position and metronome ----
 
-void TVanto::ShowPosition(TTapeSong *song, int32_t tick)
+void TMainTransport::ShowPosition(TTapeSong *song, int32_t tick)
 {
     int64_t ms = 0;
     if (song) {
         ms = song->GlobalCtrlColl.TickToMs(song->MasterTempo, tick);
-        labels_.at("BarPosLabel")->setText(ToQString(song->TaktArtList.PositionText(tick)));
+        barPosition_->setText(ToQString(song->TaktArtList.PositionText(tick)));
     } else {
-        labels_.at("BarPosLabel")->setText(QStringLiteral("00:00:000"));
+        barPosition_->setText(QStringLiteral("00:00:000"));
     }
-    labels_.at("TimePosLabel")->setText(ToQString(MsToTimeText(int32_t(std::clamp<int64_t>(ms, 0, INT32_MAX)))));
+    timePosition_->setText(ToQString(MsToTimeText(int32_t(std::clamp<int64_t>(ms, 0, INT32_MAX)))));
 }
 
-void TVanto::ShowPlayPosition(int32_t, int32_t tick, TTapeSong &song)
-{
-    ShowPosition(&song, tick);
-}
-
-void TVanto::ShowTempo(int32_t tempo, bool set)
-{
-    tempo_.Show(tempo, set);
-}
-
-void TVanto::SetMetronome(bool on)
+void TMainTransport::SetMetronome(bool on)
 {
     if (TSongForm *form = Form())
         form->Playback().SetMetronome(on);
