@@ -100,9 +100,9 @@ if(SONAVIA_CHECK)
   # to compile (57 s against 26 s), and the tests ran a tenth faster (the
   # score editor's 126 and 129 s against 136 and 144 s, the editing
   # harness's random structures 39 and 44 s against 44 and 57 s; each pair
-  # side by side on a loaded machine), about 60 s less over all the tests. For the other libraries
-  # (document among them) the compile time grows about as much as the
-  # tests' run time shrinks.
+  # side by side on a loaded machine), about 60 s less over all the tests.
+  # For the other libraries (document among them) the compile time grows
+  # about as much as the tests' run time shrinks.
   # -DSONAVIA_CHECK_OPTIMISED=... sets another list.
   if(NOT DEFINED SONAVIA_CHECK_OPTIMISED)
     set(SONAVIA_CHECK_OPTIMISED sonavia_foundation sonavia_canvas sonavia_layout)

@@ -422,6 +422,12 @@ endfunction()
 # long tests spend most time in. A target's objects share one set of flags, so
 # they compile in batches of a library part of their own (name_optimised),
 # whose objects the library links.
+# Shared libraries also cost less in all than static ones with a cold
+# compiler cache: a whole test run started about 150 processes that load
+# them, whose dynamic loader took 21 s in all, while linking the shell's
+# test program from the same objects statically took 8.1 s of processor
+# time against 0.9 s, and its start 0.83 s against 1.12 s (without
+# position-independent code; measured on a loaded machine).
 if(SONAVIA_CHECK)
   set(SONAVIA_LIBRARY_TYPE SHARED)
   set(CMAKE_LINK_DEPENDS_NO_SHARED ON)

@@ -662,12 +662,11 @@ void FillVoiceInk(const TScoreSetup &e, const TPageLineObject &line, const TPage
 
 // Sets each staff's ink over and under its top line once the line's bars are
 // built: its notes, the karaoke and chord lines and the verses it shows with
-// text on the line, and its own symbols. Pages, the band sheet and the line
-// editor only.
+// text on the line, and its own symbols. Pages and the band sheet only.
 void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
 {
     const TPrintSectionData *section = e.Score ? e.Score->PrintSection.get() : nullptr;
-    const bool page = e.ViewMode == vmPageEditor || e.ViewMode == vmBandSheet || e.ViewMode == vmLineEditor;
+    const bool page = e.ViewMode == vmPageEditor || e.ViewMode == vmBandSheet;
     line.TopInk.clear();
     line.BottomInk.clear();
     for (int m = 0; m < line.StaffCount(); ++m) {

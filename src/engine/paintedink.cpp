@@ -56,7 +56,7 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
     line.TopInk.clear();
     line.BottomInk.clear();
     line.NotesAbove = TPageLineObject::NoInk;
-    if ((ViewMode != vmPageEditor && ViewMode != vmBandSheet && ViewMode != vmLineEditor) || !line.Bars || line.Bars->Count() == 0 || line.StaffCount() == 0 || noteSize <= 0)
+    if ((ViewMode != vmPageEditor && ViewMode != vmBandSheet) || !line.Bars || line.Bars->Count() == 0 || line.StaffCount() == 0 || noteSize <= 0)
         return false;
     for (int m = 0; m < line.StaffCount(); ++m)
         if (!line.Staff(m)->InkKnown)

@@ -245,7 +245,7 @@ public:
     TLineCounts Counts;
     TNoteLayout NoteLayout;
     TLineStarts LineStarts;
-    // A line of pages, the band sheet or the line editor placed and started:
+    // A line of pages or of the band sheet placed and started:
     // its staves painted on a surface that keeps only boxes, at one pixel a
     // page unit (noteSize: the page units of a score unit). Sets each staff's
     // PaintedDistance to the next one and the line's TopInk, BottomInk and

@@ -171,14 +171,8 @@ void TScoreLine::ArrangeStaves(int32_t top)
     line_->ArrangeStaves(nullptr, 0, false, zoom_);
     line_->MoveTo(top, line_->StavesHeight, zoom_, 0);
     LineStateOf(*line_).HasDrawing = false;
-    if (!line_->Bars || line_->Bars->Count() == 0)
-        return;
-    engine_->StartLine(*line_, nullptr);
-    // Staves move apart where the ink they paint would meet, as on pages.
-    if (zoom_ > 0 && engine_->MeasurePaintedInk(*line_, zoom_)) {
-        line_->ArrangeStaves(nullptr, 0, false, zoom_);
-        line_->MoveTo(top, line_->StavesHeight, zoom_, 0);
-    }
+    if (line_->Bars && line_->Bars->Count() > 0)
+        engine_->StartLine(*line_, nullptr);
 }
 
 int TScoreLine::BarCount() const

@@ -39,7 +39,7 @@ std::unique_ptr<TPrintSectionData> FilledSection()
     s->NextHH = 200;
     s->FoodHigh = 180;
     s->Fooder = "&rb&tFoot";
-    s->PageString = "Page";
+    s->PageString = "Blatt";   // a word of the user's own: written and read as it is
     s->PageNumOn = true;
     s->SpaceTop = 100;
     s->SpaceBottom = 90;

@@ -1,5 +1,6 @@
 // The grip libraries: loading (shipped, missing and damaged files), the
 // classification of chords into the picker's cells and the choice of a grip.
+#include "foundation/errors.h"
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
 #include "foundation/globals.h"
@@ -196,7 +197,9 @@ TEST(GripLibrary, NameMatchWinsAndIndexFallsBackToTheFirstGrip)
     TGripGrid grid;
     std::string problem;
     ASSERT_TRUE(LoadGripLibrary(path, grid, &problem));
-    EXPECT_NE(problem.find("2 grips"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(ErrorText(17801, "%1 Griffe ohne Grundton oder Akkordfamilie übergangen", "2")),
+              std::string::npos)
+        << problem;
     // The first grip whose name equals the text, family 0 first.
     EXPECT_EQ(FindGripForChord(Parsed("Am7"), grid)->Family, 3);
     // An index past the end of the cell takes its first grip.

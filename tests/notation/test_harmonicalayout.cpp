@@ -407,7 +407,7 @@ TEST(HarmonicaLibrary, VersionTwoSkipsDamagedBlocks)
     ASSERT_EQ(library.Count(), 2);
     EXPECT_EQ(library.GetLayout(0)->Name, "One");
     EXPECT_EQ(library.GetLayout(1)->Name, "Two");
-    EXPECT_NE(problem.find("line 6"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(ErrorText(17802, "Layout in Zeile %1 übergangen: %2", "6", "")), std::string::npos) << problem;
     EXPECT_EQ(THarmonicaLibrary::FileVersion(path), 2);
 }
 

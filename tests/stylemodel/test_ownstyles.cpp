@@ -478,8 +478,9 @@ TEST_F(OwnStyleTest, AStyleListThatIsNotTextIsRefusedNamingFileAndLineAndTheText
             14192, "Die Zeile enthält Bytes, die kein Text sind (%1 Zeilen dieser Art, alle ausgelassen)",
             std::to_string(c.NotText));
         EXPECT_EQ(notices, c.Line == 0 ? std::vector<std::string>{}
-                                       : std::vector<std::string>{data + "Styles.ini, line " +
-                                                                  std::to_string(c.Line) + ": " + reason})
+                                       : std::vector<std::string>{ErrorText(17812, "%1, Zeile %2: %3",
+                                                                            data + "Styles.ini",
+                                                                            std::to_string(c.Line), reason)})
             << c.Name;
         std::string kept;
         for (const TStyleDir &dir : *styles) {

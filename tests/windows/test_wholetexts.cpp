@@ -27,6 +27,7 @@
 #include "sequencer/eventlist/eventform.h"
 #include "sequencer/eventlist/eventrowpaint.h"
 #include "sequencer/tapepanel.h"
+#include "shell/main/maintransport.h"
 #include "shell/main/mainwindow.h"
 #include "shell/song/tapeview.h"
 #include "song/document/part.h"
@@ -105,7 +106,7 @@ TEST(WholeTexts, TheToolbarShowsTheLongestPositionsWholeAtEveryWidthAndFont)
         window.resize(c.width, 700);
         QTRY_COMPARE(window.MainPanel()->width(), c.width);
         for (int32_t tick : ticks) {
-            window.ShowPosition(&song, tick);
+            window.Transport().ShowPosition(&song, tick);
             for (const char *name : {"BarPosLabel", "TimePosLabel"})
                 EXPECT_EQ(PositionTrouble(window, name), "") << c.points << " pt, " << c.width << " pixels";
         }
