@@ -4,6 +4,7 @@
 
 #include "controls/buttons/textbttn.h"
 #include "foundation/tickresolution.h"
+#include "foundation/translate.h"
 #include "sequencer/eventlist/eventdlg.h"
 #include "song/events/counters.h"
 #include "song/events/textcolls.h"
@@ -26,8 +27,10 @@ TEST(EventDlgTest, TheMarkerPage)
     EXPECT_EQ(dialog.BarEditTop->text(), "5");
     EXPECT_EQ(dialog.BeatEditTop->text(), "2");
     EXPECT_EQ(dialog.TickerEditTop->text(), "10");
-    EXPECT_EQ(dialog.BarLabel->text(), "Bar: 5:2:10");
-    EXPECT_EQ(dialog.TickLabel->text(), "Tick: " + QString::number(BarTick(*song, 5) + 106));
+    // The words come from the language in use ("Bar", "Tick" in English).
+    EXPECT_EQ(dialog.BarLabel->text(), QString::fromStdString(TranslateE(14970)) + ": 5:2:10");
+    EXPECT_EQ(dialog.TickLabel->text(),
+              QString::fromStdString(TranslateE(14972)) + ": " + QString::number(BarTick(*song, 5) + 106));
     // A position beyond the range is set back to its end when the edits are left.
     dialog.BarEditTop->setText("12");
     dialog.ApplyPositionEdits();

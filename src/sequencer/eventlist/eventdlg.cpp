@@ -537,8 +537,8 @@ void TEventDlg::ShowPosition(int32_t tick)
     int32_t bar = 0, beat = 0, rest = 0;
     if (map_)
         map_->TickToBarBeatTick(tick, bar, beat, rest);
-    BarLabel->setText(QStringLiteral("Bar: %1:%2:%3").arg(bar).arg(beat).arg(rest));
-    TickLabel->setText(QStringLiteral("Tick: %1").arg(tick));
+    BarLabel->setText(QStringLiteral("%1: %2:%3:%4").arg(ToQString(TranslateE(14970))).arg(bar).arg(beat).arg(rest));
+    TickLabel->setText(QStringLiteral("%1: %2").arg(ToQString(TranslateE(14972))).arg(tick));
     BarEditTop->setText(QString::number(bar));
     BeatEditTop->setText(QString::number(beat));
     TickerEditTop->setText(QString::number(rest));
