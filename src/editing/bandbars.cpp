@@ -123,16 +123,22 @@ TBandSong &BandSongOf(TTapeSong &song)
     return *song.BandSong;
 }
 
+std::string NoBandBarText(int64_t bar, int64_t bars)
+{
+    return ErrorText(17761, "Bandtakt %1 gibt es nicht (der Band-Song hat %2 Takte).", std::to_string(bar),
+                     std::to_string(bars));
+}
+
 TBandBar &CheckedBandBar(TTapeSong &song, int32_t index)
 {
     TBandSong &band = BandSongOf(song);
     if (index < 0 || index >= band.BarCount())
-        throw ERangeError(ErrorText(17761, "Bandtakt %1 gibt es nicht (der Band-Song hat %2 Takte).",
-                                    std::to_string(int64_t(index) + 1), std::to_string(band.BarCount())));
+        throw ERangeError(NoBandBarText(int64_t(index) + 1, band.BarCount()));
     return *band.Bar(index);
 }
 
-// The message names what is counted: "The number of ... must lie between 1 and %1."
+// The message (textId, its German form) names what is counted and takes the
+// most as %1: "The number of ... must lie between 1 and %1."
 void CheckBandCount(int64_t count, int64_t most, int32_t textId, const char *germanUtf8)
 {
     if (count < 1 || count > most)
@@ -305,8 +311,7 @@ std::unique_ptr<TUndoBasisObject> DoBandBarsInsertDelete(TTapeSong &song, int ty
         return std::move(compound);
     }
     if (bar < 1 || bar > bars)
-        throw ERangeError(ErrorText(17761, "Bandtakt %1 gibt es nicht (der Band-Song hat %2 Takte).",
-                                    std::to_string(bar), std::to_string(bars)));
+        throw ERangeError(NoBandBarText(bar, bars));
     CheckBandCount(count, int64_t(bars) - bar + 1, 17763,
                    "Die Zahl der zu löschenden Bandtakte muss zwischen 1 und %1 liegen.");
     auto [compound, container] = NewBandRecord(13363, 13362);

@@ -245,13 +245,12 @@ public:
     TLineCounts Counts;
     TNoteLayout NoteLayout;
     TLineStarts LineStarts;
-    // A line of pages or of the band sheet placed and started:
-    // its staves painted on a surface that keeps only boxes, at one pixel a
-    // page unit (noteSize: the page units of a score unit). Sets each staff's
+    // A line of pages or of the band sheet placed and started: its staves
+    // painted on a surface that keeps only boxes, at one pixel a page unit
+    // (noteSize: the page units of a score unit). Sets each staff's
     // PaintedDistance to the next one and the line's TopInk, BottomInk and
-    // NotesAbove; true when a staff must move
-    // further from the one above it than it stands. The line's drawing is
-    // made again when next painted.
+    // NotesAbove; true when a staff must move further from the one above it
+    // than it stands. The line's drawing is made again when next painted.
     bool MeasurePaintedInk(TPageLineObject &line, double noteSize);
 
 protected:

@@ -1048,17 +1048,7 @@ int32_t TScorePages::InkClearance(const TLine &above, int32_t aboveTop, const TL
     const int64_t firstLine = top + int64_t(std::trunc((int64_t(first.yOffset) + first.yFirst) * noteSize_));
     // The columns of the two lines from their own left edges.
     const int64_t shift = int64_t(line.Left) - above.Left;
-    constexpr int32_t column = TPageLineObject::InkColumn;
-    int64_t overlap = INT64_MIN;
-    for (size_t c = 0; c < lower.TopInk.size(); ++c) {
-        if (lower.TopInk[c] == TPageLineObject::NoInk)
-            continue;
-        const int64_t x = int64_t(c) * column + shift;
-        for (const int64_t a : {x / column, (x + column - 1) / column})
-            if (a >= 0 && a < int64_t(upper.BottomInk.size()) &&
-                upper.BottomInk[size_t(a)] != TPageLineObject::NoInk)
-                overlap = std::max<int64_t>(overlap, int64_t(upper.BottomInk[size_t(a)]) - lower.TopInk[c]);
-    }
+    const int64_t overlap = TPageLineObject::FacingInk(upper, lower, shift);
     if (overlap == INT64_MIN)
         return 0;
     const int64_t needed = overlap + int64_t(std::ceil(TPageLineObject::InkGap * noteSize_));

@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <map>
 
 // ---- items ----
 
@@ -165,22 +164,18 @@ std::vector<uint8_t> ItemBytes(const TConfigBase &item)
 
 std::vector<int32_t> TConfigFile::TakeItems(const TConfigFile &copy)
 {
-    std::map<std::pair<int32_t, uint8_t>, int> index;
-    for (int i = 0; i < Count(); ++i)
-        index.emplace(std::pair(Item(i)->Id, Item(i)->Kind), i);
     std::vector<int32_t> changed;
     for (int i = 0; i < copy.Count(); ++i) {
         const TConfigBase &item = *copy.Item(i);
         if (i == 0 && item.Kind == TConfigInteger::ItemKind && item.Id == copy.version_)
             continue;   // the header counts the items; it is no setting
-        const auto found = index.find({item.Id, item.Kind});
-        if (found == index.end()) {
+        TConfigBase *found = FindItem(item.Id, item.Kind);
+        if (!found) {
             if (items_.Count() == 0)
                 AppendHeader();
             AddItem(item.CreateCopy());
-            index.emplace(std::pair(item.Id, item.Kind), items_.Count() - 1);
-        } else if (ItemBytes(*Item(found->second)) != ItemBytes(item)) {
-            Item(found->second)->AssignValue(item);
+        } else if (ItemBytes(*found) != ItemBytes(item)) {
+            found->AssignValue(item);
         } else {
             continue;
         }

@@ -20,12 +20,11 @@
 #include <cmath>
 
 // The first preset sets the range its caption names.
-const TVelocityPreset VelocityPresets[8] = {{127, 121}, {120, 106}, {105, 91}, {90, 76},
-                                            {75, 61},   {60, 41},   {40, 21},  {20, 1}};
+const TVelocityPreset VelocityPresets[8] = {{127, 121, 17804}, {120, 106, 17805}, {105, 91, 17806},
+                                            {90, 76, 17807},   {75, 61, 17808},   {60, 41, 17809},
+                                            {40, 21, 17810},   {20, 1, 17811}};
 
 namespace {
-
-constexpr int32_t VelocityPresetTexts[8] = {17804, 17805, 17806, 17807, 17808, 17809, 17810, 17811};
 
 std::string ThreeDigits(int32_t value)
 {
@@ -39,7 +38,7 @@ std::string VelocityPresetCaption(int index)
 {
     const TVelocityPreset &preset = VelocityPresets[index];
     return ThreeDigits(preset.Minimum) + ".." + ThreeDigits(preset.Maximum) + " " +
-           TranslateE(VelocityPresetTexts[index]);
+           TranslateE(preset.TextId);
 }
 
 int32_t CompressedVelocity(int32_t velocity, int kind, int32_t minimum, int32_t maximum, int32_t lowest,

@@ -22,6 +22,7 @@ enum TCompressorKind : int { ckCompress = 0, ckDecompress = 1, ckShift = 2 };
 // The preset ranges of the list, maximum and minimum, top to bottom.
 struct TVelocityPreset {
     int32_t Maximum, Minimum;
+    int32_t TextId;   // the playing technique
 };
 extern const TVelocityPreset VelocityPresets[8];
 // The list's caption of the index-th preset: its range and the playing

@@ -5,20 +5,13 @@
 
 #include "shell/main/mainwindow.h"
 
-#include "controls/buttons/speedbttn.h"
-#include "controls/buttons/textbttn.h"
-#include "dialogs/songdialogs/tempodlg.h"
-#include "document/files/songlist.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/generalfuncs.h"
 #include "foundation/globals.h"
-#include "foundation/translate.h"
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
-#include "platform/midi/midiengine.h"
-#include "platform/midi/synthport.h"
 #include "shell/main/midisetupmenu.h"
 #include "shell/main/programsession.h"
 #include "shell/song/songform.h"
@@ -26,7 +19,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>

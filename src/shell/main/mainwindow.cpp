@@ -110,7 +110,7 @@ TVanto::TVanto(TProgramSession &session, const QString &argument, QWidget *paren
         return RunStyleManager(this, mode, list, file);
     };
     FormCreate();
-    clipsListener_ = AddClipsListener([this] { CommandStatesChanged(); });
+    clipsListener_ = ClipsChanges().Subscribe([this](const TClipsChange &) { CommandStatesChanged(); });
 }
 
 std::shared_ptr<TBandServices> TVanto::BandServices()
@@ -137,7 +137,7 @@ std::shared_ptr<TBandServices> TVanto::BandServices()
 TVanto::~TVanto()
 {
     qApp->removeEventFilter(this);
-    RemoveClipsListener(clipsListener_);
+    clipsListener_.Reset();
 }
 
 // ---- Creation ----

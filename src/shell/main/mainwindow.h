@@ -10,6 +10,7 @@
 
 #include "controls/commandtable.h"
 #include "dialogs/printing/printerdlg.h"
+#include "foundation/changehub.h"
 #include "shell/main/mainbackups.h"
 #include "shell/main/mainfavourites.h"
 #include "shell/main/mainsonglist.h"
@@ -72,7 +73,7 @@ public:
     // The commands of the menus and the toolbar: texts, handlers and when they may run.
     const TCommandTable &Commands() const { return commands_; }
 
-    // ---- The open songs: which is shown, the window menu (mainsonglist.cpp) ----
+    // ---- The open songs: which is shown, the window menu (forwarded to TMainSongList) ----
     TMainSongList &SongList() { return songList_; }
     // Makes the open song the shown one.
     void ShowSong(TTapeSong &song);
@@ -103,7 +104,7 @@ public:
     bool SaveSong(TTapeSong &song);
     bool SaveSongAs(TTapeSong &song, int mode);
 
-    // ---- What the song window asks of the main window (mainhost.cpp) ----
+    // ---- What the song window asks of the main window (mostly mainhost.cpp) ----
     void ShowTempo(int32_t tempo, bool set) override;
     void RebuildScoreMenu(TTapeSong &song) override;
     void ClickScoreMenuItem(int index) override;
@@ -300,7 +301,7 @@ private:
     QMenu *scoreMenu_ = nullptr;
     TCommandTable commands_;
     // Asks the clip commands again when a clip changed.
-    int clipsListener_ = 0;
+    TChangeSubscription clipsListener_;
     TMainTransport transport_{*this, session_};
     TMainSongList songList_{*this, session_};
     TMainTempo tempo_{*this};

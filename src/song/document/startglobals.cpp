@@ -113,32 +113,13 @@ void ReloadPrintInfoDefaults()
         ReloadPrintInfoDefaults(*SettingsFile);
 }
 
-namespace {
-
-std::vector<std::pair<int, std::function<void()>>> &ClipsListeners()
+TChangeHub<TClipsChange> &ClipsChanges()
 {
-    static std::vector<std::pair<int, std::function<void()>>> listeners;
-    return listeners;
-}
-
-}  // namespace
-
-int AddClipsListener(std::function<void()> listener)
-{
-    static int lastId = 0;
-    ClipsListeners().emplace_back(++lastId, std::move(listener));
-    return lastId;
-}
-
-void RemoveClipsListener(int id)
-{
-    std::erase_if(ClipsListeners(), [id](const auto &entry) { return entry.first == id; });
+    static TChangeHub<TClipsChange> hub;
+    return hub;
 }
 
 void NotifyClipsChanged()
 {
-    // A copy: a listener may add or remove listeners.
-    const auto listeners = ClipsListeners();
-    for (const auto &[id, listener] : listeners)
-        listener();
+    ClipsChanges().Publish({});
 }

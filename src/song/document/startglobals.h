@@ -4,8 +4,9 @@
 // list and the three default print-info records. InitStartGlobals creates
 // them once at start; FreeStartGlobals frees them at program end. The
 // notation libraries are held and freed by the notation layer (libraries.h).
+#include "foundation/changehub.h"
+
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,8 +76,9 @@ void FreeStartGlobals();
 void ReloadPrintInfoDefaults(TConfigFile &store);
 void ReloadPrintInfoDefaults();
 
-// Whoever puts something into a clip or empties one says so; what pastes
-// from the clips (the menus' paste items) asks again whether it may.
-int AddClipsListener(std::function<void()> listener);
-void RemoveClipsListener(int id);
+// Whoever puts something into a clip or empties one says so
+// (NotifyClipsChanged); what pastes from the clips (the menus' paste items)
+// asks again whether it may.
+struct TClipsChange {};
+TChangeHub<TClipsChange> &ClipsChanges();
 void NotifyClipsChanged();
