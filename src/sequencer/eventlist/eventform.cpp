@@ -106,9 +106,6 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
 {
     setObjectName("EventEditor");
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ColorFromWin(FormColour));
-    setPalette(p);
     resize(283, 501);
 
     caption_ = new TWOXFarbverlauf(this);
@@ -131,11 +128,6 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
     trackLabel_->move(8, 3);
     countLabel_ = new QLabel(infoPanel_);
     countLabel_->move(128, 3);
-    for (QLabel *label : {trackLabel_, countLabel_}) {
-        QPalette lp = label->palette();
-        lp.setColor(QPalette::WindowText, ColorFromWin(0x3C4142));   // (66,65,60)
-        label->setPalette(lp);
-    }
 
     list_ = new QListView(this);
     list_->setObjectName("EventListBox");
@@ -205,8 +197,38 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
         TBitmap_Canvas canvas(&probe);
         painter_.Measure(canvas);
     }
+    ApplyColours();
     TranslateCaptions();
     resizeEvent(nullptr);
+}
+
+void TEventForm::ApplyColours()
+{
+    // The form's cream and grey labels on a light desktop; a dark one keeps
+    // its own window and text colours, and the rows then follow it.
+    const QPalette palette = FormPalette(this, FormColour);
+    const bool dark = ControlColors(palette).Dark;
+    setPalette(palette);
+    // The labels stand on the form's own grey, in the form's text colour (66,65,60).
+    for (QLabel *label : {trackLabel_, countLabel_, labelPosition_, labelEditFunction_, functionLabels_[0],
+                          functionLabels_[1], functionLabels_[2]}) {
+        QPalette lp = palette;
+        if (!dark)
+            lp.setColor(QPalette::WindowText, ColorFromWin(0x3C4142));   // (66,65,60)
+        label->setPalette(lp);
+    }
+}
+
+void TEventForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::ApplicationPaletteChange)
+        ApplyColours();
+    else if (event->type() == QEvent::PaletteChange && !applyingColours_) {
+        applyingColours_ = true;
+        ApplyColours();
+        applyingColours_ = false;
+    }
 }
 
 TEventForm::~TEventForm()

@@ -186,11 +186,15 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The form's colours from the palette it inherits, again at every change of it.
+    void ApplyColours();
+    bool applyingColours_ = false;
     // changedOnly: after a change to the song, the rows kept as they were
     // are not drawn again; true when the model kept its rows (as many as
     // before), with their selection and scroll position.
