@@ -44,6 +44,7 @@ void AppendLineBar(std::vector<T> &bars, T bar)
         bars.reserve(LineBarRoom);
     bars.push_back(std::move(bar));
 }
+
 // The part ticks of a block of kept key counts.
 constexpr int32_t KeyBlockTicks = 4096;
 constexpr int StemBase = 4;   // the base voice value of the stem pass
