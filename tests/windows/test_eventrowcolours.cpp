@@ -11,6 +11,7 @@
 #include "sequencer/eventlist/eventform.h"
 #include "sequencer/eventlist/eventrowpaint.h"
 #include "sequencer/tapepanel.h"
+#include "sequencer/tapeviewstate.h"
 #include "shell/song/tapeview.h"
 
 #include <QApplication>
@@ -24,6 +25,33 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The tape view as it was before the style maker opened from the band panel:
+// the band panel would stay the open and active panel for the windows the
+// sweep meets after.
+class TTapeViewKeptByRowTest {
+public:
+    explicit TTapeViewKeptByRowTest(TTapeView &tape)
+        : tape_(tape), open_(SplitOpen(tape.Song().ViewState)), kind_(SplitKind(tape.Song().ViewState)),
+          active_(tape.ActivePanel())
+    {
+    }
+    ~TTapeViewKeptByRowTest()
+    {
+        if (!open_)
+            tape_.CloseSplitView(true);
+        else
+            tape_.ShowSplitView(kind_);
+        tape_.SetActivePanel(active_);
+        QApplication::processEvents();
+    }
+
+private:
+    TTapeView &tape_;
+    bool open_;
+    uint8_t kind_;
+    uint8_t active_;
+};
 
 double ColourDistance(uint32_t a, uint32_t b)
 {
@@ -90,10 +118,11 @@ TEST_P(EventRowColours, FollowThePaletteBesideTheArrangement)
     const bool dark = GetParam();
     TSweepProgram &program = TSweepProgram::Get();
     program.ShowView(2);
+    const TTapeViewKeptByRowTest kept(program.Tape());
     program.UseDesktop(9, dark);
+    // The song's marks stay as the other windows' tests expect them: the
+    // selected rows are left out.
     TEventForm &form = ArrangementEventList(program);
-    form.ListBox()->clearSelection();
-    QApplication::processEvents();
     CheckRowColours(form, dark, dark ? "arrangement, dark" : "arrangement, light");
 }
 
@@ -107,13 +136,12 @@ TEST_P(EventRowColours, FollowThePaletteInTheStyleMaker)
         if (entry.Name == "TStyleMakerDlg")
             maker = &entry;
     ASSERT_NE(maker, nullptr);
+    const TTapeViewKeptByRowTest kept(program.Tape());
     bool met = false;
     const std::string trouble = MeetWindow(*maker, [&](QWidget &window, int) {
         auto *form = window.findChild<TEventForm *>(QStringLiteral("EventList"));
         ASSERT_NE(form, nullptr);
         met = true;
-        form->ListBox()->clearSelection();
-        QApplication::processEvents();
         CheckRowColours(*form, dark, dark ? "style maker, dark" : "style maker, light");
     });
     EXPECT_EQ(trouble, "");
