@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
@@ -94,6 +95,14 @@ void CheckRowColours(TEventForm &form, bool dark, const std::string &where)
         EXPECT_GE(strongest, MinimumTextContrast) << what;
     }
     EXPECT_GT(checked, 0) << where << ": no row to look at";
+    // The panel's position edits below the rows follow the palette too.
+    for (int i = 0; i < 3; ++i) {
+        const QPalette &p = form.PosEdit(i)->palette();
+        const uint32_t field = WinFromColor(p.color(QPalette::Base)), text = WinFromColor(p.color(QPalette::Text));
+        EXPECT_EQ(ContrastRatio(field, 0xFFFFFF) > ContrastRatio(field, 0), dark) << where << ", position edit " << i;
+        if (form.PosEdit(i)->isEnabled())
+            EXPECT_GE(ContrastRatio(text, field), MinimumTextContrast) << where << ", position edit " << i;
+    }
 }
 
 // The event list beside the arrangement, on the song's first marked part.
