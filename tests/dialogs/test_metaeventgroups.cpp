@@ -3,6 +3,7 @@
 // type buttons above it hid their descenders).
 #include "dialogs/midisetup/metaeventdlg.h"
 
+#include "controls/panels/groupbox.h"
 #include "song/instruments/metalib.h"
 #include "englishforms.h"
 

@@ -5,7 +5,9 @@
 // on it. Measured from the drawn pixels on the sweep's song.
 #include "sweepprogram.h"
 
+#include "controls/buttons/bitbttn.h"
 #include "controls/controlstyle.h"
+#include "document/song.h"
 #include "foundation/colors.h"
 #include "sequencer/arrangement/sequenzerform.h"
 #include "sequencer/eventlist/eventform.h"
@@ -100,8 +102,9 @@ void CheckRowColours(TEventForm &form, bool dark, const std::string &where)
         const QPalette &p = form.PosEdit(i)->palette();
         const uint32_t field = WinFromColor(p.color(QPalette::Base)), text = WinFromColor(p.color(QPalette::Text));
         EXPECT_EQ(ContrastRatio(field, 0xFFFFFF) > ContrastRatio(field, 0), dark) << where << ", position edit " << i;
-        if (form.PosEdit(i)->isEnabled())
+        if (form.PosEdit(i)->isEnabled()) {
             EXPECT_GE(ContrastRatio(text, field), MinimumTextContrast) << where << ", position edit " << i;
+        }
     }
 }
 

@@ -34,8 +34,8 @@ TEST(KeyLines, TheRedNoneReadsOnItsRowInEitherPalette)
                 << (dark ? "dark" : "light") << (selected ? ", chosen" : "") << ": " << std::hex << ink << " on "
                 << ground;
             // Still red: more red than green or blue.
-            EXPECT_TRUE((ink & 0xFF) > ((ink >> 8) & 0xFF) && (ink & 0xFF) > ((ink >> 16) & 0xFF) ||
-                        ink == 0 || ink == 0xFFFFFF)
+            const bool red = (ink & 0xFF) > ((ink >> 8) & 0xFF) && (ink & 0xFF) > ((ink >> 16) & 0xFF);
+            EXPECT_TRUE(red || ink == 0 || ink == 0xFFFFFF)
                 << std::hex << ink;
         }
 }

@@ -4,6 +4,7 @@
 // style's lists and codes scrolls, and each list shows whole once scrolled to.
 #include "sweepprogram.h"
 
+#include "document/song.h"
 #include "sequencer/tapeviewstate.h"
 #include "shell/song/tapeview.h"
 
