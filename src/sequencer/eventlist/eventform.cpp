@@ -30,6 +30,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -423,6 +424,8 @@ void TEventForm::HearChange(const TSongChange &change)
             return false;
         }))
         return;
+    if (change.NotesOnly() && SpliceChangedParts(change.Parts))
+        return;
     RefreshList();
 }
 
@@ -442,12 +445,7 @@ bool TEventForm::BuildRows(bool changedOnly)
             rows_ = std::move(built.Rows);
             partCount_ = built.PartCount;
             firstTrack_ = built.FirstTrack;
-            // The list view would draw every row again for a changed range.
-            if (last - first > ChangedRowsOneByOne)
-                list_->viewport()->update();
-            else
-                for (size_t row = first; row < last; ++row)
-                    list_->viewport()->update(list_->visualRect(model_->index(int(row))));
+            RedrawRows(first, last);
             selecting_ = wasSelecting;
             return true;
         }
@@ -517,6 +515,9 @@ void TEventForm::RefreshList()
 {
     const int item = CurrentRow();
     const int top = TopRow();
+    std::optional<TEditObj> current;
+    if (item >= 0)
+        current = rows_[size_t(item)];
     // Rows kept in the model keep their selection, current row and scroll position.
     const bool kept = BuildRows(true);
     if (kept && item < 0)
@@ -524,8 +525,11 @@ void TEventForm::RefreshList()
     UpdateCountAndButtons();
     if (kept || rows_.empty())
         return;
-    if (item >= 0)
-        SelectOnly(std::min(item, int(rows_.size()) - 1));
+    // The current row stays on its event where the rows still hold it.
+    if (item >= 0) {
+        const int same = RowOfEvent(rows_, *current);
+        SelectOnly(same >= 0 ? same : std::min(item, int(rows_.size()) - 1));
+    }
     if (top < int(rows_.size()))
         SetTopRow(top);
 }

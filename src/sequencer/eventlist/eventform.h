@@ -65,6 +65,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     void Reset(int count);
+    // Rows inserted before (count grown) or removed from (count shrunk) the row.
+    void Resize(int at, int count);
     // What a screen reader says for a row.
     std::function<QString(int)> Describe;
 
@@ -208,6 +210,12 @@ private:
     void MarkSelectedEvents();
     void SelectOnly(int row);
     void HearChange(const TSongChange &change);
+    // After a change of notes alone: the changed parts' note rows built
+    // afresh in place, the marked rows kept on their events
+    // (eventformsplice.cpp). False when the rows need a fresh build.
+    bool SpliceChangedParts(const std::vector<TChangedPartBars> &parts);
+    // The rows [First, NewEnd) of a splice drawn again.
+    void RedrawRows(size_t first, size_t end);
     // After an edit: the row becomes current (the last when past the end).
     void MakeCurrent(int row);
     int32_t TicksPerQuarter() const;
