@@ -39,7 +39,6 @@ public:
         TScoreFormHost::GotoPosition(tick);
     }
     void UpdateEditMenus() override {}
-    void EnableBeatMenus(bool) override {}
     void SetStepRecording(int mode) override { Calls.push_back("step " + std::to_string(mode)); }
     void UndoLastStep() override {}
     TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
@@ -48,7 +47,7 @@ public:
         return nullptr;
     }
     void BarCommand(int command) override { Calls.push_back("bars " + std::to_string(command)); }
-    void EnableExportMenus(int) override {}
+    void EditorModeChanged(int) override {}
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}
     void OpenArrangeMenu(QPoint) override { Calls.push_back("arrangement menu"); }

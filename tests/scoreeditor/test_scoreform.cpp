@@ -58,7 +58,6 @@ public:
     int32_t PlayPosition() const override { return 0; }
     void Locate(int32_t tick) override { Calls.push_back("locate " + std::to_string(tick)); }
     void UpdateEditMenus() override { Calls.push_back("edit menus"); }
-    void EnableBeatMenus(bool enable) override { Calls.push_back(enable ? "beats on" : "beats off"); }
     void SetStepRecording(int mode) override { Calls.push_back("step " + std::to_string(mode)); }
     void UndoLastStep() override { Calls.push_back("undo"); }
     TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
@@ -67,7 +66,7 @@ public:
         return nullptr;
     }
     void BarCommand(int command) override { Calls.push_back("bars " + std::to_string(command)); }
-    void EnableExportMenus(int mode) override { Calls.push_back("export " + std::to_string(mode)); }
+    void EditorModeChanged(int mode) override { Calls.push_back("editor " + std::to_string(mode)); }
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}
 
@@ -279,17 +278,16 @@ TEST(ScoreForm, ServicesAnswerForTheShownArrangement)
         if (editor.LocateStaffAt(1, 1500, y))
             hit = editor.Hit();
     ASSERT_EQ(hit.Staff, 2);
+    // Marking bars asks the Edit menu's items again.
+    t.host.Calls.clear();
     editor.SelectBars(hit, hit.Bar + 1, false);
+    EXPECT_EQ(t.host.Calls, (std::vector<std::string>{"edit menus"}));
     const int32_t third = editor.Score()->PrintSection->PrintTrackList->TrackAt(2)->TrackNr;
     EXPECT_EQ(t.form.SelectedStaffTrack(0), third);
     EXPECT_EQ(t.form.SelectedStaffTrack(1), -1) << "past the selection";
     t.form.GetSelectedBars(first, last, staff, mode);
     EXPECT_EQ(staff, 2);
     EXPECT_EQ(mode, 1);
-
-    t.host.Calls.clear();
-    t.Editor().NotifyBarSelection(true);
-    EXPECT_EQ(t.host.Calls, (std::vector<std::string>{"edit menus", "beats on"}));
 
     // An index outside the list is arrangement 0 for everyone who asks.
     ScoreArrangementIndex(song->ViewState) = 99;

@@ -39,7 +39,6 @@ public:
     int32_t PlayPosition() const override { return 0; }
     void Locate(int32_t) override {}
     void UpdateEditMenus() override {}
-    void EnableBeatMenus(bool) override {}
     void SetStepRecording(int) override {}
     void UndoLastStep() override {}
     TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
@@ -48,7 +47,7 @@ public:
         return nullptr;
     }
     void BarCommand(int) override {}
-    void EnableExportMenus(int mode) override { ExportModes.push_back(mode); }
+    void EditorModeChanged(int mode) override { ExportModes.push_back(mode); }
     void UpdateLayoutMenus(int, bool) override {}
     void FocusMainPanel() override {}
 

@@ -89,9 +89,9 @@ TRecordingViews::~TRecordingViews()
         RegisterSongView(kind, std::move(previous_[kind]));
 }
 
-void TRecordingHost::SetViewButtons(int kind, bool printable)
+void TRecordingHost::SetViewButtons(int kind)
 {
-    Log("view buttons " + std::to_string(kind) + (printable ? " printable" : ""));
+    Log("view buttons " + std::to_string(kind));
 }
 
 bool TRecordingHost::CommandEnabled(const std::string &name) const

@@ -33,6 +33,7 @@ public:
         return LoopStart >= 0 && LoopEnd > LoopStart;
     }
     bool BarSelection(bool &hasBars, bool &severalStaves) const override;
+    bool FullScoreStaffSelection() const override { return FullScore; }
     TScoreBarRange ScoreBars() const override { return Bars; }
     TScoreData *ShownScore(int &arrangement) const override
     {
@@ -81,7 +82,7 @@ public:
     int Mode = 4;
     int Arrangement = -1;
     TTextEntry Entry = TTextEntry::None;
-    bool HasBars = false, Several = false, Whole = false;
+    bool HasBars = false, Several = false, Whole = false, FullScore = false;
     TScoreBarRange Bars;
     TScoreData *Score = nullptr;
     int ScoreArrangement = -1;
@@ -116,7 +117,7 @@ private:
 class TRecordingHost : public TSongFormHost {
 public:
     void SetMainState(int state) override { Log("main state " + std::to_string(state)); }
-    void SetViewButtons(int kind, bool printable) override;
+    void SetViewButtons(int kind) override;
     void ShowTempo(int32_t tempo, bool) override { Tempo = tempo; }
     void ShowPlayPosition(int32_t, int32_t tick, TTapeSong &) override { Log("position " + std::to_string(tick)); }
     void RebuildScoreMenu(TTapeSong &) override { Log("score menu"); }
@@ -133,6 +134,7 @@ public:
     std::string CommandCaption(const std::string &name) const override;
     void SetCommandHint(const std::string &name, const std::string &hint) override { Hints[name] = hint; }
     void RunCommand(const std::string &name) override { Log("run " + name); }
+    void CommandStatesChanged() override { Log("command states"); }
     void PlayBttnClick() override { Log("play"); }
     void RecordBttnClick() override { Log("record"); }
     void BackToStartBttnClick() override { Log("back to start"); }

@@ -86,7 +86,8 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
              "FavoritenMenu", "StartBttn", "CloseBttn", "LibraryBttn"}},
     };
     // Items inside the menus act whenever their work exists; the menu decides.
-    // Cut, copy and paste stay off: the page editor has no marked notes and no clicked bar.
+    // Cut, copy and paste stay off: the page editor has no marked notes and no
+    // clicked bar; the bar and beat items too: it has no marked bars.
     const std::set<std::string> menuItems{
         "neuerSong", "LadenMenu", "SaveAsTemplateMenu", "File1", "File2", "File3", "File4", "File5",
         "Programmverlassen", "SequenzerMenu", "NotationsblattMenu",
@@ -96,8 +97,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "GlobalesTranspose", "LayoutDelete", "Layoutkopieren", "NeuePartiturMenu", "Change_ppQ_Menu", "MIDIThru",
         "MTCReceive", "MTCSend", "MTCStop",
         "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
-        "DeleteBarsMenu", "InsertEmptyBarsMenu", "ChangeBarStyleMenu",
-        "InsertBeatsMenu", "DeleteBeatsMenu", "DruckerEinstellung", "GuitarTABLib", "Songanalyser", "Guitarchords",
+        "DruckerEinstellung", "GuitarTABLib", "Songanalyser", "Guitarchords",
         "ScanforBrindoChords", "MIDIAnalyserMenu", "CASMPlayer", "MIDIIn", "MIDIOut", "MIDIThruInstument", "Metronom",
         "MetaEvents", "SetupMTC", "StepRecording", "Einstellungen", "KeyTransponieren", "Spureinstellungen",
         "Notendarstellung", "TitelTexte", "Seiteneinstellungen", "FindInScore", "Optionen", "FreierText", "GrafikRechteck",

@@ -183,33 +183,60 @@ TEST_F(SongForm, TheViewKeepsItsMarginsThroughEveryResize)
 TEST_F(SongForm, TheBarMenusFollowTheActivePanel)
 {
     struct Case {
+        int kind;   // the view shown
         int panel;
-        bool whole;         // the score's selection covers the system
-        bool hasBars;
+        bool hasBars, several, whole, fullScore;   // what the view has marked
         const char *emptyBars;   // caption of InsertEmptyBarsMenu
-        bool barStyle, beats, keys;
+        bool bars, barStyle, beats, keys;
     };
     MakeForm();
     const std::string design = TranslateE(1108) + "...", part = TranslateE(1119) + "...";
     const Case cases[] = {
-        {apArrangement, false, false, "design", true, true, true},
-        {apGlobalCtrl, false, false, "design", true, true, true},
-        {apNoteEditor, false, false, "part", false, true, true},
-        {apBand, false, false, "design", false, true, false},
-        {apEventList, false, false, "", false, false, true},
+        {2, apArrangement, false, false, false, false, "design", true, true, true, true},
+        {2, apGlobalCtrl, false, false, false, false, "design", true, true, true, true},
+        {2, apNoteEditor, false, false, false, false, "part", true, false, true, true},
+        {2, apBand, false, false, false, false, "design", true, false, true, false},
+        {2, apEventList, false, false, false, false, "", false, false, false, true},
+        // The tape view's score panel changes beats of the whole song only
+        // while its marked bars span several staves.
+        {2, apScorePanel, false, false, false, false, "design", false, false, false, true},
+        {2, apScorePanel, true, false, false, false, "design", true, false, false, true},
+        {2, apScorePanel, true, true, false, false, "design", true, false, true, true},
+        // The score view changes beats of the marked staves; its bar style
+        // where the full score's system is marked.
+        {3, apScoreView, false, false, false, false, "design", false, false, false, true},
+        {3, apScoreView, true, false, false, false, "design", true, false, true, true},
+        {3, apScoreView, true, true, true, true, "design", true, true, true, true},
     };
     for (const Case &c : cases) {
-        host.Captions.clear();
+        form->SwitchView(c.kind);
         View().Panel = c.panel;
-        form->UpdateMenusForPanel(c.panel);
+        View().HasBars = c.hasBars, View().Several = c.several, View().Whole = c.whole;
+        View().FullScore = c.fullScore;
+        host.Captions.clear();
+        host.Calls.clear();
+        form->UpdateMenusForPanel();
         const std::string expected = std::string(c.emptyBars) == "design" ? design
                                      : std::string(c.emptyBars) == "part" ? part : "";
-        EXPECT_EQ(host.Captions["InsertEmptyBarsMenu"], expected) << c.panel;
-        EXPECT_EQ(host.Enabled["ChangeBarStyleMenu"], c.barStyle) << c.panel;
-        EXPECT_EQ(host.Enabled["InsertBeatsMenu"], c.beats) << c.panel;
-        EXPECT_EQ(host.Enabled["TonartInsert"], c.keys) << c.panel;
+        EXPECT_EQ(host.Captions["InsertEmptyBarsMenu"], expected) << c.kind << " " << c.panel;
+        // The main window asks again; the table answers for the panel.
+        EXPECT_EQ(host.Calls, std::vector<std::string>{"command states"}) << c.kind << " " << c.panel;
+        const TCommandTable &commands = form->Commands();
+        for (const char *item : {"InsertEmptyBarsMenu", "DeleteBarsMenu"})
+            EXPECT_EQ(commands.IsEnabled(item), c.bars) << item << " " << c.kind << " " << c.panel;
+        EXPECT_EQ(commands.IsEnabled("ChangeBarStyleMenu"), c.barStyle) << c.kind << " " << c.panel;
+        for (const char *item : {"InsertBeatsMenu", "DeleteBeatsMenu"})
+            EXPECT_EQ(commands.IsEnabled(item), c.beats) << item << " " << c.kind << " " << c.panel;
+        for (const char *item : {"TonartInsert", "TonartDelete"})
+            EXPECT_EQ(commands.IsEnabled(item), c.keys) << item << " " << c.kind << " " << c.panel;
     }
+    // Nothing of it is set from the window: the main window asks the table.
+    for (const char *item : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "ChangeBarStyleMenu", "InsertBeatsMenu",
+                             "DeleteBeatsMenu", "TonartInsert", "TonartDelete", "ExportPDF", "ShowPrintBttn",
+                             "Guitarchords", "GlobalesFadeOut"})
+        EXPECT_FALSE(host.Enabled.contains(item)) << item;
     // Paste follows the clip of the mode.
+    form->SwitchView(2);
     host.Clips = {TClipKind::PartRange};
     View().Panel = apNoteEditor;
     EXPECT_TRUE(form->Commands().IsEnabled("InsertMenu"));

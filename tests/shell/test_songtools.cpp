@@ -32,6 +32,7 @@
 #include "song/events/collections.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -328,16 +329,25 @@ TEST_F(SongTools, GuitarGripsComeFromTheChosenLibraryInOneStep)
 {
     Open();
     song->ChordList.ClearItems();
-    // An empty chord list is said and changes nothing.
+    // Without chords the command does not run, even when its item is
+    // triggered by force: nothing asked, nothing changed.
     {
         TBoxAnswers boxes({1});
+        const std::string before = SavedBytes();
         window_->Action("Guitarchords")->setEnabled(true);
         window_->Action("Guitarchords")->trigger();
-        ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_NE(boxes.Shown()[0].find(TranslateE(12187).substr(0, 10)), std::string::npos);
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(SavedBytes(), before);
+        EXPECT_FALSE(form->Commands().IsEnabled("Guitarchords"));
     }
     for (const char *name : {"C ", "Am ", "G7 ", "Xyz "})
         song->ChordList.AddText(song->ChordList.Count() * 1920, 0, name, false);
+    // The tape view's chord tools act for its current part: one selected, as a click leaves it.
+    int track = 1;
+    while (track < TTapeSong::TrackCount && song->Track(track)->Parts->Count() == 0)
+        ++track;
+    song->Track(track)->Parts->ItemAs<TPart>(0)->Selected = true;
+    EXPECT_TRUE(form->Commands().IsEnabled("Guitarchords"));
     const std::string before = SavedBytes();
     SettingsFile->SetString(1443, std::string(SONAVIA_SHIPPED_DATA) + "/GitLib.glb");
     SettingsFile->SetString(1447, std::string(SONAVIA_SHIPPED_DATA) + "/Ukulele.glb");
@@ -477,12 +487,20 @@ TEST_F(SongTools, TheToolsItemsFollowTheSongAndTheView)
     seen.push_back({"score view with chords", states()});
     window_->Action("SequenzerMenu")->trigger();
     seen.push_back({"tape view with chords", states()});
+    // A part selected in the tape view: the menu asks again as it opens.
+    int track = 1;
+    while (track < TTapeSong::TrackCount && song->Track(track)->Parts->Count() == 0)
+        ++track;
+    song->Track(track)->Parts->ItemAs<TPart>(0)->Selected = true;
+    emit window_->Menu("ToolsMenu")->aboutToShow();
+    seen.push_back({"tape view with chords and a selected part", states()});
     const std::vector<std::pair<std::string, std::vector<bool>>> expected = {
         {"no song", {false, false, false, false}},
         {"score view, empty chord list", {true, false, true, true}},
         {"tape view, empty chord list", {true, false, true, true}},
         {"score view with chords", {true, true, true, true}},
         {"tape view with chords", {true, false, true, true}},
+        {"tape view with chords and a selected part", {true, true, true, true}},
     };
     EXPECT_EQ(seen, expected);
 }

@@ -288,7 +288,7 @@ void TScoreEditorForm::SwitchEditor(int mode)
         tools_->SetNoteValue(toolState_.NoteValueButton);
     (mode == 3 ? palette->LineEditorTool : palette->ScoreEditorTool)->SetCheckedBttn(1);
     ActiveEditor()->SetWorkMode(swm_SelectMode);
-    owner_.EnableExportMenus(mode);
+    owner_.EditorModeChanged(mode);
     ArrangePanels();
 }
 
@@ -993,12 +993,6 @@ void TScoreEditorForm::ChangePartNotes(const TScoreNoteList &notes, int32_t trac
     edit.Commit();
 }
 
-void TScoreEditorForm::NotifyBarSelection(bool selected)
-{
-    owner_.UpdateEditMenus();
-    owner_.EnableBeatMenus(selected);
-}
-
 // ---- The editor's host ----
 
 void TScoreEditorForm::PagesChanged(int count, bool keepTab)
@@ -1020,9 +1014,10 @@ void TScoreEditorForm::ZoomStepChanged(int)
 {
 }
 
-void TScoreEditorForm::BarsSelected(bool any)
+void TScoreEditorForm::BarsSelected(bool)
 {
-    NotifyBarSelection(any);
+    // The Edit menu's bar items ask the selection again.
+    owner_.UpdateEditMenus();
 }
 
 void TScoreEditorForm::ShowMessage(int captionId, int textId)

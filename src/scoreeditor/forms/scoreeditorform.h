@@ -124,7 +124,6 @@ public:
     // one undo step (text 13302); the bars it touches are rebuilt. Nothing
     // for a list that changes nothing.
     void ChangePartNotes(const TScoreNoteList &notes, int32_t track, int32_t partIndex);
-    void NotifyBarSelection(bool selected);
     // The combo box's arrangement names from the song.
     void RefreshArrangementBox();
 

@@ -452,18 +452,11 @@ void TScoreForm::UpdateEditMenus()
         host_->UpdateEditMenus();
 }
 
-void TScoreForm::EnableBeatMenus(bool enable)
+void TScoreForm::EditorModeChanged(int mode)
 {
-    if (host_)
-        host_->EnableBeatMenus(enable);
-}
-
-void TScoreForm::EnableExportMenus(int mode)
-{
-    // The editor form reports the editor it switched to.
     viewMode_ = mode;
     if (host_)
-        host_->EnableExportMenus(mode);
+        host_->EditorModeChanged(mode);
 }
 
 void TScoreForm::SetStepRecording(int mode)

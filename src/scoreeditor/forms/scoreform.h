@@ -130,8 +130,8 @@ public:
     bool IsPlaying() const;
     int32_t StartTick() const;
     void UpdateEditMenus();
-    void EnableBeatMenus(bool enable);
-    void EnableExportMenus(int mode);
+    // The editor form switched to the page (4) or line editor (6).
+    void EditorModeChanged(int mode);
     void SetStepRecording(int mode);
     void BarCommand(int command);
     TUndoBasisObject *DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes);

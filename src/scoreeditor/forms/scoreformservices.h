@@ -36,8 +36,8 @@ public:
             SetStartPosition(tick);
         Locate(tick);
     }
+    // What the Edit menu's items act on changed (the marked bars or notes).
     virtual void UpdateEditMenus() = 0;
-    virtual void EnableBeatMenus(bool enable) = 0;
     virtual void SetStepRecording(int mode) = 0;
     virtual void UndoLastStep() = 0;
     // The edit entry points of the song window; the step made, or null.
@@ -46,7 +46,8 @@ public:
                                                const TScoreNoteList &newNotes) = 0;
     // The bar clipboard commands of the Edit menu.
     virtual void BarCommand(int command) = 0;
-    virtual void EnableExportMenus(int mode) = 0;
+    // The form switched to the page (4) or line editor (6).
+    virtual void EditorModeChanged(int mode) = 0;
     virtual void UpdateLayoutMenus(int mode, bool hasLayout) = 0;
     virtual void FocusMainPanel() = 0;
     // The instrument library the editors sound entered and dragged notes through; null: silent.

@@ -204,10 +204,8 @@ TCommandTable TVanto::MakeCommandTable()
     // The export writes a MIDI file; the window keeps the song's title.
     add("ExportMIDIMenu", 1010, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), 3); }));
     // A song that came from a style file goes back out as one.
-    add("ExportAsYamahaSTY", 1011, onSong([this](TSongWindow &song) {
-            if (song.Song().HasStyleSections)
-                SaveSongAs(song.Song(), SaveModeStyle);
-        }));
+    add("ExportAsYamahaSTY", 1011, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), SaveModeStyle); }),
+        [this] { return mainState_ == 1 && SongWindow() && SongWindow()->Song().HasStyleSections; });
     add("Programmverlassen", 1017, [this] { close(); });
     add("CloseBttn", 1084, [this] { songList_.CloseBttnClick(); });
 

@@ -2,6 +2,7 @@
 // checked commands, the transport's buttons and positions, the clips.
 #include "shell/main/mainwindow.h"
 #include "shell/main/menuaccel.h"
+#include "shell/song/songcommands.h"
 
 #include "controls/buttons/speedbttn.h"
 #include "document/song.h"
@@ -57,11 +58,12 @@ void TVanto::ShowTempo(int32_t tempo, bool set)
 
 void TVanto::CommandStatesChanged()
 {
-    // The song window's commands that say themselves when they may run;
-    // the style-section editor waits while a song plays or records.
-    for (const char *name : {"CopyMenu", "DeleteCopyMenu", "InsertMenu", "FindInScore", "CASMEditor"})
-        if (QAction *action = Action(name))
-            action->setEnabled(CommandBuilt(name) && (std::string_view(name) != "CASMEditor" || mainState_ == 1));
+    // The song window's commands, and the main window's that ask the song
+    // window, are enabled as their commands say now.
+    for (const TCommandText &command : SongWindowCommandTexts())
+        Enable(command.Id, std::string_view(command.Id) != "CASMEditor" || mainState_ == 1);
+    for (const char *name : {"ExportPDF", "ExportAsYamahaSTY", "ShowPrintBttn"})
+        Enable(name, true);
 }
 
 void TVanto::RebuildWindowMenu()

@@ -262,6 +262,9 @@ void TVanto::BuildMenus()
         if (TSongForm *form = Form())
             form->UpdateEditMenus();
     });
+    // The other menus of the song ask their commands as they open.
+    for (const char *name : {"ToolsMenu", "NotationsMenu"})
+        connect(menus_.at(name), &QMenu::aboutToShow, this, [this] { CommandStatesChanged(); });
     // F10 opens the menu bar at its first title, as the desktops do.
     auto *menuKey = new QAction(this);
     menuKey->setObjectName(QStringLiteral("MenuBarKey"));

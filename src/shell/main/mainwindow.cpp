@@ -536,17 +536,17 @@ void TVanto::SetMainState(int state)
         textColour(true);
         Enable("ShowTapeBttn", tapeVisible);
         Enable("ShowScoreButton", printVisible);
+        // The print button asks the song window whether it can print.
+        Enable("ShowPrintBttn", true);
         if (song) {
             Enable("ZoomOutBttn", song->HasScoreView());
             Enable("ZoomInBttn", song->HasScoreView());
             Enable("SaveBttn", song->Song().Modified || song->Song().Unsaved);
-            Enable("ShowPrintBttn", song->CanPrint());
             // The song window's captions decide from its undo store.
             for (const char *name : UndoItems)
                 Enable(name, true);
             song->UpdateUndoCaptions();
         } else {
-            Enable("ShowPrintBttn", false);
             for (const char *name : UndoItems)
                 Enable(name, false);
         }
@@ -554,11 +554,8 @@ void TVanto::SetMainState(int state)
             Enable(name, true);
         for (const char *name : {"Exportals", "ExportMIDIMenu", "ExportalsTactomo"})
             Enable(name, true);
-        Enable("ExportAsYamahaSTY", song && song->Song().HasStyleSections);
-        Enable("CASMEditor", song && song->Song().HasStyleSections && song->Song().StyleSections);
-        const bool pages = song && song->Song().ViewState.ViewKind == 3 && song->IsPageEditor();
-        Enable("ExportPDF", pages);
-        Enable("Export_Fvp_Player", pages);
+        // The style-section editor runs only while nothing plays; its command says when else.
+        Enable("CASMEditor", true);
         EnableSongMenus(song != nullptr);
     } else if (state == 2 || state == 3) {
         for (const char *name : {"StartBttn", "NewBttn", "LoadBttn", "SaveBttn", "LibraryBttn", "PlayBttn",
@@ -574,8 +571,7 @@ void TVanto::SetMainState(int state)
         // The export items too, so that a state never depends on the one before.
         for (const char *name : fileItems)
             Enable(name, false);
-        for (const char *name : {"Exportals", "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",
-                                 "Export_Fvp_Player", "CASMEditor"})
+        for (const char *name : {"Exportals", "ExportMIDIMenu", "ExportalsTactomo", "CASMEditor"})
             Enable(name, false);
         EnableSongMenus(false);
     } else {
@@ -593,36 +589,33 @@ void TVanto::SetMainState(int state)
         for (const char *name : {"DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu"})
             Enable(name, true);
         for (const char *name : {"Songschliessen", "SaveMenu", "SaveAsMenu", "MenuDrucken", "Exportals",
-                                 "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",
-                                 "Export_Fvp_Player", "CASMEditor"})
+                                 "ExportMIDIMenu", "ExportalsTactomo", "CASMEditor"})
             Enable(name, false);
         EnableSongMenus(false);
     }
     // The close button closes the song shown, or the program from the start form.
     Enable("CloseBttn", (StartForm() || song) && state != 2 && state != 3);
-    // Every other item follows whether its work exists.
+    // Every other item follows whether its work exists and its command says it may run.
     static const std::set<std::string> stateItems{
         "Songschliessen", "SaveMenu",     "SaveAsMenu",       "MenuDrucken",      "FavoritenMenu",
         "ExtrasMenu",     "DateiMenu",    "HilfeMenu",        "MIDISetupMenu",    "Exportals",
-        "ExportMIDIMenu", "ExportalsTactomo", "ExportAsYamahaSTY", "ExportPDF",   "Export_Fvp_Player",
-        "BearbeitenMenu", "ToolsMenu",    "NotationsMenu",    "AnsichtMenu",      "UndoMenu",
-        "RedoMenu",       "dummyRck",     "dummywWiederrufen1", "CASMEditor"};
+        "ExportMIDIMenu", "ExportalsTactomo", "BearbeitenMenu", "ToolsMenu",      "NotationsMenu",
+        "AnsichtMenu",    "UndoMenu",     "RedoMenu",         "dummyRck",         "dummywWiederrufen1",
+        "CASMEditor"};
     for (const auto &[name, action] : actions_)
         if (!stateItems.count(name))
             action->setEnabled(CommandBuilt(name));
 }
 
-void TVanto::SetViewButtons(int kind, bool printable)
+void TVanto::SetViewButtons(int kind)
 {
-    if (kind == 1)
-        Enable("ShowPrintBttn", true);
     if (kind == 2 && buttons_.at("ShowTapeBttn")->isVisibleTo(mainPanel_))
         buttons_.at("ShowTapeBttn")->SetDown(true);
     if (kind == 3 && buttons_.at("ShowPrintBttn")->isVisibleTo(mainPanel_)) {
         Enable("ShowScoreButton", true);
         buttons_.at("ShowScoreButton")->SetDown(true);
     }
-    Enable("ShowPrintBttn", printable);
+    Enable("ShowPrintBttn", true);
 }
 
 void TVanto::Zoom(bool in)

@@ -187,7 +187,7 @@ protected:
 
 private:
     // ---- What the song window asks through its host interface ----
-    void SetViewButtons(int kind, bool printable) override;
+    void SetViewButtons(int kind) override;
     void ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song) override;
     void OpenArrangeMenu(int x, int y) override;
     bool CommandEnabled(const std::string &name) const override;

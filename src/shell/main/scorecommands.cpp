@@ -65,9 +65,13 @@ void TVanto::AddScoreCommands(std::vector<TCommand> &commands)
     };
     // ---- Printing ----
     add("MenuDrucken", 1015, [this] { MenuDruckenClick(); });
-    add("ShowPrintBttn", 1083, [this] { MenuDruckenClick(); });
+    // The button prints what the shown song's view can print, while nothing plays.
+    add("ShowPrintBttn", 1083, [this] { MenuDruckenClick(); },
+        [this] { return mainState_ == 1 && SongWindow() && SongWindow()->CanPrint(); });
     add("DruckerEinstellung", 1016, [this] { DruckerEinstellungClick(); });
-    add("ExportPDF", 1013, [this] { writePDF_PatchMenuClick(); });
+    // The pages of the page editor.
+    add("ExportPDF", 1013, [this] { writePDF_PatchMenuClick(); },
+        [this] { return mainState_ == 1 && SongWindow() && SongWindow()->IsPageEditor(); });
     add("GuitarTABLib", 1033, [this] {
         TTabDlg dialog(this);
         dialog.OpenAsLibrary();

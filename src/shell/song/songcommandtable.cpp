@@ -1,6 +1,7 @@
 // The song window's command table: the commands it runs for the main
 // window's menus, each with its text, its handler (the bar commands of the
-// window, the song commands of TSongCommands) and when it may run.
+// window, the song commands of TSongCommands) and when it may run, asked
+// of the view and the panel it shows whenever the main window asks.
 #include "shell/song/songform.h"
 
 #include "document/song.h"
@@ -38,6 +39,54 @@ std::span<const TCommandText> SongWindowCommandTexts()
     return SongCommandTexts;
 }
 
+TSongForm::TBarMenuState TSongForm::BarMenus() const
+{
+    // What the bar items act on: the song's bars (mode 1), a range of the
+    // current part (2), the score's bars (3), or nothing (0).
+    TBarMenuState state;
+    switch (view_ ? view_->ActivePanel() : apNone) {
+    case apArrangement:
+    case apGlobalCtrl:
+        state = {1, true, true, true, true};
+        break;
+    case apNoteEditor:
+        state = {2, true, false, true, true};
+        break;
+    case apBand:
+        state = {1, true, false, true, false};
+        break;
+    case apScoreView:
+    case apScorePanel: {
+        bool hasBars = false, several = false;
+        const bool whole = GetBarSelectionState(hasBars, several);
+        state.Mode = whole ? 1 : 3;
+        // Bars of a score are inserted or deleted where bars are marked; the
+        // score view changes beats of the marked staves, the tape view's
+        // score panel those of the whole song.
+        state.Bars = hasBars;
+        state.BarStyle = ScoreView() && ScoreView()->FullScoreStaffSelection();
+        state.Beats = ScoreView() ? hasBars : whole;
+        break;
+    }
+    default:
+        break;
+    }
+    return state;
+}
+
+bool TSongForm::ChordToolsEnabled() const
+{
+    // The chord tools work on the song's chords: in the tape view for the
+    // current part or the score panel beside it.
+    TTapeSong &song = Song();
+    if (song.ChordList.Count() == 0)
+        return false;
+    if (ScoreView())
+        return true;
+    TPart *last = nullptr;
+    return TapeView() && (SplitKind(song.ViewState) == 3 || song.CountSelectedParts(last) > 0);
+}
+
 TCommandTable TSongForm::MakeCommandTable()
 {
     // Each command's handler and, where it does not always run, when it may.
@@ -52,20 +101,20 @@ TCommandTable TSongForm::MakeCommandTable()
         {"CopyMenu", bars("CopyMenu"), [this] { return CopyEnabled(); }},
         {"DeleteCopyMenu", bars("DeleteCopyMenu"), [this] { return CopyEnabled(); }},
         {"InsertMenu", bars("InsertMenu"), [this] { return PasteEnabled(); }},
-        {"DeleteBarsMenu", bars("DeleteBarsMenu"), {}},
-        {"InsertEmptyBarsMenu", bars("InsertEmptyBarsMenu"), {}},
-        {"ChangeBarStyleMenu", bars("ChangeBarStyleMenu"), {}},
-        {"InsertBeatsMenu", bars("InsertBeatsMenu"), {}},
-        {"DeleteBeatsMenu", bars("DeleteBeatsMenu"), {}},
+        {"DeleteBarsMenu", bars("DeleteBarsMenu"), [this] { return BarMenus().Bars; }},
+        {"InsertEmptyBarsMenu", bars("InsertEmptyBarsMenu"), [this] { return BarMenus().Bars; }},
+        {"ChangeBarStyleMenu", bars("ChangeBarStyleMenu"), [this] { return BarMenus().BarStyle; }},
+        {"InsertBeatsMenu", bars("InsertBeatsMenu"), [this] { return BarMenus().Beats; }},
+        {"DeleteBeatsMenu", bars("DeleteBeatsMenu"), [this] { return BarMenus().Beats; }},
         {"Tonart", [this] { songCommands_.SetInitialKey(); }, {}},
-        {"TonartInsert", [this] { songCommands_.InsertKeyChange(); }, {}},
-        {"TonartDelete", [this] { songCommands_.DeleteKeyChange(); }, {}},
+        {"TonartInsert", [this] { songCommands_.InsertKeyChange(); }, [this] { return BarMenus().Keys; }},
+        {"TonartDelete", [this] { songCommands_.DeleteKeyChange(); }, [this] { return BarMenus().Keys; }},
         {"GlobalesTranspose", [this] { songCommands_.TransposeSong(); }, {}},
         {"Change_ppQ_Menu", [this] { songCommands_.ChangeResolutionCommand(); }, {}},
         {"ArrangelschenMenu", [this] { songCommands_.DeleteArrangement(); }, {}},
         {"LayoutDelete", [this] { songCommands_.DeleteArrangement(); }, {}},
         {"Songanalyser", [this] { songCommands_.RunSongAnalyser(); }, {}},
-        {"Guitarchords", [this] { songCommands_.AddGuitarChords(); }, {}},
+        {"Guitarchords", [this] { songCommands_.AddGuitarChords(); }, [this] { return ChordToolsEnabled(); }},
         {"ScanforBrindoChords", [this] { songCommands_.ScanBrindoChords(); }, {}},
         {"MIDIAnalyserMenu", [this] { songCommands_.RunMidiAnalyser(); }, {}},
         {"CASMPlayer", [this] { songCommands_.RunStylePlayer(); }, {}},

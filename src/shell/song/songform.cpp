@@ -35,9 +35,6 @@ const char *const BarItems[] = {"InsertMenu", "InsertEmptyBarsMenu", "DeleteBars
 constexpr int32_t DesignTexts[] = {1106, 1108, 1107, 1110, 1111};
 constexpr int32_t PartModeTexts[] = {1118, 1119, 1120, 1112, 1113};
 
-const char *const GeneratorItems[] = {"Harmoniser", "Guitarchords", "VentilZuggenerator", "HarmonikaBassgenarator",
-                                      "HarmonikaBegleitGenerator", "HarmonikaZugDruckGenerator"};
-
 } // namespace
 
 TSongFormHost::~TSongFormHost() = default;
@@ -99,16 +96,15 @@ void TSongForm::ShowAgain(const std::string &name)
     host_.SetCaption(name);
     Song().MakeResolutionCurrent();
     ReadMidiMenuSettings();
-    host_.EnableCommand("GlobalesFadeOut", false);
-    host_.CommandStatesChanged();
     if (TapeView()) {
         ApplyTapeMenus();
-        UpdateToolMenus();
-        EnableFadeOutMenu();
+        ShowHarmoniserCaption();
     } else if (ScoreView()) {
         ApplyScoreMenus();
-    } else if (Song().ViewState.ViewKind == 4) {
-        host_.SetViewButtons(4, true);
+    } else {
+        if (Song().ViewState.ViewKind == 4)
+            host_.SetViewButtons(4);
+        host_.CommandStatesChanged();
     }
     // The arrangements changed while hidden, shown now the main window's commands are this song's.
     if (heldScoreMenu_) {
@@ -137,7 +133,7 @@ void TSongForm::PrepareSong()
         SwitchView(stored == 3 ? 3 : 2, true);
     }
     if (TSongView *tape = TapeView()) {
-        host_.SetViewButtons(2, false);
+        host_.SetViewButtons(2);
         tape->RestoreViewState();
         tape->Widget()->show();
     }
@@ -213,7 +209,7 @@ void TSongForm::FormActivate()
     host_.SetCaption(GetTitle());
     host_.RebuildScoreMenu(song);
     host_.RebuildWindowMenu();
-    UpdateMenusForPanel(view_ ? view_->ActivePanel() : apNone);
+    UpdateMenusForPanel();
 }
 
 void TSongForm::TranslateCaptions()
@@ -275,8 +271,6 @@ void TSongForm::SwitchView(int kind, bool force)
     }
     CloseKeyboardLayout(false);
     CloseView();
-    host_.EnableCommand("GlobalesFadeOut", false);
-    host_.CommandStatesChanged();
     song.ViewState.ViewKind = uint8_t(kind);
     if (kind == 2) {
         CreateView(2);
@@ -286,8 +280,10 @@ void TSongForm::SwitchView(int kind, bool force)
     } else if (kind == 3) {
         CreateView(3);
         ApplyScoreMenus();
-    } else if (kind == 4) {
-        host_.SetViewButtons(4, true);
+    } else {
+        if (kind == 4)
+            host_.SetViewButtons(4);
+        host_.CommandStatesChanged();
     }
     // The song's undo history outlives its views; the new view's own buttons follow it.
     UpdateUndoCaptions();
@@ -327,125 +323,42 @@ void TSongForm::CreateView(int kind)
 
 void TSongForm::ApplyTapeMenus()
 {
-    TTapeSong &song = Song();
     host_.ShowCommand("NotationsMenu", false);
-    for (const char *name : GeneratorItems)
-        host_.EnableCommand(name, false);
-    switch (SplitKind(song.ViewState)) {
-    case 3:
-        host_.SetViewButtons(2, false);
-        host_.EnableCommand("Guitarchords", song.ChordList.Count() > 0);
-        break;
-    case 5:
-        host_.SetViewButtons(2, true);
-        break;
-    default:
-        host_.SetViewButtons(2, false);
-        break;
-    }
+    host_.SetViewButtons(2);
     host_.CheckCommand("SequenzerMenu", true);
     host_.CheckCommand("NotationsblattMenu", false);
-    host_.EnableCommand("ExportAsYamahaSTY", song.HasStyleSections);
-    host_.EnableCommand("ExportPDF", false);
-    host_.EnableCommand("Export_Fvp_Player", false);
     host_.CommandStatesChanged();
 }
 
 void TSongForm::ApplyScoreMenus()
 {
-    TTapeSong &song = Song();
-    for (const char *name : {"VentilZuggenerator", "HarmonikaBassgenarator", "HarmonikaBegleitGenerator",
-                             "HarmonikaZugDruckGenerator"})
-        host_.EnableCommand(name, true);
-    const bool chords = song.ChordList.Count() > 0;
-    host_.EnableCommand("Harmoniser", chords);
-    host_.EnableCommand("Guitarchords", chords);
     host_.ShowCommand("NotationsMenu", true);
     if (view_)
         view_->Widget()->setFocus();
-    host_.SetViewButtons(3, true);
+    host_.SetViewButtons(3);
     host_.CheckCommand("SequenzerMenu", false);
     host_.CheckCommand("NotationsblattMenu", true);
-    host_.EnableCommand("ExportAsYamahaSTY", song.HasStyleSections);
-    const bool pages = IsPageEditor();
-    host_.EnableCommand("ExportPDF", pages);
-    host_.EnableCommand("Export_Fvp_Player", pages);
-    UpdateMenusForPanel(apScoreView);
+    UpdateMenusForPanel();
 }
 
 // ---- Menus ----
 
-void TSongForm::UpdateMenusForPanel(int kind)
+void TSongForm::UpdateMenusForPanel()
 {
-    host_.EnableCommand("TonartInsert", true);
-    host_.EnableCommand("TonartDelete", true);
-    switch (kind) {
-    case apArrangement:
-    case apGlobalCtrl:
-        SetBarMenuMode(1);
-        break;
-    case apNoteEditor:
-        SetBarMenuMode(2);
-        break;
-    case apBand:
-        SetBarMenuMode(1);
-        for (const char *name : {"TonartInsert", "TonartDelete", "ChangeBarStyleMenu"})
-            host_.EnableCommand(name, false);
-        break;
-    case apScoreView:
-    case apScorePanel: {
-        bool hasBars = false, several = false;
-        SetBarMenuMode(GetBarSelectionState(hasBars, several) ? 1 : 3);
-        EnableScoreBarCommands(hasBars);
-        UpdateBarStyleMenu();
-        if (NoteClipEditor())
-            ApplyClipCaptions(true);
-        break;
-    }
-    default:
-        SetBarMenuMode(0);
-        break;
-    }
+    ShowBarCaptions(BarMenus().Mode);
+    if (NoteClipEditor())
+        ApplyClipCaptions(true);
     host_.CommandStatesChanged();
 }
 
-void TSongForm::SetBarMenuMode(int mode)
+void TSongForm::ShowBarCaptions(int mode)
 {
-    for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "ChangeBarStyleMenu", "InsertBeatsMenu",
-                             "DeleteBeatsMenu"})
-        host_.EnableCommand(name, false);
-    auto captions = [&](size_t offset) {
-        for (size_t i = 0; i < std::size(BarItems); ++i)
-            host_.SetCommandCaption(BarItems[i], menuCaptions_[i + offset]);
-    };
     ApplyClipCaptions(false);
-    switch (mode) {
-    case 1:
-        captions(0);
-        for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "ChangeBarStyleMenu", "InsertBeatsMenu",
-                                 "DeleteBeatsMenu"})
-            host_.EnableCommand(name, true);
-        break;
-    case 2:
-        captions(5);
-        for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "InsertBeatsMenu", "DeleteBeatsMenu"})
-            host_.EnableCommand(name, true);
-        break;
-    case 3:
-        captions(0);
-        host_.EnableCommand("InsertEmptyBarsMenu", true);
-        host_.EnableCommand("DeleteBarsMenu", true);
-        break;
-    default:
-        break;
-    }
-}
-
-void TSongForm::EnableScoreBarCommands(bool hasBars)
-{
-    // Inserting or deleting bars of a score needs marked bars to act on.
-    for (const char *name : {"InsertEmptyBarsMenu", "DeleteBarsMenu"})
-        host_.EnableCommand(name, hasBars);
+    if (mode == 0)
+        return;
+    const size_t offset = mode == 2 ? 5 : 0;
+    for (size_t i = 0; i < std::size(BarItems); ++i)
+        host_.SetCommandCaption(BarItems[i], menuCaptions_[i + offset]);
 }
 
 bool TSongForm::GetBarSelectionState(bool &hasBars, bool &severalStaves) const
@@ -459,88 +372,29 @@ bool TSongForm::GetBarSelectionState(bool &hasBars, bool &severalStaves) const
     return whole;
 }
 
-void TSongForm::UpdateBarStyleMenu()
-{
-    host_.EnableCommand("ChangeBarStyleMenu", ScoreView() && ScoreView()->FullScoreStaffSelection());
-}
-
 void TSongForm::UpdateEditMenus()
 {
-    bool hasBars = false, several = false;
-    const int panel = view_ ? view_->ActivePanel() : apNone;
-    // The page editor's cut, copy and paste are of notes.
     const bool notes = NoteClipEditor() != nullptr;
-    if (GetBarSelectionState(hasBars, several) && (panel == apScorePanel || panel == apScoreView)) {
-        ShowClipCaptions(notes, panel);
-        host_.CommandStatesChanged();
-        return;
-    }
-    if (panel == apScorePanel || panel == apScoreView)
-        EnableScoreBarCommands(hasBars);
-    for (const char *name : GeneratorItems)
-        host_.EnableCommand(name, hasBars);
-    ShowClipCaptions(notes, panel);
+    ApplyClipCaptions(notes);
+    // The line editor's items name bars again.
+    if (!notes && view_ && view_->ActivePanel() == apScoreView)
+        host_.SetCommandCaption("InsertMenu", menuCaptions_[0]);
     host_.CommandStatesChanged();
 }
 
-void TSongForm::ShowClipCaptions(bool notes, int panel)
+void TSongForm::ShowHarmoniserCaption()
 {
-    ApplyClipCaptions(notes);
-    // The line editor's items name bars again.
-    if (!notes && panel == apScoreView)
-        host_.SetCommandCaption("InsertMenu", menuCaptions_[0]);
-}
-
-void TSongForm::EnableBeatMenus(bool enabled)
-{
-    host_.EnableCommand("InsertBeatsMenu", enabled);
-    host_.EnableCommand("DeleteBeatsMenu", enabled);
-}
-
-void TSongForm::EnableFadeOutMenu()
-{
-    host_.EnableCommand("GlobalesFadeOut", TapeView() && TapeView()->HasLoopStart());
-}
-
-void TSongForm::UpdatePrintButton()
-{
-    host_.EnableCommand("ShowPrintBttn", CanPrint());
-}
-
-void TSongForm::UpdateToolMenus()
-{
-    if (TapeView())
-        UpdateToolMenuStates();
-}
-
-void TSongForm::UpdateToolMenuStates()
-{
+    // The harmoniser names the current part it would harmonise.
     TTapeSong &song = Song();
     std::string caption = host_.CommandCaption("Harmoniser");
     if (const size_t blank = caption.find(' '); blank != std::string::npos)
         caption.erase(blank);
+    TPart *last = nullptr, *part = nullptr;
+    int track = 0;
+    if (song.ChordList.Count() > 0 && song.CountSelectedParts(last) > 0 && last &&
+        song.CollectSelectedParts(part, track) > 0 && part)
+        caption += " " + std::to_string(track) + "/" + part->PartName;
     host_.SetCommandCaption("Harmoniser", caption);
-    const bool chords = song.ChordList.Count() > 0;
-    if (TapeView()) {
-        TPart *last = nullptr;
-        const int selected = song.CountSelectedParts(last);
-        host_.EnableCommand("VentilZuggenerator", selected > 0);
-        for (const char *name : {"HarmonikaBassgenarator", "HarmonikaBegleitGenerator", "HarmonikaZugDruckGenerator"})
-            host_.EnableCommand(name, false);
-        // The current part: the one the tape view selected last.
-        TPart *part = nullptr;
-        int track = 0;
-        if (last && chords && song.CollectSelectedParts(part, track) > 0 && part) {
-            host_.SetCommandCaption("Harmoniser", caption + " " + std::to_string(track) + "/" + part->PartName);
-            host_.EnableCommand("Harmoniser", true);
-            host_.EnableCommand("Guitarchords", true);
-        } else {
-            host_.EnableCommand("Harmoniser", false);
-        }
-    } else if (ScoreView()) {
-        host_.EnableCommand("Guitarchords", chords);
-        host_.EnableCommand("Harmoniser", chords);
-    }
 }
 
 // ---- Forwarders ----

@@ -73,11 +73,12 @@ public:
     bool BandPanelActive() const;
 
     // ---- Menus ----
-    void UpdateMenusForPanel(int kind);
+    // The bar items' captions for the panel; the main window asks the
+    // command table again what may run.
+    void UpdateMenusForPanel();
+    // The Edit menu's captions for what the view acts on; the main window
+    // asks the command table again.
     void UpdateEditMenus();
-    void EnableBeatMenus(bool enabled);
-    void EnableFadeOutMenu();
-    void UpdatePrintButton();
 
     // ---- Forwarders (defaults without the view they need) ----
     void SetPosition(int32_t tick, bool seek);
@@ -206,8 +207,16 @@ private:
     void DeleteSelectedRange(const TBarSelection &selection, const TSongBarRange &range);
     // The selected staves' bars deleted, and the score clip pasted into them.
     void DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t startTick, int32_t length, int32_t count);
-    // The score's insert and delete bar commands follow whether bars are marked.
-    void EnableScoreBarCommands(bool hasBars);
+    // What the bar items of the Edit menu act on in the active panel (mode
+    // 0 nothing, 1 the song's bars, 2 a range of a part, 3 the score's
+    // bars) and which of them may run.
+    struct TBarMenuState {
+        int Mode = 0;
+        bool Bars = false, BarStyle = false, Beats = false, Keys = true;
+    };
+    TBarMenuState BarMenus() const;
+    // The chord tools have chords and a part or score to act on.
+    bool ChordToolsEnabled() const;
     bool GetBarSelectionState(bool &hasBars, bool &severalStaves) const;
     bool GetRedoText(std::string &text) const;
     // The window's latched keys as a chord of the length at the play
@@ -224,11 +233,11 @@ private:
     void PushBarStep(std::unique_ptr<TUndoBasisObject> step);
     void ReadMenuCaptions();
     void ReadMidiMenuSettings();
-    void SetBarMenuMode(int mode);
+    // The bar items' captions of the mode (design texts, or a part's).
+    void ShowBarCaptions(int mode);
     void SetKeyboardLayoutTrack(int track);
-    void UpdateBarStyleMenu();
-    void UpdateToolMenuStates();
-    void UpdateToolMenus();
+    // The harmoniser's caption names the current part.
+    void ShowHarmoniserCaption();
     void CloseView();
     void CreateView(int kind);
     // The window's songs heard after the listeners subscribed before (its views).
@@ -246,7 +255,6 @@ private:
     // Whether cut and copy, and paste, find something to act on now.
     bool CopyEnabled() const;
     bool PasteEnabled() const;
-    void ShowClipCaptions(bool notes, int panel);
     // The hot key of a press, run when the window or its view takes it.
     bool HotKeyDown(QKeyEvent &event);
     bool DispatchHotKey(int index, QKeyEvent &event);

@@ -25,7 +25,9 @@ public:
     virtual ~TSongFormHost();
 
     virtual void SetMainState(int state) = 0;
-    virtual void SetViewButtons(int kind, bool printable) = 0;
+    // The view buttons show the view of the kind; the print button asks the
+    // song window whether it can print.
+    virtual void SetViewButtons(int kind) = 0;
     virtual void ShowTempo(int32_t tempo, bool set) = 0;
     virtual void ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song) = 0;
     virtual void RebuildScoreMenu(TTapeSong &song) = 0;

@@ -106,7 +106,6 @@ public:
         window_.ShowTempoAtPosition();
     }
     void UpdateEditMenus() override { window_.UpdateEditMenus(); }
-    void EnableBeatMenus(bool enable) override { window_.EnableBeatMenus(enable); }
     void SetStepRecording(int mode) override { window_.Playback().SetStepRecording(uint8_t(mode)); }
     void UndoLastStep() override { window_.UndoRedo(true); }
     const TInstrLib *AuditionLibrary() const override { return window_.Host().Library(); }
@@ -131,11 +130,8 @@ public:
         default: break;
         }
     }
-    void EnableExportMenus(int mode) override
-    {
-        window_.Host().EnableCommand("ExportPDF", mode == 4);
-        window_.Host().EnableCommand("Export_Fvp_Player", mode == 4);
-    }
+    // The note or bar clip items and the page export follow the editor shown.
+    void EditorModeChanged(int) override { window_.UpdateEditMenus(); }
     void UpdateLayoutMenus(int mode, bool hasLayout) override { (void)mode, (void)hasLayout; }
     void FocusMainPanel() override { window_.Host().FocusMainPanel(); }
     void ShowKeyboardLayout(int track) override { window_.ShowKeyboardLayout(track); }

@@ -68,7 +68,6 @@ public:
     void StoreToolState() override { tape_->StoreToolState(&song_); }
     void TranslateCaptions() override { tape_->TranslatePanels(); }
     int ActivePanel() const override { return tape_->ActivePanel(); }
-    bool HasLoopStart() const override { return tape_->LoopStart() != -1; }
     bool LoopRange(int32_t &start, int32_t &end) const override
     {
         start = tape_->LoopStart();
@@ -191,10 +190,9 @@ public:
     void SetStartPosition(int32_t tick) override { window_.SetStartPosition(tick); }
     const TInstrLib *Library() const override { return InstrLib.get(); }
     void PressPlay() override { window_.Host().PlayBttnClick(); }
-    void UpdateMenusForPanel(uint8_t kind) override { window_.UpdateMenusForPanel(kind); }
+    void UpdateMenusForPanel(uint8_t) override { window_.UpdateMenusForPanel(); }
     void UpdateEditMenus() override { window_.UpdateEditMenus(); }
-    void UpdatePrintButton() override { window_.UpdatePrintButton(); }
-    void EnableFadeOutMenu(bool enabled) override { window_.Host().EnableCommand("GlobalesFadeOut", enabled); }
+    void UpdatePrintButton() override { window_.Host().CommandStatesChanged(); }
     void FocusMainPanel() override { window_.Host().FocusMainPanel(); }
     void SetStepRecording(int mode) override { window_.Playback().SetStepMode(uint8_t(mode)); }
     void SetTrackInstrument(int track, const TInstrResolution &choice) override

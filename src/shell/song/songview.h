@@ -102,7 +102,6 @@ public:
     virtual int ScoreMode() const { return 0; }
     virtual bool BandSplitOpen() const { return false; }
     virtual bool BandPanelActive() const { return false; }
-    virtual bool HasLoopStart() const { return false; }
     // The tape view's loop range (ticks); false without one.
     virtual bool LoopRange(int32_t &start, int32_t &end) const { (void)start, (void)end; return false; }
     // The selected bars of the score view, or of the tape view's score panel.

@@ -48,7 +48,6 @@ public:
     virtual void UpdateEditMenus() {}
     virtual void UpdatePrintButton() {}
     virtual void UpdatePartMenus() {}
-    virtual void EnableFadeOutMenu(bool) {}
     virtual void FocusMainPanel() {}
     // 0 switches step recording off.
     virtual void SetStepRecording(int) {}

@@ -322,7 +322,6 @@ void TTapeView::SetLocatorsFromSequencer(int32_t loopStart, int32_t loopEnd)
         if (panel)
             panel->SetLocators(loopStart, loopEnd);
     SendLoopStart();
-    host_.EnableFadeOutMenu(loopStart != -1);
 }
 
 void TTapeView::SetLocatorsFromEditor(int32_t loopStart, int32_t loopEnd)
@@ -332,7 +331,6 @@ void TTapeView::SetLocatorsFromEditor(int32_t loopStart, int32_t loopEnd)
     loopCount_ = 65535;
     arrangement_->BarRuler->SetSelection(loopStart, loopEnd);
     SendLoopStart();
-    host_.EnableFadeOutMenu(loopStart != -1);
 }
 
 void TTapeView::SendLoopStart()
