@@ -58,14 +58,6 @@ if(SONAVIA_CHECK)
   # (detect_stack_use_after_return), which no run of ours does, and it is a
   # twentieth of a library's machine code and a ninth of a test program's.
   add_compile_options(-fsanitize-address-use-after-return=never)
-  # UndefinedBehaviorSanitizer checks our code, not the standard library's
-  # inline code instantiated into it (cmake/sanitizer-ignore.txt): the
-  # latter's checks were over half of the check code, a quarter of an
-  # unoptimised library's machine code (the document library's second batch:
-  # 5.4 MB against 3.9 MB of code, 27 MB against 18 MB of object). The
-  # option's older name, as this ccache hashes that list's content under it
-  # only.
-  add_compile_options(-fsanitize-blacklist=${CMAKE_CURRENT_LIST_DIR}/sanitizer-ignore.txt)
   add_link_options(-fsanitize=address,undefined)
   # The code outside the libraries (test programs, benchmarks, tools, the
   # program's main) is built without UndefinedBehaviorSanitizer, with
