@@ -20,9 +20,7 @@ if(CCACHE_PROGRAM)
        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
        CCACHE_DEPEND=1 ${CCACHE_PROGRAM})
 endif()
-set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
-set(CMAKE_C_LINKER_LAUNCHER ${_steptime} link)
 set(CMAKE_CXX_LINKER_LAUNCHER ${_steptime} link)
 
 add_compile_options(-Wall -Wextra)
@@ -41,7 +39,6 @@ endif()
 
 # The Check build type: unoptimised, with line tables for the sanitizers'
 # stack traces; the libraries of SONAVIA_CHECK_OPTIMISED at -O1 (below).
-set(CMAKE_C_FLAGS_CHECK "-O0 -gline-tables-only" CACHE STRING "")
 set(CMAKE_CXX_FLAGS_CHECK "-O0 -gline-tables-only" CACHE STRING "")
 set(CMAKE_EXE_LINKER_FLAGS_CHECK "" CACHE STRING "")
 set(CMAKE_SHARED_LINKER_FLAGS_CHECK "" CACHE STRING "")
@@ -123,16 +120,12 @@ if(SONAVIA_CHECK)
   # loaded at start: thread-local data is reached as in a program, not
   # through a call per access.
   set(SONAVIA_LIBRARY_FLAGS -ftls-model=initial-exec)
-  # libFuzzer needs the sanitizer runtime of this clang.
-  include(CheckCXXSourceCompiles)
-  set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer,address,undefined")
-  check_cxx_source_compiles(
-    "#include <cstdint>
-     #include <cstddef>
-     extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t *, size_t) { return 0; }"
-    SONAVIA_HAVE_LIBFUZZER)
-  unset(CMAKE_REQUIRED_FLAGS)
-  if(NOT SONAVIA_HAVE_LIBFUZZER)
+  # libFuzzer needs the sanitizer runtime of this clang: its archive is
+  # looked up where the compiler links it from (linking a test program with
+  # it took a tenth of a cold configuration's wall time).
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.fuzzer-${CMAKE_SYSTEM_PROCESSOR}.a
+                  OUTPUT_VARIABLE _libfuzzer OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${_libfuzzer}" OR NOT EXISTS "${_libfuzzer}")
     message(FATAL_ERROR "clang cannot link libFuzzer and the sanitizers: the clang runtime "
                         "package is missing (tools/install-deps.sh installs libclang-rt-dev).")
   endif()

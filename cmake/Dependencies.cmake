@@ -32,6 +32,10 @@ if(NOT Qt6_FOUND)
 endif()
 # moc runs only for the libraries that declare meta-objects (sonavia_library).
 set(CMAKE_AUTOMOC OFF)
+# moc reads only the project's headers (cmake/moc.sh.in), which test no
+# compiler's macros: the compiler's predefined macros, one compiler run per
+# target, are left out.
+set(CMAKE_AUTOMOC_COMPILER_PREDEFINES OFF)
 find_package(Threads REQUIRED)
 find_package(Cups QUIET)
 if(NOT Cups_FOUND)
