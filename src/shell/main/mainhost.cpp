@@ -62,7 +62,8 @@ void TVanto::CommandStatesChanged()
     // window, are enabled as their commands say now.
     for (const TCommandText &command : SongWindowCommandTexts())
         Enable(command.Id, std::string_view(command.Id) != "CASMEditor" || mainState_ == 1);
-    for (const char *name : {"ExportPDF", "ExportAsYamahaSTY", "ShowPrintBttn"})
+    for (const char *name : {"ExportPDF", "ExportAsYamahaSTY", "ShowPrintBttn", "UndoMenu", "dummyRck", "UndoBttn",
+                             "RedoMenu", "dummywWiederrufen1", "RedoBttn"})
         Enable(name, true);
 }
 
