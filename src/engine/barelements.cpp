@@ -423,6 +423,9 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
             // keeps a step from the last one.
             if (!last && (i % step != 0 || (i > 0 && (count - 1 - i) * pixels < staffLineWidth + 1)))
                 continue;
+            // The lines between the outer ones add no ink beyond theirs.
+            if (measuringInk_ && i > 0 && !last)
+                continue;
             const int32_t y = top + RoundUnits(i * pixels);
             canvas.DrawLineWidth(X, y, right, y, lineColour, staffLineWidth);
         }

@@ -15,16 +15,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// Per column of a line, the highest and the lowest ink of a staff from its
-// top line (pixels, downward positive).
-struct TStaffColumns {
-    std::vector<int32_t> Top, Bottom;
-};
 
 // The resolution the ink is measured at: one pixel a page unit.
 constexpr int32_t InkPixelsPerInch = 600;
@@ -32,13 +27,13 @@ constexpr int32_t InkPixelsPerInch = 600;
 // The least distance between the two staves' top lines (pixels) that keeps
 // every column of the upper staff's ink above the lower one's; INT64_MIN
 // when no column holds ink of both.
-int64_t FacingOverlap(const TStaffColumns &upper, const TStaffColumns &lower)
+int64_t FacingOverlap(std::span<const int32_t> upperBottom, std::span<const int32_t> lowerTop)
 {
     int64_t overlap = INT64_MIN;
-    const size_t count = std::min(upper.Bottom.size(), lower.Top.size());
+    const size_t count = std::min(upperBottom.size(), lowerTop.size());
     for (size_t c = 0; c < count; ++c)
-        if (upper.Bottom[c] != TPageLineObject::NoInk && lower.Top[c] != TPageLineObject::NoInk)
-            overlap = std::max<int64_t>(overlap, int64_t(upper.Bottom[c]) - lower.Top[c]);
+        if (upperBottom[c] != TPageLineObject::NoInk && lowerTop[c] != TPageLineObject::NoInk)
+            overlap = std::max<int64_t>(overlap, int64_t(upperBottom[c]) - lowerTop[c]);
     return overlap;
 }
 
@@ -94,6 +89,7 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
                 Engine.Scale2 = Scale2;
                 Engine.observer_ = Observer;
                 Engine.Counts = Counts;
+                Engine.measuringInk_ = false;
                 LineStateOf(Line).HasDrawing = false;
             }
         } restore{*this, zoom, scale2, observer, counts, line, fonts, inkDrawing_};
@@ -103,6 +99,7 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
         LineStateOf(line).HasDrawing = false;
         Zoom = Scale2 = noteSize;
         observer_ = nullptr;
+        measuringInk_ = true;
         LayOutLine(line, 0, 0, INT32_MAX);
         PaintLaidOutLine(canvas, line, false, true, true);
     }
@@ -120,18 +117,21 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
     for (const TRecordedOperation &op : canvas.Operations())
         right = std::max(right, op.Box.Right);
     const size_t columns = size_t(std::max(0, right) / TPageLineObject::InkColumn + 1);
-    std::vector<TStaffColumns> ink(static_cast<size_t>(count));
-    for (TStaffColumns &staff : ink) {
-        staff.Top.assign(columns, TPageLineObject::NoInk);
-        staff.Bottom.assign(columns, TPageLineObject::NoInk);
-    }
+    // Per staff, per column of the line: the highest ink from the staff's
+    // top line, then the lowest (pixels, downward positive); one list kept
+    // from line to line.
+    inkColumns_.assign(size_t(count) * 2 * columns, TPageLineObject::NoInk);
+    const auto topOf = [&](int m) { return std::span<int32_t>(inkColumns_).subspan(size_t(m) * 2 * columns, columns); };
+    const auto bottomOf = [&](int m) {
+        return std::span<int32_t>(inkColumns_).subspan((size_t(m) * 2 + 1) * columns, columns);
+    };
     for (const TRecordedOperation &op : canvas.Operations()) {
         // Bar lines join staves; what stands left of the line (names,
         // brackets, braces) faces no other staff's ink.
         if (op.Item.Staff < 0 || op.Item.Staff >= count || op.Item.Kind == pkBarLine || op.Box.Right <= 0 ||
             op.Box.Right <= op.Box.Left || op.Box.Bottom <= op.Box.Top)
             continue;
-        TStaffColumns &staff = ink[size_t(op.Item.Staff)];
+        const std::span<int32_t> tops = topOf(op.Item.Staff), bottoms = bottomOf(op.Item.Staff);
         const int32_t top = op.Box.Top - topLine[size_t(op.Item.Staff)];
         if (op.Item.Staff == 0 && IsNoteInk(op.Item.Kind))
             line.NotesAbove = std::max(line.NotesAbove, -top);
@@ -139,7 +139,7 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
         const size_t first = size_t(std::max(0, op.Box.Left) / TPageLineObject::InkColumn);
         const size_t last = std::min(columns - 1, size_t((op.Box.Right - 1) / TPageLineObject::InkColumn));
         for (size_t c = first; c <= last; ++c) {
-            int32_t &t = staff.Top[c], &b = staff.Bottom[c];
+            int32_t &t = tops[c], &b = bottoms[c];
             t = t == TPageLineObject::NoInk ? top : std::min(t, top);
             b = b == TPageLineObject::NoInk ? bottom : std::max(b, bottom);
         }
@@ -150,7 +150,7 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
     for (int m = 0; m + 1 < count; ++m) {
         TPageLineTrackObject &upper = *line.Staff(m);
         const TPageLineTrackObject &lower = *line.Staff(m + 1);
-        const int64_t overlap = FacingOverlap(ink[size_t(m)], ink[size_t(m + 1)]);
+        const int64_t overlap = FacingOverlap(bottomOf(m), topOf(m + 1));
         if (overlap == INT64_MIN)
             continue;
         const int64_t needed =
@@ -159,7 +159,8 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
         const int64_t distance = int64_t(upper.StaffHeight) - upper.yFirst + lower.yFirst;
         grows = grows || needed > distance;
     }
-    line.TopInk = std::move(ink.front().Top);
-    line.BottomInk = std::move(ink.back().Bottom);
+    const std::span<const int32_t> topInk = topOf(0), bottomInk = bottomOf(count - 1);
+    line.TopInk.assign(topInk.begin(), topInk.end());
+    line.BottomInk.assign(bottomInk.begin(), bottomInk.end());
     return grows;
 }

@@ -274,6 +274,10 @@ protected:
     // The lists a line is laid out into for measuring its ink, kept with
     // their room from line to line.
     TLineDrawing inkDrawing_;
+    std::vector<int32_t> inkColumns_;
+    // Set while a line is painted to measure its ink: the painters may leave
+    // out what lies within the ink of what they paint anyway.
+    bool measuringInk_ = false;
     const TScoreStyle &PaintStyle() const { return paintStyle_; }
     TScoreStyle paintStyle_;
     int paintDepth_ = 0;

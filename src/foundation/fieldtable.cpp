@@ -2,6 +2,8 @@
 
 #include "foundation/codepage.h"
 
+#include <charconv>
+
 namespace fieldtable_detail {
 
 template <class T> void WriteValue(ValueWriter &writer, const T &value, TFieldBinary binary, int chars)
@@ -132,8 +134,24 @@ template <class T>
 void WriteKey(std::vector<std::string> &lines, const std::string &prefix, std::string_view key, const T &value,
               const TFieldRule &rule)
 {
-    if (rule.Always || !IsDefault(value, rule))
-        lines.push_back(prefix + std::string(key) + ValueText(value, rule));
+    if (!rule.Always && IsDefault(value, rule))
+        return;
+    // The line built in one piece: records write their keys by the thousand.
+    std::string line;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (!rule.TriState) {
+            char digits[24];
+            const char *end = std::to_chars(digits, digits + sizeof digits, int64_t(value)).ptr;
+            line.reserve(prefix.size() + key.size() + size_t(end - digits));
+            line.append(prefix).append(key).append(digits, size_t(end - digits));
+            lines.push_back(std::move(line));
+            return;
+        }
+    }
+    const std::string text = ValueText(value, rule);
+    line.reserve(prefix.size() + key.size() + text.size());
+    line.append(prefix).append(key).append(text);
+    lines.push_back(std::move(line));
 }
 
 // Every member type a TField row can name.

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 bool TextFileExists(const std::string &path)
 {
     return !path.empty() && QFileInfo(ToQString(path)).isFile();
@@ -20,16 +22,19 @@ std::vector<std::string> ReadTextLines(const std::string &path, int64_t maxBytes
 
 std::vector<std::string> SplitTextLines(std::string_view bytes)
 {
+    // Room for every line at once: a song's text has lines by the hundred
+    // thousand, and a growing list copies them at every step.
     std::vector<std::string> lines;
+    lines.reserve(size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos)
             end = bytes.size();
-        std::string line(bytes.substr(start, end - start));
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
+        size_t length = end - start;
+        if (length > 0 && bytes[end - 1] == '\r')
+            --length;
+        lines.emplace_back(bytes.substr(start, length));
         start = end + 1;
     }
     return lines;

@@ -39,13 +39,17 @@ inline std::string_view FromKey(std::string_view line, std::string_view key)
 // ReadFieldKeys with the keys matched outside quoted texts.
 template <class R> void ReadLayoutKeys(std::string_view line, R &record, TFields<R> fields)
 {
+    // The keys are looked for before the quote only, found once per line.
+    const size_t quote = line.find("='");
+    const std::string_view head = line.substr(0, quote == std::string_view::npos ? line.size() : quote + 1);
     for (const TField<R> &f : fields) {
         if (f.Key.empty())
             continue;
-        const std::string_view rest = FromKey(line, f.Key);
-        if (!rest.empty())
-            VisitField(f,
-                       [&](auto member) { fieldtable_detail::ReadKey(rest, f.Key, record.*member, f.Rule); });
+        const size_t pos = head.find(f.Key);
+        if (pos != std::string_view::npos)
+            VisitField(f, [&](auto member) {
+                fieldtable_detail::ReadKey(line.substr(pos), f.Key, record.*member, f.Rule);
+            });
     }
 }
 

@@ -115,10 +115,26 @@ std::unique_ptr<TTapeSong> OpenAgain(const std::string &path, std::string &error
 
 }   // namespace
 
+namespace {
+
+std::string JoinedLines(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text.append(line).append("\n");
+    return text;
+}
+
+}   // namespace
+
 ::testing::AssertionResult SavesAndReadsBack(TTapeSong &song)
 {
     static const QTemporaryDir dir;
-    const std::string text = SongText(song);
+    // The text forms compared line by line: joined, a large song's text is a
+    // large block allocated afresh for every save.
+    thread_local std::vector<std::string> text, again;
+    text.clear();
+    WriteText(song, text);
     const bool modified = song.Modified, bandModified = song.BandModified;
     const int32_t saveFormat = song.SaveFormat;
     std::string failure;
@@ -135,8 +151,12 @@ std::unique_ptr<TTapeSong> OpenAgain(const std::string &path, std::string &error
         fromText = OpenAgain(textPath, error);
         if (!fromText)
             failure = "text form: " + error;
-        else if (const std::string again = SongText(*fromText); again != text)
-            failure = "text form read back: " + FirstDifference(again, text);
+        else {
+            again.clear();
+            WriteText(*fromText, again);
+            if (again != text)
+                failure = "text form read back: " + FirstDifference(JoinedLines(again), JoinedLines(text));
+        }
         song.MakeResolutionCurrent();   // reading set the program's resolution
     }
     // The binary save of the song read back (equal to the song): the save
@@ -194,6 +214,8 @@ void UndoAllThenRedoAll(TUndoWindow &window, TTapeSong &song, const std::string 
 
 std::string FirstDifference(const std::string &a, const std::string &b)
 {
+    if (a == b)   // the usual answer, without copying both texts into streams
+        return "no difference";
     std::istringstream x(a), y(b);
     std::string lineA, lineB;
     for (int number = 1;; ++number) {

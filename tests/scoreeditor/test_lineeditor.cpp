@@ -39,6 +39,7 @@
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrlibfiles.h"
 #include "song/maps/timesigmap.h"
+#include "support/facingink.h"
 #include "support/golden.h"
 
 #include <QFile>
@@ -1314,5 +1315,91 @@ TEST(LineEditorMouse, MarksGhostsAndBandPictures)
         QTest::mouseRelease(&e, Qt::LeftButton, {}, from + QPoint(60, -80));
         if (!dark)
             EXPECT_TRUE(MatchesGoldenText(state, SONAVIA_TEST_DATA "/linemarks.txt"));
+    }
+}
+
+// A dense piano line (a late-Romantic texture, the left hand's chords and
+// rests rising under the right hand's beams): where the staves' ink would
+// come within a staff space, the staves move apart in the line editor as on
+// pages, at every zoom; a distance dragged in the staff column stands as
+// dragged, and the song's stored distances never change.
+TEST(LineEditor, StavesMoveApartForTheirInkUnlessTheirDistanceWasDragged)
+{
+    TOwnSettings settings;
+    const struct {
+        const char *Name;
+        int Zoom;          // the zoom index
+        int32_t FirstBar;  // counted from 0
+        int32_t Dragged;   // the upper staff's height dragged to (0 none)
+        bool Grows;
+    } cases[] = {
+        {"bars 17-19 at 0.7", 4, 16, 0, true},
+        {"bars 17-26 at 0.3", 1, 16, 0, true},
+        {"bar 19 at 1.4", 6, 18, 0, true},
+        {"bars 1-3, nothing near", 4, 0, 0, false},
+        {"bars 17-19 dragged apart", 4, 16, 240, false},
+        {"bars 17-19 dragged close", 4, 16, 170, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SettingsFile->SetInteger(TLineEditor::ZoomSetting, c.Zoom);
+        auto song = ScoreSong("clair_de_lune.mid");
+        TPrintTrackList &tracks = *song->GetScoreData(0)->PrintSection->PrintTrackList;
+        ASSERT_GE(tracks.Count(), 2);
+        if (c.Dragged > 0) {
+            // The upper staff's lower boundary dragged in the column.
+            TLineWindow drag(song.get(), 0, QSize(1400, 700));
+            DragColumn(drag.Column, drag.Column->BoundaryY(0, 2),
+                       int32_t(std::lround((c.Dragged - drag.Editor->Rows()[0].Next) * drag.Editor->Zoom())));
+            ASSERT_EQ(tracks.Track(0)->LEyNext, c.Dragged);
+        }
+        const std::string saved = editortest::SongText(*song);
+        const int32_t taken = tracks.Track(0)->LEyNext + tracks.Track(1)->LEyFirst;
+        TLineWindow w(song.get(), 0, QSize(1400, 700));
+        w.Editor->SetFirstBar(c.FirstBar);
+        const std::vector<TLineStaffRow> &rows = w.Editor->Rows();
+        ASSERT_GE(rows.size(), 2u);
+        const int32_t distance = rows[1].Position - rows[0].Position;
+        if (c.Grows)
+            EXPECT_GT(distance, taken);
+        else
+            EXPECT_EQ(distance, taken);
+        if (c.Dragged > 0)
+            EXPECT_EQ(rows[0].Next, c.Dragged);
+        // The column's boxes meet the moved staves.
+        w.Column->SetLine(song.get(), &rows, 0, 0);
+        EXPECT_LE(std::abs(w.Editor->RowTopPixels(1) + w.Editor->y() - w.Column->RowTop(1) - w.Column->y()), 1);
+        if (c.Dragged == 0) {
+            TRecording_Canvas recording(96, rkBoxes);
+            w.Editor->PaintView(recording, 1);
+            const TFacingInk facing =
+                FacingInk(StaffInk(recording.Operations(), 0, 0), StaffInk(recording.Operations(), 1, 0));
+            // A staff space apart, give or take a pixel of rounding.
+            EXPECT_GE(facing.Gap, int32_t(TPageLineObject::InkGap * w.Editor->Zoom()) - 1) << FacingInkText(facing);
+        }
+        EXPECT_EQ(editortest::SongText(*song), saved);
+    }
+}
+
+TEST(LineEditor, StavesApartPictures)
+{
+    TOwnSettings settings;
+    SettingsFile->SetInteger(TLineEditor::ZoomSetting, 4);
+    auto song = ScoreSong("clair_de_lune.mid");
+    for (bool dark : {false, true}) {
+        TLineWindow w(song.get(), 0, QSize(1400, 520), dark);
+        w.Editor->SetFirstBar(16);
+        w.Column->SetLine(song.get(), &w.Editor->Rows(), 0, 0);
+        if (!dark) {
+            TRecording_Canvas recording;
+            w.Editor->PaintView(recording, 1);
+            EXPECT_TRUE(MatchesGoldenText(recording.Text(), SONAVIA_TEST_DATA "/lineeditor_inkapart.txt"));
+        }
+        for (double ratio : {1.0, 2.0}) {
+            const std::string suffix = std::string(dark ? "_dark" : "_light") + (ratio > 1 ? "_2x" : "_1x");
+            editortest::WritePicture(w.Editor->Grab(ratio), "lineeditor_inkapart" + suffix);
+            if (ratio == 1.0)
+                editortest::WritePicture(w.Window.grab().toImage(), "lineview_inkapart" + suffix);
+        }
     }
 }

@@ -120,6 +120,8 @@ void PutNotes(TTapeSong &song, int32_t track, int32_t part, int32_t from, int32_
 
 std::string FirstDifference(const std::string &a, const std::string &b)
 {
+    if (a == b)   // the usual answer, without walking the texts byte by byte
+        return "";
     size_t at = 0, line = 1;
     while (at < a.size() && at < b.size() && a[at] == b[at]) {
         if (a[at] == '\n')

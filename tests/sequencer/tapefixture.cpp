@@ -227,6 +227,8 @@ std::string SongText(TTapeSong &song)
 
 std::string FirstDifference(const std::string &a, const std::string &b)
 {
+    if (a == b)   // the usual answer, without copying both texts into streams
+        return "no difference";
     std::istringstream x(a), y(b);
     std::string lineA, lineB;
     for (int number = 1;; ++number) {

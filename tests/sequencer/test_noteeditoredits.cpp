@@ -151,6 +151,8 @@ protected:
         std::vector<QPoint> points;
         const int64_t partStart = grid.PartStartTick();
         for (const TNoteSpan &s : grid.Spans().All()) {
+            if (points.size() == count)
+                break;   // the first count are all that is asked for
             const TRect r = grid.NoteRect(partStart + s.Start, partStart + s.End, s.Key);
             const QPoint p(r.Left + 2, (r.Top + r.Bottom) / 2);
             const bool apart = std::none_of(points.begin(), points.end(), [&](const QPoint &q) {
@@ -450,9 +452,13 @@ void ClickFirstNote(TMultiGridForm &form, TTapeSong &song,
 {
     TFirstGridWindow &grid = form.VisibleGrid();
     grid.UnmarkAll(false);
+    int32_t tried = -1;   // a bar scrolled to that showed no note shows none again
     for (const TNoteSpan &s : grid.Spans().All()) {
         int32_t bar = 0, barStart = 0;
         song.TaktArtList.TickToBar(grid.PartStartTick() + s.Start, bar, barStart);
+        if (bar == tried)
+            continue;
+        tried = bar;
         form.ScrollToBar(bar - 1);
         if (const std::vector<QPoint> points = visible(grid); !points.empty()) {
             // In the drum grid a plain click deletes a hit; Ctrl marks it.

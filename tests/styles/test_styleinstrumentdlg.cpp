@@ -241,6 +241,7 @@ TEST_F(StyleInstrumentDialog, PlainModeByMouseEditsTheCopyAtOnceAndOkHandsItBack
     const uint16_t allowed = session_->Library()->ChannelMask(*piano.Instrument);
     uint8_t draggedVolume = 0;
     ChannelPopupAnswer popups(5);
+    EnglishTexts texts;   // the title's word
     const bool changed = Run(false, [&](TStyleInstrumentDlg &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Style: Fixture"));
         EXPECT_EQ(d.SpurListe->count(), 5);

@@ -34,6 +34,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -65,6 +66,20 @@ int32_t LineSongBars(TTapeSong &song)
     if (!parts)
         return EmptySongBars;
     return std::max(1, song.TaktArtList.BarAtTick(std::max(0, song.LastTick() - 1)));
+}
+
+// A line-editor distance the staff takes from its page distance: scaled as
+// a new staff takes it, or the page distance itself.
+bool TakenFromPage(int32_t lineEditor, int32_t page, double factor)
+{
+    return lineEditor == page || double(lineEditor) == std::nearbyint(page * factor);
+}
+
+// The distance between two staves is the line editor's own when the upper
+// staff's height or the lower one's space above was set apart from the page.
+bool OwnLineDistance(const TPrintTrackObject &upper, const TPrintTrackObject &lower)
+{
+    return !TakenFromPage(upper.LEyNext, upper.yNext, 1.4) || !TakenFromPage(lower.LEyFirst, lower.yFirst, 1.4);
 }
 
 }  // namespace
@@ -265,6 +280,7 @@ void TLineEditor::Rebuild()
     firstStaff_ = std::clamp(firstStaff_, 0, std::max(0, StaffCount() - 1));
     currentStaff_ = std::clamp(currentStaff_, 0, std::max(0, StaffCount() - 1));
     UpdateTopOffset();
+    KeepInkApart();
     lineHost_->RowsChanged(StaffCount() - 1, firstStaff_);
     FHit = {};
     previewX_ = -1;
@@ -332,6 +348,90 @@ void TLineEditor::UpdateRows()
         row.Chord = staff.yChord;
         rows_.push_back(row);
     }
+}
+
+void TLineEditor::KeepInkApart()
+{
+    TPageLineObject *line = line_ ? line_->Line() : nullptr;
+    const int count = line ? line->StaffCount() : 0;
+    if (count < 2 || line_->BarCount() == 0)
+        return;
+    const double zoom = Zoom();
+    const int32_t top = RulerHeight - viewOffsetY_;
+    if (!ink_)
+        ink_ = std::make_unique<TRecording_Canvas>(LineScreenDpi, rkBoxes);
+    ink_->Clear();
+    // Measured where the view paints the line: the view paints this layout
+    // when no staff moves.
+    line_->Paint(*ink_, 1, top, width(), zoom);
+    const int32_t column = std::max(1, int32_t(std::ceil(TPageLineObject::InkColumn * zoom)));
+    int32_t right = 0;
+    for (const TRecordedOperation &op : ink_->Operations())
+        right = std::max(right, op.Box.Right);
+    const size_t columns = size_t(std::max(0, right) / column + 1);
+    constexpr int32_t none = TPageLineObject::NoInk;
+    // Per staff and column the pixels from its top line to its lowest ink
+    // and to its highest.
+    std::vector<std::vector<int32_t>> lowest(static_cast<size_t>(count)), highest(static_cast<size_t>(count));
+    std::vector<int32_t> topLine(static_cast<size_t>(count));
+    for (int m = 0; m < count; ++m) {
+        const TPageLineTrackObject &staff = *line->Staff(m);
+        topLine[size_t(m)] = top + LineTrunc((int64_t(staff.yOffset) + staff.yFirst) * zoom);
+        if (m + 1 < count)
+            lowest[size_t(m)].assign(columns, none);
+        if (m > 0)
+            highest[size_t(m)].assign(columns, none);
+    }
+    for (const TRecordedOperation &op : ink_->Operations()) {
+        // Bar lines join the staves.
+        const int m = op.Item.Staff;
+        if (m < 0 || m >= count || op.Item.Kind == pkBarLine || op.Box.Right <= 0 || op.Box.Right <= op.Box.Left ||
+            op.Box.Bottom <= op.Box.Top)
+            continue;
+        const size_t first = size_t(std::max(0, op.Box.Left) / column);
+        const size_t last = std::min(columns - 1, size_t((op.Box.Right - 1) / column));
+        const int32_t from = topLine[size_t(m)];
+        for (size_t c = first; c <= last; ++c) {
+            if (!lowest[size_t(m)].empty()) {
+                int32_t &low = lowest[size_t(m)][c];
+                low = low == none ? op.Box.Bottom - from : std::max(low, op.Box.Bottom - from);
+            }
+            if (!highest[size_t(m)].empty()) {
+                int32_t &high = highest[size_t(m)][c];
+                high = high == none ? op.Box.Top - from : std::min(high, op.Box.Top - from);
+            }
+        }
+    }
+    ink_->Clear();
+    bool grows = false;
+    for (int m = 0; m + 1 < count; ++m) {
+        TPageLineTrackObject &upper = *line->Staff(m);
+        const TPageLineTrackObject &lower = *line->Staff(m + 1);
+        upper.PaintedDistance = 0;
+        if (!upper.PrintTrack || !lower.PrintTrack || OwnLineDistance(*upper.PrintTrack, *lower.PrintTrack))
+            continue;
+        int64_t overlap = INT64_MIN;
+        for (size_t c = 0; c < columns; ++c)
+            if (lowest[size_t(m)][c] != none && highest[size_t(m + 1)][c] != none)
+                overlap = std::max<int64_t>(overlap, int64_t(lowest[size_t(m)][c]) - highest[size_t(m + 1)][c]);
+        if (overlap == INT64_MIN)
+            continue;
+        const int64_t needed = int64_t(std::ceil(double(overlap) / zoom)) + TPageLineObject::InkGap + 1;
+        upper.PaintedDistance = int32_t(std::clamp<int64_t>(needed, 0, INT32_MAX / 4));
+        grows = grows || needed > int64_t(upper.StaffHeight) - upper.yFirst + lower.yFirst;
+    }
+    if (!grows)
+        return;
+    // The staves arranged by the painted distances alone: no staff keeps an
+    // extent of its own.
+    for (int m = 0; m < count; ++m) {
+        TPageLineTrackObject &staff = *line->Staff(m);
+        staff.InkKnown = true;
+        staff.InkAbove = staff.InkBelow = 0;
+    }
+    line_->ArrangeStaves(0);
+    UpdateRows();
+    UpdateTopOffset();
 }
 
 void TLineEditor::UpdateTopOffset()

@@ -256,6 +256,10 @@ private:
     bool TakeCopy();
     void UpdateRows();
     void UpdateTopOffset();
+    // Staves whose line-editor distances are not their own move apart until
+    // no column of one's ink comes within a gap of the other's; a distance
+    // dragged in the staff column stands.
+    void KeepInkApart();
     void ScrollToSongBar(int32_t bar);
     void InvalidatePicture();
     void EnsurePicture(double ratio);
@@ -304,6 +308,7 @@ private:
     int64_t filled_ = 0;
     std::unique_ptr<TEditorGeometry> lineGeometry_;
     std::unique_ptr<TRecording_Canvas> painted_;
+    std::unique_ptr<TRecording_Canvas> ink_;
     TLineGesture gesture_;
     std::vector<TMarkPlace> marks_;
     std::vector<QRect> ghosts_;

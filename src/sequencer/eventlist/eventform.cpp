@@ -30,6 +30,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -105,9 +106,6 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
 {
     setObjectName("EventEditor");
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ColorFromWin(FormColour));
-    setPalette(p);
     resize(283, 501);
 
     caption_ = new TWOXFarbverlauf(this);
@@ -130,11 +128,6 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
     trackLabel_->move(8, 3);
     countLabel_ = new QLabel(infoPanel_);
     countLabel_->move(128, 3);
-    for (QLabel *label : {trackLabel_, countLabel_}) {
-        QPalette lp = label->palette();
-        lp.setColor(QPalette::WindowText, ColorFromWin(0x3C4142));   // (66,65,60)
-        label->setPalette(lp);
-    }
 
     list_ = new QListView(this);
     list_->setObjectName("EventListBox");
@@ -204,8 +197,38 @@ TEventForm::TEventForm(QWidget *parent, TEventListHost &host) : QWidget(parent),
         TBitmap_Canvas canvas(&probe);
         painter_.Measure(canvas);
     }
+    ApplyColours();
     TranslateCaptions();
     resizeEvent(nullptr);
+}
+
+void TEventForm::ApplyColours()
+{
+    // The form's cream and grey labels on a light desktop; a dark one keeps
+    // its own window and text colours, and the rows then follow it.
+    const QPalette palette = FormPalette(this, FormColour);
+    const bool dark = ControlColors(palette).Dark;
+    setPalette(palette);
+    // The labels stand on the form's own grey, in the form's text colour (66,65,60).
+    for (QLabel *label : {trackLabel_, countLabel_, labelPosition_, labelEditFunction_, functionLabels_[0],
+                          functionLabels_[1], functionLabels_[2]}) {
+        QPalette lp = palette;
+        if (!dark)
+            lp.setColor(QPalette::WindowText, ColorFromWin(0x3C4142));   // (66,65,60)
+        label->setPalette(lp);
+    }
+}
+
+void TEventForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::ApplicationPaletteChange)
+        ApplyColours();
+    else if (event->type() == QEvent::PaletteChange && !applyingColours_) {
+        applyingColours_ = true;
+        ApplyColours();
+        applyingColours_ = false;
+    }
 }
 
 TEventForm::~TEventForm()
@@ -400,6 +423,8 @@ void TEventForm::HearChange(const TSongChange &change)
             return false;
         }))
         return;
+    if (change.NotesOnly() && SpliceChangedParts(change.Parts))
+        return;
     RefreshList();
 }
 
@@ -419,12 +444,7 @@ bool TEventForm::BuildRows(bool changedOnly)
             rows_ = std::move(built.Rows);
             partCount_ = built.PartCount;
             firstTrack_ = built.FirstTrack;
-            // The list view would draw every row again for a changed range.
-            if (last - first > ChangedRowsOneByOne)
-                list_->viewport()->update();
-            else
-                for (size_t row = first; row < last; ++row)
-                    list_->viewport()->update(list_->visualRect(model_->index(int(row))));
+            RedrawRows(first, last);
             selecting_ = wasSelecting;
             return true;
         }
@@ -494,6 +514,9 @@ void TEventForm::RefreshList()
 {
     const int item = CurrentRow();
     const int top = TopRow();
+    std::optional<TEditObj> current;
+    if (item >= 0)
+        current = rows_[size_t(item)];
     // Rows kept in the model keep their selection, current row and scroll position.
     const bool kept = BuildRows(true);
     if (kept && item < 0)
@@ -501,8 +524,11 @@ void TEventForm::RefreshList()
     UpdateCountAndButtons();
     if (kept || rows_.empty())
         return;
-    if (item >= 0)
-        SelectOnly(std::min(item, int(rows_.size()) - 1));
+    // The current row stays on its event where the rows still hold it.
+    if (item >= 0) {
+        const int same = RowOfEvent(rows_, *current);
+        SelectOnly(same >= 0 ? same : std::min(item, int(rows_.size()) - 1));
+    }
     if (top < int(rows_.size()))
         SetTopRow(top);
 }

@@ -65,6 +65,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     void Reset(int count);
+    // Rows inserted before (count grown) or removed from (count shrunk) the row.
+    void Resize(int at, int count);
     // What a screen reader says for a row.
     std::function<QString(int)> Describe;
 
@@ -184,11 +186,15 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The form's colours from the palette it inherits, again at every change of it.
+    void ApplyColours();
+    bool applyingColours_ = false;
     // changedOnly: after a change to the song, the rows kept as they were
     // are not drawn again; true when the model kept its rows (as many as
     // before), with their selection and scroll position.
@@ -202,6 +208,12 @@ private:
     void MarkSelectedEvents();
     void SelectOnly(int row);
     void HearChange(const TSongChange &change);
+    // After a change of notes alone: the changed parts' note rows built
+    // afresh in place, the marked rows kept on their events
+    // (eventformsplice.cpp). False when the rows need a fresh build.
+    bool SpliceChangedParts(const std::vector<TChangedPartBars> &parts);
+    // The rows [First, NewEnd) of a splice drawn again.
+    void RedrawRows(size_t first, size_t end);
     // After an edit: the row becomes current (the last when past the end).
     void MakeCurrent(int row);
     int32_t TicksPerQuarter() const;

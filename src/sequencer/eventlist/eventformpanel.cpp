@@ -141,12 +141,6 @@ void TEventForm::BuildToolPanel()
         }
         scrollers_[i] = scroller;
     }
-    // The labels stand on the form's own grey, in the form's text colour (66,65,60).
-    for (QLabel *label : {labelPosition_, labelEditFunction_, functionLabels_[0], functionLabels_[1], functionLabels_[2]}) {
-        QPalette lp = label->palette();
-        lp.setColor(QPalette::WindowText, ColorFromWin(0x3C4142));
-        label->setPalette(lp);
-    }
     connect(positionBttn_, &TC2_SpeedBttn::OnClick, this, [this] {
         if (SelectedRows().size() == 1)
             EditEventBtnClick();

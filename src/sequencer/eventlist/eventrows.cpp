@@ -35,8 +35,11 @@ public:
         ++pass_;
         rank_ = placing == TPlacing::Before ? -pass_ : pass_;
     }
+    // A pass placed as an earlier build placed it.
+    void BeginPassAt(int32_t rank) { rank_ = rank; }
     void Add(TEditObj row)
     {
+        row.Rank = rank_;
         keys_.push_back({row.Tick, rank_, int32_t(rows_.size())});
         rows_.push_back(std::move(row));
     }
@@ -326,6 +329,73 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
     return result;
 }
 
+bool SpliceNoteRows(std::vector<TEditObj> &rows, int track, TPart &part, TRowSplice &splice)
+{
+    const auto ofPart = [&](const TEditObj &row) { return row.Part == &part && row.Track == track && row.FromNotes(); };
+    const auto first = std::find_if(rows.begin(), rows.end(), ofPart);
+    if (first == rows.end() || !part.Notes)
+        return false;
+    const int32_t rank = first->Rank;
+    const auto last = std::find_if(rows.rbegin(), rows.rend(), ofPart).base();
+    std::vector<TEditObj> fresh;
+    {
+        TRowCollector collector;
+        collector.BeginPassAt(rank);
+        AddNoteRows(collector, *part.Notes, track, part);
+        fresh = collector.Finish();
+    }
+    // The rows stand by tick and then by their pass's rank: the part's new
+    // rows go among the others there, within the span of its old and new rows.
+    const auto before = [](const TEditObj &row, int32_t tick, int32_t rank) {
+        return row.Tick < tick || (row.Tick == tick && row.Rank < rank);
+    };
+    auto lo = first, hi = last;
+    if (!fresh.empty()) {
+        lo = std::min(lo, std::partition_point(rows.begin(), first, [&](const TEditObj &row) {
+                              return before(row, fresh.front().Tick, rank);
+                          }));
+        hi = std::max(hi, std::partition_point(last, rows.end(), [&](const TEditObj &row) {
+                              return before(row, fresh.back().Tick, rank + 1);
+                          }));
+    }
+    std::vector<TEditObj> merged;
+    merged.reserve(size_t(hi - lo) + fresh.size());
+    auto added = fresh.begin();
+    for (auto it = lo; it != hi; ++it) {
+        if (ofPart(*it))
+            continue;
+        for (; added != fresh.end() && before(*added, it->Tick, it->Rank); ++added)
+            merged.push_back(std::move(*added));
+        merged.push_back(*it);
+    }
+    for (; added != fresh.end(); ++added)
+        merged.push_back(std::move(*added));
+
+    // The rows that differ: the span less what begins and ends it unchanged.
+    const size_t span = size_t(hi - lo);
+    size_t same = 0;
+    while (same < span && same < merged.size() && lo[ptrdiff_t(same)] == merged[same])
+        ++same;
+    size_t sameEnd = 0;
+    while (sameEnd < span - same && sameEnd < merged.size() - same &&
+           hi[-ptrdiff_t(sameEnd) - 1] == merged[merged.size() - sameEnd - 1])
+        ++sameEnd;
+    const size_t at = size_t(lo - rows.begin());
+    splice.First = at + same;
+    splice.OldEnd = at + span - sameEnd;
+    splice.NewEnd = at + merged.size() - sameEnd;
+
+    // In place, the rows after the span moved once at most.
+    const size_t common = std::min(span, merged.size());
+    std::move(merged.begin(), merged.begin() + ptrdiff_t(common), rows.begin() + ptrdiff_t(at));
+    if (merged.size() > span)
+        rows.insert(rows.begin() + ptrdiff_t(at + span), std::make_move_iterator(merged.begin() + ptrdiff_t(span)),
+                    std::make_move_iterator(merged.end()));
+    else if (merged.size() < span)
+        rows.erase(rows.begin() + ptrdiff_t(at + merged.size()), rows.begin() + ptrdiff_t(at + span));
+    return true;
+}
+
 int FindRowFrom(const std::vector<TEditObj> &rows, int32_t tick, int start, uint8_t kind, uint8_t status)
 {
     const int count = int(rows.size());
@@ -338,6 +408,15 @@ int FindRowFrom(const std::vector<TEditObj> &rows, int32_t tick, int start, uint
         return i;
     }
     return std::max(start, count);
+}
+
+int RowOfEvent(const std::vector<TEditObj> &rows, const TEditObj &row)
+{
+    auto it = std::lower_bound(rows.begin(), rows.end(), row.Tick, [](const TEditObj &r, int32_t t) { return r.Tick < t; });
+    for (; it != rows.end() && it->Tick == row.Tick; ++it)
+        if (it->SameEvent(row))
+            return int(it - rows.begin());
+    return -1;
 }
 
 int RowAtPosition(const std::vector<TEditObj> &rows, int32_t tick)

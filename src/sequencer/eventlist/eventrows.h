@@ -4,7 +4,8 @@
 // system exclusive messages, as one tick-ordered list filtered by kind. Rows
 // point into the song and hold a copy of what identifies their event; they
 // are valid until the song changes, and the list rebuilds them from every
-// change report. GUI thread only.
+// change report (a change of notes alone, the changed parts' note rows).
+// GUI thread only.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -51,6 +52,9 @@ struct TEditObj {
     int32_t OffTick = -1;
     uint8_t OffVelocity = 0;
     bool FromNoteList = false;   // a kind-4 row of a part's note list
+    // Where the pass that made the row places it among the rows of its tick
+    // (ascending); each part's note rows come from a pass of their own.
+    int32_t Rank = 0;
     // What the row shows, copied when it is built: drawing reads no entry an
     // edit under way may have freed. A tempo's value; a key change's key; a
     // text's, meta event's or short message's text; a meta event's type and
@@ -63,6 +67,14 @@ struct TEditObj {
     bool operator==(const TEditObj &) const = default;
     bool IsTempo() const { return Kind == erChannel && !Part && Status == 16; }
     bool IsNoteKind() const { return Kind == erNote || Kind == erLoneOff || Kind == erLoneOn; }
+    // A row its part's note list made.
+    bool FromNotes() const { return IsNoteKind() || FromNoteList; }
+    // The same event as the row, whatever its values: kind, place and key or number.
+    bool SameEvent(const TEditObj &other) const
+    {
+        return Kind == other.Kind && Tick == other.Tick && Track == other.Track && Part == other.Part &&
+               Status == other.Status && Data1 == other.Data1;
+    }
 };
 
 // The eight type filters, in the order of their settings.
@@ -84,9 +96,27 @@ struct TEventRows {
 // the rows placed earlier there; within one pass the stored order stays.
 TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters);
 
+// Where a splice changed the rows: [First, OldEnd) of the rows before became
+// [First, NewEnd); the rows before First and from OldEnd (NewEnd) on are the
+// same.
+struct TRowSplice {
+    size_t First = 0;
+    size_t OldEnd = 0;
+    size_t NewEnd = 0;
+};
+
+// The rows the part's note list makes, built afresh and put in place of its
+// note rows in rows that BuildEventRows built with the notes listed, as a
+// fresh build would place them: after a change of the part's notes alone.
+// False, the rows untouched, when the rows hold none of the part's note
+// rows or the part has no note list (a fresh build places them).
+bool SpliceNoteRows(std::vector<TEditObj> &rows, int track, TPart &part, TRowSplice &splice);
+
 // From start on, the first row at or after the tick of the kind (kind 4: of
 // the status class, any for 255); the row count when none.
 int FindRowFrom(const std::vector<TEditObj> &rows, int32_t tick, int start, uint8_t kind, uint8_t status);
+// The row of the same event as the row given (TEditObj::SameEvent); -1 none.
+int RowOfEvent(const std::vector<TEditObj> &rows, const TEditObj &row);
 // The row the play position shows: the last row at or before the tick; -1
 // before the first row.
 int RowAtPosition(const std::vector<TEditObj> &rows, int32_t tick);

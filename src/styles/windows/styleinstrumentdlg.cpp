@@ -282,7 +282,7 @@ void TStyleInstrumentDlg::Setup(TStyleObject &style, bool generatorMode)
     edited_ = TStyleObject::CreateCopy(style);
     generatorMode_ = generatorMode;
     changed_ = false;
-    setWindowTitle(ToQString("Style: " + style.Name));
+    setWindowTitle(ToQString(TranslateE(9355) + ": " + style.Name));
     {
         QSignalBlocker blocker(SpurListe);
         SpurListe->clear();

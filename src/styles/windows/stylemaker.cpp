@@ -42,6 +42,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTextEdit>
 #include <QTimer>
@@ -80,17 +82,83 @@ QPushButton *MakerButton(QWidget *parent, const char *name)
     return button;
 }
 
-QListWidget *MakerList(QWidget *parent, const char *name)
+// A list at least the given number of rows high: the rows a user needs to
+// choose among its items without scrolling at every step.
+class TMakerList : public QListWidget {
+public:
+    TMakerList(QWidget *parent, int rows) : QListWidget(parent), rows_(rows) {}
+    QSize minimumSizeHint() const override
+    {
+        return {QListWidget::minimumSizeHint().width(), rows_ * RowHeight() + 2 * frameWidth()};
+    }
+    // Grows from there only by the room its layout gives it.
+    QSize sizeHint() const override { return {QListWidget::sizeHint().width(), minimumSizeHint().height()}; }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QListWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            updateGeometry();
+    }
+
+private:
+    // As high as a row of its items: an empty list asks its delegate for a
+    // row of one line of text.
+    int RowHeight() const
+    {
+        if (count() > 0)
+            return sizeHintForRow(0);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.text = QStringLiteral("Xg");
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        return itemDelegate()->sizeHint(option, QModelIndex()).height();
+    }
+    int rows_;
+};
+
+QListWidget *MakerList(QWidget *parent, const char *name, int rows)
 {
-    auto *list = new QListWidget(parent);
+    auto *list = new TMakerList(parent, rows);
     list->setObjectName(QString::fromLatin1(name));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Two rows at least, not the height of its scroll bar's arrows and
-    // handle: on a low screen the lists give way before the controls below
-    // them are cut.
-    list->setMinimumHeight(2 * list->fontMetrics().height() + 2 * list->frameWidth() + 4);
     return list;
 }
+
+// Scrolls the panel of the style's controls; it and the column that holds
+// it are as wide as the panel, and the scroll bar beside it when the dialog
+// is lower than the panel needs.
+class TPanelScroller : public QScrollArea {
+public:
+    explicit TPanelScroller(QWidget *column) : QScrollArea(column)
+    {
+        setObjectName(QStringLiteral("StylePanelScroller"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    void FitWidth()
+    {
+        const QWidget *pane = widget();
+        if (!pane)
+            return;
+        const bool scrolls = height() < pane->minimumSizeHint().height();
+        const int width = pane->minimumWidth() + 2 * frameWidth() +
+                          (scrolls ? verticalScrollBar()->sizeHint().width() : 0);
+        if (minimumWidth() != width || maximumWidth() != width) {
+            setFixedWidth(width);
+            parentWidget()->setFixedWidth(width);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        FitWidth();
+    }
+};
 
 int RowOr(const QListWidget *list, int fallback)
 {
@@ -242,18 +310,28 @@ void TStyleMakerDlg::BuildControls()
     events_->setObjectName(QStringLiteral("EventList"));
     events_->SetStyleMakerMode();
 
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("StylePanel"));
+    // The style's lists and codes scroll where the screen is lower than
+    // they need; play, files and OK stay below them.
+    auto *side = new QWidget(this);
+    side->setObjectName(QStringLiteral("StylePanel"));
+    auto *sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(0);
+    auto *panel = new QWidget(side);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(3);
+    auto *lower = new QVBoxLayout;
+    lower->setContentsMargins(4, 3, 4, 4);
+    lower->setSpacing(3);
 
     auto *info = new QGroupBox(panel);
     info->setObjectName(QStringLiteral("StyleInfoGroupBox"));
     auto *infoColumn = new QVBoxLayout(info);
     styleLabel_ = new QLabel(info);
-    instrumentList_ = MakerList(info, "StyleInstrumentListe");
-    instrumentList_->setMaximumHeight(100);
+    // The five instruments whole; the lists below share what room is left.
+    instrumentList_ = MakerList(info, "StyleInstrumentListe", InstrumentTracks);
+    instrumentList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     instrumentsBttn_ = MakerButton(info, "EditStyleInstrumentBttn");
     instrumentsBttn_->setEnabled(bool(services_.EditInstruments));
     infoColumn->addWidget(styleLabel_);
@@ -261,7 +339,7 @@ void TStyleMakerDlg::BuildControls()
     infoColumn->addWidget(instrumentsBttn_);
     column->addWidget(info);
 
-    patternList_ = MakerList(panel, "PatternList");
+    patternList_ = MakerList(panel, "PatternList", 6);
     column->addWidget(patternList_, 2);
     auto *patternRow = new QHBoxLayout;
     insNewBttn_ = MakerButton(panel, "InsNewPatternBttn");
@@ -275,17 +353,17 @@ void TStyleMakerDlg::BuildControls()
     column->addLayout(patternRow);
 
     auto *codes = new QHBoxLayout;
-    auto listColumn = [&](QLabel *&label, QListWidget *&list, const char *name) {
+    auto listColumn = [&](QLabel *&label, QListWidget *&list, const char *name, int rows) {
         auto *box = new QVBoxLayout;
         label = new QLabel(panel);
-        list = MakerList(panel, name);
+        list = MakerList(panel, name, rows);
         box->addWidget(label);
         box->addWidget(list);
         codes->addLayout(box);
     };
-    listColumn(sectionLabel_, sectionList_, "GenerierBereichList");
-    listColumn(ruleLabel_, ruleList_, "AnwendungsList");
-    listColumn(rhythmLabel_, rhythmList_, "ChordRhythmList");
+    listColumn(sectionLabel_, sectionList_, "GenerierBereichList", int(std::size(MakerSectionNames)));
+    listColumn(ruleLabel_, ruleList_, "AnwendungsList", 5);
+    listColumn(rhythmLabel_, rhythmList_, "ChordRhythmList", 5);
     column->addLayout(codes, 2);
     for (const char *name : MakerSectionNames)
         sectionList_->addItem(QString::fromLatin1(name));
@@ -371,7 +449,7 @@ void TStyleMakerDlg::BuildControls()
                        static_cast<QWidget *>(tempoPanel_), static_cast<QWidget *>(undoBttn_),
                        static_cast<QWidget *>(redoBttn_)})
         play->addWidget(w);
-    column->addLayout(play);
+    lower->addLayout(play);
 
     // The lamps of the five instruments and the preview's position.
     auto *positionRow = new QHBoxLayout;
@@ -392,7 +470,7 @@ void TStyleMakerDlg::BuildControls()
         label->setAlignment(Qt::AlignCenter);
         positionRow->addWidget(label);
     }
-    column->addLayout(positionRow);
+    lower->addLayout(positionRow);
     lampTimer_ = new QTimer(this);
     lampTimer_->setInterval(200);
     connect(lampTimer_, &QTimer::timeout, this, [this] { LampTimerTick(); });
@@ -406,7 +484,7 @@ void TStyleMakerDlg::BuildControls()
     saveBttn_->setEnabled(false);
     for (QPushButton *b : {newBttn_, loadBttn_, saveBttn_, saveAsBttn_})
         files->addWidget(b);
-    column->addLayout(files);
+    lower->addLayout(files);
     auto *bottom = new QHBoxLayout;
     statusLabel_ = new QLabel(panel);
     statusLabel_->setObjectName(QStringLiteral("PreviewStatus"));
@@ -414,16 +492,23 @@ void TStyleMakerDlg::BuildControls()
     okBttn_ = MakerButton(panel, "OkBtn");
     bottom->addWidget(statusLabel_, 1);
     bottom->addWidget(okBttn_);
-    column->addLayout(bottom);
+    lower->addLayout(bottom);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->addWidget(editor_, 3);
     layout->addWidget(events_, 1);
-    layout->addWidget(panel, 0);
-    // The panel grows with the font, and as far as its controls' texts need.
-    panel->setFixedWidth(std::max(ScaledPixels(330, FontScale(font())), panel->minimumSizeHint().width()));
+    // The panel grows with the font, and as far as its controls' texts need;
+    // it scrolls where the screen is lower than its controls and lists.
+    panel->setFixedWidth(std::max({ScaledPixels(330, FontScale(font())), panel->minimumSizeHint().width(),
+                                   lower->minimumSize().width()}));
+    auto *scroller = new TPanelScroller(side);
+    scroller->setWidget(panel);
+    scroller->FitWidth();
+    sideColumn->addWidget(scroller, 1);
+    sideColumn->addLayout(lower);
+    layout->addWidget(side, 0);
 
     connect(instrumentList_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!filling_ && row >= 0)
@@ -608,7 +693,7 @@ void TStyleMakerDlg::SetupWorkSong()
 
 void TStyleMakerDlg::FillInstrumentList()
 {
-    styleLabel_->setText(ToQString("Style: " + workStyle_->Name));
+    styleLabel_->setText(ToQString(TranslateE(9355) + ": " + workStyle_->Name));
     {
         const QSignalBlocker block(instrumentList_);
         instrumentList_->clear();

@@ -114,7 +114,7 @@ bool TStyleMakerDlg::WriteStyle(const std::string &path)
         return false;
     }
     workStyle_->FileName = path;
-    styleLabel_->setText(ToQString("Style: " + workStyle_->Name));
+    styleLabel_->setText(ToQString(TranslateE(9355) + ": " + workStyle_->Name));
     saveBttn_->setEnabled(false);
     return true;
 }
