@@ -99,7 +99,14 @@ bool TVanto::CommandEnabled(const std::string &name) const
     if (const auto it = buttons_.find(name); it != buttons_.end())
         return it->second->isEnabled();
     const QAction *action = Action(name);
-    return action && action->isEnabled();
+    if (!action)
+        return false;
+    // The song window's commands answer now what their items show once asked
+    // again (what they act on may have changed since, as marked notes do).
+    for (const TCommandText &command : SongWindowCommandTexts())
+        if (name == command.Id && name != "CASMEditor")
+            return CommandBuilt(name);
+    return action->isEnabled();
 }
 
 void TVanto::CheckCommand(const std::string &name, bool checked)
