@@ -199,6 +199,8 @@ TEST_F(SongForm, TheBarMenusFollowTheActivePanel)
     const std::string design = TranslateE(1108) + "...", part = TranslateE(1119) + "...";
     const Case cases[] = {
         {2, apArrangement, false, false, false, false, "design", true, true, true, true},
+        // Before a panel is made active the tape view acts on its arrangement.
+        {2, apNone, false, false, false, false, "design", true, true, true, true},
         {2, apGlobalCtrl, false, false, false, false, "design", true, true, true, true},
         {2, apNoteEditor, false, false, false, false, "part", true, false, true, true},
         {2, apBand, false, false, false, false, "design", true, false, true, false},

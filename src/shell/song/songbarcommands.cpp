@@ -826,7 +826,7 @@ bool TSongForm::BeatCommand(bool insert)
 {
     const int panel = View() ? View()->ActivePanel() : apNone;
     if (TapeView()) {
-        if (panel == apArrangement || panel == apScorePanel)
+        if (panel == apArrangement || panel == apNone || panel == apScorePanel)
             ChangeBeats(insert);
         else if (panel == apNoteEditor)
             ChangeRangeInPart(insert);
