@@ -8,7 +8,8 @@
 // The time runs from the commit to both views painted again; the pages
 // after the one in view are left for idle time (goal 100 ms). An unchanged
 // commit lays out no line (goal 16 ms). Counters: lines the page editor
-// filled anew and the pages laid out when the views are painted.
+// filled anew, the pages laid out when the views are painted and the staves'
+// bars taken over instead of built again.
 // SpacingCommittedAfterIdle/40: the same, each commit after the idle time
 // has laid the pages of the commit before out whole (untimed), as when a
 // user tries one spacing after another.
@@ -78,7 +79,7 @@ void RunSpacingCommits(benchmark::State &state, bool idle)
 
         auto working = WorkingSettingsCopy(*SettingsFile);
         int32_t style = ssStandard;
-        int64_t laidOutLines = 0, laidOutPages = 0;
+        int64_t laidOutLines = 0, laidOutPages = 0, takenOver = 0;
         for (auto _ : state) {
             if (idle) {
                 state.PauseTiming();
@@ -102,9 +103,13 @@ void RunSpacingCommits(benchmark::State &state, bool idle)
             if (host.Relayouts != relayouts)
                 laidOutLines += pages.Pages()->LinesFilled() - (pages.Pages() == laidOut ? filled : 0);
             laidOutPages += pages.Pages()->PageCount();
+            // A change of settings starts a fresh count.
+            if (page >= 0)
+                takenOver += pages.Pages()->StaffBarsTakenOver();
         }
         state.counters["lines filled"] = double(laidOutLines) / double(state.iterations());
         state.counters["pages laid out"] = double(laidOutPages) / double(state.iterations());
+        state.counters["staff bars taken over"] = double(takenOver) / double(state.iterations());
     }
     SettingsFile = std::move(savedStore);
     SetSpacingStyle(ssStandard, nullptr);

@@ -471,6 +471,8 @@ private:
     const TPartNoteIndex *IndexOf(TMidiCounterColl &notes);
 
     TScoreSetup &setup_;
+    // The notes a take-over looks up at a bar line, kept with their room.
+    std::vector<TCarriedVoice::TNote> soundingScratch_;
     // The estimated keys by track number, with the note count they were made from.
     struct TKeyEstimate {
         const void *Song = nullptr;

@@ -34,6 +34,17 @@ namespace {
 constexpr uint8_t NotShown = 254;
 // The voice bars a staff's lists make room for when a line's first bar is built.
 constexpr size_t LineBarRoom = 16;
+
+// Appends a bar's object to a voice list's bars, with room for a line's bars
+// at once rather than growing bar by bar.
+template <typename T>
+void AppendLineBar(std::vector<T> &bars, T bar)
+{
+    if (bars.capacity() == 0)
+        bars.reserve(LineBarRoom);
+    bars.push_back(std::move(bar));
+}
+
 // The part ticks of a block of kept key counts.
 constexpr int32_t KeyBlockTicks = 4096;
 constexpr int StemBase = 4;   // the base voice value of the stem pass
@@ -702,8 +713,8 @@ bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source,
         const int list = work.Lists[i].List;
         auto &bars = source.BarNotes(list);
         static_cast<TBarNotes &>(*bars[size_t(from)]).BarInfo = work.Bar;
-        staff.BarNotes(list).push_back(std::move(bars[size_t(from)]));
-        staff.BarStructs(list).push_back(std::move(source.BarStructs(list)[size_t(from)]));
+        AppendLineBar(staff.BarNotes(list), std::move(bars[size_t(from)]));
+        AppendLineBar(staff.BarStructs(list), std::move(source.BarStructs(list)[size_t(from)]));
         carried_.find({m, list})->second = recorded.CarriedAfter[i];
     }
     // The bar leaves the record with its notes.
@@ -841,8 +852,8 @@ bool TBarBuilder::TakeBarAfterLine(TStaffBar &work, TPageLineTrackObject &staff,
     for (size_t i = 0; i < work.Lists.size(); ++i) {
         const int list = work.Lists[i].List;
         static_cast<TBarNotes &>(*kept->Notes[i]).BarInfo = work.Bar;
-        staff.BarNotes(list).push_back(std::move(kept->Notes[i]));
-        staff.BarStructs(list).push_back(std::move(kept->Structs[i]));
+        AppendLineBar(staff.BarNotes(list), std::move(kept->Notes[i]));
+        AppendLineBar(staff.BarStructs(list), std::move(kept->Structs[i]));
         TCarriedVoice &carry = carried_.find({m, list})->second;
         carry = kept->CarriedAfter[i];
         carry.TiedOutKnown = knownLists[i];

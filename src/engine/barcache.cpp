@@ -2,6 +2,7 @@
 
 #include "layout/pagelines.h"
 #include "layout/printtrack.h"
+#include "song/document/part.h"
 
 #include <algorithm>
 
@@ -118,12 +119,29 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
     const TCacheTaken &previous = cacheTaken_[size_t(m)];
     const bool afterItsBar =
         barIndex > 0 && j > 0 && previous.Line == source->Line && previous.From == j - 1 && previous.Index == barIndex - 1;
+    // The lists whose carry into the bar is known now (bit k: list k).
+    uint64_t knownNow = 0, knownEmptyNow = 0;
     if (!afterItsBar) {
         // Built from the same carries: where notes are carried in, the bar
         // reads the bar before on its line, or their ties at a line's start.
+        // A list into which no note sounds, then and now, enters alike
+        // whether its carry was known or looked up.
+        if (work.Lists.size() > 64)
+            return false;
         const int32_t songBar = work.Bar->BarNumber;
         const TCarriedVoice none;
-        bool knownEmpty = true;
+        int soundingAtStart = -1;   // whether a note of the part sounds at the bar line; -1 not looked up
+        const auto nothingSounds = [&] {
+            if (soundingAtStart < 0) {
+                std::vector<TCarriedVoice::TNote> &sounding = soundingScratch_;
+                sounding.clear();
+                if (work.Part && work.Part->Notes)
+                    NotesSoundingAt(*work.Part->Notes, work.Bar->StartTick - work.Part->PartStart, sounding);
+                soundingAtStart = sounding.empty() ? 0 : 1;
+            }
+            return soundingAtStart == 0;
+        };
+        bool nothingCarried = true;
         for (size_t k = 0; k < work.Lists.size(); ++k) {
             const TCarriedVoice &now = carried_.find({m, work.Lists[k].List})->second;
             const TCarriedVoice *then = &none;
@@ -137,17 +155,38 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
                 then = &it->second;
             }
             const bool known = CarryKnown(now, songBar, work.Part);
-            if (known != CarryKnown(*then, songBar, work.Part))
+            const bool knownThen = CarryKnown(*then, songBar, work.Part);
+            if (known)
+                knownNow |= uint64_t(1) << k;
+            if (known && now.Notes.empty())
+                knownEmptyNow |= uint64_t(1) << k;
+            if ((known ? now.Notes.empty() : nothingSounds()) && (knownThen ? then->Notes.empty() : nothingSounds()))
+                continue;
+            if (known != knownThen)
                 return false;
             if (known && (now.Notes != then->Notes || (!now.Notes.empty() && now.TiedOut != then->TiedOut)))
                 return false;
-            knownEmpty = knownEmpty && known && now.Notes.empty();
+            nothingCarried = false;
         }
-        if (!knownEmpty && (barIndex != 0 || j != 0))
+        if (!nothingCarried && (barIndex != 0 || j != 0))
             return false;
     }
     if (!MoveRecordedBar(work, *source->Line->Staff(from), j, staff, m, barIndex, recorded))
         return false;
+    if (!afterItsBar) {
+        // Entered as this build enters it: whether each list's ties out are
+        // known follows how its carry came in.
+        bool enteredEmpty = true, enteredUnknown = true;
+        for (size_t k = 0; k < work.Lists.size(); ++k) {
+            const bool known = (knownNow >> k) & 1;
+            TCarriedVoice &carry = carried_.find({m, work.Lists[k].List})->second;
+            carry.TiedOutKnown = known;
+            enteredEmpty = enteredEmpty && ((knownEmptyNow >> k) & 1);
+            enteredUnknown = enteredUnknown && !known;
+        }
+        work.EnteredEmpty = enteredEmpty;
+        work.EnteredUnknown = enteredUnknown;
+    }
     cacheTaken_[size_t(m)] = {source->Line, j, barIndex};
     ++takenOver_;
     return true;

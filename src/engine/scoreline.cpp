@@ -39,6 +39,11 @@ TScoreLine::~TScoreLine()
     line_.reset();
 }
 
+void TScoreLine::TakeSongTablesFrom(TScoreLine &other)
+{
+    engine_->Builder.TakeSongTablesFrom(other.engine_->Builder);
+}
+
 void TScoreLine::Bind(TTapeSong *song, TScoreData *score, int32_t arrangementNr, TWOX_Canvas &measure)
 {
     line_.reset();

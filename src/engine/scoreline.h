@@ -36,6 +36,10 @@ public:
     void Bind(TTapeSong *song, TScoreData *score, int32_t arrangementNr, TWOX_Canvas &measure);
     bool Bound() const { return song_ && score_; }
     TScoreBase &Engine() { return *engine_; }
+    // Takes over what the other line learnt from the song's notes (part
+    // indexes, key estimates, the tracks' onsets), for a line of the same
+    // unchanged song with other settings; the other line forgets them.
+    void TakeSongTablesFrom(TScoreLine &other);
     const TRenderContext &Context() const { return *context_; }
     // Score bars of the score's bar ranges.
     int32_t ScoreBarCount() const;

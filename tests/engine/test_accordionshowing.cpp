@@ -7,8 +7,8 @@
 #include "document/song.h"
 #include "platform/canvas/recordingcanvas.h"
 
-#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,9 +19,9 @@ namespace {
 
 std::string SavedSongBytes(TTapeSong &song, const std::string &name)
 {
-    const QString folder = QDir::temp().filePath("sonavia-accordion-showing");
-    QDir().mkpath(folder);
-    const std::string path = QDir(folder).filePath(QString::fromStdString(name)).toStdString();
+    // A folder of the process's own: test programs run side by side.
+    static const QTemporaryDir folder;
+    const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
     SaveSongBinary(path, song);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))

@@ -45,7 +45,7 @@ protected:
         QApplication::processEvents();
     }
 
-    std::string Saved() { return SongTextBytes(*song); }
+    std::string Saved() { return SongState(*song); }
     int UndoSteps() const { return song->UndoStore.UndoList().Count(); }
     // The step undone gives the bytes before it, redone the bytes after it.
     void ExpectOneStep(int stepsBefore, const std::string &before)

@@ -240,7 +240,7 @@ TEST_F(KeyboardLayoutWindow, AHeldKeySoundsOncePerPress)
 TEST_F(KeyboardLayoutWindow, ALatchedChordEntersAsOneStepThatUndoTakesBack)
 {
     TKeyboardLayoutDLG &dialog = Open();
-    const std::string saved = SongTextBytes(*song_);
+    const std::string saved = SongState(*song_);
     const int steps = song_->UndoStore.UndoList().Count();
     Click(songForm_, Qt::Key_Z, nkZ);
     Click(songForm_, Qt::Key_C, nkC);
@@ -249,7 +249,7 @@ TEST_F(KeyboardLayoutWindow, ALatchedChordEntersAsOneStepThatUndoTakesBack)
     // A quarter by its hot key enters the chord.
     Click(songForm_, Qt::Key_9, nkKeypad9);
     EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
-    EXPECT_NE(SongTextBytes(*song_), saved);
+    EXPECT_NE(SongState(*song_), saved);
     EXPECT_TRUE(dialog.CollectChord().empty());
     // The step holds the position to return to.
     const auto &step = *song_->UndoStore.UndoList().ItemAs<TUndoBasisObject>(steps);
@@ -258,7 +258,7 @@ TEST_F(KeyboardLayoutWindow, ALatchedChordEntersAsOneStepThatUndoTakesBack)
         position = position || step.Items.ItemAs<TUndoBasisObject>(i)->Kind == 16;
     EXPECT_TRUE(position);
     songForm_->UndoRedo(true);
-    EXPECT_EQ(SongTextBytes(*song_), saved);
+    EXPECT_EQ(SongState(*song_), saved);
 }
 
 TEST_F(KeyboardLayoutWindow, ArrowsInAnotherDialogStillWork)

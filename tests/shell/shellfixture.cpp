@@ -7,6 +7,7 @@
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/stream.h"
+#include "support/songtext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,6 +127,11 @@ std::string SongTextBytes(TTapeSong &song)
     bytes.reserve(size);
     PutSongTextLines(lines, song.SongName, [&](std::string_view piece) { bytes += piece; });
     return bytes;
+}
+
+std::string SongState(TTapeSong &song)
+{
+    return SongTextOf(song, "\r\n");
 }
 
 std::string SaveAndReadBytes(const std::string &path, TTapeSong &song)

@@ -73,6 +73,10 @@ std::string ReadFileBytes(const std::string &path);
 // by CR LF, in UTF-8 when a name needs it), made in memory: the states a test compares, without the saver's
 // read-back of the whole song and the file each time.
 std::string SongTextBytes(TTapeSong &song);
+// The song's state for comparing states: the lines of its text form, which
+// hold every value its file holds, without the file's encoding (the saver's
+// own tests check that); half the cost of SongTextBytes on a large song.
+std::string SongState(TTapeSong &song);
 // The song saved to path by SaveSongText (with its read-back check) and the
 // file's bytes.
 std::string SaveAndReadBytes(const std::string &path, TTapeSong &song);

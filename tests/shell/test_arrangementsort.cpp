@@ -84,7 +84,7 @@ protected:
         view = views->Last();
         ASSERT_NE(view, nullptr);
         view->Arrangement = 1;
-        saved = SongTextBytes(*song);
+        saved = SongState(*song);
     }
     void TearDown() override
     {
@@ -172,12 +172,12 @@ TEST_F(ArrangementSort, MovesAndRenamesBecomeOneStep)
         EXPECT_EQ(view->Arrangement, c.Shown) << c.Name;
         EXPECT_EQ(Steps(), 1) << c.Name;
         EXPECT_TRUE(song->Modified);
-        const std::string sorted = SongTextBytes(*song);
+        const std::string sorted = SongState(*song);
         form->UndoRedo(true);
-        EXPECT_EQ(SongTextBytes(*song), saved) << c.Name;
+        EXPECT_EQ(SongState(*song), saved) << c.Name;
         EXPECT_EQ(Names(), (TNames{"First", "Second", "Third"})) << c.Name;
         form->UndoRedo(false);
-        EXPECT_EQ(SongTextBytes(*song), sorted) << c.Name;
+        EXPECT_EQ(SongState(*song), sorted) << c.Name;
         form->UndoRedo(true);
         song->UndoStore.Clear();
         view->Arrangement = 1;
@@ -202,7 +202,7 @@ TEST_F(ArrangementSort, NothingMovedOrCancelledMakesNoStep)
         },
         false));
     EXPECT_EQ(Steps(), 0);
-    EXPECT_EQ(SongTextBytes(*song), saved);
+    EXPECT_EQ(SongState(*song), saved);
     // One arrangement: nothing to sort.
     while (song->ArrangeList.Count() > 1)
         song->ArrangeList.DeleteItem(song->ArrangeList.Count() - 1);
@@ -230,5 +230,5 @@ TEST_F(ArrangementSort, AnEditBeforeTheSortIsUndoneOnItsArrangement)
     form->UndoRedo(true);
     EXPECT_EQ(second->TM, before);
     EXPECT_EQ(song->GetScoreData(1), second);
-    EXPECT_EQ(SongTextBytes(*song), saved);
+    EXPECT_EQ(SongState(*song), saved);
 }

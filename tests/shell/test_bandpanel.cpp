@@ -149,7 +149,7 @@ protected:
         ASSERT_NE(panel, nullptr) << "the band button shows the band panel";
     }
 
-    std::string Saved() { return SongTextBytes(*song); }
+    std::string Saved() { return SongState(*song); }
     int Steps() const { return song->UndoStore.UndoList().Count(); }
     // Generate pressed with the answers given to its boxes; the texts shown.
     std::vector<std::string> Generate(std::vector<int> answers = {})

@@ -155,10 +155,10 @@ TEST_F(GlobalCtrlPanel, TheChordShiftWrapsAndShowsInTheCaption)
     QTest::mouseClick(panel->UpTransposeBttn, Qt::LeftButton);
     EXPECT_EQ(panel->ChordShift(), 0);
     // The shown chords move; the song's own stay.
-    const std::string chords = SongTextBytes(*song);
+    const std::string chords = SongState(*song);
     QTest::mouseClick(panel->UpTransposeBttn, Qt::LeftButton);
     QTest::mouseClick(panel->UpTransposeBttn, Qt::LeftButton);
-    EXPECT_EQ(SongTextBytes(*song), chords);
+    EXPECT_EQ(SongState(*song), chords);
     if (song->ChordList.Count() > 0)
         EXPECT_NE(song->DisplayChordList.Entry(0)->GetText(), song->ChordList.Entry(0)->GetText());
 }

@@ -159,7 +159,7 @@ TEST_F(LyricsWindow, SyllablesPlacedByClicksAreStepsTheWindowTakesBackToTheSaved
     QTest::mouseClick(TextTool().TakeTextBtn, Qt::LeftButton);
     EXPECT_EQ(Selected(), "Hel-");
 
-    const std::string saved = SongTextBytes(song);
+    const std::string saved = SongState(song);
     const std::vector<std::pair<int32_t, std::string>> before = VerseOne(song, track);
     const int steps = song.UndoStore.UndoList().Count();
     const char *syllables[] = {"Hel-", "lo ", "world "};
@@ -175,7 +175,7 @@ TEST_F(LyricsWindow, SyllablesPlacedByClicksAreStepsTheWindowTakesBackToTheSaved
         if (!next[i].isEmpty())
             EXPECT_EQ(Selected().trimmed(), next[i]);
     }
-    const std::string placed = SongTextBytes(song);
+    const std::string placed = SongState(song);
 
     // Back, the last syllable first, each a step of the song's.
     for (int i = 2; i >= 0; --i) {
@@ -185,12 +185,12 @@ TEST_F(LyricsWindow, SyllablesPlacedByClicksAreStepsTheWindowTakesBackToTheSaved
         EXPECT_EQ(song.UndoStore.UndoList().Count(), steps + i);
         EXPECT_EQ(Selected(), i == 0 ? "Hel-" : (i == 1 ? "lo" : "world"));
     }
-    EXPECT_EQ(SongTextBytes(song), saved);
+    EXPECT_EQ(SongState(song), saved);
     EXPECT_FALSE(TextTool().UndoLyricsBtn->isEnabled());
     // The song's redo brings the placements again.
     for (int i = 0; i < 3; ++i)
         Window().UndoRedo(false);
-    EXPECT_EQ(SongTextBytes(song), placed);
+    EXPECT_EQ(SongState(song), placed);
 }
 
 TEST_F(LyricsWindow, AnotherEditOnTopLeavesNoSyllableToTakeBack)
@@ -214,14 +214,14 @@ TEST_F(LyricsWindow, AnotherEditOnTopLeavesNoSyllableToTakeBack)
         edit.Commit();
     }
     EXPECT_FALSE(TextTool().UndoLyricsBtn->isEnabled());
-    const std::string after = SongTextBytes(song);
+    const std::string after = SongState(song);
     QTest::mouseClick(TextTool().UndoLyricsBtn, Qt::LeftButton);
-    EXPECT_EQ(SongTextBytes(song), after);
+    EXPECT_EQ(SongState(song), after);
     // The next placement can be taken back again.
     ClickBar(bars[1]);
     EXPECT_TRUE(TextTool().UndoLyricsBtn->isEnabled());
     QTest::mouseClick(TextTool().UndoLyricsBtn, Qt::LeftButton);
-    EXPECT_EQ(SongTextBytes(song), after);
+    EXPECT_EQ(SongState(song), after);
     EXPECT_FALSE(TextTool().UndoLyricsBtn->isEnabled());
 }
 

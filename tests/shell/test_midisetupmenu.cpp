@@ -77,7 +77,7 @@ protected:
             state += line + "\n";
         state += MetaLibrary ? std::to_string(MetaLibrary->Count()) : "none";
         state += QFile::exists(QString::fromStdString(DataFolder + MetaLibraryFileName)) ? " file\n" : " no file\n";
-        state += SongTextBytes(Song()) + (Song().Modified ? "modified" : "");
+        state += SongState(Song()) + (Song().Modified ? "modified" : "");
         return state;
     }
 };

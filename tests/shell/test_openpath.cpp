@@ -238,7 +238,7 @@ TEST_F(OpenPath, ARiffMidiFileWithChunksBeforeItsDataOpensAsTheMidiFileItWraps)
         const TOpenResult opened = session_->OpenFile(path, TOpenOptions{});
         ASSERT_TRUE(opened.Song) << path << ": " << opened.Error;
         opened.Song->SongName = "prelude";
-        texts.push_back(SongTextBytes(*opened.Song));
+        texts.push_back(SongState(*opened.Song));
     }
     EXPECT_TRUE(texts[0] == texts[1]) << "the wrapped file gives another song than the file it wraps";
 }

@@ -183,7 +183,7 @@ protected:
     void Look(const std::string &name, const std::function<void()> &open)
     {
         std::string recorded;
-        const std::string before = SongTextBytes(Song());
+        const std::string before = SongState(Song());
         const std::string home = FromQString(Home());
         const QPalette palette = QApplication::palette();
         for (const bool dark : {false, true}) {
@@ -207,7 +207,7 @@ protected:
         }
         QApplication::setPalette(palette);
         EXPECT_TRUE(MatchesGoldenText(recorded, std::string(SONAVIA_TEST_DATA "/scoredialog_") + name + ".txt"));
-        EXPECT_EQ(SongTextBytes(Song()), before) << name;
+        EXPECT_EQ(SongState(Song()), before) << name;
         EXPECT_FALSE(Song().UndoStore.CanUndo()) << name;
     }
 

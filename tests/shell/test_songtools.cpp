@@ -109,7 +109,7 @@ protected:
         views.reset();
         ShellTest::TearDown();
     }
-    std::string SavedBytes() { return SongTextBytes(*song); }
+    std::string SavedBytes() { return SongState(*song); }
     std::vector<std::string> Run(const char *command, std::vector<TModalDriver::TStep> steps)
     {
         TModalDriver driver(std::move(steps));

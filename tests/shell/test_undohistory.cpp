@@ -105,7 +105,7 @@ public:
         QTest::mouseClick(window_->Button(kind == 2 ? "ShowTapeBttn" : "ShowScoreButton"), Qt::LeftButton);
         ASSERT_EQ(Form().View()->Kind(), kind);
     }
-    std::string Text() { return SongTextBytes(*song); }
+    std::string Text() { return SongState(*song); }
     std::string Caption(const char *item) { return FromQString(WithoutAccelerators(window_->Action(item)->text())); }
     bool Enabled(const char *item) { return window_->Action(item)->isEnabled(); }
     void ChooseArrangement(int index)

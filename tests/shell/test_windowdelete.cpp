@@ -71,7 +71,7 @@ TEST_F(WindowDelete, OneDeleteInThePianoRollRemovesExactlyTheMarkedNotesAsOneSte
             const TNoteSpan &s = notes[2 * i];
             ASSERT_TRUE(grid.MarkNote(s.Start, s.End, s.Key, s.Velocity));
         }
-        const std::string before = SongTextBytes(*song);
+        const std::string before = SongState(*song);
         const int steps = song->UndoStore.UndoList().Count();
         grid.setFocus();
         QCoreApplication::processEvents();
@@ -84,7 +84,7 @@ TEST_F(WindowDelete, OneDeleteInThePianoRollRemovesExactlyTheMarkedNotesAsOneSte
             EXPECT_EQ(grid.Spans().All()[i], notes[2 * i + 1]) << "the unmarked notes stay";
 
         QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(SongTextBytes(*song) == before) << "undo gives the song back byte for byte";
+        EXPECT_TRUE(SongState(*song) == before) << "undo gives the song back byte for byte";
         End();
     }
 }

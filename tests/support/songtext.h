@@ -6,6 +6,7 @@
 // large block allocated afresh for every state costs more than writing it.
 #include "document/files/songfile.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,21 @@ inline void SongTextInto(TTapeSong &song, std::string &out, std::string_view lin
     size_t size = 0;
     for (const std::string &line : lines)
         size += line.size() + lineEnd.size();
+    // Copied into the block through a pointer: an append per line costs
+    // several calls each in a build without inlining.
     out.clear();
-    out.reserve(size);
-    for (const std::string &line : lines)
-        out.append(line).append(lineEnd);
+    out.resize(size);
+    char *at = out.data();
+    for (const std::string &line : lines) {
+        std::memcpy(at, line.data(), line.size());
+        at += line.size();
+        if (lineEnd.size() == 1) {
+            *at++ = lineEnd.front();
+        } else {
+            std::memcpy(at, lineEnd.data(), lineEnd.size());
+            at += lineEnd.size();
+        }
+    }
 }
 
 inline std::string SongTextOf(TTapeSong &song, std::string_view lineEnd = "\n")

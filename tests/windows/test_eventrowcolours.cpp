@@ -5,17 +5,21 @@
 // on it. Measured from the drawn pixels on the sweep's song.
 #include "sweepprogram.h"
 
+#include "controls/buttons/bitbttn.h"
 #include "controls/controlstyle.h"
+#include "document/song.h"
 #include "foundation/colors.h"
 #include "sequencer/arrangement/sequenzerform.h"
 #include "sequencer/eventlist/eventform.h"
 #include "sequencer/eventlist/eventrowpaint.h"
 #include "sequencer/tapepanel.h"
+#include "sequencer/tapeviewstate.h"
 #include "shell/song/tapeview.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
@@ -24,6 +28,33 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The tape view as it was before the style maker opened from the band panel:
+// the band panel would stay the open and active panel for the windows the
+// sweep meets after.
+class TTapeViewKeptByRowTest {
+public:
+    explicit TTapeViewKeptByRowTest(TTapeView &tape)
+        : tape_(tape), open_(SplitOpen(tape.Song().ViewState)), kind_(SplitKind(tape.Song().ViewState)),
+          active_(tape.ActivePanel())
+    {
+    }
+    ~TTapeViewKeptByRowTest()
+    {
+        if (!open_)
+            tape_.CloseSplitView(true);
+        else
+            tape_.ShowSplitView(kind_);
+        tape_.SetActivePanel(active_);
+        QApplication::processEvents();
+    }
+
+private:
+    TTapeView &tape_;
+    bool open_;
+    uint8_t kind_;
+    uint8_t active_;
+};
 
 double ColourDistance(uint32_t a, uint32_t b)
 {
@@ -66,6 +97,15 @@ void CheckRowColours(TEventForm &form, bool dark, const std::string &where)
         EXPECT_GE(strongest, MinimumTextContrast) << what;
     }
     EXPECT_GT(checked, 0) << where << ": no row to look at";
+    // The panel's position edits below the rows follow the palette too.
+    for (int i = 0; i < 3; ++i) {
+        const QPalette &p = form.PosEdit(i)->palette();
+        const uint32_t field = WinFromColor(p.color(QPalette::Base)), text = WinFromColor(p.color(QPalette::Text));
+        EXPECT_EQ(ContrastRatio(field, 0xFFFFFF) > ContrastRatio(field, 0), dark) << where << ", position edit " << i;
+        if (form.PosEdit(i)->isEnabled()) {
+            EXPECT_GE(ContrastRatio(text, field), MinimumTextContrast) << where << ", position edit " << i;
+        }
+    }
 }
 
 // The event list beside the arrangement, on the song's first marked part.
@@ -90,10 +130,11 @@ TEST_P(EventRowColours, FollowThePaletteBesideTheArrangement)
     const bool dark = GetParam();
     TSweepProgram &program = TSweepProgram::Get();
     program.ShowView(2);
+    const TTapeViewKeptByRowTest kept(program.Tape());
     program.UseDesktop(9, dark);
+    // The song's marks stay as the other windows' tests expect them: the
+    // selected rows are left out.
     TEventForm &form = ArrangementEventList(program);
-    form.ListBox()->clearSelection();
-    QApplication::processEvents();
     CheckRowColours(form, dark, dark ? "arrangement, dark" : "arrangement, light");
 }
 
@@ -107,13 +148,12 @@ TEST_P(EventRowColours, FollowThePaletteInTheStyleMaker)
         if (entry.Name == "TStyleMakerDlg")
             maker = &entry;
     ASSERT_NE(maker, nullptr);
+    const TTapeViewKeptByRowTest kept(program.Tape());
     bool met = false;
     const std::string trouble = MeetWindow(*maker, [&](QWidget &window, int) {
         auto *form = window.findChild<TEventForm *>(QStringLiteral("EventList"));
         ASSERT_NE(form, nullptr);
         met = true;
-        form->ListBox()->clearSelection();
-        QApplication::processEvents();
         CheckRowColours(*form, dark, dark ? "style maker, dark" : "style maker, light");
     });
     EXPECT_EQ(trouble, "");

@@ -4,6 +4,10 @@
 // style's lists and codes scrolls, and each list shows whole once scrolled to.
 #include "sweepprogram.h"
 
+#include "document/song.h"
+#include "sequencer/tapeviewstate.h"
+#include "shell/song/tapeview.h"
+
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,6 +20,33 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The tape view as it was before the style maker opened from the band panel:
+// the band panel would stay the open and active panel for the windows the
+// sweep meets after.
+class TTapeViewKept {
+public:
+    explicit TTapeViewKept(TTapeView &tape)
+        : tape_(tape), open_(SplitOpen(tape.Song().ViewState)), kind_(SplitKind(tape.Song().ViewState)),
+          active_(tape.ActivePanel())
+    {
+    }
+    ~TTapeViewKept()
+    {
+        if (!open_)
+            tape_.CloseSplitView(true);
+        else
+            tape_.ShowSplitView(kind_);
+        tape_.SetActivePanel(active_);
+        QApplication::processEvents();
+    }
+
+private:
+    TTapeView &tape_;
+    bool open_;
+    uint8_t kind_;
+    uint8_t active_;
+};
 
 struct TListRoom {
     const char *List;
@@ -44,6 +75,7 @@ void CheckMakerListRooms(const std::string &screen)
         if (entry.Name == "TStyleMakerDlg")
             maker = &entry;
     ASSERT_NE(maker, nullptr);
+    const TTapeViewKept kept(TSweepProgram::Get().Tape());
     bool met = false;
     const std::string trouble = MeetWindow(*maker, [&](QWidget &window, int) {
         met = true;

@@ -98,7 +98,15 @@ void TFontComboBox::Paint(TWOX_Canvas &canvas, int scale)
     // The name on the selection colour while the box has the focus.
     const uint32_t back = focused ? colours.Highlight : field;
     const uint32_t text = focused ? colours.HighlightedText : isEnabled() ? colours.Text : colours.GrayText;
-    DrawItem(canvas, currentIndex(), TRect{3, 2, W - button - 2, H - 2}, back, ReadableOn(text, back));
+    const TRect nameBox{3, 2, W - button - 2, H - 2};
+    DrawItem(canvas, currentIndex(), nameBox, back, ReadableOn(text, back));
+    // A face that is not installed has no entry: its name stands in the field as it is.
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        SetControlFont(canvas, ControlFont(font()), ReadableOn(text, back));
+        canvas.SetBkMode(bkTransparent);
+        canvas.SetTextAlign(taLeft | taTop);
+        canvas.TextOut(nameBox.Left, nameBox.Top, FromQString(placeholderText()));
+    }
     DrawFlatButton(canvas, W - button - 1, 1, button, H - 2, "", underMouse(), false, false, isEnabled(), colours,
                    scale);
     const uint32_t arrowColour =

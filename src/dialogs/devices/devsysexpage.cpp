@@ -38,7 +38,8 @@ constexpr int32_t SysexRenameRefused = 7784;
 constexpr int32_t FramingMoveRefused = 7790;
 constexpr int32_t SysexPageCaption = 12150;
 // The element rows' fixed colours ($00BBGGRR).
-constexpr uint32_t ElementSelected = 0x808080;
+// A grey dark enough for the selected row's yellow value and white name to read on it.
+constexpr uint32_t ElementSelected = 0x606060;
 constexpr uint32_t ElementFraming = 0xF0CAA6;   // RGB (166, 202, 240)
 constexpr uint32_t ElementPlain = 0xFFFFFF;
 constexpr uint32_t ElementValue = 0xFF0000;      // blue

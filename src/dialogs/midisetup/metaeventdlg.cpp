@@ -123,7 +123,7 @@ TMetaEventDlg::TMetaEventDlg(TMetaLibrary &library, QWidget *owner) : QDialog(ow
     LabelAscii->setObjectName(QStringLiteral("LabelAscii"));
     LabelAscii->setGeometry(150, 102, 60, 17);
 
-    GroupBox13 = midisetup::GroupBox(this, 8457, {216, 348, 320, 72});
+    GroupBox13 = midisetup::GroupBox(this, 8457, {216, 348, 320, 76});
     const int32_t typeCaptions[] = {8458, 8459, 8460, 8461, 8462, 8463, 8464};
     for (int i = 0; i < 7; ++i) {
         TC2_RadioBttn *button = MetaInfoTyp[i] = new TC2_RadioBttn(GroupBox13);
@@ -140,10 +140,11 @@ TMetaEventDlg::TMetaEventDlg(TMetaLibrary &library, QWidget *owner) : QDialog(ow
     connect(MetaInfoTyp_Spez, &TC2_RadioBttn::OnClick, this, [this] { TypeClick(SequencerSpecific); });
     MetaInfoTyp_User = new TC2_RadioBttn(GroupBox13);
     MetaInfoTyp_User->setObjectName(QStringLiteral("MetaInfoTyp_User"));
-    MetaInfoTyp_User->setGeometry(8, 52, 20, 17);
+    MetaInfoTyp_User->setGeometry(8, 55, 20, 17);
     connect(MetaInfoTyp_User, &TC2_RadioBttn::OnClick, this, [this] { TypeClick(-1); });
-    // Any type a meta event may carry below the sequencer-specific one.
-    MetaTypeScroller = ValueScroller(GroupBox13, "MetaTypeScroller", {30, 48, 50, 22}, SequencerSpecific);
+    // Any type a meta event may carry below the sequencer-specific one; below
+    // the second row, whose captions' descenders it would cover.
+    MetaTypeScroller = ValueScroller(GroupBox13, "MetaTypeScroller", {30, 53, 50, 20}, SequencerSpecific);
     MetaTypeScroller->setEnabled(false);
 
     OKBtn = new TC2_TextBttn(this);

@@ -105,11 +105,19 @@ void TDeviceListBox::PaintRow(TWOX_Canvas &canvas, int row, int top, int width)
     const double scale = FontScale(font());
     auto px = [scale](int design) { return ScaledPixels(design, scale); };
     const int height = RowHeight();
+    // The chooser's grey on a light desktop; a dark one's fields and
+    // selection. The names read on either.
+    const TControlColors colours = ControlColors(this);
+    const bool current = row == current_;
+    const uint32_t ground = colours.Dark ? (current ? colours.Highlight : colours.Base)
+                                         : (current ? clBtnShadow : ChooserColour);
+    const uint32_t line = colours.Dark ? colours.Frame : 0;
+    const uint32_t ink = colours.Dark ? (current ? colours.HighlightedText : colours.Text) : 0;
     canvas.SetPen(1, psSolid, 0);
-    canvas.SetBrush(bsSolid, row == current_ ? clBtnShadow : ChooserColour);
+    canvas.SetBrush(bsSolid, ground);
     canvas.FillRect({0, top, width, top + height});
-    canvas.DrawLine(0, top + height - 1, width, top + height - 1, 0);
-    canvas.DrawLine(width - 1, top, width - 1, top + height, 0);
+    canvas.DrawLine(0, top + height - 1, width, top + height - 1, line);
+    canvas.DrawLine(width - 1, top, width - 1, top + height, line);
     const TOutDevice *device = form_.DeviceOfRow(row);
     if (!device || !device->IsOutputType())
         return;
@@ -117,7 +125,8 @@ void TDeviceListBox::PaintRow(TWOX_Canvas &canvas, int row, int top, int width)
     if (!symbol.isNull())
         canvas.StretchDraw({px(5), top + px(4), px(45), top + px(33)}, symbol.copy(0, 0, 40, 29));
     DrawPortPicture(canvas, form_.PortPicture(*device), px(5), top + px(31));
-    canvas.SetFont(FromQString(font().family()), std::max(1, font().pointSize()), 0, 0);
+    canvas.SetFont(FromQString(font().family()), std::max(1, font().pointSize()),
+                   ReadableOn(ink, ResolvedColor(ground, colours)), 0);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taBottom);
     canvas.TextOut(px(48), top + px(22), device->DevName);
@@ -129,8 +138,10 @@ void TDeviceListBox::PaintRow(TWOX_Canvas &canvas, int row, int top, int width)
 void TDeviceListBox::paintEvent(QPaintEvent *)
 {
     TVcl_Canvas canvas(viewport());
-    canvas.SetBrush(bsSolid, ChooserColour);
-    canvas.SetPen(1, psClear, ChooserColour);
+    const TControlColors colours = ControlColors(this);
+    const uint32_t ground = colours.Dark ? colours.Base : ChooserColour;
+    canvas.SetBrush(bsSolid, ground);
+    canvas.SetPen(1, psClear, ground);
     canvas.FillRect({0, 0, viewport()->width(), viewport()->height()});
     const int offset = verticalScrollBar()->value();
     for (int row = offset / RowHeight(); row < int(form_.RowDevice.size()); ++row) {

@@ -62,13 +62,16 @@ void TLineEditor::ApplyScoreOptions()
         return;
     const int32_t firstBar = firstBar_;
     ReleaseLineData();
-    line_.reset();
+    // The song is as it was: what the line learnt from its notes holds.
+    const std::unique_ptr<TScoreLine> before = std::move(line_);
     context_ = std::move(context);
     if (!TakeCopy()) {
         active_ = false;
         InvalidatePicture();
         return;
     }
+    if (before)
+        line_->TakeSongTablesFrom(*before);
     firstBar_ = firstBar;
     Rebuild();
 }

@@ -356,6 +356,16 @@ void TLineEditor::KeepInkApart()
     const int count = line ? line->StaffCount() : 0;
     if (count < 2 || line_->BarCount() == 0)
         return;
+    // Staves whose every distance is their own never move: nothing to measure.
+    const auto free = [&](int m) {
+        const TPrintTrackObject *upper = line->Staff(m)->PrintTrack, *lower = line->Staff(m + 1)->PrintTrack;
+        return upper && lower && !OwnLineDistance(*upper, *lower);
+    };
+    bool anyFree = false;
+    for (int m = 0; m + 1 < count && !anyFree; ++m)
+        anyFree = free(m);
+    if (!anyFree)
+        return;
     const double zoom = Zoom();
     const int32_t top = RulerHeight - viewOffsetY_;
     if (!ink_)
@@ -408,7 +418,7 @@ void TLineEditor::KeepInkApart()
         TPageLineTrackObject &upper = *line->Staff(m);
         const TPageLineTrackObject &lower = *line->Staff(m + 1);
         upper.PaintedDistance = 0;
-        if (!upper.PrintTrack || !lower.PrintTrack || OwnLineDistance(*upper.PrintTrack, *lower.PrintTrack))
+        if (!free(m))
             continue;
         int64_t overlap = INT64_MIN;
         for (size_t c = 0; c < columns; ++c)

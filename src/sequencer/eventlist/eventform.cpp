@@ -217,6 +217,7 @@ void TEventForm::ApplyColours()
             lp.setColor(QPalette::WindowText, ColorFromWin(0x3C4142));   // (66,65,60)
         label->setPalette(lp);
     }
+    ColourPanelEdits();
 }
 
 void TEventForm::changeEvent(QEvent *event)

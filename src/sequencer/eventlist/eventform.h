@@ -194,6 +194,8 @@ protected:
 private:
     // The form's colours from the palette it inherits, again at every change of it.
     void ApplyColours();
+    // The panel's edits in the palette of the form, their ground by whether they take input.
+    void ColourPanelEdits();
     bool applyingColours_ = false;
     // changedOnly: after a change to the song, the rows kept as they were
     // are not drawn again; true when the model kept its rows (as many as

@@ -209,6 +209,20 @@ void TEventForm::ShowPositionEdits(int32_t tick, bool bar, bool all)
     positionBttn_->setEnabled(all || bar);
 }
 
+void TEventForm::ColourPanelEdits()
+{
+    const auto colour = [this](QLineEdit *edit, bool input) {
+        if (!edit)
+            return;
+        QPalette p = palette();
+        p.setColor(QPalette::Base, EditBase(*edit, input));
+        edit->setPalette(p);
+    };
+    for (QLineEdit *edit : posEdits_)
+        colour(edit, edit && edit->isEnabled());
+    colour(editFunction_, editFunction_ && !editFunction_->isReadOnly());
+}
+
 void TEventForm::ShowEditFunction(bool show, const std::string &label, bool enabled, const std::string &text)
 {
     labelEditFunction_->setVisible(show);

@@ -41,7 +41,8 @@ constexpr int KeyRowHeight = 16;
 void DrawKeyLine(TWOX_Canvas &canvas, const TRect &rect, bool selected, const std::string &line,
                  const TControlColors &colours)
 {
-    canvas.SetBrush(bsSolid, selected ? colours.Highlight : colours.Base);
+    const uint32_t ground = selected ? colours.Highlight : colours.Base;
+    canvas.SetBrush(bsSolid, ground);
     canvas.FillRect(rect);
     canvas.DrawLine(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, colours.Frame);
     const size_t split = line.find(';');
@@ -50,7 +51,8 @@ void DrawKeyLine(TWOX_Canvas &canvas, const TRect &rect, bool selected, const st
     const uint32_t text = selected ? colours.HighlightedText : colours.Text;
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taBaseline);
-    canvas.SetFont("Arial", 8, key == "None" ? RgbColor(255, 0, 0) : text, 0);
+    // A function without a key stands out in red, dark or light enough to read on the row.
+    canvas.SetFont("Arial", 8, key == "None" ? ReadableOn(RgbColor(255, 0, 0), ground) : text, 0);
     canvas.TextOut(rect.Left + 2, rect.Bottom - 3, key);
     canvas.SetFontColor(text);
     canvas.TextOut(rect.Left + CaptionColumn, rect.Bottom - 3, caption);
