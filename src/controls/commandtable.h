@@ -5,6 +5,7 @@
 // through it, so a command is described in one place.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,14 +22,18 @@ struct TCommand {
 class TCommandTable {
 public:
     TCommandTable() = default;
-    explicit TCommandTable(std::vector<TCommand> commands) : commands_(std::move(commands)) {}
+    explicit TCommandTable(std::vector<TCommand> commands) : commands_(std::move(commands))
+    {
+        // Menus ask every command's state at once: each is found by its name.
+        for (size_t i = 0; i < commands_.size(); ++i)
+            index_.emplace(commands_[i].Id, i);
+    }
 
+    // The first command of the name.
     const TCommand *Find(std::string_view id) const
     {
-        for (const TCommand &command : commands_)
-            if (command.Id == id)
-                return &command;
-        return nullptr;
+        const auto found = index_.find(id);
+        return found == index_.end() ? nullptr : &commands_[found->second];
     }
     // In the table and enabled now.
     bool IsEnabled(std::string_view id) const
@@ -50,4 +55,5 @@ public:
 
 private:
     std::vector<TCommand> commands_;
+    std::map<std::string, size_t, std::less<>> index_;
 };

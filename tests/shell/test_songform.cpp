@@ -22,6 +22,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // The Qt key of a hot key's virtual-key code.
@@ -110,15 +112,19 @@ TEST_F(SongForm, ASwitchToTheShownViewDoesNothingUnlessForcedAndNoSwitchTouchesT
     MakeForm();
     form->Edits().SetTempoAt(0, 99);
     ASSERT_TRUE(song->UndoStore.CanUndo());
-    EXPECT_TRUE(host.Enabled["UndoMenu"]);
+    EXPECT_TRUE(form->CanUndoRedo(true));
+    EXPECT_FALSE(form->CanUndoRedo(false));
     log.clear();
     form->SwitchView(2);
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(song->UndoStore.CanUndo());
+    host.Calls.clear();
     form->SwitchView(2, true);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"tape: store state", "tape: freed", "tape: created", "tape: restore state"}));
     EXPECT_TRUE(song->UndoStore.CanUndo());
-    EXPECT_TRUE(host.Enabled["UndoMenu"]);
+    EXPECT_TRUE(form->CanUndoRedo(true));
+    // The main window asks the undo items again.
+    EXPECT_NE(std::find(host.Calls.begin(), host.Calls.end(), "command states"), host.Calls.end());
     EXPECT_EQ(host.Captions["UndoMenu"],
               TranslateE(1101) + song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)->Description);
     log.clear();
@@ -193,6 +199,8 @@ TEST_F(SongForm, TheBarMenusFollowTheActivePanel)
     const std::string design = TranslateE(1108) + "...", part = TranslateE(1119) + "...";
     const Case cases[] = {
         {2, apArrangement, false, false, false, false, "design", true, true, true, true},
+        // Before a panel is made active the tape view acts on its arrangement.
+        {2, apNone, false, false, false, false, "design", true, true, true, true},
         {2, apGlobalCtrl, false, false, false, false, "design", true, true, true, true},
         {2, apNoteEditor, false, false, false, false, "part", true, false, true, true},
         {2, apBand, false, false, false, false, "design", true, false, true, false},
@@ -233,7 +241,7 @@ TEST_F(SongForm, TheBarMenusFollowTheActivePanel)
     // Nothing of it is set from the window: the main window asks the table.
     for (const char *item : {"InsertEmptyBarsMenu", "DeleteBarsMenu", "ChangeBarStyleMenu", "InsertBeatsMenu",
                              "DeleteBeatsMenu", "TonartInsert", "TonartDelete", "ExportPDF", "ShowPrintBttn",
-                             "Guitarchords", "GlobalesFadeOut"})
+                             "Guitarchords", "GlobalesFadeOut", "UndoMenu", "RedoMenu", "UndoBttn", "RedoBttn"})
         EXPECT_FALSE(host.Enabled.contains(item)) << item;
     // Paste follows the clip of the mode.
     form->SwitchView(2);

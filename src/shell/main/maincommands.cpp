@@ -209,11 +209,19 @@ TCommandTable TVanto::MakeCommandTable()
     add("Programmverlassen", 1017, [this] { close(); });
     add("CloseBttn", 1084, [this] { songList_.CloseBttnClick(); });
 
-    // ---- Edit: undo and redo go to the song window ----
-    for (const auto &[id, textId] : {std::pair{"UndoMenu", 1101}, {"dummyRck", 1101}, {"UndoBttn", 1086}})
-        add(id, textId, onSong([](TSongWindow &song) { song.UndoRedo(true); }));
-    for (const auto &[id, textId] : {std::pair{"RedoMenu", 1102}, {"dummywWiederrufen1", 1102}, {"RedoBttn", 1085}})
-        add(id, textId, onSong([](TSongWindow &song) { song.UndoRedo(false); }));
+    // ---- Edit: undo and redo go to the song window, while nothing plays ----
+    struct TUndoItem {
+        const char *Id;
+        int32_t TextId;
+        bool Undo;
+    };
+    for (const TUndoItem &item : {TUndoItem{"UndoMenu", 1101, true}, {"dummyRck", 1101, true}, {"UndoBttn", 1086, true},
+                                  {"RedoMenu", 1102, false}, {"dummywWiederrufen1", 1102, false},
+                                  {"RedoBttn", 1085, false}}) {
+        const bool undo = item.Undo;
+        add(item.Id, item.TextId, onSong([undo](TSongWindow &song) { song.UndoRedo(undo); }),
+            [this, undo] { return mainState_ == 1 && SongWindow() && SongWindow()->CanUndoRedo(undo); });
+    }
 
     // ---- The song window's own commands (its table says what each does) ----
     for (const auto &[id, textId] : SongWindowCommandTexts())

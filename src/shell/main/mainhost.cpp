@@ -62,7 +62,8 @@ void TVanto::CommandStatesChanged()
     // window, are enabled as their commands say now.
     for (const TCommandText &command : SongWindowCommandTexts())
         Enable(command.Id, std::string_view(command.Id) != "CASMEditor" || mainState_ == 1);
-    for (const char *name : {"ExportPDF", "ExportAsYamahaSTY", "ShowPrintBttn"})
+    for (const char *name : {"ExportPDF", "ExportAsYamahaSTY", "ShowPrintBttn", "UndoMenu", "dummyRck", "UndoBttn",
+                             "RedoMenu", "dummywWiederrufen1", "RedoBttn"})
         Enable(name, true);
 }
 
@@ -98,7 +99,14 @@ bool TVanto::CommandEnabled(const std::string &name) const
     if (const auto it = buttons_.find(name); it != buttons_.end())
         return it->second->isEnabled();
     const QAction *action = Action(name);
-    return action && action->isEnabled();
+    if (!action)
+        return false;
+    // The song window's commands answer now what their items show once asked
+    // again (what they act on may have changed since, as marked notes do).
+    for (const TCommandText &command : SongWindowCommandTexts())
+        if (name == command.Id && name != "CASMEditor")
+            return CommandBuilt(name);
+    return action->isEnabled();
 }
 
 void TVanto::CheckCommand(const std::string &name, bool checked)

@@ -542,7 +542,7 @@ void TVanto::SetMainState(int state)
             Enable("ZoomOutBttn", song->HasScoreView());
             Enable("ZoomInBttn", song->HasScoreView());
             Enable("SaveBttn", song->Song().Modified || song->Song().Unsaved);
-            // The song window's captions decide from its undo store.
+            // Undo and redo ask the song window's undo store; its captions name the steps.
             for (const char *name : UndoItems)
                 Enable(name, true);
             song->UpdateUndoCaptions();

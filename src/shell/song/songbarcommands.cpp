@@ -152,6 +152,8 @@ TBarSelection CurrentBarSelection(const TSongForm &form)
     if (!view->LoopRange(selection.Start, selection.End))
         selection.Start = selection.End = -1;
     switch (panel) {
+    // Before a panel is made active the tape view acts on its arrangement.
+    case apNone:
     case apArrangement:
     case apGlobalCtrl:
         selection.Kind = brSong;
@@ -826,7 +828,7 @@ bool TSongForm::BeatCommand(bool insert)
 {
     const int panel = View() ? View()->ActivePanel() : apNone;
     if (TapeView()) {
-        if (panel == apArrangement || panel == apScorePanel)
+        if (panel == apArrangement || panel == apNone || panel == apScorePanel)
             ChangeBeats(insert);
         else if (panel == apNoteEditor)
             ChangeRangeInPart(insert);

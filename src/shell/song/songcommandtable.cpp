@@ -44,7 +44,11 @@ TSongForm::TBarMenuState TSongForm::BarMenus() const
     // What the bar items act on: the song's bars (mode 1), a range of the
     // current part (2), the score's bars (3), or nothing (0).
     TBarMenuState state;
-    switch (view_ ? view_->ActivePanel() : apNone) {
+    int panel = view_ ? view_->ActivePanel() : apNone;
+    // The tape view acts on its arrangement until another panel is made active.
+    if (panel == apNone && TapeView())
+        panel = apArrangement;
+    switch (panel) {
     case apArrangement:
     case apGlobalCtrl:
         state = {1, true, true, true, true};

@@ -143,6 +143,7 @@ public:
     // ---- Undo and redo (songundo.cpp) ----
     // Undo (true) or redo of the newest record of the undo song; nothing while playing.
     void UndoRedo(bool undo) override;
+    bool CanUndoRedo(bool undo) const override;
     void UpdateUndoCaptions() override;
     bool GetUndoText(std::string &text) const;
     // The style maker's song while it runs from the band panel; null otherwise.

@@ -70,18 +70,20 @@ void TSongForm::UpdateUndoCaptions()
     RefreshCaptions(*this);
 }
 
+bool TSongForm::CanUndoRedo(bool undo) const
+{
+    // The store undo and redo take their records from.
+    const TUndoContainer &store = (undoSong_ ? *undoSong_ : Song()).UndoStore;
+    return undo ? store.CanUndo() : store.CanRedo();
+}
+
 void TSongForm::ShowCaptions(const TUndoCaptions &captions)
 {
-    host_.EnableCommand("UndoMenu", captions.UndoEnabled);
-    host_.EnableCommand("dummyRck", captions.UndoEnabled);
     host_.SetCommandCaption("UndoMenu", captions.Undo);
-    host_.EnableCommand("UndoBttn", captions.UndoEnabled);
     host_.SetCommandHint("UndoBttn", captions.Undo);
-    host_.EnableCommand("RedoMenu", captions.RedoEnabled);
-    host_.EnableCommand("dummywWiederrufen1", captions.RedoEnabled);
     host_.SetCommandCaption("RedoMenu", captions.Redo);
-    host_.EnableCommand("RedoBttn", captions.RedoEnabled);
     host_.SetCommandHint("RedoBttn", captions.Redo);
+    host_.CommandStatesChanged();
     if (TSongView *tape = TapeView())
         tape->SetBandUndoButtons(captions.UndoEnabled, captions.RedoEnabled);
 }

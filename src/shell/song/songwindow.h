@@ -30,6 +30,8 @@ public:
     virtual void ShowAgain(const std::string &name) { SetTitle(name); }
 
     virtual void UndoRedo(bool undo) { (void)undo; }
+    // Whether undo (true) or redo has a step to take.
+    virtual bool CanUndoRedo(bool undo) const { (void)undo; return true; }
     virtual void SwitchView(int kind) { (void)kind; }
     virtual void ZoomIn() {}
     virtual void ZoomOut() {}
