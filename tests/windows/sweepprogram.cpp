@@ -14,6 +14,10 @@
 #include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "sequencer/seqsettings.h"
+#include "sequencer/tapeviewstate.h"
+#include "sequencer/tapepanel.h"
+#include "sequencer/eventlist/eventform.h"
+#include "sequencer/arrangement/sequenzerform.h"
 #include "shell/main/mainwindow.h"
 #include "shell/main/programsession.h"
 #include "shell/song/songform.h"
@@ -363,4 +367,31 @@ std::vector<int> MissingTextIds()
         if (!ids.count(LanguageFile->Item(i)->Id))
             missing.push_back(LanguageFile->Item(i)->Id);
     return missing;
+}
+
+TTapeViewKept::TTapeViewKept(TTapeView &tape)
+    : tape_(tape), open_(SplitOpen(tape.Song().ViewState)), kind_(SplitKind(tape.Song().ViewState)),
+      active_(tape.ActivePanel())
+{
+}
+
+TTapeViewKept::~TTapeViewKept()
+{
+    if (!open_)
+        tape_.CloseSplitView(true);
+    else
+        tape_.ShowSplitView(kind_);
+    tape_.SetActivePanel(active_);
+    QApplication::processEvents();
+}
+
+TEventForm &OpenedEventList(TSweepProgram &program)
+{
+    TTapeView &tape = program.Tape();
+    if (!tape.EventList())
+        QTest::mouseClick(tape.Arrangement().OpenEventBtn, Qt::LeftButton, {}, QPoint(4, 4));
+    auto *form = dynamic_cast<TEventForm *>(tape.EventList()->Widget());
+    form->RebuildList();
+    QApplication::processEvents();
+    return *form;
 }

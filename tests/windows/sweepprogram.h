@@ -8,12 +8,14 @@
 #include <QPalette>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QWidget;
+class TEventForm;
 class TProgramSession;
 class TSongForm;
 class TTapeSong;
@@ -49,6 +51,27 @@ private:
     struct TData;
     std::unique_ptr<TData> d_;
 };
+
+// Puts the tape view's split panel and active panel back as they were when
+// made: a window opened from the band panel leaves that panel open and
+// active for the windows the sweep meets after.
+class TTapeViewKept {
+public:
+    explicit TTapeViewKept(TTapeView &tape);
+    ~TTapeViewKept();
+    TTapeViewKept(const TTapeViewKept &) = delete;
+    TTapeViewKept &operator=(const TTapeViewKept &) = delete;
+
+private:
+    TTapeView &tape_;
+    bool open_;
+    uint8_t kind_;
+    uint8_t active_;
+};
+
+// The event list beside the arrangement on the song's first marked part,
+// opened by its button when it is not open, its rows built afresh.
+TEventForm &OpenedEventList(TSweepProgram &program);
 
 // A window of the program as a user meets it.
 struct TWindowEntry {

@@ -29,33 +29,6 @@
 
 namespace {
 
-// The tape view as it was before the style maker opened from the band panel:
-// the band panel would stay the open and active panel for the windows the
-// sweep meets after.
-class TTapeViewKeptByRowTest {
-public:
-    explicit TTapeViewKeptByRowTest(TTapeView &tape)
-        : tape_(tape), open_(SplitOpen(tape.Song().ViewState)), kind_(SplitKind(tape.Song().ViewState)),
-          active_(tape.ActivePanel())
-    {
-    }
-    ~TTapeViewKeptByRowTest()
-    {
-        if (!open_)
-            tape_.CloseSplitView(true);
-        else
-            tape_.ShowSplitView(kind_);
-        tape_.SetActivePanel(active_);
-        QApplication::processEvents();
-    }
-
-private:
-    TTapeView &tape_;
-    bool open_;
-    uint8_t kind_;
-    uint8_t active_;
-};
-
 double ColourDistance(uint32_t a, uint32_t b)
 {
     const QColor x = ColorFromWin(a), y = ColorFromWin(b);
@@ -108,18 +81,6 @@ void CheckRowColours(TEventForm &form, bool dark, const std::string &where)
     }
 }
 
-// The event list beside the arrangement, on the song's first marked part.
-TEventForm &ArrangementEventList(TSweepProgram &program)
-{
-    TTapeView &tape = program.Tape();
-    if (!tape.EventList())
-        QTest::mouseClick(tape.Arrangement().OpenEventBtn, Qt::LeftButton, {}, QPoint(4, 4));
-    auto *form = dynamic_cast<TEventForm *>(tape.EventList()->Widget());
-    form->RebuildList();
-    QApplication::processEvents();
-    return *form;
-}
-
 class EventRowColours : public ::testing::TestWithParam<bool> {
 protected:
     void TearDown() override { TSweepProgram::Get().UseDesktop(9, false); }
@@ -130,11 +91,11 @@ TEST_P(EventRowColours, FollowThePaletteBesideTheArrangement)
     const bool dark = GetParam();
     TSweepProgram &program = TSweepProgram::Get();
     program.ShowView(2);
-    const TTapeViewKeptByRowTest kept(program.Tape());
+    const TTapeViewKept kept(program.Tape());
     program.UseDesktop(9, dark);
     // The song's marks stay as the other windows' tests expect them: the
     // selected rows are left out.
-    TEventForm &form = ArrangementEventList(program);
+    TEventForm &form = OpenedEventList(program);
     CheckRowColours(form, dark, dark ? "arrangement, dark" : "arrangement, light");
 }
 
@@ -148,7 +109,7 @@ TEST_P(EventRowColours, FollowThePaletteInTheStyleMaker)
         if (entry.Name == "TStyleMakerDlg")
             maker = &entry;
     ASSERT_NE(maker, nullptr);
-    const TTapeViewKeptByRowTest kept(program.Tape());
+    const TTapeViewKept kept(program.Tape());
     bool met = false;
     const std::string trouble = MeetWindow(*maker, [&](QWidget &window, int) {
         auto *form = window.findChild<TEventForm *>(QStringLiteral("EventList"));

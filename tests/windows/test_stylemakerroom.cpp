@@ -21,33 +21,6 @@
 
 namespace {
 
-// The tape view as it was before the style maker opened from the band panel:
-// the band panel would stay the open and active panel for the windows the
-// sweep meets after.
-class TTapeViewKept {
-public:
-    explicit TTapeViewKept(TTapeView &tape)
-        : tape_(tape), open_(SplitOpen(tape.Song().ViewState)), kind_(SplitKind(tape.Song().ViewState)),
-          active_(tape.ActivePanel())
-    {
-    }
-    ~TTapeViewKept()
-    {
-        if (!open_)
-            tape_.CloseSplitView(true);
-        else
-            tape_.ShowSplitView(kind_);
-        tape_.SetActivePanel(active_);
-        QApplication::processEvents();
-    }
-
-private:
-    TTapeView &tape_;
-    bool open_;
-    uint8_t kind_;
-    uint8_t active_;
-};
-
 struct TListRoom {
     const char *List;
     int Rows;   // or all its items when it has fewer

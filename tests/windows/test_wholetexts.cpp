@@ -128,18 +128,6 @@ private:
     }
 };
 
-// The event list beside the arrangement on the song's first marked part.
-TEventForm &OpenedEventList(TSweepProgram &program)
-{
-    TTapeView &tape = program.Tape();
-    if (!tape.EventList())
-        QTest::mouseClick(tape.Arrangement().OpenEventBtn, Qt::LeftButton, {}, QPoint(4, 4));
-    auto *form = dynamic_cast<TEventForm *>(tape.EventList()->Widget());
-    form->RebuildList();
-    QApplication::processEvents();
-    return *form;
-}
-
 // The texts of the recording's text operations, as the user reads them.
 std::vector<std::pair<std::string, TRect>> TextsOf(const TRecording_Canvas &canvas)
 {
