@@ -179,6 +179,17 @@ void DrawFocusMark(TWOX_Canvas &canvas, const TRect &box, uint32_t colour)
     canvas.FillRect(TRect{box.Right - w, box.Top + w, box.Right, box.Bottom - w});
 }
 
+void FollowPaletteChange(const QEvent &event, bool &applying, const std::function<void()> &apply)
+{
+    if (event.type() == QEvent::ParentChange || event.type() == QEvent::ApplicationPaletteChange) {
+        apply();
+    } else if (event.type() == QEvent::PaletteChange && !applying) {
+        applying = true;
+        apply();
+        applying = false;
+    }
+}
+
 QPalette FormPalette(const QWidget *form, uint32_t lightColour)
 {
     const QWidget *parent = form->isWindow() ? nullptr : form->parentWidget();

@@ -3,12 +3,14 @@
 // text stays readable on what it is written on, one focus mark for all, and
 // forms grow with the font.
 #include <cstdint>
+#include <functional>
 
 class QFont;
 class QFontMetrics;
 class QPalette;
 class QString;
 class QColor;
+class QEvent;
 class QWidget;
 class TWOX_Canvas;
 struct TRect;
@@ -57,6 +59,10 @@ void DrawFocusMark(TWOX_Canvas &canvas, const TRect &box, uint32_t colour);
 // colour on a light desktop only, so that a dark desktop keeps its own pair of
 // window and text colours.
 QPalette FormPalette(const QWidget *form, uint32_t lightColour);
+// For a form's changeEvent: runs apply when the form moved to another
+// parent, the desktop's palette changed, or its own palette was changed by
+// anything but apply itself (applying marks that apply runs).
+void FollowPaletteChange(const QEvent &event, bool &applying, const std::function<void()> &apply);
 
 // Keeps the widget's text (its foreground role) readable on the colour of the
 // ground role of the palette it inherits, through every change of the palette:

@@ -24,19 +24,6 @@ namespace {
 // The resolution the ink is measured at: one pixel a page unit.
 constexpr int32_t InkPixelsPerInch = 600;
 
-// The least distance between the two staves' top lines (pixels) that keeps
-// every column of the upper staff's ink above the lower one's; INT64_MIN
-// when no column holds ink of both.
-int64_t FacingOverlap(std::span<const int32_t> upperBottom, std::span<const int32_t> lowerTop)
-{
-    int64_t overlap = INT64_MIN;
-    const size_t count = std::min(upperBottom.size(), lowerTop.size());
-    for (size_t c = 0; c < count; ++c)
-        if (upperBottom[c] != TPageLineObject::NoInk && lowerTop[c] != TPageLineObject::NoInk)
-            overlap = std::max<int64_t>(overlap, int64_t(upperBottom[c]) - lowerTop[c]);
-    return overlap;
-}
-
 // What a staff's notes paint: heads, stems, flags, ledger lines,
 // articulations, rests, beams, tuplet brackets, ties and slurs.
 bool IsNoteInk(uint8_t kind)
@@ -113,54 +100,68 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
             topLine[size_t(m)] = StaffGeometryOf(staff, 0, noteSize, g).Top;
         }
     }
-    int32_t right = 0;
     for (const TRecordedOperation &op : canvas.Operations())
-        right = std::max(right, op.Box.Right);
-    const size_t columns = size_t(std::max(0, right) / TPageLineObject::InkColumn + 1);
-    // Per staff, per column of the line: the highest ink from the staff's
-    // top line, then the lowest (pixels, downward positive); one list kept
-    // from line to line.
-    inkColumns_.assign(size_t(count) * 2 * columns, TPageLineObject::NoInk);
-    const auto topOf = [&](int m) { return std::span<int32_t>(inkColumns_).subspan(size_t(m) * 2 * columns, columns); };
-    const auto bottomOf = [&](int m) {
-        return std::span<int32_t>(inkColumns_).subspan((size_t(m) * 2 + 1) * columns, columns);
-    };
-    for (const TRecordedOperation &op : canvas.Operations()) {
-        // Bar lines join staves; what stands left of the line (names,
-        // brackets, braces) faces no other staff's ink.
-        if (op.Item.Staff < 0 || op.Item.Staff >= count || op.Item.Kind == pkBarLine || op.Box.Right <= 0 ||
-            op.Box.Right <= op.Box.Left || op.Box.Bottom <= op.Box.Top)
-            continue;
-        const std::span<int32_t> tops = topOf(op.Item.Staff), bottoms = bottomOf(op.Item.Staff);
-        const int32_t top = op.Box.Top - topLine[size_t(op.Item.Staff)];
-        if (op.Item.Staff == 0 && IsNoteInk(op.Item.Kind))
-            line.NotesAbove = std::max(line.NotesAbove, -top);
-        const int32_t bottom = op.Box.Bottom - topLine[size_t(op.Item.Staff)];
-        const size_t first = size_t(std::max(0, op.Box.Left) / TPageLineObject::InkColumn);
-        const size_t last = std::min(columns - 1, size_t((op.Box.Right - 1) / TPageLineObject::InkColumn));
-        for (size_t c = first; c <= last; ++c) {
-            int32_t &t = tops[c], &b = bottoms[c];
-            t = t == TPageLineObject::NoInk ? top : std::min(t, top);
-            b = b == TPageLineObject::NoInk ? bottom : std::max(b, bottom);
-        }
-    }
+        if (op.Item.Staff == 0 && IsNoteInk(op.Item.Kind) && op.Box.Right > 0 && op.Box.Right > op.Box.Left &&
+            op.Box.Bottom > op.Box.Top)
+            line.NotesAbove = std::max(line.NotesAbove, topLine[0] - op.Box.Top);
+    const TStaffInk ink(canvas.Operations(), topLine, TPageLineObject::InkColumn, inkColumns_);
     canvas.Clear();
 
     bool grows = false;
     for (int m = 0; m + 1 < count; ++m) {
         TPageLineTrackObject &upper = *line.Staff(m);
         const TPageLineTrackObject &lower = *line.Staff(m + 1);
-        const int64_t overlap = FacingOverlap(bottomOf(m), topOf(m + 1));
-        if (overlap == INT64_MIN)
+        const int32_t needed = ink.NeededDistance(m, noteSize);
+        if (needed < 0)
             continue;
-        const int64_t needed =
-            int64_t(std::ceil(double(overlap) / noteSize)) + TPageLineObject::InkGap + 1;
-        upper.PaintedDistance = int32_t(std::clamp<int64_t>(needed, 0, INT32_MAX / 4));
+        upper.PaintedDistance = needed;
         const int64_t distance = int64_t(upper.StaffHeight) - upper.yFirst + lower.yFirst;
         grows = grows || needed > distance;
     }
-    const std::span<const int32_t> topInk = topOf(0), bottomInk = bottomOf(count - 1);
+    const std::span<const int32_t> topInk = ink.Top(0), bottomInk = ink.Bottom(count - 1);
     line.TopInk.assign(topInk.begin(), topInk.end());
     line.BottomInk.assign(bottomInk.begin(), bottomInk.end());
     return grows;
 }
+
+TStaffInk::TStaffInk(std::span<const TRecordedOperation> operations, std::span<const int32_t> topLines,
+                     int32_t column, std::vector<int32_t> &store)
+    : store_(store)
+{
+    const int count = int(topLines.size());
+    int32_t right = 0;
+    for (const TRecordedOperation &op : operations)
+        right = std::max(right, op.Box.Right);
+    columns_ = size_t(std::max(0, right) / column + 1);
+    store.assign(size_t(count) * 2 * columns_, TPageLineObject::NoInk);
+    for (const TRecordedOperation &op : operations) {
+        const int m = op.Item.Staff;
+        if (m < 0 || m >= count || op.Item.Kind == pkBarLine || op.Box.Right <= 0 || op.Box.Right <= op.Box.Left ||
+            op.Box.Bottom <= op.Box.Top)
+            continue;
+        int32_t *const tops = store.data() + size_t(m) * 2 * columns_;
+        int32_t *const bottoms = tops + columns_;
+        const int32_t top = op.Box.Top - topLines[size_t(m)], bottom = op.Box.Bottom - topLines[size_t(m)];
+        const size_t first = size_t(std::max(0, op.Box.Left) / column);
+        const size_t last = std::min(columns_ - 1, size_t((op.Box.Right - 1) / column));
+        for (size_t c = first; c <= last; ++c) {
+            int32_t &t = tops[c], &b = bottoms[c];
+            t = t == TPageLineObject::NoInk ? top : std::min(t, top);
+            b = b == TPageLineObject::NoInk ? bottom : std::max(b, bottom);
+        }
+    }
+}
+
+int32_t TStaffInk::NeededDistance(int upper, double scale) const
+{
+    const std::span<const int32_t> upperBottom = Bottom(upper), lowerTop = Top(upper + 1);
+    int64_t overlap = INT64_MIN;
+    for (size_t c = 0; c < columns_; ++c)
+        if (upperBottom[c] != TPageLineObject::NoInk && lowerTop[c] != TPageLineObject::NoInk)
+            overlap = std::max<int64_t>(overlap, int64_t(upperBottom[c]) - lowerTop[c]);
+    if (overlap == INT64_MIN)
+        return -1;
+    const int64_t needed = int64_t(std::ceil(double(overlap) / scale)) + TPageLineObject::InkGap + 1;
+    return int32_t(std::clamp<int64_t>(needed, 0, INT32_MAX / 4));
+}
+

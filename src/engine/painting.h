@@ -7,10 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 class TBarNotes;
 class TPageLineObject;
 class TTapeSong;
+struct TRecordedOperation;
 class TBarInfoObject;
 class TNoteItem;
 class TPageLineTrackObject;
@@ -112,3 +115,30 @@ struct TStaffGeometry {
 TStaffGeometry StaffGeometryOf(const TPageLineTrackObject &staff, int32_t yOffset, double zoom, double g);
 // The lines of a tablature-like staff: its strings (1..8).
 int32_t TablatureLines(const TPrintTrackObject &track);
+
+// The ink a line's staves painted on a box recording, per column of `column`
+// pixels: for each staff the highest ink from its top line (topLines, one a
+// staff), then the lowest, downward positive; NoInk where a column holds
+// none. Bar lines join staves and what stands left of the line faces no
+// other staff's ink: neither counts. The lists live in store, kept by the
+// caller from line to line.
+class TStaffInk {
+public:
+    TStaffInk(std::span<const TRecordedOperation> operations, std::span<const int32_t> topLines, int32_t column,
+              std::vector<int32_t> &store);
+    std::span<const int32_t> Top(int staff) const { return Column(size_t(staff) * 2); }
+    std::span<const int32_t> Bottom(int staff) const { return Column(size_t(staff) * 2 + 1); }
+    // The page units the upper staff's top line needs above the lower one's
+    // for the ink of the two to keep the ink gap apart, at `scale` pixels a
+    // unit; -1 when no column holds ink of both.
+    int32_t NeededDistance(int upper, double scale) const;
+
+private:
+    std::span<const int32_t> Column(size_t list) const
+    {
+        return std::span<const int32_t>(store_).subspan(list * columns_, columns_);
+    }
+    const std::vector<int32_t> &store_;
+    size_t columns_ = 0;
+};
+

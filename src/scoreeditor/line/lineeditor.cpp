@@ -4,6 +4,7 @@
 #include "editing/noteoperations.h"
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
+#include "engine/painting.h"
 #include "engine/rendercontext.h"
 #include "engine/scorebase.h"
 #include "engine/scoreline.h"
@@ -34,7 +35,6 @@
 #include <QResizeEvent>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -375,43 +375,12 @@ void TLineEditor::KeepInkApart()
     // when no staff moves.
     line_->Paint(*ink_, 1, top, width(), zoom);
     const int32_t column = std::max(1, int32_t(std::ceil(TPageLineObject::InkColumn * zoom)));
-    int32_t right = 0;
-    for (const TRecordedOperation &op : ink_->Operations())
-        right = std::max(right, op.Box.Right);
-    const size_t columns = size_t(std::max(0, right) / column + 1);
-    constexpr int32_t none = TPageLineObject::NoInk;
-    // Per staff and column the pixels from its top line to its lowest ink
-    // and to its highest.
-    std::vector<std::vector<int32_t>> lowest(static_cast<size_t>(count)), highest(static_cast<size_t>(count));
     std::vector<int32_t> topLine(static_cast<size_t>(count));
     for (int m = 0; m < count; ++m) {
         const TPageLineTrackObject &staff = *line->Staff(m);
         topLine[size_t(m)] = top + LineTrunc((int64_t(staff.yOffset) + staff.yFirst) * zoom);
-        if (m + 1 < count)
-            lowest[size_t(m)].assign(columns, none);
-        if (m > 0)
-            highest[size_t(m)].assign(columns, none);
     }
-    for (const TRecordedOperation &op : ink_->Operations()) {
-        // Bar lines join the staves.
-        const int m = op.Item.Staff;
-        if (m < 0 || m >= count || op.Item.Kind == pkBarLine || op.Box.Right <= 0 || op.Box.Right <= op.Box.Left ||
-            op.Box.Bottom <= op.Box.Top)
-            continue;
-        const size_t first = size_t(std::max(0, op.Box.Left) / column);
-        const size_t last = std::min(columns - 1, size_t((op.Box.Right - 1) / column));
-        const int32_t from = topLine[size_t(m)];
-        for (size_t c = first; c <= last; ++c) {
-            if (!lowest[size_t(m)].empty()) {
-                int32_t &low = lowest[size_t(m)][c];
-                low = low == none ? op.Box.Bottom - from : std::max(low, op.Box.Bottom - from);
-            }
-            if (!highest[size_t(m)].empty()) {
-                int32_t &high = highest[size_t(m)][c];
-                high = high == none ? op.Box.Top - from : std::min(high, op.Box.Top - from);
-            }
-        }
-    }
+    const TStaffInk ink(ink_->Operations(), topLine, column, inkColumns_);
     ink_->Clear();
     bool grows = false;
     for (int m = 0; m + 1 < count; ++m) {
@@ -420,14 +389,10 @@ void TLineEditor::KeepInkApart()
         upper.PaintedDistance = 0;
         if (!free(m))
             continue;
-        int64_t overlap = INT64_MIN;
-        for (size_t c = 0; c < columns; ++c)
-            if (lowest[size_t(m)][c] != none && highest[size_t(m + 1)][c] != none)
-                overlap = std::max<int64_t>(overlap, int64_t(lowest[size_t(m)][c]) - highest[size_t(m + 1)][c]);
-        if (overlap == INT64_MIN)
+        const int32_t needed = ink.NeededDistance(m, zoom);
+        if (needed < 0)
             continue;
-        const int64_t needed = int64_t(std::ceil(double(overlap) / zoom)) + TPageLineObject::InkGap + 1;
-        upper.PaintedDistance = int32_t(std::clamp<int64_t>(needed, 0, INT32_MAX / 4));
+        upper.PaintedDistance = needed;
         grows = grows || needed > int64_t(upper.StaffHeight) - upper.yFirst + lower.yFirst;
     }
     if (!grows)

@@ -309,6 +309,7 @@ private:
     std::unique_ptr<TEditorGeometry> lineGeometry_;
     std::unique_ptr<TRecording_Canvas> painted_;
     std::unique_ptr<TRecording_Canvas> ink_;
+    std::vector<int32_t> inkColumns_;   // the staves' ink per column, kept between fills
     TLineGesture gesture_;
     std::vector<TMarkPlace> marks_;
     std::vector<QRect> ghosts_;

@@ -223,13 +223,7 @@ void TEventForm::ApplyColours()
 void TEventForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::ApplicationPaletteChange)
-        ApplyColours();
-    else if (event->type() == QEvent::PaletteChange && !applyingColours_) {
-        applyingColours_ = true;
-        ApplyColours();
-        applyingColours_ = false;
-    }
+    FollowPaletteChange(*event, applyingColours_, [this] { ApplyColours(); });
 }
 
 TEventForm::~TEventForm()

@@ -23,13 +23,7 @@ void TSongWindow::ApplyColours()
 void TSongWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::ApplicationPaletteChange)
-        ApplyColours();
-    else if (event->type() == QEvent::PaletteChange && !applying_) {
-        applying_ = true;
-        ApplyColours();
-        applying_ = false;
-    }
+    FollowPaletteChange(*event, applying_, [this] { ApplyColours(); });
 }
 
 std::string TSongWindow::GetTitle() const
