@@ -21,8 +21,10 @@ inline void SongTextInto(TTapeSong &song, std::string &out, std::string_view lin
     for (const std::string &line : lines)
         size += line.size() + lineEnd.size();
     // Copied into the block through a pointer: an append per line costs
-    // several calls each in a build without inlining.
-    out.clear();
+    // several calls each in a build without inlining. Every byte is
+    // overwritten, so only the part beyond the old length is filled first
+    // (the whole of a kept block cleared and filled again was a memset of
+    // the whole text per state).
     out.resize(size);
     char *at = out.data();
     for (const std::string &line : lines) {
