@@ -896,6 +896,30 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, RealScorePages, ::testing::ValuesIn(RealFile
                              return name.substr(0, name.find('.'));
                          });
 
+// A piano file whose hands come in one track (format 0) is written on a
+// grand staff split at middle C: where the hands cross into each other's
+// range, its two staves move apart until no note, stem or beam of the upper
+// one meets one of the lower one.
+TEST_F(RealScores, AOneTrackPianosGrandStaffKeepsItsHandsApart)
+{
+    const TRealScore &r = Shared("passepied_one_track.mid");
+    ASSERT_TRUE(r.Pages);
+    const TPrintTrackList &staves = *r.Score->PrintSection->PrintTrackList;
+    ASSERT_EQ(staves.Count(), 1);
+    ASSERT_EQ(staves.Track(0)->KeyType, 1);
+    for (int p = 1; p <= r.Pages->PageCount(); ++p)
+        for (int l = 0; l < r.Pages->LineCount(p); ++l) {
+            TRecording_Canvas canvas(96, rkBoxes);
+            r.Pages->PaintLine(canvas, p, l);
+            std::vector<TRecordedOperation> upper, lower;
+            for (const TRecordedOperation &op : StaffInk(canvas.Operations(), 0, 0))
+                if (op.Item.Kind == pkNote && op.Item.Key >= 0)
+                    (op.Item.Key >= 60 ? upper : lower).push_back(op);
+            const TFacingInk facing = FacingInk(upper, lower);
+            EXPECT_GE(facing.Gap, 1) << "page " << p << " line " << l << ": " << FacingInkText(facing);
+        }
+}
+
 // The ink of neighbouring staves of a system stays apart: at every pixel
 // column, a blank pixel row at least between what one staff draws (notes,
 // rests, ties, beams, texts, symbols) and what the staff under it draws.
