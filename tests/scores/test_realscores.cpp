@@ -586,7 +586,7 @@ TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
 // (one staff, hands and feet apart, the conductor's name the title).
 TEST_F(RealScores, FirstPagesAgainstTheirRecordings)
 {
-    for (const char *file : {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid"}) {
+    for (const char *file : {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid", "big_band.mid", "jazz_combo.mid"}) {
         SCOPED_TRACE(file);
         auto r = LayOutFile(file);
         ASSERT_TRUE(r->Pages);
@@ -655,6 +655,7 @@ TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
         {"passepied.mid", 5, "passepied_page5.txt"},
         {"passepied.mid", 15, "passepied_page15.txt"},
         {"passepied.mid", 16, "passepied_page16.txt"},   // an 8vb over the next system's 8va
+        {"passepied_one_track.mid", 5, "passepied_one_track_page5.txt"},   // one grand staff, the hands crossing
     };
     std::map<std::string, std::unique_ptr<TRealScore>> files;
     for (const auto &c : cases) {
