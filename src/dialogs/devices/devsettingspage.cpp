@@ -116,9 +116,13 @@ TDevSettingsPage::TDevSettingsPage(QWidget *parent, TDeviceEditorState &state, s
     ImageListBox->setResizeMode(QListView::Adjust);
     ImageListBox->setUniformItemSizes(true);
     ImageListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The form's colours on a light desktop, the list's own on a dark one.
     ImageListBox->setItemDelegate(new TSymbolCells(
-        ImageListBox, [](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
-            canvas.SetBrush(bsSolid, selected ? SymbolRowSelected : midisetup::FormColour);
+        ImageListBox, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
+            const TControlColors colours = ControlColors(ImageListBox);
+            const uint32_t ground = colours.Dark ? (selected ? colours.Highlight : colours.Base)
+                                                 : (selected ? SymbolRowSelected : midisetup::FormColour);
+            canvas.SetBrush(bsSolid, ground);
             canvas.FillRect(rect);
             if (DevicePictureStrip())
                 canvas.DrawCell(*DevicePictureStrip(), rect.Left + 2, rect.Top + 2, selected ? 2 : 1, row);
