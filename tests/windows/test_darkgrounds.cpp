@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -185,6 +187,42 @@ TEST_P(DarkGrounds, TheKeyboardPictureTheTempoPaletteAndTheLoadDialogsHeader)
         CheckGrounds({{"load dialog's column header", &header, QPoint(header.Borders[0] + 3, H - 3),
                        QRect(2, 0, header.width() - 4, H - 1), 0xFFFFFF}},
                      dark);
+    });
+}
+
+// The PDF export's list of extracts: each box shows, unchecked and checked,
+// at least 3:1 against its row.
+TEST_P(DarkGrounds, TheExportsCheckBoxesShowCheckedOrNot)
+{
+    Meet("TPDFPatchDLG", 0, [&](QWidget &window) {
+        QListWidget *extracts = nullptr;
+        for (QListWidget *list : window.findChildren<QListWidget *>())
+            if (list->count() > 0 && (list->item(0)->flags() & Qt::ItemIsUserCheckable))
+                extracts = list;
+        ASSERT_NE(extracts, nullptr);
+        extracts->clearSelection();
+        extracts->setCurrentItem(nullptr);
+        for (const Qt::CheckState state : {Qt::Unchecked, Qt::Checked}) {
+            for (int row = 0; row < extracts->count(); ++row)
+                extracts->item(row)->setCheckState(state);
+            QApplication::processEvents();
+            const QImage picture = extracts->viewport()->grab().toImage();
+            for (int row = 0; row < extracts->count(); ++row) {
+                QStyleOptionViewItem option;
+                option.initFrom(extracts->viewport());
+                option.rect = extracts->visualItemRect(extracts->item(row));
+                option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+                option.text = extracts->item(row)->text();
+                option.checkState = state;
+                const QRect box = extracts->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,
+                                                                    extracts);
+                ASSERT_FALSE(box.isEmpty());
+                const uint32_t ground = PixelAt(picture, QPoint(option.rect.right() - 3, option.rect.center().y()));
+                EXPECT_GE(StrongestContrast(picture, box, ground), 3.0)
+                    << "row " << row << (state == Qt::Checked ? " checked" : " unchecked") << std::hex << " on "
+                    << ground;
+            }
+        }
     });
 }
 
