@@ -1,11 +1,18 @@
 // The undo step a window makes is named for what it did, in the song's
 // undo list and on the main window's Undo item: the song analyser writing
-// chords and key is "Analyse song", not another edit's words. The step is
-// undone again afterwards.
+// chords and key is "Analyse song", the bar properties taken with OK "Bar
+// settings", not another edit's words. Each step is undone again afterwards.
 #include "sweepprogram.h"
 
 #include "controls/buttons/textbttn.h"
 #include "document/song.h"
+#include "dialogs/scoredialogs/baroptionsdlg.h"
+#include "controls/buttons/checkbox.h"
+#include "scoreeditor/forms/scoreeditorform.h"
+#include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/forms/scoreformkeys.h"
+#include "shell/song/songform.h"
+#include "shell/song/songscoreview.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "shell/dialogs/analysesongdlg.h"
@@ -68,6 +75,33 @@ TEST(UndoCaptions, TheSongAnalyserSaysItAnalysedTheSong)
     EXPECT_EQ(trouble, "");
     ASSERT_TRUE(met);
     ExpectNamedStepAndUndo(program, before, 17112, "the song analyser");
+}
+
+// Taken with OK after the clef box of a marked bar was ticked.
+TEST(UndoCaptions, TheBarPropertiesSayTheyChangedTheBarsSettings)
+{
+    TSweepProgram &program = TSweepProgram::Get();
+    program.UseDesktop(9, false);
+    const TWindowEntry &entry = CaptionEntry("TBarOptionsDlg");
+    program.ShowView(entry.View);
+    program.ScoreView();
+    TScoreEditorForm &form = *ScoreFormOf(program.SongForm().ScoreView())->EditorForm();
+    bool met = false;
+    form.Menus().RunBarDialog = [&](TBarOptionsDlg &bar) {
+        met = true;
+        bar.show();
+        const bool was = bar.ShowKey->Checked();
+        QTest::mouseClick(bar.ShowKey, Qt::LeftButton, {}, QPoint(6, bar.ShowKey->height() / 2));
+        EXPECT_NE(bar.ShowKey->Checked(), was);
+        bar.OKBtn->click();
+        return bar.result();
+    };
+    const int before = program.Song().UndoStore.UndoList().Count();
+    entry.Open(program);
+    form.Menus().RunBarDialog = nullptr;
+    ASSERT_TRUE(met);
+    ExpectNamedStepAndUndo(program, before, 17111, "the bar properties");
+    program.ShowView(2);
 }
 
 } // namespace
