@@ -19,6 +19,7 @@
 #include "shell/dialogs/keyboardlayoutdlg.h"
 #include "shell/dialogs/loaddlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QListWidget>
@@ -127,6 +128,14 @@ TEST_P(DarkGrounds, TheDeviceEditorsDrumSoundsSymbolsAndPageStrip)
         ASSERT_GT(strip.TabCount(), 2);
         // The second tab, not shown: its face below its picture, its upright text.
         const int top = strip.TabHeight();
+        std::vector<TGround> grounds;
+        for (const char *name : {"InstChannel1", "InstChannel10"}) {
+            auto *channel = editor.SettingsPage->findChild<QAbstractButton *>(QString::fromLatin1(name));
+            ASSERT_NE(channel, nullptr) << name;
+            grounds.push_back({name, channel, QPoint(3, 3), channel->rect().adjusted(2, 2, -2, -2),
+                               channel->isChecked() ? 0xC0C0C0u : 0xD8DEE0u});
+        }
+        CheckGrounds(grounds, dark);
         CheckGrounds({{"symbol cell", symbols->viewport(), cell.topLeft() + QPoint(1, 1), {}, 0xD8DEE0},
                       {"page strip", &strip, QPoint(4, top + strip.TabHeight() - 6),
                        QRect(strip.TabWidth() / 2, top + 12, strip.TabWidth() / 2 - 2, strip.TabHeight() - 20), 0xC8CDD0}},

@@ -80,7 +80,11 @@ void TChannelPanel::ShowAllowed(bool allowed)
 void TChannelPanel::paintEvent(QPaintEvent *)
 {
     const bool allowed = isChecked();
-    const uint32_t ground = allowed ? clSilver : midisetup::FormColour;
+    // Silver for an allowed channel on the form's colour; on a dark desktop a
+    // step from the window toward its text.
+    const TControlColors colours = ControlColors(this);
+    const uint32_t ground = colours.Dark ? (allowed ? MixColor(colours.Window, colours.WindowText, 0.25) : colours.Window)
+                                         : (allowed ? clSilver : midisetup::FormColour);
     QPainter painter(this);
     painter.fillRect(rect(), ColorFromWin(ground));
     qDrawShadePanel(&painter, rect(), palette(), allowed, 1);
