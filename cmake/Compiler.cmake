@@ -37,9 +37,17 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
 endif()
 
-# The Check build type: unoptimised, with line tables for the sanitizers'
-# stack traces; the libraries of SONAVIA_CHECK_OPTIMISED at -O1 (below).
-set(CMAKE_CXX_FLAGS_CHECK "-O0 -gline-tables-only" CACHE STRING "")
+# The Check build type: unoptimised, the libraries of SONAVIA_CHECK_OPTIMISED
+# at -O1 (below), without debug information. Line tables cost the libraries'
+# batches about a tenth of their processor time (the document's second batch
+# 14.5 s against 16.2 s, the score engine's -O1 part 20.7 s against 23.3 s,
+# the shell's first 6.9 s against 7.8 s: least of three or four runs each,
+# alternating, on a loaded machine), some 40 s of a cold build. What they
+# gave: file and line beside each frame of a sanitizer's stack trace. Without
+# them the frames name their functions (and undefined behaviour's reports
+# still name the file, line and column of the check); for the lines,
+# configure with -DCMAKE_CXX_FLAGS_CHECK="-O0 -gline-tables-only".
+set(CMAKE_CXX_FLAGS_CHECK "-O0" CACHE STRING "")
 set(CMAKE_EXE_LINKER_FLAGS_CHECK "" CACHE STRING "")
 set(CMAKE_SHARED_LINKER_FLAGS_CHECK "" CACHE STRING "")
 set(CMAKE_STATIC_LINKER_FLAGS_CHECK "" CACHE STRING "")
@@ -66,17 +74,19 @@ if(SONAVIA_CHECK)
   # eighth of those sources' compile time. The libraries keep every check
   # for every call the tests make, and a bad access in test code still stops
   # the program under AddressSanitizer.
-  # That code also goes without line tables: the test batches compiled in an
-  # seventh less processor time (219 s against 259 s, all of them, on a
-  # loaded machine). Failures name their file and line themselves; a
-  # sanitizer's report names the test code's functions without their lines,
-  # the libraries' with them.
+  # That code also goes without line tables where the libraries have them
+  # (CMAKE_CXX_FLAGS_CHECK above): the test batches compiled in a seventh
+  # less processor time (219 s against 259 s, all of them, on a loaded
+  # machine). Failures name their file and line themselves.
   set(SONAVIA_TEST_CODE_FLAGS -fno-sanitize=undefined -g0)
   # lld links the sanitized programs several times faster than the default
   # linker (tools/install-deps.sh installs it).
   find_program(SONAVIA_LLD ld.lld)
   if(SONAVIA_LLD)
-    add_link_options(-fuse-ld=lld)
+    # One thread a link: the build keeps every core busy with compiles, and
+    # lld's worker threads only added processor time (about a fifth of a
+    # link's, mostly system time) without ending the build sooner.
+    add_link_options(-fuse-ld=lld LINKER:--threads=1)
   else()
     message(WARNING "ld.lld not found: linking with the default linker (tools/install-deps.sh installs lld)")
   endif()

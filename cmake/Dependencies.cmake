@@ -9,6 +9,21 @@ macro(_sonavia_require_pkg prefix module package)
   endif()
 endmacro()
 
+# Two of the packages' checks configure, compile and link a test program each
+# (in all about 1.5 s of processor time and 3 to 7 s of a cold configuration
+# on a loaded machine): whether the C library holds the threads (Threads) and
+# whether std::atomic needs a library (Qt). Both are known on x86-64 with
+# glibc 2.34 or later, where the answer is yes and no.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND EXISTS /usr/include/features.h)
+  file(STRINGS /usr/include/features.h _glibc REGEX "^#define[ \t]+__GLIBC(_MINOR)?__[ \t]+[0-9]+")
+  if(_glibc MATCHES "__GLIBC__[ \t]+([0-9]+).*__GLIBC_MINOR__[ \t]+([0-9]+)")
+    if("${CMAKE_MATCH_1}.${CMAKE_MATCH_2}" VERSION_GREATER_EQUAL 2.34)
+      set(CMAKE_HAVE_LIBC_PTHREAD 1 CACHE INTERNAL "The C library holds the threads (glibc 2.34 or later)")
+      set(HAVE_STDATOMIC 1 CACHE INTERNAL "std::atomic needs no library on x86-64")
+    endif()
+  endif()
+endif()
+
 find_package(PkgConfig QUIET)
 if(NOT PkgConfig_FOUND)
   message(FATAL_ERROR "pkg-config not found; install the Debian package pkg-config or run tools/install-deps.sh.")
