@@ -12,7 +12,8 @@
 //                               and 4 threads
 //   EditOnPage40/NamedPart      the same with the changed part named, as the
 //                               song's change report names it: the other
-//                               staves' bars are taken over
+//                               staves' bars are taken over (counter: the
+//                               staves' bars built an edit)
 //   LayoutMemory                the heap the layout result of the 108-page
 //                               score holds
 //   Tiled/<copies>              the file repeated 1, 5, 10 and 50 times: read,
@@ -257,6 +258,7 @@ void EditOnPage40(benchmark::State &state, bool namedParts)
     int refilled = 0;
     bool added = false;
     double relayoutMs = 0, paintMs = 0;
+    const int64_t builtBefore = pages.StaffBarsBuilt();
     for (auto _ : state) {
         if (!added) {
             part->Notes->AddMsg(at, 0x90, 100, 90, 0, nullptr);
@@ -281,6 +283,7 @@ void EditOnPage40(benchmark::State &state, bool namedParts)
     state.counters["paint ms"] = paintMs / double(state.iterations());
     state.counters["pages"] = pages.PageCount();
     state.counters["lines refilled"] = refilled;
+    state.counters["staff bars built"] = double(pages.StaffBarsBuilt() - builtBefore) / double(state.iterations());
 }
 
 void LayoutMemory(benchmark::State &state)

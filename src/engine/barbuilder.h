@@ -248,9 +248,12 @@ public:
     // record) the same way, from the same part where no change reaches
     // them: none near the bar, and one after it only behind an unchanged
     // note-on and past every note sounding on from the bar. A bar whose
-    // marks the bar after it cleared is built again.
+    // marks the bar after it cleared is built again. A replaced line that
+    // hid staves gives its first build (with its record) too: the staves
+    // the line did not show are taken from there.
     void TakeStaffBarsFrom(TPageLineObject *first, TLineRecord *record = nullptr,
-                           const std::vector<TPartChange> *changes = nullptr);
+                           const std::vector<TPartChange> *changes = nullptr, TPageLineObject *firstBuild = nullptr,
+                           TLineRecord *firstBuildRecord = nullptr);
     // While a cache is given (nil: none), a line's first build takes over
     // the staves' bars of the lines the cache holds, wherever those lines
     // started, where a bar comes out as building it here would make it: the
@@ -289,6 +292,8 @@ public:
     }
     // How many staff bars were taken over so far.
     int64_t StaffBarsTakenOver() const { return takenOver_; }
+    // How many staves' bars were built (not taken over).
+    int64_t StaffBarsBuilt() const { return built_; }
     // Takes over what another builder of the same song learnt from its notes
     // (the part indexes, the key counts and estimates, the tracks' onsets
     // and line groups), for a layout of the unchanged song with other
@@ -543,10 +548,20 @@ private:
     TLineRecord *recordInto_ = nullptr;     // nil: not recording
     TPageLineObject *takeFrom_ = nullptr;
     TLineRecord *takeRecord_ = nullptr;
+    // A replaced line's first build, for the staves takeFrom_ does not show.
+    TPageLineObject *takeFirstBuild_ = nullptr;
+    TLineRecord *takeFirstBuildRecord_ = nullptr;
     const std::vector<TPartChange> *changes_ = nullptr;
     int64_t takenOver_ = 0;
-    // The staff of takeFrom_ by print track (-1: none or more than one).
-    std::vector<std::pair<const TPrintTrackObject *, int>> takenStaves_;
+    int64_t built_ = 0;
+    // The staff by print track (-1: none or more than one) of takeFrom_,
+    // else of takeFirstBuild_ (InFirstBuild).
+    struct TTakenStaff {
+        const TPrintTrackObject *Track = nullptr;
+        int Staff = -1;
+        bool InFirstBuild = false;
+    };
+    std::vector<TTakenStaff> takenStaves_;
     // By staff of the line built again: the last bar index taken over.
     std::vector<int> lastTaken_;
     TBarCache *cache_ = nullptr;

@@ -78,7 +78,7 @@ TBarNotes *VoiceBar(TPageLineTrackObject &staff, int list, int barIndex)
     auto &bars = staff.BarNotes(list);
     if (barIndex < 0 || size_t(barIndex) >= bars.size())
         return nullptr;
-    return dynamic_cast<TBarNotes *>(bars[size_t(barIndex)].get());
+    return AsBarNotes(bars[size_t(barIndex)].get());
 }
 
 // Whole-note ticks / denominator x numerator, as the time map lays bars out;
@@ -485,8 +485,10 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
             // A first build takes the bar kept after the line before.
             if (!taken && (!takeFrom_ || changes_) && barIndex == 0 && keptScoreBar_ == s)
                 taken = TakeBarAfterLine(work[size_t(m)], *line.Staff(m), m);
-            if (!taken)
+            if (!taken) {
+                built_ += work[size_t(m)].Staff != nullptr;
                 BuildStaffBar(work[size_t(m)], m, barIndex, s);
+            }
             AddStaffSpace(work[size_t(m)], bar, s);
             if (recordInto_)
                 RecordStaffBar(work[size_t(m)], m, barIndex);
@@ -530,6 +532,9 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
                     work.CarriedAfter.push_back(carried_.find({m, voice.List})->second);
         }
     });
+    for (const TBarStep &step : steps)
+        for (const TStaffBar &work : step.Work)
+            built_ += work.Staff != nullptr;
     // The bars are measured in order, each with the transpositions of its
     // own preparation, as when built one after another.
     for (TBarStep &step : steps) {
@@ -622,26 +627,34 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
 }
 
 void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first, TLineRecord *record,
-                                    const std::vector<TPartChange> *changes)
+                                    const std::vector<TPartChange> *changes, TPageLineObject *firstBuild,
+                                    TLineRecord *firstBuildRecord)
 {
     takeFrom_ = first;
     takeRecord_ = first ? record ? record : &own_ : nullptr;
     changes_ = first ? changes : nullptr;
+    takeFirstBuild_ = first && firstBuildRecord ? firstBuild : nullptr;
+    takeFirstBuildRecord_ = takeFirstBuild_ ? firstBuildRecord : nullptr;
     takenStaves_.clear();
     lastTaken_.clear();
     if (!first)
         return;
-    for (int m = 0; m < first->StaffCount(); ++m) {
-        const TPrintTrackObject *track = first->Staff(m)->PrintTrack;
-        if (!track)
-            continue;
-        auto same = std::find_if(takenStaves_.begin(), takenStaves_.end(),
-                                 [&](const auto &entry) { return entry.first == track; });
-        if (same != takenStaves_.end())
-            same->second = -1;
-        else
-            takenStaves_.emplace_back(track, m);
-    }
+    const auto add = [&](const TPageLineObject &line, bool inFirstBuild) {
+        for (int m = 0; m < line.StaffCount(); ++m) {
+            const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
+            if (!track)
+                continue;
+            auto same = std::find_if(takenStaves_.begin(), takenStaves_.end(),
+                                     [&](const TTakenStaff &entry) { return entry.Track == track; });
+            if (same == takenStaves_.end())
+                takenStaves_.push_back({track, m, inFirstBuild});
+            else if (same->InFirstBuild == inFirstBuild)
+                same->Staff = -1;
+        }
+    };
+    add(*first, false);
+    if (takeFirstBuild_)
+        add(*takeFirstBuild_, true);
 }
 
 bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex)
@@ -650,13 +663,15 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
     if (!work.Staff || work.Deferred || (setup_.Schluss && work.Bar->Ordinal == setup_.ScoreBarCount))
         return false;
     const auto entry = std::find_if(takenStaves_.begin(), takenStaves_.end(),
-                                    [&](const auto &e) { return e.first == staff.PrintTrack; });
-    if (entry == takenStaves_.end() || entry->second < 0)
+                                    [&](const TTakenStaff &e) { return e.Track == staff.PrintTrack; });
+    if (entry == takenStaves_.end() || entry->Staff < 0)
         return false;
-    const int from = entry->second;
-    if (size_t(from) >= takeRecord_->Staves.size())
+    const int from = entry->Staff;
+    TPageLineObject &source = entry->InFirstBuild ? *takeFirstBuild_ : *takeFrom_;
+    TLineRecord &record = entry->InFirstBuild ? *takeFirstBuildRecord_ : *takeRecord_;
+    if (size_t(from) >= record.Staves.size())
         return false;
-    auto &recordedBars = takeRecord_->Staves[size_t(from)];
+    auto &recordedBars = record.Staves[size_t(from)];
     if (recordedBars.size() <= size_t(barIndex) || !recordedBars[size_t(barIndex)].Takeable)
         return false;
     TRecordedBar &recorded = recordedBars[size_t(barIndex)];
@@ -690,7 +705,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
         if (!(recorded.EnteredEmpty && knownEmpty) && !(barIndex == 0 && recorded.EnteredUnknown && unknown))
             return false;
     }
-    if (!MoveRecordedBar(work, *takeFrom_->Staff(from), barIndex, staff, m, barIndex, recorded))
+    if (!MoveRecordedBar(work, *source.Staff(from), barIndex, staff, m, barIndex, recorded))
         return false;
     lastTaken_[size_t(m)] = barIndex;
     ++takenOver_;
@@ -703,7 +718,7 @@ bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source,
     for (const TVoiceList &voice : work.Lists) {
         const auto &bars = source.BarNotes(voice.List);
         const auto &structs = source.BarStructs(voice.List);
-        if (bars.size() <= size_t(from) || !dynamic_cast<TBarNotes *>(bars[size_t(from)].get()) ||
+        if (bars.size() <= size_t(from) || !AsBarNotes(bars[size_t(from)].get()) ||
             structs.size() <= size_t(from) || !structs[size_t(from)] ||
             staff.BarNotes(voice.List).size() != size_t(barIndex) ||
             staff.BarStructs(voice.List).size() != size_t(barIndex))
@@ -787,7 +802,7 @@ void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
         bool whole = lists.size() == recorded.CarriedAfter.size();
         for (const TVoiceList &voice : lists)
             whole = whole && size_t(barIndex) < staff.BarNotes(voice.List).size() &&
-                    dynamic_cast<TBarNotes *>(staff.BarNotes(voice.List)[size_t(barIndex)].get()) &&
+                    AsBarNotes(staff.BarNotes(voice.List)[size_t(barIndex)].get()) &&
                     size_t(barIndex) < staff.BarStructs(voice.List).size() &&
                     staff.BarStructs(voice.List)[size_t(barIndex)];
         if (!whole)

@@ -64,7 +64,7 @@ int64_t BarElemNotesAbove(const TPageLineTrackObject &staff, TBarInfoColl &bars,
         TBarInfoObject &bar = *bars.Bar(b);
         for (int voice = 1; voice <= 4; ++voice) {
             const auto &list = staff.BarNotes(voice);
-            const TBarNotes *notes = size_t(b) < list.size() ? dynamic_cast<const TBarNotes *>(list[size_t(b)].get())
+            const TBarNotes *notes = size_t(b) < list.size() ? AsBarNotes(list[size_t(b)].get())
                                                              : nullptr;
             if (!notes || notes->Count() == 0)
                 continue;

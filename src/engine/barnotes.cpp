@@ -160,7 +160,7 @@ uint32_t TBarStructObject::Group(int index) const { return Groups[size_t(std::cl
 
 TBarNotes::TBarNotes(const TNoteValues &values, TNoteCounterColl *partNotes, int32_t barStart, int32_t barEnd,
                      int32_t barNumber)
-    : TBarNoteObject(barStart, std::max(barEnd, barStart + 1), barNumber), Values(values), PartNotes(partNotes)
+    : TBarNoteObject(barStart, std::max(barEnd, barStart + 1), barNumber, true), Values(values), PartNotes(partNotes)
 {
     First();
     Grid = MinLength = EndUnit = R().Sixteenth;

@@ -462,3 +462,13 @@ private:
     std::vector<TItemStem> stems_;
     mutable bool restsBreakBeams_ = false;   // set by BeamSpan for BeatFree
 };
+
+// The builder's bar behind a voice's bar list entry; nil for none or a bare list.
+inline TBarNotes *AsBarNotes(TBarNoteObject *bar)
+{
+    return bar && bar->Built ? static_cast<TBarNotes *>(bar) : nullptr;
+}
+inline const TBarNotes *AsBarNotes(const TBarNoteObject *bar)
+{
+    return bar && bar->Built ? static_cast<const TBarNotes *>(bar) : nullptr;
+}

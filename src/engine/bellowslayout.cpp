@@ -262,7 +262,7 @@ bool TNoteLayout::BellowsAtLineEnd(const TPageLineTrackObject &staff, bool pushe
     const TStrCounterColl *texts = setup_.BellowsTexts(*staff.PrintTrack);
     // The walk over the first voice, without drawing.
     for (const auto &object : staff.BarNotes(1)) {
-        auto *notes = dynamic_cast<TBarNotes *>(object.get());
+        auto *notes = AsBarNotes(object.get());
         if (!notes)
             continue;
         ForEachBellowsEvent(*notes, notes->BarStart, notes->BarEnd, texts, setup_.ArrangementNr,

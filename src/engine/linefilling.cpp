@@ -577,7 +577,7 @@ void FillVoiceInk(const TScoreSetup &e, const TPageLineObject &line, const TPage
     const int inStaff = (voice - 1) % 4;
     const auto &bars = staff.BarNotes(voice);
     for (size_t b = 0; b < bars.size(); ++b) {
-        const TBarNotes *notes = dynamic_cast<const TBarNotes *>(bars[b].get());
+        const TBarNotes *notes = AsBarNotes(bars[b].get());
         if (!notes)
             continue;
         // The notes stand by the clef in force at their bar, and after a

@@ -62,7 +62,7 @@ TBarNotes *VoiceBarAt(TPageLineTrackObject &staff, int voice, int barIndex)
     auto &bars = staff.BarNotes(voice);
     if (barIndex < 0 || size_t(barIndex) >= bars.size())
         return nullptr;
-    return dynamic_cast<TBarNotes *>(bars[size_t(barIndex)].get());
+    return AsBarNotes(bars[size_t(barIndex)].get());
 }
 
 }  // namespace

@@ -444,7 +444,8 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     // again; it takes over what it can of the line it replaces.
     e.Builder.RecordStaffBars(takeOverBars_);
     if (takeOverBars_ && replaced && replaced->Record && changes && replaced->FirstBar == bar)
-        e.Builder.TakeStaffBarsFrom(replaced->Line.get(), replaced->Record.get(), changes);
+        e.Builder.TakeStaffBarsFrom(replaced->Line.get(), replaced->Record.get(), changes, replaced->Hidden.get(),
+                                    replaced->HiddenRecord.get());
     else if (takeOverBars_ && barCache_)
         e.Builder.TakeStaffBarsFromCache(barCache_.get());
     const int32_t count = e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false, expectedBars);
@@ -672,6 +673,11 @@ void TScorePages::SetStaffBarTakeOver(bool takeOver)
 int64_t TScorePages::StaffBarsTakenOver() const
 {
     return engine_->Builder.StaffBarsTakenOver();
+}
+
+int64_t TScorePages::StaffBarsBuilt() const
+{
+    return engine_->Builder.StaffBarsBuilt();
 }
 
 int TScorePages::LayoutThreads() const

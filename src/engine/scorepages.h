@@ -157,8 +157,10 @@ public:
     // the next line filled in the same call), or built again. The layout is
     // the same either way.
     void SetStaffBarTakeOver(bool takeOver);
-    // How many staves' bars were taken over instead of built again.
+    // How many staves' bars were taken over instead of built again, and
+    // how many were built.
     int64_t StaffBarsTakenOver() const;
+    int64_t StaffBarsBuilt() const;
 
     // Paints pages first..last (1-based) in order, each on the surface begin
     // gives for it, then calls end; lays out the lines up to the last page

@@ -88,6 +88,11 @@ TBarNoteObject::TBarNoteObject(int32_t barStart, int32_t barEnd, int32_t barNumb
 {
 }
 
+TBarNoteObject::TBarNoteObject(int32_t barStart, int32_t barEnd, int32_t barNumber, bool built)
+    : BarStart(barStart), BarEnd(barEnd), BarNumber(barNumber), Built(built)
+{
+}
+
 TNoteItem *TBarNoteObject::AddItem(std::unique_ptr<TNoteItem> item)
 {
     int index = 0;

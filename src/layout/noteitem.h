@@ -126,4 +126,10 @@ public:
     int32_t BarNumber = 0;
     TNoteItem *Current = nullptr;
     int CurrentIndex = -1;
+    // Set for the bars the score engine builds (a kind of its own), which
+    // it tells from a bare list by this rather than by a type query.
+    const bool Built = false;
+
+protected:
+    TBarNoteObject(int32_t barStart, int32_t barEnd, int32_t barNumber, bool built);
 };

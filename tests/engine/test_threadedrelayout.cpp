@@ -11,6 +11,9 @@
 #include "engine/partnotes.h"
 #include "engine/scorepages.h"
 #include "layout/barranges.h"
+#include "layout/pagelines.h"
+#include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
@@ -425,6 +428,69 @@ TEST(ChangedParts, LinesLaidOutAgainTakeOverOnlyTheBarsNoChangeReaches)
         EXPECT_EQ(PagesPictures(*named->Pages), PagesPictures(*every->Pages));
         // The lines laid out again took over bars of the lines they replaced.
         EXPECT_GT(named->Pages->StaffBarsTakenOver() - every->Pages->StaffBarsTakenOver(), takenBefore);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A line that hides staves, laid out again after a change to one part in
+// its middle bar: the staves it hides take over their bars from the first
+// build of the line it replaces, as the staves it shows take over theirs;
+// only the bars the change reaches and the bar tried after the line (one a
+// staff) are built again. The pages are those of building every bar.
+TEST(ChangedParts, ALineThatHidesStavesTakesOverTheBarsOfTheStavesItHides)
+{
+    for (const int32_t ppq : {96, 480}) {
+        SCOPED_TRACE("at " + std::to_string(ppq));
+        auto every = ThreadedScore("concerto_for_orchestra_1.mid", ppq, 16, false, 1, false);
+        auto named = ThreadedScore("concerto_for_orchestra_1.mid", ppq, 16, false, 1);
+        TScorePages &pages = *named->Pages;
+        TTapeSong &song = *named->Song;
+        const int staves = named->Score->PrintSection->PrintTrackList->Count();
+        // The line, its middle bar and a shown staff's part with a note starting there.
+        int hidden = 0, bars = 0;
+        int32_t bar = 0;
+        std::vector<TScorePages::TChangedPart> changed;
+        for (int p = 1; p <= pages.PageCount() && changed.empty(); ++p)
+            for (int l = 0; l < pages.LineCount(p) && changed.empty(); ++l) {
+                const TPageLineObject &line = pages.Line(p, l);
+                hidden = staves - line.StaffCount();
+                bars = line.Bars->Count();
+                if (hidden == 0 || bars < 3)
+                    continue;
+                bar = line.Bars->Bar(bars / 2)->BarNumber;
+                const int32_t from = song.TaktArtList.BarToTick(bar), to = song.TaktArtList.BarToTick(bar + 1);
+                for (int m = 0; m < line.StaffCount() && changed.empty(); ++m) {
+                    const int32_t t = line.Staff(m)->PrintTrack ? line.Staff(m)->PrintTrack->TrackNr : 0;
+                    const TTrackHeader *header = song.Track(t);
+                    for (int q = 0; header && header->Parts && q < header->Parts->Count() && changed.empty(); ++q) {
+                        const TPart &part = *header->Parts->Part(q);
+                        const int c = part.Notes->LowerBound(from - part.PartStart);
+                        if (c < part.Notes->Count() && part.Notes->Counter(c)->Tick < to - part.PartStart)
+                            changed.push_back({t, q, bar, bar});
+                    }
+                }
+            }
+        ASSERT_EQ(changed.size(), 1u);
+        const TPartBars thatPart = [&](int32_t t, int32_t p, int32_t &first, int32_t &last) {
+            first = last = bar;
+            return t == changed[0].Track && p == changed[0].PartIndex;
+        };
+        const std::string before = PagesPictures(*every->Pages);
+        const int64_t built = pages.StaffBarsBuilt();
+        for (TThreadedScore *score : {every.get(), named.get()}) {
+            RaiseNotesIn(*score->Song, bar, bar, thatPart);
+            if (score == named.get())
+                score->Pages->SetChangedParts(changed);
+            score->Pages->RelayoutSongBars(bar, bar);
+            score->Pages->LayOutMore(INT_MAX);
+        }
+        EXPECT_NE(PagesPictures(*every->Pages), before);
+        EXPECT_EQ(PagesPictures(*named->Pages), PagesPictures(*every->Pages));
+        // Built afresh, every bar of a hidden staff would be built again.
+        EXPECT_LT(pages.StaffBarsBuilt() - built, staves + int64_t(hidden) * bars);
     }
 }
 
