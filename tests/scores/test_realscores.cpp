@@ -143,6 +143,8 @@ constexpr TRealFileCase RealFileCases[] = {
     {"bach_850.mid", 3, false},                 // prelude on two hands, four-voice fugue, a track a voice
     {"hymn_two_staves.mid", 1, false},          // organ hymn: soprano and alto on one track, tenor and bass on another
     {"drum_setup.mid", 1, true},                // drum groove, its conductor setting channel 1 up
+    {"big_band.mid", 3, true},                  // 19 staves: sections sharing programs and channels, two hands
+    {"jazz_combo.mid", 3, true},                // quintet: piano hands and a third piano track, bass guitar
 };
 
 }  // namespace
@@ -340,8 +342,9 @@ TEST_F(RealScores, NoOctaveLineRunsOverABarOfRest)
 }
 
 // Instruments written an octave from their sound (guitars, bass guitars,
-// the double bass) take the staff of their written octave, and they and the
-// horns hold an octave line for a passage at most, never for pages.
+// the double bass) take the staff of their written octave, a baritone
+// saxophone the bass clef, and they and the horns hold an octave line for a
+// passage at most, never for pages.
 TEST_F(RealScores, OctaveInstrumentsAndHornsAreWrittenInTheirOwnOctave)
 {
     for (const TRealFileCase &c : RealFileCases) {
@@ -355,10 +358,12 @@ TEST_F(RealScores, OctaveInstrumentsAndHornsAreWrittenInTheirOwnOctave)
             const TTrackHeader &track = *r->Song->Track(staff.TrackNr);
             const uint8_t program = track.SetupByte;
             const bool octave = track.MidiChannel != 9 && ((program >= 24 && program <= 37) || program == 43);
-            if (!octave && program != 60)
+            if (!octave && program != 60 && program != 67)
                 continue;
             if (octave)
                 EXPECT_TRUE(staff.KeyType == 3 || staff.KeyType == 5) << staff.TrackTitle;
+            if (program == 67)
+                EXPECT_EQ(staff.KeyType, 2) << staff.TrackTitle;
             const TGraficCollection &list = *staff.TrackGraficList;
             for (int i = 0; i < list.Count(); ++i) {
                 const TGraficCharCounter &e = *list.Entry(i);
@@ -370,6 +375,25 @@ TEST_F(RealScores, OctaveInstrumentsAndHornsAreWrittenInTheirOwnOctave)
                 EXPECT_LE(last - first, 2) << staff.TrackTitle << ": a line from bar " << first << " to bar " << last;
             }
         }
+    }
+}
+
+// A band's and a combo's files brace only the piano's two hands: not the
+// trumpets or trombones that share a program and a channel, not the
+// guitar, the vibraphone or a third piano track beside the hands.
+TEST_F(RealScores, TheBandAndTheComboBraceOnlyThePianosTwoHands)
+{
+    for (const char *file : {"big_band.mid", "jazz_combo.mid"}) {
+        SCOPED_TRACE(file);
+        const TRealScore &r = Shared(file, false);
+        ASSERT_TRUE(r.Score);
+        std::string pairs;
+        const TPrintTrackList &staves = *r.Score->PrintSection->PrintTrackList;
+        for (int i = 0; i + 1 < staves.Count(); ++i)
+            if (staves.Track(i)->ToNext || staves.Track(i + 1)->FromLast)
+                pairs += std::string(pairs.empty() ? "" : " ") + r.Song->Track(staves.Track(i)->TrackNr)->TrackName +
+                         "+" + r.Song->Track(staves.Track(i + 1)->TrackNr)->TrackName;
+        EXPECT_EQ(pairs, "Piano RH+Piano LH");
     }
 }
 
@@ -562,7 +586,7 @@ TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
 // (one staff, hands and feet apart, the conductor's name the title).
 TEST_F(RealScores, FirstPagesAgainstTheirRecordings)
 {
-    for (const char *file : {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid"}) {
+    for (const char *file : {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid", "big_band.mid", "jazz_combo.mid"}) {
         SCOPED_TRACE(file);
         auto r = LayOutFile(file);
         ASSERT_TRUE(r->Pages);
@@ -631,6 +655,7 @@ TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
         {"passepied.mid", 5, "passepied_page5.txt"},
         {"passepied.mid", 15, "passepied_page15.txt"},
         {"passepied.mid", 16, "passepied_page16.txt"},   // an 8vb over the next system's 8va
+        {"passepied_one_track.mid", 5, "passepied_one_track_page5.txt"},   // one grand staff, the hands crossing
     };
     std::map<std::string, std::unique_ptr<TRealScore>> files;
     for (const auto &c : cases) {
@@ -871,6 +896,30 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, RealScorePages, ::testing::ValuesIn(RealFile
                              std::string name = info.param.File;
                              return name.substr(0, name.find('.'));
                          });
+
+// A piano file whose hands come in one track (format 0) is written on a
+// grand staff split at middle C: where the hands cross into each other's
+// range, its two staves move apart until no note, stem or beam of the upper
+// one meets one of the lower one.
+TEST_F(RealScores, AOneTrackPianosGrandStaffKeepsItsHandsApart)
+{
+    const TRealScore &r = Shared("passepied_one_track.mid");
+    ASSERT_TRUE(r.Pages);
+    const TPrintTrackList &staves = *r.Score->PrintSection->PrintTrackList;
+    ASSERT_EQ(staves.Count(), 1);
+    ASSERT_EQ(staves.Track(0)->KeyType, 1);
+    for (int p = 1; p <= r.Pages->PageCount(); ++p)
+        for (int l = 0; l < r.Pages->LineCount(p); ++l) {
+            TRecording_Canvas canvas(96, rkBoxes);
+            r.Pages->PaintLine(canvas, p, l);
+            std::vector<TRecordedOperation> upper, lower;
+            for (const TRecordedOperation &op : StaffInk(canvas.Operations(), 0, 0))
+                if (op.Item.Kind == pkNote && op.Item.Key >= 0)
+                    (op.Item.Key >= 60 ? upper : lower).push_back(op);
+            const TFacingInk facing = FacingInk(upper, lower);
+            EXPECT_GE(facing.Gap, 1) << "page " << p << " line " << l << ": " << FacingInkText(facing);
+        }
+}
 
 // The ink of neighbouring staves of a system stays apart: at every pixel
 // column, a blank pixel row at least between what one staff draws (notes,
