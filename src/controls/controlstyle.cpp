@@ -179,6 +179,20 @@ void DrawFocusMark(TWOX_Canvas &canvas, const TRect &box, uint32_t colour)
     canvas.FillRect(TRect{box.Right - w, box.Top + w, box.Right, box.Bottom - w});
 }
 
+TRowColours DrumSoundRowColours(int kind, const TControlColors &colours)
+{
+    const size_t k = kind >= 0 && kind <= 3 ? size_t(kind) : 0;
+    if (!colours.Dark) {
+        static constexpr TRowColours Light[4] = {
+            {0xD8DEE0, 0x000000}, {0xABB4B8, 0x000000}, {0x6F7273, 0xFFFFFF}, {0x3A3C3D, 0xFFFFFF}};
+        return Light[k];
+    }
+    // Steps small enough that the darkest text colour still reads on the last.
+    static constexpr double Steps[4] = {0, 0.1, 0.2, 0.3};
+    const uint32_t ground = MixColor(colours.Base, colours.Text, Steps[k]);
+    return {ground, ReadableOn(colours.Text, ground)};
+}
+
 void FollowPaletteChange(const QEvent &event, bool &applying, const std::function<void()> &apply)
 {
     if (event.type() == QEvent::ParentChange || event.type() == QEvent::ApplicationPaletteChange) {

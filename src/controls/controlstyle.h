@@ -49,6 +49,15 @@ uint32_t MixColor(uint32_t a, uint32_t b, double t);
 // enough.
 uint32_t ReadableOn(uint32_t text, uint32_t background, double minimum = TextContrastGoal);
 
+// The rows of a drum-sound list, filled by the sound's colour kind (0
+// standard, 1 mid 1, 2 mid 2, 3 dark): light greys darkening with the kind
+// on a light desktop; on a dark one steps from the list's ground toward its
+// text, each kind apart from the others. The text reads on every ground.
+struct TRowColours {
+    uint32_t Ground = 0, Text = 0;
+};
+TRowColours DrumSoundRowColours(int kind, const TControlColors &colours);
+
 // The focus mark of every control: a frame FocusMarkWidth pixels wide just
 // inside the box, in the palette's highlight colour.
 constexpr int FocusMarkWidth = 2;

@@ -6,6 +6,7 @@
 #include "settings/scoreoptionpage.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,29 @@ const QString ChordFace = QStringLiteral("Vanto5a Chords");
 constexpr std::array<const char *, 11> NoteNames = {
     "whole", "dotted half", "half", "dotted quarter", "quarter", "dotted eighth", "eighth", "sixteenth",
     "thirty-second", "two eighths", "triplet quarter and eighth"};
+
+constexpr QSize NoteButtonSize(31, 34);
+// The room a note button's frame leaves its glyph on each side.
+constexpr int NoteButtonFrame = 4;
+
+// The note font at its largest size up to 22 pixels whose glyph, centred in
+// the button as the button centres its text, stays inside the frame (the
+// triplet's bracket reaches far above a note).
+QFont NoteButtonFont(QFont font, const QString &text)
+{
+    const int w = NoteButtonSize.width(), h = NoteButtonSize.height();
+    for (int pixels = 22; pixels > 8; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        const QRect ink = metrics.tightBoundingRect(text);
+        const int baseline = (h - metrics.height()) / 2 + metrics.ascent();
+        const int left = (w - metrics.horizontalAdvance(text)) / 2;
+        if (baseline + ink.top() >= NoteButtonFrame && baseline + ink.bottom() < h - NoteButtonFrame &&
+            left + ink.left() >= NoteButtonFrame && left + ink.right() < w - NoteButtonFrame)
+            return font;
+    }
+    return font;
+}
 
 }   // namespace
 
@@ -64,10 +88,11 @@ TTempoEingabeDlg::TTempoEingabeDlg(QWidget *owner) : QDialog(owner)
     for (int i = 0; i < 11; ++i) {
         auto *b = new QToolButton(panel);
         b->setObjectName(QStringLiteral("NoteBttn%1").arg(i + 1));
-        b->setFont(noteFont);
-        b->setText(QString(MusicFontChar(uint8_t(NoteChars[size_t(i)]))));
+        const QString glyph(MusicFontChar(uint8_t(NoteChars[size_t(i)])));
+        b->setFont(NoteButtonFont(noteFont, glyph));
+        b->setText(glyph);
         b->setAccessibleName(QString::fromLatin1(NoteNames[size_t(i)]));
-        b->setFixedSize(31, 34);
+        b->setFixedSize(NoteButtonSize);
         b->setFocusPolicy(Qt::StrongFocus);
         NoteBttns[size_t(i)] = b;
         notes->addWidget(b);

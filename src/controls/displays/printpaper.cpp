@@ -202,21 +202,26 @@ void TPrintPaper::TitleView(TWOX_Canvas &canvas)
                            : n <= 7  ? TSchema{3, 2, 3, 3}
                            : n <= 14 ? TSchema{2, 2, 3, 2}
                                      : TSchema{1, 2, 2, 1};
-    const int pitch = (height() - 100) / schema.Systems;
+    // The systems share the sheet below the title; no line reaches past the
+    // page's foot (on a page too small for a whole system its staves stop there).
+    const int foot = 10 + pageHeight_ / scale_ - 6;
+    const int staffPitch = schema.Lines * schema.Spacing + schema.Spacing * schema.Gap;
+    const int systemHeight = (n - 1) * staffPitch + schema.Lines * schema.Spacing;
+    const int pitch = std::max(systemHeight + 4, (foot - 64) / schema.Systems);
     const int right = PageX(pageWidth_);
-    int systemTop = 60;
-    for (int system = 0; system < schema.Systems; ++system) {
-        int staffTop = systemTop, lastTop = systemTop;
-        for (int i = 0; i < n; ++i) {
-            lastTop = staffTop;
-            for (int line = 0; line < schema.Lines; ++line)
-                canvas.DrawLine(20, staffTop + line * schema.Spacing, right, staffTop + line * schema.Spacing, Black);
-            staffTop += schema.Lines * schema.Spacing + schema.Spacing * schema.Gap;
-        }
-        const int bottom = lastTop + schema.Lines * schema.Spacing - 1;
+    for (int system = 0, systemTop = 60; system < schema.Systems && systemTop <= foot; ++system, systemTop += pitch) {
+        int lastLine = systemTop;
+        for (int i = 0; i < n; ++i)
+            for (int line = 0; line < schema.Lines; ++line) {
+                const int y = systemTop + i * staffPitch + line * schema.Spacing;
+                if (y > foot)
+                    break;
+                canvas.DrawLine(20, y, right, y, Black);
+                lastLine = y;
+            }
+        const int bottom = std::min(lastLine + schema.Spacing - 1, foot);
         canvas.DrawLine(20, systemTop, 20, bottom, Black);
         canvas.DrawLine(right, systemTop, right, bottom, Black);
-        systemTop += pitch + 10;
     }
 }
 

@@ -68,7 +68,7 @@ void TC2_ListBoxHeader::Highlight(TWOX_Canvas &canvas, int column, bool on)
 {
     if (column < 1 || column > 5)
         return;
-    const uint32_t colour = on ? ResolvedColor(HotColor, ControlColors(this)) : 0xFFFFFF;
+    const uint32_t colour = on ? ResolvedColor(HotColor, ControlColors(this)) : Looks().Ground;
     canvas.SetBrush(bsSolid, colour);
     canvas.SetPen(1, psSolid, colour);
     canvas.Rectangle(ColumnLeft(column), 14, ColumnRight(column), 15);
@@ -76,19 +76,30 @@ void TC2_ListBoxHeader::Highlight(TWOX_Canvas &canvas, int column, bool on)
     canvas.TextOut(CaptionPos[size_t(column - 1)], 1, Captions[size_t(column - 1)]);
 }
 
+TC2_ListBoxHeader::TLooks TC2_ListBoxHeader::Looks() const
+{
+    const TControlColors colours = ControlColors(this);
+    if (!colours.Dark)
+        return {0xFFFFFF, CornerColor, LineColor, 0x000000, ArrowColor};
+    // A dark desktop: the list's ground, its band a step toward the text.
+    const uint32_t band = MixColor(colours.Base, colours.Text, 0.12);
+    return {colours.Base, band, colours.Frame, colours.Text, ReadableOn(ArrowColor, band, 3.0)};
+}
+
 void TC2_ListBoxHeader::Paint(TWOX_Canvas &canvas)
 {
     const int W = width(), H = height();
-    canvas.SetPen(1, psSolid, 0xFFFFFF);
-    canvas.SetBrush(bsSolid, 0xFFFFFF);
+    const TLooks looks = Looks();
+    canvas.SetPen(1, psSolid, looks.Ground);
+    canvas.SetBrush(bsSolid, looks.Ground);
     canvas.Rectangle(0, 0, W, H);
-    canvas.SetPen(1, psSolid, CornerColor);
-    canvas.SetBrush(bsSolid, CornerColor);
+    canvas.SetPen(1, psSolid, looks.Corner);
+    canvas.SetBrush(bsSolid, looks.Corner);
     canvas.Rectangle(0, 0, 2, 2);
     canvas.Rectangle(W - 2, 0, W, 2);
     canvas.Rectangle(0, 7, W, 14);
 
-    canvas.SetPen(1, psSolid, LineColor);
+    canvas.SetPen(1, psSolid, looks.Line);
     canvas.MoveTo(0, H - 1);
     for (auto [x, y] : {std::pair{W - 1, H - 1}, {W - 1, 3}, {W - 4, 0}, {3, 0}, {0, 3}, {0, H - 1}})
         canvas.LineTo(x, y);
@@ -105,14 +116,14 @@ void TC2_ListBoxHeader::Paint(TWOX_Canvas &canvas)
         const int e = CaptionPos[size_t(SortColumn - 1)] - 7;
         static const int Down[7] = {6, 8, 10, 12, 10, 8, 6};
         static const int Up[7] = {10, 8, 6, 4, 6, 8, 10};
-        canvas.SetPen(1, psSolid, ArrowColor);
+        canvas.SetPen(1, psSolid, looks.Arrow);
         for (int i = 0; i < 7; ++i) {
             canvas.MoveTo(e - 3 + i, SortFlag ? 4 : 12);
             canvas.LineTo(e - 3 + i, SortFlag ? Down[i] : Up[i]);
         }
     }
 
-    SetControlFont(canvas, ControlFont(font()), 0x000000);
+    SetControlFont(canvas, ControlFont(font()), looks.Text);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
     for (size_t i = 0; i < 5; ++i)

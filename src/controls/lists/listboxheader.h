@@ -66,6 +66,12 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // The colours drawn with: the fields above on a light desktop, the
+    // palette's on a dark one.
+    struct TLooks {
+        uint32_t Ground, Corner, Line, Text, Arrow;
+    };
+    TLooks Looks() const;
     int keyColumn_ = 1;   // the column the keyboard stands on
     void DragBorderTo(int x);
     void Highlight(TWOX_Canvas &canvas, int column, bool on);

@@ -1,5 +1,6 @@
 #include "dialogs/devices/devdrumpage.h"
 
+#include "controls/controlstyle.h"
 #include "controls/edits/combobox.h"
 #include "controls/panels/groupbox.h"
 #include "controls/dialogs/messagedlg.h"
@@ -23,12 +24,8 @@
 
 namespace {
 
-// Drum-sound rows by the sound's colour: ground and text.
-struct TDrumRowLook {
-    uint32_t Ground, Text;
-};
-constexpr TDrumRowLook DrumRowLooks[4] = {
-    {0xD8DEE0, 0x000000}, {0xABB4B8, 0x000000}, {0x6F7273, 0xFFFFFF}, {0x3A3C3D, 0xFFFFFF}};
+// The selected drum sound's text on a light desktop: its row keeps the
+// sound's colour.
 constexpr uint32_t SelectedDrumText = 0x0000FF;
 
 // The row of the first sound whose name has no "Key"; 0 when none.
@@ -48,9 +45,14 @@ TDevDrumPage::TDevDrumPage(QWidget *parent, TDeviceEditorState &state) : TDevFam
     EntryListBox->setItemDelegate(new TLibraryRowDelegate(
         EntryListBox, 16, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
             const TInstrument *sound = State.CurDrumSet ? State.CurDrumSet->GetInstrument(row) : nullptr;
-            const TDrumRowLook look = DrumRowLooks[sound && sound->Flag <= 3 ? sound->Flag : 0];
-            DrawFamilyEntryText(canvas, rect, row, State.CurDrumSet, look.Ground,
-                                selected ? SelectedDrumText : look.Text);
+            const TControlColors colours = ControlColors(EntryListBox);
+            const TRowColours look = DrumSoundRowColours(sound ? sound->Flag : 0, colours);
+            // A dark desktop marks the selected sound with its highlight.
+            if (selected && colours.Dark)
+                DrawFamilyEntryText(canvas, rect, row, State.CurDrumSet, colours.Highlight, colours.HighlightedText);
+            else
+                DrawFamilyEntryText(canvas, rect, row, State.CurDrumSet, look.Ground,
+                                    selected ? ReadableOn(SelectedDrumText, look.Ground) : look.Text);
         }));
     DrumKeyNrText = DevicePageLabel(EntryBox, {200, 100, 180, 17});
     KeyNrScroller = DevicePageNumberField(EntryBox, "KeyNrScroller", {200, 118, 180, 22}, 0, 127);

@@ -64,28 +64,60 @@ std::string Upper(std::string text)
 
 // The page tabs down the right edge: each with its picture of the library
 // strip and its text turned upright.
+// The strip's own light greys on a light desktop; on a dark one the tabs
+// take the desktop's window and button colours, their texts readable on them.
 class TDeviceTabs : public TC2_WOXTabControl {
 public:
-    explicit TDeviceTabs(QWidget *parent) : TC2_WOXTabControl(parent) {}
+    explicit TDeviceTabs(QWidget *parent)
+        : TC2_WOXTabControl(parent), lightBorder_(TabBorderColor()), lightActiveBorder_(ActivTabBorderColor()),
+          lightOverBorder_(OverBorderColor())
+    {
+        ApplyColours();
+    }
+
+    void ApplyColours()
+    {
+        const TControlColors colours = ControlColors(this);
+        const bool dark = colours.Dark;
+        SetBackgroundColor(dark ? colours.Window : midisetup::FormColour);
+        SetTabColor(dark ? MixColor(colours.Window, colours.Face, 0.5) : 0xC8CDD0);
+        SetActivTabColor(dark ? colours.Face : midisetup::FormColour);
+        SetTabBorderColor(dark ? colours.Frame : lightBorder_);
+        SetActivTabBorderColor(dark ? colours.Frame : lightActiveBorder_);
+        SetOverBorderColor(dark ? colours.Frame : lightOverBorder_);
+        update();
+    }
 
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        TC2_WOXTabControl::changeEvent(event);
+        FollowPaletteChange(*event, applying_, [this] { ApplyColours(); });
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         TVcl_Canvas canvas(this);
         Paint(canvas);
+        const TControlColors colours = ControlColors(this);
         for (int i = 0; i < TabCount(); ++i) {
             const int top = i * TabHeight();
+            const uint32_t face = i + 1 == ActivTab() ? ActivTabColor() : TabColor();
             if (i + 1 == ActivTab())
-                canvas.DrawLine(0, top + 1, 0, top + TabHeight() - 1, clBtnFace);
+                canvas.DrawLine(0, top + 1, 0, top + TabHeight() - 1, colours.Dark ? face : clBtnFace);
             // The picture at the top left, the text downwards beside it.
             if (LibraryPictureStrip())
                 canvas.DrawCell(*LibraryPictureStrip(), 3, top + 10, 1, i);
             canvas.SetBkMode(bkTransparent);
-            canvas.SetFont("Arial", 8, clBlack, 0);
+            canvas.SetFont("Arial", 8, colours.Dark ? ReadableOn(colours.FaceText, face) : clBlack, 0);
             const int textHeight = std::max(12, TabWidth() * 2 / 9);
             canvas.TextOutRotated(TabPictureWidth + 5, top + 12, "Arial", Tabs()[size_t(i)], textHeight, 270);
         }
     }
+
+private:
+    const uint32_t lightBorder_, lightActiveBorder_, lightOverBorder_;
+    bool applying_ = false;
 };
 
 std::function<int(TInsNameDlg &)> T_MIDIOutDlg::RunNameDialog;
@@ -109,9 +141,6 @@ T_MIDIOutDlg::T_MIDIOutDlg(TOutDevice &device, TInstrLib &library, std::vector<m
     // The tabs share the strip's height, at any scale.
     OutPages->SetTabWidth(-1);
     OutPages->SetTabHeight(-1);
-    OutPages->SetBackgroundColor(midisetup::FormColour);
-    OutPages->SetTabColor(0xC8CDD0);
-    OutPages->SetActivTabColor(midisetup::FormColour);
     std::vector<std::string> tabs;
     for (int32_t id : TabTextIds)
         tabs.push_back(TranslateE(id));

@@ -80,7 +80,11 @@ void TChannelPanel::ShowAllowed(bool allowed)
 void TChannelPanel::paintEvent(QPaintEvent *)
 {
     const bool allowed = isChecked();
-    const uint32_t ground = allowed ? clSilver : midisetup::FormColour;
+    // Silver for an allowed channel on the form's colour; on a dark desktop a
+    // step from the window toward its text.
+    const TControlColors colours = ControlColors(this);
+    const uint32_t ground = colours.Dark ? (allowed ? MixColor(colours.Window, colours.WindowText, 0.25) : colours.Window)
+                                         : (allowed ? clSilver : midisetup::FormColour);
     QPainter painter(this);
     painter.fillRect(rect(), ColorFromWin(ground));
     qDrawShadePanel(&painter, rect(), palette(), allowed, 1);
@@ -116,9 +120,13 @@ TDevSettingsPage::TDevSettingsPage(QWidget *parent, TDeviceEditorState &state, s
     ImageListBox->setResizeMode(QListView::Adjust);
     ImageListBox->setUniformItemSizes(true);
     ImageListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The form's colours on a light desktop, the list's own on a dark one.
     ImageListBox->setItemDelegate(new TSymbolCells(
-        ImageListBox, [](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
-            canvas.SetBrush(bsSolid, selected ? SymbolRowSelected : midisetup::FormColour);
+        ImageListBox, [this](TWOX_Canvas &canvas, int row, const TRect &rect, bool selected) {
+            const TControlColors colours = ControlColors(ImageListBox);
+            const uint32_t ground = colours.Dark ? (selected ? colours.Highlight : colours.Base)
+                                                 : (selected ? SymbolRowSelected : midisetup::FormColour);
+            canvas.SetBrush(bsSolid, ground);
             canvas.FillRect(rect);
             if (DevicePictureStrip())
                 canvas.DrawCell(*DevicePictureStrip(), rect.Left + 2, rect.Top + 2, selected ? 2 : 1, row);

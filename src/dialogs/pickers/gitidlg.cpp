@@ -3,6 +3,7 @@
 #include "controls/controlstyle.h"
 #include "controls/dialogs/dialogcolours.h"
 #include "controls/displays/sharedpainters.h"
+#include "controls/edits/pathcombobox.h"
 #include "controls/buttons/textbttn.h"
 #include "controls/widgethelpers.h"
 #include "dialogs/pickers/libraryrows.h"
@@ -111,7 +112,8 @@ void TGitiDlg::BuildControls()
             PaintGripCell(canvas, row, rect, selected);
         }));
     actLibLabel = GripPickerLabel(this, 8, 262, 120);
-    ActLibComboBox = new QComboBox(this);
+    // A long library path shows its start and end, the whole as the tooltip.
+    ActLibComboBox = new TPathComboBox(this);
     ActLibComboBox->setObjectName(QStringLiteral("ActLibComboBox"));
     ActLibComboBox->setGeometry(96, 258, 250, 22);
 

@@ -1,17 +1,10 @@
 #include "dialogs/songdialogs/tempodlg.h"
 
 #include "controls/buttons/checkbox.h"
+#include "controls/dialogs/dialogcolours.h"
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/textbttn.h"
 #include "foundation/translate.h"
-
-#include <QPalette>
-
-namespace {
-
-constexpr uint32_t TempoWindowColour = 14212832;   // $00BBGGRR: red 224, green 222, blue 216
-
-} // namespace
 
 TTempoDlg::TTempoDlg(QWidget *owner) : TToolFormBaseDlg(owner)
 {
@@ -47,16 +40,9 @@ void TTempoDlg::Setup()
 {
     TempoScroller->SetValue(120);
     LeftPanel->hide();
-    const QColor colour(int(TempoWindowColour & 0xFF), int((TempoWindowColour >> 8) & 0xFF),
-                        int((TempoWindowColour >> 16) & 0xFF));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colour);
-    // The window's own light colour keeps dark text, also on a dark desktop.
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Base, Qt::white);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    // The window's own light colour on a light desktop; a dark desktop keeps
+    // its own window and text colours, also after a switch.
+    ApplyDialogColours(*this);
     SetCaption(TranslateE(7300));
     MetronomCheck->SetCaption(TranslateE(7301));
     CloseBttn->SetCaption("OK");

@@ -1,6 +1,7 @@
 #include "scoreeditor/output/pdfpatchdlg.h"
 
 #include "controls/dialogs/filedialogs.h"
+#include "controls/lists/checkrows.h"
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/textbttn.h"
 #include "controls/widgethelpers.h"
@@ -116,6 +117,7 @@ TPDFPatchDLG::TPDFPatchDLG(QWidget *owner) : QDialog(owner)
     InfoLabel->setWordWrap(true);
     InfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ArrangenListBox = new QListWidget(MainPanel);
+    ArrangenListBox->setItemDelegate(new TCheckRowDelegate(ArrangenListBox));
     NameForReaders(*ArrangenListBox, 9322);
     Score_SetAllBttn = new TC2_TextBttn(MainPanel);
     OKBtn = new TC2_TextBttn(MainPanel);

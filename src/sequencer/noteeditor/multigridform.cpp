@@ -36,28 +36,26 @@
 namespace {
 
 // Rows of the drum list: filled in the colour of the sound's kind (its flag:
-// 1 mid 1, 2 mid 2, 3 dark, others standard), a black line along the bottom,
-// the key number at 2 pixels and the name at 18, on a baseline 2 pixels above
-// the bottom; a selected row in its own colour with white text.
+// 1 mid 1, 2 mid 2, 3 dark, others standard), a line along the bottom, the
+// key number at 2 pixels and the name at 18, on a baseline 2 pixels above the
+// bottom; a selected row in its own colour with white text on a light
+// desktop, in the highlight on a dark one.
 class TDrumRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const int kind = index.data(Qt::UserRole).toInt();
-        QColor fill(224, 222, 216), text(Qt::black);
-        if (option.state & QStyle::State_Selected)
-            fill = QColor(181, 118, 122), text = Qt::white;
-        else if (kind == 1)
-            fill = QColor(184, 180, 171);
-        else if (kind == 2)
-            fill = QColor(115, 114, 111), text = Qt::white;
-        else if (kind == 3)
-            fill = QColor(61, 60, 58), text = Qt::white;
+        const TControlColors colours = ControlColors(option.palette);
+        const TRowColours kind = DrumSoundRowColours(index.data(Qt::UserRole).toInt(), colours);
+        QColor fill = ColorFromWin(kind.Ground), text = ColorFromWin(kind.Text);
+        if (option.state & QStyle::State_Selected) {
+            fill = colours.Dark ? ColorFromWin(colours.Highlight) : QColor(181, 118, 122);
+            text = colours.Dark ? ColorFromWin(colours.HighlightedText) : QColor(Qt::white);
+        }
         const QRect r = option.rect;
         painter->save();
         painter->fillRect(r, fill);
-        painter->setPen(Qt::black);
+        painter->setPen(colours.Dark ? ColorFromWin(colours.Frame) : QColor(Qt::black));
         painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
         const QString label = index.data(Qt::DisplayRole).toString();
         const int split = label.indexOf(QLatin1Char(';'));

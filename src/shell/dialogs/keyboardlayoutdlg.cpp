@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t KbdPictureWhite = 0xFFFFFF;
-constexpr uint32_t KbdPictureBlack = 0x000000;
 constexpr int KbdWindowWidth = 840;
 constexpr int KbdPictureTop = 60;
 constexpr int KbdPictureHeight = 273;
@@ -308,15 +306,35 @@ template <class F> void TKeyboardLayoutDLG::OnPicture(F &&draw)
 
 // ---- Drawing ----
 
+void TKeyboardLayoutDLG::changeEvent(QEvent *event)
+{
+    TToolFormBaseDlg::changeEvent(event);
+    // A palette switch redraws the picture in the new colours.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) &&
+        KeyboardImage)
+        Redraw();
+}
+
 void TKeyboardLayoutDLG::Redraw()
 {
     KeyboardImage->Rebuild();
     emit PictureChanged();
 }
 
+// White paper with black writing on a light desktop; the window's colours on
+// a dark one. The keys keep their own colours.
+TKeyboardLayoutDLG::TPictureInk TKeyboardLayoutDLG::PictureInk() const
+{
+    const TControlColors colours = ControlColors(this);
+    if (!colours.Dark)
+        return {0xFFFFFF, 0x000000};
+    return {colours.Window, colours.WindowText};
+}
+
 void TKeyboardLayoutDLG::DrawPicture(TWOX_Canvas &canvas)
 {
-    canvas.SetBrush(0, KbdPictureWhite);
+    const TPictureInk ink = PictureInk();
+    canvas.SetBrush(0, ink.Ground);
     canvas.FillRect({0, 0, KeyboardImage->width(), KeyboardImage->height()});
     for (TKeyboardObj *keyboard : {mainKeyboard_, numBlock_})
         if (keyboard) {
@@ -329,19 +347,20 @@ void TKeyboardLayoutDLG::DrawPicture(TWOX_Canvas &canvas)
 
 void TKeyboardLayoutDLG::DrawInfoArea(TWOX_Canvas &canvas)
 {
+    const TPictureInk ink = PictureInk();
     const int32_t x0 = keyboards_.MainKeyboardX;
-    canvas.SetFont("MS Sans Serif", 10, KbdPictureBlack, 0);
-    canvas.SetPen(1, 0, KbdPictureBlack);
+    canvas.SetFont("MS Sans Serif", 10, ink.Text, 0);
+    canvas.SetPen(1, 0, ink.Text);
     const int32_t mode = canvas.SetBkMode(1);
     if (accordion_) {
-        canvas.SetBrush(0, KbdPictureWhite);
+        canvas.SetBrush(0, ink.Ground);
         canvas.FillRect({x0, 4, x0 + 60, 35});
         canvas.TextOut(x0, 16, direction_ ? pullText_ : pushText_);
-        canvas.SetBrush(0, direction_ ? KbdPictureWhite : KbdPictureBlack);
+        canvas.SetBrush(0, direction_ ? ink.Ground : ink.Text);
         canvas.Rectangle(x0 + 50, 21, x0 + 600, 31);
     } else {
         direction_ = true;
-        canvas.SetBrush(0, KbdPictureWhite);
+        canvas.SetBrush(0, ink.Ground);
         canvas.FillRect({x0, 4, x0 + 600, 31});
         if (mainKeyboard_)
             canvas.TextOut(x0 + 130, 16, baseNoteText_ + std::to_string(mainKeyboard_->BaseNote));
@@ -359,14 +378,15 @@ void TKeyboardLayoutDLG::DrawInfoArea(TWOX_Canvas &canvas)
 
 void TKeyboardLayoutDLG::DrawNoteValue(TWOX_Canvas &canvas)
 {
+    const TPictureInk ink = PictureInk();
     const int32_t x1 = keyboards_.NumBlockX;
-    canvas.SetBrush(0, KbdPictureWhite);
+    canvas.SetBrush(0, ink.Ground);
     canvas.FillRect({x1, 0, x1 + 90, 33});
     const int32_t mode = canvas.SetBkMode(1);
-    canvas.SetFont("MS Sans Serif", 10, KbdPictureBlack, 0);
+    canvas.SetFont("MS Sans Serif", 10, ink.Text, 0);
     canvas.TextOut(x1, 16, noteValueText_);
     const TKbdNoteGlyph &glyph = KbdNoteGlyphs[std::clamp(noteValue_, 0, 17)];
-    canvas.SetFont("Vanto5a Chords", 24, KbdPictureBlack, 0);
+    canvas.SetFont("Vanto5a Chords", 24, ink.Text, 0);
     canvas.TextOut(x1 + 70, -2, glyph.Glyph);
     if (glyph.Addition == 1) {
         canvas.SetFontSize(14);
@@ -374,7 +394,7 @@ void TKeyboardLayoutDLG::DrawNoteValue(TWOX_Canvas &canvas)
     } else if (glyph.Addition == 2) {
         canvas.TextOut(x1 + 80, -2, ".");
     }
-    canvas.SetFont("MS Sans Serif", 10, KbdPictureBlack, 0);
+    canvas.SetFont("MS Sans Serif", 10, ink.Text, 0);
     canvas.SetBkMode(mode);
 }
 

@@ -104,7 +104,7 @@ public:
 
     // ---- The picture ----
     void Redraw();
-    // The whole picture on a surface (white, keyboards, info and note-value areas).
+    // The whole picture on a surface (its ground, keyboards, info and note-value areas).
     void DrawPicture(TWOX_Canvas &canvas);
     void DrawInfoArea(TWOX_Canvas &canvas);
     void DrawNoteValue(TWOX_Canvas &canvas);
@@ -129,8 +129,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The picture's ground and what is written on it.
+    struct TPictureInk {
+        uint32_t Ground, Text;
+    };
+    TPictureInk PictureInk() const;
     void RunKeyCommand(int code);
     void ToggleDirection();
     void ShowStatus(const std::string &text);

@@ -81,9 +81,9 @@ std::vector<TCasmRowText> CasmRowTexts(const TCtab_Data &entry)
     };
     const bool lowSet = entry.IsCtb2 && entry.LoMidNote != 0;
     const bool highSet = entry.IsCtb2 && entry.HiMidNote != 127;
-    texts.push_back(lowSet ? TCasmRowText{512, false, "is set"} : TCasmRowText{522, false, "-"});
-    texts.push_back(highSet ? TCasmRowText{562, false, "is set"} : TCasmRowText{572, false, "-"});
-    texts.push_back(entry.IsCtb2 ? TCasmRowText{604, false, CasmExtensionText(entry)} : TCasmRowText{614, false, "-"});
+    texts.push_back(lowSet ? TCasmRowText{506, false, "is set"} : TCasmRowText{516, false, "-"});
+    texts.push_back(highSet ? TCasmRowText{546, false, "is set"} : TCasmRowText{556, false, "-"});
+    texts.push_back(entry.IsCtb2 ? TCasmRowText{584, false, CasmExtensionText(entry)} : TCasmRowText{594, false, "-"});
     const bool noteMuted = !(entry.NoteMute[0] == 0x0F && entry.NoteMute[1] == 0xFF);
     const bool chordMuted = !((entry.ChordMute[0] == 3 || entry.ChordMute[0] == 7) && entry.ChordMute[1] == 0xFF &&
                               entry.ChordMute[2] == 0xFF && entry.ChordMute[3] == 0xFF && entry.ChordMute[4] == 0xFF);

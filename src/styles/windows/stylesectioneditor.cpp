@@ -73,12 +73,19 @@ void CasmSetCanvasFont(TWOX_Canvas &canvas, const QWidget &widget, uint32_t colo
     canvas.SetFontHeight(10);
 }
 
+// A text wider than its room, cut and ended in an ellipsis.
 std::string CasmFitted(TWOX_Canvas &canvas, std::string text, int room)
 {
-    while (!text.empty() && canvas.TextWidth(text) > room)
+    if (canvas.TextWidth(text) <= room)
+        return text;
+    static const std::string ellipsis = Utf8ToCodePage("\u2026");
+    while (!text.empty() && canvas.TextWidth(text + ellipsis) > room)
         text.pop_back();
-    return text;
+    return text + ellipsis;
 }
+
+// The room kept free before the next column.
+constexpr int CasmColumnGap = 6;
 
 struct TCasmHeaderText {
     int X;
@@ -89,7 +96,7 @@ struct TCasmHeaderText {
 constexpr TCasmHeaderText CasmHeaderTexts[] = {
     {5, false, "Section"}, {72, true, "Src"},   {100, true, "Dst"},   {112, false, "Name"},  {172, false, "Root"},
     {196, false, "Type"},  {232, false, "NTR"}, {268, false, "NTT"},  {318, false, "RTR"},   {386, false, "Key"},
-    {414, false, "Low"},   {460, false, "High"}, {512, false, "LoMid"}, {562, false, "HiMid"}, {604, false, "Ext"},
+    {414, false, "Low"},   {460, false, "High"}, {506, false, "LoMid"}, {546, false, "HiMid"}, {584, false, "Ext"},
     {690, false, "NMute"}, {730, false, "CMute"}, {770, false, "Cntt"}, {793, false, "Auto"},  {821, false, "Edit"},
 };
 
@@ -211,7 +218,8 @@ void TCasmListBox::Paint(TWOX_Canvas &canvas, int width, int height)
         const std::vector<TCasmRowText> cells = CasmRowTexts(*list_->Entry(row));
         for (size_t i = 0; i < cells.size(); ++i) {
             // A text stops short of the next column.
-            const int room = i + 1 < cells.size() && !cells[i].Right ? cells[i + 1].X - cells[i].X - 2 : width;
+            const int room =
+                i + 1 < cells.size() && !cells[i].Right ? cells[i + 1].X - cells[i].X - CasmColumnGap : width;
             CasmRowTextOut(canvas, cells[i].X, cells[i].Right, bottom - 2, CasmFitted(canvas, cells[i].Text, room));
         }
         canvas.SetBrush(0, base);
