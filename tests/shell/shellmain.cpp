@@ -13,7 +13,11 @@
 // shard of the test command) has a home folder of its own from the start, so
 // the runs beside it share no settings, single-instance socket or recovery
 // copies; the fixture gives every test a further home inside it. The cache
-// folder stays: the font cache is read at start.
+// folder stays: the font cache is read at start. The desktop is named as one
+// of no particular kind: the desktop's tools the program starts (xdg-mime)
+// then read the XDG files alone instead of probing the display and the
+// session bus on every call, and no desktop the run starts from chooses Qt's
+// theme.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -27,6 +31,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", path + "/.config");
     qputenv("XDG_DATA_HOME", path + "/.local/share");
     qputenv("XDG_RUNTIME_DIR", path + "/run");
+    qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
     QDir().mkpath(home.path() + "/run");
     QFile::setPermissions(home.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     TSonaviaApplication app(argc, argv);

@@ -63,11 +63,14 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        // No desktop session and no system folders: only what the test writes counts.
+        // No system folders: only what the test writes counts. The desktop is
+        // named as one of no particular kind, which xdg-mime serves from the
+        // XDG files alone; unnamed, it probes the display and the session bus
+        // for a desktop before every answer.
         env_ = std::make_unique<TScopedEnv>(std::vector<std::pair<const char *, QString>>{
             {"XDG_DATA_DIRS", Home("system-data")},
             {"XDG_CONFIG_DIRS", Home("system-config")},
-            {"XDG_CURRENT_DESKTOP", QString()},
+            {"XDG_CURRENT_DESKTOP", QStringLiteral("X-Generic")},
             {"DESKTOP_SESSION", QString()},
             {"KDE_FULL_SESSION", QString()},
             {"GNOME_DESKTOP_SESSION_ID", QString()}});
@@ -125,7 +128,6 @@ TEST_F(FileAssoc, TheFiveTypesShowTheirProgramsAsTheDesktopNamesThem)
 TEST_F(FileAssoc, RegisteringMidiFilesMakesTheProgramTheirDefaultOnceAndForAll)
 {
     TFileAssocDlg dialog;
-    dialog.ReadAssociations();
     QTest::mouseClick(dialog.RegisterButtons[1], Qt::LeftButton);
     // The program's own entry and MIME types for the user, then the default.
     const QString entry = Applications() + "/sonavia.desktop";
