@@ -327,10 +327,14 @@ bool StaffIsViola(const TTrackHeader &track)
 
 // Violins, trumpets, saxophones, oboes, clarinets and flutes are written in
 // the treble clef, however low they play. A horn takes the bass clef for a
-// low passage.
+// low passage; so do the baritone saxophone and the bass clarinet, whose
+// whole range lies under the treble staff at the pitch they sound.
 bool StaffIsTrebleOnly(const TTrackHeader &track)
 {
     const uint8_t program = track.SetupByte;
+    if (program == 67 || TrackNameHas(track, {"baritone", "bariton", "bari sax", "bass sax", "basssax",
+                                               "bass clarinet", "bassklarinette"}))
+        return false;
     return program == 40 || program == 56 || program == 59 || (program >= 64 && program <= 79 && program != 70) ||
            TrackNameHas(track, {"violin", "clarinet", "klarinette", "flute", "fl\xC3\xB6te", "oboe", "trumpet",
                                 "trompete", "english horn", "englischhorn", "cor anglais", "flugelhorn",

@@ -462,6 +462,10 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
                         BarElemChordNear(*ChordTexts, bar, int64_t(bar.X) + reach + 30))
                         y = std::min(y, T - TruncUnits((staff.yChord + section->CHigh / 2 + 8) * s));
                 }
+                // The line editor's line starts at the view's edge: the first
+                // number stands right of it, not half outside.
+                if (ViewMode == vmLineEditor && call.Position == bpFirst)
+                    canvas.SetTextAlign(taLeft | taBaseline);
                 canvas.TextOut(X, y, number);
                 canvas.SetTextAlign(taLeft | taTop);
             }

@@ -673,6 +673,7 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
         TPageLineTrackObject &staff = *line.Staff(m);
         staff.InkKnown = false;
         staff.PaintedDistance = 0;
+        staff.PaintedAbove = 0;
         staff.TextDrop = 0;
         if (!page || !section || !staff.PrintTrack || !line.Bars || line.Bars->Count() == 0)
             continue;

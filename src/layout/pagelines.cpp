@@ -227,7 +227,19 @@ void TPageLineObject::ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap
             staff.yFirst + staff.yNext + (StaffTypeHasSecondStaff(track->KeyType) ? staff.ySec : 0);
         s += staff.StaffHeight;
     }
-    if (GrowsStaffDistances(*this, lineInfo))
+    const bool grows = GrowsStaffDistances(*this, lineInfo);
+    if (TPageLineTrackObject &first = *Staff(0); grows && first.PaintedAbove > first.yFirst) {
+        const int32_t grow = first.PaintedAbove - first.yFirst;
+        first.yFirst += grow;
+        first.StaffHeight += grow;
+        s += grow;
+        for (int k = 1; k < StaffCount(); ++k) {
+            Staff(k)->yOffset += grow;
+            if (Staff(k)->PrintTrack)
+                Staff(k)->PrintTrack->TrackTop = Staff(k)->yOffset;
+        }
+    }
+    if (grows)
         for (int i = 0; i + 1 < StaffCount(); ++i) {
             TPageLineTrackObject &upper = *Staff(i);
             const TPageLineTrackObject &lower = *Staff(i + 1);

@@ -136,6 +136,10 @@ public:
     // the ink both painted where they face each other (score units); 0 when
     // not measured.
     int32_t PaintedDistance = 0;
+    // The least room a line's first staff takes over its top line for the
+    // ink it painted there (score units), where no line stands above to keep
+    // apart from; 0 when not measured.
+    int32_t PaintedAbove = 0;
     // How far the staff's lyric rows move down on the line to stand clear
     // under its notes and stems (score units), set with the ink.
     int32_t TextDrop = 0;

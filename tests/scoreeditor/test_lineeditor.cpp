@@ -1321,8 +1321,9 @@ TEST(LineEditorMouse, MarksGhostsAndBandPictures)
 // A dense piano line (a late-Romantic texture, the left hand's chords and
 // rests rising under the right hand's beams): where the staves' ink would
 // come within a staff space, the staves move apart in the line editor as on
-// pages, at every zoom; a distance dragged in the staff column stands as
-// dragged, and the song's stored distances never change.
+// pages, at every zoom, and the first staff's space above grows until its
+// ink stands a staff space under the ruler; a distance dragged in the staff
+// column stands as dragged, and the song's stored distances never change.
 TEST(LineEditor, StavesMoveApartForTheirInkUnlessTheirDistanceWasDragged)
 {
     TOwnSettings settings;
@@ -1332,6 +1333,7 @@ TEST(LineEditor, StavesMoveApartForTheirInkUnlessTheirDistanceWasDragged)
         int32_t FirstBar;  // counted from 0
         int32_t Dragged;   // the upper staff's height dragged to (0 none)
         bool Grows;
+        int32_t DraggedAbove = 0;   // the first staff's space above dragged to (0 none)
     } cases[] = {
         {"bars 17-19 at 0.7", 4, 16, 0, true},
         {"bars 17-26 at 0.3", 1, 16, 0, true},
@@ -1339,6 +1341,7 @@ TEST(LineEditor, StavesMoveApartForTheirInkUnlessTheirDistanceWasDragged)
         {"bars 1-3, nothing near", 4, 0, 0, false},
         {"bars 17-19 dragged apart", 4, 16, 240, false},
         {"bars 17-19 dragged close", 4, 16, 170, false},
+        {"bars 17-19, the space above dragged", 4, 16, 0, true, 90},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1346,12 +1349,15 @@ TEST(LineEditor, StavesMoveApartForTheirInkUnlessTheirDistanceWasDragged)
         auto song = ScoreSong("clair_de_lune.mid");
         TPrintTrackList &tracks = *song->GetScoreData(0)->PrintSection->PrintTrackList;
         ASSERT_GE(tracks.Count(), 2);
-        if (c.Dragged > 0) {
-            // The upper staff's lower boundary dragged in the column.
+        if (c.Dragged > 0 || c.DraggedAbove > 0) {
+            // The upper staff's lower boundary or its space above dragged in the column.
             TLineWindow drag(song.get(), 0, QSize(1400, 700));
-            DragColumn(drag.Column, drag.Column->BoundaryY(0, 2),
-                       int32_t(std::lround((c.Dragged - drag.Editor->Rows()[0].Next) * drag.Editor->Zoom())));
-            ASSERT_EQ(tracks.Track(0)->LEyNext, c.Dragged);
+            const TLineStaffRow row = drag.Editor->Rows()[0];
+            const bool above = c.DraggedAbove > 0;
+            DragColumn(drag.Column, drag.Column->BoundaryY(0, above ? 0 : 2),
+                       int32_t(std::lround(((above ? c.DraggedAbove - row.First : c.Dragged - row.Next)) *
+                                           drag.Editor->Zoom())));
+            ASSERT_EQ(above ? tracks.Track(0)->LEyFirst : tracks.Track(0)->LEyNext, above ? c.DraggedAbove : c.Dragged);
         }
         const std::string saved = editortest::SongText(*song);
         const int32_t taken = tracks.Track(0)->LEyNext + tracks.Track(1)->LEyFirst;
@@ -1359,23 +1365,33 @@ TEST(LineEditor, StavesMoveApartForTheirInkUnlessTheirDistanceWasDragged)
         w.Editor->SetFirstBar(c.FirstBar);
         const std::vector<TLineStaffRow> &rows = w.Editor->Rows();
         ASSERT_GE(rows.size(), 2u);
-        const int32_t distance = rows[1].Position - rows[0].Position;
+        // From the upper staff's top line to the lower one's.
+        const int32_t distance = rows[1].Position + rows[1].First - rows[0].Position - rows[0].First;
         if (c.Grows)
             EXPECT_GT(distance, taken);
         else
             EXPECT_EQ(distance, taken);
         if (c.Dragged > 0)
             EXPECT_EQ(rows[0].Next, c.Dragged);
+        if (c.DraggedAbove > 0)
+            EXPECT_EQ(rows[0].First, c.DraggedAbove);
         // The column's boxes meet the moved staves.
         w.Column->SetLine(song.get(), &rows, 0, 0);
         EXPECT_LE(std::abs(w.Editor->RowTopPixels(1) + w.Editor->y() - w.Column->RowTop(1) - w.Column->y()), 1);
+        TRecording_Canvas recording(96, rkBoxes);
+        w.Editor->PaintView(recording, 1);
+        const int32_t space = int32_t(TPageLineObject::InkGap * w.Editor->Zoom()) - 1;
         if (c.Dragged == 0) {
-            TRecording_Canvas recording(96, rkBoxes);
-            w.Editor->PaintView(recording, 1);
             const TFacingInk facing =
                 FacingInk(StaffInk(recording.Operations(), 0, 0), StaffInk(recording.Operations(), 1, 0));
             // A staff space apart, give or take a pixel of rounding.
-            EXPECT_GE(facing.Gap, int32_t(TPageLineObject::InkGap * w.Editor->Zoom()) - 1) << FacingInkText(facing);
+            EXPECT_GE(facing.Gap, space) << FacingInkText(facing);
+        }
+        if (c.DraggedAbove == 0) {
+            int32_t highest = INT32_MAX;
+            for (const TRecordedOperation &op : StaffInk(recording.Operations(), 0, 0))
+                highest = std::min(highest, op.Box.Top);
+            EXPECT_GE(highest, TLineEditor::RulerHeight + space);
         }
         EXPECT_EQ(editortest::SongText(*song), saved);
     }

@@ -4,8 +4,8 @@ compose ourselves: a chamber piece for seven players, a pop song with drums
 on channel 10 and a karaoke text track, a four-part choir hymn with its words
 as lyric events on every voice, a guitar study (melody over a running
 arpeggio in one track), a hymn for organ on two staves (soprano and alto on
-one track, tenor and bass on the other) and a drum groove whose conductor
-sets channel 1 up.
+one track, tenor and bass on the other), a drum groove whose conductor
+sets channel 1 up, a big band blues and a jazz combo's bossa nova.
 
 Both are played, not quantised: onsets drift by a few ticks, chords are
 struck a little spread, legato notes overlap the next one, the tempo moves
@@ -526,6 +526,288 @@ def drum_setup(path):
     write_smf(path, ppq, [conductor, drums])
 
 
+# --- big band ----------------------------------------------------------------
+
+# A Bb blues for big band, two choruses and a closing chord, its eighths
+# written even (the players swing them), the offbeats a little late:
+# five saxophones, four trumpets and four trombones (each pair of a section
+# on one channel, as band files share channels), guitar, the piano's two
+# hands on one channel, vibraphone, double bass and drums. The trumpets and
+# the vibraphone rest through the first chorus.
+BLUES = ['Bb7', 'Eb7', 'Bb7', 'Bb7', 'Eb7', 'Eb7', 'Bb7', 'G7', 'Cm7', 'F7', 'Bb7', 'F7']
+SEVENTHS = {   # root, third, fifth, seventh as pitch classes
+    'Bb7': (10, 2, 5, 8), 'Eb7': (3, 7, 10, 1), 'G7': (7, 11, 2, 5), 'Cm7': (0, 3, 7, 10),
+    'F7': (5, 9, 0, 3), 'Bb6': (10, 2, 5, 7),
+    'Fmaj7': (5, 9, 0, 4), 'G7#11': (7, 11, 2, 5), 'Gm7': (7, 10, 2, 5), 'C7': (0, 4, 7, 10),
+    'Am7': (9, 0, 4, 7), 'D7': (2, 6, 9, 0), 'Bbmaj7': (10, 2, 5, 9), 'Eb9': (3, 7, 10, 1),
+}
+
+
+def below(pitch, tones):
+    """The nearest pitch under `pitch` whose class is one of `tones`."""
+    pitch -= 1
+    while pitch % 12 not in tones:
+        pitch -= 1
+    return pitch
+
+
+def nearest(pitch, tones):
+    """The pitch nearest to `pitch` (upwards on a tie) whose class is one of `tones`."""
+    for step in range(12):
+        for candidate in (pitch + step, pitch - step):
+            if candidate % 12 in tones:
+                return candidate
+    return pitch
+
+
+def big_band(path):
+    rnd = random.Random(61)
+    ppq = 480
+    bar = 4 * ppq
+    third = ppq // 2 + 24         # the offbeat, a little late: the swing is the players'
+
+    def swing(beat):
+        """Ticks of a position counted in eighths, the offbeats late."""
+        return (beat // 2) * ppq + (third if beat % 2 else 0)
+
+    def jitter(spread=8):
+        return rnd.randint(-spread, spread)
+
+    conductor = Track('Blues for the Road')
+    conductor.meta(0, 0x58, bytes([4, 2, 24, 8]))
+    conductor.meta(0, 0x59, bytes([0xFE, 0]))   # B flat major
+    conductor.tempo(0, 160)
+    conductor.meta(0, 0x02, b'Sonavia test band')
+
+    saxes = [Track(n) for n in ('Alto Sax 1', 'Alto Sax 2', 'Tenor Sax 1', 'Tenor Sax 2', 'Baritone Sax')]
+    for channel, (t, program) in enumerate(zip(saxes, (65, 65, 66, 66, 67))):
+        t.program(0, channel, program)
+    trumpets = [Track('Trumpet %d' % n) for n in range(1, 5)]
+    trombones = [Track(n) for n in ('Trombone 1', 'Trombone 2', 'Trombone 3', 'Bass Trombone')]
+    for i, t in enumerate(trumpets):
+        t.program(0, 5 + i // 2, 56)
+    for i, t in enumerate(trombones):
+        t.program(0, 7 + i // 2, 57)
+    guitar = Track('Guitar')
+    guitar.program(0, 10, 26)
+    piano_rh, piano_lh = Track('Piano RH'), Track('Piano LH')
+    piano_rh.program(0, 11, 0)
+    vibes = Track('Vibraphone')
+    vibes.program(0, 13, 11)
+    bass = Track('Bass')
+    bass.program(0, 12, 32)
+    drums = Track('Drums')
+
+    # The saxophones' riff: (eighth, eighths long, lead pitch), two bars.
+    riff = [(1, 1, 65), (2, 1, 68), (3, 3, 70), (6, 1, 68), (7, 1, 65), (8, 6, 70)]
+    # The trumpets' shout line an octave and a third up, the same rhythm.
+    shout = [(1, 1, 77), (2, 1, 80), (3, 3, 82), (6, 1, 80), (7, 1, 77), (8, 5, 82)]
+    chords = BLUES + BLUES
+    for index, name in enumerate(chords):
+        start = index * bar
+        tones = SEVENTHS[name]
+        second = index >= 12
+        # Saxophones: the riff in five parts in the first chorus, held notes
+        # under the shout in the second.
+        if not second:
+            for eighth, length, lead in riff:
+                if (index % 2) != (eighth >= 8):
+                    continue
+                tick = start + swing(eighth % 8) + jitter()
+                ticks = length * ppq // 2 - 30
+                voice = nearest(lead, set(tones) | {(tones[0] + 2) % 12})
+                parts = [voice]
+                for _ in range(3):
+                    parts.append(below(parts[-1], tones))
+                parts.append(voice - 12 - (12 if voice - 24 >= 48 else 0))
+                for t, (track, pitch) in enumerate(zip(saxes, parts)):
+                    track.note(tick + jitter(4), ticks, t, pitch, 88 + jitter(8))
+        else:
+            top = nearest(67 if index % 4 < 2 else 69, tones)
+            parts = [top]
+            for _ in range(3):
+                parts.append(below(parts[-1], tones))
+            parts.append(below(parts[-1] - 5, tones))
+            for t, (track, pitch) in enumerate(zip(saxes, parts)):
+                track.note(start + jitter(), bar - 60, t, pitch, 70 + jitter(6))
+        # Trumpets: rest the first chorus; the shout in four parts in the second.
+        if second:
+            for eighth, length, lead in shout:
+                if (index % 2) != (eighth >= 8):
+                    continue
+                tick = start + swing(eighth % 8) + jitter()
+                voice = nearest(lead, set(tones) | {(tones[0] + 2) % 12})
+                parts = [voice]
+                for _ in range(3):
+                    parts.append(below(parts[-1], tones))
+                for i, (track, pitch) in enumerate(zip(trumpets, parts)):
+                    track.note(tick + jitter(4), length * ppq // 2 - 40, 5 + i // 2, pitch, 100 + jitter(8))
+        # Trombones: half notes, the bass trombone on the root.
+        if index >= 4:
+            for half in (0, 1):
+                tick = start + half * 2 * ppq + jitter()
+                top = nearest(62 if second else 58, tones)
+                parts = [top, below(top, tones), below(below(top, tones), tones)]
+                root = tones[0] + 36
+                parts.append(root if root <= 46 else root - 12)
+                for i, (track, pitch) in enumerate(zip(trombones, parts)):
+                    track.note(tick + jitter(4), 2 * ppq - 80, 7 + i // 2, pitch, 80 + jitter(8))
+        # Guitar: a short three-note chord on every beat.
+        shell = [tones[0] + 48, tones[1] + 48, tones[3] + 48]
+        shell = [p if p >= 50 else p + 12 for p in shell]
+        for beat in range(4):
+            for k, pitch in enumerate(sorted(shell)):
+                guitar.note(start + beat * ppq + k * 4 + jitter(4), ppq * 0.6, 10, pitch, 64 + jitter(6))
+        # Piano: the left hand's root and seventh, the right hand's rootless
+        # chord pushed onto the offbeats.
+        for beat in (0, 2):
+            piano_lh.note(start + beat * ppq + jitter(), ppq * 1.5, 11, tones[0] + 36 if tones[0] + 36 >= 40 else tones[0] + 48, 72)
+            piano_lh.note(start + beat * ppq + jitter(), ppq * 1.5, 11, tones[3] + 48, 68)
+        for eighth in ((3, 7) if index % 2 == 0 else (1, 5)):
+            tick = start + swing(eighth) + jitter()
+            voicing = sorted(nearest(p, {t}) for p, t in zip((64, 67, 70, 74), (tones[1], tones[3], (tones[0] + 2) % 12, tones[2])))
+            for k, pitch in enumerate(voicing):
+                piano_rh.note(tick + k * 3, ppq * 0.8, 11, pitch, 66 + jitter(6))
+        # Vibraphone: the riff's answer, second chorus only.
+        if second and index % 2 == 1:
+            for eighth, length in ((0, 1), (1, 1), (2, 2), (4, 1), (5, 3)):
+                pitch = nearest(79 + (eighth % 3) * 2, set(tones))
+                vibes.note(start + swing(eighth) + jitter(), length * ppq // 2, 13, pitch, 76 + jitter(8))
+        # Bass: walking quarters, the fourth leading a semitone to the next root.
+        following = SEVENTHS[chords[index + 1]] if index + 1 < len(chords) else SEVENTHS['Bb6']
+        root = tones[0] + 36 if tones[0] + 36 <= 43 else tones[0] + 24
+        target = following[0] + 36 if following[0] + 36 <= 43 else following[0] + 24
+        walk = [root, nearest(root + 4, set(tones)), nearest(root + 7, set(tones)),
+                target + (1 if rnd.random() < 0.5 else -1)]
+        for beat, pitch in enumerate(walk):
+            bass.note(start + beat * ppq + jitter(), ppq * 0.9, 12, pitch, 90 + jitter(8))
+        # Drums: the ride's swing pattern, hi-hat on 2 and 4, a feathered bass
+        # drum, the snare's comping, a crash at each chorus.
+        for beat in range(4):
+            drums.note(start + beat * ppq + jitter(4), ppq // 2, 9, 51, 80 + jitter(8))
+            if beat in (1, 3):
+                drums.note(start + beat * ppq + third + jitter(4), ppq // 4, 9, 51, 66 + jitter(6))
+                drums.note(start + beat * ppq + jitter(4), ppq // 4, 9, 44, 70)
+            drums.note(start + beat * ppq + jitter(4), ppq // 4, 9, 36, 40 + jitter(6))
+        if rnd.random() < 0.5:
+            drums.note(start + swing(rnd.choice((3, 5, 7))) + jitter(4), ppq // 4, 9, 38, 60 + jitter(10))
+        if index in (0, 12):
+            drums.note(start, ppq, 9, 49, 110)
+        if index == 11:   # the setup into the shout chorus
+            for eighth in (5, 6, 7):
+                drums.note(start + swing(eighth), ppq // 4, 9, 38, 100)
+    # The closing chord, every instrument together.
+    last = len(chords) * bar
+    close = SEVENTHS['Bb6']
+    for t, track in enumerate(saxes):
+        track.note(last + jitter(), 2 * bar, t, [74, 70, 67, 62, 46][t], 100)
+    for i, track in enumerate(trumpets):
+        track.note(last + jitter(), 2 * bar, 5 + i // 2, [82, 79, 77, 74][i], 110)
+    for i, track in enumerate(trombones):
+        track.note(last + jitter(), 2 * bar, 7 + i // 2, [62, 58, 53, 34][i], 100)
+    for pitch in (50, 55, 58, 62):
+        guitar.note(last + jitter(4), 2 * bar, 10, pitch, 80)
+    for pitch in (62, 65, 67, 70, 74):
+        piano_rh.note(last + jitter(4), 2 * bar, 11, pitch, 80)
+    for pitch in (34, 46):
+        piano_lh.note(last + jitter(4), 2 * bar, 11, pitch, 80)
+    vibes.note(last, 2 * bar, 13, 86, 90)
+    bass.note(last, 2 * bar, 12, 34, 100)
+    drums.note(last, ppq, 9, 49, 120)
+    drums.note(last, ppq // 4, 9, 36, 110)
+    del close
+    write_smf(path, ppq, [conductor] + saxes + trumpets + trombones + [guitar, piano_rh, piano_lh, vibes, bass, drums])
+
+
+# --- jazz combo --------------------------------------------------------------
+
+# A bossa nova in F for a quintet, played with even eighths: trumpet and
+# tenor saxophone in unison and thirds, the piano's two hands comping on two
+# tracks and a third piano track that takes the solo in the second chorus,
+# a fingered bass guitar in its low register and drums.
+BOSSA = ['Fmaj7', 'Fmaj7', 'G7#11', 'G7#11', 'Gm7', 'C7', 'Am7', 'D7',
+         'Gm7', 'C7', 'Fmaj7', 'D7', 'Gm7', 'C7', 'Fmaj7', 'C7']
+
+
+def jazz_combo(path):
+    rnd = random.Random(73)
+    ppq = 480
+    bar = 4 * ppq
+
+    def jitter(spread=6):
+        return rnd.randint(-spread, spread)
+
+    conductor = Track('Evening in Lisbon')
+    conductor.meta(0, 0x58, bytes([4, 2, 24, 8]))
+    conductor.meta(0, 0x59, bytes([0xFF, 0]))   # F major
+    conductor.tempo(0, 132)
+    trumpet = Track('Trumpet')
+    trumpet.program(0, 0, 56)
+    tenor = Track('Tenor Sax')
+    tenor.program(0, 1, 66)
+    piano_rh, piano_lh, solo = Track('Piano RH'), Track('Piano LH'), Track('Piano Solo')
+    piano_rh.program(0, 2, 0)
+    piano_lh.program(0, 3, 0)
+    solo.program(0, 4, 0)
+    bass = Track('Bass')
+    bass.program(0, 5, 33)
+    drums = Track('Drums')
+
+    # The tune: (eighth, eighths long, degree above the chord's root) per bar.
+    tune = [[(0, 6, 7), (6, 2, 9)], [(0, 8, 11)], [(0, 3, 9), (3, 3, 7), (6, 2, 4)], [(0, 8, 6)]]
+    chords = BOSSA + BOSSA
+    for index, name in enumerate(chords):
+        start = index * bar
+        tones = SEVENTHS[name]
+        second = index >= 16
+        if not second:
+            for eighth, length, degree in tune[index % 4]:
+                pitch = nearest(60 + tones[0] + degree if tones[0] + degree < 12 else 48 + tones[0] + degree + 12, {(tones[0] + degree) % 12})
+                tick = start + eighth * ppq // 2 + jitter()
+                ticks = length * ppq // 2 - 30
+                trumpet.note(tick, ticks, 0, pitch + 12 if pitch < 67 else pitch, 92 + jitter(6))
+                tenor.note(tick + jitter(4), ticks, 1, below(pitch + 12 if pitch < 67 else pitch, tones) - 12 if pitch >= 67 else below(pitch, tones), 84 + jitter(6))
+        else:
+            # The piano's solo: running eighths of the chord and its scale.
+            pitch = nearest(72, set(tones))
+            for eighth in range(8 if index % 4 != 3 else 5):
+                solo.note(start + eighth * ppq // 2 + jitter(), ppq // 2 - 20, 4, pitch, 80 + jitter(10))
+                pitch = nearest(pitch + rnd.choice((-3, -2, 2, 3, 4)), set(tones) | {(tones[0] + 2) % 12})
+                pitch = min(86, max(65, pitch))
+            # The horns hold a soft background.
+            trumpet.note(start + jitter(), bar - 60, 0, nearest(67, {tones[3]}), 60)
+            tenor.note(start + jitter(), bar - 60, 1, nearest(60, {tones[1]}), 56)
+        # Piano comping: the right hand's chord on the bossa's offbeats, the
+        # left hand's root and fifth in half notes.
+        voicing = sorted(nearest(p, {t}) for p, t in zip((60, 64, 67), (tones[1], tones[3], (tones[0] + 2) % 12)))
+        for eighth in ((0, 3, 6) if index % 2 == 0 else (2, 5)):
+            for k, pitch in enumerate(voicing):
+                piano_rh.note(start + eighth * ppq // 2 + k * 3 + jitter(4), ppq * 0.7, 2, pitch, 62 + jitter(6))
+        for half in (0, 1):
+            piano_lh.note(start + half * 2 * ppq + jitter(), 2 * ppq - 40, 3, nearest(43, {tones[0]}), 64)
+            piano_lh.note(start + half * 2 * ppq + jitter(), 2 * ppq - 40, 3, nearest(50, {tones[2]}), 58)
+        # Bass guitar: the bossa's root and fifth, low in its range.
+        root = nearest(31, {tones[0]})
+        for beat, length, pitch in ((0, 1.5, root), (1.5, 0.5, root + 7), (2, 1.5, root + 7), (3.5, 0.5, root)):
+            bass.note(start + int(beat * ppq) + jitter(), length * ppq - 20, 5, pitch, 92 + jitter(6))
+        # Drums: cross-stick clave, closed hi-hat eighths, the bass drum's bossa figure.
+        for eighth in range(8):
+            drums.note(start + eighth * ppq // 2 + jitter(3), ppq // 4, 9, 42, 54 + jitter(8))
+        for eighth in ((0, 3, 6) if index % 2 == 0 else (2, 4)):
+            drums.note(start + eighth * ppq // 2 + jitter(3), ppq // 4, 9, 37, 72 + jitter(6))
+        for beat in (0, 1.5, 2, 3.5):
+            drums.note(start + int(beat * ppq) + jitter(3), ppq // 4, 9, 36, 66 + jitter(6))
+    last = len(chords) * bar
+    trumpet.note(last, bar * 2, 0, 76, 80)
+    tenor.note(last, bar * 2, 1, 69, 76)
+    for pitch in (64, 67, 69, 72):
+        piano_rh.note(last + jitter(4), bar * 2, 2, pitch, 70)
+    piano_lh.note(last, bar * 2, 3, 41, 70)
+    bass.note(last, bar * 2, 5, 29, 90)
+    drums.note(last, ppq, 9, 51, 90)
+    write_smf(path, ppq, [conductor, trumpet, tenor, piano_rh, piano_lh, solo, bass, drums])
+
+
 if __name__ == '__main__':
     out = Path(sys.argv[1] if len(sys.argv) > 1 else 'tests/scores/data')
     out.mkdir(parents=True, exist_ok=True)
@@ -535,3 +817,5 @@ if __name__ == '__main__':
     guitar(out / 'guitar_study.mid')
     hymn_two_staves(out / 'hymn_two_staves.mid')
     drum_setup(out / 'drum_setup.mid')
+    big_band(out / 'big_band.mid')
+    jazz_combo(out / 'jazz_combo.mid')

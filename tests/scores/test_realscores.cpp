@@ -143,6 +143,8 @@ constexpr TRealFileCase RealFileCases[] = {
     {"bach_850.mid", 3, false},                 // prelude on two hands, four-voice fugue, a track a voice
     {"hymn_two_staves.mid", 1, false},          // organ hymn: soprano and alto on one track, tenor and bass on another
     {"drum_setup.mid", 1, true},                // drum groove, its conductor setting channel 1 up
+    {"big_band.mid", 3, true},                  // 19 staves: sections sharing programs and channels, two hands
+    {"jazz_combo.mid", 3, true},                // quintet: piano hands and a third piano track, bass guitar
 };
 
 }  // namespace
@@ -340,8 +342,9 @@ TEST_F(RealScores, NoOctaveLineRunsOverABarOfRest)
 }
 
 // Instruments written an octave from their sound (guitars, bass guitars,
-// the double bass) take the staff of their written octave, and they and the
-// horns hold an octave line for a passage at most, never for pages.
+// the double bass) take the staff of their written octave, a baritone
+// saxophone the bass clef, and they and the horns hold an octave line for a
+// passage at most, never for pages.
 TEST_F(RealScores, OctaveInstrumentsAndHornsAreWrittenInTheirOwnOctave)
 {
     for (const TRealFileCase &c : RealFileCases) {
@@ -355,10 +358,12 @@ TEST_F(RealScores, OctaveInstrumentsAndHornsAreWrittenInTheirOwnOctave)
             const TTrackHeader &track = *r->Song->Track(staff.TrackNr);
             const uint8_t program = track.SetupByte;
             const bool octave = track.MidiChannel != 9 && ((program >= 24 && program <= 37) || program == 43);
-            if (!octave && program != 60)
+            if (!octave && program != 60 && program != 67)
                 continue;
             if (octave)
                 EXPECT_TRUE(staff.KeyType == 3 || staff.KeyType == 5) << staff.TrackTitle;
+            if (program == 67)
+                EXPECT_EQ(staff.KeyType, 2) << staff.TrackTitle;
             const TGraficCollection &list = *staff.TrackGraficList;
             for (int i = 0; i < list.Count(); ++i) {
                 const TGraficCharCounter &e = *list.Entry(i);
@@ -370,6 +375,25 @@ TEST_F(RealScores, OctaveInstrumentsAndHornsAreWrittenInTheirOwnOctave)
                 EXPECT_LE(last - first, 2) << staff.TrackTitle << ": a line from bar " << first << " to bar " << last;
             }
         }
+    }
+}
+
+// A band's and a combo's files brace only the piano's two hands: not the
+// trumpets or trombones that share a program and a channel, not the
+// guitar, the vibraphone or a third piano track beside the hands.
+TEST_F(RealScores, TheBandAndTheComboBraceOnlyThePianosTwoHands)
+{
+    for (const char *file : {"big_band.mid", "jazz_combo.mid"}) {
+        SCOPED_TRACE(file);
+        const TRealScore &r = Shared(file, false);
+        ASSERT_TRUE(r.Score);
+        std::string pairs;
+        const TPrintTrackList &staves = *r.Score->PrintSection->PrintTrackList;
+        for (int i = 0; i + 1 < staves.Count(); ++i)
+            if (staves.Track(i)->ToNext || staves.Track(i + 1)->FromLast)
+                pairs += std::string(pairs.empty() ? "" : " ") + r.Song->Track(staves.Track(i)->TrackNr)->TrackName +
+                         "+" + r.Song->Track(staves.Track(i + 1)->TrackNr)->TrackName;
+        EXPECT_EQ(pairs, "Piano RH+Piano LH");
     }
 }
 

@@ -354,14 +354,17 @@ void TLineEditor::KeepInkApart()
 {
     TPageLineObject *line = line_ ? line_->Line() : nullptr;
     const int count = line ? line->StaffCount() : 0;
-    if (count < 2 || line_->BarCount() == 0)
+    if (count == 0 || line_->BarCount() == 0)
         return;
     // Staves whose every distance is their own never move: nothing to measure.
     const auto free = [&](int m) {
         const TPrintTrackObject *upper = line->Staff(m)->PrintTrack, *lower = line->Staff(m + 1)->PrintTrack;
         return upper && lower && !OwnLineDistance(*upper, *lower);
     };
-    bool anyFree = false;
+    // The first staff's space above grows too unless it was dragged.
+    const TPrintTrackObject *first = line->Staff(0)->PrintTrack;
+    const bool freeAbove = first && TakenFromPage(first->LEyFirst, first->yFirst, 1.4);
+    bool anyFree = freeAbove;
     for (int m = 0; m + 1 < count && !anyFree; ++m)
         anyFree = free(m);
     if (!anyFree)
@@ -383,6 +386,19 @@ void TLineEditor::KeepInkApart()
     const TStaffInk ink(ink_->Operations(), topLine, column, inkColumns_);
     ink_->Clear();
     bool grows = false;
+    TPageLineTrackObject &top0 = *line->Staff(0);
+    top0.PaintedAbove = 0;
+    if (freeAbove) {
+        // Above the first staff nothing stands but the ruler.
+        int32_t highest = TPageLineObject::NoInk;
+        for (const int32_t t : ink.Top(0))
+            if (t != TPageLineObject::NoInk)
+                highest = highest == TPageLineObject::NoInk ? t : std::min(highest, t);
+        if (highest != TPageLineObject::NoInk && highest < 0) {
+            top0.PaintedAbove = int32_t(std::ceil(-double(highest) / zoom)) + TPageLineObject::InkGap;
+            grows = top0.PaintedAbove > top0.yFirst;
+        }
+    }
     for (int m = 0; m + 1 < count; ++m) {
         TPageLineTrackObject &upper = *line->Staff(m);
         const TPageLineTrackObject &lower = *line->Staff(m + 1);
