@@ -504,44 +504,52 @@ void TVanto::AskCommandsAgain()
 {
     if (!tempoPanel_)
         return;
-    for (const auto &[name, action] : actions_) {
-        if (menus_.count(name)) {
-            action->setEnabled(MenuEnabled(name));
-            // The notation menu belongs to the score view.
-            if (name == "NotationsMenu")
-                action->setVisible(!SongWindow() || SongWindow()->Song().ViewState.ViewKind != 2);
+    if (commandItems_.empty()) {
+        for (const auto &[name, action] : actions_)
+            commandItems_.push_back({action, nullptr, menus_.count(name) ? nullptr : commands_.Find(name), name});
+        for (const auto &[name, button] : buttons_)
+            commandItems_.push_back({nullptr, button, commands_.Find(name), name});
+    }
+    const TSongWindow *song = SongWindow();
+    for (const TCommandItem &item : commandItems_) {
+        const TCommand *command = item.Command;
+        const bool enabled = command ? !command->Enabled || command->Enabled() : CommandBuilt(item.Name);
+        if (TC2_SpeedBttn *button = item.Button) {
+            button->setEnabled(enabled);
+            if (command && command->Checked)
+                if (const bool down = command->Checked(); button->Down() != down)
+                    button->SetDown(down);
+            if (command && command->Hint) {
+                const std::string hint = command->Hint();
+                const QString tip = hint.empty() ? button->property("designHint").toString() : ToQString(hint);
+                if (button->toolTip() != tip)
+                    button->setToolTip(tip);
+            }
             continue;
         }
-        action->setEnabled(CommandBuilt(name));
-        const TCommand *command = commands_.Find(name);
+        QAction &action = *item.Action;
+        action.setEnabled(enabled);
+        // The notation menu belongs to the score view.
+        if (!command && item.Name == "NotationsMenu")
+            action.setVisible(!song || song->Song().ViewState.ViewKind != 2);
         if (!command)
             continue;
         if (command->Checked) {
             // An item becomes checkable with its first check mark.
             const bool checked = command->Checked();
-            if (checked || action->isCheckable()) {
-                action->setCheckable(true);
-                action->setChecked(checked);
+            if (checked || action.isCheckable()) {
+                action.setCheckable(true);
+                action.setChecked(checked);
             }
         }
         if (command->Caption)
-            ShowItemCaption(*action, command->Caption());
-    }
-    for (const auto &[name, button] : buttons_) {
-        button->setEnabled(CommandBuilt(name));
-        const TCommand *command = commands_.Find(name);
-        if (command && command->Checked)
-            button->SetDown(command->Checked());
-        if (command && command->Hint) {
-            const std::string hint = command->Hint();
-            button->setToolTip(hint.empty() ? button->property("designHint").toString() : ToQString(hint));
-        }
+            ShowItemCaption(action, command->Caption());
     }
     // The arrangement menu's fixed items.
     if (scoreMenu_)
         for (QAction *action : scoreMenu_->actions())
-            if (const TCommand *command = commands_.Find(FromQString(action->objectName())))
-                action->setEnabled(commands_.IsEnabled(command->Id));
+            if (const QVariant id = action->property("command"); id.isValid())
+                action->setEnabled(commands_.IsEnabled(FromQString(id.toString())));
     ShowTempoPanelState();
 }
 

@@ -300,6 +300,15 @@ private:
     QWidget *client_ = nullptr;
     QLabel *tempoPanel_ = nullptr;
     std::map<std::string, QAction *> actions_;
+    // Each item and button with its command (null for a menu or a recent
+    // file), found once, so that asking every command again looks nothing up.
+    struct TCommandItem {
+        QAction *Action = nullptr;
+        TC2_SpeedBttn *Button = nullptr;
+        const TCommand *Command = nullptr;
+        std::string Name;
+    };
+    std::vector<TCommandItem> commandItems_;
     std::map<std::string, QMenu *> menus_;
     std::map<std::string, TC2_SpeedBttn *> buttons_;
     std::vector<QWidget *> separators_;

@@ -230,6 +230,7 @@ QMenu *TVanto::ScoreMenu()
         }
         QAction *action = scoreMenu_->addAction(QString());
         action->setObjectName(QString::fromLatin1(item.Name));
+        action->setProperty("command", action->objectName());
         const std::string name = item.Name;
         connect(action, &QAction::triggered, this, [this, name] { RunCommand(name); });
     }
