@@ -674,6 +674,7 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
         staff.InkKnown = false;
         staff.PaintedDistance = 0;
         staff.PaintedAbove = 0;
+        staff.SecondGrow = 0;
         staff.TextDrop = 0;
         if (!page || !section || !staff.PrintTrack || !line.Bars || line.Bars->Count() == 0)
             continue;
@@ -682,24 +683,36 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
         const uint8_t type = track.KeyType;
         const bool grand = type == 1;
         const bool tabBelow = type == 9 || type == 10 || type == 15;
+        const bool shortStems = track.NoteMap && track.NoteMap->ShortNeck && track.MapTyp != 0;
         TFillInk ink;
+        // A grand staff's two staves move apart until the upper one's notes
+        // and the lower one's keep a staff space between them; the lower
+        // staff's ink is measured from its own top line.
+        int64_t second = o[2];
+        TFillInk upper, lower;
+        if (grand && track.ShowNoteSymb != 1) {
+            for (int v = 1; v <= 8; ++v)
+                FillVoiceInk(e, line, staff, v, v >= 5 ? 2 : 0, 0, shortStems ? 60 : 70, v >= 5 ? lower : upper);
+            second = std::max(second, upper.Bottom + TPageLineObject::InkGap - lower.Top);
+            staff.SecondGrow = int32_t(std::min<int64_t>(second - o[2], INT32_MAX / 4));
+        }
         if (grand)
-            ink.Take(0, int64_t(o[2]) + 80);
+            ink.Take(0, second + 80);
         else if (tabBelow)
             ink.Take(0, int64_t(o[2]) + (int64_t(TablatureLines(track)) - 1) * 25);
         else if (type == 11)
             ink.Take(0, (int64_t(TablatureLines(track)) - 1) * 25);
-        const bool shortStems = track.NoteMap && track.NoteMap->ShortNeck && track.MapTyp != 0;
-        if (type != 11 && track.ShowNoteSymb != 1)
-            for (int v = 1; v <= (grand ? 8 : 4); ++v) {
-                const bool lower = grand && v >= 5;
-                FillVoiceInk(e, line, staff, v, grand ? (lower ? 2 : 0) : type, lower ? o[2] : 0, shortStems ? 60 : 70,
-                             ink);
-            }
+        if (grand && track.ShowNoteSymb != 1) {
+            ink.Take(upper.Top, upper.Bottom);
+            ink.Take(lower.Top + second, lower.Bottom + second);
+        } else if (type != 11 && track.ShowNoteSymb != 1) {
+            for (int v = 1; v <= 4; ++v)
+                FillVoiceInk(e, line, staff, v, type, 0, shortStems ? 60 : 70, ink);
+        }
         const TBarInfoObject &first = *line.Bars->Bar(0);
         const TBarInfoObject &last = *line.Bars->Bar(line.Bars->Count() - 1);
         const int32_t from = first.StartTick, to = last.StartTick + last.Length;
-        int64_t textTop = int64_t(o[3]) + (grand ? o[2] : 0);
+        int64_t textTop = int64_t(o[3]) + (grand ? second : 0);
         const bool karaoke = e.KaraokeTexts && track.Lyrics && FillTextsShownIn(e.KaraokeTexts, from, to, false);
         const int verses = FillVersesShownIn(e, track, line, from, to);
         // The lyric rows stand under the line's lowest note or stem (the ink

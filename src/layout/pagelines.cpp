@@ -208,6 +208,7 @@ void TPageLineObject::ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap
 {
     if (StaffCount() == 0)
         return;
+    const bool grows = GrowsStaffDistances(*this, lineInfo);
     int64_t s = 0;
     for (int i = 0; i < StaffCount(); ++i) {
         TPageLineTrackObject &staff = *Staff(i);
@@ -219,7 +220,7 @@ void TPageLineObject::ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap
         staff.yOffset = int32_t(s);
         track->TrackTop = int32_t(s);
         staff.yFirst = o[0] + adj[oFirst];
-        staff.ySec = o[2] + adj[oSecond];
+        staff.ySec = o[2] + adj[oSecond] + (grows ? staff.SecondGrow : 0);
         staff.yNext = o[1] + adj[oNext];
         staff.yText = o[3] + adj[oText] + staff.TextDrop;
         staff.yChord = o[4] + adj[oChord];
@@ -227,7 +228,6 @@ void TPageLineObject::ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap
             staff.yFirst + staff.yNext + (StaffTypeHasSecondStaff(track->KeyType) ? staff.ySec : 0);
         s += staff.StaffHeight;
     }
-    const bool grows = GrowsStaffDistances(*this, lineInfo);
     if (TPageLineTrackObject &first = *Staff(0); grows && first.PaintedAbove > first.yFirst) {
         const int32_t grow = first.PaintedAbove - first.yFirst;
         first.yFirst += grow;

@@ -140,6 +140,9 @@ public:
     // ink it painted there (score units), where no line stands above to keep
     // apart from; 0 when not measured.
     int32_t PaintedAbove = 0;
+    // How far a grand staff's lower staff moves down for the notes of the
+    // two to keep a staff space apart (score units), set with the ink.
+    int32_t SecondGrow = 0;
     // How far the staff's lyric rows move down on the line to stand clear
     // under its notes and stems (score units), set with the ink.
     int32_t TextDrop = 0;

@@ -5,7 +5,8 @@ on channel 10 and a karaoke text track, a four-part choir hymn with its words
 as lyric events on every voice, a guitar study (melody over a running
 arpeggio in one track), a hymn for organ on two staves (soprano and alto on
 one track, tenor and bass on the other), a drum groove whose conductor
-sets channel 1 up, a big band blues and a jazz combo's bossa nova.
+sets channel 1 up, a big band blues and a jazz combo's bossa nova; and
+passepied.mid with its hands merged into one track, as a format-0 file.
 
 Both are played, not quantised: onsets drift by a few ticks, chords are
 struck a little spread, legato notes overlap the next one, the tempo moves
@@ -808,6 +809,67 @@ def jazz_combo(path):
     write_smf(path, ppq, [conductor, trumpet, tenor, piano_rh, piano_lh, solo, bass, drums])
 
 
+# --- one track of a piano file ------------------------------------------------
+
+def read_smf(path):
+    """The division and the tracks' events of a MIDI file as (tick, bytes)."""
+    data = Path(path).read_bytes()
+    _, count, division = struct.unpack('>HHH', data[8:14])
+    pos, tracks = 14, []
+    for _ in range(count):
+        length = struct.unpack('>I', data[pos + 4:pos + 8])[0]
+        chunk, pos = data[pos + 8:pos + 8 + length], pos + 8 + length
+        events, at, tick, status = [], 0, 0, 0
+
+        def number():
+            nonlocal at
+            value = 0
+            while True:
+                byte = chunk[at]
+                at += 1
+                value = (value << 7) | (byte & 0x7F)
+                if byte < 0x80:
+                    return value
+        while at < len(chunk):
+            tick += number()
+            if chunk[at] in (0xF0, 0xF7):
+                at += 1
+                at += number()
+                continue
+            if chunk[at] == 0xFF:
+                kind = chunk[at + 1]
+                at += 2
+                length = number()
+                events.append((tick, bytes([0xFF, kind]) + var_len(length) + chunk[at:at + length]))
+                at += length
+                continue
+            if chunk[at] & 0x80:
+                status = chunk[at]
+                at += 1
+            size = 1 if status & 0xF0 in (0xC0, 0xD0) else 2
+            events.append((tick, bytes([status]) + chunk[at:at + size]))
+            at += size
+        tracks.append(events)
+    return division, tracks
+
+
+def one_track(source, path, name):
+    """A piano file's hands merged into one track on channel 1, as a format-0
+    file of a keyboard player holds them: notes, tempo, key and time."""
+    division, tracks = read_smf(source)
+    track = Track(name)
+    track.program(0, 0, 0)
+    for events in tracks:
+        for tick, data in events:
+            if data[0] == 0xFF and data[1] in (0x51, 0x58, 0x59):
+                track.add(tick, data, order=0)
+            elif data[0] & 0xE0 == 0x80:
+                on = data[0] & 0xF0 == 0x90 and data[2] > 0
+                track.add(tick, bytes([0x90 if on else 0x80, data[1], data[2] if on else 0]), order=2 if on else 1)
+    body = track.chunk()
+    Path(path).write_bytes(b'MThd' + struct.pack('>IHHH', 6, 0, 1, division) + body)
+
+
 if __name__ == '__main__':
     out = Path(sys.argv[1] if len(sys.argv) > 1 else 'tests/scores/data')
     out.mkdir(parents=True, exist_ok=True)
@@ -819,3 +881,4 @@ if __name__ == '__main__':
     drum_setup(out / 'drum_setup.mid')
     big_band(out / 'big_band.mid')
     jazz_combo(out / 'jazz_combo.mid')
+    one_track(Path(__file__).parent / 'data' / 'passepied.mid', out / 'passepied_one_track.mid', 'Piano')

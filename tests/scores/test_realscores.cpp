@@ -586,7 +586,7 @@ TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
 // (one staff, hands and feet apart, the conductor's name the title).
 TEST_F(RealScores, FirstPagesAgainstTheirRecordings)
 {
-    for (const char *file : {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid"}) {
+    for (const char *file : {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid", "big_band.mid", "jazz_combo.mid"}) {
         SCOPED_TRACE(file);
         auto r = LayOutFile(file);
         ASSERT_TRUE(r->Pages);
@@ -655,6 +655,7 @@ TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
         {"passepied.mid", 5, "passepied_page5.txt"},
         {"passepied.mid", 15, "passepied_page15.txt"},
         {"passepied.mid", 16, "passepied_page16.txt"},   // an 8vb over the next system's 8va
+        {"passepied_one_track.mid", 5, "passepied_one_track_page5.txt"},   // one grand staff, the hands crossing
     };
     std::map<std::string, std::unique_ptr<TRealScore>> files;
     for (const auto &c : cases) {
@@ -895,6 +896,30 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, RealScorePages, ::testing::ValuesIn(RealFile
                              std::string name = info.param.File;
                              return name.substr(0, name.find('.'));
                          });
+
+// A piano file whose hands come in one track (format 0) is written on a
+// grand staff split at middle C: where the hands cross into each other's
+// range, its two staves move apart until no note, stem or beam of the upper
+// one meets one of the lower one.
+TEST_F(RealScores, AOneTrackPianosGrandStaffKeepsItsHandsApart)
+{
+    const TRealScore &r = Shared("passepied_one_track.mid");
+    ASSERT_TRUE(r.Pages);
+    const TPrintTrackList &staves = *r.Score->PrintSection->PrintTrackList;
+    ASSERT_EQ(staves.Count(), 1);
+    ASSERT_EQ(staves.Track(0)->KeyType, 1);
+    for (int p = 1; p <= r.Pages->PageCount(); ++p)
+        for (int l = 0; l < r.Pages->LineCount(p); ++l) {
+            TRecording_Canvas canvas(96, rkBoxes);
+            r.Pages->PaintLine(canvas, p, l);
+            std::vector<TRecordedOperation> upper, lower;
+            for (const TRecordedOperation &op : StaffInk(canvas.Operations(), 0, 0))
+                if (op.Item.Kind == pkNote && op.Item.Key >= 0)
+                    (op.Item.Key >= 60 ? upper : lower).push_back(op);
+            const TFacingInk facing = FacingInk(upper, lower);
+            EXPECT_GE(facing.Gap, 1) << "page " << p << " line " << l << ": " << FacingInkText(facing);
+        }
+}
 
 // The ink of neighbouring staves of a system stays apart: at every pixel
 // column, a blank pixel row at least between what one staff draws (notes,
