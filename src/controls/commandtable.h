@@ -12,11 +12,24 @@
 #include <vector>
 
 struct TCommand {
+    TCommand() = default;
+    TCommand(std::string id, int32_t textId, std::function<void()> run, std::function<bool()> enabled = {})
+        : Id(std::move(id)), TextId(textId), Run(std::move(run)), Enabled(std::move(enabled))
+    {
+    }
+
     std::string Id;
     int32_t TextId = 0;
     std::function<void()> Run;
     // Whether the command may run now; empty: whenever its window lets it.
     std::function<bool()> Enabled;
+    // The caption its item shows now; empty (or an empty answer): its text id's.
+    std::function<std::string()> Caption;
+    // Whether its item shows a check mark (its button is down) now; empty: the
+    // item keeps its own, toggled by a click.
+    std::function<bool()> Checked;
+    // The hint its toolbar button shows now; empty (or an empty answer): its design hint.
+    std::function<std::string()> Hint;
 };
 
 class TCommandTable {
@@ -50,6 +63,18 @@ public:
         if (command->Run && (!command->Enabled || command->Enabled()))
             command->Run();
         return true;
+    }
+    // The caption the command shows now; empty: its text id's text.
+    std::string CaptionOf(std::string_view id) const
+    {
+        const TCommand *command = Find(id);
+        return command && command->Caption ? command->Caption() : std::string();
+    }
+    // Whether the command is checked now; false for one that keeps its own check.
+    bool IsChecked(std::string_view id) const
+    {
+        const TCommand *command = Find(id);
+        return command && command->Checked && command->Checked();
     }
     const std::vector<TCommand> &Commands() const { return commands_; }
 

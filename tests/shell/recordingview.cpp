@@ -100,8 +100,4 @@ bool TRecordingHost::CommandEnabled(const std::string &name) const
     return it != Enabled.end() && it->second;
 }
 
-std::string TRecordingHost::CommandCaption(const std::string &name) const
-{
-    const auto it = Captions.find(name);
-    return it == Captions.end() ? std::string() : it->second;
-}
+

@@ -126,13 +126,8 @@ public:
     void SetCaption(const std::string &title) override { Caption = title; }
     void FocusMainPanel() override {}
     void OpenArrangeMenu(int, int) override {}
-    void EnableCommand(const std::string &name, bool enabled) override { Enabled[name] = enabled; }
+    // What the test says of each command (none: off).
     bool CommandEnabled(const std::string &name) const override;
-    void CheckCommand(const std::string &name, bool checked) override { Checked[name] = checked; }
-    void ShowCommand(const std::string &name, bool shown) override { Shown[name] = shown; }
-    void SetCommandCaption(const std::string &name, const std::string &caption) override { Captions[name] = caption; }
-    std::string CommandCaption(const std::string &name) const override;
-    void SetCommandHint(const std::string &name, const std::string &hint) override { Hints[name] = hint; }
     void RunCommand(const std::string &name) override { Log("run " + name); }
     void CommandStatesChanged() override { Log("command states"); }
     void PlayBttnClick() override { Log("play"); }
@@ -148,8 +143,7 @@ public:
     bool ClipHolds(TClipKind kind) const override { return Clips ? Clips->count(kind) > 0 : ProgramClipHolds(kind); }
 
     std::vector<std::string> Calls;
-    std::map<std::string, bool> Enabled, Checked, Shown;
-    std::map<std::string, std::string> Captions, Hints;
+    std::map<std::string, bool> Enabled;
     std::optional<std::set<TClipKind>> Clips;
     int32_t Tempo = 0, Start = 0, Position = 0;
     std::string Caption;

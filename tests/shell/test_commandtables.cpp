@@ -1,7 +1,8 @@
 // The command tables of the main window, the song window and the score
 // editor's popup menus: every command has a text in both language files and
-// a handler, the menus, the popups and the toolbar show the table's texts,
-// and every item they hold runs a command of a table.
+// a handler, the menus, the popups and the toolbar show the table's texts
+// (or the caption a command names now), and every item they hold runs a
+// command of a table.
 #include "shellfixture.h"
 
 #include "controls/buttons/speedbttn.h"
@@ -130,7 +131,10 @@ TEST_F(ShellTest, EveryMenuItemAndButtonRunsATableCommandAndShowsItsText)
                 continue;
             const TCommand *command = window_->Commands().Find(FromQString(name));
             ASSERT_NE(command, nullptr) << FromQString(name) << " is in no table";
-            EXPECT_EQ(Plain(item->text()), Plain(ToQString(TranslateE(command->TextId))))
+            // A command that names what it acts on (cut and copy of marked
+            // notes, undo of a step) shows that caption.
+            const std::string named = window_->Commands().CaptionOf(command->Id);
+            EXPECT_EQ(Plain(item->text()), Plain(ToQString(named.empty() ? TranslateE(command->TextId) : named)))
                 << letter << " " << FromQString(name);
         }
         for (const std::string &name : window_->CommandNames())

@@ -105,10 +105,15 @@ TEST_F(ShellTest, EveryMenuHasUniqueAcceleratorsInGermanAndEnglish)
             for (const QChar owned : {QChar(u'x'), QChar(u'a')})
                 EXPECT_NE(MarkedAccelerator(title->text()), owned) << FromQString(title->text());
     }
-    // A caption changed at run time keeps a letter, and the caption reads without it.
-    window_->SetCommandCaption("UndoMenu", "Undo step");
+    // A caption changed at run time (undo names the step an edit made)
+    // keeps a letter, and the caption reads without it.
+    auto *form = qobject_cast<TSongForm *>(window_->SongWindow());
+    ASSERT_NE(form, nullptr);
+    form->Edits().SetTempoAt(0, 99);
+    const std::string undoCaption = static_cast<const TSongWindow &>(*form).UndoCaption(true);
+    ASSERT_NE(undoCaption, TranslateE(1101));
     EXPECT_FALSE(MarkedAccelerator(window_->Action("UndoMenu")->text()).isNull());
-    EXPECT_EQ(window_->CommandCaption("UndoMenu"), "Undo step");
+    EXPECT_EQ(window_->CommandCaption("UndoMenu"), undoCaption);
 }
 
 TEST_F(ShellTest, AltLetterAndF10OpenTheMenuBar)

@@ -125,14 +125,17 @@ TEST_F(SongForm, ASwitchToTheShownViewDoesNothingUnlessForcedAndNoSwitchTouchesT
     EXPECT_TRUE(form->CanUndoRedo(true));
     // The main window asks the undo items again.
     EXPECT_NE(std::find(host.Calls.begin(), host.Calls.end(), "command states"), host.Calls.end());
-    EXPECT_EQ(host.Captions["UndoMenu"],
+    const TSongWindow &window = *form;
+    EXPECT_EQ(window.UndoCaption(true),
               TranslateE(1101) + song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0)->Description);
+    EXPECT_EQ(window.UndoCaption(false), TranslateE(1102));
     log.clear();
+    host.Calls.clear();
     form->SwitchView(3);
     EXPECT_EQ(form->View()->Kind(), 3);
-    EXPECT_TRUE(host.Checked["NotationsblattMenu"]);
-    EXPECT_FALSE(host.Checked["SequenzerMenu"]);
-    EXPECT_TRUE(host.Shown["NotationsMenu"]);
+    EXPECT_EQ(song->ViewState.ViewKind, 3);
+    // The main window's view items and buttons ask the song's view again.
+    EXPECT_NE(std::find(host.Calls.begin(), host.Calls.end(), "command states"), host.Calls.end());
 }
 
 TEST_F(SongForm, NewTracksTheScoreDoesNotShowAreAskedForWhenTheTapeViewCloses)
@@ -204,7 +207,8 @@ TEST_F(SongForm, TheBarMenusFollowTheActivePanel)
         {2, apGlobalCtrl, false, false, false, false, "design", true, true, true, true},
         {2, apNoteEditor, false, false, false, false, "part", true, false, true, true},
         {2, apBand, false, false, false, false, "design", true, false, true, false},
-        {2, apEventList, false, false, false, false, "", false, false, false, true},
+        // The event list takes no bar command; its items keep the design texts.
+        {2, apEventList, false, false, false, false, "design", false, false, false, true},
         // The tape view's score panel changes beats of the whole song only
         // while its marked bars span several staves.
         {2, apScorePanel, false, false, false, false, "design", false, false, false, true},
@@ -221,12 +225,11 @@ TEST_F(SongForm, TheBarMenusFollowTheActivePanel)
         View().Panel = c.panel;
         View().HasBars = c.hasBars, View().Several = c.several, View().Whole = c.whole;
         View().FullScore = c.fullScore;
-        host.Captions.clear();
         host.Calls.clear();
         form->UpdateMenusForPanel();
-        const std::string expected = std::string(c.emptyBars) == "design" ? design
-                                     : std::string(c.emptyBars) == "part" ? part : "";
-        EXPECT_EQ(host.Captions["InsertEmptyBarsMenu"], expected) << c.kind << " " << c.panel;
+        const std::string expected = std::string(c.emptyBars) == "design" ? design : part;
+        EXPECT_EQ(form->Commands().CaptionOf("InsertEmptyBarsMenu"), expected) << c.kind << " " << c.panel;
+        EXPECT_EQ(static_cast<const TSongWindow &>(*form).SongCommandCaption("InsertEmptyBarsMenu"), expected);
         // The main window asks again; the table answers for the panel.
         EXPECT_EQ(host.Calls, std::vector<std::string>{"command states"}) << c.kind << " " << c.panel;
         const TCommandTable &commands = form->Commands();

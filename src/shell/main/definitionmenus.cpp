@@ -85,18 +85,19 @@ void TVanto::BuildHelpLineMenu()
 
 void TVanto::UpdateHelpLineChecks()
 {
-    QMenu *menu = menus_.at("ViewMainMenuShowHelpLine");
-    for (QAction *item : menu->actions())
-        if (item->isCheckable())
-            item->setChecked(false);
-    const int32_t chosen = SettingsFile ? GetIntegerSetting(*SettingsFile, sidHelpLineLayout) : -1;
-    if (chosen >= 0 && chosen < HelpLineLayoutCount()) {
-        menu->actions().at(chosen + 1)->setChecked(true);
-        return;
+    // A layout past the library's is none.
+    int32_t chosen = SettingsFile ? GetIntegerSetting(*SettingsFile, sidHelpLineLayout) : -1;
+    if (chosen < 0 || chosen >= HelpLineLayoutCount()) {
+        chosen = -1;
+        if (SettingsFile)
+            SettingsFile->SetInteger(sidHelpLineLayout, -1);
     }
-    if (SettingsFile)
-        SettingsFile->SetInteger(sidHelpLineLayout, -1);
-    actions_.at("HelpLineSubNone")->setChecked(true);
+    // The layouts' items are the library's; "none" says itself whether it is checked.
+    const QList<QAction *> items = menus_.at("ViewMainMenuShowHelpLine")->actions();
+    for (int i = 0; i < int(items.size()); ++i)
+        if (items[i]->objectName() == QStringLiteral("HelpLineSubUserLayout"))
+            items[i]->setChecked(i == chosen + 1);
+    AskCommandsAgain();
 }
 
 namespace {
@@ -140,6 +141,10 @@ void TVanto::AddDefinitionCommands(std::vector<TCommand> &commands)
         commands.push_back({std::move(id), textId, std::move(run), {}});
     };
     add("HelpLineSubNone", 1212, [this] { HelpLineSubNoneClick(); });
+    commands.back().Checked = [] {
+        const int32_t chosen = SettingsFile ? GetIntegerSetting(*SettingsFile, sidHelpLineLayout) : -1;
+        return chosen < 0 || chosen >= HelpLineLayoutCount();
+    };
     add("zudenFavoritenhinzufgen", 1019, [this] { favourites_.Edit(true); });
     add("Favoritenverwalten", 1020, [this] { favourites_.Edit(false); });
     add("StyleVerwaltung", 1028, [this] {

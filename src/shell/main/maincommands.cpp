@@ -162,9 +162,15 @@ TCommandTable TVanto::MakeCommandTable()
 {
     std::vector<TCommand> commands;
     auto add = [&commands](std::string id, int32_t textId, std::function<void()> run,
-                           std::function<bool()> enabled = {}) {
-        commands.push_back({std::move(id), textId, std::move(run), std::move(enabled)});
+                           std::function<bool()> enabled = {}) -> TCommand & {
+        return commands.emplace_back(std::move(id), textId, std::move(run), std::move(enabled));
     };
+    // When a command may run by the main state: idle with a song, playing or
+    // recording, any state with a song, any state but playing.
+    auto idle = [this] { return mainState_ == 1; };
+    auto playing = [this] { return mainState_ == 2 || mainState_ == 3; };
+    auto songState = [this] { return mainState_ >= 1 && mainState_ <= 3; };
+    auto notPlaying = [this] { return mainState_ != 2 && mainState_ != 3; };
     // Commands of the shown song's window; nothing without one.
     auto onSong = [this](auto run) {
         return [this, run] {
@@ -187,27 +193,43 @@ TCommandTable TVanto::MakeCommandTable()
     };
 
     // ---- File ----
+    // The menu items of the File menu act whenever it opens; the buttons,
+    // closing, saving and the exports say when they may run.
     add("neuerSong", 1003, [this] { NewBttnClick(); });
-    add("NewBttn", 1072, [this] { NewBttnClick(); });
-    add("Songschliessen", 1004, [this] { songList_.SongschliessenClick(); });
-    add("StartBttn", 1089, [this] { songList_.StartBttnClick(); });
+    add("NewBttn", 1072, [this] { NewBttnClick(); }, notPlaying);
+    add("Songschliessen", 1004, [this] { songList_.SongschliessenClick(); }, idle);
+    // The start form, or the list of the open songs.
+    add("StartBttn", 1089, [this] { songList_.StartBttnClick(); },
+        [this, notPlaying] { return notPlaying() && session_.Songs().Count() > 0; });
     add("LadenMenu", 1005, [this] { LadenMenuClick(); });
-    add("LoadBttn", 1070, [this] { SongLadenClick(); });
-    add("SaveMenu", 1006, onSong([this](TSongWindow &song) { SaveSong(song.Song()); }));
-    add("SaveBttn", 1071, onSong([this](TSongWindow &song) { SaveSong(song.Song()); }));
+    add("LoadBttn", 1070, [this] { SongLadenClick(); }, notPlaying);
+    add("SaveMenu", 1006, onSong([this](TSongWindow &song) { SaveSong(song.Song()); }), idle);
+    // The save button saves a changed song; state 4 keeps it on without a song.
+    add("SaveBttn", 1071, onSong([this](TSongWindow &song) { SaveSong(song.Song()); }), [this] {
+        if (mainState_ != 1)
+            return mainState_ == 4;
+        const TSongWindow *song = SongWindow();
+        return !song || song->Song().Modified || song->Song().Unsaved;
+    });
     add("SaveAsMenu", 1007, onSong([this](TSongWindow &song) {
             const TSaveForm form = ChooseSaveFormReporting(this, song.Song());
             if (form != TSaveForm::Cancelled)
                 SaveSongAs(song.Song(), form == TSaveForm::Binary ? 2 : 1);
-        }));
+        }), idle);
     add("SaveAsTemplateMenu", 1093, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), 9); }));
     // The export writes a MIDI file; the window keeps the song's title.
-    add("ExportMIDIMenu", 1010, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), 3); }));
+    add("ExportMIDIMenu", 1010, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), 3); }), idle);
     // A song that came from a style file goes back out as one.
     add("ExportAsYamahaSTY", 1011, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), SaveModeStyle); }),
         [this] { return mainState_ == 1 && SongWindow() && SongWindow()->Song().HasStyleSections; });
     add("Programmverlassen", 1017, [this] { close(); });
-    add("CloseBttn", 1084, [this] { songList_.CloseBttnClick(); });
+    // The close button closes the song shown, or the program from the start form.
+    add("CloseBttn", 1084, [this] { songList_.CloseBttnClick(); },
+        [this, notPlaying] { return notPlaying() && (StartForm() || SongWindow()); })
+        .Hint = [this] {
+        const char *item = StartForm() || !SongWindow() ? "Programmverlassen" : "Songschliessen";
+        return FromQString(actions_.at(item)->property("tableText").toString().remove(QLatin1Char('&')));
+    };
 
     // ---- Edit: undo and redo go to the song window, while nothing plays ----
     struct TUndoItem {
@@ -219,27 +241,45 @@ TCommandTable TVanto::MakeCommandTable()
                                   {"RedoMenu", 1102, false}, {"dummywWiederrufen1", 1102, false},
                                   {"RedoBttn", 1085, false}}) {
         const bool undo = item.Undo;
-        add(item.Id, item.TextId, onSong([undo](TSongWindow &song) { song.UndoRedo(undo); }),
-            [this, undo] { return mainState_ == 1 && SongWindow() && SongWindow()->CanUndoRedo(undo); });
+        TCommand &command =
+            add(item.Id, item.TextId, onSong([undo](TSongWindow &song) { song.UndoRedo(undo); }),
+                [this, undo] { return mainState_ == 1 && SongWindow() && SongWindow()->CanUndoRedo(undo); });
+        // The items name the step they take, the buttons' hints too.
+        auto caption = [this, undo] { return SongWindow() ? SongWindow()->UndoCaption(undo) : std::string(); };
+        if (std::string_view(item.Id) == "UndoMenu" || std::string_view(item.Id) == "RedoMenu")
+            command.Caption = caption;
+        else if (std::string_view(item.Id) == "UndoBttn" || std::string_view(item.Id) == "RedoBttn")
+            command.Hint = caption;
     }
 
     // ---- The song window's own commands (its table says what each does) ----
-    for (const auto &[id, textId] : SongWindowCommandTexts())
-        add(id, textId, songCommand(id), songCommandEnabled(id));
+    for (const auto &[id, textId] : SongWindowCommandTexts()) {
+        // The style-section editor runs only while nothing plays.
+        TCommand &command = std::string_view(id) == "CASMEditor"
+                                ? add(id, textId, songCommand(id),
+                                      [idle, enabled = songCommandEnabled(id)] { return idle() && enabled(); })
+                                : add(id, textId, songCommand(id), songCommandEnabled(id));
+        command.Caption = [this, name = std::string(id)] {
+            return SongWindow() ? SongWindow()->SongCommandCaption(name) : std::string();
+        };
+    }
 
     // ---- View ----
-    for (const auto &[id, textId] : {std::pair{"SequenzerMenu", 1161}, {"ShowTapeBttn", 1081}})
-        add(id, textId, onSong([this](TSongWindow &song) {
-                song.SwitchView(2);
-                Enable("ZoomOutBttn", false);
-                Enable("ZoomInBttn", false);
-            }));
-    for (const auto &[id, textId] : {std::pair{"NotationsblattMenu", 1162}, {"ShowScoreButton", 1082}})
-        add(id, textId, onSong([this](TSongWindow &song) {
-                song.SwitchView(3);
-                Enable("ZoomOutBttn", true);
-                Enable("ZoomInBttn", true);
-            }));
+    // The view items are checked, the view buttons down, for the view shown;
+    // a button acts while a song is shown and the toolbar shows it (the score
+    // button where the print button shows).
+    auto viewShown = [this](int kind) {
+        return [this, kind] { return SongWindow() && SongWindow()->Song().ViewState.ViewKind == kind; };
+    };
+    auto buttonShown = [this, songState](const char *name) {
+        return [this, songState, name] { return songState() && buttons_.at(name)->isVisibleTo(mainPanel_); };
+    };
+    add("SequenzerMenu", 1161, onSong([](TSongWindow &song) { song.SwitchView(2); })).Checked = viewShown(2);
+    add("ShowTapeBttn", 1081, onSong([](TSongWindow &song) { song.SwitchView(2); }), buttonShown("ShowTapeBttn"))
+        .Checked = [viewShown, shown = buttonShown("ShowTapeBttn")] { return shown() && viewShown(2)(); };
+    add("NotationsblattMenu", 1162, onSong([](TSongWindow &song) { song.SwitchView(3); })).Checked = viewShown(3);
+    add("ShowScoreButton", 1082, onSong([](TSongWindow &song) { song.SwitchView(3); }), buttonShown("ShowPrintBttn"))
+        .Checked = [viewShown, shown = buttonShown("ShowPrintBttn")] { return shown() && viewShown(3)(); };
     // Its check mark toggles by itself.
     add("ViewMenuMainBttn", 1163, [] {});
     for (const auto &[id, textId] : {std::pair{"ViewMenuToolTop", 1164}, {"ViewMenuToolLeft", 1165}}) {
@@ -248,15 +288,18 @@ TCommandTable TVanto::MakeCommandTable()
                 song.ShowToolPanel(name == "ViewMenuToolTop", actions_.at(name)->isChecked());
             }));
     }
+    // It has toggled itself before it runs; its check mark is the setting's.
     add("ViewMainMenuShowMargin", 1210, [this] {
         SettingsFile->SetBoolean(sidShowMargins, actions_.at("ViewMainMenuShowMargin")->isChecked());
         if (TSongWindow *song = SongWindow())
             song->RefreshScore();
-    });
+    }).Checked = [] { return SettingsFile && GetBooleanSetting(*SettingsFile, sidShowMargins); };
     add("Zoom1", 1166, onSong([](TSongWindow &song) { song.ZoomInMenu(); }));
     add("Zoom2", 1167, onSong([](TSongWindow &song) { song.ZoomOutMenu(); }));
-    add("ZoomInBttn", 1077, [this] { Zoom(true); });
-    add("ZoomOutBttn", 1078, [this] { Zoom(false); });
+    // The zoom buttons zoom the score view, while it plays too.
+    auto zooms = [this, songState] { return songState() && SongWindow() && SongWindow()->HasScoreView(); };
+    add("ZoomInBttn", 1077, [this] { Zoom(true); }, zooms);
+    add("ZoomOutBttn", 1078, [this] { Zoom(false); }, zooms);
 
     // ---- Notation: the layout copy and the new extract are the arrangement menu's ----
     add("Layoutkopieren", 1155, [this] {
@@ -285,21 +328,13 @@ TCommandTable TVanto::MakeCommandTable()
     });
 
     // ---- Transport ----
-    add("PlayBttn", 1075, [this] { PlayBttnClick(); });
-    add("StopBttn", 1074, [this] { transport_.StopBttnClick(); });
-    add("RecordBttn", 1073, [this] { RecordBttnClick(); });
-    add("BackToStartBttn", 1094, [this] { BackToStartBttnClick(); });
-    add("TempoBttn", 1079, [this] { tempo_.OpenWindow(); });
+    add("PlayBttn", 1075, [this] { PlayBttnClick(); }, idle);
+    add("StopBttn", 1074, [this] { transport_.StopBttnClick(); }, playing);
+    add("RecordBttn", 1073, [this] { RecordBttnClick(); }, idle);
+    add("BackToStartBttn", 1094, [this] { BackToStartBttnClick(); }, idle);
+    add("TempoBttn", 1079, [this] { tempo_.OpenWindow(); }, songState);
 
-    // ---- MIDI set-up ----
-    for (const auto &[id, textId] :
-         {std::pair{"MIDIIn", 12980}, {"MIDIOut", 12981}, {"LibraryBttn", 1080}, {"MIDIThru", 1169},
-          {"MIDIThruInstument", 1182}, {"StepRecording", 1170}, {"SetupMTC", 1178}, {"MTCReceive", 1179},
-          {"MTCSend", 1180}, {"MTCStop", 1181}, {"Metronom", 1171}, {"MetaEvents", 1175},
-          {"Volumenaktualisieren", 1172}, {"Ctrlaktualisieren", 1173}, {"Tempoaktualisieren", 1174}}) {
-        const std::string name = id;
-        add(id, textId, [this, name] { MidiMenuClick(name); });
-    }
+    AddMidiCommands(commands);
 
     for (const auto &[id, textId] : LaterCommands)
         add(id, textId, [this] { ShowMessageBoxById(this, 12150, 12217, 0); }, [] { return false; });

@@ -58,13 +58,7 @@ void TVanto::ShowTempo(int32_t tempo, bool set)
 
 void TVanto::CommandStatesChanged()
 {
-    // The song window's commands, and the main window's that ask the song
-    // window, are enabled as their commands say now.
-    for (const TCommandText &command : SongWindowCommandTexts())
-        Enable(command.Id, std::string_view(command.Id) != "CASMEditor" || mainState_ == 1);
-    for (const char *name : {"ExportPDF", "ExportAsYamahaSTY", "ShowPrintBttn", "UndoMenu", "dummyRck", "UndoBttn",
-                             "RedoMenu", "dummywWiederrufen1", "RedoBttn"})
-        Enable(name, true);
+    AskCommandsAgain();
 }
 
 void TVanto::RebuildWindowMenu()
@@ -96,56 +90,13 @@ bool TVanto::ClipHolds(TClipKind kind) const
 
 bool TVanto::CommandEnabled(const std::string &name) const
 {
-    if (const auto it = buttons_.find(name); it != buttons_.end())
-        return it->second->isEnabled();
-    const QAction *action = Action(name);
-    if (!action)
-        return false;
-    // The song window's commands answer now what their items show once asked
-    // again (what they act on may have changed since, as marked notes do).
-    for (const TCommandText &command : SongWindowCommandTexts())
-        if (name == command.Id && name != "CASMEditor")
-            return CommandBuilt(name);
-    return action->isEnabled();
-}
-
-void TVanto::CheckCommand(const std::string &name, bool checked)
-{
-    if (QAction *action = Action(name)) {
-        action->setCheckable(true);
-        action->setChecked(checked);
-    }
-}
-
-void TVanto::ShowCommand(const std::string &name, bool shown)
-{
-    if (QAction *action = Action(name))
-        action->setVisible(shown);
-}
-
-void TVanto::SetCommandCaption(const std::string &name, const std::string &caption)
-{
-    QAction *action = Action(name);
-    if (!action)
-        return;
-    action->setText(ToQString(caption));
-    // The letters of the menus that show the item.
-    for (QObject *holder : action->associatedObjects()) {
-        if (auto *menu = qobject_cast<QMenu *>(holder))
-            MarkMenuAccelerators(*menu);
-        else if (qobject_cast<QMenuBar *>(holder))
-            MarkAccelerators();
-    }
+    // What the command answers now: what it acts on may have changed since
+    // its item was asked (as marked notes do).
+    return CommandBuilt(name);
 }
 
 std::string TVanto::CommandCaption(const std::string &name) const
 {
     const QAction *action = Action(name);
     return action ? FromQString(WithoutAccelerators(action->text())) : std::string();
-}
-
-void TVanto::SetCommandHint(const std::string &name, const std::string &hint)
-{
-    if (TC2_SpeedBttn *button = Button(name))
-        button->setToolTip(ToQString(hint));
 }

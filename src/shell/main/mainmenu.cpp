@@ -206,7 +206,24 @@ constexpr std::pair<const char *, const char *> DesktopKeys[] = {
 bool TVanto::CommandBuilt(const std::string &name) const
 {
     // Menus and the recent files are no commands of their own.
-    return menus_.count(name) || (name.starts_with("File") && name.size() == 5) || commands_.IsEnabled(name);
+    if (menus_.count(name))
+        return MenuEnabled(name);
+    return (name.starts_with("File") && name.size() == 5) || commands_.IsEnabled(name);
+}
+
+bool TVanto::MenuEnabled(const std::string &name) const
+{
+    const bool playing = mainState_ == 2 || mainState_ == 3;
+    // The song's menus open for a song shown while nothing plays.
+    if (name == "BearbeitenMenu" || name == "ToolsMenu" || name == "NotationsMenu" || name == "AnsichtMenu")
+        return mainState_ == 1 && SongWindow();
+    if (name == "Exportals")
+        return mainState_ == 1;
+    // The program's menus open while nothing plays.
+    if (name == "DateiMenu" || name == "ExtrasMenu" || name == "HilfeMenu" || name == "MIDISetupMenu" ||
+        name == "FavoritenMenu")
+        return !playing;
+    return true;
 }
 
 void TVanto::BuildMenus()
@@ -349,7 +366,10 @@ void TVanto::TranslateMenus()
         std::string text = item.def ? Translate(textId, item.def) : TranslateE(textId);
         if (item.suffix == Dots)
             text += "...";
-        actions_.at(item.name)->setText(ToQString(text));
+        QAction *action = actions_.at(item.name);
+        action->setText(ToQString(text));
+        // The text an item shows while its command names nothing of its own.
+        action->setProperty("tableText", action->text());
     }
     TranslateToolbar();
     for (const int id : {12152, 12178, 12179})

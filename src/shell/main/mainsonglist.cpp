@@ -92,7 +92,6 @@ void TMainSongList::ShowSong(TTapeSong &song, int index, bool bandSplit)
         if (index >= 0 && index + 1 < items.size())
             items[index + 1]->setChecked(true);
     }
-    window_.Button("CloseBttn")->setToolTip(window_.Action("Songschliessen")->text().remove(QLatin1Char('&')));
     window->FormActivate();
 }
 
@@ -128,9 +127,7 @@ void TMainSongList::ShowStartForm()
     window_.FirstShowFlag = false;
     RebuildWindowMenu();
     window_.SetMainState(0);
-    window_.EnableSongMenus(false);
     window_.setWindowTitle(ToQString(Translate(1000, "Sonavia")));
-    window_.Button("CloseBttn")->setToolTip(window_.Action("Programmverlassen")->text().remove(QLatin1Char('&')));
 }
 
 void TMainSongList::CloseSongWindow(bool songWindow)
@@ -323,5 +320,5 @@ void TMainSongList::SongschliessenClick()
     if (shown_)
         CloseBttnClick();
     if (!shown_)
-        window_.EnableCommand("Songschliessen", false);
+        window_.AskCommandsAgain();
 }

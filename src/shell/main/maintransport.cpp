@@ -181,15 +181,11 @@ void TMainTransport::TimerTimer()
             form->Playback().StartAfterPreroll(window_.Action("MTCSend") && window_.Action("MTCSend")->isChecked());
         break;
     default:
-        if (window_.SongWindow()) {
-            const TTapeSong &song = window_.SongWindow()->Song();
-            if (!window_.SongList().Switching())
-                window_.EnableCommand("SaveBttn", song.Modified || song.Unsaved);
-            if (!window_.SongList().Switching() && form && !window_.SongWindow()->Playing())
-                form->DecayMeters();
-        } else {
-            window_.EnableCommand("SaveBttn", window_.MainState() == 4);
-        }
+        // The save button follows the song's changes.
+        if (!window_.SongList().Switching())
+            window_.AskCommandsAgain();
+        if (window_.SongWindow() && !window_.SongList().Switching() && form && !window_.SongWindow()->Playing())
+            form->DecayMeters();
         break;
     }
 }

@@ -22,6 +22,7 @@
 #include "platform/midi/midiapi.h"
 #include "platform/midi/midiengine.h"
 #include "shell/song/enginestylesound.h"
+#include "shell/main/menuaccel.h"
 #include "shell/main/placement.h"
 #include "shell/main/programsession.h"
 #include "shell/main/runprogram.h"
@@ -198,9 +199,7 @@ void TVanto::FormCreate()
         ArrangeToolbar(58, 52, true);
     else
         ArrangeToolbar(42, 42, false);
-    actions_.at("ViewMainMenuShowMargin")->setChecked(GetBooleanSetting(*SettingsFile, sidShowMargins));
     SetMainState(0);
-    EnableSongMenus(false);
     setWindowTitle(ToQString(Translate(1000, "Sonavia")));
     qApp->installEventFilter(this);
 }
@@ -449,11 +448,8 @@ void TVanto::TranslateToolbar()
         else if (def.hintSuffix == 3)
             hint += withKey(33);
         buttons_.at(def.name)->setToolTip(ToQString(hint));
+        buttons_.at(def.name)->setProperty("designHint", ToQString(hint));
     }
-    if (StartForm() || !SongWindow())
-        buttons_.at("CloseBttn")->setToolTip(actions_.at("Programmverlassen")->text().remove(QLatin1Char('&')));
-    else
-        buttons_.at("CloseBttn")->setToolTip(ToQString(TranslateE(1004)).remove(QLatin1Char('&')));
     labels_.at("TaktLabel")->setText(ToQString(TranslateE(1090) + ":"));
     labels_.at("TimeLabel")->setText(ToQString(TranslateE(1091) + ":"));
 }
@@ -492,21 +488,8 @@ void TVanto::RefreshLanguage()
         form->FillLists();
     }
     soundNotice_.SetText(mainState_ == 2 && soundNotice_.PlaysWithoutSound());
-}
-
-void TVanto::Enable(const std::string &name, bool enabled)
-{
-    const bool on = enabled && CommandBuilt(name);
-    if (const auto it = buttons_.find(name); it != buttons_.end())
-        it->second->setEnabled(on);
-    else if (const auto action = actions_.find(name); action != actions_.end())
-        action->second->setEnabled(on);
-}
-
-void TVanto::EnableSongMenus(bool enabled)
-{
-    for (const char *name : {"BearbeitenMenu", "ToolsMenu", "NotationsMenu", "AnsichtMenu"})
-        Enable(name, enabled);
+    // Captions that name what their commands act on, in the new language.
+    AskCommandsAgain();
 }
 
 void TVanto::SetMainState(int state)
@@ -514,108 +497,93 @@ void TVanto::SetMainState(int state)
     if (state < 0 || state > 4)
         return;
     mainState_ = state;
-    TSongWindow *song = SongWindow();
-    const bool songsOpen = session_.Songs().Count() > 0;
-    const bool tapeVisible = buttons_.at("ShowTapeBttn")->isVisibleTo(mainPanel_);
-    const bool printVisible = buttons_.at("ShowPrintBttn")->isVisibleTo(mainPanel_);
-    auto textColour = [&](bool enabled) {
-        QPalette palette = tempoPanel_->palette();
-        palette.setColor(QPalette::WindowText, enabled ? QApplication::palette().color(QPalette::ButtonText)
-                                                       : QColor(128, 128, 128));
-        tempoPanel_->setPalette(palette);
-        tempoPanel_->setEnabled(enabled);
-    };
-    const char *const fileItems[] = {"Songschliessen", "SaveMenu", "SaveAsMenu", "MenuDrucken", "FavoritenMenu",
-                                     "ExtrasMenu", "DateiMenu", "HilfeMenu", "MIDISetupMenu"};
-    if (state == 1) {
-        Enable("StopBttn", false);
-        for (const char *name : {"PlayBttn", "BackToStartBttn", "RecordBttn", "NewBttn", "LoadBttn", "SaveBttn",
-                                 "LibraryBttn", "TempoBttn"})
-            Enable(name, true);
-        Enable("StartBttn", songsOpen);
-        textColour(true);
-        Enable("ShowTapeBttn", tapeVisible);
-        Enable("ShowScoreButton", printVisible);
-        // The print button asks the song window whether it can print.
-        Enable("ShowPrintBttn", true);
-        if (song) {
-            Enable("ZoomOutBttn", song->HasScoreView());
-            Enable("ZoomInBttn", song->HasScoreView());
-            Enable("SaveBttn", song->Song().Modified || song->Song().Unsaved);
-            // Undo and redo ask the song window's undo store; its captions name the steps.
-            for (const char *name : UndoItems)
-                Enable(name, true);
-            song->UpdateUndoCaptions();
-        } else {
-            for (const char *name : UndoItems)
-                Enable(name, false);
-        }
-        for (const char *name : fileItems)
-            Enable(name, true);
-        for (const char *name : {"Exportals", "ExportMIDIMenu", "ExportalsTactomo"})
-            Enable(name, true);
-        // The style-section editor runs only while nothing plays; its command says when else.
-        Enable("CASMEditor", true);
-        EnableSongMenus(song != nullptr);
-    } else if (state == 2 || state == 3) {
-        for (const char *name : {"StartBttn", "NewBttn", "LoadBttn", "SaveBttn", "LibraryBttn", "PlayBttn",
-                                 "BackToStartBttn", "RecordBttn", "ShowPrintBttn"})
-            Enable(name, false);
-        for (const char *name : UndoItems)
-            Enable(name, false);
-        Enable("StopBttn", true);
-        Enable("TempoBttn", true);
-        textColour(true);
-        Enable("ShowTapeBttn", tapeVisible);
-        Enable("ShowScoreButton", printVisible);
-        // The export items too, so that a state never depends on the one before.
-        for (const char *name : fileItems)
-            Enable(name, false);
-        for (const char *name : {"Exportals", "ExportMIDIMenu", "ExportalsTactomo", "CASMEditor"})
-            Enable(name, false);
-        EnableSongMenus(false);
-    } else {
-        Enable("StartBttn", songsOpen);
-        Enable("NewBttn", true);
-        Enable("LoadBttn", true);
-        Enable("SaveBttn", state == 4);
-        for (const char *name : {"ZoomOutBttn", "ZoomInBttn", "StopBttn", "PlayBttn", "BackToStartBttn",
-                                 "RecordBttn", "TempoBttn", "ShowTapeBttn", "ShowScoreButton", "ShowPrintBttn"})
-            Enable(name, false);
-        for (const char *name : UndoItems)
-            Enable(name, false);
-        textColour(false);
-        Enable("LibraryBttn", true);
-        for (const char *name : {"DateiMenu", "ExtrasMenu", "HilfeMenu", "MIDISetupMenu", "FavoritenMenu"})
-            Enable(name, true);
-        for (const char *name : {"Songschliessen", "SaveMenu", "SaveAsMenu", "MenuDrucken", "Exportals",
-                                 "ExportMIDIMenu", "ExportalsTactomo", "CASMEditor"})
-            Enable(name, false);
-        EnableSongMenus(false);
-    }
-    // The close button closes the song shown, or the program from the start form.
-    Enable("CloseBttn", (StartForm() || song) && state != 2 && state != 3);
-    // Every other item follows whether its work exists and its command says it may run.
-    static const std::set<std::string> stateItems{
-        "Songschliessen", "SaveMenu",     "SaveAsMenu",       "MenuDrucken",      "FavoritenMenu",
-        "ExtrasMenu",     "DateiMenu",    "HilfeMenu",        "MIDISetupMenu",    "Exportals",
-        "ExportMIDIMenu", "ExportalsTactomo", "BearbeitenMenu", "ToolsMenu",      "NotationsMenu",
-        "AnsichtMenu",    "UndoMenu",     "RedoMenu",         "dummyRck",         "dummywWiederrufen1",
-        "CASMEditor"};
-    for (const auto &[name, action] : actions_)
-        if (!stateItems.count(name))
-            action->setEnabled(CommandBuilt(name));
+    AskCommandsAgain();
 }
 
-void TVanto::SetViewButtons(int kind)
+void TVanto::AskCommandsAgain()
 {
-    if (kind == 2 && buttons_.at("ShowTapeBttn")->isVisibleTo(mainPanel_))
-        buttons_.at("ShowTapeBttn")->SetDown(true);
-    if (kind == 3 && buttons_.at("ShowPrintBttn")->isVisibleTo(mainPanel_)) {
-        Enable("ShowScoreButton", true);
-        buttons_.at("ShowScoreButton")->SetDown(true);
+    if (!tempoPanel_)
+        return;
+    if (commandItems_.empty()) {
+        for (const auto &[name, action] : actions_)
+            commandItems_.push_back({action, nullptr, menus_.count(name) ? nullptr : commands_.Find(name), name});
+        for (const auto &[name, button] : buttons_)
+            commandItems_.push_back({nullptr, button, commands_.Find(name), name});
     }
-    Enable("ShowPrintBttn", true);
+    const TSongWindow *song = SongWindow();
+    for (const TCommandItem &item : commandItems_) {
+        const TCommand *command = item.Command;
+        const bool enabled = command ? !command->Enabled || command->Enabled() : CommandBuilt(item.Name);
+        if (TC2_SpeedBttn *button = item.Button) {
+            button->setEnabled(enabled);
+            if (command && command->Checked)
+                if (const bool down = command->Checked(); button->Down() != down)
+                    button->SetDown(down);
+            if (command && command->Hint) {
+                const std::string hint = command->Hint();
+                const QString tip = hint.empty() ? button->property("designHint").toString() : ToQString(hint);
+                if (button->toolTip() != tip)
+                    button->setToolTip(tip);
+            }
+            continue;
+        }
+        QAction &action = *item.Action;
+        action.setEnabled(enabled);
+        // The notation menu belongs to the score view.
+        if (!command && item.Name == "NotationsMenu")
+            action.setVisible(!song || song->Song().ViewState.ViewKind != 2);
+        if (!command)
+            continue;
+        if (command->Checked) {
+            // An item becomes checkable with its first check mark.
+            const bool checked = command->Checked();
+            if (checked || action.isCheckable()) {
+                action.setCheckable(true);
+                action.setChecked(checked);
+            }
+        }
+        if (command->Caption)
+            ShowItemCaption(action, command->Caption());
+    }
+    // The arrangement menu's fixed items.
+    if (scoreMenu_)
+        for (QAction *action : scoreMenu_->actions())
+            if (const QVariant id = action->property("command"); id.isValid())
+                action->setEnabled(commands_.IsEnabled(FromQString(id.toString())));
+    ShowTempoPanelState();
+}
+
+void TVanto::ShowItemCaption(QAction &action, const std::string &caption)
+{
+    const QString text = caption.empty() ? action.property("tableText").toString() : ToQString(caption);
+    if (WithoutAccelerators(action.text()) == text)
+        return;
+    action.setText(text);
+    // The letters of the menus that show the item.
+    for (QObject *holder : action.associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(holder))
+            MarkMenuAccelerators(*menu);
+        else if (qobject_cast<QMenuBar *>(holder))
+            MarkAccelerators();
+    }
+}
+
+void TVanto::ShowTempoPanelState()
+{
+    const bool enabled = mainState_ >= 1 && mainState_ <= 3;
+    const QColor colour = enabled ? QApplication::palette().color(QPalette::ButtonText) : QColor(128, 128, 128);
+    if (tempoPanel_->palette().color(QPalette::WindowText) != colour) {
+        QPalette palette = tempoPanel_->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        tempoPanel_->setPalette(palette);
+    }
+    tempoPanel_->setEnabled(enabled);
+}
+
+void TVanto::SetViewButtons(int)
+{
+    // The view buttons say themselves which is down and whether they act.
+    AskCommandsAgain();
 }
 
 void TVanto::Zoom(bool in)

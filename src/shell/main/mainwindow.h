@@ -1,10 +1,12 @@
 #pragma once
 // The main window: the menu bar, the toolbar panel with transport, position
 // and tempo, and the client area that holds the start form's place or the
-// song window. Every command is a QAction named by its published name; the
-// main state (0 no song, 1 song idle, 2 playing, 3 recording, 4 no song with
-// the save button on) decides what is enabled. Commands that later parts of
-// the program build stay disabled until then.
+// song window. Every command is a QAction or a button named by its published
+// name; its command in the table says whether it may run, what it is called
+// and whether it is checked, reading the main state (0 no song, 1 song idle,
+// 2 playing, 3 recording, 4 no song with the save button on), the song
+// window and the program. Items and buttons only show what the commands
+// answer when asked again. Commands whose work does not exist yet stay off.
 #include <QMainWindow>
 #include <QPointer>
 
@@ -59,8 +61,11 @@ public:
     void RefreshLanguage();
     // Button width and height, captions shown.
     void ArrangeToolbar(int width, int height, bool captions);
+    // Stores the state and asks every command again.
     void SetMainState(int state) override;
     int MainState() const { return mainState_; }
+    // Every item, button and the tempo panel show what their commands answer now.
+    void AskCommandsAgain();
     void UpdateRecentFilesMenu();
 
     QAction *Action(const std::string &name) const;
@@ -86,7 +91,6 @@ public:
     // and a window put into it.
     QWidget *ClientArea() const { return client_; }
     void SetClient(QWidget *client);
-    void EnableSongMenus(bool enabled);
     void AddRecentFile(const std::string &path);
 
     // ---- Opening and creating songs (opensongs.cpp) ----
@@ -109,8 +113,8 @@ public:
     void RebuildScoreMenu(TTapeSong &song) override;
     void ClickScoreMenuItem(int index) override;
     void SetCaption(const std::string &title) override;
-    void SetCommandCaption(const std::string &name, const std::string &caption) override;
-    std::string CommandCaption(const std::string &name) const override;
+    // The caption an item shows, without its accelerator mark.
+    std::string CommandCaption(const std::string &name) const;
     void RunCommand(const std::string &name) override;
     void PlayBttnClick() override;
     void RecordBttnClick() override;
@@ -119,7 +123,6 @@ public:
     int RemoteCommand(uint32_t packed) const override;
     std::shared_ptr<TBandServices> BandServices() override;
     void Zoom(bool in) override;
-    void EnableCommand(const std::string &name, bool enabled) override { Enable(name, enabled); }
     void FocusMainPanel() override;
     int32_t PlayStart() const override;
     int32_t PlayPosition() const override;
@@ -191,9 +194,6 @@ private:
     void ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song) override;
     void OpenArrangeMenu(int x, int y) override;
     bool CommandEnabled(const std::string &name) const override;
-    void CheckCommand(const std::string &name, bool checked) override;
-    void ShowCommand(const std::string &name, bool shown) override;
-    void SetCommandHint(const std::string &name, const std::string &hint) override;
     const TMidiCmdInterpreter *RemoteKeys() const override;
     const TInstrLib *Library() const override;
     TEditSender *EditSender() const override;
@@ -207,8 +207,15 @@ private:
     void AddOptionsCommands(std::vector<TCommand> &commands);
     void AddScoreCommands(std::vector<TCommand> &commands);
     void AddDefinitionCommands(std::vector<TCommand> &commands);
-    // Whether the command's work exists in this program and may run now.
+    void AddMidiCommands(std::vector<TCommand> &commands);
+    // Whether the command's work exists in this program and may run now (a
+    // menu: whether it opens now).
     bool CommandBuilt(const std::string &name) const;
+    bool MenuEnabled(const std::string &name) const;
+    // An item's caption as its command says; an empty one: the item's own text.
+    void ShowItemCaption(QAction &action, const std::string &caption);
+    // The tempo panel's text is grey without a song.
+    void ShowTempoPanelState();
     // ---- Used only by the window itself ----
     // The work files of the work folder: "Temp", two digits, ".tsn".
     std::vector<std::string> AutosaveFiles() const;
@@ -259,7 +266,6 @@ private:
     void AfterFirstPaint();
     bool FormCloseQuery();
     void FormClose();
-    void Enable(const std::string &name, bool enabled);
     // After an open command: the global resolution is the shown song's, and
     // a window that lost its song shows the current song or the start form.
     void AfterOpenCommand();
@@ -280,6 +286,8 @@ private:
     std::shared_ptr<TBandServices> bandServices_;
     QString argument_;
     int mainState_ = -1;
+    // The time-code item chosen last (none: empty).
+    std::string timeCodeItem_;
     bool toolbarCaptions_ = true;
     int buttonWidth_ = 58, buttonHeight_ = 52;     // as laid out for the font
     int designWidth_ = 58, designHeight_ = 52;     // as asked for
@@ -292,6 +300,15 @@ private:
     QWidget *client_ = nullptr;
     QLabel *tempoPanel_ = nullptr;
     std::map<std::string, QAction *> actions_;
+    // Each item and button with its command (null for a menu or a recent
+    // file), found once, so that asking every command again looks nothing up.
+    struct TCommandItem {
+        QAction *Action = nullptr;
+        TC2_SpeedBttn *Button = nullptr;
+        const TCommand *Command = nullptr;
+        std::string Name;
+    };
+    std::vector<TCommandItem> commandItems_;
     std::map<std::string, QMenu *> menus_;
     std::map<std::string, TC2_SpeedBttn *> buttons_;
     std::vector<QWidget *> separators_;

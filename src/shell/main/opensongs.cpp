@@ -173,8 +173,7 @@ void TVanto::ShowOpenFailure(const std::string &path, const TOpenResult &opened)
         AddRecentFile(absolute);
         UpdateRecentFilesMenu();
         midisetup::LoadLibraryFile(this, session_, absolute);
-        if (ThruInstrument)
-            CheckCommand("MIDIThru", ThruInstrument->Active);
+        AskCommandsAgain();
         break;
     case TOpenFailure::BandSong: {
         if (!opened.Error.empty()) {

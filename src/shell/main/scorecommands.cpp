@@ -64,7 +64,8 @@ void TVanto::AddScoreCommands(std::vector<TCommand> &commands)
         commands.push_back({std::move(id), textId, std::move(run), std::move(enabled)});
     };
     // ---- Printing ----
-    add("MenuDrucken", 1015, [this] { MenuDruckenClick(); });
+    // Printing works on the shown song while nothing plays.
+    add("MenuDrucken", 1015, [this] { MenuDruckenClick(); }, [this] { return mainState_ == 1; });
     // The button prints what the shown song's view can print, while nothing plays.
     add("ShowPrintBttn", 1083, [this] { MenuDruckenClick(); },
         [this] { return mainState_ == 1 && SongWindow() && SongWindow()->CanPrint(); });
@@ -97,7 +98,11 @@ void TVanto::AddScoreCommands(std::vector<TCommand> &commands)
                 run(*form);
         };
     };
-    add("writePDF_PatchMenu", 1158, [this] { writePDF_PatchMenuClick(); });
+    auto playing = [this] { return SongWindow() && SongWindow()->Playing(); };
+    // One arrangement is enough for a PDF: a song read from a MIDI file has one.
+    add("writePDF_PatchMenu", 1158, [this] { writePDF_PatchMenuClick(); }, [this, playing] {
+        return SongWindow() && (playing() || !ScoreArrangements(SongWindow()->Song()).empty());
+    });
     add("neuerAuszugMenu", 1154, onScore([](TSongForm &form) { form.NewArrangement(-1); }));
     // Splitting an arrangement into one per part comes with its work.
     add("ArrangesplittenMenu", 1151, onScore([this](TSongForm &) { ShowMessageBoxById(this, 12150, 12217, 0); }),
@@ -117,11 +122,15 @@ void TVanto::AddScoreCommands(std::vector<TCommand> &commands)
             if (position < int(scoreMenu_->actions().size()) - 1)
                 ScoreMenuClick(position);
         }));
-    add("SortScoreLayout", 1157, [this] { SortScoreLayoutClick(); });
+    // Sorting takes two arrangements.
+    add("SortScoreLayout", 1157, [this] { SortScoreLayoutClick(); },
+        [this, playing] { return !playing() && SongWindow() && SongWindow()->Song().ArrangeList.Count() >= 2; });
+    // The layout change works on the score shown.
     add("LayoutChangeMenu", 1159, onScore([](TSongForm &form) {
             if (TSongView *view = form.ScoreView())
                 view->ChangeLayout();
-        }));
+        }),
+        [this, playing] { return !playing() && Form() && Form()->ScoreView(); });
 }
 
 // ---- Printing ----
@@ -221,10 +230,11 @@ QMenu *TVanto::ScoreMenu()
         }
         QAction *action = scoreMenu_->addAction(QString());
         action->setObjectName(QString::fromLatin1(item.Name));
+        action->setProperty("command", action->objectName());
         const std::string name = item.Name;
         connect(action, &QAction::triggered, this, [this, name] { RunCommand(name); });
-        action->setEnabled(commands_.IsEnabled(name));
     }
+    AskCommandsAgain();
     return scoreMenu_;
 }
 
@@ -277,18 +287,10 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
         menu->insertAction(before, item);
         connect(item, &QAction::triggered, this, [this, i] { ScoreMenuClick(i); });
     }
-    const bool playing = SongWindow() && SongWindow()->Playing();
-    // The layout change works on the score shown.
-    if (QAction *change = menu->findChild<QAction *>(QStringLiteral("LayoutChangeMenu")))
-        change->setEnabled(!playing && form && form->ScoreView());
-    // Sorting takes two arrangements.
-    if (QAction *sort = menu->findChild<QAction *>(QStringLiteral("SortScoreLayout")))
-        sort->setEnabled(!playing && song.ArrangeList.Count() >= 2);
-    // One arrangement is enough for a PDF: a song read from a MIDI file has one.
-    if (QAction *pdf = menu->findChild<QAction *>(QStringLiteral("writePDF_PatchMenu"))) {
+    if (QAction *pdf = menu->findChild<QAction *>(QStringLiteral("writePDF_PatchMenu")))
         pdf->setVisible(true);
-        pdf->setEnabled(playing || !ScoreArrangements(song).empty());
-    }
+    // The fixed items are enabled as their commands say.
+    AskCommandsAgain();
     MarkMenuAccelerators(*menu);
 }
 

@@ -82,10 +82,6 @@ void TVanto::StartMidi()
         base[size_t(bit / 8)] |= uint8_t(1u << (bit % 8));
     MidiSetBaseFilter(base);
     MidiSetStepMode(1);
-    for (const char *item : {"Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren"})
-        CheckCommand(item, true);
-    if (ThruInstrument)
-        CheckCommand("MIDIThru", ThruInstrument->Active);
     // The meta-event templates the event editors offer.
     std::string metaNotice;
     midisetup::LoadMetaLibrary(metaNotice);
@@ -217,8 +213,8 @@ void TVanto::MidiMenuClick(const std::string &name)
     } else if (name == "MIDIOut" || name == "LibraryBttn") {
         midisetup::RunOutputDeviceList(this, session_);
     } else if (name == "MIDIThruInstument") {
-        if (midisetup::RunThruDialog(this, session_) && ThruInstrument)
-            CheckCommand("MIDIThru", ThruInstrument->Active);
+        if (midisetup::RunThruDialog(this, session_))
+            AskCommandsAgain();
     } else if (name == "MetaEvents") {
         midisetup::RunMetaEventDialog(this);
     } else if (name == "Metronom") {
@@ -230,13 +226,8 @@ void TVanto::MidiMenuClick(const std::string &name)
     } else if (name == "RecordingEinstellungen") {
         ShowMessageBoxById(this, 12150, 12217, 0);
     } else if (name == "Volumenaktualisieren" || name == "Tempoaktualisieren" || name == "Ctrlaktualisieren") {
-        // A checkable item has toggled itself before it ran.
-        QAction *item = Action(name);
-        if (!item->isCheckable()) {
-            item->setCheckable(true);
-            item->setChecked(true);
-        }
-        const bool on = item->isChecked();
+        // The item has toggled itself before it ran.
+        const bool on = Action(name)->isChecked();
         const int32_t id = name == "Volumenaktualisieren" ? sidUpdateVolumes
                            : name == "Tempoaktualisieren" ? sidUpdateTempi
                                                            : sidUpdateControllers;
@@ -248,16 +239,50 @@ void TVanto::MidiMenuClick(const std::string &name)
              : name == "Tempoaktualisieren" ? song.UpdateTempo
                                              : song.UpdateCtrl) = on;
         }
+        AskCommandsAgain();
     } else if (name == "MTCReceive" || name == "MTCSend" || name == "MTCStop") {
         if (MtcIsActive())
             MtcStop();
         if (name != "MTCStop" && MtcIsActive())
             return;
-        for (const char *item : {"MTCReceive", "MTCSend", "MTCStop"})
-            CheckCommand(item, item == name);
+        timeCodeItem_ = name;
+        AskCommandsAgain();
         if (name == "MTCReceive")
             MtcStartReceive();
         else if (name == "MTCSend")
             MtcStartSend();
+    }
+}
+
+void TVanto::AddMidiCommands(std::vector<TCommand> &commands)
+{
+    for (const auto &[id, textId] :
+         {std::pair{"MIDIIn", 12980}, {"MIDIOut", 12981}, {"LibraryBttn", 1080}, {"MIDIThru", 1169},
+          {"MIDIThruInstument", 1182}, {"StepRecording", 1170}, {"SetupMTC", 1178}, {"MTCReceive", 1179},
+          {"MTCSend", 1180}, {"MTCStop", 1181}, {"Metronom", 1171}, {"MetaEvents", 1175},
+          {"Volumenaktualisieren", 1172}, {"Ctrlaktualisieren", 1173}, {"Tempoaktualisieren", 1174}}) {
+        const std::string name = id;
+        TCommand &command = commands.emplace_back(name, textId, [this, name] { MidiMenuClick(name); });
+        // The library button opens the device list while nothing plays.
+        if (name == "LibraryBttn")
+            command.Enabled = [this] { return mainState_ != 2 && mainState_ != 3; };
+        // The checked items: the thru switch, the time-code choice, and
+        // whether the song's volumes, tempi and controllers follow what is
+        // played (the program's settings without a song).
+        if (name == "MIDIThru")
+            command.Checked = [] { return ThruInstrument && ThruInstrument->Active; };
+        if (name.starts_with("MTC"))
+            command.Checked = [this, name] { return timeCodeItem_ == name; };
+        const std::pair<int32_t, bool TTapeSong::*> update =
+            name == "Volumenaktualisieren" ? std::pair{sidUpdateVolumes, &TTapeSong::UpdateVolume}
+            : name == "Tempoaktualisieren" ? std::pair{sidUpdateTempi, &TTapeSong::UpdateTempo}
+            : name == "Ctrlaktualisieren"  ? std::pair{sidUpdateControllers, &TTapeSong::UpdateCtrl}
+                                           : std::pair<int32_t, bool TTapeSong::*>{0, nullptr};
+        if (update.second)
+            command.Checked = [this, update] {
+                if (const TSongWindow *song = SongWindow())
+                    return song->Song().*update.second;
+                return !SettingsFile || SettingsFile->GetBoolean(update.first, true);
+            };
     }
 }

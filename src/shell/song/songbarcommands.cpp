@@ -414,14 +414,6 @@ TScoreEditorBase *TSongForm::NoteClipEditor() const
     return editor && editor == score->EditorForm()->PageEditor() ? editor : nullptr;
 }
 
-void TSongForm::ApplyClipCaptions(bool notes)
-{
-    host_.SetCommandCaption("CopyMenu", TranslateE(notes ? 15763 : 1104) + (notes ? "" : "..."));
-    host_.SetCommandCaption("DeleteCopyMenu", TranslateE(notes ? 15764 : 1105) + (notes ? "" : "..."));
-    if (notes)
-        host_.SetCommandCaption("InsertMenu", TranslateE(15765));
-}
-
 bool ProgramClipHolds(TClipKind kind)
 {
     switch (kind) {
@@ -475,7 +467,6 @@ bool TSongForm::BarCommand(const std::string &name)
                 editor->PasteNotes();
             else
                 editor->CopyMarkedNotes(name == "DeleteCopyMenu");
-            ApplyClipCaptions(true);
             host_.CommandStatesChanged();
             return true;
         }

@@ -8,6 +8,8 @@
 #include "scoreeditor/forms/scoreform.h"
 #include "shell/song/songcommands.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -31,6 +33,10 @@ constexpr TCommandText SongCommandTexts[] = {
     {"CASMPlayer", 1141}, {"CASMEditor", 1140},
     {"FindInScore", 15766},
 };
+
+// The Edit menu's items whose captions name what they act on.
+constexpr std::string_view NamedBarItems[] = {"CopyMenu",       "DeleteCopyMenu",  "InsertMenu",     "InsertEmptyBarsMenu",
+                                              "DeleteBarsMenu", "InsertBeatsMenu", "DeleteBeatsMenu"};
 
 } // namespace
 
@@ -132,8 +138,12 @@ TCommandTable TSongForm::MakeCommandTable()
     std::vector<TCommand> commands;
     for (const TCommandText &text : SongCommandTexts)
         for (const THandler &handler : handlers)
-            if (handler.Id == text.Id)
+            if (handler.Id == text.Id) {
                 commands.push_back({text.Id, text.TextId, handler.Run, handler.Enabled});
+                // The Edit menu's bar items name what they act on.
+                if (std::find(std::begin(NamedBarItems), std::end(NamedBarItems), text.Id) != std::end(NamedBarItems))
+                    commands.back().Caption = [this, id = text.Id] { return BarCaption(id); };
+            }
     return TCommandTable(std::move(commands));
 }
 

@@ -29,11 +29,14 @@ constexpr int32_t sidUpdateTempo = 7011;
 constexpr int32_t sidUpdateCtrl = 7012;
 constexpr int32_t sidMixerExtraCtrl = 1240;
 
-const char *const BarItems[] = {"InsertMenu", "InsertEmptyBarsMenu", "DeleteBarsMenu", "InsertBeatsMenu",
-                                "DeleteBeatsMenu"};
-// The design texts of those items and the part-mode texts, in the same order.
-constexpr int32_t DesignTexts[] = {1106, 1108, 1107, 1110, 1111};
-constexpr int32_t PartModeTexts[] = {1118, 1119, 1120, 1112, 1113};
+// The bar items with their design texts and their texts for a range of a part.
+struct TBarItemText {
+    std::string_view Id;
+    int32_t Design, PartMode;
+};
+constexpr TBarItemText BarItemTexts[] = {{"InsertMenu", 1106, 1118},     {"InsertEmptyBarsMenu", 1108, 1119},
+                                         {"DeleteBarsMenu", 1107, 1120}, {"InsertBeatsMenu", 1110, 1112},
+                                         {"DeleteBeatsMenu", 1111, 1113}};
 
 } // namespace
 
@@ -65,10 +68,6 @@ TSongForm::~TSongForm()
 
 void TSongForm::ReadMenuCaptions()
 {
-    for (size_t i = 0; i < std::size(DesignTexts); ++i) {
-        menuCaptions_[i] = TranslateE(DesignTexts[i]) + "...";
-        menuCaptions_[i + 5] = TranslateE(PartModeTexts[i]) + "...";
-    }
     deleteQuestion_ = TranslateE(1190);
     deleteCaption_ = TranslateE(1191);
 }
@@ -98,7 +97,6 @@ void TSongForm::ShowAgain(const std::string &name)
     ReadMidiMenuSettings();
     if (TapeView()) {
         ApplyTapeMenus();
-        ShowHarmoniserCaption();
     } else if (ScoreView()) {
         ApplyScoreMenus();
     } else {
@@ -170,9 +168,6 @@ void TSongForm::ReadMidiMenuSettings()
     song.UpdateVolume = SettingsFile->GetBoolean(sidUpdateVolume, true);
     song.UpdateTempo = SettingsFile->GetBoolean(sidUpdateTempo, true);
     song.UpdateCtrl = SettingsFile->GetBoolean(sidUpdateCtrl, true);
-    host_.CheckCommand("Volumenaktualisieren", song.UpdateVolume);
-    host_.CheckCommand("Tempoaktualisieren", song.UpdateTempo);
-    host_.CheckCommand("Ctrlaktualisieren", song.UpdateCtrl);
     song.MixerCtrl = SettingsFile->GetInteger(sidMixerExtraCtrl, 255);
 }
 
@@ -323,21 +318,15 @@ void TSongForm::CreateView(int kind)
 
 void TSongForm::ApplyTapeMenus()
 {
-    host_.ShowCommand("NotationsMenu", false);
     host_.SetViewButtons(2);
-    host_.CheckCommand("SequenzerMenu", true);
-    host_.CheckCommand("NotationsblattMenu", false);
     host_.CommandStatesChanged();
 }
 
 void TSongForm::ApplyScoreMenus()
 {
-    host_.ShowCommand("NotationsMenu", true);
     if (view_)
         view_->Widget()->setFocus();
     host_.SetViewButtons(3);
-    host_.CheckCommand("SequenzerMenu", false);
-    host_.CheckCommand("NotationsblattMenu", true);
     UpdateMenusForPanel();
 }
 
@@ -345,20 +334,25 @@ void TSongForm::ApplyScoreMenus()
 
 void TSongForm::UpdateMenusForPanel()
 {
-    ShowBarCaptions(BarMenus().Mode);
-    if (NoteClipEditor())
-        ApplyClipCaptions(true);
     host_.CommandStatesChanged();
 }
 
-void TSongForm::ShowBarCaptions(int mode)
+std::string TSongForm::BarCaption(std::string_view id) const
 {
-    ApplyClipCaptions(false);
-    if (mode == 0)
-        return;
-    const size_t offset = mode == 2 ? 5 : 0;
-    for (size_t i = 0; i < std::size(BarItems); ++i)
-        host_.SetCommandCaption(BarItems[i], menuCaptions_[i + offset]);
+    // Cut, copy and paste name notes while the page editor acts on marked notes.
+    const bool notes = NoteClipEditor() != nullptr;
+    if (id == "CopyMenu")
+        return notes ? TranslateE(15763) : TranslateE(1104) + "...";
+    if (id == "DeleteCopyMenu")
+        return notes ? TranslateE(15764) : TranslateE(1105) + "...";
+    if (id == "InsertMenu" && notes)
+        return TranslateE(15765);
+    // The bar items name a range of the current part in the note editor, bars elsewhere.
+    const bool partMode = BarMenus().Mode == 2;
+    for (const TBarItemText &item : BarItemTexts)
+        if (item.Id == id)
+            return TranslateE(partMode ? item.PartMode : item.Design) + "...";
+    return {};
 }
 
 bool TSongForm::GetBarSelectionState(bool &hasBars, bool &severalStaves) const
@@ -374,27 +368,7 @@ bool TSongForm::GetBarSelectionState(bool &hasBars, bool &severalStaves) const
 
 void TSongForm::UpdateEditMenus()
 {
-    const bool notes = NoteClipEditor() != nullptr;
-    ApplyClipCaptions(notes);
-    // The line editor's items name bars again.
-    if (!notes && view_ && view_->ActivePanel() == apScoreView)
-        host_.SetCommandCaption("InsertMenu", menuCaptions_[0]);
     host_.CommandStatesChanged();
-}
-
-void TSongForm::ShowHarmoniserCaption()
-{
-    // The harmoniser names the current part it would harmonise.
-    TTapeSong &song = Song();
-    std::string caption = host_.CommandCaption("Harmoniser");
-    if (const size_t blank = caption.find(' '); blank != std::string::npos)
-        caption.erase(blank);
-    TPart *last = nullptr, *part = nullptr;
-    int track = 0;
-    if (song.ChordList.Count() > 0 && song.CountSelectedParts(last) > 0 && last &&
-        song.CollectSelectedParts(part, track) > 0 && part)
-        caption += " " + std::to_string(track) + "/" + part->PartName;
-    host_.SetCommandCaption("Harmoniser", caption);
 }
 
 // ---- Forwarders ----

@@ -16,12 +16,12 @@
 #include "shell/song/songview.h"
 #include "shell/song/songwindow.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QVBoxLayout;
@@ -73,11 +73,10 @@ public:
     bool BandPanelActive() const;
 
     // ---- Menus ----
-    // The bar items' captions for the panel; the main window asks the
-    // command table again what may run.
+    // What the bar items act on changed with the panel: the main window asks
+    // the command table again what may run and what each item says.
     void UpdateMenusForPanel();
-    // The Edit menu's captions for what the view acts on; the main window
-    // asks the command table again.
+    // The Edit menu opens: the main window asks the command table again.
     void UpdateEditMenus();
 
     // ---- Forwarders (defaults without the view they need) ----
@@ -189,6 +188,8 @@ private:
     void ReturnToPosition(int32_t tick) override { ApplyArrangementUndo(tick); }
     // The main window asks its menu items' enabling of the command table.
     bool SongCommandEnabled(const std::string &name) const override { return commands_.IsEnabled(name); }
+    std::string SongCommandCaption(const std::string &name) const override { return commands_.CaptionOf(name); }
+    std::string UndoCaption(bool undo) const override;
 
     // ---- Used only by the window itself ----
     TCommandTable MakeCommandTable();
@@ -234,11 +235,10 @@ private:
     void PushBarStep(std::unique_ptr<TUndoBasisObject> step);
     void ReadMenuCaptions();
     void ReadMidiMenuSettings();
-    // The bar items' captions of the mode (design texts, or a part's).
-    void ShowBarCaptions(int mode);
+    // The caption of a bar item of the Edit menu (cut, copy and paste too)
+    // for what it acts on now; empty for another command.
+    std::string BarCaption(std::string_view id) const;
     void SetKeyboardLayoutTrack(int track);
-    // The harmoniser's caption names the current part.
-    void ShowHarmoniserCaption();
     void CloseView();
     void CreateView(int kind);
     // The window's songs heard after the listeners subscribed before (its views).
@@ -251,8 +251,6 @@ private:
     // The page editor's marked notes: what the Edit menu's cut, copy and
     // paste act on in the score view (songbarcommands.cpp); null elsewhere.
     class TScoreEditorBase *NoteClipEditor() const;
-    // The Edit menu's cut, copy and paste named for notes, or for bars again.
-    void ApplyClipCaptions(bool notes);
     // Whether cut and copy, and paste, find something to act on now.
     bool CopyEnabled() const;
     bool PasteEnabled() const;
@@ -267,9 +265,6 @@ private:
     std::set<int> chordKeys_;
     bool dotPending_ = false;
     bool tripletPending_ = false;
-    // Design captions of InsertMenu, InsertEmptyBarsMenu, DeleteBarsMenu,
-    // InsertBeatsMenu, DeleteBeatsMenu, then the part-mode captions.
-    std::array<std::string, 10> menuCaptions_;
     std::string deleteQuestion_, deleteCaption_;
     TTapeSong *undoSong_ = nullptr;
     std::string fileText_;

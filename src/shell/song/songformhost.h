@@ -38,18 +38,13 @@ public:
     virtual void OpenArrangeMenu(int x, int y) = 0;
 
     // ---- Commands by their published names ----
-    virtual void EnableCommand(const std::string &name, bool enabled) = 0;
+    // Whether the command may run now, as its command answers.
     virtual bool CommandEnabled(const std::string &name) const = 0;
-    virtual void CheckCommand(const std::string &name, bool checked) = 0;
-    virtual void ShowCommand(const std::string &name, bool shown) = 0;
-    virtual void SetCommandCaption(const std::string &name, const std::string &caption) = 0;
-    virtual std::string CommandCaption(const std::string &name) const = 0;
-    // The hint of a toolbar button.
-    virtual void SetCommandHint(const std::string &name, const std::string &hint) = 0;
     // Runs the command as its menu item or button would.
     virtual void RunCommand(const std::string &name) = 0;
-    // What the window's commands act on changed (the active panel, the
-    // selection): the menus ask the window's command table again.
+    // What the window's commands act on or are called changed (the view,
+    // the active panel, the selection, the undo steps): the menus and the
+    // toolbar ask the commands again.
     virtual void CommandStatesChanged() {}
 
     // ---- Transport ----

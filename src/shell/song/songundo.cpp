@@ -77,12 +77,15 @@ bool TSongForm::CanUndoRedo(bool undo) const
     return undo ? store.CanUndo() : store.CanRedo();
 }
 
+std::string TSongForm::UndoCaption(bool undo) const
+{
+    const TUndoCaptions captions = UndoCaptions(undoSong_ ? undoSong_ : &Song());
+    return undo ? captions.Undo : captions.Redo;
+}
+
 void TSongForm::ShowCaptions(const TUndoCaptions &captions)
 {
-    host_.SetCommandCaption("UndoMenu", captions.Undo);
-    host_.SetCommandHint("UndoBttn", captions.Undo);
-    host_.SetCommandCaption("RedoMenu", captions.Redo);
-    host_.SetCommandHint("RedoBttn", captions.Redo);
+    // The main window asks the undo items' captions and states again.
     host_.CommandStatesChanged();
     if (TSongView *tape = TapeView())
         tape->SetBandUndoButtons(captions.UndoEnabled, captions.RedoEnabled);

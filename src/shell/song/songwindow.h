@@ -54,6 +54,10 @@ public:
     // Whether the window's command of that name may run now: its command
     // table's say; a window without a table lets each run.
     virtual bool SongCommandEnabled(const std::string &name) const { (void)name; return true; }
+    // The caption the window's command of that name shows now; empty: its own text.
+    virtual std::string SongCommandCaption(const std::string &name) const { (void)name; return {}; }
+    // The caption of undo (true) or redo: the prefix and the newest step's name; empty without a store.
+    virtual std::string UndoCaption(bool undo) const { (void)undo; return {}; }
     virtual void TranslateCaptions() {}
     // True when the key was consumed.
     virtual bool KeyDown(QKeyEvent &event) { (void)event; return false; }
