@@ -10,6 +10,7 @@
 #include "foundation/globals.h"
 #include "foundation/recentfiles.h"
 #include "foundation/settingsids.h"
+#include "foundation/translate.h"
 #include "notation/helplines.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "shell/dialogs/backupdlg.h"

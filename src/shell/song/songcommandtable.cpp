@@ -7,6 +7,7 @@
 #include "document/song.h"
 #include "scoreeditor/forms/scoreform.h"
 #include "shell/song/songcommands.h"
+#include "shell/song/songscoreview.h"
 
 #include <algorithm>
 #include <iterator>
