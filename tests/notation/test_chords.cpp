@@ -283,6 +283,7 @@ TEST(Chords, WhichTextsAreChordSymbols)
         {" Dm ", true},     {"x", true},         {"", false},       {"Cymbal", false},  {"lame", false},
         {"/", false},       {"\\", false},       {"Johann Sebastian Bach", false},     {"Copyright 1997", false},
         {"@TTitle", false}, {"Allegro", false},  {"[Em", true},      {"A Minor Waltz", false},
+        {"creator: Sonavia", false},           {"Creator:", false},
     };
     for (const auto &[text, chord] : cases)
         EXPECT_EQ(IsChordSymbolText(text), chord) << text;
