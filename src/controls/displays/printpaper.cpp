@@ -231,7 +231,7 @@ void TPrintPaper::HelpLineView(TWOX_Canvas &canvas)
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
     canvas.TextOut(100, 20, "Songname");
-    canvas.TextOut(30, 64, std::to_string(instruments_) + " " + InstrumentWord);
+    canvas.TextOut(30, 64, std::to_string(instruments_) + " " + (instruments_ == 1 ? InstrumentWord : InstrumentsWord));
     const int right = PageX(pageWidth_);
     for (int y = 90; y <= 102; y += 3)
         canvas.DrawLine(20, y, right, y, Black);
