@@ -228,16 +228,20 @@ void TPageLineObject::ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap
             staff.yFirst + staff.yNext + (StaffTypeHasSecondStaff(track->KeyType) ? staff.ySec : 0);
         s += staff.StaffHeight;
     }
-    if (TPageLineTrackObject &first = *Staff(0); grows && first.PaintedAbove > first.yFirst) {
-        const int32_t grow = first.PaintedAbove - first.yFirst;
-        first.yFirst += grow;
-        first.StaffHeight += grow;
+    // The staves from `from` on move down by grow.
+    const auto moveDown = [&](int from, int32_t grow) {
         s += grow;
-        for (int k = 1; k < StaffCount(); ++k) {
+        for (int k = from; k < StaffCount(); ++k) {
             Staff(k)->yOffset += grow;
             if (Staff(k)->PrintTrack)
                 Staff(k)->PrintTrack->TrackTop = Staff(k)->yOffset;
         }
+    };
+    if (TPageLineTrackObject &first = *Staff(0); grows && first.PaintedAbove > first.yFirst) {
+        const int32_t grow = first.PaintedAbove - first.yFirst;
+        first.yFirst += grow;
+        first.StaffHeight += grow;
+        moveDown(1, grow);
     }
     if (grows)
         for (int i = 0; i + 1 < StaffCount(); ++i) {
@@ -252,12 +256,7 @@ void TPageLineObject::ArrangeStaves(const TLineInfoObject *lineInfo, int32_t gap
             const int32_t grow = int32_t(needed - distance);
             upper.yNext += grow;
             upper.StaffHeight += grow;
-            s += grow;
-            for (int k = i + 1; k < StaffCount(); ++k) {
-                Staff(k)->yOffset += grow;
-                if (Staff(k)->PrintTrack)
-                    Staff(k)->PrintTrack->TrackTop = Staff(k)->yOffset;
-            }
+            moveDown(i + 1, grow);
         }
     if (!lineInfo)
         StavesHeight = int32_t(gap + s);
