@@ -189,7 +189,7 @@ void TPrintPaper::TitleView(TWOX_Canvas &canvas)
     SetControlFont(canvas, ControlFont(font()), Black);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
-    canvas.TextOut(100, 20, "Songname");
+    canvas.TextOut(100, 20, TitleWord);
     const int n = instruments_;
     canvas.TextOut(30, 44, std::to_string(n) + " " + (n == 1 ? InstrumentWord : InstrumentsWord));
 
@@ -230,7 +230,7 @@ void TPrintPaper::HelpLineView(TWOX_Canvas &canvas)
     SetControlFont(canvas, ControlFont(font()), Black);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
-    canvas.TextOut(100, 20, "Songname");
+    canvas.TextOut(100, 20, TitleWord);
     canvas.TextOut(30, 64, std::to_string(instruments_) + " " + (instruments_ == 1 ? InstrumentWord : InstrumentsWord));
     const int right = PageX(pageWidth_);
     for (int y = 90; y <= 102; y += 3)

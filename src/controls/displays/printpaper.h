@@ -58,6 +58,7 @@ public:
 
     uint32_t BorderColor = 0;   // $00BBGGRR
     uint32_t Color;             // the fill inside the frame
+    std::string TitleWord = "Songname";   // stands for the song's title
     std::string InstrumentWord = "Instrument";
     std::string InstrumentsWord = "Instrumente";
 

@@ -7,6 +7,7 @@
 #include "foundation/globals.h"
 #include "foundation/pageunits.h"
 #include "foundation/textfuncs.h"
+#include "foundation/translate.h"
 #include "notation/helplines.h"
 #include "settings/colordlg.h"
 #include "settings/scoreoptionpage.h"
@@ -256,6 +257,9 @@ void TOption_HelpLine_Frame::InitPage()
             HilfsLineFormatComboBox->addItem(QString::fromLatin1(paper.Name));
         HilfsLineFormatComboBox->setCurrentIndex(2);
     }
+    HelplinePrintPaper->TitleWord = TranslateE(8270);
+    HelplinePrintPaper->InstrumentWord = TranslateE(8320);
+    HelplinePrintPaper->InstrumentsWord = TranslateE(8321);
     HelplinePrintPaper->SetPageModus(4, false);
     HelplinePrintPaper->SetInstruments(1, false);
     ApplyPaperFormat();

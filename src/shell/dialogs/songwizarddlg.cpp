@@ -450,6 +450,7 @@ void TSongWizardDlg::TranslateTexts()
     nextText_ = WizardText(7105, " >");
     finishText_ = WizardText(7110);
     NextBtn->SetCaption(FromQString(Page() == 3 ? finishText_ : nextText_));
+    Preview->TitleWord = TranslateE(8270);
     Preview->InstrumentWord = TranslateE(8320);
     Preview->InstrumentsWord = TranslateE(8321);
     TranslateTrackTexts();
