@@ -77,6 +77,9 @@ struct TTrackStart {
 struct TLineStart {
     int32_t FirstBar = 0;             // score bar
     std::vector<TTrackStart> Tracks;  // one per print track, in their order
+    // The line follows on from the bar before it on the line before: its
+    // tracks' Slurs are every slur open at its start.
+    bool FollowsOn = false;
     TCarriedVoices Carried;           // the bar builder's carry when the line's first bar is built
     const TTrackStart *Of(const TPrintTrackObject *track) const;
     bool operator==(const TLineStart &) const = default;

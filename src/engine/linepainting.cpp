@@ -57,9 +57,11 @@ void TScoreBase::PaintBarElementsHook(TWOX_Canvas &canvas, const TBarPaintCall &
 const TLineStart &TScoreBase::StartLine(TPageLineObject &line, const TPageLineObject *previousLine)
 {
     // The scan of the song's slurs goes on from the line started just
-    // before; any other start (a new run, a reset) scans afresh.
-    if (!previousLine || previousLine != startedLine_ || Song != startedSong_ || ArrangementNr != startedArrangement_)
-        LineStarts.Restart();
+    // before; any other start (a new run, a reset) goes on from the line
+    // before's start state, or scans afresh for another song or arrangement.
+    const bool sameSong = Song == startedSong_ && ArrangementNr == startedArrangement_;
+    if (!previousLine || previousLine != startedLine_ || !sameSong)
+        LineStarts.Restart(sameSong);
     startedLine_ = &line;
     startedSong_ = Song;
     startedArrangement_ = ArrangementNr;

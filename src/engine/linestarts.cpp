@@ -19,7 +19,21 @@
 
 TLineStarts::TLineStarts(const TScoreSetup &setup) : setup_(setup) {}
 
-void TLineStarts::ScanOpenSlurs(TScan &scan, const TPrintTrackObject &track, int32_t tick) const
+void TLineStarts::ResumeScan(TScan &scan, const TPageLineObject &previous, const TLineStart *previousStart,
+                             int32_t tick) const
+{
+    if (!resume_ || (scan.Frontier != INT32_MIN && scan.Frontier <= tick) || !previousStart ||
+        !previousStart->FollowsOn || !previous.Bars || previous.Bars->Count() == 0)
+        return;
+    const int32_t from = previous.Bars->Bar(0)->StartTick;
+    const TTrackStart *before = previousStart->Of(scan.Track);
+    if (!before || from > tick)
+        return;
+    scan.Open = before->Slurs;
+    scan.Frontier = from;
+}
+
+void TLineStarts::ScanOpenSlurs(TScan &scan, const TPrintTrackObject &track, int32_t tick)
 {
     if (scan.Frontier > tick) {
         scan.Open.clear();
@@ -38,6 +52,7 @@ void TLineStarts::ScanOpenSlurs(TScan &scan, const TPrintTrackObject &track, int
                 const int32_t start = part.PartStart + counter.Tick;
                 if (start >= tick)
                     break;
+                ++notesScanned_;
                 for (int m = 0; m < counter.Msgs.Count(); ++m) {
                     const TMidiMsg &note = *counter.Msgs.Msg(m);
                     if (note.EffectiveStatus() != 0x90 || !note.Attributes)
@@ -77,6 +92,7 @@ TLineStart TLineStarts::StartOf(const TPageLineObject &line, const TPageLineObje
                 return true;
         return false;
     };
+    start.FollowsOn = previousBars && !jump;
     const TPrintTrackList &tracks = *setup_.Score->PrintSection->PrintTrackList;
     start.Tracks.reserve(size_t(std::max(tracks.Count(), 0)));
     for (int t = 0; t < tracks.Count(); ++t) {
@@ -91,6 +107,7 @@ TLineStart TLineStarts::StartOf(const TPageLineObject &line, const TPageLineObje
             auto scan = std::find_if(scans_.begin(), scans_.end(), [&](const TScan &x) { return x.Track == &track; });
             if (scan == scans_.end())
                 scan = scans_.insert(scans_.end(), TScan{&track, INT32_MIN, {}});
+            ResumeScan(*scan, *previous, previousStart, first.StartTick);
             ScanOpenSlurs(*scan, track, first.StartTick);
             for (const TOpenSlur &slur : scan->Open)
                 if (shownBefore(slur.Start))

@@ -1359,3 +1359,8 @@ int64_t TScorePages::LinesPainted() const
 {
     return engine_->Counts.Painted;
 }
+
+int64_t TScorePages::SlurNotesScanned() const
+{
+    return engine_->LineStarts.NotesScanned();
+}

@@ -209,6 +209,8 @@ public:
     int64_t LinesFilled() const { return filled_; }
     int64_t LinesLaidOut() const;
     int64_t LinesPainted() const;
+    // How many of the song's notes the line starts went through for open slurs.
+    int64_t SlurNotesScanned() const;
 
 private:
     // The head and foot texts of a page; false for an empty first page.

@@ -8,6 +8,7 @@
 #include "engine/scorepages.h"
 
 #include "document/song.h"
+#include "engine/linedrawing.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -203,3 +204,78 @@ TEST_P(LatePageRelayout, GivesTheWholeLayoutsPages)
 
 INSTANTIATE_TEST_SUITE_P(Edits, LatePageRelayout, ::testing::ValuesIn(LateEdits),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+namespace {
+
+// The late score with a slur from every fourth bar's first melody note to
+// the one six bars on: slurs stay open over one or two line starts.
+std::unique_ptr<TLateScore> SlurredLateScore()
+{
+    auto s = LateScore();
+    TTapeSong &song = *s->Song.Song;
+    const int32_t bar = 4 * song.ppQTickerRes;
+    for (int b = 0; b + 6 < 172; b += 4) {
+        int32_t from = 0, to = 0;
+        TMidiMsg &start = MelodyNoteAt(song, b * bar, from);
+        const TMidiMsg &end = MelodyNoteAt(song, (b + 6) * bar, to);
+        auto bow = std::make_unique<TBogenAttribut>(akBogen, 0);
+        bow->TickDelta = to - from;
+        bow->EndAbsKey = end.Data1;
+        start.EnsureAttributes().Append(std::move(bow));
+    }
+    s->Pages = std::make_unique<TScorePages>(song, *s->Song.Score, 96, s->Measure);
+    return s;
+}
+
+// A bass note added in the second bar of page 40's first line; the score bar.
+int32_t AddLateBassNote(TLateScore &s)
+{
+    const TBarInfoObject &middle = *LatePlaceOf(*s.Pages).Middle;
+    TPart &part = *s.Song.Song->Track(3)->Parts->Part(0);
+    const int32_t at = middle.StartTick - part.PartStart;
+    part.Notes->AddMsg(at, 0x90, 50, 90, 0, nullptr);
+    part.Notes->AddMsg(at + 48, 0x80, 50, 0, 0, nullptr);
+    return middle.Ordinal;
+}
+
+}  // namespace
+
+TEST(LateSlurRelayout, SlursOpenOverTheLineStartsBeforeTheEditAreCarriedIn)
+{
+    auto edited = SlurredLateScore();
+    ASSERT_GT(edited->Pages->PageCount(), LatePage);
+    const TPageLineObject &line = edited->Pages->Line(LatePage, 0);
+    const TLineState *state = FindLineState(line);
+    ASSERT_TRUE(state && state->HasStart);
+    size_t open = 0;
+    for (const TTrackStart &track : state->Start.Tracks)
+        open += track.Slurs.size();
+    ASSERT_GT(open, 0u);
+    const int32_t bar = AddLateBassNote(*edited);
+    edited->Pages->Relayout(bar, bar);
+    const std::string after = LatePictures(*edited->Pages);
+
+    auto whole = SlurredLateScore();
+    AddLateBassNote(*whole);
+    whole->Pages = std::make_unique<TScorePages>(*whole->Song.Song, *whole->Song.Score, 96, whole->Measure);
+    EXPECT_EQ(after, LatePictures(*whole->Pages));
+}
+
+TEST(LateSlurRelayout, AnEditScansTheSlursFromTheLineBeforeNotFromTheSongsStart)
+{
+    auto s = SlurredLateScore();
+    ASSERT_GT(s->Pages->PageCount(), LatePage);
+    // The note counters before page 40, where a scan from the song's start goes through.
+    const int32_t pageStart = s->Pages->Line(LatePage, 0).Bars->Bar(0)->StartTick;
+    int64_t before = 0;
+    for (int t : {2, 3}) {
+        const TPart &part = *s->Song.Song->Track(t)->Parts->Part(0);
+        before += part.Notes->LowerBound(pageStart - part.PartStart);
+    }
+    ASSERT_GT(before, 500);
+    const int64_t scanned = s->Pages->SlurNotesScanned();
+    const int32_t bar = AddLateBassNote(*s);
+    s->Pages->Relayout(bar, bar);
+    EXPECT_GT(s->Pages->LinesRefilled(), 0);
+    EXPECT_LT(s->Pages->SlurNotesScanned() - scanned, before / 20) << before;
+}
