@@ -271,27 +271,31 @@ void TScorePages::FreeDropped()
     droppedRecords_.clear();
 }
 
-void TScorePages::SpareDroppedRecords()
+void TScorePages::SpareDroppedRecords(size_t from)
 {
-    // Their lists keep their room for the lines filled next.
-    const size_t keep = 2 * std::max(lines_.size(), cachedLines_.size()) + 8;
-    const auto spare = [&](std::unique_ptr<TBarBuilder::TLineRecord> &record) {
-        if (record && spareRecords_.size() < keep)
-            spareRecords_.push_back(std::move(record));
-    };
-    for (TLine &line : dropped_) {
-        spare(line.Record);
-        spare(line.HiddenRecord);
+    for (size_t i = from; i < dropped_.size(); ++i) {
+        KeepSpare(dropped_[i].Record);
+        KeepSpare(dropped_[i].HiddenRecord);
     }
     for (auto &record : droppedRecords_)
-        spare(record);
+        KeepSpare(record);
     std::erase(droppedRecords_, nullptr);
+}
+
+void TScorePages::KeepSpare(std::unique_ptr<TBarBuilder::TLineRecord> &record)
+{
+    // Its lists keep their room for the lines filled next.
+    const size_t keep = 2 * std::max(lines_.size(), cachedLines_.size()) + 8;
+    if (record && spareRecords_.size() < keep)
+        spareRecords_.push_back(std::move(record));
 }
 
 std::unique_ptr<TBarBuilder::TLineRecord> TScorePages::SpareRecord()
 {
-    if (spareRecords_.empty())
+    if (spareRecords_.empty()) {
+        ++recordsMade_;
         return std::make_unique<TBarBuilder::TLineRecord>();
+    }
     std::unique_ptr<TBarBuilder::TLineRecord> record = std::move(spareRecords_.back());
     spareRecords_.pop_back();
     return record;
@@ -924,8 +928,11 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
         std::swap(old.Drawing, now.Drawing);
         old.HasDrawing = now.HasDrawing = false;
     }
+    // Their records take the next change's lines at once: the lines go in idle time.
+    const size_t droppedBefore = dropped_.size();
     for (size_t i = k; i < std::min(resume, staleFrom); ++i)
         dropped_.push_back(std::move(lines_[i]));
+    SpareDroppedRecords(droppedBefore);
     // Unless every line keeps its record, only the lines of the last change
     // keep theirs, for the next change in them; the others' go in idle time.
     for (size_t i = 0; i < lines_.size() && !keepRecords_; ++i)

@@ -211,6 +211,8 @@ public:
     int64_t LinesPainted() const;
     // How many of the song's notes the line starts went through for open slurs.
     int64_t SlurNotesScanned() const;
+    // How many line records were made new, not taken over from lines dropped.
+    int64_t LineRecordsMade() const { return recordsMade_; }
 
 private:
     // The head and foot texts of a page; false for an empty first page.
@@ -274,8 +276,10 @@ private:
     // past the changed bars with the start it had.
     void TakeOverStale();
     void FreeDropped();
-    // The records of the lines dropped become spares (SpareRecord).
-    void SpareDroppedRecords();
+    // The records of the lines dropped (from the one at from on) and the
+    // records dropped become spares (SpareRecord), as many as are kept.
+    void SpareDroppedRecords(size_t from = 0);
+    void KeepSpare(std::unique_ptr<TBarBuilder::TLineRecord> &record);
     // A record for a line to keep: one a line no longer keeps, with the
     // room of its lists, or a new one.
     std::unique_ptr<TBarBuilder::TLineRecord> SpareRecord();
@@ -361,9 +365,10 @@ private:
     // Lines a change replaced, freed in idle time rather than in the step.
     std::vector<TLine> dropped_;
     std::vector<std::unique_ptr<TBarBuilder::TLineRecord>> droppedRecords_;
-    // Records of lines freed, kept with the room of their lists for the
+    // Records of lines dropped, kept with the room of their lists for the
     // lines filled next (at most as many as the lines keep).
     std::vector<std::unique_ptr<TBarBuilder::TLineRecord>> spareRecords_;
+    int64_t recordsMade_ = 0;
     // The lines laid out before a change of the render context, lending
     // their staves' bars to the lines filled anew (see SetContext).
     std::vector<TLine> cachedLines_;

@@ -279,3 +279,30 @@ TEST(LateSlurRelayout, AnEditScansTheSlursFromTheLineBeforeNotFromTheSongsStart)
     EXPECT_GT(s->Pages->LinesRefilled(), 0);
     EXPECT_LT(s->Pages->SlurNotesScanned() - scanned, before / 20) << before;
 }
+
+TEST(LateEditRecords, AnEditsLinesTakeTheRecordsOfTheLinesTheEditBeforeReplaced)
+{
+    auto s = LateScore();
+    ASSERT_GT(s->Pages->PageCount(), LatePage);
+    const TBarInfoObject &middle = *LatePlaceOf(*s->Pages).Middle;
+    const int32_t bar = middle.Ordinal;
+    TPart &part = *s->Song.Song->Track(3)->Parts->Part(0);
+    const int32_t at = middle.StartTick - part.PartStart;
+    // No idle time between the edits: the lines replaced are not freed.
+    const auto edit = [&](bool add) {
+        if (add) {
+            part.Notes->AddMsg(at, 0x90, 50, 90, 0, nullptr);
+            part.Notes->AddMsg(at + 48, 0x80, 50, 0, 0, nullptr);
+        } else {
+            part.Notes->DeleteMsgsAt(at, 0x90, 50, -1);
+            part.Notes->DeleteMsgsAt(at + 48, 0x80, 50, -1);
+        }
+        s->Pages->Relayout(bar, bar);
+    };
+    edit(true);
+    edit(false);
+    const int64_t made = s->Pages->LineRecordsMade();
+    edit(true);
+    EXPECT_GT(s->Pages->LinesRefilled(), 0);
+    EXPECT_EQ(s->Pages->LineRecordsMade(), made);
+}
