@@ -22,8 +22,12 @@ done
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # Leak checks are off: Qt keeps process-wide allocations to the end. Freed
 # memory is not handed back to the system while a test runs: the madvise
-# calls cost the session-heavy tests a few percent of their time.
-export ASAN_OPTIONS=detect_leaks=0:allocator_release_to_os_interval_ms=-1 UBSAN_OPTIONS=print_stacktrace=1
+# calls cost the session-heavy tests a few percent of their time. A report
+# names the 10 innermost frames where a block was allocated and freed (30 by
+# default): taking and storing the stack of every allocation took 5 to 10 %
+# of the tests' processor time (two side-by-side runs of all of them); the
+# checks are the same.
+export ASAN_OPTIONS=detect_leaks=0:allocator_release_to_os_interval_ms=-1:malloc_context_size=10 UBSAN_OPTIONS=print_stacktrace=1
 
 # Processor time (user + system, ms) of the finished child processes of this
 # script so far, into cpu_ms: other work on the machine inflates the phases'
@@ -71,7 +75,9 @@ if ! cmake --build build-check -j "$jobs" 2>&1 | tee build-check/build.log; then
 fi
 
 phase "Tests"
-ctest --test-dir build-check -j "$jobs" --output-on-failure
+# One test program more than cores: the tests also wait for timers, child
+# processes and their windows, and the extra one keeps every core busy.
+ctest --test-dir build-check -j "$((jobs + 1))" --output-on-failure
 grep -h '^SKIPPED ' build-check/Testing/Temporary/LastTest.log | sort || true
 
 # The fuzzers share one budget of processor time, $fuzz_seconds on each of
