@@ -41,11 +41,22 @@ LOGS = re.compile(r"\b(?:qWarning|qCritical|qInfo|fprintf)\s*\($")
 PROSE = re.compile(r"[A-Za-z]{2,}[\s,;:]+[A-Za-z]{2,}")
 
 
+SPECIAL = re.compile(r"[\"'/]")
+
+
 def WithoutComments(text):
     """The source with comments blanked (strings kept; a "//" inside a string
     is left alone)."""
     out, i = [], 0
     while i < len(text):
+        # Up to the next quote or slash the text is kept as it is.
+        s = SPECIAL.search(text, i)
+        if not s:
+            out.append(text[i:])
+            break
+        if s.start() > i:
+            out.append(text[i:s.start()])
+            i = s.start()
         m = STRING.match(text, i) if text[i] == '"' else None
         if m:
             out.append(m.group(0))

@@ -52,15 +52,18 @@ def Blank(text):
     return STRING.sub(lambda m: m.group(0)[0] * 2, text)
 
 
+BRACE = re.compile(r"[{}]")
+
+
 def Body(text, brace):
     depth = 0
-    for i in range(brace, len(text)):
-        if text[i] == "{":
+    for m in BRACE.finditer(text, brace):
+        if m.group(0) == "{":
             depth += 1
-        elif text[i] == "}":
+        else:
             depth -= 1
             if depth == 0:
-                return text[brace:i + 1]
+                return text[brace:m.end()]
     return text[brace:]
 
 
@@ -103,11 +106,12 @@ def IdParameters(params):
 
 
 CALL = re.compile(r"(?<![\w.>:])(" + IDENT + r")\s*\(")
+NEWLINE = re.compile("\n")
 
 
 def Calls(text, sinks):
     pattern = re.compile(r"(?<![\w.>:])(" + "|".join(map(re.escape, sorted(sinks))) + r")\s*\(")
-    lines = [i for i, c in enumerate(text) if c == "\n"]
+    lines = [m.start() for m in NEWLINE.finditer(text)]
     for m in pattern.finditer(text):
         yield m.group(1), m.end() - 1, bisect.bisect_left(lines, m.start()) + 1
 
