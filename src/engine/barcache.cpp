@@ -57,6 +57,16 @@ const TBarCache::TSource *TBarCache::Find(int32_t scoreBar, const TPrintTrackObj
     return nullptr;
 }
 
+bool TBarCache::Covers(const TPageLineObject &line) const
+{
+    for (int i = 0; line.Bars && i < line.Bars->Count(); ++i) {
+        const int32_t scoreBar = line.Bars->Bar(i)->Ordinal;
+        if (scoreBar >= 1 && (size_t(scoreBar) >= bars_.size() || !bars_[size_t(scoreBar)][0].Line))
+            return false;
+    }
+    return true;
+}
+
 int TBarCache::StaffOf(int lineIndex, const TPrintTrackObject *track) const
 {
     if (lineIndex < 0 || size_t(lineIndex) >= lines_.size())

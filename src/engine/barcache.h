@@ -40,6 +40,9 @@ public:
     // The cached line holding the score bar that shows the print track's
     // staff (the line itself, else its first build); nil: none.
     const TSource *Find(int32_t scoreBar, const TPrintTrackObject *track) const;
+    // Whether every score bar the line holds is lent by a line added before:
+    // added, the line would lend nothing.
+    bool Covers(const TPageLineObject &line) const;
     // The staff position of the print track on a cached line; -1 where it
     // shows no staff or more than one.
     int StaffOf(int lineIndex, const TPrintTrackObject *track) const;

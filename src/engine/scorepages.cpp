@@ -352,10 +352,25 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
             dropped_.push_back(std::move(line));
         lending.clear();
     }
-    for (TLine &line : lines_)
-        (keepBars && line.Record ? cachedLines_ : dropped_).push_back(std::move(line));
-    for (TLine &line : lending)
+    // The lines laid out last lend first; a line that would lend no bar of
+    // its own is freed, and its records take the new lines' bars.
+    auto cache = std::make_unique<TBarCache>();
+    const auto lend = [&](TLine &line) {
+        if (cache->Covers(*line.Line)) {
+            dropped_.push_back(std::move(line));
+            return;
+        }
+        cache->Add(*line.Line, *line.Record, line.Hidden.get(), line.HiddenRecord.get());
         cachedLines_.push_back(std::move(line));
+    };
+    for (TLine &line : lines_) {
+        if (keepBars && line.Record)
+            lend(line);
+        else
+            dropped_.push_back(std::move(line));
+    }
+    for (TLine &line : lending)
+        lend(line);
     for (TLine &line : stale_)
         dropped_.push_back(std::move(line));
     lines_.clear();
@@ -365,9 +380,7 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
     changedPartsKnown_ = false;
     recordThrough_ = -1;
     if (!cachedLines_.empty()) {
-        barCache_ = std::make_unique<TBarCache>();
-        for (TLine &line : cachedLines_)
-            barCache_->Add(*line.Line, *line.Record, line.Hidden.get(), line.HiddenRecord.get());
+        barCache_ = std::move(cache);
         if (std::find(lentContexts_.begin(), lentContexts_.end(), context_) == lentContexts_.end())
             lentContexts_.push_back(context_);
     }

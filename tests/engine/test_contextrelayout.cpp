@@ -272,4 +272,30 @@ TEST(ContextRelayout, NotesEditedBeforeTheChangeOrWhileTheLayoutCatchesUpShowAsI
         }
 }
 
+TEST(ContextRelayout, ChangesOneAfterAnotherAheadOfTheLayoutFillTheirLinesWithTheRecordsOfLinesNoLongerLent)
+{
+    for (const TCachedFile &file : CachedFiles) {
+        SCOPED_TRACE(file.Name ? file.Name : "held notes");
+        auto score = CachedScore(file, 1);
+        const TContextChange &wide = ContextChanges()[0];
+        const auto standard = [](TConfigFile &) {};
+        // Each change lays out the first page only, as a view does before its idle time.
+        const auto change = [&](int i) {
+            const auto context = CachedContext(*score->Song, i % 2 ? wide.Set : standard);
+            score->Pages->SetContext(context, 1);
+            return context;
+        };
+        change(1);
+        change(2);
+        const int64_t made = score->Pages->LineRecordsMade(), filled = score->Pages->LinesFilled();
+        std::shared_ptr<TRenderContext> last;
+        for (int i = 3; i <= 6; ++i)
+            last = change(i);
+        ASSERT_GT(score->Pages->LinesFilled(), filled);
+        EXPECT_EQ(score->Pages->LineRecordsMade(), made);
+        score->Pages->LayOutMore(INT_MAX);
+        EXPECT_EQ(FirstDifference(PagesPictures(*score->Pages), FreshPictures(*score, last)), "");
+    }
+}
+
 }  // namespace
