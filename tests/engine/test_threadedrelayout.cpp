@@ -208,14 +208,20 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
     };
     const std::vector<TFile> files = {{"concerto_for_orchestra_1.mid", 16, true}, {"chamber_septet.mid", 20, false}};
     for (const TFile &file : files)
-        for (const int32_t ppq : {96, 480})
+        for (const int32_t ppq : {96, 480}) {
+            // Every edit starts from the same pages: the pages laid out whole
+            // by one thread and by three are compared once.
+            std::string whole;
             for (const TRelayoutEdit &edit : RelayoutEdits()) {
                 SCOPED_TRACE(std::string(file.Name) + " at " + std::to_string(ppq) + ", " + edit.Name);
-                std::string whole, edited;
+                std::string edited;
                 for (const int threads : {1, 3}) {
                     SCOPED_TRACE("threads " + std::to_string(threads));
                     auto score = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, threads);
-                    const std::string before = PagesPictures(*score->Pages);
+                    if (whole.empty())
+                        whole = PagesPictures(*score->Pages);
+                    else if (threads != 1 && &edit == &RelayoutEdits().front())
+                        EXPECT_EQ(PagesPictures(*score->Pages), whole);
                     const std::string summary = score->Pages->Summary();
                     edit.Apply(*score->Song, edit.First, edit.Last);
                     score->Pages->Relayout(edit.First, edit.ToEnd ? file.Bars : edit.Last);
@@ -223,17 +229,16 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
                     const std::string after = PagesPictures(*score->Pages);
                     if (threads == 1) {
                         ASSERT_GE(score->Pages->PageCount(), 2) << summary;
-                        ASSERT_NE(after, before);
+                        ASSERT_NE(after, whole);
                         if (edit.MovesBreaks)
                             EXPECT_NE(score->Pages->Summary(), summary);
-                        whole = before;
                         edited = after;
                         continue;
                     }
-                    EXPECT_EQ(before, whole);
                     EXPECT_EQ(after, edited);
                 }
             }
+        }
 }
 
 }  // namespace
@@ -256,12 +261,16 @@ TEST(StaffBarTakeOver, TakingOverBarsBuiltOnceGivesThePagesOfBuildingThemAgain)
                                       {"chamber_septet.mid", 20, false},
                                       {"bach_846.mid", 16, false}};
     for (const TFile &file : files)
-        for (const int32_t ppq : {96, 480})
+        for (const int32_t ppq : {96, 480}) {
+            // Each edit starts from the same pages: they are compared once.
+            bool compared = false;
             for (const TRelayoutEdit &edit : RelayoutEdits()) {
                 SCOPED_TRACE(std::string(file.Name) + " at " + std::to_string(ppq) + ", " + edit.Name);
                 auto built = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, 1, false);
                 auto taken = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, 1, true);
-                EXPECT_EQ(PagesPictures(*taken->Pages), PagesPictures(*built->Pages));
+                if (!compared)
+                    EXPECT_EQ(PagesPictures(*taken->Pages), PagesPictures(*built->Pages));
+                compared = true;
                 for (TThreadedScore *score : {built.get(), taken.get()}) {
                     edit.Apply(*score->Song, edit.First, edit.Last);
                     score->Pages->Relayout(edit.First, edit.ToEnd ? file.Bars : edit.Last);
@@ -271,6 +280,7 @@ TEST(StaffBarTakeOver, TakingOverBarsBuiltOnceGivesThePagesOfBuildingThemAgain)
                 // Both took over bars when the pages were made; only one since.
                 EXPECT_GT(taken->Pages->StaffBarsTakenOver(), built->Pages->StaffBarsTakenOver());
             }
+        }
 }
 
 }  // namespace

@@ -28,15 +28,25 @@ inline TInkOnGround Measure(const QImage &withText, const QImage &without, QRect
         box = a.rect();
     box &= a.rect() & b.rect();
     TInkOnGround best;
-    for (int y = box.top(); y <= box.bottom(); ++y)
+    // A pair of pixels met just before cannot beat the best again: a text's
+    // pixels mostly repeat their neighbours'.
+    QRgb lastInk = 0, lastGround = 0;
+    bool any = false;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const auto *inkRow = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *groundRow = reinterpret_cast<const QRgb *>(b.constScanLine(y));
         for (int x = box.left(); x <= box.right(); ++x) {
-            const QRgb ink = a.pixel(x, y), ground = b.pixel(x, y);
-            if (ink == ground)
+            const QRgb ink = inkRow[x], ground = groundRow[x];
+            if (ink == ground || (any && ink == lastInk && ground == lastGround))
                 continue;
+            lastInk = ink;
+            lastGround = ground;
+            any = true;
             const double ratio = ContrastRatio(WinFromColor(QColor(ink)), WinFromColor(QColor(ground)));
             if (ratio > best.Ratio)
                 best = {QColor(ink), QColor(ground), ratio};
         }
+    }
     return best;
 }
 

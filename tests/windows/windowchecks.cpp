@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -444,10 +445,15 @@ TContrast RowContrast(QWidget &view, const std::vector<QRect> &rows, const std::
         const QRect r = InPixels(row, picture) & picture.rect();
         if (r.isEmpty())
             continue;
-        std::map<QRgb, int> counts;
-        for (int y = r.top(); y <= r.bottom(); ++y)
+        // Counted by colour, the colours then in order as a map keeps them.
+        std::unordered_map<QRgb, int> counted;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
             for (int x = r.left(); x <= r.right(); ++x)
-                ++counts[picture.pixel(x, y)];
+                ++counted[row[x]];
+        }
+        std::vector<std::pair<QRgb, int>> counts(counted.begin(), counted.end());
+        std::sort(counts.begin(), counts.end());
         const QRgb ground =
             std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })
                 ->first;
