@@ -4,6 +4,7 @@
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
+#include "foundation/heapkeeping.h"
 #include "platform/midi/midiengine.h"
 #include "song/document/undostore.h"
 
@@ -78,6 +79,7 @@ std::unique_ptr<TTapeSong> ImportOrchestralSong(int32_t undoDepth)
 
 int main(int argc, char **argv)
 {
+    KeepFreedHeap(ProgramKeptHeap);   // as the program's main does
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);   // widgets paint too

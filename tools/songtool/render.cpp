@@ -17,6 +17,7 @@
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "foundation/heapkeeping.h"
 #include "foundation/stream.h"
 #include "layout/scoredata.h"
 #include "notation/midimapini.h"
@@ -33,10 +34,6 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <QTemporaryDir>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -188,17 +185,6 @@ void LoadNoteMaps()
         LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
 }
 
-// Laying out and painting a page allocate and free many small objects; the
-// heap keeps what was freed for the next page instead of returning it to the
-// system and faulting it in again every page.
-void KeepFreedHeap()
-{
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    mallopt(M_TOP_PAD, 16 << 20);
-#endif
-}
 
 // The file written whole or not at all: an interrupted render leaves the
 // old output as it was.
@@ -327,7 +313,9 @@ int Render(const std::vector<std::string> &args)
     TRenderArguments a;
     if (!ReadArguments(args, a))
         return WrongArguments;
-    KeepFreedHeap();
+    // Laying out and painting a page allocate and free many small objects:
+    // what was freed serves the next page.
+    KeepFreedHeap(size_t(512) << 20);
     LoadNoteMaps();
     std::unique_ptr<TTapeSong> song = Open(a.In);
     if (!song)
