@@ -212,6 +212,7 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
             // Every edit starts from the same pages: the pages laid out whole
             // by one thread and by three are compared once.
             std::string whole;
+            bool threadsCompared = false;
             for (const TRelayoutEdit &edit : RelayoutEdits()) {
                 SCOPED_TRACE(std::string(file.Name) + " at " + std::to_string(ppq) + ", " + edit.Name);
                 std::string edited;
@@ -220,8 +221,10 @@ TEST(ThreadedRelayout, GivesThePagesOfOneThreadAfterEdits)
                     auto score = ThreadedScore(file.Name, ppq, file.Bars, file.KeyChanges, threads);
                     if (whole.empty())
                         whole = PagesPictures(*score->Pages);
-                    else if (threads != 1 && &edit == &RelayoutEdits().front())
+                    else if (threads != 1 && !threadsCompared) {
                         EXPECT_EQ(PagesPictures(*score->Pages), whole);
+                        threadsCompared = true;
+                    }
                     const std::string summary = score->Pages->Summary();
                     edit.Apply(*score->Song, edit.First, edit.Last);
                     score->Pages->Relayout(edit.First, edit.ToEnd ? file.Bars : edit.Last);

@@ -185,7 +185,6 @@ void LoadNoteMaps()
         LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
 }
 
-
 // The file written whole or not at all: an interrupted render leaves the
 // old output as it was.
 bool WriteWhole(const QString &path, const QByteArray &bytes)
