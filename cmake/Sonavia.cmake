@@ -540,6 +540,16 @@ function(sonavia_test name)
   sonavia_test_entries(${name} ${options} SHARDS "${ARG_SHARDS}" COST "${ARG_COST}")
 endfunction()
 
+# sonavia_test_runs(name files...): programs and built data a test program
+# starts or reads when it runs ($<TARGET_FILE:...> for a program). Its link
+# waits for them, its compiling does not: add_dependencies holds a target's
+# batches back until the targets named are built, and the program and the
+# tools link only once all the libraries are, so a test program compiled
+# after them ran alone at the end of the build.
+function(sonavia_test_runs name)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ARGN})
+endfunction()
+
 # GoogleTest's assertions expand to an if/else, which gcc takes for a dangling
 # else under an unbraced if.
 function(sonavia_test_warnings name)

@@ -26,8 +26,13 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # names the 10 innermost frames where a block was allocated and freed (30 by
 # default): taking and storing the stack of every allocation took 5 to 10 %
 # of the tests' processor time (two side-by-side runs of all of them); the
-# checks are the same.
-export ASAN_OPTIONS=detect_leaks=0:allocator_release_to_os_interval_ms=-1:malloc_context_size=10 UBSAN_OPTIONS=print_stacktrace=1
+# checks are the same. The sanitizer's record of which bytes are usable is
+# cleared by writing zeros, not by mapping it afresh above 64 KB (its default):
+# a block of more than half a megabyte (a window picture, a page of a PDF)
+# then leaves that record's pages in place for the next such block instead
+# of taking them from the system again, page by page (4.4 % fewer page faults
+# in a whole test run, same checks).
+export ASAN_OPTIONS=detect_leaks=0:allocator_release_to_os_interval_ms=-1:malloc_context_size=10:clear_shadow_mmap_threshold=1099511627776 UBSAN_OPTIONS=print_stacktrace=1
 
 # Processor time (user + system, ms) of the finished child processes of this
 # script so far, into cpu_ms: other work on the machine inflates the phases'
