@@ -65,7 +65,7 @@ phase "Packages"
 bash tools/install-deps.sh
 
 phase "Build (sanitizers, fuzzing instrumentation)"
-CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -Wno-dev -DSONAVIA_CHECK=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -Wno-dev -DSONAVIA_CHECK=ON -DSONAVIA_TEST_JOBS="$jobs" >/dev/null
 if ! cmake --build build-check -j "$jobs" 2>&1 | tee build-check/build.log; then
   # The sources of a folder compile together in batches (cmake/Sonavia.cmake).
   batches=$(grep -E "^FAILED: .*/Unity/unity_[0-9]+_cxx\.cxx\.o" build-check/build.log | sed 's/^FAILED: //' || true)
