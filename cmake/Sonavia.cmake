@@ -640,39 +640,35 @@ function(_sonavia_shard_plan name shards)
   set(${name}_shard_seconds "${seconds}" PARENT_SCOPE)
 endfunction()
 
-# sonavia_test_entries(program [SERIAL] [SHARDS n] [COST s]): the ctest
-# entries of a test program (see sonavia_test), for programs made otherwise.
-# tests/shards.txt, where it names the program, sets the number of entries,
-# splits the tests among them by measured time and gives each entry its time
-# as its COST (ctest starts the longest first); else gtest's own sharding
-# splits the tests by count and COST s is shared out evenly.
 # On SONAVIA_TEST_JOBS cores (tools/build-and-test.sh passes the cores it
 # runs ctest on; else the machine's) a program is split into no more entries
 # than keep each within a third of one core's share of the time of all the
 # programs in tests/shards.txt (ctest starts the longest first, so the short
 # ones fill the cores at the end): each entry starts the program with its
-# sanitizer and libraries afresh (the engine's tests took 1.6 to 3 s more
+# sanitizer and libraries afresh (the engine's tests took 1.6 to 3.2 s more
 # processor time in two entries than in one), which two cores pay for, while
 # eight cores finish sooner with the split.
 if(NOT SONAVIA_TEST_JOBS)
   cmake_host_system_information(RESULT SONAVIA_TEST_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
 endif()
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/shards.txt _sonavia_shard_times
+     REGEX "^[a-z_0-9]+[ \t]+[^ \t]+[ \t]+[0-9]+[ \t]*$")
+list(FILTER _sonavia_shard_times EXCLUDE REGEX "^[a-z_0-9]+[ \t]+shards[ \t]")
+set(_sonavia_all_seconds 0)
+foreach(_line ${_sonavia_shard_times})
+  string(REGEX MATCH "[0-9]+[ \t]*$" _seconds "${_line}")
+  math(EXPR _sonavia_all_seconds "${_sonavia_all_seconds} + ${_seconds}")
+endforeach()
 function(_sonavia_shard_count name listed out)
-  set(table ${PROJECT_SOURCE_DIR}/tests/shards.txt)
-  file(STRINGS ${table} lines REGEX "^[a-z_0-9]+[ \t]+[^ \t]+[ \t]+[0-9]+[ \t]*$")
-  set(all 0)
   set(own 0)
-  foreach(line ${lines})
-    if(line MATCHES "^([a-z_0-9]+)[ \t]+([^ \t]+)[ \t]+([0-9]+)" AND NOT CMAKE_MATCH_2 STREQUAL "shards")
-      math(EXPR all "${all} + ${CMAKE_MATCH_3}")
-      if(CMAKE_MATCH_1 STREQUAL name)
-        math(EXPR own "${own} + ${CMAKE_MATCH_3}")
-      endif()
+  foreach(line ${_sonavia_shard_times})
+    if(line MATCHES "^${name}[ \t]+[^ \t]+[ \t]+([0-9]+)")
+      math(EXPR own "${own} + ${CMAKE_MATCH_1}")
     endif()
   endforeach()
   set(count ${listed})
   if(own GREATER 0 AND SONAVIA_TEST_JOBS GREATER 0)
-    math(EXPR most "${all} / (3 * ${SONAVIA_TEST_JOBS})")
+    math(EXPR most "${_sonavia_all_seconds} / (3 * ${SONAVIA_TEST_JOBS})")
     if(most LESS 1)
       set(most 1)
     endif()
@@ -684,6 +680,12 @@ function(_sonavia_shard_count name listed out)
   set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
+# sonavia_test_entries(program [SERIAL] [SHARDS n] [COST s]): the ctest
+# entries of a test program (see sonavia_test), for programs made otherwise.
+# tests/shards.txt, where it names the program, sets the number of entries,
+# splits the tests among them by measured time and gives each entry its time
+# as its COST (ctest starts the longest first); else gtest's own sharding
+# splits the tests by count and COST s is shared out evenly.
 function(sonavia_test_entries name)
   cmake_parse_arguments(ARG "SERIAL" "SHARDS;COST" "" ${ARGN})
   set(environment "QT_QPA_PLATFORM=offscreen;SONAVIA_PROGRAM_DIR=${SONAVIA_PROGRAM_DIR}")

@@ -31,7 +31,8 @@ def measure(build, program, folder):
     report = os.path.join(folder, program + '.json')
     env = dict(os.environ, QT_QPA_PLATFORM='offscreen',
                SONAVIA_PROGRAM_DIR=os.path.join(build, 'share', 'sonavia'))
-    env.setdefault('ASAN_OPTIONS', 'detect_leaks=0:allocator_release_to_os_interval_ms=-1:malloc_context_size=10:clear_shadow_mmap_threshold=1099511627776')
+    env.setdefault('ASAN_OPTIONS', 'detect_leaks=0:allocator_release_to_os_interval_ms=-1:malloc_context_size=10'
+                                   ':clear_shadow_mmap_threshold=1099511627776')
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     run = subprocess.run([found[0], '--gtest_output=json:' + report], cwd=folder, env=env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

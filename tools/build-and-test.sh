@@ -32,7 +32,8 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # then leaves that record's pages in place for the next such block instead
 # of taking them from the system again, page by page (4.4 % fewer page faults
 # in a whole test run, same checks).
-export ASAN_OPTIONS=detect_leaks=0:allocator_release_to_os_interval_ms=-1:malloc_context_size=10:clear_shadow_mmap_threshold=1099511627776 UBSAN_OPTIONS=print_stacktrace=1
+export ASAN_OPTIONS=detect_leaks=0:allocator_release_to_os_interval_ms=-1:malloc_context_size=10\
+:clear_shadow_mmap_threshold=1099511627776 UBSAN_OPTIONS=print_stacktrace=1
 
 # Processor time (user + system, ms) of the finished child processes of this
 # script so far, into cpu_ms: other work on the machine inflates the phases'
