@@ -558,6 +558,21 @@ function(sonavia_test_warnings name)
   endif()
 endfunction()
 
+# The cores the tests run on: tools/build-and-test.sh passes its own; else the machine's.
+if(NOT SONAVIA_TEST_JOBS)
+  cmake_host_system_information(RESULT SONAVIA_TEST_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
+# The times of tests/shards.txt ("<program> <filter> <seconds>"), read once.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/shards.txt)
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/shards.txt _sonavia_shard_times
+     REGEX "^[a-z_0-9]+[ \t]+[^ \t]+[ \t]+[0-9]+[ \t]*$")
+list(FILTER _sonavia_shard_times EXCLUDE REGEX "^[a-z_0-9]+[ \t]+shards[ \t]")
+set(_sonavia_all_seconds 0)
+foreach(_line ${_sonavia_shard_times})
+  string(REGEX MATCH "[0-9]+[ \t]*$" _seconds "${_line}")
+  math(EXPR _sonavia_all_seconds "${_sonavia_all_seconds} + ${_seconds}")
+endforeach()
+
 # The shards of a test program by the measured times in tests/shards.txt:
 # "<program> shards <n>" sets the number of entries, "<program> <filter>
 # <seconds>" a suite ("Suite.*") or test and its processor time, "*" the
@@ -568,12 +583,9 @@ endfunction()
 # Sets <program>_shard_filters (one gtest filter an entry) and
 # <program>_shard_seconds, or nothing if the table has no times for it.
 function(_sonavia_shard_plan name shards)
-  set(table ${PROJECT_SOURCE_DIR}/tests/shards.txt)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
-  file(STRINGS ${table} lines REGEX "^${name}[ \t]")
   set(items)
-  foreach(line ${lines})
-    if(line MATCHES "^${name}[ \t]+([^ \t]+)[ \t]+([0-9]+)[ \t]*$" AND NOT CMAKE_MATCH_1 STREQUAL "shards")
+  foreach(line ${_sonavia_shard_times})
+    if(line MATCHES "^${name}[ \t]+([^ \t]+)[ \t]+([0-9]+)[ \t]*$")
       set(seconds ${CMAKE_MATCH_2})
       string(LENGTH "${seconds}" width)
       while(width LESS 6)
@@ -648,17 +660,6 @@ endfunction()
 # sanitizer and libraries afresh (the engine's tests took 1.6 to 3.2 s more
 # processor time in two entries than in one), which two cores pay for, while
 # eight cores finish sooner with the split.
-if(NOT SONAVIA_TEST_JOBS)
-  cmake_host_system_information(RESULT SONAVIA_TEST_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
-endif()
-file(STRINGS ${PROJECT_SOURCE_DIR}/tests/shards.txt _sonavia_shard_times
-     REGEX "^[a-z_0-9]+[ \t]+[^ \t]+[ \t]+[0-9]+[ \t]*$")
-list(FILTER _sonavia_shard_times EXCLUDE REGEX "^[a-z_0-9]+[ \t]+shards[ \t]")
-set(_sonavia_all_seconds 0)
-foreach(_line ${_sonavia_shard_times})
-  string(REGEX MATCH "[0-9]+[ \t]*$" _seconds "${_line}")
-  math(EXPR _sonavia_all_seconds "${_sonavia_all_seconds} + ${_seconds}")
-endforeach()
 function(_sonavia_shard_count name listed out)
   set(own 0)
   foreach(line ${_sonavia_shard_times})
