@@ -8,8 +8,9 @@
 // The time runs from the commit to both views painted again; the pages
 // after the one in view are left for idle time (goal 100 ms). An unchanged
 // commit lays out no line (goal 16 ms). Counters: lines the page editor
-// filled anew, the pages laid out when the views are painted and the staves'
-// bars taken over instead of built again.
+// filled anew, the pages laid out when the views are painted, the staves'
+// bars taken over instead of built again and the page faults of the timed
+// work (memory touched for the first time, dear on a virtual machine).
 // SpacingCommittedAfterIdle/40: the same, each commit after the idle time
 // has laid the pages of the commit before out whole (untimed), as when a
 // user tries one spacing after another.
@@ -28,6 +29,8 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -79,7 +82,7 @@ void RunSpacingCommits(benchmark::State &state, bool idle)
 
         auto working = WorkingSettingsCopy(*SettingsFile);
         int32_t style = ssStandard;
-        int64_t laidOutLines = 0, laidOutPages = 0, takenOver = 0;
+        int64_t laidOutLines = 0, laidOutPages = 0, takenOver = 0, faults = 0;
         for (auto _ : state) {
             if (idle) {
                 state.PauseTiming();
@@ -96,9 +99,14 @@ void RunSpacingCommits(benchmark::State &state, bool idle)
             const int relayouts = host.Relayouts;
             const TScorePages *laidOut = pages.Pages();
             const int64_t filled = laidOut->LinesFilled();
+            rusage before{};
+            getrusage(RUSAGE_SELF, &before);
             CommitSettings(*SettingsFile, *working);
             benchmark::DoNotOptimize(pages.Grab(1));
             benchmark::DoNotOptimize(line.Grab(1));
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
+            faults += after.ru_minflt - before.ru_minflt;
             // A page editor laid out again tells its host; pages made anew count their lines from 0.
             if (host.Relayouts != relayouts)
                 laidOutLines += pages.Pages()->LinesFilled() - (pages.Pages() == laidOut ? filled : 0);
@@ -109,6 +117,7 @@ void RunSpacingCommits(benchmark::State &state, bool idle)
         }
         state.counters["lines filled"] = double(laidOutLines) / double(state.iterations());
         state.counters["pages laid out"] = double(laidOutPages) / double(state.iterations());
+        state.counters["page faults"] = double(faults) / double(state.iterations());
         state.counters["staff bars taken over"] = double(takenOver) / double(state.iterations());
     }
     SettingsFile = std::move(savedStore);

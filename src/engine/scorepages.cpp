@@ -340,6 +340,9 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
 {
     if (!context)
         context = MakeRenderContext(song_, nullptr);
+    // What an earlier change dropped and no idle time has freed yet goes
+    // first: the lines filled now take its memory instead of new pages.
+    FreeDropped();
     // A bar's notes read of the context only the note values of the song's
     // resolution: with the same, the lines laid out so far lend their bars,
     // before those still lent by a change of context the layout has not
