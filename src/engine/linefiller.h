@@ -39,9 +39,14 @@ public:
     // builds several bars together faster, those bars and the one after them
     // are built at once, and the line is filled again bar by bar when it
     // does not take that many. The line is the same either way.
+    // Without measureInk the staves' ink is left unknown: a caller that may
+    // fill the line again with fewer staves measures it (MeasureInk) only
+    // where it keeps the line.
     int32_t FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
                      const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth,
-                     int32_t expectedBars = 0);
+                     int32_t expectedBars = 0, bool measureInk = true);
+    // Sets each staff's ink over and under its top line on a filled line.
+    void MeasureInk(TPageLineObject &line) const;
     // Rebuilds the notes of a filled line and re-spaces each bar within its width.
     void RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line);
     // Frees the line's bar infos and empties every staff's voice bar lists.

@@ -799,7 +799,7 @@ void TLineFiller::UpdateLineWidth()
 
 int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
                              const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth,
-                             int32_t expectedBars)
+                             int32_t expectedBars, bool measureInk)
 {
     line.Bars = setup_.NewBarInfos();
     line.ClearNotes();
@@ -878,7 +878,8 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
             // Fewer bars than expected: the bars after them were built for
             // nothing, and what they left behind goes with them.
             builder_.SetCarried(carriedBefore);
-            return FillLine(canvas, startBar, endBar, line, lineInfo, trackNumber, byWidth, ignoreWidth);
+            return FillLine(canvas, startBar, endBar, line, lineInfo, trackNumber, byWidth, ignoreWidth, 0,
+                            measureInk);
         }
         const int32_t keep = std::min<int32_t>(line.Bars->Count(), limit());
         // The one bar built past the line's end is the next line's first.
@@ -903,8 +904,17 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
     }
     SettleMergedRuns(line);
     LayOutLine(setup_, line, count);
-    MeasureStaffInk(setup_, line);
+    if (measureInk)
+        MeasureStaffInk(setup_, line);
+    else
+        for (int m = 0; m < line.StaffCount(); ++m)
+            line.Staff(m)->InkKnown = false;
     return count;
+}
+
+void TLineFiller::MeasureInk(TPageLineObject &line) const
+{
+    MeasureStaffInk(setup_, line);
 }
 
 void TLineFiller::RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line)

@@ -153,10 +153,10 @@ public:
     void UpdateLineWidth() { Filler.UpdateLineWidth(); }
     int32_t FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t endBar, TPageLineObject &line,
                      const TLineInfoObject *lineInfo, int32_t trackNumber, bool byWidth, bool ignoreWidth,
-                     int32_t expectedBars = 0)
+                     int32_t expectedBars = 0, bool measureInk = true)
     {
         return Filler.FillLine(canvas, startBar, endBar, line, lineInfo, trackNumber, byWidth, ignoreWidth,
-                               expectedBars);
+                               expectedBars, measureInk);
     }
     void RebuildLineBars(TWOX_Canvas *canvas, TPageLineObject &line) { Filler.RebuildLineBars(canvas, line); }
     static void ClearLineBars(TPageLineObject *line) { TLineFiller::ClearLineBars(line); }

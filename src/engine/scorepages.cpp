@@ -468,7 +468,11 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
                                     replaced->HiddenRecord.get());
     else if (takeOverBars_ && barCache_)
         e.Builder.TakeStaffBarsFromCache(barCache_.get());
-    const int32_t count = e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false, expectedBars);
+    // A line that may hide staves is filled again with those it shows: its
+    // staves' ink is measured on the line kept.
+    const bool inkMeasured = info != nullptr;
+    const int32_t count =
+        e.FillLine(&measure_, bar, last, *result.Line, info, -1, byWidth, false, expectedBars, inkMeasured);
     e.Builder.RecordStaffBars(false);
     e.Builder.TakeStaffBarsFrom(nullptr);
     e.Builder.TakeStaffBarsFromCache(nullptr);
@@ -511,6 +515,8 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
             e.Builder.TakeStaffBarsFrom(nullptr);
         }
     }
+    if (!first && !inkMeasured)
+        e.Filler.MeasureInk(*result.Line);
     if (takeOverBars_ && keepRecord && !first)
         result.Record = TakeBuilderRecord();
     if (takeOverBars_ && keepRecord && first) {
