@@ -658,6 +658,17 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
     }
 }
 
+int64_t ShownStavesHeight(const TPageLineObject &line)
+{
+    int64_t height = 0;
+    for (int i = 0; i < line.StaffCount(); ++i) {
+        const TPageLineTrackObject &m = *line.Staff(i);
+        if (m.Visible && m.PrintTrack)
+            height = std::max<int64_t>(height, int64_t(m.yOffset) + m.StaffHeight);
+    }
+    return height;
+}
+
 TScoreBase::TBarTextCall TScoreBase::BarTextCallOf(const TBarElementValues &v) const
 {
     const TBarPaintCall &call = *v.Call;
@@ -677,12 +688,8 @@ TScoreBase::TBarTextCall TScoreBase::BarTextCallOf(const TBarElementValues &v) c
     // The next system starts below the last staff of the line and the
     // distance between systems.
     if (CurrentLine && CurrentLine->StaffCount() > 0) {
-        int64_t height = 0;
-        for (int i = 0; i < CurrentLine->StaffCount(); ++i) {
-            const TPageLineTrackObject &m = *CurrentLine->Staff(i);
-            if (m.Visible && m.PrintTrack)
-                height = std::max<int64_t>(height, int64_t(m.yOffset) + m.StaffHeight);
-        }
+        const int64_t height =
+            paintedSystem_ == CurrentLine ? paintedSystemHeight_ : ShownStavesHeight(*CurrentLine);
         const int32_t gap = v.Section ? std::max<int32_t>(0, v.Section->yToNextSys) : 0;
         const int32_t lineTop = v.T - TruncUnits((int64_t(staff.yOffset) + staff.yFirst) * Zoom);
         text.Bottom = lineTop + TruncUnits((height + gap) * Zoom);

@@ -112,6 +112,13 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
     ++Counts.Painted;
     NoteOffsetX = xOffset;
     CurrentLine = &line;
+    // Each staff's bars read the system's height: found once for the line.
+    struct TSystemHeight {
+        const TPageLineObject *&System;
+        ~TSystemHeight() { System = nullptr; }
+    } systemHeight{paintedSystem_};
+    paintedSystem_ = &line;
+    paintedSystemHeight_ = ShownStavesHeight(line);
     canvas.SetROP2(r2CopyPen);
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
     const int32_t remembered = Colors[1];

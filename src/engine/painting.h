@@ -113,6 +113,8 @@ struct TStaffGeometry {
 };
 // g is the staff scale (0.7 x zoom on small staves).
 TStaffGeometry StaffGeometryOf(const TPageLineTrackObject &staff, int32_t yOffset, double zoom, double g);
+// The bottom of the line's lowest shown staff, in score units from the line's top.
+int64_t ShownStavesHeight(const TPageLineObject &line);
 // The lines of a tablature-like staff: its strings (1..8).
 int32_t TablatureLines(const TPrintTrackObject &track);
 

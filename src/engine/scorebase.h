@@ -330,6 +330,10 @@ protected:
     const TPageLineObject *startedLine_ = nullptr;
     const TTapeSong *startedSong_ = nullptr;
     int32_t startedArrangement_ = 0;
+    // While a laid-out line is painted: the line and the bottom of its
+    // lowest shown staff (score units from its top), read by each staff's bars.
+    const TPageLineObject *paintedSystem_ = nullptr;
+    int64_t paintedSystemHeight_ = 0;
 
 public:
     // ---- Paint cursor ----
