@@ -245,10 +245,22 @@ TSpaceObject *TSpaceList::FindAtOrBefore(int32_t tick) const
 
 TSpaceObject *TSpaceList::FindAtOrAfter(int32_t tick) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (Entry(i)->Tick >= tick)
-            return Entry(i);
-    return nullptr;
+    const int index = IndexAtOrAfter(tick);
+    return index < 0 ? nullptr : Entry(index);
+}
+
+int TSpaceList::IndexAtOrAfter(int32_t tick) const
+{
+    // By halving: the entries stand in ascending tick order.
+    int low = 0, high = Count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (Entry(middle)->Tick >= tick)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low < Count() ? low : -1;
 }
 
 int64_t TSpaceList::LengthSum() const

@@ -52,6 +52,7 @@ public:
     int IndexOf(const TSpaceObject *entry) const;
     TSpaceObject *FindAtOrBefore(int32_t tick) const;   // the last with Tick <= tick
     TSpaceObject *FindAtOrAfter(int32_t tick) const;    // the first with Tick >= tick
+    int IndexAtOrAfter(int32_t tick) const;             // its index, -1 for none
     int64_t LengthSum() const;
     int64_t WidthSum() const;
 };

@@ -78,20 +78,7 @@ void TBarInfoObject::AddSpaceNeed(int32_t tick, int32_t noteClass, int32_t lastT
         ++marks;
     const int32_t length = Fit32(int64_t(lastTickOffset) + 1);
 
-    // The first entry at or after the tick, -1 for none: the entries stand
-    // in ascending tick order, and a staff's needs mostly come after them.
-    int at = -1;
-    if (const int count = Entries.Count(); count > 0 && Entries.Entry(count - 1)->Tick >= tick) {
-        int low = 0, high = count - 1;
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (Entries.Entry(middle)->Tick >= tick)
-                high = middle;
-            else
-                low = middle + 1;
-        }
-        at = low;
-    }
+    const int at = Entries.IndexAtOrAfter(tick);
     if (at >= 0 && Entries.Entry(at)->Tick == tick) {
         TSpaceObject &p = *Entries.Entry(at);
         if (p.NoteClass < noteClass) {
