@@ -4,7 +4,6 @@
 #include "foundation/errors.h"
 #include "foundation/fieldtable.h"
 
-#include <QFile>
 
 #include <algorithm>
 

@@ -2,9 +2,11 @@
 
 #include "foundation/codepage.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 const std::array<const char *, 24> FileTypeExtensions = {
@@ -49,29 +51,46 @@ uint16_t BigEndian16(const uint8_t *p)
     return uint16_t((p[0] << 8) | p[1]);
 }
 
-bool ReadExactly(QFile &file, uint8_t *buffer, qint64 n)
+bool ReadExactly(int file, uint8_t *buffer, size_t n)
 {
-    return file.read(reinterpret_cast<char *>(buffer), n) == n;
+    while (n > 0) {
+        const ssize_t got = ::read(file, buffer, n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        buffer += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
+bool SeekTo(int file, int64_t position)
+{
+    return ::lseek(file, off_t(position), SEEK_SET) == off_t(position);
 }
 
 // Moves the file to the start of the MIDI data: into the "data" chunk of a
 // RIFF "RMID" form (the chunks before it, such as "LIST" or "DISP", passed
 // over by their lengths, each padded to an even length), or back to offset 0
 // for anything else. False for a form without a data chunk.
-bool SkipRmidWrapper(QFile &file)
+bool SkipRmidWrapper(int file, int64_t size)
 {
     uint8_t head[12];
     if (!ReadExactly(file, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "RMID", 4) != 0)
-        return file.seek(0);
+        return SeekTo(file, 0);
+    int64_t position = 12;
     uint8_t chunk[8];
     while (ReadExactly(file, chunk, 8)) {
+        position += 8;
         if (std::memcmp(chunk, "data", 4) == 0)
             return true;
-        const qint64 length = qint64(chunk[4]) | qint64(chunk[5]) << 8 | qint64(chunk[6]) << 16 |
-                              qint64(chunk[7]) << 24;
-        const qint64 next = file.pos() + length + (length & 1);
-        if (next > file.size() || !file.seek(next))
+        const int64_t length = int64_t(chunk[4]) | int64_t(chunk[5]) << 8 | int64_t(chunk[6]) << 16 |
+                               int64_t(chunk[7]) << 24;
+        const int64_t next = position + length + (length & 1);
+        if (next > size || !SeekTo(file, next))
             return false;
+        position = next;
     }
     return false;
 }
@@ -118,7 +137,8 @@ std::string ForceFileTypeExt(std::string_view fileName, int32_t code)
 
 bool FileExistsB(std::string_view fileName)
 {
-    return !fileName.empty() && QFileInfo(ToQString(fileName)).isFile();
+    struct stat info {};
+    return !fileName.empty() && ::stat(CodePageToUtf8(fileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool MatchWildcard(std::string_view name, std::string_view mask)
@@ -169,8 +189,15 @@ bool ProbeMidiFile(std::string_view fileName, uint8_t &format, int64_t &fileLeng
     // Only regular files: opening a pipe or a device could block.
     if (!FileExistsB(fileName))
         return false;
-    QFile file(ToQString(fileName));
-    if (!file.open(QIODevice::ReadOnly) || !SkipRmidWrapper(file))
+    const int file = ::open(CodePageToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    struct Closer {
+        int File;
+        ~Closer() { ::close(File); }
+    } closer{file};
+    struct stat info {};
+    if (::fstat(file, &info) != 0 || !SkipRmidWrapper(file, int64_t(info.st_size)))
         return false;
     uint8_t chunk[8];
     if (!ReadExactly(file, chunk, 8) || std::memcmp(chunk, "MThd", 4) != 0)
@@ -186,6 +213,6 @@ bool ProbeMidiFile(std::string_view fileName, uint8_t &format, int64_t &fileLeng
     format = uint8_t(fileFormat);
     trackCount = BigEndian16(header + 2);
     division = BigEndian16(header + 4);
-    fileLength = file.size();
+    fileLength = int64_t(info.st_size);
     return true;
 }

@@ -20,9 +20,12 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 
 std::string ProgramFolder;
 std::string ProgramFileName;
@@ -90,24 +93,37 @@ QString ProgramFolderPath()
     return QDir::cleanPath(QDir(dir).absolutePath());
 }
 
-// Creates the folder with any missing parents, or throws the start-up error.
-void EnsureFolder(const QString &path)
+// True when the path (UTF-8) is a folder or a link to one.
+bool IsFolder(const std::string &path)
 {
-    if (QFileInfo(path).isDir() || QDir().mkpath(path))
-        return;
-    throw EDataFolderError(
-        ErrorText(1224, "Verzeichnis %1 kann nicht erstellt werden", QDir::toNativeSeparators(path).toStdString()));
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Creates a folder when it is missing; failure is left to later file operations.
-void TryFolder(const QString &path, bool withParents)
+// Creates the folder (UTF-8) with any missing parents, or throws the start-up error.
+void EnsureFolder(const std::string &path)
 {
-    if (QFileInfo(path).isDir())
+    std::error_code error;
+    if (IsFolder(path) || (std::filesystem::create_directories(path, error), IsFolder(path)))
         return;
+    throw EDataFolderError(ErrorText(1224, "Verzeichnis %1 kann nicht erstellt werden", path));
+}
+
+void EnsureFolder(const QString &path)
+{
+    EnsureFolder(path.toStdString());
+}
+
+// Creates a folder (UTF-8) when it is missing; failure is left to later file operations.
+void TryFolder(const std::string &path, bool withParents)
+{
+    if (IsFolder(path))
+        return;
+    std::error_code error;
     if (withParents)
-        QDir().mkpath(path);
+        std::filesystem::create_directories(path, error);
     else
-        QDir().mkdir(path);
+        std::filesystem::create_directory(path, error);
 }
 
 void ClearFolders()
@@ -282,13 +298,14 @@ void EnsureDataFolders()
 {
     if (SongsFolder.empty())
         return;
-    const QString songs = ToQString(SongsFolder);
-    if (QFileInfo(songs + QStringLiteral("Songs")).isDir() && QFileInfo(ToQString(UserStylesFolder)).isDir())
+    const std::string songs = CodePageToUtf8(SongsFolder);
+    const std::string styles = CodePageToUtf8(UserStylesFolder);
+    if (IsFolder(songs + "Songs") && IsFolder(styles))
         return;
     EnsureFolder(songs);
     for (const char *name : {"Songs", "Songs_Midi", "Songs_Band", "Layout"})
-        TryFolder(songs + QLatin1String(name), false);
-    TryFolder(ToQString(UserStylesFolder), true);
+        TryFolder(songs + name, false);
+    TryFolder(styles, true);
 }
 
 void InitializeGlobals()

@@ -5,9 +5,6 @@
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 size_t TMemoryStream::Read(void *buffer, size_t n)
 {
@@ -45,15 +43,23 @@ void TMemoryStream::Seek(int64_t position)
     pos_ = position;
 }
 
+namespace {
+
+// The name the system knows the path by: its characters in UTF-8.
+std::string NativeName(const std::string &path) { return CodePageToUtf8(path); }
+
+} // namespace
+
 TPathKind PathKind(const std::string &path)
 {
     if (path.empty())
         return TPathKind::Missing;
-    const QFileInfo info(ToQString(path));
-    if (info.isDir())
-        return TPathKind::Folder;
+    const std::string name = NativeName(path);
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? TPathKind::Folder : TPathKind::File;
     // A dangling link is still something that a save would replace.
-    return info.exists() || info.isSymLink() ? TPathKind::File : TPathKind::Missing;
+    return ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? TPathKind::File : TPathKind::Missing;
 }
 
 // A fault of a file stream: the text id of its message, with the path (%1)
@@ -76,8 +82,6 @@ std::string StreamErrorText(const TStreamFault &fault, const std::string &path, 
 }
 
 std::string SystemReason(int error) { return std::strerror(error); }
-
-QByteArray NativeName(const std::string &path) { return QFile::encodeName(ToQString(path)); }
 
 // Text ids of the reasons the program gives itself.
 constexpr int32_t FolderText = 1207;
@@ -121,26 +125,25 @@ std::string RefusalReason(const struct stat &info, int64_t maxBytes)
 std::string NotAFileReason(const std::string &path)
 {
     struct stat info {};
-    if (::stat(NativeName(path).constData(), &info) != 0)
+    if (::stat(NativeName(path).c_str(), &info) != 0)
         return errno == ENOENT ? std::string() : SystemReason(errno);
     return KindReason(info.st_mode);
 }
 
-int OpenRegularFile(const QString &fileName, int64_t maxBytes, int64_t &size)
+int OpenRegularFile(const std::string &path, int64_t maxBytes, int64_t &size)
 {
     size = 0;
-    const QByteArray name = QFile::encodeName(fileName);
-    const std::string path = FromQString(fileName);
+    const std::string name = NativeName(path);
     // Looked at before it is opened: opening a pipe waits for a writer.
     struct stat info {};
-    if (name.isEmpty() || ::stat(name.constData(), &info) != 0)
-        ThrowCannotOpen(path, SystemReason(name.isEmpty() ? ENOENT : errno));
+    if (name.empty() || ::stat(name.c_str(), &info) != 0)
+        ThrowCannotOpen(path, SystemReason(name.empty() ? ENOENT : errno));
     std::string reason = RefusalReason(info, maxBytes);
     if (!reason.empty())
         ThrowCannotOpen(path, reason);
     // Opened without waiting all the same, and looked at again: the path may
     // have changed in between.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         ThrowCannotOpen(path, SystemReason(errno));
     if (::fstat(fd, &info) != 0 || !(reason = RefusalReason(info, maxBytes)).empty()) {
@@ -156,16 +159,33 @@ int OpenRegularFile(const QString &fileName, int64_t maxBytes, int64_t &size)
 namespace {
 
 constexpr size_t WriteBufferBytes = 64 * 1024;
+constexpr size_t ReadAheadBytes = 64 * 1024;
 
 TFileStream::TCommitHook commitHook = nullptr;
 
 // The file a save replaces: a link is followed, so that it stays a link.
+// A relative link's target is taken from the link's folder; empty when the
+// link cannot be read.
 std::string SaveTarget(const std::string &path)
 {
-    const QFileInfo info(ToQString(path));
-    if (!info.isSymLink())
+    const std::string name = NativeName(path);
+    struct stat info {};
+    if (name.empty() || ::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         return path;
-    return FromQString(info.symLinkTarget());
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::read_symlink(name, error);
+    if (error || target.empty())
+        return {};
+    if (target.is_relative()) {
+        const std::filesystem::path link = std::filesystem::absolute(name, error);
+        if (error)
+            return {};
+        target = link.parent_path() / target;
+    }
+    std::string clean = target.lexically_normal().string();
+    if (clean.size() > 1 && clean.back() == '/')
+        clean.pop_back();
+    return Utf8ToCodePage(clean);
 }
 
 } // namespace
@@ -174,12 +194,7 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
 {
     if (mode == OpenRead) {
         int64_t size = 0;
-        const int fd = OpenRegularFile(ToQString(path), maxBytes, size);
-        in_ = std::make_unique<QFile>();
-        if (!in_->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            ThrowCannotOpen(path, in_->errorString().toStdString());
-        }
+        in_ = OpenRegularFile(path, maxBytes, size);
         return;
     }
     // The songs folder's tree is made by the first save into it or the data folder.
@@ -193,10 +208,10 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
     if (const std::string reason = NotAFileReason(target_); !reason.empty())
         throw EWriteError(StreamErrorText(CannotCreate, path, reason));
     // The permissions of the file replaced, or those of a new file.
-    const QByteArray final = NativeName(target_);
+    const std::string final = NativeName(target_);
     struct stat old {};
     mode_t permissions = 0;
-    if (::stat(final.constData(), &old) == 0) {
+    if (::stat(final.c_str(), &old) == 0) {
         permissions = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(022);
@@ -206,13 +221,13 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
     // A file without a name until it is complete: a process killed while
     // writing leaves nothing behind. Where the file system cannot make one,
     // a named temporary file.
-    const int slash = final.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : final.left(slash);
-    out_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+    const size_t slash = final.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : final.substr(0, slash);
+    out_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
     if (out_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        QByteArray name = final + ".XXXXXX";
+        std::string name = final + ".XXXXXX";
         out_ = ::mkostemp(name.data(), O_CLOEXEC);
-        temporary_ = name.toStdString();
+        temporary_ = name;
     }
     if (out_ < 0)
         throw EWriteError(StreamErrorText(CannotCreate, path, SystemReason(errno)));
@@ -222,6 +237,8 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
 
 TFileStream::~TFileStream()
 {
+    if (in_ >= 0)
+        ::close(in_);
     if (out_ >= 0) {
         ::close(out_);
         if (!temporary_.empty())
@@ -255,12 +272,39 @@ void TFileStream::FlushOut()
 
 size_t TFileStream::Read(void *buffer, size_t n)
 {
-    if (!in_)
+    if (in_ < 0)
         throw EReadError();
-    const qint64 got = in_->read(static_cast<char *>(buffer), qint64(n));
-    if (got < 0)
-        throw EReadError(StreamErrorText(ReadFault, path_, in_->errorString().toStdString()));
-    return size_t(got);
+    auto *out = static_cast<uint8_t *>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        if (aheadUsed_ < ahead_.size()) {
+            const size_t take = std::min(n - done, ahead_.size() - aheadUsed_);
+            std::memcpy(out + done, ahead_.data() + aheadUsed_, take);
+            aheadUsed_ += take;
+            done += take;
+            continue;
+        }
+        // Small reads (a reader's single values) are served from a block
+        // read ahead; a large one goes straight into the caller's buffer.
+        const bool direct = n - done >= ReadAheadBytes;
+        if (!direct)
+            ahead_.resize(ReadAheadBytes);
+        aheadUsed_ = 0;
+        const ssize_t got = ::read(in_, direct ? out + done : ahead_.data(), direct ? n - done : ReadAheadBytes);
+        const int error = errno;
+        if (!direct)
+            ahead_.resize(got > 0 ? size_t(got) : 0);
+        if (got < 0 && error == EINTR)
+            continue;
+        if (got < 0)
+            throw EReadError(StreamErrorText(ReadFault, path_, SystemReason(error)));
+        if (got == 0)
+            break;
+        if (direct)
+            done += size_t(got);
+    }
+    inPosition_ += int64_t(done);
+    return done;
 }
 
 void TFileStream::Write(const void *buffer, size_t n)
@@ -283,14 +327,17 @@ void TFileStream::Write(const void *buffer, size_t n)
 
 int64_t TFileStream::Position() const
 {
-    return in_ ? in_->pos() : written_ + int64_t(buffer_.size());
+    return in_ >= 0 ? inPosition_ : written_ + int64_t(buffer_.size());
 }
 
 void TFileStream::Seek(int64_t position)
 {
-    if (in_) {
-        if (position < 0 || !in_->seek(position))
+    if (in_ >= 0) {
+        if (position < 0 || ::lseek(in_, position, SEEK_SET) < 0)
             throw EReadError();
+        ahead_.clear();
+        aheadUsed_ = 0;
+        inPosition_ = position;
         return;
     }
     if (out_ < 0 || failed_)
@@ -303,9 +350,9 @@ void TFileStream::Seek(int64_t position)
 
 int64_t TFileStream::Size() const
 {
-    if (in_)
-        return in_->size();
     struct stat info {};
+    if (in_ >= 0)
+        return ::fstat(in_, &info) == 0 ? int64_t(info.st_size) : 0;
     if (out_ < 0 || ::fstat(out_, &info) != 0)
         return 0;
     return std::max<int64_t>(info.st_size, written_ + int64_t(buffer_.size()));
@@ -325,14 +372,14 @@ void TFileStream::Commit()
     // file or the new one, never a cut one.
     if (::fsync(out_) != 0)
         FailWrite(CannotSave, errno);
-    const QByteArray final = NativeName(target_);
+    const std::string final = NativeName(target_);
     int error = 0;
     if (temporary_.empty()) {
         // The nameless file gets a name of its own beside the final one,
         // which it then replaces in one step.
         const std::string self = "/proc/self/fd/" + std::to_string(out_);
         for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
-            const std::string name = final.toStdString() + "." + std::to_string(::getpid()) + "-" +
+            const std::string name = final + "." + std::to_string(::getpid()) + "-" +
                                      std::to_string(attempt) + ".tmp";
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 temporary_ = name;
@@ -349,7 +396,7 @@ void TFileStream::Commit()
     out_ = -1;
     if (error == 0 && commitHook)
         commitHook(temporary_, target_);
-    if (error == 0 && ::rename(temporary_.c_str(), final.constData()) != 0)
+    if (error == 0 && ::rename(temporary_.c_str(), final.c_str()) != 0)
         error = errno;
     if (error != 0) {
         if (!temporary_.empty())

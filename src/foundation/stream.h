@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-class QFile;
-class QString;
-
 // What lies at a path. Defaults stand in for a missing file only; a folder or
 // a file that cannot be read is reported.
 enum class TPathKind { Missing, Folder, File };
@@ -56,7 +53,8 @@ inline constexpr int64_t AnyFileSize = INT64_MAX;
 // file"), and so is a file larger than maxBytes, with the limit named. Throws
 // EReadError naming the file and the reason (the system's, such as
 // "Permission denied"). Returns the open descriptor; size gets the file's size.
-int OpenRegularFile(const QString &path, int64_t maxBytes, int64_t &size);
+// The path is in the program's code page, as every path in memory.
+int OpenRegularFile(const std::string &path, int64_t maxBytes, int64_t &size);
 
 // A file opened for reading, or created for writing. A created file is
 // written to a temporary file beside its final name (a link: beside the
@@ -88,8 +86,12 @@ private:
     void FlushOut();
     [[noreturn]] void FailWrite(const struct TStreamFault &fault, int error);
 
-    std::unique_ptr<QFile> in_;
     std::string path_;
+    // Reading: the file, the bytes read ahead of the reader and the reader's position.
+    int in_ = -1;
+    std::vector<uint8_t> ahead_;
+    size_t aheadUsed_ = 0;
+    int64_t inPosition_ = 0;
     // Writing: the temporary file, its name and the bytes not yet written.
     int out_ = -1;
     std::string target_, temporary_;

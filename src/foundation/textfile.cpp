@@ -3,13 +3,14 @@
 #include "foundation/codepage.h"
 #include "foundation/stream.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
 #include <algorithm>
 
 bool TextFileExists(const std::string &path)
 {
-    return !path.empty() && QFileInfo(ToQString(path)).isFile();
+    struct stat info {};
+    return !path.empty() && ::stat(CodePageToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::vector<std::string> ReadTextLines(const std::string &path, int64_t maxBytes)

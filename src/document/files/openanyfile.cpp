@@ -4,12 +4,8 @@
 #include "document/midifiles/smfimport.h"
 #include "document/musicxml/musicxmlimport.h"
 #include "document/song.h"
-#include "foundation/codepage.h"
 #include "foundation/filetypes.h"
 #include "foundation/stream.h"
-
-#include <QFileInfo>
-#include <QString>
 
 #include <unistd.h>
 
@@ -25,20 +21,29 @@ bool HasMidiHeader(const std::string &path)
     return ProbeMidiFile(path, format, length, tracks, division);
 }
 
-QString SuffixOf(const std::string &path)
+// What follows the last point of the file's name, in small letters; empty without one.
+std::string SuffixOf(const std::string &path)
 {
-    return QFileInfo(ToQString(path)).suffix().toLower();
+    const size_t slash = path.rfind('/');
+    const size_t point = path.rfind('.');
+    if (point == std::string::npos || (slash != std::string::npos && point < slash))
+        return {};
+    std::string suffix = path.substr(point + 1);
+    for (char &c : suffix)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return suffix;
 }
 
 bool HasMidiName(const std::string &path)
 {
-    const QString suffix = SuffixOf(path);
+    const std::string suffix = SuffixOf(path);
     return suffix == "mid" || suffix == "midi" || suffix == "kar" || suffix == "rmi";
 }
 
 bool HasMusicXmlName(const std::string &path)
 {
-    const QString suffix = SuffixOf(path);
+    const std::string suffix = SuffixOf(path);
     return suffix == "xml" || suffix == "musicxml";
 }
 
@@ -92,7 +97,7 @@ TOpenedFile OpenAnyFile(const std::string &path)
         // What is no regular file or cannot be read is named as such before
         // any reader looks at it; each reader then applies its own size limit.
         int64_t size = 0;
-        ::close(OpenRegularFile(ToQString(path), AnyFileSize, size));
+        ::close(OpenRegularFile(path, AnyFileSize, size));
         if (OpenSongFile(path, opened.Song, false, &opened.Messages)) {
             opened.Kind = FileTypeOfName(path) == ftTemplate ? TOpenedKind::Template : TOpenedKind::Song;
             return opened;

@@ -1,9 +1,6 @@
 #include "document/midifiles/smfbytes.h"
 
-#include "foundation/codepage.h"
 #include "foundation/stream.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +14,7 @@
 TSmfFileBytes::TSmfFileBytes(const std::string &path, int64_t maxBytes)
 {
     int64_t size = 0;
-    const int fd = OpenRegularFile(ToQString(path), maxBytes, size);
+    const int fd = OpenRegularFile(path, maxBytes, size);
     if (size > 0) {
         void *map = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (map != MAP_FAILED) {

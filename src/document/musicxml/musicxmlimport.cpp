@@ -854,7 +854,7 @@ bool OpenScoreFile(const std::string &fileName, int64_t maxBytes, QFile &file, s
 {
     try {
         int64_t size = 0;
-        const int fd = OpenRegularFile(ToQString(fileName), maxBytes, size);
+        const int fd = OpenRegularFile(fileName, maxBytes, size);
         if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             reason = FromQString(file.errorString());
