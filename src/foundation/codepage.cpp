@@ -1,7 +1,6 @@
 #include "foundation/codepage.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "foundation/textservices.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +13,9 @@
 
 namespace {
 
-// A single-byte code page is held as two tables, built once through Qt's
-// converters; a multi-byte one (GBK) goes through the converters each time.
+// A single-byte code page is held as two tables, built once (Windows-1252
+// from its own table, any other through the converters); a multi-byte one
+// (GBK) goes through the converters each time.
 struct CodePageState {
     std::string name;
     bool singleByte = true;
@@ -25,23 +25,31 @@ struct CodePageState {
 
 std::mutex stateMutex;
 
+// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep
+// their value, as C1 controls. From 0xA0 on it is Latin-1.
+constexpr std::array<char16_t, 32> Windows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
 std::shared_ptr<const CodePageState> BuildState(const char *codecName)
 {
     auto state = std::make_shared<CodePageState>();
     state->name = codecName;
-    QStringDecoder decoder(codecName, QStringConverter::Flag::Stateless);
-    if (!decoder.isValid()) {
-        // Without the converter the bytes are taken as Latin-1.
+    if (std::strcmp(codecName, "windows-1252") == 0) {
         for (int b = 0; b < 256; ++b)
-            state->toUnicode[size_t(b)] = char16_t(b);
+            state->toUnicode[size_t(b)] = b >= 0x80 && b < 0xA0 ? Windows1252High[size_t(b - 0x80)] : char16_t(b);
     } else {
-        QByteArray all(256, '\0');
+        std::string all(256, '\0');
         for (int b = 0; b < 256; ++b)
-            all[b] = char(b);
-        const QString text = decoder.decode(all);
-        state->singleByte = text.size() == 256;
+            all[size_t(b)] = char(b);
+        bool valid = false;
+        const std::u16string text = DecodeWithCodec(codecName, all, valid);
+        // Without the converter the bytes are taken as Latin-1.
+        state->singleByte = !valid || text.size() == 256;
         for (int b = 0; b < 256; ++b) {
-            char16_t c = state->singleByte ? char16_t(text[b].unicode()) : char16_t(b < 0x80 ? b : 0xFFFD);
+            char16_t c = !valid ? char16_t(b) : state->singleByte ? text[size_t(b)] : char16_t(b < 0x80 ? b : 0xFFFD);
             if (c == 0xFFFD)
                 c = char16_t(b);   // undefined bytes keep their value, as C1 controls
             state->toUnicode[size_t(b)] = c;
@@ -122,18 +130,36 @@ void ForEachPiece(std::string_view text, Run run, Marked marked)
         run(text.substr(start));
 }
 
-QString DecodeCodePage(const CodePageState &state, std::string_view text)
+// The code-page bytes as UTF-16.
+std::u16string DecodeCodePage(const CodePageState &state, std::string_view text)
 {
-    if (IsAscii(text))
-        return QString::fromLatin1(text.data(), qsizetype(text.size()));
-    if (!state.singleByte) {
-        QStringDecoder decoder(state.name.c_str(), QStringConverter::Flag::Stateless);
-        return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    if (!state.singleByte && !IsAscii(text)) {
+        bool valid = false;
+        return DecodeWithCodec(state.name.c_str(), text, valid);
     }
-    QString out(qsizetype(text.size()), Qt::Uninitialized);
+    std::u16string out(text.size(), u'\0');
     for (size_t i = 0; i < text.size(); ++i)
-        out[qsizetype(i)] = QChar(state.toUnicode[uint8_t(text[i])]);
+        out[i] = state.toUnicode[uint8_t(text[i])];
     return out;
+}
+
+void AppendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
 }
 
 // U+FFFD stands for a character already lost: it is kept as '?'.
@@ -143,9 +169,8 @@ void AppendMarked(std::string &out, char32_t c)
         out += '?';
         return;
     }
-    const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
     out += ForeignMark;
-    out.append(utf8.constData(), size_t(utf8.size()));
+    AppendUtf8(out, c);
 }
 
 // The code point at i (a surrogate pair taken whole); a lone surrogate is
@@ -160,29 +185,67 @@ char32_t CodePointAt(std::u16string_view text, size_t &i)
 
 std::string EncodeMultiByte(const CodePageState &state, std::u16string_view text)
 {
-    const auto encode = [&](std::u16string_view piece) -> QByteArray {
-        QStringEncoder encoder(state.name.c_str(), QStringConverter::Flag::Stateless);
-        return encoder.encode(QStringView(piece.data(), qsizetype(piece.size())));
+    const auto encode = [&](std::u16string_view piece) { return EncodeWithCodec(state.name.c_str(), piece); };
+    const auto decodesTo = [&](const std::string &bytes, std::u16string_view piece) {
+        bool valid = false;
+        return DecodeWithCodec(state.name.c_str(), bytes, valid) == piece;
     };
-    const auto decodesTo = [&](const QByteArray &bytes, std::u16string_view piece) {
-        QStringDecoder decoder(state.name.c_str(), QStringConverter::Flag::Stateless);
-        const QString back = decoder.decode(bytes);
-        return QStringView(back) == QStringView(piece.data(), qsizetype(piece.size()));
-    };
-    const QByteArray whole = encode(text);
+    const std::string whole = encode(text);
     if (decodesTo(whole, text))
-        return std::string(whole.constData(), size_t(whole.size()));
+        return whole;
     // One character at a time: what does not come back is marked.
     std::string out;
     for (size_t i = 0; i < text.size();) {
         const size_t from = i;
         const char32_t c = CodePointAt(text, i);
         const std::u16string_view one = text.substr(from, i - from);
-        const QByteArray bytes = encode(one);
+        const std::string bytes = encode(one);
         if (decodesTo(bytes, one))
-            out.append(bytes.constData(), size_t(bytes.size()));
+            out += bytes;
         else
             AppendMarked(out, c);
+    }
+    return out;
+}
+
+// UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+void AppendUtf16AsUtf8(std::string &out, std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size();)
+        AppendUtf8(out, CodePointAt(text, i));
+}
+
+// UTF-8 as UTF-16, as Qt reads it: a byte order mark at the start is
+// dropped; each byte that starts no valid sequence (a stray continuation
+// byte, a cut, overlong or surrogate sequence, one past U+10FFFF) becomes one
+// U+FFFD, and reading goes on with the next byte.
+std::u16string Utf8ToUtf16(std::string_view s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = s.starts_with("\xEF\xBB\xBF") ? 3 : 0; i < s.size();) {
+        const uint8_t lead = uint8_t(s[i]);
+        if (lead < 0x80) {
+            out += char16_t(lead);
+            ++i;
+            continue;
+        }
+        const size_t n = WideSequenceAt(s, i);
+        if (n == 0) {
+            out += char16_t(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t c = lead & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+        for (size_t k = 1; k < n; ++k)
+            c = c << 6 | (uint8_t(s[i + k]) & 0x3F);
+        if (c >= 0x10000) {
+            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+        i += n;
     }
     return out;
 }
@@ -232,11 +295,15 @@ QString ToQString(std::string_view text)
     if (IsAscii(text))
         return QString::fromLatin1(text.data(), qsizetype(text.size()));
     const auto state = State();
+    const auto decoded = [&](std::string_view run) {
+        const std::u16string utf16 = DecodeCodePage(*state, run);
+        return QString::fromUtf16(utf16.data(), qsizetype(utf16.size()));
+    };
     if (text.find(ForeignMark) == std::string_view::npos)
-        return DecodeCodePage(*state, text);
+        return decoded(text);
     QString out;
     ForEachPiece(
-        text, [&](std::string_view run) { out += DecodeCodePage(*state, run); },
+        text, [&](std::string_view run) { out += decoded(run); },
         [&](std::string_view utf8) { out += QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); });
     return out;
 }
@@ -266,15 +333,20 @@ std::string CodePageToUtf8(std::string_view text)
 {
     if (IsAscii(text))
         return std::string(text);
-    const QByteArray utf8 = ToQString(text).toUtf8();
-    return std::string(utf8.constData(), size_t(utf8.size()));
+    const auto state = State();
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    ForEachPiece(
+        text, [&](std::string_view run) { AppendUtf16AsUtf8(out, DecodeCodePage(*state, run)); },
+        [&](std::string_view utf8) { out += utf8; });
+    return out;
 }
 
 std::string Utf8ToCodePage(std::string_view utf8)
 {
     if (IsAscii(utf8))
         return std::string(utf8);
-    return FromQString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    return Utf16ToCodePage(Utf8ToUtf16(utf8));
 }
 
 std::string Utf16ToCodePage(std::u16string_view text)

@@ -237,6 +237,7 @@ void TConfigFile::LoadFrom(TStream &stream)
         }
         // An unknown kind byte is the shortest item.
         CheckItemCount(reader, count, 1);
+        index_.reserve(size_t(count) + 1);
         AddItem(std::make_unique<TConfigInteger>(fileVersion, count));
         for (int32_t i = 0; i < count; ++i) {
             if (auto item = TConfigBase::CreateFromReader(reader))

@@ -4,8 +4,7 @@
 
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
-
-#include <QLocale>
+#include "foundation/textservices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,8 +43,7 @@ char LocaleDecimalSeparator()
 {
     if (char c = separatorOverride.load(std::memory_order_relaxed))
         return c;
-    const QString point = QLocale().decimalPoint();
-    return point == QLatin1String(",") ? ',' : '.';
+    return SystemDecimalPoint();
 }
 
 void SetLocaleDecimalSeparator(char separator)

@@ -11,6 +11,9 @@
 #include <QFontDatabase>
 
 #include <array>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <string_view>
 
 std::string LanguageFileName;
@@ -143,8 +146,48 @@ void RefreshCachedTexts()
 
 } // namespace
 
+namespace {
+
+// The language file to open at the first text looked up.
+std::atomic<bool> languageFilePending{false};
+std::mutex languageFileMutex;
+std::string pendingLanguageFile;
+void (*pendingLanguageError)(const char *) = nullptr;
+
+// Other threads wait until the file is open; a text the opening itself asks
+// for (for its error message) is the default.
+void OpenPendingLanguageFile()
+{
+    static thread_local bool opening = false;
+    if (opening)
+        return;
+    std::lock_guard lock(languageFileMutex);
+    if (!languageFilePending.load(std::memory_order_relaxed))
+        return;
+    opening = true;
+    try {
+        OpenConfigFile(LanguageFile, LanguageFileVersion, pendingLanguageFile, "", "");
+    } catch (const std::exception &e) {
+        if (pendingLanguageError)
+            pendingLanguageError(e.what());
+    }
+    opening = false;
+    languageFilePending.store(false, std::memory_order_release);
+}
+
+} // namespace
+
+void OpenLanguageFileWhenNeeded(const std::string &path, void (*onError)(const char *message))
+{
+    pendingLanguageFile = path;
+    pendingLanguageError = onError;
+    languageFilePending.store(true, std::memory_order_release);
+}
+
 std::string Translate(int32_t id, const std::string &def)
 {
+    if (languageFilePending.load(std::memory_order_acquire))
+        OpenPendingLanguageFile();
     if (!LanguageFile)
         return def;
     return LanguageFile->GetString(id, def);

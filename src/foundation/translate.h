@@ -34,6 +34,12 @@ extern std::string ApplicationHelpFile;   // the help file chosen by SetApplicat
 std::string Translate(int32_t id, const std::string &def);
 std::string TranslateE(int32_t id);   // Translate with ".E."
 
+// Names the language file that the first Translate call opens into
+// LanguageFile (as OpenConfigFile does, without refreshing the cached texts),
+// for a program that may need no text at all: it then never reads the file.
+// What keeps the file from being read goes to onError; the defaults stand.
+void OpenLanguageFileWhenNeeded(const std::string &path, void (*onError)(const char *message));
+
 // Reads the letter from SettingsFile, selects the letter's code page, opens
 // the letter's language file (with the fallback of ResolveLanguageFile) into
 // LanguageFile and refreshes the four cached texts. A language file of the

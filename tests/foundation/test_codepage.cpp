@@ -1,6 +1,9 @@
 #include "foundation/codepage.h"
 
+#include <QStringDecoder>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -130,5 +133,51 @@ TEST(CodePage, IsAsciiFindsAByteAbove127AtAnyPlace)
                 const std::string shifted = "x" + text;
                 EXPECT_FALSE(IsAscii(std::string_view(shifted).substr(1))) << "length " << length << ", byte " << at;
             }
+    }
+}
+
+// The built-in Windows-1252 table is Qt's converter's, with the five bytes
+// it leaves undefined kept as C1 controls.
+TEST(CodePage, TheBuiltInWindows1252TableIsTheConvertersTable)
+{
+    QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
+    ASSERT_TRUE(decoder.isValid());
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        QString expected = decoder.decode(QByteArrayView(&byte, 1));
+        if (expected == QString(QChar(0xFFFD)))
+            expected = QString(QChar(char16_t(b)));
+        EXPECT_EQ(CodePageToUtf8(std::string(1, byte)), expected.toStdString()) << "byte " << b;
+    }
+}
+
+// The conversions give what Qt's UTF-8 and UTF-16 conversions give, for
+// damaged UTF-8 (cut, overlong and surrogate sequences, stray continuation
+// bytes, bytes no sequence starts with) and for random bytes, in a
+// single-byte and a multi-byte code page.
+TEST(CodePage, ConversionsAgreeWithQtsOnAnyBytes)
+{
+    CodePageGuard guard;
+    std::vector<std::string> inputs = {
+        "\xE2\x82",         "\xE2\x82" "A",   "\xC0\xAF",        "\xE0\x80\x80",    "\xED\xA0\x80",
+        "\xF4\x90\x80\x80", "\xF5\x80",       "\x80\xBF",        "\xEF\xBB\xBF" "x", "x\xEF\xBB\xBF", "\xEF\xBF\xBE",
+        "\xF0\x9F\x98",     "a\xFF" "b",       "\xC3\xA9\xCC\x81", "\x1A",             "\x1A\xE4\xB8\xAD",
+    };
+    std::mt19937 random(7);
+    for (int n = 0; n < 400; ++n) {
+        std::string bytes(size_t(random() % 12), '\0');
+        for (char &c : bytes)
+            c = char(random() % 4 == 0 ? random() % 128 : 0x80 + random() % 128);
+        inputs.push_back(bytes);
+    }
+    for (const char *page : {"windows-1252", "GBK"}) {
+        SetCodePage(page);
+        for (const std::string &input : inputs) {
+            const QString asUtf8 = QString::fromUtf8(input.data(), qsizetype(input.size()));
+            EXPECT_EQ(Utf8ToCodePage(input), FromQString(asUtf8)) << page << " " << testing::PrintToString(input);
+            const QByteArray back = ToQString(input).toUtf8();
+            EXPECT_EQ(CodePageToUtf8(input), std::string(back.constData(), size_t(back.size())))
+                << page << " " << testing::PrintToString(input);
+        }
     }
 }

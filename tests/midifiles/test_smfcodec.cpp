@@ -149,6 +149,37 @@ TEST(SmfText, ATableOfEncodingsIsReadShownAndSavedAsTheFileMeantIt)
     }
 }
 
+// The characters whose text is taken without normalising are those Qt's
+// normalisation leaves alone, alone and after a letter, and none of them
+// combines with the character before it; a combining character, one that
+// decomposes (U+2329) and one that can join the one before it (the kana
+// voicing mark) still go through the normalisation.
+TEST(SmfText, TextLeftUnnormalisedIsInNormalFormC)
+{
+    const auto utf8 = [](char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); };
+    const auto nfc = [](const std::string &text) {
+        return QString::fromStdString(text).normalized(QString::NormalizationForm_C).toStdString();
+    };
+    const std::pair<char32_t, char32_t> ranges[] = {{0x80, 0x2FF},     {0x400, 0x482},   {0x48A, 0x4FF},
+                                                    {0x2002, 0x206F}, {0x20A0, 0x20CF}, {0x2500, 0x27FF},
+                                                    {0x4E00, 0x9FFF}};
+    for (const auto &[from, to] : ranges)
+        for (char32_t c = from; c <= to; ++c) {
+            const std::string text = "e" + utf8(c) + "a";
+            ASSERT_EQ(nfc(text), text) << std::hex << uint32_t(c);
+            ASSERT_EQ(QChar::combiningClass(c), 0) << std::hex << uint32_t(c);
+            ASSERT_EQ(MidiTextToCodePage(reinterpret_cast<const uint8_t *>(text.data()), text.size()).Text,
+                      Utf8ToCodePage(text))
+                << std::hex << uint32_t(c);
+        }
+    for (const char32_t c : {char32_t(0x301), char32_t(0x2329), char32_t(0x3099)}) {
+        const std::string text = "\xE3\x81\x8B" + utf8(c);
+        EXPECT_EQ(MidiTextToCodePage(reinterpret_cast<const uint8_t *>(text.data()), text.size()).Text,
+                  Utf8ToCodePage(nfc(text)))
+            << std::hex << uint32_t(c);
+    }
+}
+
 TEST(SmfText, ASongTextThatWouldReadAsUtf8IsSavedAsUtf8)
 {
     // "Ã©" in the code page is the UTF-8 of "é": written as it stands it

@@ -108,6 +108,26 @@ TEST(SongTool, StandardMidiFilesAreDumpedAndWritten)
     EXPECT_TRUE(cut == 0 || cut == 1) << "a cut file imports what it holds or is refused: " << cut;
 }
 
+// A MIDI text in UTF-8 with a combining accent needs Unicode normalisation,
+// which songtool leaves to songtool-render: the dump is the same, the accent
+// joined to its letter.
+TEST(SongTool, AMidiTextThatNeedsNormalisingIsDumpedComposed)
+{
+    TTestFolder folder;
+    const std::string name = "Cafe\xCC\x81";
+    std::string track = std::string("\x00\xFF\x03", 3) + char(name.size()) + name +
+                        std::string("\x00\x90\x3C\x50\x60\x80\x3C\x00\x00\xFF\x2F\x00", 12);
+    const auto be32 = [](size_t n) {
+        return std::string{char(n >> 24), char(n >> 16 & 0xFF), char(n >> 8 & 0xFF), char(n & 0xFF)};
+    };
+    PutFileBytes(folder.Path("accent.mid"), "MThd" + be32(6) + std::string("\x00\x00\x00\x01\x00\x60", 6) + "MTrk" +
+                                                be32(track.size()) + track);
+    const TRun run = RunTool({"dump", Q(folder.Path("accent.mid"))});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("'Caf\xE9'"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find(name), std::string::npos);
+}
+
 TEST(SongTool, MusicXmlScoresAreDumped)
 {
     TTestFolder folder;
@@ -176,6 +196,22 @@ TEST(SongTool, MessagesComeInTheLanguageOfTheLocale)
         EXPECT_EQ(run.Status, 1) << row.Locale.join(' ').toStdString();
         EXPECT_NE(run.Err.find(row.Text), std::string::npos) << row.Locale.join(' ').toStdString() << ": " << run.Err;
     }
+}
+
+// A damaged language file is named on standard error when the first text is
+// needed; the job is done all the same, in the readers' own texts.
+TEST(SongTool, ADamagedLanguageFileIsNamedAndTheJobGoesOn)
+{
+    TTestFolder folder;
+    ASSERT_TRUE(QDir().mkpath(Q(folder.Path("program"))));
+    PutFileBytes(folder.Path("program/" + LanguageFileOfLetter('e')), std::string("\x03\xBC\x04\x00\x00", 5));
+    auto song = BuildFixtureSong(folder.Path("in.tsn"));
+    SaveSongText(folder.Path("in.tsn"), *song, 0);
+    const TRun run =
+        RunTool({"dump", Q(folder.Path("in.tsn"))}, {"LANG=C", "SONAVIA_PROGRAM_DIR=" + Q(folder.Path("program"))});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind("<WOX Song>\n", 0), 0u);
+    EXPECT_NE(run.Err.find(LanguageFileOfLetter('e')), std::string::npos) << run.Err;
 }
 
 // A pipe, a device or a folder where the output would go is refused at once

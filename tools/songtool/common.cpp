@@ -1,14 +1,14 @@
 #include "songtool.h"
 
 #include "document/files/openanyfile.h"
+#include "document/files/songfile.h"
+#include "document/midifiles/smfwriter.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/filetypes.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
-
-#include <QByteArray>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,18 +33,15 @@ char LocaleLetter()
 // the file the readers' own German texts stand.
 void LoadLocaleLanguage()
 {
-    const QByteArray program = qgetenv("SONAVIA_PROGRAM_DIR");
-    const std::string folder = program.isEmpty() ? std::string(SONGTOOL_PROGRAM_DIR) : program.toStdString();
+    const char *program = std::getenv("SONAVIA_PROGRAM_DIR");
+    const std::string folder = program && *program ? std::string(program) : std::string(SONGTOOL_PROGRAM_DIR);
     const char letter = LocaleLetter();
     SetCodePage(CodePageOfLetter(letter));
     const std::string path = folder + "/" + LanguageFileOfLetter(letter);
     if (PathKind(path) != TPathKind::File)
         return;
-    try {
-        OpenConfigFile(LanguageFile, LanguageFileVersion, path, "", "");
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "songtool: %s\n", e.what());
-    }
+    // Read when a message needs a text: a dump without one is done sooner.
+    OpenLanguageFileWhenNeeded(path, [](const char *message) { std::fprintf(stderr, "songtool: %s\n", message); });
 }
 
 std::unique_ptr<TTapeSong> Open(const std::string &path)
@@ -55,4 +52,73 @@ std::unique_ptr<TTapeSong> Open(const std::string &path)
     if (!opened.Song)
         std::fprintf(stderr, "songtool: %s\n", opened.Error.c_str());
     return std::move(opened.Song);
+}
+
+namespace {
+
+int Usage()
+{
+    std::fputs("usage: songtool dump FILE\n"
+               "       songtool convert IN OUT [--binary]   (OUT: .tsn or .mid)\n"
+               "       songtool render IN OUT [--arrangement N] [--pages A-B] [--dpi D]   (OUT: .pdf, .png or .svg)\n",
+               stderr);
+    return WrongArguments;
+}
+
+int Dump(const std::string &path)
+{
+    std::unique_ptr<TTapeSong> song = Open(path);
+    if (!song)
+        return CannotRead;
+    std::vector<std::string> lines;
+    try {
+        WriteText(*song, lines);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "songtool: %s: %s\n", path.c_str(), e.what());
+        return CannotRead;
+    }
+    for (const std::string &line : lines) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    return std::fflush(stdout) == 0 ? Done : CannotWrite;
+}
+
+int Convert(const std::string &in, const std::string &out, bool binary)
+{
+    const int32_t outType = FileTypeOfName(out);
+    if (outType != ftSong && !(outType == ftMidi && !binary)) {
+        std::fprintf(stderr, "songtool: %s: the output must be a .tsn or (without --binary) a .mid file\n",
+                     out.c_str());
+        return WrongArguments;
+    }
+    std::unique_ptr<TTapeSong> song = Open(in);
+    if (!song)
+        return CannotRead;
+    try {
+        if (outType == ftMidi) {
+            TSaveSMFObject(*song).WriteFile(out, 1, false);
+        } else if (binary) {
+            const std::string lost = SaveSongBinary(out, *song);
+            if (!lost.empty())
+                std::fprintf(stderr, "songtool: %s: %s\n", out.c_str(), lost.c_str());
+        } else {
+            SaveSongText(out, *song, 0);
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "songtool: %s\n", e.what());
+        return CannotWrite;
+    }
+    return Done;
+}
+
+} // namespace
+
+int DumpOrConvert(const std::vector<std::string> &args)
+{
+    if (args.size() == 2 && args[0] == "dump")
+        return Dump(args[1]);
+    if ((args.size() == 3 || (args.size() == 4 && args[3] == "--binary")) && args[0] == "convert")
+        return Convert(args[1], args[2], args.size() == 4);
+    return Usage();
 }

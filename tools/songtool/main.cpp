@@ -10,10 +10,16 @@
 //     MIDI file of format 1.
 // songtool render IN OUT [--arrangement N] [--pages A-B] [--dpi D]
 //     Lays the score of IN out on pages and writes them by the extension of
-//     OUT: .pdf one document, .png or .svg one file per page. Painting needs
-//     the windowing system's libraries, whose loading would be most of the
-//     time of a dump or a conversion: songtool-render beside this program
-//     does it (render.cpp), started in this program's place.
+//     OUT: .pdf one document, .png or .svg one file per page.
+//
+// This program links no Qt library: loading Qt Core alone would take several
+// times as long as a small file's dump. What needs Qt (painting, the MusicXML
+// reader, code pages other than Windows-1252, the normalisation of UTF-8
+// MIDI texts that have combining characters, the locale's decimal point) is
+// done by songtool-render beside it (render.cpp), which is started in this
+// program's place with the same arguments: for "render" at once, for the
+// rest when the file being read turns out to need it (nothing has been
+// written then).
 //
 // Exit status: 0 done, 1 IN cannot be read as a song, 2 wrong arguments,
 // 3 OUT cannot be written, 127 songtool-render cannot be started.
@@ -21,111 +27,97 @@
 // The readers' messages come in German when the locale asks for it (LC_ALL,
 // LC_MESSAGES or LANG, the first one set, starting with "de"), else in
 // English, the C locale too.
-#include "document/files/songfile.h"
-#include "document/midifiles/smfwriter.h"
-#include "document/song.h"
-#include "foundation/filetypes.h"
+#include "document/files/openanyfile.h"
+#include "foundation/codepage.h"
+#include "foundation/textservices.h"
 #include "songtool.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-int Usage()
-{
-    std::fputs("usage: songtool dump FILE\n"
-               "       songtool convert IN OUT [--binary]   (OUT: .tsn or .mid)\n"
-               "       songtool render IN OUT [--arrangement N] [--pages A-B] [--dpi D]   (OUT: .pdf, .png or .svg)\n",
-               stderr);
-    return WrongArguments;
-}
-
-int Dump(const std::string &path)
-{
-    std::unique_ptr<TTapeSong> song = Open(path);
-    if (!song)
-        return CannotRead;
-    std::vector<std::string> lines;
-    try {
-        WriteText(*song, lines);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "songtool: %s: %s\n", path.c_str(), e.what());
-        return CannotRead;
-    }
-    for (const std::string &line : lines) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-    }
-    return std::fflush(stdout) == 0 ? Done : CannotWrite;
-}
-
-int Convert(const std::string &in, const std::string &out, bool binary)
-{
-    const int32_t outType = FileTypeOfName(out);
-    if (outType != ftSong && !(outType == ftMidi && !binary)) {
-        std::fprintf(stderr, "songtool: %s: the output must be a .tsn or (without --binary) a .mid file\n",
-                     out.c_str());
-        return WrongArguments;
-    }
-    std::unique_ptr<TTapeSong> song = Open(in);
-    if (!song)
-        return CannotRead;
-    try {
-        if (outType == ftMidi) {
-            TSaveSMFObject(*song).WriteFile(out, 1, false);
-        } else if (binary) {
-            const std::string lost = SaveSongBinary(out, *song);
-            if (!lost.empty())
-                std::fprintf(stderr, "songtool: %s: %s\n", out.c_str(), lost.c_str());
-        } else {
-            SaveSongText(out, *song, 0);
-        }
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "songtool: %s\n", e.what());
-        return CannotWrite;
-    }
-    return Done;
-}
+char **arguments = nullptr;
 
 // Runs songtool-render from this program's folder in this process's place,
-// with the arguments after "render"; returns only when it cannot.
-int StartRenderer(char **argv)
+// with this program's arguments; returns only when it cannot be started.
+[[noreturn]] void StartFullTool()
 {
     std::string path(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || size_t(length) >= path.size()) {
         std::fprintf(stderr, "songtool: cannot find its own folder: %s\n", std::strerror(errno));
-        return CannotStart;
+        std::exit(CannotStart);
     }
     path.resize(size_t(length));
     path = path.substr(0, path.rfind('/') + 1) + "songtool-render";
-    argv[1] = path.data();
-    execv(path.c_str(), argv + 1);
+    arguments[0] = path.data();
+    execv(path.c_str(), arguments);
     std::fprintf(stderr, "songtool: %s cannot be started: %s\n", path.c_str(), std::strerror(errno));
-    return CannotStart;
+    std::exit(CannotStart);
 }
 
 } // namespace
 
+// What the readers would ask of Qt Core: songtool-render does the whole job.
+
+std::u16string DecodeWithCodec(const char *, std::string_view, bool &)
+{
+    StartFullTool();
+}
+
+std::string EncodeWithCodec(const char *, std::u16string_view)
+{
+    StartFullTool();
+}
+
+std::string NormalizeNfc(std::string_view)
+{
+    StartFullTool();
+}
+
+char SystemDecimalPoint()
+{
+    StartFullTool();
+}
+
+// A file that starts as a MIDI file is no MusicXML score; anything else may
+// be one.
+bool IsMusicXmlContent(const std::string &path)
+{
+    char head[4] = {};
+    const int file = ::open(CodePageToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const ssize_t got = file < 0 ? -1 : ::read(file, head, sizeof head);
+    if (file >= 0)
+        ::close(file);
+    if (got == ssize_t(sizeof head) && (std::memcmp(head, "MThd", 4) == 0 || std::memcmp(head, "RIFF", 4) == 0))
+        return false;
+    StartFullTool();
+}
+
+void OpenMusicXml(const std::string &, TOpenedFile &)
+{
+    StartFullTool();
+}
+
 int main(int argc, char **argv)
 {
+    arguments = argv;
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "render")
-        return StartRenderer(argv);
-    // No application object: reading and writing files needs none, and
-    // making one (with the C library's locale from the environment) was an
-    // eighth of a small file's dump.
+        StartFullTool();
+    // No application object: reading and writing files needs none.
     LoadLocaleLanguage();
-    if (args.size() == 2 && args[0] == "dump")
-        return Dump(args[1]);
-    if ((args.size() == 3 || (args.size() == 4 && args[3] == "--binary")) && args[0] == "convert")
-        return Convert(args[1], args[2], args.size() == 4);
-    return Usage();
+    const int status = DumpOrConvert(args);
+    // The output is flushed and closed: what is left to free goes with the
+    // process at once, not object by object.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -1,5 +1,6 @@
-// songtool-render IN OUT [--arrangement N] [--pages A-B] [--dpi D]
-//     The program songtool starts for "songtool render" (main.cpp). Lays the
+// songtool-render render IN OUT [--arrangement N] [--pages A-B] [--dpi D]
+//     The program songtool starts in its place with its arguments (main.cpp)
+//     for a render, and for a dump or a conversion that needs Qt Core. Lays the
 //     score of IN out on pages and writes the pages by the extension of OUT:
 //     .pdf one document with a page per score page (vector drawing, text as
 //     text); .png or .svg one file per page, named by OUT's stem, "-", the
@@ -367,11 +368,15 @@ int Render(const std::vector<std::string> &args)
 
 int main(int argc, char **argv)
 {
+    const std::vector<std::string> args(argv + 1, argv + argc);
     LoadLocaleLanguage();
+    // A dump or a conversion that songtool handed over needs no windowing system.
+    if (args.empty() || args[0] != "render")
+        return DumpOrConvert(args);
     // Pages are painted with fonts, which need the windowing system's font
     // database; no screen is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    return Render(std::vector<std::string>(argv + 1, argv + argc));
+    return Render(std::vector<std::string>(args.begin() + 1, args.end()));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the two programs of the song tool share: songtool, which dumps and
-// converts songs without the windowing system's libraries, and
-// songtool-render beside it, which songtool starts for "render".
+// converts songs without Qt's libraries, and songtool-render beside it, which
+// songtool starts for "render" and for the files it needs Qt Core for.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +16,10 @@ void LoadLocaleLanguage();
 
 // The song of the file, or nullptr after a message on standard error.
 std::unique_ptr<TTapeSong> Open(const std::string &path);
+
+// songtool dump FILE or songtool convert IN OUT [--binary], args from the
+// command's word on; the usage and WrongArguments for anything else.
+int DumpOrConvert(const std::vector<std::string> &args);
 
 // songtool render IN OUT [--arrangement N] [--pages A-B] [--dpi D]; args
 // are the arguments after "render".

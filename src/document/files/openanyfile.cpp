@@ -70,7 +70,15 @@ bool RefusesScore(TMusicXmlIssue issue)
            issue == TMusicXmlIssue::XmlError;
 }
 
-void OpenMusicXml(const std::string &path, TOpenedFile &opened)
+} // namespace
+
+__attribute__((weak)) bool IsMusicXmlContent(const std::string &path)
+{
+    std::string description;
+    return ProbeMusicXMLFile(path, description);
+}
+
+__attribute__((weak)) void OpenMusicXml(const std::string &path, TOpenedFile &opened)
 {
     TMusicXmlImport result = ImportMusicXML(path);
     // A refused score is one error, with the reader's reason (and where the
@@ -88,8 +96,6 @@ void OpenMusicXml(const std::string &path, TOpenedFile &opened)
         opened.Error = path + ": " + (reason.empty() ? "the MusicXML file cannot be read" : reason);
 }
 
-} // namespace
-
 TOpenedFile OpenAnyFile(const std::string &path)
 {
     TOpenedFile opened;
@@ -104,9 +110,8 @@ TOpenedFile OpenAnyFile(const std::string &path)
         }
         // By the content, then by the name, so that a damaged file reaches
         // its reader and the reader's messages.
-        std::string description;
         const bool midiHeader = HasMidiHeader(path);
-        if (ProbeMusicXMLFile(path, description) || (!midiHeader && HasMusicXmlName(path))) {
+        if (IsMusicXmlContent(path) || (!midiHeader && HasMusicXmlName(path))) {
             opened.Kind = TOpenedKind::MusicXml;
             OpenMusicXml(path, opened);
         } else if (midiHeader || HasMidiName(path)) {

@@ -24,3 +24,10 @@ struct TOpenedFile {
 // imported file. The song's resolution becomes the program's. Never throws
 // for a file that cannot be read: the error names the file and why.
 TOpenedFile OpenAnyFile(const std::string &path);
+
+// The MusicXML reader's share of OpenAnyFile: whether the content is a
+// MusicXML score, and reading it into opened. Weak: a program without Qt
+// Core (the command-line song tool) defines its own, which hand the file to
+// a program with it.
+bool IsMusicXmlContent(const std::string &path);
+void OpenMusicXml(const std::string &path, TOpenedFile &opened);

@@ -1,8 +1,7 @@
 #include "document/midifiles/smftext.h"
 
 #include "foundation/codepage.h"
-
-#include <QString>
+#include "foundation/textservices.h"
 
 #include <algorithm>
 
@@ -38,6 +37,31 @@ size_t Utf8SequenceAt(std::string_view s, size_t i)
     return n;
 }
 
+// True when no character of the valid UTF-8 text can change in Unicode
+// normalisation form C: every one lies where no character decomposes and
+// none combines with the one before it (Latin up to U+02FF, Cyrillic
+// without its combining marks, general punctuation from U+2002, currency
+// signs, box drawing to arrows with the music signs U+266D to U+266F, CJK
+// ideographs). Other text goes through the normalisation.
+bool InNormalFormC(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = Utf8SequenceAt(text, i);
+        if (n == 0)
+            return false;
+        char32_t c = n == 1 ? char32_t(uint8_t(text[i])) : char32_t(uint8_t(text[i]) & (0x7F >> n));
+        for (size_t k = 1; k < n; ++k)
+            c = c << 6 | (uint8_t(text[i + k]) & 0x3F);
+        i += n;
+        const bool stable = c < 0x300 || (c >= 0x400 && c <= 0x482) || (c >= 0x48A && c <= 0x4FF) ||
+                            (c >= 0x2002 && c <= 0x206F) || (c >= 0x20A0 && c <= 0x20CF) ||
+                            (c >= 0x2500 && c <= 0x27FF) || (c >= 0x4E00 && c <= 0x9FFF);
+        if (!stable)
+            return false;
+    }
+    return true;
+}
+
 }   // namespace
 
 bool IsUtf8Text(std::string_view bytes)
@@ -66,8 +90,7 @@ TMidiText MidiTextToCodePage(const uint8_t *data, size_t length)
     result.Utf8 = true;
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    result.Text = FromQString(text.normalized(QString::NormalizationForm_C));
+    result.Text = Utf8ToCodePage(InNormalFormC(bytes) ? std::string(bytes) : NormalizeNfc(bytes));
     return result;
 }
 
