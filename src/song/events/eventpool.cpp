@@ -152,10 +152,11 @@ struct SlotStack {
 
 constexpr size_t RegionGrain = 2 * 1024 * 1024;   // a large page
 
-// Fresh memory of at least the given size, a multiple of RegionGrain, in
-// place and ready: mapped on a large-page boundary, large pages asked for,
-// and filled by the system at once. Null when the system has none.
-char *MapRegion(size_t bytes)
+// Fresh memory of at least the given size, a multiple of RegionGrain, mapped
+// on a large-page boundary; when ready, large pages are asked for and filled
+// by the system at once, else pages come as they are first touched. Null
+// when the system has none.
+char *MapRegion(size_t bytes, bool ready)
 {
     void *mapped = mmap(nullptr, bytes + RegionGrain, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
@@ -167,6 +168,8 @@ char *MapRegion(size_t bytes)
     if (const uintptr_t tail = base + bytes + RegionGrain - (aligned + bytes); tail > 0)
         munmap(reinterpret_cast<void *>(aligned + bytes), tail);
     char *region = reinterpret_cast<char *>(aligned);
+    if (!ready)
+        return region;
     // Where the system does not take a request, the pages come on first
     // touch as before (large pages at a time where it gives them).
 #ifdef MADV_HUGEPAGE
@@ -194,10 +197,13 @@ struct Shared {
         regionNext += BlockSize;
         return block;
     }
-    // The rest of the current region stays unused.
+    // The rest of the current region stays unused. A small reservation (a
+    // short song read) takes its pages as it touches them: filling a large
+    // page would cost more than reading such a song.
     bool NewRegion(size_t bytes) {
+        const bool ready = bytes >= RegionGrain / 2;
         bytes = (bytes + RegionGrain - 1) / RegionGrain * RegionGrain;
-        char *region = MapRegion(bytes);
+        char *region = MapRegion(bytes, ready);
         if (!region)
             return false;
         regionNext = region;
