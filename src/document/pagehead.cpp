@@ -1,6 +1,7 @@
 #include "document/pagehead.h"
 
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "layout/printsection.h"
 
 #include <algorithm>
@@ -20,25 +21,6 @@ std::string LowerTrimmed(const std::string &text)
     for (char &c : t)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return t;
-}
-
-void AppendUtf8(std::string &out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
 }
 
 // The named references a copyright or title line carries.

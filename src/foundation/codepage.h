@@ -31,5 +31,7 @@ std::string FirstBytesWhole(std::string text, size_t limit);
 // The text with each character the code page lacks as '?' (what a file of
 // 8-bit text can hold).
 std::string WithoutForeignCharacters(std::string_view text);
+// Appends the code point (at most U+10FFFF) in UTF-8.
+void AppendUtf8(std::string &out, char32_t c);
 QString ToQString(std::string_view text);
 std::string FromQString(const QString &text);

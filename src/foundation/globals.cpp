@@ -103,8 +103,11 @@ bool IsFolder(const std::string &path)
 // Creates the folder (UTF-8) with any missing parents, or throws the start-up error.
 void EnsureFolder(const std::string &path)
 {
+    if (IsFolder(path))
+        return;
     std::error_code error;
-    if (IsFolder(path) || (std::filesystem::create_directories(path, error), IsFolder(path)))
+    std::filesystem::create_directories(path, error);
+    if (IsFolder(path))
         return;
     throw EDataFolderError(ErrorText(1224, "Verzeichnis %1 kann nicht erstellt werden", path));
 }
