@@ -119,7 +119,7 @@ void TConfigBase::WriteTo(ValueWriter &writer) const
     WritePayload(writer);
 }
 
-std::unique_ptr<TConfigBase> TConfigBase::CreateFromReader(ValueReader &reader)
+std::unique_ptr<TConfigBase> TConfigBase::CreateFromPayload(uint8_t kind, int32_t id, ValueReader &reader)
 {
     using Read = std::unique_ptr<TConfigBase> (*)(int32_t, ValueReader &);
     static constexpr Read readers[] = {
@@ -127,11 +127,16 @@ std::unique_ptr<TConfigBase> TConfigBase::CreateFromReader(ValueReader &reader)
         TConfigBoolean::CreateFromPayload, TConfigReal::CreateFromPayload,   TConfigLastFile::CreateFromPayload,
         TConfigDate::CreateFromPayload,    TConfigBoolArray::CreateFromPayload,
     };
+    return readers[kind - 1](id, reader);
+}
+
+std::unique_ptr<TConfigBase> TConfigBase::CreateFromReader(ValueReader &reader)
+{
     const uint8_t kind = reader.ReadByte();
     if (kind < 1 || kind > 8)
         return nullptr;
     const int32_t id = reader.ReadInteger();
-    return readers[kind - 1](id, reader);
+    return CreateFromPayload(kind, id, reader);
 }
 
 // ---- the store ----
@@ -200,6 +205,25 @@ void TConfigFile::EnsureHeader()
     }
 }
 
+namespace {
+
+// The header item, an integer item (kind byte 3, version, count): the count of
+// the items that follow, or -1 for a store of another version.
+int32_t ReadHeader(ValueReader &reader, int32_t version)
+{
+    if (reader.ReadByte() != 3)
+        throw EInvalidValue();
+    const int32_t fileVersion = reader.ReadInteger();
+    const int32_t count = reader.ReadInteger();
+    if (fileVersion != version)
+        return -1;
+    // An unknown kind byte is the shortest item.
+    CheckItemCount(reader, count, 1);
+    return count;
+}
+
+}  // namespace
+
 void TConfigFile::Load()
 {
     unreadable_ = false;
@@ -226,19 +250,13 @@ void TConfigFile::LoadFrom(TStream &stream)
     unreadable_ = false;
     ValueReader reader(stream);
     try {
-        // The header item is an integer item: kind byte 3, version, count.
-        if (reader.ReadByte() != 3)
-            throw EInvalidValue();
-        const int32_t fileVersion = reader.ReadInteger();
-        const int32_t count = reader.ReadInteger();
-        if (fileVersion != version_) {
+        const int32_t count = ReadHeader(reader, version_);
+        if (count < 0) {
             AppendHeader();
             return;
         }
-        // An unknown kind byte is the shortest item.
-        CheckItemCount(reader, count, 1);
         index_.reserve(size_t(count) + 1);
-        AddItem(std::make_unique<TConfigInteger>(fileVersion, count));
+        AddItem(std::make_unique<TConfigInteger>(version_, count));
         for (int32_t i = 0; i < count; ++i) {
             if (auto item = TConfigBase::CreateFromReader(reader))
                 AddItem(std::move(item));
@@ -365,6 +383,62 @@ void TConfigFile::AddBoolArray(int32_t id, const TBoolArray &v)
 }
 void TConfigFile::GetBoolArray(int32_t id, TBoolArray &inOut) { inOut = Get<TConfigBoolArray>(id, inOut); }
 void TConfigFile::SetBoolArray(int32_t id, const TBoolArray &v) { Set<TConfigBoolArray>(id, v); }
+
+// ---- the string items for lookup ----
+
+TConfigStrings::TConfigStrings(std::string path, int32_t version) : path_(std::move(path)), version_(version) {}
+
+TConfigStrings::~TConfigStrings() = default;
+
+void TConfigStrings::Load()
+{
+    file_.reset();
+    index_.clear();
+    if (PathKind(path_) == TPathKind::Missing)
+        return;
+    auto file = std::make_unique<TFileBytes>(path_, UINT32_MAX);   // offsets of 32 bits
+    std::vector<std::pair<int32_t, uint32_t>> index;
+    TByteViewStream stream(file->Bytes());
+    ValueReader reader(stream);
+    // Walks the items as TConfigFile::LoadFrom reads them.
+    try {
+        const int32_t count = ReadHeader(reader, version_);
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t kind = reader.ReadByte();
+            if (kind < 1 || kind > 8)
+                continue;
+            const int32_t id = reader.ReadInteger();
+            if (kind == TConfigString::ItemKind) {
+                index.emplace_back(id, uint32_t(reader.Position()));
+                reader.SkipString();
+            } else {
+                TConfigBase::CreateFromPayload(kind, id, reader);
+            }
+        }
+    } catch (const SonaviaError &) {
+        RethrowAtByte(path_, reader.Position());
+    }
+    // The first item of an id counts, as in the store.
+    const auto byId = [](const auto &a, const auto &b) { return a.first < b.first; };
+    const auto sameId = [](const auto &a, const auto &b) { return a.first == b.first; };
+    std::stable_sort(index.begin(), index.end(), byId);
+    index.erase(std::unique(index.begin(), index.end(), sameId), index.end());
+    index_ = std::move(index);
+    file_ = std::move(file);
+}
+
+bool TConfigStrings::Find(int32_t id, std::string &value) const
+{
+    const auto found = std::lower_bound(index_.begin(), index_.end(), id,
+                                        [](const auto &entry, int32_t key) { return entry.first < key; });
+    if (found == index_.end() || found->first != id)
+        return false;
+    TByteViewStream stream(file_->Bytes());
+    stream.Seek(found->second);
+    ValueReader reader(stream);
+    value = reader.ReadString();
+    return true;
+}
 
 // ---- free functions ----
 

@@ -18,6 +18,8 @@ public:
     virtual void WriteTo(ValueWriter &writer) const;   // kind byte, id, payload
     // Reads kind byte and id, then the payload; nullptr for an unknown kind byte.
     static std::unique_ptr<TConfigBase> CreateFromReader(ValueReader &reader);
+    // The item of a kind byte from 1 to 8 and id whose payload comes next.
+    static std::unique_ptr<TConfigBase> CreateFromPayload(uint8_t kind, int32_t id, ValueReader &reader);
     uint8_t Kind;
     int32_t Id;
 protected:
@@ -134,6 +136,27 @@ private:
     // more often than they change, and a store holds a few thousand.
     std::unordered_map<uint64_t, TConfigBase *> index_;
     bool unreadable_ = false;
+};
+
+class TFileBytes;
+
+// The string items of a store's file, for lookup alone: the file stays one
+// block, mapped from the system's cache, and the first string item of each id
+// is found through an index of offsets, without an object per item. A file
+// that TConfigFile::Load refuses is refused alike, with the same error, and
+// then holds nothing; so does a missing file or one of another version.
+class TConfigStrings {
+public:
+    TConfigStrings(std::string path, int32_t version);
+    ~TConfigStrings();
+    void Load();
+    // The value of the first string item of id; false when there is none.
+    bool Find(int32_t id, std::string &value) const;
+private:
+    std::string path_;
+    int32_t version_;
+    std::unique_ptr<TFileBytes> file_;
+    std::vector<std::pair<int32_t, uint32_t>> index_;   // id and the offset of its value, by id
 };
 
 void OpenConfigFile(std::unique_ptr<TConfigFile> &store, int32_t version, const std::string &folder,

@@ -6,6 +6,7 @@
 #include "foundation/errors.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,28 @@ void TMemoryStream::Write(const void *buffer, size_t n)
 }
 
 void TMemoryStream::Seek(int64_t position)
+{
+    if (position < 0)
+        throw EReadError();
+    pos_ = position;
+}
+
+size_t TByteViewStream::Read(void *buffer, size_t n)
+{
+    if (pos_ >= Size())
+        return 0;
+    const size_t count = std::min(n, size_t(Size() - pos_));
+    std::memcpy(buffer, bytes_.data() + pos_, count);
+    pos_ += int64_t(count);
+    return count;
+}
+
+void TByteViewStream::Write(const void *, size_t)
+{
+    throw EWriteError(ErrorText(14227, "Datei ist nicht zum Schreiben geöffnet: %1", "-"));
+}
+
+void TByteViewStream::Seek(int64_t position)
 {
     if (position < 0)
         throw EReadError();
@@ -154,6 +177,38 @@ int OpenRegularFile(const std::string &path, int64_t maxBytes, int64_t &size)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     size = int64_t(info.st_size);
     return fd;
+}
+
+TFileBytes::TFileBytes(const std::string &path, int64_t maxBytes)
+{
+    int64_t size = 0;
+    const int fd = OpenRegularFile(path, maxBytes, size);
+    if (size > 0) {
+        void *map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED) {
+            mapped_ = static_cast<const uint8_t *>(map);
+            size_ = size_t(size);
+        } else {
+            read_.resize(size_t(size));
+            size_t got = 0;
+            while (got < read_.size()) {
+                const ssize_t n = ::read(fd, read_.data() + got, read_.size() - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += size_t(n);
+            }
+            read_.resize(got);
+        }
+    }
+    ::close(fd);
+}
+
+TFileBytes::~TFileBytes()
+{
+    if (mapped_)
+        ::munmap(const_cast<uint8_t *>(mapped_), size_);
 }
 
 namespace {

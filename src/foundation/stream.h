@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <climits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,20 @@ private:
     int64_t pos_ = 0;
 };
 
+// Reads a block of bytes it does not own and cannot write.
+class TByteViewStream : public TStream {
+public:
+    explicit TByteViewStream(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    size_t Read(void *buffer, size_t n) override;
+    void Write(const void *buffer, size_t n) override;   // throws EWriteError
+    int64_t Position() const override { return pos_; }
+    void Seek(int64_t position) override;
+    int64_t Size() const override { return int64_t(bytes_.size()); }
+private:
+    std::span<const uint8_t> bytes_;
+    int64_t pos_ = 0;
+};
+
 // No limit on the size of a file read.
 inline constexpr int64_t AnyFileSize = INT64_MAX;
 
@@ -55,6 +70,24 @@ inline constexpr int64_t AnyFileSize = INT64_MAX;
 // "Permission denied"). Returns the open descriptor; size gets the file's size.
 // The path is in the program's code page, as every path in memory.
 int OpenRegularFile(const std::string &path, int64_t maxBytes, int64_t &size);
+
+// The bytes of a file, mapped from the system's cache when it can (nothing
+// copied, nothing cleared page by page), read otherwise.
+class TFileBytes {
+public:
+    // Throws EReadError naming the file: missing, unreadable, not a regular
+    // file or larger than maxBytes.
+    TFileBytes(const std::string &path, int64_t maxBytes);
+    ~TFileBytes();
+    TFileBytes(const TFileBytes &) = delete;
+    TFileBytes &operator=(const TFileBytes &) = delete;
+    std::span<const uint8_t> Bytes() const { return mapped_ ? std::span<const uint8_t>(mapped_, size_) : read_; }
+
+private:
+    const uint8_t *mapped_ = nullptr;
+    size_t size_ = 0;
+    std::vector<uint8_t> read_;
+};
 
 // A file opened for reading, or created for writing. A created file is
 // written to a temporary file beside its final name (a link: beside the

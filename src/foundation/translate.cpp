@@ -15,6 +15,7 @@
 #include <exception>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 std::string LanguageFileName;
 std::string OpenDialogTitle;
@@ -148,14 +149,17 @@ void RefreshCachedTexts()
 
 namespace {
 
-// The language file to open at the first text looked up.
+// The language file to open at the first text looked up: its texts are
+// looked up in the file's block, and the first default of an id it lacks is
+// kept beside it.
 std::atomic<bool> languageFilePending{false};
 std::mutex languageFileMutex;
 std::string pendingLanguageFile;
 void (*pendingLanguageError)(const char *) = nullptr;
+std::unique_ptr<TConfigStrings> languageTexts;
+std::unordered_map<int32_t, std::string> missingTexts;
 
-// Other threads wait until the file is open; a text the opening itself asks
-// for (for its error message) is the default.
+// Other threads wait until the file is open.
 void OpenPendingLanguageFile()
 {
     static thread_local bool opening = false;
@@ -165,12 +169,17 @@ void OpenPendingLanguageFile()
     if (!languageFilePending.load(std::memory_order_relaxed))
         return;
     opening = true;
+    // None while the file is read: a text its error message asks for is the default.
+    languageTexts.reset();
+    missingTexts.clear();
+    auto texts = std::make_unique<TConfigStrings>(pendingLanguageFile, LanguageFileVersion);
     try {
-        OpenConfigFile(LanguageFile, LanguageFileVersion, pendingLanguageFile, "", "");
+        texts->Load();
     } catch (const std::exception &e) {
         if (pendingLanguageError)
             pendingLanguageError(e.what());
     }
+    languageTexts = std::move(texts);
     opening = false;
     languageFilePending.store(false, std::memory_order_release);
 }
@@ -179,18 +188,29 @@ void OpenPendingLanguageFile()
 
 void OpenLanguageFileWhenNeeded(const std::string &path, void (*onError)(const char *message))
 {
+    std::lock_guard lock(languageFileMutex);
     pendingLanguageFile = path;
     pendingLanguageError = onError;
-    languageFilePending.store(true, std::memory_order_release);
+    if (path.empty()) {
+        languageTexts.reset();
+        missingTexts.clear();
+    }
+    languageFilePending.store(!path.empty(), std::memory_order_release);
 }
 
 std::string Translate(int32_t id, const std::string &def)
 {
     if (languageFilePending.load(std::memory_order_acquire))
         OpenPendingLanguageFile();
-    if (!LanguageFile)
+    if (LanguageFile)
+        return LanguageFile->GetString(id, def);
+    if (!languageTexts)
         return def;
-    return LanguageFile->GetString(id, def);
+    std::string text;
+    if (languageTexts->Find(id, text))
+        return text;
+    std::lock_guard lock(languageFileMutex);
+    return missingTexts.try_emplace(id, def).first->second;
 }
 
 std::string TranslateE(int32_t id)

@@ -34,10 +34,12 @@ extern std::string ApplicationHelpFile;   // the help file chosen by SetApplicat
 std::string Translate(int32_t id, const std::string &def);
 std::string TranslateE(int32_t id);   // Translate with ".E."
 
-// Names the language file that the first Translate call opens into
-// LanguageFile (as OpenConfigFile does, without refreshing the cached texts),
-// for a program that may need no text at all: it then never reads the file.
-// What keeps the file from being read goes to onError; the defaults stand.
+// Names the language file that the first Translate call opens for lookup
+// alone (LanguageFile stays as it is and, while there is none, Translate looks
+// up in this file; the cached texts are not refreshed), for a program that
+// may need no text at all: it then never reads the file. What keeps the file
+// from being read goes to onError; the defaults stand. An empty path forgets
+// the file named before and what was looked up in it.
 void OpenLanguageFileWhenNeeded(const std::string &path, void (*onError)(const char *message));
 
 // Reads the letter from SettingsFile, selects the letter's code page, opens

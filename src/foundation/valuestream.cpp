@@ -252,6 +252,36 @@ std::string ValueReader::ReadString()
     return text;
 }
 
+void ValueReader::SkipString()
+{
+    switch (ReadByte()) {
+    case vaWString:
+        Skip(CheckedLength(*this, 2 * uint64_t(uint32_t(ReadInt32Raw()))));
+        return;
+    case vaUTF8String:
+    case vaLString:
+        Skip(CheckedLength(*this, uint32_t(ReadInt32Raw())));
+        return;
+    case vaString:
+        Skip(ReadByte());
+        return;
+    default:
+        throw EInvalidValue();
+    }
+}
+
+void ValueReader::Skip(size_t n)
+{
+    while (n > 0) {
+        Fill();
+        if (pos_ == len_)
+            throw EReadError();
+        const size_t count = std::min(n, len_ - pos_);
+        pos_ += count;
+        n -= count;
+    }
+}
+
 bool ValueReader::ReadBoolean()
 {
     return ReadByte() == vaTrue;

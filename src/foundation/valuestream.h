@@ -68,6 +68,7 @@ public:
     uint8_t PeekByte();                 // next byte without consuming it
     int32_t ReadInteger();
     std::string ReadString();
+    void SkipString();                  // past a string without building it; fails where ReadString does
     bool ReadBoolean();
     double ReadFloat();
     double ReadDate();
@@ -80,6 +81,7 @@ public:
     const TFileFormat &Format() const { return format_; }
 private:
     void Fill();
+    void Skip(size_t n);                // exactly n bytes or EReadError
     TStream &stream_;
     TFileFormat format_;
     std::array<uint8_t, BufferSize> buffer_{};

@@ -385,3 +385,106 @@ TEST_F(ConfigFile, CatalogueDefaultsAreStoredOnFirstRead)
     EXPECT_THROW(GetBooleanSetting(store, sidLeftBorder), std::logic_error);
     EXPECT_EQ(FindSetting(1599), nullptr);
 }
+
+// The string table that looks texts up in the file's block answers as the
+// store does: the first string item of each id, every other kind and unknown
+// kind bytes passed over, and a damaged file refused with the store's message
+// wherever it ends.
+TEST_F(ConfigFile, TheStringTableAnswersAsTheStoreDoes)
+{
+    const std::string longText(300, 'x');
+    const Bytes full = Encoded([&](ValueWriter &w) {
+        Header(w, Version, 12);
+        w.WriteByte(1);   // a window
+        w.WriteInteger(1001);
+        for (int32_t field : {-5, 10, 1250, 760})
+            w.WriteInteger(field);
+        w.WriteBoolean(true);
+        w.WriteByte(2);
+        w.WriteInteger(12160);
+        w.WriteString("OK");
+        w.WriteByte(3);   // an integer of the same id: no text
+        w.WriteInteger(12161);
+        w.WriteInteger(7);
+        w.WriteByte(9);   // an unknown kind byte
+        w.WriteByte(2);
+        w.WriteInteger(12162);
+        w.WriteString("Abbrechen \xFC");   // Windows-1252: written as UTF-8
+        w.WriteByte(2);
+        w.WriteInteger(12160);
+        w.WriteString("not the first");
+        w.WriteByte(8);
+        w.WriteInteger(7133);
+        for (int i = 0; i < 8; ++i)
+            w.WriteInteger(i * 0x01010101);
+        w.WriteByte(2);
+        w.WriteInteger(-4);
+        w.WriteString(longText);
+        w.WriteByte(2);   // a wide string: "Ja\u00E9"
+        w.WriteInteger(3);
+        w.WriteByte(vaWString);
+        w.WriteInt32Raw(3);
+        for (uint16_t unit : {u'J', u'a', u'\u00E9'})
+            w.WriteWord(unit);
+        w.WriteByte(6);   // a last-file item
+        w.WriteInteger(12163);
+        w.WriteString("/a/b.tsn");
+        w.WriteByte(7);
+        w.WriteInteger(12164);
+        w.WriteDate(45000.5);
+        w.WriteByte(2);
+        w.WriteInteger(0);
+        w.WriteString("");
+    });
+    const std::vector<int32_t> ids = {1001, 12160, 12161, 12162, 12163, 12164, 7133, -4, 3, 0, 99};
+    const auto compare = [&](const Bytes &bytes, const std::string &label) {
+        const std::string path = PathOf("strings.cfd");
+        WriteFile(path, bytes);
+        TConfigFile store(path, Version);
+        TConfigStrings strings(path, Version);
+        std::string storeError = "none", stringsError = "none";
+        try {
+            store.Load();
+        } catch (const SonaviaError &e) {
+            storeError = e.what();
+        }
+        try {
+            strings.Load();
+        } catch (const SonaviaError &e) {
+            stringsError = e.what();
+        }
+        EXPECT_EQ(stringsError, storeError) << label;
+        for (int32_t id : ids) {
+            std::string found = "none";
+            const bool present = strings.Find(id, found);
+            const auto *item = static_cast<TConfigString *>(store.FindItem(id, TConfigString::ItemKind));
+            EXPECT_EQ(present, item != nullptr) << label << ", id " << id;
+            if (item)
+                EXPECT_EQ(found, item->Value) << label << ", id " << id;
+        }
+    };
+    compare(full, "whole file");
+    std::string text;
+    TConfigStrings strings(PathOf("strings.cfd"), Version);
+    strings.Load();
+    ASSERT_TRUE(strings.Find(12160, text));
+    EXPECT_EQ(text, "OK");
+    ASSERT_TRUE(strings.Find(3, text));
+    EXPECT_EQ(text, "Ja\xE9");
+    EXPECT_FALSE(strings.Find(12161, text)) << "an integer item is no text";
+
+    for (size_t cut = 0; cut < full.size(); ++cut)
+        compare(Bytes(full.begin(), full.begin() + std::ptrdiff_t(cut)), "cut at " + std::to_string(cut));
+    Bytes otherVersion = full;
+    otherVersion[2] ^= 1;
+    compare(otherVersion, "another version");
+    Bytes wrongTag = full;
+    wrongTag[full.size() - 2] = vaInt8;   // the last string's tag
+    compare(wrongTag, "a wrong tag");
+
+    TConfigStrings missing(PathOf("missing.cfd"), Version);
+    missing.Load();
+    EXPECT_FALSE(missing.Find(12160, text));
+    TConfigStrings folder(dir_.path().toStdString(), Version);
+    EXPECT_THROW(folder.Load(), EReadError);
+}

@@ -158,6 +158,39 @@ TEST_F(LanguageTest, AMissingIdKeepsTheDefaultOfItsFirstCall)
     EXPECT_EQ(Translate(99999, "third"), "first");
 }
 
+// A program that names its language file for later reads it at the first
+// text: the file's texts, the first default of a text it lacks, and the
+// defaults after a report when the file is damaged.
+TEST_F(LanguageTest, ALanguageFileNamedForLaterIsReadAtTheFirstText)
+{
+    static std::vector<std::string> reports;
+    reports.clear();
+    const auto report = [](const char *message) { reports.emplace_back(message); };
+    LanguageFile.reset();
+    const std::string english = BuiltProgramFolder + "s_vanto_gb.cfd";
+    const auto texts = TextsOf(english);
+    ASSERT_TRUE(texts.count(12900));
+    OpenLanguageFileWhenNeeded(english, report);
+    for (const auto &[id, text] : texts)
+        ASSERT_EQ(Translate(id, "?"), text) << id;
+    EXPECT_EQ(Translate(99999, "first"), "first");
+    EXPECT_EQ(Translate(99999, "second"), "first");
+    EXPECT_TRUE(reports.empty());
+
+    QFile built(QString::fromStdString(english));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QByteArray bytes = built.readAll();
+    Write("s_vanto_gb.cfd", bytes.left(bytes.size() / 2));
+    OpenLanguageFileWhenNeeded(Temp("s_vanto_gb.cfd"), report);
+    EXPECT_EQ(Translate(12900, "default"), "default") << "nothing of a damaged file is read in part";
+    EXPECT_EQ(Translate(12900, "later"), "default");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("s_vanto_gb.cfd"), std::string::npos) << reports[0];
+
+    OpenLanguageFileWhenNeeded("", nullptr);
+    EXPECT_EQ(Translate(12900, "none"), "none");
+}
+
 TEST_F(LanguageTest, AMissingLanguageFallsBackToTheFirstCandidatePresent)
 {
     struct Case {

@@ -1,47 +1,7 @@
 #include "document/midifiles/smfbytes.h"
 
-#include "foundation/stream.h"
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-TSmfFileBytes::TSmfFileBytes(const std::string &path, int64_t maxBytes)
-{
-    int64_t size = 0;
-    const int fd = OpenRegularFile(path, maxBytes, size);
-    if (size > 0) {
-        void *map = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map != MAP_FAILED) {
-            mapped_ = static_cast<const uint8_t *>(map);
-            size_ = size_t(size);
-        } else {
-            read_.resize(size_t(size));
-            size_t got = 0;
-            while (got < read_.size()) {
-                const ssize_t n = read(fd, read_.data() + got, read_.size() - got);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                got += size_t(n);
-            }
-            read_.resize(got);
-        }
-    }
-    close(fd);
-}
-
-TSmfFileBytes::~TSmfFileBytes()
-{
-    if (mapped_)
-        munmap(const_cast<uint8_t *>(mapped_), size_);
-}
 
 size_t TSmfByteReader::ReadBytes(uint8_t *destination, size_t n)
 {

@@ -44,25 +44,6 @@ private:
     size_t pos_ = 0;
 };
 
-// The bytes of a file, mapped from the system's cache when it can (nothing
-// copied, nothing cleared page by page), read otherwise. A file that cannot
-// be opened raises the stream's error naming it.
-class TSmfFileBytes {
-public:
-    // Throws EReadError naming the file: missing, unreadable, not a regular
-    // file or larger than maxBytes.
-    TSmfFileBytes(const std::string &path, int64_t maxBytes);
-    ~TSmfFileBytes();
-    TSmfFileBytes(const TSmfFileBytes &) = delete;
-    TSmfFileBytes &operator=(const TSmfFileBytes &) = delete;
-    std::span<const uint8_t> Bytes() const { return mapped_ ? std::span<const uint8_t>(mapped_, size_) : read_; }
-
-private:
-    const uint8_t *mapped_ = nullptr;
-    size_t size_ = 0;
-    std::vector<uint8_t> read_;
-};
-
 // One character per byte, zero bytes included.
 inline std::string BytesToText(const uint8_t *bytes, size_t n)
 {

@@ -203,9 +203,9 @@ TSmfReadResult TSmfImport::ImportFile(const std::string &path)
     const size_t slash = path.find_last_of('/');
     song_.SongName = slash == std::string::npos ? path : path.substr(slash + 1);
     song_.DisplayTitle = song_.SongName;
-    std::unique_ptr<TSmfFileBytes> file;
+    std::unique_ptr<TFileBytes> file;
     try {
-        file = std::make_unique<TSmfFileBytes>(path, MaxMidiFileBytes);
+        file = std::make_unique<TFileBytes>(path, MaxMidiFileBytes);
     } catch (const SonaviaError &e) {
         log_.clear();
         ClearImportedSong(song_);

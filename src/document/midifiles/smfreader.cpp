@@ -194,9 +194,9 @@ void TSmfReader::Message(TSmfIssue issue, std::string text)
 
 TSmfReadResult TSmfReader::ReadFile(const std::string &path)
 {
-    std::unique_ptr<TSmfFileBytes> file;
+    std::unique_ptr<TFileBytes> file;
     try {
-        file = std::make_unique<TSmfFileBytes>(path, MaxMidiFileBytes);
+        file = std::make_unique<TFileBytes>(path, MaxMidiFileBytes);
     } catch (const SonaviaError &e) {
         Reset();
         result_.Refused = true;
