@@ -335,7 +335,8 @@ void InsertTextRecord(TTapeSong &song, TStrCounterColl &texts, const TStrCounter
     if (SkipOnce(place))
         return;
     int slot = -1;
-    PutEntry(texts, HeldOrCopy(place, entry, slot), slot, place);
+    auto held = HeldOrCopy(place, entry, slot);   // sets the slot it was taken from
+    PutEntry(texts, std::move(held), slot, place);
     MarkSongModified(song);
 }
 
@@ -372,7 +373,8 @@ void InsertSymbolRecord(TTapeSong &song, TGraficCollection &symbols, const TGraf
     if (SkipOnce(place))
         return;
     int slot = -1;
-    PutEntry(symbols, HeldOrCopy(place, symbol, slot), slot, place);
+    auto held = HeldOrCopy(place, symbol, slot);   // sets the slot it was taken from
+    PutEntry(symbols, std::move(held), slot, place);
     MarkSongModified(song);
 }
 
@@ -451,7 +453,8 @@ void InsertMetaRecord(TTapeSong &song, TMetaStrCounterColl &metas, const TMetaSt
     if (SkipOnce(place))
         return;
     int slot = -1;
-    PutEntry(metas, HeldOrCopy(place, entry, slot), slot, place);
+    auto held = HeldOrCopy(place, entry, slot);   // sets the slot it was taken from
+    PutEntry(metas, std::move(held), slot, place);
     MarkSongModified(song);
 }
 
@@ -496,7 +499,8 @@ void InsertSysexRecord(TTapeSong &song, TPart *part, const TUndoSysexMsg &payloa
     if (SkipOnce(place))
         return;
     int slot = 0;   // a new message goes before those of its tick
-    PutEntry(SysexList(song, part), HeldOrCopy(place, *payload.Entry, slot), slot, place);
+    auto held = HeldOrCopy(place, *payload.Entry, slot);   // sets the slot it was taken from
+    PutEntry(SysexList(song, part), std::move(held), slot, place);
     MarkSongModified(song);
 }
 

@@ -104,7 +104,9 @@ TEST(ScoreFind, AFrameMarksWhatItTouchesAsAClickMarksItAtEveryZoom)
         e.UnmarkAll(true);
         // A frame in the margin only touches nothing.
         const QPoint margin(line.Left - 200, head.top() - 60);
-        mousetest::Drag(e, mousetest::Show(e, 1, margin), e.ViewPointOf(1, line.Left - 60, head.bottom() + 60));
+        // Shown first: the end point is taken in the view as scrolled.
+        const QPoint corner = mousetest::Show(e, 1, margin);
+        mousetest::Drag(e, corner, e.ViewPointOf(1, line.Left - 60, head.bottom() + 60));
         EXPECT_EQ(e.Selection().Count(), 0);
     }
     EXPECT_EQ(s.Song->UndoStore.UndoList().Count(), 0);
@@ -164,8 +166,8 @@ TEST(ScoreFind, AFramedSelectionDraggedMovesEachNoteOnceAsOneStep)
     const QRect head = FirstHeadOfLine(e, 1);
     ASSERT_FALSE(head.isNull());
     const TScorePages::TLineBox line = e.Pages()->LineBox(1, 1);
-    mousetest::Drag(e, mousetest::Show(e, 1, QPoint(line.Left - 40, head.top() - 60)),
-                    e.ViewPointOf(1, head.right() + 2, head.bottom() + 2));
+    const QPoint from = mousetest::Show(e, 1, QPoint(line.Left - 40, head.top() - 60));
+    mousetest::Drag(e, from, e.ViewPointOf(1, head.right() + 2, head.bottom() + 2));
     ASSERT_EQ(e.Selection().Count(), 1);
     // The marked head dragged two steps down.
     const QPoint grab = e.ViewPointOf(1, head.center().x(), head.center().y());

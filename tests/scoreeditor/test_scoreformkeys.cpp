@@ -377,13 +377,10 @@ TEST_F(ScoreFormKeys, ReleasedStepNotesMoveThePlayCursor)
     const int32_t q = song_->ppQTickerRes;
     const int32_t track = cmdtest::TrackWithNotes(line, 1);
     const int32_t start = song_->GetPart(track, 0)->PartStart + 4 * q;
+    // Where the play cursor stands at a tick (it is left there).
     const auto cursorAt = [&](int32_t tick) {
-        const int32_t shown = line.PlayCursorX();
         line.SetPlayPosition(tick, false);
-        const int32_t x = line.PlayCursorX();
-        line.SetPlayPosition(0, false);
-        line.SetPlayPosition(shown, false);
-        return x;
+        return line.PlayCursorX();
     };
     TMidiCmdInterpreter patterns(12);
     patterns.SetEntry(2, 0xB0, 22, 255);
@@ -403,7 +400,8 @@ TEST_F(ScoreFormKeys, ReleasedStepNotesMoveThePlayCursor)
     f.HandleRemoteCommand(0x003C80, true, &patterns);   // released
     EXPECT_EQ(StepNotesHeld(line), 0);
     EXPECT_NE(line.PlayCursorX(), stepped);
-    EXPECT_EQ(line.PlayCursorX(), cursorAt(start + 2 * q));
+    const int32_t released = line.PlayCursorX();
+    EXPECT_EQ(released, cursorAt(start + 2 * q));
     ASSERT_TRUE(song_->UndoStore.CanUndo());
     cmdtest::UndoLast(*song_);
 }

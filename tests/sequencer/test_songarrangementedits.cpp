@@ -364,7 +364,12 @@ TEST(SongArrangementEdits, RandomCommandsOnTheOrchestralSongUndoExactly)
         TArrangementClips clips;
         TSongArrangementEdits edits(clips);
         edits.Ask = [&](int32_t, int32_t, uint8_t) { return std::array<int, 3>{1, 7, 3}[size_t(pick(0, 2))]; };
-        edits.PlayPosition = [&] { return song->TaktArtList.BarToTick(pick(1, 40)) + pick(0, 300); };
+        // The picks of one call are taken one by one: the order in which a
+        // call's arguments are evaluated differs between compilers.
+        edits.PlayPosition = [&] {
+            const int bar = pick(1, 40);
+            return song->TaktArtList.BarToTick(bar) + pick(0, 300);
+        };
         edits.AskTransposition = [&](int32_t &semitones) { return semitones = pick(-3, 3), true; };
         TPlainUndoWindow window(*song);
         const std::string before = SongText(*song);
@@ -379,13 +384,24 @@ TEST(SongArrangementEdits, RandomCommandsOnTheOrchestralSongUndoExactly)
             song->Track(track)->Selected = true;
             std::unique_ptr<TUndoBasisObject> record;
             switch (pick(0, 8)) {
-            case 0: record = edits.MoveSelectedParts(*song, pick(-2, 3), pick(-2, 4), pick(0, 1) == 1); break;
+            case 0: {
+                const int tracks = pick(-2, 3), bars = pick(-2, 4);
+                record = edits.MoveSelectedParts(*song, tracks, bars, pick(0, 1) == 1);
+                break;
+            }
             case 1: record = edits.ResizeSelectedParts(*song, pick(-3, 3)); break;
             case 2:
                 edits.PartCommand(*song, ppbCopy, "");
-                record = edits.PasteClip(*song, pick(1, 60), pick(1, 48));
+                {
+                    const int bar = pick(1, 60);
+                    record = edits.PasteClip(*song, bar, pick(1, 48));
+                }
                 break;
-            case 3: record = edits.MoveTrack(*song, track, pick(1, 48), pick(0, 1) == 1); break;
+            case 3: {
+                const int to = pick(1, 48);
+                record = edits.MoveTrack(*song, track, to, pick(0, 1) == 1);
+                break;
+            }
             case 4:
                 record = edits.PartCommand(*song, std::array<int, 4>{ppbCut, ppbDelete, ppbTranspose, ppbRename}
                                                       [size_t(pick(0, 3))],
