@@ -414,6 +414,35 @@ TEST(EventPool, SlotsOfListsFreedLastToFirstAreHandedOutInAddressOrder)
     EXPECT_EQ(again, freed);
 }
 
+// Slots freed in no order (a list built in random order, then freed) are put
+// back in address order before they are handed out again.
+TEST(EventPool, SlotsFreedInNoOrderAreHandedOutInAddressOrder)
+{
+    constexpr size_t Size = 40, Count = 20000;
+    std::vector<uintptr_t> freed, again;
+    bool pooled = true;
+    std::thread([&] {
+        std::vector<void *> taken;
+        for (size_t i = 0; i < Count; ++i)
+            taken.push_back(EventPool::Allocate(Size));
+        std::shuffle(taken.begin(), taken.end(), std::mt19937(5));
+        for (void *slot : taken) {
+            freed.push_back(reinterpret_cast<uintptr_t>(slot));
+            EventPool::Free(slot, Size);
+        }
+        pooled = EventPool::Available(Size) >= freed.size();
+        for (size_t i = 0; i < freed.size(); ++i)
+            again.push_back(reinterpret_cast<uintptr_t>(EventPool::Allocate(Size)));
+        for (uintptr_t slot : again)
+            EventPool::Free(reinterpret_cast<void *>(slot), Size);
+    }).join();
+    if (!pooled)
+        GTEST_SKIP() << "objects take the ordinary heap in this build";
+    EXPECT_TRUE(std::is_sorted(again.begin(), again.end()));
+    std::sort(freed.begin(), freed.end());
+    EXPECT_EQ(again, freed);
+}
+
 // ---- Tick search ----
 
 TEST(TickSearch, ResultsOnATableOfTicks)

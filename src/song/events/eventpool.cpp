@@ -41,9 +41,40 @@ constexpr size_t BlockSize = 64 * 1024;
 size_t ClassOf(size_t size) { return (size + Grain - 1) / Grain - 1; }
 size_t SlotSize(size_t c) { return (c + 1) * Grain; }
 
-// Sorts the addresses, the highest first (the lowest is taken first), by
-// radix on their distance from the highest; without memory for the work
-// area they stay as they are.
+// Sorts addresses that lie close together, the highest first, by marking
+// each in a bitmap of the grains between the lowest and the highest and
+// reading the marks back: one pass each way instead of a radix sort's
+// scattering. False, with the addresses as they were, when the bitmap would
+// take more words than there are addresses, when there is no memory for it,
+// or when an address comes twice.
+bool OrderByBitmap(void **freeSlots, size_t count, uintptr_t lo, uintptr_t hi)
+{
+    const size_t words = (hi - lo) / Grain / 64 + 1;
+    if (words > count)
+        return false;
+    std::unique_ptr<uint64_t[]> marks(new (std::nothrow) uint64_t[words]());
+    if (!marks)
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t grain = (reinterpret_cast<uintptr_t>(freeSlots[i]) - lo) / Grain;
+        const uint64_t bit = uint64_t(1) << (grain % 64);
+        if (marks[grain / 64] & bit)
+            return false;
+        marks[grain / 64] |= bit;
+    }
+    size_t out = 0;
+    for (size_t w = words; w-- > 0;)
+        for (uint64_t word = marks[w]; word != 0;) {
+            const int b = 63 - std::countl_zero(word);
+            word &= ~(uint64_t(1) << b);
+            freeSlots[out++] = reinterpret_cast<void *>(lo + (w * 64 + size_t(b)) * Grain);
+        }
+    return true;
+}
+
+// Sorts the addresses, the highest first (the lowest is taken first): by a
+// bitmap where they lie close together, else by radix on their distance from
+// the highest; without memory for the work area they stay as they are.
 void OrderByAddress(void **freeSlots, size_t count)
 {
     uintptr_t lo = UINTPTR_MAX, hi = 0;
@@ -52,6 +83,8 @@ void OrderByAddress(void **freeSlots, size_t count)
         lo = std::min(lo, a);
         hi = std::max(hi, a);
     }
+    if (OrderByBitmap(freeSlots, count, lo, hi))
+        return;
     const int bits = std::bit_width((hi - lo) / Grain);
     std::unique_ptr<void *[]> work(new (std::nothrow) void *[count]);
     if (!work)
