@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -381,66 +382,54 @@ TEST(EventPool, SlotsAreDistinctAlignedAndHoldTheirBytes)
     }
 }
 
-// Lists freed one after another, each last to first, come back as runs of
-// slots; the lists built next still get their slots in address order, the
-// slots given back and no others (on a thread of its own, whose free slots
-// are only these).
-TEST(EventPool, SlotsOfListsFreedLastToFirstAreHandedOutInAddressOrder)
+// On a thread of its own, whose free slots are only these: slots of one size
+// taken, then freed in the order the function puts them in, then taken again.
+// Whether the pool served them, the slots freed and the slots taken again.
+struct TSlotsAgain {
+    bool Pooled = true;
+    std::vector<uintptr_t> Freed, Again;
+};
+TSlotsAgain FreeAndTakeAgain(size_t size, size_t count, const std::function<void(std::vector<void *> &)> &order)
 {
-    constexpr size_t Size = 488;
-    constexpr size_t Lists = 3, PerList = 3000;
-    std::vector<uintptr_t> freed, again;
-    bool pooled = true;
-    std::thread([&] {
-        std::vector<std::vector<void *>> lists(Lists);
-        for (auto &list : lists)
-            for (size_t i = 0; i < PerList; ++i)
-                list.push_back(EventPool::Allocate(Size));
-        for (auto &list : lists)
-            for (auto slot = list.rbegin(); slot != list.rend(); ++slot) {
-                freed.push_back(reinterpret_cast<uintptr_t>(*slot));
-                EventPool::Free(*slot, Size);
-            }
-        pooled = EventPool::Available(Size) >= freed.size();
-        for (size_t i = 0; i < freed.size(); ++i)
-            again.push_back(reinterpret_cast<uintptr_t>(EventPool::Allocate(Size)));
-        for (uintptr_t slot : again)
-            EventPool::Free(reinterpret_cast<void *>(slot), Size);
-    }).join();
-    if (!pooled)
-        GTEST_SKIP() << "objects take the ordinary heap in this build";
-    EXPECT_TRUE(std::is_sorted(again.begin(), again.end()));
-    std::sort(freed.begin(), freed.end());
-    EXPECT_EQ(again, freed);
-}
-
-// Slots freed in no order (a list built in random order, then freed) are put
-// back in address order before they are handed out again.
-TEST(EventPool, SlotsFreedInNoOrderAreHandedOutInAddressOrder)
-{
-    constexpr size_t Size = 40, Count = 20000;
-    std::vector<uintptr_t> freed, again;
-    bool pooled = true;
+    TSlotsAgain result;
     std::thread([&] {
         std::vector<void *> taken;
-        for (size_t i = 0; i < Count; ++i)
-            taken.push_back(EventPool::Allocate(Size));
-        std::shuffle(taken.begin(), taken.end(), std::mt19937(5));
+        for (size_t i = 0; i < count; ++i)
+            taken.push_back(EventPool::Allocate(size));
+        order(taken);
         for (void *slot : taken) {
-            freed.push_back(reinterpret_cast<uintptr_t>(slot));
-            EventPool::Free(slot, Size);
+            result.Freed.push_back(reinterpret_cast<uintptr_t>(slot));
+            EventPool::Free(slot, size);
         }
-        pooled = EventPool::Available(Size) >= freed.size();
-        for (size_t i = 0; i < freed.size(); ++i)
-            again.push_back(reinterpret_cast<uintptr_t>(EventPool::Allocate(Size)));
-        for (uintptr_t slot : again)
-            EventPool::Free(reinterpret_cast<void *>(slot), Size);
+        result.Pooled = EventPool::Available(size) >= result.Freed.size();
+        for (size_t i = 0; i < result.Freed.size(); ++i)
+            result.Again.push_back(reinterpret_cast<uintptr_t>(EventPool::Allocate(size)));
+        for (uintptr_t slot : result.Again)
+            EventPool::Free(reinterpret_cast<void *>(slot), size);
     }).join();
-    if (!pooled)
+    std::sort(result.Freed.begin(), result.Freed.end());
+    return result;
+}
+
+// The slots come back to the lists built next in address order, the slots
+// given back and no others: after lists freed one after another, each last
+// to first (runs of slots), and after slots freed in no order (a list built
+// in random order, then freed).
+TEST(EventPool, FreedSlotsAreHandedOutAgainInAddressOrder)
+{
+    const TSlotsAgain runs = FreeAndTakeAgain(488, 9000, [](std::vector<void *> &taken) {
+        for (size_t list = 0; list < 3; ++list)
+            std::reverse(taken.begin() + std::ptrdiff_t(list * 3000), taken.begin() + std::ptrdiff_t(list * 3000 + 3000));
+    });
+    const TSlotsAgain shuffled = FreeAndTakeAgain(40, 20000, [](std::vector<void *> &taken) {
+        std::shuffle(taken.begin(), taken.end(), std::mt19937(5));
+    });
+    if (!runs.Pooled)
         GTEST_SKIP() << "objects take the ordinary heap in this build";
-    EXPECT_TRUE(std::is_sorted(again.begin(), again.end()));
-    std::sort(freed.begin(), freed.end());
-    EXPECT_EQ(again, freed);
+    for (const TSlotsAgain *result : {&runs, &shuffled}) {
+        EXPECT_TRUE(std::is_sorted(result->Again.begin(), result->Again.end()));
+        EXPECT_EQ(result->Again, result->Freed);
+    }
 }
 
 // ---- Tick search ----
