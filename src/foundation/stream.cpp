@@ -16,14 +16,31 @@
 #include <cstring>
 #include <filesystem>
 
+namespace {
+
+// Reads from bytes held in memory at the position, which moves on.
+size_t ReadHeldBytes(std::span<const uint8_t> bytes, int64_t &pos, void *buffer, size_t n)
+{
+    if (pos >= int64_t(bytes.size()))
+        return 0;
+    const size_t count = std::min(n, size_t(int64_t(bytes.size()) - pos));
+    std::memcpy(buffer, bytes.data() + pos, count);
+    pos += int64_t(count);
+    return count;
+}
+
+void SeekHeldBytes(int64_t &pos, int64_t position)
+{
+    if (position < 0)
+        throw EReadError();
+    pos = position;
+}
+
+} // namespace
+
 size_t TMemoryStream::Read(void *buffer, size_t n)
 {
-    if (pos_ >= Size())
-        return 0;
-    const size_t count = std::min(n, size_t(Size() - pos_));
-    std::memcpy(buffer, data_.data() + pos_, count);
-    pos_ += int64_t(count);
-    return count;
+    return ReadHeldBytes(data_, pos_, buffer, n);
 }
 
 void TMemoryStream::Write(const void *buffer, size_t n)
@@ -39,19 +56,12 @@ void TMemoryStream::Write(const void *buffer, size_t n)
 
 void TMemoryStream::Seek(int64_t position)
 {
-    if (position < 0)
-        throw EReadError();
-    pos_ = position;
+    SeekHeldBytes(pos_, position);
 }
 
 size_t TByteViewStream::Read(void *buffer, size_t n)
 {
-    if (pos_ >= Size())
-        return 0;
-    const size_t count = std::min(n, size_t(Size() - pos_));
-    std::memcpy(buffer, bytes_.data() + pos_, count);
-    pos_ += int64_t(count);
-    return count;
+    return ReadHeldBytes(bytes_, pos_, buffer, n);
 }
 
 void TByteViewStream::Write(const void *, size_t)
@@ -61,9 +71,7 @@ void TByteViewStream::Write(const void *, size_t)
 
 void TByteViewStream::Seek(int64_t position)
 {
-    if (position < 0)
-        throw EReadError();
-    pos_ = position;
+    SeekHeldBytes(pos_, position);
 }
 
 namespace {
