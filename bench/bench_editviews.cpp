@@ -1,7 +1,9 @@
 // One edit on the orchestral song (36 tracks) with every view open on it, each
 // in a window of its own at 1920 x 1080, shown: the tape view with its score
 // panel (the line editor), the note editor on the part with the most notes
-// and the score view's page editor, each hearing the song's change reports:
+// and the score view's page editor, each hearing the song's change reports.
+// The rounds start once the page editor has laid the whole song out in idle
+// time (while it still does, a round also holds one idle step):
 //
 // EditViewsVelocity: a note's velocity changed as the note editor changes it
 // (one step through TSongEdit), committed; the views rebuild from the change
@@ -105,6 +107,15 @@ struct TAllViews {
         OpenNoteEditor();
         OpenScoreView();
         QApplication::processEvents();
+        // Settled as before a user's edit: the page editor lays the pages
+        // after those in view out in idle time, a step at a time.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        TScoreEditor *pages = Score->EditorForm()->PageEditor();
+        while (pages && pages->Pages() && pages->Pages()->IdleWork()) {
+            if (std::chrono::steady_clock::now() > until)
+                throw std::runtime_error("the page editor's idle layout did not end");
+            QApplication::processEvents();
+        }
     }
     ~TAllViews()
     {

@@ -263,12 +263,23 @@ void TScorePages::TakeOverStale()
         e.Builder.SetCarried(staleCarried_);   // the filling goes on after the stale lines
 }
 
-void TScorePages::FreeDropped()
+bool TScorePages::FreeDropped(std::chrono::steady_clock::time_point until)
 {
     const TLayoutStore::TUse pooled(store_.get());
     SpareDroppedRecords();
-    dropped_.clear();
     droppedRecords_.clear();
+    // In order, a few lines between looks at the clock: a hundred lines of
+    // a large score take about ten milliseconds.
+    constexpr size_t LinesBetweenLooks = 8;
+    size_t freed = 0;
+    while (freed < dropped_.size()) {
+        for (const size_t end = std::min(dropped_.size(), freed + LinesBetweenLooks); freed < end; ++freed)
+            dropped_[freed] = TLine();
+        if (freed < dropped_.size() && std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    dropped_.erase(dropped_.begin(), dropped_.begin() + std::ptrdiff_t(freed));
+    return dropped_.empty();
 }
 
 void TScorePages::SpareDroppedRecords(size_t from)
@@ -411,12 +422,14 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
     LayOutThroughPage(std::max(1, throughPage));
 }
 
-bool TScorePages::LayOutMore(int lines)
+bool TScorePages::LayOutMore(int lines, std::chrono::steady_clock::time_point until)
 {
     engine_->Builder.ForgetBarAfterLine();
-    FreeDropped();
-    for (int i = 0; i < lines && FillNext(); ++i) {
-    }
+    if (!FreeDropped(until))
+        return complete_;
+    for (int i = 0; i < lines && FillNext(); ++i)
+        if (std::chrono::steady_clock::now() >= until)
+            break;
     return complete_;
 }
 

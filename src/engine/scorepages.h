@@ -21,6 +21,7 @@
 #include "layout/layoutstore.h"
 #include "platform/canvas/canvas.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,8 +81,11 @@ public:
     // after it) or the score ends.
     void LayOutThroughPage(int page);
     // Lays out at most the number of lines more; true when the score is
-    // laid out whole.
-    bool LayOutMore(int lines);
+    // laid out whole. With a time given, the work stops once it has passed
+    // it: after the line being filled (one at least), or while lines
+    // replaced by a change are freed (the rest go on the next call).
+    bool LayOutMore(int lines,
+                    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
 
     // After a change to the render context (note spacing or another setting
     // the layout reads): the same pages are laid out anew with it, through
@@ -275,7 +279,8 @@ private:
     // Takes the stale lines over once the filling reaches the first of them
     // past the changed bars with the start it had.
     void TakeOverStale();
-    void FreeDropped();
+    // False when the time given passed before every line was freed.
+    bool FreeDropped(std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
     // The records of the lines dropped (from the one at from on) and the
     // records dropped become spares (SpareRecord), as many as are kept.
     void SpareDroppedRecords(size_t from = 0);

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <map>
@@ -296,6 +297,27 @@ TEST(ContextRelayout, ChangesOneAfterAnotherAheadOfTheLayoutFillTheirLinesWithTh
         score->Pages->LayOutMore(INT_MAX);
         EXPECT_EQ(FirstDifference(PagesPictures(*score->Pages), FreshPictures(*score, last)), "");
     }
+}
+
+TEST(ContextRelayout, IdleStepsOutOfTimeFillALineAtMostAndEndInThePagesOfAFreshLayout)
+{
+    auto score = CachedScore(CachedFiles[0], 1);
+    const auto context = CachedContext(*score->Song, ContextChanges()[0].Set);
+    score->Pages->SetContext(context, 1);
+    // Each step past its time: some of the lines the change dropped freed,
+    // or one line filled.
+    const std::chrono::steady_clock::time_point past{};
+    int steps = 0, filling = 0;
+    while (score->Pages->IdleWork() && steps < 10000) {
+        const int64_t filled = score->Pages->LinesFilled();
+        score->Pages->LayOutMore(4, past);
+        ASSERT_LE(score->Pages->LinesFilled() - filled, 1);
+        filling += score->Pages->LinesFilled() > filled;
+        ++steps;
+    }
+    EXPECT_FALSE(score->Pages->IdleWork());
+    EXPECT_GT(filling, 1);
+    EXPECT_EQ(FirstDifference(PagesPictures(*score->Pages), FreshPictures(*score, context)), "");
 }
 
 }  // namespace

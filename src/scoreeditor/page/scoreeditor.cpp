@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -64,8 +65,11 @@ constexpr uint32_t CursorGreen = 0x008000;
 constexpr uint32_t AnchorBlue = 0xFF0000;
 constexpr uint32_t StaffBarsColour = 0xC0C0C0;
 constexpr uint32_t SystemBarsColour = 0x9895FF;
-// Lines laid out per idle step: a few milliseconds of work.
+// An idle step lays out at most IdleLines lines and stops after the line
+// that ends past IdleTime (a line of a large orchestral score takes several
+// milliseconds), so that input waits on it no longer than that.
 constexpr int IdleLines = 4;
+constexpr std::chrono::milliseconds IdleTime{4};
 
 int ScoreEditorNearest(double v)
 {
@@ -253,7 +257,7 @@ void TScoreEditor::LayOutIdle()
     const int before = strip_.PageCount;
     const double noteSize = Pages()->NoteSize();
     try {
-        Pages()->LayOutMore(IdleLines);
+        Pages()->LayOutMore(IdleLines, std::chrono::steady_clock::now() + IdleTime);
     } catch (const std::exception &e) {
         FailedLayout(e);
         return;
