@@ -390,13 +390,12 @@ TEST(SongArrangementEdits, RandomCommandsOnTheOrchestralSongUndoExactly)
                 break;
             }
             case 1: record = edits.ResizeSelectedParts(*song, pick(-3, 3)); break;
-            case 2:
+            case 2: {
                 edits.PartCommand(*song, ppbCopy, "");
-                {
-                    const int bar = pick(1, 60);
-                    record = edits.PasteClip(*song, bar, pick(1, 48));
-                }
+                const int bar = pick(1, 60);
+                record = edits.PasteClip(*song, bar, pick(1, 48));
                 break;
+            }
             case 3: {
                 const int to = pick(1, 48);
                 record = edits.MoveTrack(*song, track, to, pick(0, 1) == 1);
