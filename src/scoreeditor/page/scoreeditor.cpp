@@ -41,6 +41,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -866,23 +867,37 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     const uint32_t desk = dark ? 0x3A3A3A : DeskColour;
     canvas.SetPen(1, psSolid, desk);
-    canvas.SetBrush(bsSolid, desk);
-    canvas.FillRect(TRect{0, 0, size.width(), size.height()});
-    if (!Pages())
+    const QRect view(0, 0, size.width(), size.height());
+    if (!Pages()) {
+        canvas.SetBrush(bsSolid, desk);
+        canvas.FillRect(TRect{0, 0, size.width(), size.height()});
         return;
+    }
     strip_.PageCount = Pages()->PageCount();
     int first = 0, last = -1;
     strip_.VisiblePages(first, last);
     // Pictures are kept for the pages in the view and their neighbours.
     pictures_.KeepPages(first, last + 2);
-    const QRect view(0, 0, size.width(), size.height());
-    for (int i = first; i <= last; ++i) {
+    // The pictures are opaque: the desk is filled where none lies, and under
+    // their edge pixels, which a fractional pixel ratio shares with the desk.
+    const auto targetOf = [&](int i) {
         const QRect page = strip_.PageRect(i);
         const QRect visible = page.intersected(view).translated(-page.topLeft());
         const TPagePictures::TPicture &picture = PictureOf(i + 1, visible, ratio);
-        const QRect target(page.topLeft() + picture.Area.topLeft(), picture.Area.size());
+        return std::pair<QRect, const TPagePictures::TPicture *>(
+            QRect(page.topLeft() + picture.Area.topLeft(), picture.Area.size()), &picture);
+    };
+    QRegion deskShown(view);
+    for (int i = first; i <= last; ++i)
+        deskShown -= targetOf(i).first.adjusted(1, 1, -1, -1);
+    canvas.SetBrush(bsSolid, desk);
+    for (const QRect &part : deskShown)
+        canvas.FillRect(TRect{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
+    // Each picture is found again: finding another may have moved it.
+    for (int i = first; i <= last; ++i) {
+        const auto [target, picture] = targetOf(i);
         canvas.StretchDraw(TRect{target.left(), target.top(), target.right() + 1, target.bottom() + 1},
-                           picture.Image);
+                           picture->Image);
     }
     // The marks of marked notes on pages now in view, and the overlay items
     // over the pictures.
