@@ -11,6 +11,7 @@
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
+#include "editing/songedit.h"
 #include "sequencer/noteeditor/ctrlroll.h"
 #include "sequencer/noteeditor/drumgrid.h"
 #include "sequencer/noteeditor/editorform.h"
@@ -20,6 +21,7 @@
 #include "sequencer/arrangement/partroll.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/arrangement/sequenzerform.h"
+#include "sequencer/notegridundo.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
 #include "sequencer/arrangement/trackroll.h"
@@ -693,6 +695,36 @@ TEST_F(NoteEditorEditsTest, AnEditInOneViewShowsInTheOthersAfterCommitUndoAndRed
         EXPECT_TRUE(settled(c) == after) << "the other view did not follow the redo";
         view_->UndoRedo(true);
     }
+}
+
+TEST_F(NoteEditorEditsTest, TheVelocityLaneShowsANoteInsertedAsItPaintsAfresh)
+{
+    view_->Arrangement().SetTopTrack(melodyTrack_ - 1);
+    TMultiGridForm &form = OpenInEditor(melody_, melodyTrack_);
+    auto &editor = *static_cast<TEditorForm *>(view_->LowerPanel()->Widget());
+    editor.OpenCtrlForm();
+    ASSERT_NE(editor.CtrlForm(), nullptr);
+    TCtrlRoll &lane = editor.CtrlForm()->Lane();
+    ASSERT_EQ(lane.Lane(), TLaneKind::Velocity);
+    TNoteList notes;
+    form.GetPartNotes(notes);
+    ASSERT_FALSE(notes.empty());
+    // As loud as can be, on the first note's tick and a key the part never plays.
+    TNoteList inserted;
+    inserted.push_back(TNoteMsg::CreateCopy(*notes.front()));
+    inserted.front()->Velocity = 127;
+    for (uint8_t key = 108; key > 21 && inserted.front()->Key == notes.front()->Key; --key)
+        if (std::none_of(notes.begin(), notes.end(), [key](const auto &n) { return n->Key == key; }))
+            inserted.front()->Key = key;
+    ASSERT_NE(inserted.front()->Key, notes.front()->Key);
+    QCoreApplication::processEvents();
+    const QImage before = Grab(lane, 1.0);
+    TSongEdit(*song_, ReplacePartNotes(*song_, melodyTrack_, *melody_, inserted, {})).Commit();
+    QCoreApplication::processEvents();
+    const QImage shown = Grab(lane, 1.0);
+    EXPECT_FALSE(shown == before) << "the lane did not follow the edit";
+    lane.NotesChanged();
+    EXPECT_TRUE(Grab(lane, 1.0) == shown);
 }
 
 TEST_F(NoteEditorEditsTest, EscapeDuringANoteDragInThePianoRollAbandonsIt)

@@ -266,7 +266,7 @@ void TEditorForm::RefreshPartNotes(const std::vector<TChangedPartBars> &parts)
     if (grid_)
         grid_->RefreshPartNotes(parts);
     if (ctrl_)
-        ctrl_->RefreshLanes();
+        ctrl_->RefreshLanes(parts);
 }
 
 void TEditorForm::RepaintRuler()

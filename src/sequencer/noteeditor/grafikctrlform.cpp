@@ -5,6 +5,7 @@
 #include "controls/buttons/speedbttn.h"
 #include "controls/buttons/textbttn.h"
 #include "document/song.h"
+#include "document/songchange.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "sequencer/noteeditor/ctrlpicker.h"
@@ -342,6 +343,20 @@ void TGraficCtrlForm::SetDrumKey(int key)
 void TGraficCtrlForm::RefreshLanes()
 {
     lane_->NotesChanged();
+    if (strip_ && strip_->isVisible())
+        strip_->Rebuild();
+}
+
+void TGraficCtrlForm::RefreshLanes(const std::vector<TChangedPartBars> &parts)
+{
+    // The tempo lane shows no notes; without a song the bars have no ticks.
+    if (parts.empty() || !lane_->Song || lane_->Lane() == TLaneKind::Tempo) {
+        RefreshLanes();
+        return;
+    }
+    for (const TChangedPartBars &p : parts)
+        lane_->NotesChangedBetween(lane_->Song->TaktArtList.BarToTick(p.FromBar),
+                                   lane_->Song->TaktArtList.BarToTick(p.ToBar + 1));
     if (strip_ && strip_->isVisible())
         strip_->Rebuild();
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class TC2_SpeedBttn;
@@ -23,6 +24,7 @@ class TCtrlRoll;
 class TEditorForm;
 class TScrollComponent;
 class TTapeSong;
+struct TChangedPartBars;
 
 // The view kinds, stored in the song's view state and the settings.
 enum TCtrlViewKind : uint8_t {
@@ -53,6 +55,9 @@ public:
     void SetLoopRange(int32_t start, int32_t end);
     void SetDrumKey(int key);
     void RefreshLanes();
+    // After notes of the song changed in the bars given: the lane is painted
+    // again over those bars.
+    void RefreshLanes(const std::vector<TChangedPartBars> &parts);
     void UpdateVelocityScroller();
     void TranslateCaptions();
     // A screen point over the lane moves to its top edge (true).
