@@ -880,24 +880,25 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
     pictures_.KeepPages(first, last + 2);
     // The pictures are opaque: the desk is filled where none lies, and under
     // their edge pixels, which a fractional pixel ratio shares with the desk.
-    const auto targetOf = [&](int i) {
+    const auto pictureOf = [&](int i) -> const TPagePictures::TPicture & {
         const QRect page = strip_.PageRect(i);
-        const QRect visible = page.intersected(view).translated(-page.topLeft());
-        const TPagePictures::TPicture &picture = PictureOf(i + 1, visible, ratio);
-        return std::pair<QRect, const TPagePictures::TPicture *>(
-            QRect(page.topLeft() + picture.Area.topLeft(), picture.Area.size()), &picture);
+        return PictureOf(i + 1, page.intersected(view).translated(-page.topLeft()), ratio);
+    };
+    const auto targetOf = [&](int i, const TPagePictures::TPicture &picture) {
+        return QRect(strip_.PageRect(i).topLeft() + picture.Area.topLeft(), picture.Area.size());
     };
     QRegion deskShown(view);
     for (int i = first; i <= last; ++i)
-        deskShown -= targetOf(i).first.adjusted(1, 1, -1, -1);
+        deskShown -= targetOf(i, pictureOf(i)).adjusted(1, 1, -1, -1);
     canvas.SetBrush(bsSolid, desk);
     for (const QRect &part : deskShown)
         canvas.FillRect(TRect{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
     // Each picture is found again: finding another may have moved it.
     for (int i = first; i <= last; ++i) {
-        const auto [target, picture] = targetOf(i);
+        const TPagePictures::TPicture &picture = pictureOf(i);
+        const QRect target = targetOf(i, picture);
         canvas.StretchDraw(TRect{target.left(), target.top(), target.right() + 1, target.bottom() + 1},
-                           picture->Image);
+                           picture.Image);
     }
     // The marks of marked notes on pages now in view, and the overlay items
     // over the pictures.

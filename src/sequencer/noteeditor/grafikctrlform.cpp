@@ -355,8 +355,7 @@ void TGraficCtrlForm::RefreshLanes(const std::vector<TChangedPartBars> &parts)
         return;
     }
     for (const TChangedPartBars &p : parts)
-        lane_->NotesChangedBetween(lane_->Song->TaktArtList.BarToTick(p.FromBar),
-                                   lane_->Song->TaktArtList.BarToTick(p.ToBar + 1));
+        lane_->NotesChangedInBars(lane_->Song->TaktArtList, p.FromBar, p.ToBar);
     if (strip_ && strip_->isVisible())
         strip_->Rebuild();
 }

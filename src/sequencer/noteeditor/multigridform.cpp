@@ -784,7 +784,7 @@ void TMultiGridForm::RefreshPartNotes(const std::vector<TChangedPartBars> &parts
         return;
     }
     for (const TChangedPartBars &p : parts)
-        grid.NotesChangedBetween(song_->TaktArtList.BarToTick(p.FromBar), song_->TaktArtList.BarToTick(p.ToBar + 1));
+        grid.NotesChangedInBars(song_->TaktArtList, p.FromBar, p.ToBar);
 }
 
 void TMultiGridForm::KeyDown(int key) { VisibleGrid().KeyPressed(key); }

@@ -264,6 +264,11 @@ void TFirstGridWindow::NotesChangedBetween(int64_t from, int64_t to)
     InvalidateArea({ColumnOf(from) - margin, 0, ColumnOf(to) + margin, height()});
 }
 
+void TFirstGridWindow::NotesChangedInBars(const TTaktArtListe &bars, int32_t fromBar, int32_t toBar)
+{
+    NotesChangedBetween(bars.BarToTick(fromBar), bars.BarToTick(toBar + 1));
+}
+
 void TFirstGridWindow::MarksChanged()
 {
     InvalidatePicture();

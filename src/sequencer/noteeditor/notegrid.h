@@ -116,6 +116,8 @@ public:
     // Only notes from absolute tick from to before tick to changed: the
     // spans follow and those columns are painted again.
     void NotesChangedBetween(int64_t from, int64_t to);
+    // The same for notes of song bars fromBar to toBar of the time map.
+    void NotesChangedInBars(const TTaktArtListe &bars, int32_t fromBar, int32_t toBar);
     // The selection list changed elsewhere: the picture follows.
     void MarksChanged();
     // Stops a key held with the pointer (part switch, cancel, hide).
