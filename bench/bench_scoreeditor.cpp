@@ -11,12 +11,14 @@
 //                        out again and the view repainted; then undone the
 //                        same way: the figure is one of the two; the changed
 //                        band of the page's picture is painted again
-// Counters: lines laid out and refilled per step, the pictures' memory; for
-// the edit, its time to the relaid-out pages and the repaint's time apart.
+// Counters: lines laid out and refilled and staves' bars built per step, the
+// pictures' memory; for the edit, its time to the relaid-out pages and the
+// repaint's time apart.
 #include "benchapp.h"
 #include "benchtiling.h"
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "foundation/globals.h"
 #include "layout/barranges.h"
@@ -161,7 +163,6 @@ void EditorEditOnPage40(benchmark::State &state)
         return;
     }
     const int32_t tick = bar.StartTick;
-    const int32_t songBar = bench.Song->TaktArtList.BarAtTick(tick);
     const int64_t laidOut = e.Pages()->LinesLaidOut();
     double refilled = 0, repainted = 0, editMs = 0, paintMs = 0;
     bool insert = true;
@@ -175,6 +176,7 @@ void EditorEditOnPage40(benchmark::State &state)
         return;
     }
     insert = false;
+    const int64_t builtBefore = e.Pages()->StaffBarsBuilt();
     using TClock = std::chrono::steady_clock;
     for (auto _ : state) {
         const TClock::time_point started = TClock::now();
@@ -184,9 +186,14 @@ void EditorEditOnPage40(benchmark::State &state)
                 return;
             }
         } else {
+            // As Edit > Undo does: the record applied, its change published.
             TUndoBasisObject *step = bench.Song->UndoStore.PopUndo();
-            ApplyUndoRecord(*step, *bench.Song, *bench.Song, true, {});
-            e.RebuildSongBars(songBar, songBar);
+            const TUndoOutcome outcome = ApplyUndoRecord(*step, *bench.Song, *bench.Song, true, {});
+            TSongChange change = ChangeOfRecord(*bench.Song, *step, TSongChangeCause::Undo);
+            change.RangeResult = outcome.Range.Result;
+            change.FromBar = outcome.Range.FromBar;
+            change.ToBar = outcome.Range.ToBar;
+            bench.Song->Changes.Publish(change);
             bench.Song->UndoStore.Clear();
         }
         insert = !insert;
@@ -199,6 +206,7 @@ void EditorEditOnPage40(benchmark::State &state)
     }
     const double runs = double(state.iterations());
     state.counters["lines refilled"] = refilled / runs;
+    state.counters["staff bars built"] = double(e.Pages()->StaffBarsBuilt() - builtBefore) / runs;
     state.counters["edit and relayout ms"] = editMs / runs;
     state.counters["repaint ms"] = paintMs / runs;
     state.counters["lines laid out"] = double(e.Pages()->LinesLaidOut() - laidOut) / runs;

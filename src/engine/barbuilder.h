@@ -259,8 +259,11 @@ public:
     // started, where a bar comes out as building it here would make it: the
     // same part and carries in, and where notes are carried in, the same
     // place at the line's start or after the bar before taken from the same
-    // line. The bars taken leave the cache's lines.
-    void TakeStaffBarsFromCache(TBarCache *cache);
+    // line. The bars taken leave the cache's lines. With changes given (the
+    // song changed in those parts since the cache's lines were built), the
+    // bars they reach are built, and so is the first bar of a cached line:
+    // the lines from the first one a fresh line starts with stay.
+    void TakeStaffBarsFromCache(TBarCache *cache, const std::vector<TPartChange> *changes = nullptr);
     // While recording, a line's build by width keeps the bar it built past
     // the line's end (barIndex, the only bar cut off), to be taken over as
     // the next line's first bar where it comes out the same: no note carried
@@ -372,7 +375,8 @@ private:
     // Takes staff m's bar over from the recorded line; false: to be built.
     // Whether a change reaches the part's bar after the record of a bar
     // taken over from before.
-    bool ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded) const;
+    bool ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded,
+                       const std::vector<TPartChange> &changes) const;
     bool TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
     // Takes staff m's bar over from the cache's lines; false: to be built.
     bool TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
@@ -565,6 +569,7 @@ private:
     // By staff of the line built again: the last bar index taken over.
     std::vector<int> lastTaken_;
     TBarCache *cache_ = nullptr;
+    const std::vector<TPartChange> *cacheChanges_ = nullptr;
     // By staff of the line being built: the cache's line and bar index of
     // the last bar taken from it, and its index here.
     struct TCacheTaken {

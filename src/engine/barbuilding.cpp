@@ -689,7 +689,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
             return false;
     }
     const int32_t songBar = work.Bar->BarNumber;
-    if (changes_ && ChangeReaches(work.Part, songBar, recorded))
+    if (changes_ && ChangeReaches(work.Part, songBar, recorded, *changes_))
         return false;
     if (lastTaken_.size() <= size_t(m))
         lastTaken_.resize(size_t(m) + 1, -1);
@@ -743,7 +743,8 @@ bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source,
     return true;
 }
 
-bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded) const
+bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded,
+                                const std::vector<TPartChange> &changes) const
 {
     // A bar of no part, then and now, has no notes to change.
     if (recorded.Part != part)
@@ -756,7 +757,7 @@ bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecor
         if (carry.Part != part)
             return true;
     const TTaktArtListe &bars = setup_.Song->TaktArtList;
-    for (const TPartChange &change : *changes_) {
+    for (const TPartChange &change : changes) {
         if (change.Part != part || change.ToSongBar < songBar - 1)
             continue;   // before the bar before: what it carries in is checked by the take
         if (change.FromSongBar <= songBar + 1)

@@ -77,9 +77,10 @@ int TBarCache::StaffOf(int lineIndex, const TPrintTrackObject *track) const
     return -1;
 }
 
-void TBarBuilder::TakeStaffBarsFromCache(TBarCache *cache)
+void TBarBuilder::TakeStaffBarsFromCache(TBarCache *cache, const std::vector<TPartChange> *changes)
 {
     cache_ = cache && !cache->Empty() ? cache : nullptr;
+    cacheChanges_ = cache_ ? changes : nullptr;
     cacheTaken_.clear();
 }
 
@@ -103,6 +104,8 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
     if (!source || !source->Line->Bars || source->Index >= source->Line->Bars->Count())
         return false;
     const int j = source->Index;
+    if (cacheChanges_ && j == 0)
+        return false;
     const int from = cache_->StaffOf(source->LineIndex, staff.PrintTrack);
     if (from < 0 || size_t(from) >= source->Record->Staves.size())
         return false;
@@ -111,6 +114,8 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
         return false;
     TRecordedBar &recorded = recordedBars[size_t(j)];
     if (recorded.Pattern || recorded.Part != work.Part || recorded.CarriedAfter.size() != work.Lists.size())
+        return false;
+    if (cacheChanges_ && ChangeReaches(work.Part, work.Bar->BarNumber, recorded, *cacheChanges_))
         return false;
     // The bar after it cleared a tie mark in it.
     if (size_t(j) + 1 < recordedBars.size() && recordedBars[size_t(j) + 1].Recorded &&

@@ -480,7 +480,7 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
         e.Builder.TakeStaffBarsFrom(replaced->Line.get(), replaced->Record.get(), changes, replaced->Hidden.get(),
                                     replaced->HiddenRecord.get());
     else if (takeOverBars_ && barCache_)
-        e.Builder.TakeStaffBarsFromCache(barCache_.get());
+        e.Builder.TakeStaffBarsFromCache(barCache_.get(), changes);
     // A line that may hide staves is filled again with those it shows: its
     // staves' ink is measured on the line kept.
     const bool inkMeasured = info != nullptr;
@@ -896,6 +896,23 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
                 Pages.Restart();
         }
     } failing{*this, takenBefore};
+    // A line that now starts elsewhere takes the bars the change does not
+    // reach from the old lines that held them; old lines join the cache
+    // as the filling comes near them.
+    struct TShifted {
+        std::unique_ptr<TBarCache> &Cache;
+        ~TShifted() { Cache.reset(); }
+    } shifted{barCache_};
+    size_t lending = k;
+    const auto lendThrough = [&](int32_t lastLent) {
+        if (!takeOverBars_ || !partChanges)
+            return;
+        if (!barCache_)
+            barCache_ = std::make_unique<TBarCache>();
+        for (; lending < lines_.size() && lines_[lending].FirstBar <= lastLent; ++lending)
+            if (TLine &old = lines_[lending]; old.Record)
+                barCache_->Add(*old.Line, *old.Record, old.Hidden.get(), old.HiddenRecord.get());
+    };
     while (bar <= e.ScoreBarCount && bar < laidOutTo) {
         const TPageLineObject *previous = !fresh.empty() ? fresh.back().Line.get()
                                           : k > 0        ? lines_[k - 1].Line.get()
@@ -910,6 +927,8 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
         const int32_t expected = replaced ? replaced->BarCount : 0;
         if (replaced && numbered && replaced - lines_.data() != std::ptrdiff_t(k + fresh.size()))
             replaced = nullptr;
+        if (!replaced)
+            lendThrough(bar + std::max<int32_t>(64, 2 * (fresh.empty() ? 0 : fresh.back().BarCount)));
         TLine line = FillLineAt(bar, int(k + fresh.size()), previous, expected, true, replaced,
                                 partChanges ? &*partChanges : nullptr);
         ++refilled_;

@@ -508,3 +508,68 @@ TEST(ChangedParts, ALineThatHidesStavesTakesOverTheBarsOfTheStavesItHides)
 }
 
 }  // namespace
+
+namespace {
+
+// One part's notes cut into thirty-seconds over three bars of a line: the
+// bars widen and the lines after start at other bars. Those lines take the
+// bars no change reaches over from the old lines that held them; the pages
+// are those of building every bar again, laid out whole or first through
+// the line's page (the old lines after it kept for later) and the rest after.
+TEST(ChangedParts, LinesThatStartAtOtherBarsTakeOverTheBarsOfTheOldLines)
+{
+    struct TFile {
+        const char *Name;
+        int32_t Bars;
+        int32_t Ppq;
+    };
+    for (const TFile &file : {TFile{"chamber_septet.mid", 20, 96}, TFile{"chamber_septet.mid", 20, 480}})
+        for (const bool wholeFirst : {true, false}) {
+            SCOPED_TRACE(std::string(file.Name) + (wholeFirst ? " laid out whole" : " through its page first"));
+            auto every = ThreadedScore(file.Name, file.Ppq, file.Bars, false, 1, false);
+            auto named = ThreadedScore(file.Name, file.Ppq, file.Bars, false, 1);
+            TTapeSong &song = *named->Song;
+            // The first part with notes in the bars of the score's second line.
+            const int page = named->Pages->LineCount(1) > 1 ? 1 : 2;
+            const TPageLineObject &line = named->Pages->Line(page, page == 1 ? 1 : 0);
+            const int32_t first = line.Bars->Bar(0)->BarNumber,
+                          last = line.Bars->Bar(std::min(2, line.Bars->Count() - 1))->BarNumber;
+            std::vector<TScorePages::TChangedPart> changed;
+            for (int t = 1; t <= TTapeSong::TrackCount && changed.empty(); ++t)
+                for (int p = 0; song.Track(t)->Parts && p < song.Track(t)->Parts->Count() && changed.empty(); ++p) {
+                    const TPart &part = *song.Track(t)->Parts->Part(p);
+                    const int32_t from = song.TaktArtList.BarToTick(first) - part.PartStart;
+                    const int c = part.Notes->LowerBound(from);
+                    if (c < part.Notes->Count() &&
+                        part.Notes->Counter(c)->Tick < song.TaktArtList.BarToTick(last + 1) - part.PartStart)
+                        changed.push_back({t, p, first, file.Bars});
+                }
+            ASSERT_EQ(changed.size(), 1u);
+            const std::string summary = named->Pages->Summary();
+            const int64_t builtNamed = named->Pages->StaffBarsBuilt(), builtEvery = every->Pages->StaffBarsBuilt();
+            const int32_t piece = std::max(1, file.Ppq / 8);
+            for (TThreadedScore *score : {every.get(), named.get()}) {
+                ForNotesIn(*score->Song, first, last,
+                           [&](TNoteCounterColl &notes, const std::vector<TThreadedNote> &found) {
+                               for (const TThreadedNote &note : found)
+                                   notes.DeleteNoteAt(note.Tick, note.Key);
+                               for (const TThreadedNote &note : found)
+                                   for (int32_t at = note.Tick; at + piece <= note.Off; at += piece)
+                                       PlaceThreadedNote(notes, at, at + piece, note.Key);
+                           },
+                           [&](int32_t t, int32_t p, int32_t &from, int32_t &to) {
+                               from = first, to = last;
+                               return t == changed[0].Track && p == changed[0].PartIndex;
+                           });
+                if (score == named.get())
+                    score->Pages->SetChangedParts(changed);
+                score->Pages->Relayout(first, file.Bars, wholeFirst ? 0 : page);
+                score->Pages->LayOutMore(INT_MAX);
+            }
+            EXPECT_NE(named->Pages->Summary(), summary);
+            EXPECT_EQ(PagesPictures(*named->Pages), PagesPictures(*every->Pages));
+            EXPECT_LT(named->Pages->StaffBarsBuilt() - builtNamed, every->Pages->StaffBarsBuilt() - builtEvery);
+        }
+}
+
+}  // namespace
