@@ -189,11 +189,7 @@ void EditorEditOnPage40(benchmark::State &state)
             // As Edit > Undo does: the record applied, its change published.
             TUndoBasisObject *step = bench.Song->UndoStore.PopUndo();
             const TUndoOutcome outcome = ApplyUndoRecord(*step, *bench.Song, *bench.Song, true, {});
-            TSongChange change = ChangeOfRecord(*bench.Song, *step, TSongChangeCause::Undo);
-            change.RangeResult = outcome.Range.Result;
-            change.FromBar = outcome.Range.FromBar;
-            change.ToBar = outcome.Range.ToBar;
-            bench.Song->Changes.Publish(change);
+            bench.Song->Changes.Publish(ChangeOfUndo(*bench.Song, *step, outcome, true));
             bench.Song->UndoStore.Clear();
         }
         insert = !insert;

@@ -51,6 +51,16 @@ TSongChange ChangeOfRecord(TTapeSong &song, const TUndoBasisObject &record, TSon
     return change;
 }
 
+TSongChange ChangeOfUndo(TTapeSong &song, const TUndoBasisObject &record, const TUndoOutcome &outcome, bool undo)
+{
+    TSongChange change = ChangeOfRecord(song, record, undo ? TSongChangeCause::Undo : TSongChangeCause::Redo);
+    change.RangeResult = outcome.Range.Result;
+    change.FromBar = outcome.Range.FromBar;
+    change.ToBar = outcome.Range.ToBar;
+    change.Arrangement = outcome.Arrangement;
+    return change;
+}
+
 TSongEdit::TSongEdit(TTapeSong &song, int32_t textId) : song_(song), record_(NewCompound(textId))
 {
     record_->Song = &song;

@@ -55,3 +55,7 @@ private:
 
 // The change an applied record makes, for publishing.
 TSongChange ChangeOfRecord(TTapeSong &song, const TUndoBasisObject &record, TSongChangeCause cause);
+// The change an undo or redo made with the record: its bars as applying it
+// found them in the window's song.
+struct TUndoOutcome;
+TSongChange ChangeOfUndo(TTapeSong &song, const TUndoBasisObject &record, const TUndoOutcome &outcome, bool undo);

@@ -117,14 +117,9 @@ bool UndoRedo(TUndoWindow &window, bool undo)
         window.ShowError(error.what());
         return false;
     }
-    // The window song's bar range, as the record's bars stand in the song it shows.
-    TSongChange change = ChangeOfRecord(target, *record, undo ? TSongChangeCause::Undo : TSongChangeCause::Redo);
-    change.RangeResult = outcome.Range.Result;
-    change.FromBar = outcome.Range.FromBar;
-    change.ToBar = outcome.Range.ToBar;
-    change.Arrangement = outcome.Arrangement;
     target.Modified = true;
-    target.Changes.Publish(change);
+    // The window song's bar range, as the record's bars stand in the song it shows.
+    target.Changes.Publish(ChangeOfUndo(target, *record, outcome, undo));
     return true;
 }
 
