@@ -200,6 +200,16 @@ void EditorEditOnPage40(benchmark::State &state)
         editMs += std::chrono::duration<double, std::milli>(edited - started).count();
         paintMs += std::chrono::duration<double, std::milli>(TClock::now() - edited).count();
     }
+    // The song as it was: the next run (the harness runs the function again
+    // with more iterations) starts from the same notes, so that its figures
+    // do not depend on how many runs came before and how many steps each made.
+    if (!insert) {
+        TUndoBasisObject *step = bench.Song->UndoStore.PopUndo();
+        const TUndoOutcome outcome = ApplyUndoRecord(*step, *bench.Song, *bench.Song, true, {});
+        bench.Song->Changes.Publish(ChangeOfUndo(*bench.Song, *step, outcome, true));
+        bench.Song->UndoStore.Clear();
+        (void)e.Grab(1);
+    }
     const double runs = double(state.iterations());
     state.counters["lines refilled"] = refilled / runs;
     state.counters["staff bars built"] = double(e.Pages()->StaffBarsBuilt() - builtBefore) / runs;

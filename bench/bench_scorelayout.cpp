@@ -278,6 +278,15 @@ void EditOnPage40(benchmark::State &state, bool namedParts)
         paintMs += Milliseconds(started);
         refilled = pages.LinesRefilled();
     }
+    // The score as it was: the next run (the harness runs the function again
+    // with more iterations) starts from the same notes.
+    if (added) {
+        part->Notes->DeleteMsgsAt(at, 0x90, 100, -1);
+        part->Notes->DeleteMsgsAt(at + score.Song->ppQTickerRes, 0x80, 100, -1);
+        if (namedParts)
+            pages.SetChangedParts({{trackNr, partIndex, songBar, songBar}});
+        pages.Relayout(barNumber, barNumber);
+    }
     pages.SetLayoutThreads(threads);
     state.counters["relayout ms"] = relayoutMs / double(state.iterations());
     state.counters["paint ms"] = paintMs / double(state.iterations());
