@@ -5,10 +5,12 @@
 // ImportMidiFile is the program's whole import of the same file (the reading,
 // the keys found from the notes, the instruments, the working score), from
 // 250,000 to 2,000,000 events: linear when items_per_second stays level.
+// FindKeysFromNotes times the keys found from the notes alone.
 // ColdReadMidiFile reads the file of 1,000,000 events from disk in a fresh
 // process each time, as the first import after the program starts.
 #include "freshprocess.h"
 
+#include "document/keyfinder.h"
 #include "document/midifiles/smfbytes.h"
 #include "document/midifiles/smfimport.h"
 #include "document/midifiles/smfreader.h"
@@ -143,6 +145,27 @@ BENCHMARK(ImportMidiFile)
     ->Complexity(benchmark::oN)
     ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond);
+
+// The keys of a song read from the generated file found from its notes, as
+// the import does for a file without a key signature: the notes taken from
+// the parts, then weighed bar by bar.
+void FindKeysFromNotes(benchmark::State &state)
+{
+    const std::vector<uint8_t> file = GenerateFile(state.range(0));
+    TTapeSong song("bench.mid");
+    TSmfReader reader(song, {});
+    if (!reader.ReadMemory(file).Ok()) {
+        state.SkipWithError("the generated file did not read");
+        return;
+    }
+    for (auto _ : state) {
+        const std::vector<TKeyAtBar> keys = FindKeys(song, PitchedNotesOf(song));
+        benchmark::DoNotOptimize(keys.data());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(FindKeysFromNotes)->Apply(SmfSizes);
 
 // Only the decoding: delta times, running status and data bytes of every
 // event, summed so that nothing is left out; no song.

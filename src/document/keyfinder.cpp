@@ -276,7 +276,7 @@ int32_t RecogniseKey(const std::array<int32_t, 12> &weights)
     return -1;
 }
 
-std::vector<TKeyChange> FindKeys(const TTapeSong &song, const std::vector<TKeyNote> &notes)
+std::vector<TKeyAtBar> FindKeys(const TTapeSong &song, const std::vector<TKeyNote> &notes)
 {
     if (notes.empty())
         return {};
@@ -296,7 +296,7 @@ std::vector<TKeyChange> FindKeys(const TTapeSong &song, const std::vector<TKeyNo
         current = keyOf(bar, StretchBars);
     if (current < 0)
         current = 0;
-    std::vector<TKeyChange> keys{{1, uint8_t(current)}};
+    std::vector<TKeyAtBar> keys{{1, uint8_t(current)}};
     for (int32_t bar = 1 + StretchStep; bar + StretchStep <= lastBar; bar += StretchStep) {
         const int32_t key = keyOf(bar, StretchBars);
         if (key < 0 || key == current)

@@ -35,7 +35,7 @@ std::array<int32_t, 12> WeighKeyNotes(const std::vector<TKeyNote> &notes, int32_
 // The key the weights name; -1 for none.
 int32_t RecogniseKey(const std::array<int32_t, 12> &weights);
 
-struct TKeyChange {
+struct TKeyAtBar {
     int32_t Bar = 1;
     uint8_t Key = 0;
 };
@@ -43,7 +43,7 @@ struct TKeyChange {
 // The keys of the notes (drums left out by the caller, in any order), bar by
 // bar of the song's time map: the first at bar 1, then each change. Empty
 // without notes. Takes time in proportion to the notes and the bars.
-std::vector<TKeyChange> FindKeys(const TTapeSong &song, const std::vector<TKeyNote> &notes);
+std::vector<TKeyAtBar> FindKeys(const TTapeSong &song, const std::vector<TKeyNote> &notes);
 
 // The notes of the song's tracks but those on the drum channel, part by part
 // (not in the order of time).

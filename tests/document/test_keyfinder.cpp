@@ -41,10 +41,10 @@ std::vector<int> Scale(int tonic, std::vector<int> steps)
 const std::vector<int> Major = {0, 2, 4, 5, 7, 9, 11}, HarmonicMinor = {0, 2, 3, 5, 7, 8, 11},
                        Pentatonic = {0, 2, 4, 7, 9};
 
-std::string Keys(const std::vector<TKeyChange> &keys)
+std::string Keys(const std::vector<TKeyAtBar> &keys)
 {
     std::string text;
-    for (const TKeyChange &k : keys)
+    for (const TKeyAtBar &k : keys)
         text += (text.empty() ? "" : " ") + std::string("bar ") + std::to_string(k.Bar) + ": " + std::to_string(k.Key);
     return text;
 }

@@ -21,7 +21,7 @@ std::string FoundKeys(const std::string &name)
     TSmfImport reader(song, options, nullptr);
     EXPECT_TRUE(reader.ImportFile(path).Ok()) << name;
     std::string text;
-    for (const TKeyChange &k : FindKeys(song, PitchedNotesOf(song)))
+    for (const TKeyAtBar &k : FindKeys(song, PitchedNotesOf(song)))
         text += (text.empty() ? "" : " ") + std::string("bar ") + std::to_string(k.Bar) + ": " + std::to_string(k.Key);
     return text;
 }

@@ -347,7 +347,7 @@ void TSmfImport::FinishSong()
 // A file without a key signature gets the keys its notes are in.
 void TSmfImport::KeysFromNotes()
 {
-    const std::vector<TKeyChange> keys = FindKeys(song_, PitchedNotesOf(song_));
+    const std::vector<TKeyAtBar> keys = FindKeys(song_, PitchedNotesOf(song_));
     if (keys.empty() || (keys.size() == 1 && keys.front().Key == 0))
         return;
     song_.TuneList.SetFirstKey(keys.front().Key);
