@@ -187,6 +187,8 @@ protected:
     static bool ButtonKey(const QWidget *widget, const QKeyEvent &key);
     // A hot key that no menu item's shortcut holds: it reaches the song window as a key.
     bool HotKeyBeatsShortcut(const QKeyEvent &key) const;
+    // Whether a menu, a pop-up or the menu bar holds the keyboard.
+    bool MenuHasKeys() const;
 
 private:
     // ---- What the song window asks through its host interface ----
@@ -228,6 +230,10 @@ private:
     void LadenMenuClick();
     // Accelerator letters on the menu bar's titles and every menu's items.
     void MarkAccelerators();
+    // The letters of the window's Alt shortcuts and toolbar buttons; with the
+    // menu bar's titles' letters: every letter Alt reaches in the window.
+    QString ReservedAltLetters() const;
+    QString AltLettersTaken() const;
     void MenuDruckenClick();
     void MidiMenuClick(const std::string &name);
     void NewBttnClick();
@@ -324,5 +330,6 @@ private:
     TMainTempo tempo_{*this};
     TMainFavourites favourites_{*this};
     TMainBackups backups_{session_, [this] { return transport_.Busy(); }};
-    TSoundNotice soundNotice_{*this, session_, [this] { MidiMenuClick("MIDIOut"); }};
+    TSoundNotice soundNotice_{*this, session_, [this] { MidiMenuClick("MIDIOut"); },
+                              [this] { return AltLettersTaken(); }};
 };
