@@ -306,11 +306,11 @@ TCommandTable TVanto::MakeCommandTable()
     add("Layoutkopieren", 1155, [this] {
         if (QAction *copy = ScoreMenu()->findChild<QAction *>(QStringLiteral("ArrangekopierenMenu")))
             copy->trigger();
-    });
+    }, [this] { return commands_.IsEnabled("ArrangekopierenMenu"); });
     add("NeuePartiturMenu", 1154, [this] {
         if (QAction *extract = ScoreMenu()->findChild<QAction *>(QStringLiteral("neuerAuszugMenu")))
             extract->trigger();
-    });
+    }, [this] { return commands_.IsEnabled("neuerAuszugMenu"); });
 
     AddOptionsCommands(commands);
     AddScoreCommands(commands);
@@ -358,8 +358,10 @@ std::string TVanto::AskSongFileName(TTapeSong &song, int mode)
                                    : mode == 9             ? Translate(15602, "Sonavia Song Template") + "|*.tsnv"
                                    : mode == SaveModeStyle ? "Yamaha-Style|*.sty"
                                                            : "Song|*.tsn";
-    if (!ShowFileDialog(this, SaveModeExtension(mode).substr(1), filterText, SongSaveFolder(song), SaveDialogTitle,
-                        file, filter, false, true, false, false))
+    // The dialog is titled as the item that asks for it.
+    const int32_t titleId = mode == 3 ? 1010 : mode == 9 ? 1093 : mode == SaveModeStyle ? 1011 : 1007;
+    if (!ShowFileDialog(this, SaveModeExtension(mode).substr(1), filterText, SongSaveFolder(song),
+                        TranslateE(titleId), file, filter, false, true, false, false))
         return {};
     return file;
 }

@@ -19,6 +19,7 @@
 #include "shell/main/maintempo.h"
 #include "shell/main/maintransport.h"
 #include "shell/main/soundnotice.h"
+#include "shell/main/statusprompt.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songwindow.h"
 #include "styles/model/stylefiles.h"
@@ -141,6 +142,9 @@ public:
     void TakeEngineMessages();
     // ---- The notice of a silent synthesizer (soundnotice.cpp) ----
     TSoundNotice &SoundNotice() { return soundNotice_; }
+    // The prompt of a view's mode on the status bar (statusprompt.cpp).
+    TStatusPrompt &Prompt() { return prompt_; }
+    void ShowPrompt(const std::string &text, QWidget &view, std::function<bool()> stillOn) override;
 
     // A path handed over by another start of the program.
     void OpenFromInstance(const QString &path);
@@ -332,4 +336,5 @@ private:
     TMainBackups backups_{session_, [this] { return transport_.Busy(); }};
     TSoundNotice soundNotice_{*this, session_, [this] { MidiMenuClick("MIDIOut"); },
                               [this] { return AltLettersTaken(); }};
+    TStatusPrompt prompt_{*this};
 };
