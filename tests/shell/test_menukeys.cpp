@@ -15,6 +15,9 @@
 #include "scoreeditor/tools/scoretoolboxes.h"
 #include "document/song.h"
 #include "document/markedlist.h"
+#include "controls/basiccontrol.h"
+#include "controls/buttons/bitbttn.h"
+#include "controls/buttons/speedbttn.h"
 #include "controls/buttons/toolbttn.h"
 #include "shell/song/songform.h"
 #include "shell/song/songscoreview.h"
@@ -34,7 +37,10 @@
 #include "foundation/codepage.h"
 #include "support/songtext.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QGroupBox>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -294,29 +300,68 @@ TEST_F(MenuKeys, EachAltLetterOpensItsMenuFromEveryViewWithTheStatusBarShown)
         QWidget *widget = view.Show();
         ASSERT_NE(widget, nullptr);
         window_->AskCommandsAgain();
-        // One letter a title: no title, window shortcut or status bar button shares it.
-        std::map<QChar, std::string> letters;
-        for (QAction *title : Titles()) {
-            const QChar letter = MarkedAccelerator(title->text());
-            ASSERT_FALSE(letter.isNull()) << FromQString(title->text());
-            EXPECT_TRUE(letters.emplace(letter, FromQString(title->text())).second) << FromQString(title->text());
-        }
-        for (const QChar owned : {QChar(u'x'), QChar(u'a')})
-            EXPECT_EQ(letters.count(owned), 0u) << "Alt+" << QString(owned).toStdString() << " is an item's key";
-        const QChar button = MarkedAccelerator(ToQString(window_->SoundNotice().Button()->Caption()));
-        ASSERT_FALSE(button.isNull());
-        EXPECT_EQ(letters.count(button), 0u) << "the status bar's button takes Alt+" << QString(button).toStdString();
         const std::string before = Dump();
         for (QAction *title : Titles()) {
             SCOPED_TRACE(FromQString(title->text()));
             Focus(*widget);
             const QChar letter = MarkedAccelerator(title->text());
+            ASSERT_FALSE(letter.isNull());
             Key(Qt::Key(letter.toUpper().unicode()), Qt::AltModifier);
             EXPECT_EQ(Open(), title);
             EXPECT_TRUE(title->menu()->isVisible());
             CloseMenus();
         }
         EXPECT_EQ(Dump(), before);
+    }
+}
+
+// Every letter Alt reaches in the window, from each view: the menu bar's
+// titles, the items' Alt shortcuts and the marked captions of the buttons,
+// labels and boxes shown; none is taken twice.
+TEST_F(MenuKeys, NoLetterIsTakenTwiceInTheWindow)
+{
+    window_->SoundNotice().Show("test");
+    for (const TView &view : Views()) {
+        SCOPED_TRACE(view.Name);
+        ASSERT_NE(view.Show(), nullptr);
+        window_->AskCommandsAgain();
+        QApplication::processEvents();
+        std::map<QChar, std::vector<std::string>> owners;
+        for (QAction *title : Titles())
+            owners[MarkedAccelerator(title->text())].push_back("menu " + FromQString(title->text()));
+        for (const std::string &name : window_->CommandNames())
+            if (QAction *action = window_->Action(name))
+                for (const QKeySequence &key : action->shortcuts())
+                    if (key.count() == 1 && key[0].keyboardModifiers() == Qt::AltModifier &&
+                        key[0].key() >= Qt::Key_A && key[0].key() <= Qt::Key_Z)
+                        owners[QChar(key[0].key()).toLower()].push_back("item " + name);
+        for (QWidget *widget : window_->findChildren<QWidget *>()) {
+            if (!widget->isVisible() || widget->window() != window_.get())
+                continue;
+            QString text;
+            if (auto *control = qobject_cast<TC2_BasicControl *>(widget))
+                text = ToQString(control->Caption());
+            else if (auto *button = qobject_cast<TC2_SpeedBttn *>(widget))
+                text = ToQString(button->Caption());
+            else if (auto *button = qobject_cast<TC2_BitBttn *>(widget))
+                text = ToQString(button->Caption());
+            else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                text = button->text();
+            else if (auto *label = qobject_cast<QLabel *>(widget); label && label->buddy())
+                text = label->text();
+            else if (auto *group = qobject_cast<QGroupBox *>(widget))
+                text = group->title();
+            if (const QChar letter = MarkedAccelerator(text); !letter.isNull())
+                owners[letter].push_back(widget->metaObject()->className() +
+                                         (" " + FromQString(WithoutAccelerators(text))));
+        }
+        // The status bar's button is among them.
+        const QChar button = MarkedAccelerator(ToQString(window_->SoundNotice().Button()->Caption()));
+        ASSERT_TRUE(owners.count(button));
+        EXPECT_NE(owners.at(button).back().find("MIDI"), std::string::npos);
+        for (const auto &[letter, names] : owners)
+            EXPECT_EQ(names.size(), 1u) << "Alt+" << QString(letter).toStdString() << ": "
+                                        << ::testing::PrintToString(names);
     }
 }
 

@@ -350,4 +350,12 @@ TEST_F(MenuTitles, TheFindInTheScoreSaysOnTheStatusBarWhatItWaitsFor)
         EXPECT_TRUE(bar->currentMessage().isEmpty());
         EXPECT_FALSE(bar->isVisible()) << "the bar goes with its prompt";
     }
+    // A view switch while the find waits takes the prompt with the editor.
+    editor.setFocus(Qt::OtherFocusReason);
+    window_->Action("FindInScore")->trigger();
+    ASSERT_TRUE(bar->isVisible());
+    Form().SwitchView(2);
+    QTest::qWait(1);
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+    EXPECT_FALSE(bar->isVisible());
 }

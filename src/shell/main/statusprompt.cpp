@@ -13,9 +13,12 @@ void TStatusPrompt::Show(const QString &text, QWidget &view, std::function<bool(
 {
     if (view_ && view_ != &view)
         view_->removeEventFilter(this);
+    QObject::disconnect(viewGone_);
     view_ = &view;
     stillOn_ = std::move(stillOn);
     view.installEventFilter(this);
+    // A view closed with its song takes the prompt with it.
+    viewGone_ = connect(&view, &QObject::destroyed, this, [this] { Hide(); });
     QStatusBar *bar = window_.statusBar();
     bar->showMessage(text);
     bar->show();
@@ -23,6 +26,7 @@ void TStatusPrompt::Show(const QString &text, QWidget &view, std::function<bool(
 
 void TStatusPrompt::Hide()
 {
+    QObject::disconnect(viewGone_);
     if (view_)
         view_->removeEventFilter(this);
     view_ = nullptr;

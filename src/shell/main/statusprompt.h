@@ -31,5 +31,6 @@ private:
     QMainWindow &window_;
     QPointer<QWidget> view_;
     std::function<bool()> stillOn_;
+    QMetaObject::Connection viewGone_;
     bool checkQueued_ = false;
 };
