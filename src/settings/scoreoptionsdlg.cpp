@@ -54,12 +54,28 @@ constexpr std::array<TPageEntry, TScoreOptionsDlg::PageCount> Pages = {{
     {1476, 1476, "?3.3.9,a3,a3.3"},
     {1478, 1478, "?5.5,a5,a5.5"},
     {1468, 1468, "?3.3.4,a3,a3.3"},
-    {1474, 1465, "?3.3.2,a3,a3.3"},
+    {1474, 1474, "?3.3.2,a3,a3.3"},
     {1477, 1477, "?3.3.6,a3,a3.3"},
     {1467, 1467, "?3.3.5,a3,a3.3"},
 }};
 
 constexpr int PresetQuestionCaption = 12152;
+
+// The full score's name in the song files, and the name a new extract is
+// prepared with; the dialog shows both in the language's words.
+constexpr const char *FullScoreName = "Arrange";
+constexpr const char *NewExtractName = "NewArrange";
+constexpr int32_t FullScoreText = 6000;
+constexpr int32_t NewExtractTitle = 1154;
+
+std::string ShownArrangementName(const std::string &name)
+{
+    if (name == FullScoreName)
+        return TranslateE(FullScoreText);
+    if (name == NewExtractName)
+        return TranslateE(NewExtractTitle);
+    return name;
+}
 
 }   // namespace
 
@@ -190,7 +206,8 @@ void TScoreOptionsDlg::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (shown_)
         return;
-    setWindowTitle(OptionText(1465));
+    // A new extract is made here: the title says so, as the item that opens it.
+    setWindowTitle(OptionText(name_ == NewExtractName ? NewExtractTitle : 1465));
     NameForReaders(*PageListBox, 1465);
     SpurFrame->InitPage();
     TranspFrame->InitPage();
@@ -199,7 +216,7 @@ void TScoreOptionsDlg::showEvent(QShowEvent *event)
     SchriftenFrame->InitPage();
     PageFrame->InitPage();
     ArrangeFrame->InitPage();
-    ArrangeFrame->SetArrangementName(name_);
+    ArrangeFrame->SetArrangementName(ShownArrangementName(name_));
     OkBtn->setText(OptionText(7100));
     CancelBtn->setText(OptionText(7101));
     HelpBtn->setText(OptionText(7106));
@@ -399,7 +416,7 @@ void TScoreOptionsDlg::HelpBtnClick()
 bool TScoreOptionsDlg::TakeOver(TSongEdit &edit, std::string &name, bool &tracksChanged)
 {
     TScoreOptionsWork &w = *work_;
-    name = shown_ ? ArrangeFrame->ArrangementName() : name_;
+    name = FieldArrangementName();
     tracksChanged = w.Song && w.MarkChangedRecords(*w.Song);
     const bool chordChange = w.ChordSettingsChanged;
     return TakeOverScoreOptions(edit, w.Arrangement, std::move(w.Section), std::move(w.Lines), w.Page, chordChange);
@@ -415,7 +432,16 @@ std::string TScoreOptionsDlg::TakeOverInto(TScoreData &score)
     score.PrintSection = std::move(w.Section);
     score.LineList = std::move(w.Lines);
     SetPageValues(score, w.Page);
-    return shown_ ? ArrangeFrame->ArrangementName() : name_;
+    return FieldArrangementName();
+}
+
+std::string TScoreOptionsDlg::FieldArrangementName() const
+{
+    if (!shown_)
+        return name_;
+    // The full score keeps the name its file holds while the field shows it unchanged.
+    const std::string field = ArrangeFrame->ArrangementName();
+    return name_ == FullScoreName && field == ShownArrangementName(name_) ? name_ : field;
 }
 
 // ---- Layout presets ----

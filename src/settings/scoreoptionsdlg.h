@@ -105,6 +105,9 @@ private:
     TLayoutPresetFile &Presets();
     void SavePreset(const std::string &name, bool append, int index);
 
+    // The arrangement's name from the name field (the name prepared before the dialog showed).
+    std::string FieldArrangementName() const;
+
     std::unique_ptr<TScoreOptionsWork> work_;
     std::unique_ptr<TLayoutPresetFile> ownPresets_;
     TLayoutPresetFile *presetFile_ = nullptr;

@@ -93,6 +93,8 @@ TEST_F(PrinterDlgTest, SetupModeShowsOnlyThePrinter)
     EXPECT_EQ(dlg.PrintBtn->y(), dlg.AbortBttn->y());
     EXPECT_EQ(dlg.PrintBtn->y(), 146);
     EXPECT_LT(dlg.height(), dlg.PrintPanel->y() + dlg.PrintPanel->height());
+    // Titled as the item that opens it.
+    EXPECT_EQ(FromQString(dlg.windowTitle()), TranslateE(1016));
 
     TWOXPrinterDlg print;
     print.Setup(1);
@@ -123,7 +125,8 @@ TEST_F(PrinterDlgTest, ThePrinterListEndsWithTheFilePrinter)
         int Status, Jobs;
         const char *Text;
     };
-    for (const Case &c : {Case{0, 3, "Ready / 3 jobs in queue"}, Case{128, 0, "Offline / 0 jobs in queue"},
+    for (const Case &c : {Case{0, 3, "Ready / 3 jobs in queue"}, Case{0, 1, "Ready / 1 job in queue"},
+                          Case{128, 0, "Offline / 0 jobs in queue"},
                           Case{5, 1, "No status"}, Case{0, -1, "Ready"}})
         EXPECT_EQ(PrinterStatusText({"q", "", "", c.Status, c.Jobs}), c.Text);
     EXPECT_EQ(PrinterStatusText({"q", "", "", 128, -1, false}), "Offline / no print server answers");

@@ -99,7 +99,7 @@ TEST_F(OptionsDialog, TheTreeShowsOnePageAtATime)
     Show(dlg);
     const TPageCase cases[] = {
         {1, 2, 1451},  {21, 21, 1458}, {20, 21, 1458}, {22, 22, 1459}, {23, 23, 1467},
-        {25, 25, 1465}, {26, 26, 1466}, {27, 27, 1479}, {29, 29, 1460}, {40, 40, 1470}, {2, 2, 1451},
+        {25, 25, 1474}, {26, 26, 1466}, {27, 27, 1479}, {29, 29, 1460}, {40, 40, 1470}, {2, 2, 1451},
     };
     for (const TPageCase &c : cases) {
         SCOPED_TRACE(c.Select);

@@ -137,7 +137,8 @@ TEST_F(ScoreOptions, ANewExtractIsChosenOnPageZeroFromTheMenuAndAddedOnlyAtOk)
     ASSERT_EQ(song->ArrangeList.Count(), arrangements + 1);
     EXPECT_EQ(Steps(), 1);
     const TRegisterObject &made = *song->ArrangeList.Entry(arrangements);
-    EXPECT_EQ(made.Name, "NewArrange");
+    // Named as the name field showed it: a new score in the language's words.
+    EXPECT_EQ(made.Name, TranslateE(1154));
     EXPECT_EQ(StaffTracks(*made.Score->PrintSection), chosen);
     EXPECT_EQ(made.Score->PrintSection->PartNr, arrangements);
     form->UndoRedo(true);

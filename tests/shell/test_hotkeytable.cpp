@@ -153,6 +153,9 @@ protected:
             for (const Qt::KeyboardModifiers modifiers :
                  {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
                   Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+                // F10 opens the menu bar from every view (the menu key tests press it).
+                if (code == 121 && modifiers == Qt::KeyboardModifiers())
+                    continue;
                 const std::string name = KeyName(key, modifiers);
                 SCOPED_TRACE(name);
                 QApplication::setActiveWindow(window_.get());
@@ -353,7 +356,7 @@ TEST_F(HotKeyTable, ThePageEditor)
     // Ctrl+Del cuts the marked note, Shift+Ins pastes the note clip.
     Walk({"page editor", [this] { return PrepareScore(4); }, [this] { return ScoreOwn(); },
           {"Up", "Down", "Shift+Up", "Shift+Down", "Del", "F11", "F12", "Ctrl+Del"},
-          {"F4", "Shift+F4", "F9", "F10", "Z", "U", "P", "Left", "Right", "Shift+Left", "Shift+Right", "Shift+Z",
+          {"F4", "Shift+F4", "F9", "Z", "U", "P", "Left", "Right", "Shift+Left", "Shift+Right", "Shift+Z",
            "Shift+U", "Shift+P", "Shift+F9", "Shift+F10", "Shift+F11", "Shift+F12", "Shift+Ins"},
           {"B", "Shift+B"},
           {"Ctrl+A"}});
@@ -362,7 +365,7 @@ TEST_F(HotKeyTable, ThePageEditor)
 TEST_F(HotKeyTable, TheLineEditor)
 {
     Walk({"line editor", [this] { return PrepareScore(6); }, [this] { return ScoreOwn(); },
-          {"Up", "Down", "Shift+Up", "Shift+Down", "Del", "B", "Shift+B", "F10", "F11", "F12"},
+          {"Up", "Down", "Shift+Up", "Shift+Down", "Del", "B", "Shift+B", "F11", "F12"},
           {"F4", "Shift+F4", "F9", "Z", "U", "P", "Left", "Right", "Shift+Left", "Shift+Right", "Shift+Z", "Shift+U",
            "Shift+P", "Shift+F9", "Shift+F10", "Shift+F11", "Shift+F12"},
           {},

@@ -86,6 +86,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
              "FavoritenMenu", "StartBttn", "CloseBttn", "LibraryBttn"}},
     };
     // Items inside the menus act whenever their work exists; the menu decides.
+    // Deleting a score stays off: the full score is shown, which stays.
     // Cut, copy and paste stay off: the page editor has no marked notes and no
     // clicked bar; the bar and beat items too: it has no marked bars.
     const std::set<std::string> menuItems{
@@ -94,7 +95,7 @@ TEST_F(ShellTest, EveryButtonAndMenuFollowsTheMainState)
         "ViewMenuMainBttn", "ViewMenuToolTop", "ViewMenuToolLeft", "ViewMainMenuShowMargin", "Zoom1", "Zoom2",
         "ViewMainMenuShowHelpLine", "HelpLineSubNone", "DateiVerknpfung", "SaveLibMenu",
         "RestoreLibMenu", "HilfeInhaltMenu", "WebSiteMenu", "ProgrammInfo", "Tonart", "TonartInsert", "TonartDelete",
-        "GlobalesTranspose", "LayoutDelete", "Layoutkopieren", "NeuePartiturMenu", "Change_ppQ_Menu", "MIDIThru",
+        "GlobalesTranspose", "Layoutkopieren", "NeuePartiturMenu", "Change_ppQ_Menu", "MIDIThru",
         "MTCReceive", "MTCSend", "MTCStop",
         "Volumenaktualisieren", "Tempoaktualisieren", "Ctrlaktualisieren",
         "DruckerEinstellung", "GuitarTABLib", "Songanalyser", "Guitarchords",

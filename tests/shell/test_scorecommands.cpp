@@ -184,7 +184,9 @@ TEST_F(ScoreCommands, TheArrangementMenuListsChecksAndSwitches)
         items.push_back(action->isSeparator() ? "-"
                                               : FromQString(WithoutAccelerators(action->text())) + (action->isChecked() ? " *" : "") +
                                                     (action->isEnabled() ? "" : " (off)"));
-    const std::string first = song->ArrangeList.Entry(0)->Name;
+    // The full score by its name in the language, as the score editor's box shows it.
+    ASSERT_EQ(song->ArrangeList.Entry(0)->Name, "Arrange");
+    const std::string first = TranslateE(6000);
     const auto text = [](int32_t id) { return TranslateE(id) + "..."; };
     const std::vector<std::string> expected = {
         first, "Second *", "Third", "-", text(1154), text(1151) + " (off)", text(1155), text(1156),

@@ -128,6 +128,7 @@ TEST_F(ScoreFormKeysWindow, TheMainKeysChangeTheMarkedNotesAsOneStepEach)
         int Marked;
         bool Recorded;
         std::function<bool()> Done;
+        Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
     } cases[] = {
         {"Up: a semitone higher", Qt::Key_Up, 1, true, [&] { return NoteOnAt(song, staffTrack, first, firstKey + 1); }},
         {"Down: a semitone lower", Qt::Key_Down, 1, true,
@@ -136,11 +137,13 @@ TEST_F(ScoreFormKeysWindow, TheMainKeysChangeTheMarkedNotesAsOneStepEach)
          [&] { return NoteOnAt(song, staffTrack, first + half, firstKey); }},
         {"Left: half a note value earlier", Qt::Key_Left, 1, true,
          [&] { return NoteOnAt(song, staffTrack, first - half, firstKey); }},
-        {"F10: the second voice", Qt::Key_F10, 1, true,
+        // F10 alone opens the menu bar.
+        {"Shift+F10: the second voice", Qt::Key_F10, 1, true,
          [&] {
              const TNotenAttribut *a = NoteAttributeOf(NoteOnAt(song, staffTrack, first, firstKey), arrangement);
              return a && a->Voice == 1;
-         }},
+         },
+         Qt::ShiftModifier},
         {"B: a slur over two notes", Qt::Key_B, 2, true,
          [&] {
              const TMidiMsg *on = NoteOnAt(song, staffTrack, first, firstKey);
@@ -155,7 +158,7 @@ TEST_F(ScoreFormKeysWindow, TheMainKeysChangeTheMarkedNotesAsOneStepEach)
         ASSERT_EQ(editor.Selection().Count(), c.Marked);
         const std::string saved = Text(song);
         const int steps = song.UndoStore.UndoList().Count();
-        QTest::keyClick(window_.get(), c.Key);
+        QTest::keyClick(window_.get(), c.Key, c.Modifiers);
         EXPECT_TRUE(c.Done());
         EXPECT_EQ(song.UndoStore.UndoList().Count(), steps + (c.Recorded ? 1 : 0));
         if (!c.Recorded) {

@@ -242,13 +242,17 @@ TEST_F(SongMenu, OnlyAnArrangementAfterTheFirstIsDeletedAsOneUndoStep)
     Run("Tonart", {Scroll(&TEventDlg::TonartScrollBar, Qt::Key_Right, 2, true)});
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 1);
 
+    // The full score is not offered for deletion.
     view->Arrangement = 0;
+    window_->AskCommandsAgain();
+    EXPECT_FALSE(window_->Action("LayoutDelete")->isEnabled());
     {
         TBoxAnswers answers({1});
         window_->Action("LayoutDelete")->trigger();
         EXPECT_TRUE(answers.Shown().empty());
     }
     view->Arrangement = count - 1;
+    window_->AskCommandsAgain();
     {
         TBoxAnswers answers({7});
         window_->Action("LayoutDelete")->trigger();
@@ -268,7 +272,7 @@ TEST_F(SongMenu, OnlyAnArrangementAfterTheFirstIsDeletedAsOneUndoStep)
 }
 
 // The notation menu's layout copy is the arrangement menu's: with a score
-// view it asks for the new layout's name; without one nothing opens.
+// view it asks for the new layout's name; without one it is off.
 TEST_F(SongMenu, TheLayoutCopyAsksForTheNameOnlyWithAScoreView)
 {
     Open();
@@ -278,7 +282,7 @@ TEST_F(SongMenu, TheLayoutCopyAsksForTheNameOnlyWithAScoreView)
         else
             static_cast<QDialog &>(widget).reject();
     };
-    EXPECT_TRUE(Run("Layoutkopieren", {}).empty()) << "the tape view has no layout to copy";
+    EXPECT_FALSE(window_->Action("Layoutkopieren")->isEnabled()) << "the tape view has no layout to copy";
     song->ViewState.ViewKind = 3;
     form->SwitchView(3, true);
     EXPECT_EQ(Run("Layoutkopieren", {enter}), std::vector<std::string>{"TRenameDlg"});

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr uint32_t PrinterPanelBorder = 0x949DA0;
+constexpr int32_t PrinterSetupTitle = 1016;
 // Page numbers up to this many digits; copies up to three.
 constexpr int PrinterPageDigits = 5;
 
@@ -236,8 +237,11 @@ void TWOXPrinterDlg::Setup(uint8_t printMode)
     }
     PrintMode_ = printMode;
     if (printMode == 1) {
+        setWindowTitle(PrinterDlgText(12950));
         PrintBtn->SetCaption(PrintButtonText_);
     } else {
+        // Titled as the item that opens it: only the printer is set up here.
+        setWindowTitle(PrinterDlgText(PrinterSetupTitle));
         PrintBtn->SetCaption(SetupButtonText_);
         PrintPanel->hide();
         NumPanel->hide();

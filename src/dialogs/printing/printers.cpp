@@ -154,7 +154,7 @@ std::string PrinterStatusText(const TPrinterStatus &status)
     if (!status.ServerAnswers) {
         text += " / " + Translate(15600, "no print server answers");
     } else if (status.Jobs >= 0) {
-        std::string jobs = Translate(14163, "%1 jobs in queue");
+        std::string jobs = status.Jobs == 1 ? Translate(18301, "1 job in queue") : Translate(14163, "%1 jobs in queue");
         const size_t at = jobs.find("%1");
         if (at != std::string::npos)
             jobs.replace(at, 2, std::to_string(status.Jobs));

@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
@@ -305,11 +306,11 @@ TCommandTable TVanto::MakeCommandTable()
     add("Layoutkopieren", 1155, [this] {
         if (QAction *copy = ScoreMenu()->findChild<QAction *>(QStringLiteral("ArrangekopierenMenu")))
             copy->trigger();
-    });
+    }, [this] { return commands_.IsEnabled("ArrangekopierenMenu"); });
     add("NeuePartiturMenu", 1154, [this] {
         if (QAction *extract = ScoreMenu()->findChild<QAction *>(QStringLiteral("neuerAuszugMenu")))
             extract->trigger();
-    });
+    }, [this] { return commands_.IsEnabled("neuerAuszugMenu"); });
 
     AddOptionsCommands(commands);
     AddScoreCommands(commands);
@@ -357,8 +358,10 @@ std::string TVanto::AskSongFileName(TTapeSong &song, int mode)
                                    : mode == 9             ? Translate(15602, "Sonavia Song Template") + "|*.tsnv"
                                    : mode == SaveModeStyle ? "Yamaha-Style|*.sty"
                                                            : "Song|*.tsn";
-    if (!ShowFileDialog(this, SaveModeExtension(mode).substr(1), filterText, SongSaveFolder(song), SaveDialogTitle,
-                        file, filter, false, true, false, false))
+    // The dialog is titled as the item that asks for it.
+    const int32_t titleId = mode == 3 ? 1010 : mode == 9 ? 1093 : mode == SaveModeStyle ? 1011 : 1007;
+    if (!ShowFileDialog(this, SaveModeExtension(mode).substr(1), filterText, SongSaveFolder(song),
+                        TranslateE(titleId), file, filter, false, true, false, false))
         return {};
     return file;
 }
@@ -579,11 +582,23 @@ bool TVanto::HotKeyBeatsShortcut(const QKeyEvent &key) const
 {
     if (TSongForm::HotKeyIndex(key) == NoHotKey)
         return false;
+    // The menu items' keys and the window's own (F10 opens the menu bar, F6
+    // goes round the panes) come before the song's.
     const QKeySequence sequence(key.keyCombination());
     for (const auto &[name, action] : actions_)
         if (action->shortcuts().contains(sequence))
             return false;
+    for (const QAction *action : actions())
+        if (action->shortcuts().contains(sequence))
+            return false;
     return true;
+}
+
+bool TVanto::MenuHasKeys() const
+{
+    // A menu or pop-up open, or the menu bar walked with the keys after Alt
+    // or F10: the keys are theirs, never the song's.
+    return QApplication::activePopupWidget() || (menuBar() && menuBar()->hasFocus());
 }
 
 bool TVanto::eventFilter(QObject *watched, QEvent *event)
@@ -595,6 +610,13 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
         return false;
+    // A key the menu bar leaves comes up to the window: it stays unused.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+         event->type() == QEvent::ShortcutOverride) &&
+        MenuHasKeys()) {
+        keyLeftAtFocus_ = nullptr;
+        return false;
+    }
     // A key travels up from the focus widget; it is passed on once: at the
     // focus widget, or at the window when it did not come up from there.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
@@ -609,7 +631,7 @@ bool TVanto::eventFilter(QObject *watched, QEvent *event)
     }
     switch (event->type()) {
     case QEvent::ShortcutOverride:
-        // A hot key of the shown song beats a window key no menu item shows (F10).
+        // A hot key of the shown song beats a key no item of the window holds.
         if (SongWindow() && (widget == this || widget == QApplication::focusWidget()) &&
             HotKeyBeatsShortcut(*static_cast<QKeyEvent *>(event))) {
             event->accept();

@@ -335,7 +335,7 @@ TC2_SpeedBttn *TVanto::NextToolbarButton(const QWidget *from, bool back) const
     return shown[back ? (index + shown.size() - 1) % shown.size() : (index + 1) % shown.size()];
 }
 
-void TVanto::MarkAccelerators()
+QString TVanto::ReservedAltLetters() const
 {
     // Alt+letter belongs to the window's shortcuts and buttons before the titles.
     QString reserved;
@@ -351,7 +351,21 @@ void TVanto::MarkAccelerators()
             reserve(key);
     for (const auto &[name, button] : buttons_)
         reserve(QKeySequence::mnemonic(ToQString(button->Caption())));
-    MarkMenuBarAccelerators(*menuBar(), reserved);
+    return reserved;
+}
+
+QString TVanto::AltLettersTaken() const
+{
+    QString taken = ReservedAltLetters();
+    for (const QAction *title : menuBar()->actions())
+        if (const QChar letter = MarkedAccelerator(title->text()); !letter.isNull())
+            taken += letter;
+    return taken;
+}
+
+void TVanto::MarkAccelerators()
+{
+    MarkMenuBarAccelerators(*menuBar(), ReservedAltLetters());
 }
 
 void TVanto::TranslateMenus()

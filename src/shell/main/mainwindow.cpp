@@ -614,6 +614,11 @@ void TVanto::ShowAboutBox()
     ShowMessageBox(this, TranslateE(1042), AboutText(), 0);
 }
 
+void TVanto::ShowPrompt(const std::string &text, QWidget &view, std::function<bool()> stillOn)
+{
+    prompt_.Show(ToQString(text), view, std::move(stillOn));
+}
+
 void TVanto::FocusMainPanel()
 {
     mainPanel_->setFocus();

@@ -19,6 +19,7 @@
 #include "shell/main/maintempo.h"
 #include "shell/main/maintransport.h"
 #include "shell/main/soundnotice.h"
+#include "shell/main/statusprompt.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songwindow.h"
 #include "styles/model/stylefiles.h"
@@ -141,6 +142,9 @@ public:
     void TakeEngineMessages();
     // ---- The notice of a silent synthesizer (soundnotice.cpp) ----
     TSoundNotice &SoundNotice() { return soundNotice_; }
+    // The prompt of a view's mode on the status bar (statusprompt.cpp).
+    TStatusPrompt &Prompt() { return prompt_; }
+    void ShowPrompt(const std::string &text, QWidget &view, std::function<bool()> stillOn) override;
 
     // A path handed over by another start of the program.
     void OpenFromInstance(const QString &path);
@@ -187,6 +191,8 @@ protected:
     static bool ButtonKey(const QWidget *widget, const QKeyEvent &key);
     // A hot key that no menu item's shortcut holds: it reaches the song window as a key.
     bool HotKeyBeatsShortcut(const QKeyEvent &key) const;
+    // Whether a menu, a pop-up or the menu bar holds the keyboard.
+    bool MenuHasKeys() const;
 
 private:
     // ---- What the song window asks through its host interface ----
@@ -228,6 +234,10 @@ private:
     void LadenMenuClick();
     // Accelerator letters on the menu bar's titles and every menu's items.
     void MarkAccelerators();
+    // The letters of the window's Alt shortcuts and toolbar buttons; with the
+    // menu bar's titles' letters: every letter Alt reaches in the window.
+    QString ReservedAltLetters() const;
+    QString AltLettersTaken() const;
     void MenuDruckenClick();
     void MidiMenuClick(const std::string &name);
     void NewBttnClick();
@@ -324,5 +334,7 @@ private:
     TMainTempo tempo_{*this};
     TMainFavourites favourites_{*this};
     TMainBackups backups_{session_, [this] { return transport_.Busy(); }};
-    TSoundNotice soundNotice_{*this, session_, [this] { MidiMenuClick("MIDIOut"); }};
+    TSoundNotice soundNotice_{*this, session_, [this] { MidiMenuClick("MIDIOut"); },
+                              [this] { return AltLettersTaken(); }};
+    TStatusPrompt prompt_{*this};
 };

@@ -50,6 +50,16 @@ constexpr TScoreMenuItem ScoreMenuFixedItems[] = {
 };
 constexpr int ScoreMenuFixedCount = int(std::size(ScoreMenuFixedItems));
 
+// The name of the full score, as the song files hold it.
+constexpr const char *FullScoreName = "Arrange";
+constexpr int32_t FullScoreText = 6000;
+
+// An arrangement's name as the score editor's box shows it: the full score in the language's words.
+std::string ArrangementShownName(const std::string &name)
+{
+    return name == FullScoreName ? TranslateE(FullScoreText) : name;
+}
+
 std::string ScoreCommandError(const std::exception &e)
 {
     return Utf8ToCodePage(e.what());
@@ -103,7 +113,9 @@ void TVanto::AddScoreCommands(std::vector<TCommand> &commands)
     add("writePDF_PatchMenu", 1158, [this] { writePDF_PatchMenuClick(); }, [this, playing] {
         return SongWindow() && (playing() || !ScoreArrangements(SongWindow()->Song()).empty());
     });
-    add("neuerAuszugMenu", 1154, onScore([](TSongForm &form) { form.NewArrangement(-1); }));
+    // The extract commands act on the score view's song.
+    auto scoreShown = [this, playing] { return !playing() && Form() && Form()->ScoreView(); };
+    add("neuerAuszugMenu", 1154, onScore([](TSongForm &form) { form.NewArrangement(-1); }), scoreShown);
     // Splitting an arrangement into one per part comes with its work.
     add("ArrangesplittenMenu", 1151, onScore([this](TSongForm &) { ShowMessageBoxById(this, 12150, 12217, 0); }),
         [] { return false; });
@@ -121,7 +133,8 @@ void TVanto::AddScoreCommands(std::vector<TCommand> &commands)
             RebuildScoreMenu(form.Song());
             if (position < int(scoreMenu_->actions().size()) - 1)
                 ScoreMenuClick(position);
-        }));
+        }),
+        scoreShown);
     // Sorting takes two arrangements.
     add("SortScoreLayout", 1157, [this] { SortScoreLayoutClick(); },
         [this, playing] { return !playing() && SongWindow() && SongWindow()->Song().ArrangeList.Count() >= 2; });
@@ -130,7 +143,7 @@ void TVanto::AddScoreCommands(std::vector<TCommand> &commands)
             if (TSongView *view = form.ScoreView())
                 view->ChangeLayout();
         }),
-        [this, playing] { return !playing() && Form() && Form()->ScoreView(); });
+        scoreShown);
 }
 
 // ---- Printing ----
@@ -280,7 +293,7 @@ void TVanto::RebuildScoreMenu(TTapeSong &song)
     const TSongForm *form = Form();
     const int current = form && form->ScoreView() ? std::max(0, form->CurrentArrangement()) : -1;
     for (int i = 0; i < song.ArrangeList.Count(); ++i) {
-        auto *item = new QAction(LiteralMenuText(ToQString(song.ArrangeList.Entry(i)->Name)), menu);
+        auto *item = new QAction(LiteralMenuText(ToQString(ArrangementShownName(song.ArrangeList.Entry(i)->Name))), menu);
         item->setObjectName(QStringLiteral("ScoreMenuItem%1").arg(i));
         item->setCheckable(true);
         item->setChecked(i == current);

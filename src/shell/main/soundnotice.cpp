@@ -6,6 +6,7 @@
 #include "platform/midi/midiapi.h"
 #include "platform/midi/midiengine.h"
 #include "platform/midi/synthport.h"
+#include "shell/main/menuaccel.h"
 #include "shell/main/programsession.h"
 #include "song/instruments/instrlib.h"
 
@@ -55,8 +56,9 @@ private:
 
 } // namespace
 
-TSoundNotice::TSoundNotice(QMainWindow &window, TProgramSession &session, std::function<void()> openSetup)
-    : window_(window), session_(session), openSetup_(std::move(openSetup))
+TSoundNotice::TSoundNotice(QMainWindow &window, TProgramSession &session, std::function<void()> openSetup,
+                           std::function<QString()> takenLetters)
+    : window_(window), session_(session), openSetup_(std::move(openSetup)), takenLetters_(std::move(takenLetters))
 {
 }
 
@@ -90,7 +92,10 @@ void TSoundNotice::SetText(bool playing)
         return;
     const std::string text = TranslateE(playing ? SoundlessPlayText : SilentSynthText) + " (" + outputsTried_ + ")";
     static_cast<TNoticeLabel *>(text_)->SetWholeText(ToQString(text));
-    button_->SetCaption(TranslateE(SoundSetupText));
+    // One letter reaches one control in the window: the button takes one the
+    // menu bar and the window's shortcuts leave.
+    const QString caption = WithoutAccelerators(ToQString(TranslateE(SoundSetupText)));
+    button_->SetCaption(FromQString(WithAccelerators({caption}, takenLetters_ ? takenLetters_() : QString()).front()));
     const QFontMetrics metrics(button_->font());
     button_->setFixedSize(metrics.horizontalAdvance(ToQString(button_->Caption()).remove(QLatin1Char('&'))) + 24,
                           metrics.height() + 10);

@@ -3,6 +3,8 @@
 // window, with a button to the MIDI output set-up, shown when the built-in
 // synthesizer found no audio output (the outputs tried in detail). Play says
 // so again while the song plays on it.
+#include <QString>
+
 #include <functional>
 #include <string>
 
@@ -14,8 +16,10 @@ class TProgramSession;
 
 class TSoundNotice {
 public:
-    // openSetup: what the button opens (the MIDI output set-up).
-    TSoundNotice(QMainWindow &window, TProgramSession &session, std::function<void()> openSetup);
+    // openSetup: what the button opens (the MIDI output set-up); takenLetters:
+    // the accelerator letters the window uses, which the button leaves.
+    TSoundNotice(QMainWindow &window, TProgramSession &session, std::function<void()> openSetup,
+                 std::function<QString()> takenLetters = {});
 
     // Shows the line for the outputs tried, built at its first call.
     void Show(const std::string &outputsTried);
@@ -33,6 +37,7 @@ private:
     QMainWindow &window_;
     TProgramSession &session_;
     std::function<void()> openSetup_;
+    std::function<QString()> takenLetters_;
     QWidget *notice_ = nullptr;
     QLabel *text_ = nullptr;
     TC2_BitBttn *button_ = nullptr;

@@ -108,6 +108,11 @@ TCommandTable TSongForm::MakeCommandTable()
     };
     // A bar command says whether it found bars (or a beat position) to act on.
     auto bars = [this](const char *id) { return [this, id] { commandTaken_ = BarCommand(id); }; };
+    // The score view shows an arrangement after the full score.
+    auto deletable = [this] {
+        const int index = CurrentArrangement();
+        return ScoreView() && !Playing() && index > 0 && index < Song().ArrangeList.Count();
+    };
     const THandler handlers[] = {
         {"CopyMenu", bars("CopyMenu"), [this] { return CopyEnabled(); }},
         {"DeleteCopyMenu", bars("DeleteCopyMenu"), [this] { return CopyEnabled(); }},
@@ -122,8 +127,9 @@ TCommandTable TSongForm::MakeCommandTable()
         {"TonartDelete", [this] { songCommands_.DeleteKeyChange(); }, [this] { return BarMenus().Keys; }},
         {"GlobalesTranspose", [this] { songCommands_.TransposeSong(); }, {}},
         {"Change_ppQ_Menu", [this] { songCommands_.ChangeResolutionCommand(); }, {}},
-        {"ArrangelschenMenu", [this] { songCommands_.DeleteArrangement(); }, {}},
-        {"LayoutDelete", [this] { songCommands_.DeleteArrangement(); }, {}},
+        // The full score (the first arrangement) is never deleted.
+        {"ArrangelschenMenu", [this] { songCommands_.DeleteArrangement(); }, deletable},
+        {"LayoutDelete", [this] { songCommands_.DeleteArrangement(); }, deletable},
         {"Songanalyser", [this] { songCommands_.RunSongAnalyser(); }, {}},
         {"Guitarchords", [this] { songCommands_.AddGuitarChords(); }, [this] { return ChordToolsEnabled(); }},
         {"ScanforBrindoChords", [this] { songCommands_.ScanBrindoChords(); }, {}},

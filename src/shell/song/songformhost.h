@@ -4,10 +4,12 @@
 // display, transport and the clips. The main window implements it; tests of
 // the song window give one that records the calls.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QWidget;
 class TEditSender;
 class TInstrLib;
 class TMidiCmdInterpreter;
@@ -46,6 +48,12 @@ public:
     // the active panel, the selection, the undo steps): the menus and the
     // toolbar ask the commands again.
     virtual void CommandStatesChanged() {}
+    // A prompt on the status bar while a mode of the view waits for the user,
+    // shown until stillOn answers false.
+    virtual void ShowPrompt(const std::string &text, QWidget &view, std::function<bool()> stillOn)
+    {
+        (void)text, (void)view, (void)stillOn;
+    }
 
     // ---- Transport ----
     virtual void PlayBttnClick() = 0;

@@ -28,6 +28,7 @@
 #include "shell/dialogs/transposedlg.h"
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
+#include "scoreeditor/scoreeditorbase.h"
 #include "shell/song/songformhost.h"
 #include "shell/song/songscoreview.h"
 #include "song/document/undostore.h"
@@ -35,13 +36,15 @@
 #include "song/maps/timesigmap.h"
 
 #include <QCursor>
+#include <QPointer>
 
 #include <string_view>
 
 namespace {
 
 enum : int32_t {
-    txInitialKeyCaption = 1115,
+    txInitialKeyCaption = 1114,
+    txFindPrompt = 18300,
     txDeleteArrangementQuestion = 1190,
     txDeleteArrangementCaption = 1191,
 };
@@ -59,7 +62,13 @@ TSongCommands::TSongCommands(TSongForm &form) : form_(form) {}
 
 void TSongCommands::FindInScore()
 {
-    ScoreFormOf(form_.View())->EditorForm()->StartFind();
+    TScoreEditorForm &editors = *ScoreFormOf(form_.View())->EditorForm();
+    editors.StartFind();
+    // The status bar says what the find waits for until the frame is drawn or Escape takes it back.
+    if (TScoreEditorBase *editor = editors.ActiveEditor(); editor && editor->FindArmed())
+        form_.Host().ShowPrompt(TranslateE(txFindPrompt), *editor, [editor = QPointer<TScoreEditorBase>(editor)] {
+            return editor && editor->FindArmed();
+        });
 }
 
 void TSongCommands::PushCommandRecord(std::unique_ptr<TUndoBasisObject> record)
