@@ -20,6 +20,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 std::function<int(TFontV6Dlg &)> TScoreOption_Schriften_Frame::RunFontDialog;
 std::function<bool(QWidget *, uint32_t &)> TScoreOption_Schriften_Frame::PickColour = TDlg_Color::PickColour;
@@ -100,8 +102,10 @@ void DrawFontRow(TWOX_Canvas &canvas, const TRect &r, const QString &text, bool 
 {
     canvas.SetBrush(bsSolid, WinFromColor(palette.color(QPalette::Active, QPalette::Base)));
     canvas.FillRect(r);
+    // The desktop's font as high as the dialog's texts show it, in the
+    // canvas's points of a 96-dpi screen.
     const QFont font = QApplication::font();
-    canvas.SetFont(FromQString(font.family()), std::max(1, font.pointSize()),
+    canvas.SetFont(FromQString(font.family()), std::max(1, int(std::lround(QFontInfo(font).pixelSize() * 0.75))),
                    WinFromColor(palette.color(QPalette::Active, QPalette::Text)), 0);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);

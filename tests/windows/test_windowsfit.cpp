@@ -155,7 +155,7 @@ TEST(WindowsFitRaisedDpi, EveryWindowFitsWhenTheDesktopDrawsItsFontsLarger)
         ASSERT_EQ(screen.availableGeometry().size(), QSize(1280, 800));
         ASSERT_EQ(screen.logicalDotsPerInch(), 120);
     }
-    SweepFits(13.0 * 96 / 120, QStringLiteral("13pt-%1dpi").arg(dpi));
+    SweepFits(13.0 * 96 / 120, QStringLiteral("13pt-dpi%1").arg(dpi));
 }
 
 // The main window in each of the song's views: its menus, tool bars and
