@@ -1,14 +1,14 @@
 // Every window of the program fits a screen of 1280 x 800 at the desktop
-// fonts of 9 and 13 points, at a desktop of 13 points drawn at 120 dpi (a run
-// of its own, where the fonts the controls set for themselves grow too), and
-// on one of 1920 x 1080 at 200 % (a run of its own): the window with the
-// title bar and border a window manager puts around it lies on the screen,
-// its buttons are on it, no control is cut by what holds it and no caption
-// or label is cut without an ellipsis; pages that need more room scroll. No text of the English program is
-// German. Every list has a name a reader speaks and no name holds a
-// mnemonic's "&". The windows ask only
-// for texts the language file has. Pictures of each at ratio 1 and 2, light
-// and dark, when SONAVIA_SAVE_GRABS names a folder.
+// fonts of 9 and 13 points, at a desktop of 13 points made by a font dpi of
+// 120 (runs of their own, where the fonts the controls set for themselves
+// grow too), and on one of 1920 x 1080 at 200 % (a run of its own): the
+// window with the title bar and border a window manager puts around it lies
+// on the screen, its buttons are on it, no control is cut by what holds it
+// and no caption or label is cut without an ellipsis; pages that need more
+// room scroll. No text of the English program is German. Every list has a
+// name a reader speaks and no name holds a mnemonic's "&". The windows ask
+// only for texts the language file has. Pictures of each at ratio 1 and 2
+// when SONAVIA_SAVE_GRABS names a folder (dark with SONAVIA_SWEEP_DARK=1).
 #include "germantexts.h"
 #include "sweepprogram.h"
 #include "windowchecks.h"
