@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers over Qt widgets: the output devices in a combo box, a form
-// placed at the mouse cursor and a number text corrected with a beep.
+// placed at the mouse cursor, windows kept on the screen with the frame the
+// window manager puts around them and a number text corrected with a beep.
 #include <QIcon>
 #include <QMargins>
 #include <QPoint>
