@@ -1,4 +1,5 @@
 #include "controls/controlstyle.h"
+#include "controls/widgethelpers.h"
 
 #include "foundation/colors.h"
 #include "foundation/generalfuncs.h"
@@ -293,7 +294,7 @@ double FontScaleOnScreen(const QWidget &form, int designWidth, int designHeight)
     double scale = FontScale(form.font());
     const QWidget *owner = form.parentWidget() ? form.parentWidget() : &form;
     if (const QScreen *screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen()) {
-        const QRect room = screen->availableGeometry().adjusted(0, 0, -16, -40);
+        const QSize room = screen->availableGeometry().size().shrunkBy(WindowFrameMargins(form));
         scale = std::min({scale, double(room.width()) / std::max(designWidth, 1),
                           double(room.height()) / std::max(designHeight, 1)});
     }

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -62,25 +63,78 @@ void PlaceFormAtCursor(QWidget &form)
     form.move(FormPositionAtCursor(cursor, form.frameGeometry().size(), screen->availableGeometry()));
 }
 
+namespace {
+
+QMargins PlatformFrame(const QWidget &window)
+{
+    const QRect inner = window.geometry(), outer = window.frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+QMargins Larger(const QMargins &a, const QMargins &b)
+{
+    return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+            std::max(a.bottom(), b.bottom())};
+}
+
+QScreen *ScreenOf(const QWidget &window)
+{
+    if (QScreen *screen = window.screen())
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+QMargins WindowFrameMargins(const QWidget &window)
+{
+    const Qt::WindowType type = window.windowType();
+    if (window.windowFlags().testFlag(Qt::FramelessWindowHint) || type == Qt::Popup || type == Qt::ToolTip ||
+        type == Qt::SplashScreen || type == Qt::Desktop)
+        return PlatformFrame(window);
+    // Title bars follow the desktop's font: a line of it with room above
+    // and below, as the common window managers draw them.
+    const int line = QFontMetrics(QApplication::font()).height();
+    QMargins margins(4, std::max(30, line + 20), 4, 4);
+    margins = Larger(margins, PlatformFrame(window));
+    // Before the window manager has framed the window, another window it
+    // framed tells its size.
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        for (QWidget *other : application->topLevelWidgets())
+            if (other != &window && other->isVisible() && other->windowType() == Qt::Window)
+                margins = Larger(margins, PlatformFrame(*other));
+    return margins;
+}
+
+QSize WindowRoomOnScreen(const QWidget &window)
+{
+    const QScreen *screen = ScreenOf(window);
+    if (!screen)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QMargins margins = WindowFrameMargins(window);
+    return screen->availableGeometry().size().shrunkBy(margins).expandedTo(QSize(0, 0));
+}
+
 void KeepOnScreen(QWidget &window)
 {
-    QScreen *screen = window.screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = ScreenOf(window);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect frame = window.frameGeometry();
-    const QSize margins = frame.size() - window.size();
+    const QMargins margins = WindowFrameMargins(window);
+    const QSize room = area.size().shrunkBy(margins);
     QSize size = window.size();
-    if (frame.width() > area.width() || frame.height() > area.height()) {
-        size = size.boundedTo(area.size() - margins).expandedTo(window.minimumSize());
+    if (size.width() > room.width() || size.height() > room.height()) {
+        size = size.boundedTo(room).expandedTo(window.minimumSize());
         window.resize(size);
     }
-    const QSize outer = size + margins;
-    const int left = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
-    const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
-    if (left != frame.left() || top != frame.top())
+    // A window's position is its frame's.
+    const QPoint corner = window.pos();
+    const QSize outer = size.grownBy(margins);
+    const int left = std::clamp(corner.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top = std::clamp(corner.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (left != corner.x() || top != corner.y())
         window.move(left, top);
 }
 
@@ -98,9 +152,8 @@ void GrowToShowPane(QWidget &window, QScrollArea &scroller)
         size.rwidth() += need.width() - room.width();
     if (need.height() > room.height())
         size.rheight() += need.height() - room.height();
-    if (QScreen *screen = window.screen()) {
-        const QSize margins = window.frameGeometry().size() - window.size();
-        const QSize most = screen->availableGeometry().size() - margins;
+    if (ScreenOf(window)) {
+        const QSize most = WindowRoomOnScreen(window);
         // Lower than the pane: the bar takes its width beside it.
         if (size.height() > most.height())
             size.rwidth() += scroller.verticalScrollBar()->sizeHint().width();

@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers over Qt widgets: the output devices in a combo box, a form
-// placed at the mouse cursor and a number text corrected with a beep.
+// placed at the mouse cursor, windows kept on the screen with the frame the
+// window manager puts around them and a number text corrected with a beep.
 #include <QIcon>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -30,9 +32,18 @@ void PlaceFormAtCursor(QWidget &form);
 // bottom, and within the screen's width.
 QPoint FormPositionAtCursor(const QPoint &cursor, const QSize &size, const QRect &screen);
 
-// A window kept inside the available area of its screen: a frame larger than
-// the area is made smaller (not below the window's minimum size), then the
-// window is moved in.
+// The frame the desktop puts around a top-level window: what the platform
+// reports for it (or for another decorated window of the program, before
+// the window manager has framed this one), and at least room for a title
+// bar of the desktop's font and a border. None for a popup or a frameless
+// window.
+QMargins WindowFrameMargins(const QWidget &window);
+// The largest size the window can take on its screen: the screen's
+// available area less the window's frame.
+QSize WindowRoomOnScreen(const QWidget &window);
+// A window kept inside the available area of its screen with its frame: a
+// window larger than the room is made smaller (not below its minimum size),
+// then moved in.
 void KeepOnScreen(QWidget &window);
 // The window grows until the scroll area's pane shows whole, as far as its
 // screen allows, and is kept on the screen; what the screen cannot hold scrolls.

@@ -1,5 +1,6 @@
 #include "settings/fontpage.h"
 
+#include "controls/controlstyle.h"
 #include "controls/widgethelpers.h"
 #include "dialogs/pickers/libraryrows.h"
 #include "foundation/codepage.h"
@@ -18,6 +19,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
+#include <QFontInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 std::function<int(TFontV6Dlg &)> TScoreOption_Schriften_Frame::RunFontDialog;
 std::function<bool(QWidget *, uint32_t &)> TScoreOption_Schriften_Frame::PickColour = TDlg_Color::PickColour;
@@ -84,19 +89,27 @@ bool IsLyric(int slot)
 
 } // namespace
 
+int FontRowColumn(int column, int rowHeight)
+{
+    // Laid out for rows of 22 pixels; wider as the rows grow with the font.
+    constexpr std::array<int, 5> columns = {5, 130, 284, 330, 385};
+    return ScaledPixels(columns[size_t(std::clamp(column, 0, 4))], std::max(1.0, rowHeight / double(RowHeight)));
+}
+
 // A row of the list: label, face, shown size, style letters and spacing,
 // split at "#", in columns on the list's own colours.
 void DrawFontRow(TWOX_Canvas &canvas, const TRect &r, const QString &text, bool last, const QPalette &palette)
 {
     canvas.SetBrush(bsSolid, WinFromColor(palette.color(QPalette::Active, QPalette::Base)));
     canvas.FillRect(r);
+    // The desktop's font as high as the dialog's texts show it, in the
+    // canvas's points of a 96-dpi screen.
     const QFont font = QApplication::font();
-    canvas.SetFont(FromQString(font.family()), std::max(1, font.pointSize()),
+    canvas.SetFont(FromQString(font.family()), std::max(1, int(std::lround(QFontInfo(font).pixelSize() * 0.75))),
                    WinFromColor(palette.color(QPalette::Active, QPalette::Text)), 0);
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
     const QStringList parts = text.split(QLatin1Char('#'));
-    constexpr std::array<int, 5> columns = {5, 130, 284, 330, 385};
     const int top = r.Top + std::max(0, (r.Bottom - r.Top - canvas.TextHeight("Ag")) / 2);
     for (int i = 0; i < parts.size() && i < 5; ++i) {
         if (parts[i].trimmed().isEmpty())
@@ -104,7 +117,7 @@ void DrawFontRow(TWOX_Canvas &canvas, const TRect &r, const QString &text, bool 
         std::string part = FromQString(parts[i]);
         if (i == 4)
             part += '%';
-        canvas.TextOut(r.Left + columns[size_t(i)], top, part);
+        canvas.TextOut(r.Left + FontRowColumn(i, r.Bottom - r.Top), top, part);
     }
     if (!last)
         canvas.DrawLine(r.Left, r.Bottom - 1, r.Right, r.Bottom - 1, 0x00949DA0);   // RGB 160, 157, 148
@@ -126,6 +139,9 @@ QToolButton *RowButton(QWidget *parent, const QString &name, const QString &text
     return b;
 }
 
+// The header's labels above the columns of the face, size, style and spacing.
+constexpr std::array<int, 4> HeaderColumns = {1, 2, 3, 4};
+
 }   // namespace
 
 TScoreOption_Schriften_Frame::TScoreOption_Schriften_Frame(QWidget *parent, TScoreOptionsWork &work)
@@ -139,19 +155,18 @@ TScoreOption_Schriften_Frame::TScoreOption_Schriften_Frame(QWidget *parent, TSco
     outer->addWidget(SchriftenGroupBox);
     auto *box = new QVBoxLayout(SchriftenGroupBox);
 
-    auto *header = new QWidget(SchriftenGroupBox);
-    header->setFixedHeight(18);
-    const auto headerLabel = [header](const char *name, int x) {
-        auto *l = new QLabel(header);
+    header_ = new QWidget(SchriftenGroupBox);
+    header_->setFixedHeight(18);
+    const auto headerLabel = [this](const char *name) {
+        auto *l = new QLabel(header_);
         l->setObjectName(QString::fromLatin1(name));
-        l->move(x, 0);
         return l;
     };
-    FontLabel = headerLabel("FontLabel", 130);
-    SizeLabel = headerLabel("SizeLabel", 272);
-    StyleLabel = headerLabel("StyleLabel", 330);
-    AbstandLabel = headerLabel("AbstandLabel", 385);
-    box->addWidget(header);
+    FontLabel = headerLabel("FontLabel");
+    SizeLabel = headerLabel("SizeLabel");
+    StyleLabel = headerLabel("StyleLabel");
+    AbstandLabel = headerLabel("AbstandLabel");
+    box->addWidget(header_);
 
     auto *rows = new QHBoxLayout;
     rows->setSpacing(2);
@@ -167,12 +182,11 @@ TScoreOption_Schriften_Frame::TScoreOption_Schriften_Frame(QWidget *parent, TSco
     FontListBox->setFrameShape(QFrame::NoFrame);
     FontListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FontListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FontListBox->setFixedHeight(RowCount * RowHeight);
-    FontListBox->setMinimumWidth(460);
     rows->addWidget(FontListBox, 1, Qt::AlignTop);
-    auto *buttons = new QVBoxLayout;
-    buttons->setSpacing(0);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    // One button (two for lyric lines 2 to 5) beside each row, a row apart.
+    rowButtons_ = new QGridLayout;
+    rowButtons_->setSpacing(0);
+    rowButtons_->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 14; ++i)
         TextBttns[size_t(i)] = RowButton(SchriftenGroupBox, QStringLiteral("C2_TextBttn%1").arg(i + 1),
                                          QStringLiteral("..."));
@@ -183,18 +197,15 @@ TScoreOption_Schriften_Frame::TScoreOption_Schriften_Frame(QWidget *parent, TSco
                                                  QStringLiteral("-"));
     }
     for (int row = 0, next = 0; row < RowCount; ++row) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(0);
         if (row >= 5 && row <= 8) {
-            line->addWidget(PlusStrBttns[size_t(row - 5)]);
-            line->addWidget(MinusStrBttns[size_t(row - 5)]);
+            rowButtons_->addWidget(PlusStrBttns[size_t(row - 5)], row, 0);
+            rowButtons_->addWidget(MinusStrBttns[size_t(row - 5)], row, 1);
         } else {
-            line->addWidget(TextBttns[size_t(next++)]);
-            line->addSpacing(RowHeight + 4);
+            rowButtons_->addWidget(TextBttns[size_t(next++)], row, 0);
         }
-        buttons->addLayout(line);
     }
-    rows->addLayout(buttons);
+    rowButtons_->setRowStretch(RowCount, 1);
+    rows->addLayout(rowButtons_);
     box->addLayout(rows);
     auto *actions = new QHBoxLayout;
     GlobalFontBttn = new QPushButton(SchriftenGroupBox);
@@ -278,6 +289,48 @@ TScoreOption_Schriften_Frame::TScoreOption_Schriften_Frame(QWidget *parent, TSco
         store_->SetBoolean(idTrackTextFrame, on);
         SetRow(10, Value(10));
     });
+    FitRows();
+}
+
+int TScoreOption_Schriften_Frame::RowStep() const
+{
+    // As the list's delegate makes its rows.
+    return ScaledPixels(RowHeight, FontScale(FontListBox->font()));
+}
+
+void TScoreOption_Schriften_Frame::FitRows()
+{
+    const int step = RowStep();
+    FontListBox->setFixedHeight(RowCount * step);
+    FontListBox->setMinimumWidth(FontRowColumn(4, step) + 75 * step / RowHeight);
+    for (QToolButton *b : TextBttns)
+        b->setFixedSize(step + 4, step);
+    for (size_t k = 0; k < PlusStrBttns.size(); ++k) {
+        PlusStrBttns[k]->setFixedSize(step + 4, step);
+        MinusStrBttns[k]->setFixedSize(step + 4, step);
+    }
+    for (int row = 0; row < RowCount; ++row)
+        rowButtons_->setRowMinimumHeight(row, step);
+    rowButtons_->setColumnMinimumWidth(0, step + 4);
+    rowButtons_->setColumnMinimumWidth(1, step + 4);
+    // The header's labels over their columns.
+    int high = 0;
+    const std::array<QLabel *, 4> heads = {FontLabel, SizeLabel, StyleLabel, AbstandLabel};
+    for (size_t i = 0; i < heads.size(); ++i) {
+        heads[i]->adjustSize();
+        // The size is right-aligned over its numbers.
+        const int x = FontRowColumn(HeaderColumns[i], step) - (heads[i] == SizeLabel ? 12 * step / RowHeight : 0);
+        heads[i]->move(x, 0);
+        high = std::max(high, heads[i]->height());
+    }
+    header_->setFixedHeight(std::max(18, high));
+}
+
+void TScoreOption_Schriften_Frame::changeEvent(QEvent *event)
+{
+    TScoreOptionPage::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitRows();
 }
 
 void TScoreOption_Schriften_Frame::InitPage()
@@ -288,8 +341,7 @@ void TScoreOption_Schriften_Frame::InitPage()
     SizeLabel->setText(OptionText(1567));
     StyleLabel->setText(OptionText(1568));
     AbstandLabel->setText(OptionText(1606));
-    for (QLabel *l : {FontLabel, SizeLabel, StyleLabel, AbstandLabel})
-        l->adjustSize();
+    FitRows();
     ResetBttn->setText(OptionText(1600));
     GlobalFontBttn->setText(OptionText(1551, "..."));
     freierSpurtextBox->setTitle(OptionText(1574) + QStringLiteral(": ") + OptionText(1559));

@@ -13,6 +13,7 @@
 #include <string>
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -75,7 +76,14 @@ public:
     QWidget *TextColor, *FreeTextColor;   // panels in the colour
     QToolButton *C2_TextBttn17, *C2_TextBttn16;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The rows' step, which the buttons beside them keep at every font size.
+    int RowStep() const;
+    // The list's height, the buttons and the header's columns for the step.
+    void FitRows();
     void SetValue(int slot, const TFontValue &value);
     bool LineSet(int line);
     void SetLineSet(int line, bool set);
@@ -88,10 +96,15 @@ private:
     void EditColour(int32_t id, QWidget *panel, QToolButton *button);
     static void ShowColour(QWidget *panel, uint32_t colour);
 
+    QWidget *header_ = nullptr;
+    QGridLayout *rowButtons_ = nullptr;
     TConfigFile *store_ = nullptr;
     bool settingsMode_ = false;
     std::array<QString, RowCount> labels_;
 };
 
+// Where a column (0 label .. 4 spacing) of a font row starts, for rows of
+// the height.
+int FontRowColumn(int column, int rowHeight);
 // One row of the font list as the list draws it.
 void DrawFontRow(TWOX_Canvas &canvas, const TRect &rect, const QString &text, bool last, const QPalette &palette);

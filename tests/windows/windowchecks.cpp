@@ -219,7 +219,8 @@ std::vector<std::string> FitTroubles(QWidget &window, const QRect &screen)
     // Painting first: the drawn controls note whether they shortened their captions.
     (void)window.grab();
     const QRect frame = window.frameGeometry();
-    if (!screen.contains(frame))
+    // A maximised window is as large as the platform makes it.
+    if (!window.isMaximized() && !screen.contains(frame))
         found.push_back("the window at " + RectText(frame) + " reaches beyond the screen " + RectText(screen));
     for (QWidget *w : window.findChildren<QWidget *>()) {
         if (!w->isVisibleTo(&window) || w->isWindow() || w->width() <= 0 || w->height() <= 0 || QtInternal(w))

@@ -13,8 +13,11 @@
 // 1280 x 800 at 96 dpi, or with SONAVIA_SWEEP_RATIO=2 on one of 1920 x 1080
 // pixels at 200 %: the offscreen platform reads that screen from a
 // configuration file (another platform, such as xcb under Xvfb, keeps its
-// own screen). The run has a home folder of its own from the start. The
-// desktop's association tool is a stand-in answering as a desktop without
+// own screen). With SONAVIA_SWEEP_DPI=120 the screen has a font dpi of 120,
+// which Qt takes as a scale of 125 % (1024 x 640 in the windows' units, as
+// QT_FONT_DPI=120 gives on X11); with SONAVIA_SWEEP_DPI=120-fonts only the
+// fonts are drawn at 120 dpi on the screen of 1280 x 800. The run has a home folder of
+// its own from the start. The desktop's association tool is a stand-in answering as a desktop without
 // defaults: the sweep looks at the association dialog, not at the desktop
 // (the shell tests run the real tool), and the real tool starts a few dozen
 // processes for each of the dialog's five queries.
@@ -29,12 +32,17 @@ int main(int argc, char **argv)
     if (platform.isEmpty() || platform == "offscreen") {
         QFile screen(home.path() + "/screen.json");
         const bool doubled = qgetenv("SONAVIA_SWEEP_RATIO") == "2";
+        // 120: the desktop's 125 % as Qt takes a font dpi of 120 (the windows
+        // scale with the fonts); 120-fonts: only the fonts drawn larger.
+        const QByteArray raised = qgetenv("SONAVIA_SWEEP_DPI");
+        const QByteArray dpi = raised.startsWith("120") ? "120" : "96";
+        const QByteArray baseDpi = raised == "120-fonts" ? "120" : "96";
         // The platform takes the size in the windows' units: 1920 x 1080 pixels at 200 %.
         const QByteArray size = doubled ? R"("width": 960, "height": 540, "dpr": 2)"
                                         : R"("width": 1280, "height": 800, "dpr": 1)";
         if (!screen.open(QIODevice::WriteOnly) ||
-            screen.write(R"({"screens": [{"name": "Sweep", "x": 0, "y": 0, "logicalDpi": 96, "logicalBaseDpi": 96, )" +
-                         size + "}]}") < 0) {
+            screen.write(R"({"screens": [{"name": "Sweep", "x": 0, "y": 0, "logicalDpi": )" + dpi +
+                         R"(, "logicalBaseDpi": )" + baseDpi + ", " + size + "}]}") < 0) {
             std::fprintf(stderr, "windows_tests: cannot write the screen configuration\n");
             return 1;
         }

@@ -159,7 +159,7 @@ TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::
                         SaveLibraryAsBttn, OKBtn, CancelBtn, HelpBtn};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    ScaleForm(this, FontScale(font()));
+    ScaleForm(this, FontScaleOnScreen(*this, width(), height()));
     ShowLibrary();
 }
 

@@ -211,6 +211,16 @@ TLoadSMFDlg::TLoadSMFDlg(QWidget *owner) : QDialog(owner)
     FormCreate();
     // Laid out for the 8-point form font: the form grows with the desktop's.
     ScaleForm(this, FontScale(font()));
+    // A screen lower than the form with its frame shortens the reading's log,
+    // which scrolls, down to three lines.
+    if (const int lack = height() - WindowRoomOnScreen(*this).height(); lack > 0) {
+        const int less = std::min(lack, WorkListBox->height() - 3 * WorkListBox->fontMetrics().height() - 6);
+        if (less > 0) {
+            WorkListBox->resize(WorkListBox->width(), WorkListBox->height() - less);
+            GroupBox3->resize(GroupBox3->width(), GroupBox3->height() - less);
+            setFixedSize(width(), height() - less);
+        }
+    }
     // Tab runs through the options, the log and the buttons in the order of
     // the form; the first option has the focus.
     QWidget *const order[] = {LoadNotes,      LoadLyrics, LoadChords, LoadPrgChange,    LoadPitchWheel,

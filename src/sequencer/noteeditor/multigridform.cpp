@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -115,6 +117,11 @@ TMultiGridForm::TMultiGridForm(QWidget *parent, TNoteEditorHost &host) : QWidget
     drumList_ = new TWOXListBox(this);
     drumList_->setObjectName(QStringLiteral("DrumRoll"));
     drumList_->setItemDelegate(new TDrumRowDelegate(drumList_));
+    // The names scroll by whole rows, the grid's top row the names' top row.
+    drumList_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    drumList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(drumList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { DrumNamesScrolled(value); });
     drumList_->hide();
     horz_ = new TALScrollBar(this);
     horz_->setObjectName(QStringLiteral("HorzScrollbar"));
@@ -380,9 +387,12 @@ void TMultiGridForm::ShowTrack()
         }
         keyRoll_->hide();
         keyGrid_->hide();
-        drumList_->show();
+        {
+            const QScopedValueRollback<bool> showing(showingNames_, true);
+            drumList_->show();
+        }
         // The labels start at the grid's top row, as scrolling keeps them.
-        drumList_->scrollToItem(drumList_->item(row), QAbstractItemView::PositionAtTop);
+        ShowDrumNamesFrom(row);
         drumGrid_->SetResolution(std::clamp(SeqIntSetting(sidDrumGridResolution), 1, 6));
         drumGrid_->SetPart(song_, track_, part_, zoom_, row, vert_->Max());
         drumGrid_->SetTopRow(row);
@@ -396,6 +406,7 @@ void TMultiGridForm::ShowTrack()
 
 void TMultiGridForm::FillDrumList()
 {
+    const QScopedValueRollback<bool> showing(showingNames_, true);
     drumList_->clear();
     const std::vector<TDrumRow> &rows = drumGrid_->Rows();
     std::vector<std::string> items;
@@ -406,6 +417,25 @@ void TMultiGridForm::FillDrumList()
         drumList_->item(int(i))->setData(Qt::UserRole, int(rows[i].Flag));
         drumList_->item(int(i))->setSizeHint(QSize(80, DrumRowHeight()));
     }
+}
+
+void TMultiGridForm::ShowDrumNamesFrom(int32_t row)
+{
+    QListWidgetItem *item = drumList_->item(row);
+    if (!item || drumList_->verticalScrollBar()->value() == row)
+        return;
+    const QScopedValueRollback<bool> showing(showingNames_, true);
+    drumList_->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+void TMultiGridForm::DrumNamesScrolled(int value)
+{
+    if (showingNames_ || KeyView() || !part_ || !drumList_->isVisible())
+        return;
+    const int row = std::clamp(value, vert_->Min(), vert_->Max());
+    if (row != vert_->Position())
+        vert_->SetPosition(row);
+    ShowDrumNamesFrom(vert_->Position());
 }
 
 void TMultiGridForm::UpdateVertThumb()
@@ -452,7 +482,13 @@ void TMultiGridForm::LayoutControls(bool keepView)
     gridWidth_ = std::max(0, w - SideWidth - g);
     VisibleGrid().setGeometry(GridLeft + g, MgfGridTop, gridWidth_, gridHeight_);
     keyRoll_->setGeometry(122 + g, MgfGridTop, 86, std::max(0, gridHeight_ - 1));
-    drumList_->setGeometry(122 + g, MgfGridTop, 86, std::max(0, gridHeight_ - 1));
+    {
+        const QScopedValueRollback<bool> showing(showingNames_, true);
+        drumList_->setGeometry(122 + g, MgfGridTop, 86, std::max(0, gridHeight_ - 1));
+    }
+    // A new height may have moved the names: back to the grid's row.
+    if (part_ && !KeyView())
+        ShowDrumNamesFrom(vert_->Position());
     ruler_->setGeometry(GridLeft + g, 1, gridWidth_, 18);
 
     horz_->SetMin(0);
@@ -559,7 +595,7 @@ void TMultiGridForm::VertScrolled(int position)
         keyRoll_->SetTopRow(position);
         keyGrid_->SetTopRow(position);
     } else {
-        drumList_->scrollToItem(drumList_->item(position), QAbstractItemView::PositionAtTop);
+        ShowDrumNamesFrom(position);
         drumGrid_->SetTopRow(position);
     }
     VisibleGrid().SaveRowPosition(track_, position);

@@ -274,6 +274,11 @@ private:
     void VertScrolled(int position);
     void TabChanged();
     void FillDrumList();
+    // The drum names from the row: the one scroll position of names and grid.
+    void ShowDrumNamesFrom(int32_t row);
+    // The names scrolled by themselves (wheel, keys, a drag past their
+    // edge): the grid follows them.
+    void DrumNamesScrolled(int value);
     void UpdateVertThumb();
     // The start bar of grid, ruler and lane: position + 1, remembered in the part.
     void StartAtBar(int32_t position);
@@ -313,6 +318,7 @@ private:
     bool followPlay_ = true;
     bool following_ = false;   // a scroll of the play position, not of the user
     bool styleMaker_ = false;
+    bool showingNames_ = false;
     TC2_EasyScroller *zoomPopup_ = nullptr;
     bool zoomPopupHorizontal_ = true;
     TWheelSteps wheel_;

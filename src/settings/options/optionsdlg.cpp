@@ -178,6 +178,7 @@ TOptionenDialog::TOptionenDialog(QWidget *owner, TOptionsTargets targets)
     connect(HelpBtn, &QPushButton::clicked, this, &TOptionenDialog::HelpBtnClick);
 
     BuildTree();
+    FitTree();
     connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) { TreeViewChange(node); });
     resize(743, 540);
     for (QWidget *child : findChildren<QWidget *>())
@@ -189,6 +190,12 @@ TOptionenDialog::~TOptionenDialog()
 {
     if (CurrentOptions == this)
         CurrentOptions = nullptr;
+}
+
+void TOptionenDialog::FitTree()
+{
+    const int need = static_cast<QAbstractItemView *>(TreeView)->sizeHintForColumn(0) + 2 * TreeView->frameWidth() + 4;
+    TreeView->setFixedWidth(std::max(166, need));
 }
 
 void TOptionenDialog::BuildTree()
@@ -431,9 +438,11 @@ void TOptionenDialog::showEvent(QShowEvent *event)
 
 void TOptionenDialog::TranslatePages(bool retranslateTree)
 {
-    if (retranslateTree)
+    if (retranslateTree) {
         for (const auto &[node, textId] : nodes_)
             node->setText(0, OptionText(textId));
+        FitTree();
+    }
     setWindowTitle(OptionText(OptionsCaption));
     OkBtn->setText(OptionText(7100));
     CancelBtn->setText(OptionText(7101));

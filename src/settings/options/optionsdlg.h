@@ -79,6 +79,8 @@ protected:
 private:
     struct TSlot;
     void BuildTree();
+    // The tree as wide as its longest caption needs, its design width at the least.
+    void FitTree();
     void TreeViewChange(QTreeWidgetItem *node);
     void ShowCurrentPage();
     TSlot *SlotOf(int id);

@@ -4,6 +4,7 @@
 #include "controls/dialogs/dialogcolours.h"
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/textbttn.h"
+#include "controls/widgethelpers.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/configfile.h"
@@ -259,11 +260,17 @@ TMIDIAnalyserDlg::TMIDIAnalyserDlg(QWidget *owner) : QDialog(owner)
     TakeItBttn->SetCaption(TranslateE(txTakeOver));
     AbortBttn->SetCaption(TranslateE(txAbort));
 
+    // The placement is the window's own rectangle, without the frame the
+    // window manager puts around it; by default the framed window is centred.
     QRect placement(0, 0, ScaledPixels(886, scale), ScaledPixels(690, scale));
     bool maximized = false;
     const QScreen *screen = QApplication::primaryScreen();
-    if (screen)
-        placement.moveCenter(screen->availableGeometry().center());
+    const QMargins frame = WindowFrameMargins(*this);
+    if (screen) {
+        const QRect area = screen->availableGeometry().marginsRemoved(frame);
+        placement.setSize(placement.size().boundedTo(area.size()));
+        placement.moveCenter(area.center());
+    }
     if (SettingsFile) {
         if (const TConfigWindow *stored = SettingsFile->GetWindow(sidAnalyserPlacement, placement.left(),
                                                                    placement.top(), placement.width(),
@@ -274,15 +281,15 @@ TMIDIAnalyserDlg::TMIDIAnalyserDlg(QWidget *owner) : QDialog(owner)
         percent_ = SettingsFile->GetInteger(sidAnalyserDataPercent, 30);
     }
     percent_ = std::clamp(percent_, 10, 90);
-    // Never larger than the screen, nor off it.
+    // Never larger than the screen with the frame, nor off it.
     if (screen) {
-        const QRect room = screen->availableGeometry();
-        placement.setSize(placement.size().boundedTo(room.size()));
-        placement.moveLeft(std::clamp(placement.left(), room.left(), room.right() + 1 - placement.width()));
-        placement.moveTop(std::clamp(placement.top(), room.top(), room.bottom() + 1 - placement.height()));
+        const QRect room = screen->availableGeometry().marginsRemoved(frame);
+        placement.setSize(placement.size().boundedTo(room.size()).expandedTo(QSize(400, MinHeight)));
+        placement.moveLeft(
+            std::max(room.left(), std::min(placement.left(), room.right() + 1 - placement.width())));
+        placement.moveTop(std::max(room.top(), std::min(placement.top(), room.bottom() + 1 - placement.height())));
     }
-    resize(placement.size().expandedTo(QSize(400, MinHeight)));
-    move(placement.topLeft());
+    setGeometry(placement);
     if (maximized)
         setWindowState(Qt::WindowMaximized);
 }

@@ -241,7 +241,8 @@ TStyleMakerDlg::TStyleMakerDlg(QWidget *parent, const TStyleObject &style, TStyl
       workSong_(std::make_unique<TTapeSong>("Sylte"))
 {
     setObjectName(QStringLiteral("StyleMakerDlg"));
-    setMinimumSize(1074, 650);
+    // Its design size at the least, where the screen holds it with the frame.
+    setMinimumSize(QSize(1074, 650).boundedTo(WindowRoomOnScreen(*this)));
     workSong_->UpdateTempo = true;
     workSong_->SetTempo(0, 120);
     for (int track = 1; track <= InstrumentTracks; ++track) {
@@ -565,9 +566,11 @@ void TStyleMakerDlg::RestoreSettings()
         return;
     const TConfigWindow &stored = *GetWindowSetting(*SettingsFile, sidStyleMakerPlacement);
     const QRect normal(stored.Left, stored.Top, stored.Width, stored.Height);
+    // A placement kept lies in a screen's available area; showing keeps its
+    // frame on the screen.
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
-        screens.push_back(screen->geometry());
+        screens.push_back(screen->availableGeometry());
     if (!stored.Maximized && StyleMakerPlacementFits(normal, screens)) {
         setGeometry(normal);
     } else {

@@ -2,6 +2,7 @@
 
 #include "controls/controlstyle.h"
 #include "controls/dialogs/dialogcolours.h"
+#include "controls/widgethelpers.h"
 #include "document/stylesections.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
@@ -398,6 +399,15 @@ void TCASMForm::BuildControls()
     QPushButton *close = button("CloseBttn", CasmUiText(txFormSaveAndClose), 640, 476, 112);
     QPushButton *abort = button("AbortBttn", CasmUiText(txFormAbort), 760, 476, 108);
     setFixedSize(CasmListWidth + 16, 512);
+    // A screen lower than the form with its frame shortens the list by whole
+    // rows, which then scroll.
+    if (const int lack = height() - WindowRoomOnScreen(*this).height(); lack > 0) {
+        const int less = std::min(8, (lack + 19) / 20) * 20;
+        listBox_->resize(listBox_->width(), listBox_->height() - less);
+        for (QWidget *below : std::initializer_list<QWidget *>{totalLabel_, close, abort})
+            below->move(below->x(), below->y() - less);
+        setFixedSize(width(), height() - less);
+    }
 
     connect(listBox_, &TCasmListBox::Activated, this, [this](int row) { SelectEntry(row); });
     connect(nameEdit_, &QLineEdit::editingFinished, this, &TCASMForm::NameEditExit);
