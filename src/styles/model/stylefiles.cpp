@@ -31,6 +31,7 @@ std::unique_ptr<TStyleObject> DefaultOwnStyleFor(const std::string &path, const 
 }
 
 constexpr int32_t TrailingStyleBytesText = 15694;
+constexpr int32_t StyleCutShortText = 18000;
 
 // The style of a file's bytes, or null when they are of another kind. The
 // style record ends the file: bytes after it are refused where they begin.
@@ -43,10 +44,14 @@ std::unique_ptr<TStyleObject> ReadOwnStyle(ValueReader &reader, const TChordRhyt
         return nullptr;
     std::unique_ptr<TStyleObject> style = TStyleObject::CreateFromReader(reader, rhythms);
     // The record ends with the 4-byte tempo: a 2-byte integer width reads its
-    // lower half, older layouts none of it (and their files may lack it).
+    // lower half, older layouts none of it. The unread part may be missing
+    // whole, not in part: a file that ends inside it was cut short.
     const TFileFormat &format = reader.Format();
     const int64_t unread = format.Versions[0] <= 2 ? 4 : format.IntWidth == 2 ? 2 : 0;
-    if (unread > 0 && reader.Remaining() >= unread)
+    const int64_t left = reader.Remaining();
+    if (left > 0 && left < unread)
+        throw EReadError(ErrorText(StyleCutShortText, "Die Datei ist zu kurz: das Ende des Styles fehlt", {}));
+    if (unread > 0 && left >= unread)
         reader.SetPosition(reader.Position() + unread);
     if (!reader.AtEnd())
         throw EReadError(ErrorText(TrailingStyleBytesText, "%1 Bytes nach dem Ende des Styles",
