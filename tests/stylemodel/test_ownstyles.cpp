@@ -561,6 +561,48 @@ TEST_F(OwnStyleTest, ANewStyleListNamesTheShippedStylesCopiedIntoTheDataFolder)
     EXPECT_EQ(LoadStyleDirectory(other, Path("nowhere") + "/"), (TStyleDirList{{"User", "User", false, {}}}));
 }
 
+TEST_F(OwnStyleTest, AStyleListWithoutAFolderIsNamedAndTheShippedStylesStandIn)
+{
+    // A program folder shipping one style.
+    const std::string program = Path("program") + "/";
+    QDir().mkpath(QString::fromStdString(program + "Styles/Pop"));
+    Put("program/Styles/Pop/pop.sty", StyleFileBytes(*RichOwnStyle()));
+    WriteTextLines(program + "Styles/Styles.ini", {"[Pop]", "Samba=Pop/pop.sty", ""});
+    struct TCase {
+        const char *Name;
+        std::string Text;
+        const char *Says;   // the warning's reason, German default; null: none
+        bool Rewritten;     // the file now holds the shipped list
+    };
+    const char *empty = "Die Datei ist leer; die mitgelieferten Styles werden angeboten";
+    const char *noFolder = "Die Datei nennt keinen Style-Ordner; die mitgelieferten Styles werden angeboten";
+    const TCase cases[] = {
+        {"empty", "", empty, true},
+        {"blank lines", "\r\n  \r\n\r\n", empty, true},
+        {"entries before any folder", "Samba=/s/samba.sty\r\n", noFolder, false},
+        {"a folder without styles", "[Mine]\r\n", nullptr, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string data = Path(c.Name) + "/";
+        QDir().mkpath(QString::fromStdString(data));
+        const std::string file = data + "Styles.ini";
+        Put((std::string(c.Name) + "/Styles.ini").c_str(), std::vector<uint8_t>(c.Text.begin(), c.Text.end()));
+        std::unique_ptr<TStyleDirList> styles, favourites;
+        const std::vector<std::string> notices = LoadStyleLists(data, data, program, styles, favourites);
+        if (!c.Says) {
+            EXPECT_TRUE(notices.empty());
+            EXPECT_EQ(*styles, (TStyleDirList{{"Mine", "Mine", false, {}}}));
+            continue;
+        }
+        EXPECT_EQ(notices, std::vector<std::string>{file + ": " + ErrorText(c.Rewritten ? 18001 : 18002, c.Says, {})});
+        EXPECT_EQ(*styles, (TStyleDirList{{"Pop", "Pop", false, {{"Samba", data + "Styles/Pop/pop.sty"}}},
+                                          {"User", "User", false, {}}}));
+        EXPECT_EQ(StyleFileState(data + "Styles/Pop/pop.sty"), TStyleFileState::Ready) << "the shipped style copied";
+        EXPECT_EQ(Contents(file), c.Rewritten ? "[Pop]\r\nSamba=" + data + "Styles/Pop/pop.sty\r\n\r\n[User]\r\n" : c.Text);
+    }
+}
+
 TEST_F(OwnStyleTest, AStyleListThatIsNotTextIsRefusedNamingFileAndLineAndTheTextLinesStay)
 {
     struct TCase {
@@ -577,8 +619,9 @@ TEST_F(OwnStyleTest, AStyleListThatIsNotTextIsRefusedNamingFileAndLineAndTheText
         {"text", "[Pop]\r\nA=/s/a.sty\r\n", 0, 0, "Pop: A=/s/a.sty; "},
         {"a binary line among text", "[Pop]\r\nA=/s/a.sty\r\nB\x01\x02=\0x\r\n[Rock]\r\nC=/s/c.sty\r\n"s, 3, 1,
          "Pop: A=/s/a.sty; Rock: C=/s/c.sty; "},
-        {"UTF-16", utf16, 1, 3, ""},
-        {"a binary file", binary, 1, 1, ""},
+        // Without a folder the shipped list stands in (here only "User").
+        {"UTF-16", utf16, 1, 3, "User: "},
+        {"a binary file", binary, 1, 1, "User: "},
     };
     for (const TCase &c : cases) {
         const std::string data = Path(c.Name) + "/";
@@ -589,11 +632,14 @@ TEST_F(OwnStyleTest, AStyleListThatIsNotTextIsRefusedNamingFileAndLineAndTheText
         const std::string reason = ErrorText(
             14192, "Die Zeile enthält Bytes, die kein Text sind (%1 Zeilen dieser Art, alle ausgelassen)",
             std::to_string(c.NotText));
-        EXPECT_EQ(notices, c.Line == 0 ? std::vector<std::string>{}
-                                       : std::vector<std::string>{ErrorText(17812, "%1, Zeile %2: %3",
-                                                                            data + "Styles.ini",
-                                                                            std::to_string(c.Line), reason)})
-            << c.Name;
+        std::vector<std::string> expected;
+        if (c.Line > 0)
+            expected.push_back(ErrorText(17812, "%1, Zeile %2: %3", data + "Styles.ini", std::to_string(c.Line), reason));
+        if (c.Line == 1)
+            expected.push_back(data + "Styles.ini: " +
+                               ErrorText(18002, "Die Datei nennt keinen Style-Ordner; die mitgelieferten Styles "
+                                                "werden angeboten", {}));
+        EXPECT_EQ(notices, expected) << c.Name;
         std::string kept;
         for (const TStyleDir &dir : *styles) {
             kept += dir.Name + ":";
