@@ -194,9 +194,12 @@ struct TBandEditor::TImpl {
         if (!Song || !change.Has(saBand | saGlobalMaps))
             return;
         // The band score is built anew by every band record; other edits may
-        // change the bars it stands on.
+        // change the bars it stands on: a changed time map places its bars
+        // and chords anew.
         if (!Song->BandScore || !Song->BandSong) {
             CreateBandScore(*Song, TSongScoreDefaults{});
+            BuildBandScore(*Song);
+        } else if (change.Has(saGlobalMaps)) {
             BuildBandScore(*Song);
         }
         const int before = Pages ? Pages->PageCount() : 0;
