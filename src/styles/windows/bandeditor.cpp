@@ -217,12 +217,17 @@ struct TBandEditor::TImpl {
             if (first >= 0) {
                 const std::vector<TSheetBar> placed = Bars;
                 const bool pictured = PictureValid;
+                // A band an earlier edit left to paint is painted with this one's.
+                const int32_t staleTop = StaleTop, staleBottom = StaleBottom;
                 const int page = Page, pages = Pages->PageCount();
                 Pages->Relayout(first + 1, last + 1);
                 Page = std::clamp(Page, 1, std::max(1, Pages->PageCount()));
                 MeasurePage();
-                        if (pictured && Page == page && Pages->PageCount() == pages)
+                if (pictured && Page == page && Pages->PageCount() == pages) {
+                    StaleTop = staleTop;
+                    StaleBottom = staleBottom;
                     KeepPictureBut(placed, first, last);
+                }
                 PlaceBox();
                 Self.update();
             }
