@@ -261,7 +261,7 @@ TEST_F(BandGenerateTest, GenerateAsksBeforeReplacingTheSongsOwnTracksAndNotOverI
         EXPECT_NE(text.find("Generating replaces the notes of these tracks: 3 (Soprano & Alto), 4 (Tenor & Bass)"),
                   std::string::npos)
             << text;
-        EXPECT_NE(text.find("Track 2 (Evening Hymn) is hidden: Drums gets no track."), std::string::npos) << text;
+        EXPECT_NE(text.find("Track 2 (Evening Hymn) is hidden: no track for Drums."), std::string::npos) << text;
         EXPECT_NE(text.find("Generate anyway?"), std::string::npos) << text;
         EXPECT_TRUE(questions.CancelDefault[0]);
         EXPECT_EQ(SongState(*song), before);

@@ -105,7 +105,7 @@ std::string ReplaceQuestion(const TTapeSong &song, const TStyleObject &style, co
         std::string name = style.Instruments[size_t(instrument)]->Name;
         while (!name.empty() && name.back() == ' ')
             name.pop_back();
-        lines.push_back(Utf8ToCodePage(ErrorText(HiddenTrackText, "Spur %1 ist ausgeblendet: %2 bekommt keine Spur.",
+        lines.push_back(Utf8ToCodePage(ErrorText(HiddenTrackText, "Spur %1 ist ausgeblendet: keine Spur für %2.",
                                                  CodePageToUtf8(TrackList(song, {track})),
                                                  CodePageToUtf8(name))));
     }
