@@ -32,9 +32,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QScreen>
-
 #include <QPointer>
+#include <QScreen>
 
 #include <algorithm>
 #include <exception>
