@@ -22,7 +22,7 @@ bool SameState(const TBandState &a, const TBandState &b)
 {
     return SameStructure(a.Structure, b.Structure) && a.SectionNumbers == b.SectionNumbers &&
            a.StartMarks == b.StartMarks && a.LoopStart == b.LoopStart && a.LoopEnd == b.LoopEnd &&
-           a.LoopCount == b.LoopCount && a.BeatStyle == b.BeatStyle;
+           a.LoopCount == b.LoopCount && a.BeatStyle == b.BeatStyle && a.BandMeter == b.BandMeter;
 }
 
 void PutBandState(TTapeSong &song, TBandState &state)
@@ -36,6 +36,7 @@ void PutBandState(TTapeSong &song, TBandState &state)
             bar.Reserved = state.SectionNumbers[i];
             bar.StartMarks = state.StartMarks[i];
         }
+        song.BandSong->Meter = state.BandMeter;
     }
     song.PlayBlock.LoopStart = state.LoopStart;
     song.PlayBlock.LoopEnd = state.LoopEnd;
@@ -49,11 +50,13 @@ TBandState TakeBandState(const TTapeSong &song)
 {
     TBandState state;
     state.Structure = song.BandStruct;
-    if (song.BandSong)
+    if (song.BandSong) {
         for (int i = 0; i < song.BandSong->BarCount(); ++i) {
             state.SectionNumbers.push_back(song.BandSong->Bar(i)->Reserved);
             state.StartMarks.push_back(song.BandSong->Bar(i)->StartMarks);
         }
+        state.BandMeter = song.BandSong->Meter;
+    }
     state.LoopStart = song.PlayBlock.LoopStart;
     state.LoopEnd = song.PlayBlock.LoopEnd;
     state.LoopCount = song.PlayBlock.LoopCount;

@@ -1,6 +1,6 @@
 #pragma once
 // The song state an accompaniment generation sets beside its chord list: the band structure, the section numbers and first marks of
-// the band bars, the loop range of the play block and the beat style. A
+// the band bars, the band song's meter, the loop range of the play block and the beat style. A
 // Kind 13 record holds the other state whole and exchanges it with the
 // song's at every application; the generated tracks are swapped whole
 // too. GUI thread only.
@@ -24,6 +24,7 @@ struct TBandState {
     int32_t LoopEnd = 0;
     int32_t LoopCount = 0;
     uint8_t BeatStyle = 0;
+    uint8_t BandMeter = 0;                 // the band song's (0 4/4, 1 3/4)
 };
 
 TBandState TakeBandState(const TTapeSong &song);

@@ -452,7 +452,10 @@ TEST_F(BandPanelTest, EachArrangementGeneratesInOneStepThatUndoes)
         }
         const std::string before = Saved();
         const int steps = Steps();
-        EXPECT_TRUE(Generate().empty());
+        // The song's own tracks are replaced when the user says so.
+        const std::vector<std::string> shown = Generate({1});
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(Names(shown, 18003));
         ASSERT_EQ(Steps(), steps + 1) << "one undo step";
         EXPECT_EQ(song->BandStruct.Count(), c.bars);
         // The song's hidden tracks (its title and words) get no parts: the
@@ -502,8 +505,9 @@ TEST_F(BandPanelTest, ASongInThreeFourWithAFourFourStyleAsksFirst)
         SCOPED_TRACE(c.answer);
         const std::string before = Saved();
         const int steps = Steps();
-        const std::vector<std::string> shown = Generate({c.answer});
-        ASSERT_EQ(shown.size(), 1u);
+        // After the time signature the question before the song's own tracks are replaced.
+        const std::vector<std::string> shown = Generate({c.answer, 1});
+        ASSERT_EQ(shown.size(), c.generated ? 2u : 1u);
         EXPECT_TRUE(Names(shown, 5413));
         EXPECT_EQ(FirstMeter(), c.meter);
         EXPECT_EQ(Steps(), steps + (c.generated ? 1 : 0)) << "the time map and the generation make one step";
@@ -850,7 +854,7 @@ TEST_F(BandPanelTest, PicturesToLookAt)
     RefreshBandPanels(*window_->BandServices());
     panel->StyleListClick(0);
     ASSERT_EQ(session_->CurrentStyle()->Name, "8-Beat Pop");
-    EXPECT_TRUE(Generate().empty());
+    EXPECT_EQ(Generate({1}).size(), 1u) << "the question before the song's own tracks are replaced";
     // The chord box open on the last bar's first beat, as a click opens it.
     ClickAbove(3, 1);
     panel->ShowBandTool(QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(40, 50));

@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 using namespace stylebytes;
 
@@ -374,26 +376,136 @@ TEST_F(OwnStyleTest, ATempoOfAFileOfWiderIntegersIsTakenAsTheProgramsFilesCanHol
     }
 }
 
-TEST_F(OwnStyleTest, BytesAfterTheEndOfTheStyleAreRefusedNamingTheByteWhereTheyBegin)
+TEST_F(OwnStyleTest, TheEndOfAFileIsCheckedAndARefusalSaysWhatIsWrongThere)
 {
     const std::vector<uint8_t> whole = StyleFileBytes(*RichOwnStyle());
-    // The file as written reads; without the tempo's upper half too (that
-    // half is never read), but not with anything after it.
-    EXPECT_NO_THROW(Load(Put("whole.sty", whole)));
-    EXPECT_NO_THROW(Load(Put("short.sty", std::vector<uint8_t>(whole.begin(), whole.end() - 2))));
-    for (const std::vector<uint8_t> &tail : {std::vector<uint8_t>{0}, std::vector<uint8_t>{'M', 'T', 'h', 'd', 0, 0}}) {
+    // The file as written reads, and so does one without the tempo's upper
+    // half (that half is never read); a file that ends inside that half was
+    // cut short, and bytes after the style are refused where they begin.
+    struct TCase {
+        const char *Name;
+        int Change;             // bytes cut off (negative) or added
+        const char *Refusal;    // the text of the refusal; null: read
+        std::string Where;      // in the refusal besides the file
+    };
+    const std::string end = std::to_string(whole.size());
+    const TCase cases[] = {
+        {"whole", 0, nullptr, {}},
+        {"without the unread half of the tempo", -2, nullptr, {}},
+        {"cut by its last byte", -1, "Die Datei ist zu kurz: das Ende des Styles fehlt", {}},
+        {"a byte after the end", 1, "1 Bytes nach dem Ende des Styles", end},
+        {"a MIDI header after the end", 6, "6 Bytes nach dem Ende des Styles", end},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
         std::vector<uint8_t> bytes = whole;
-        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        if (c.Change < 0)
+            bytes.resize(bytes.size() - size_t(-c.Change));
+        else
+            bytes.insert(bytes.end(), {'M', 'T', 'h', 'd', 0, 0}), bytes.resize(whole.size() + size_t(c.Change));
         auto style = std::make_unique<TStyleObject>("Alt", uint8_t(4), uint8_t(1), OwnStyleRhythms);
+        const std::string path = Put("end.sty", bytes);
+        if (!c.Refusal) {
+            EXPECT_TRUE(LoadStyleFile(path, style, OwnStyleRhythms));
+            EXPECT_EQ(StyleFileBytes(*style), whole);
+            continue;
+        }
         try {
-            LoadStyleFile(Put("tail.sty", bytes), style, OwnStyleRhythms);
-            ADD_FAILURE() << "read with " << tail.size() << " bytes after its end";
+            LoadStyleFile(path, style, OwnStyleRhythms);
+            ADD_FAILURE() << "read";
         } catch (const SonaviaError &e) {
             const std::string message = e.what();
-            EXPECT_NE(message.find("tail.sty"), std::string::npos) << message;
-            EXPECT_NE(message.find(std::to_string(whole.size())), std::string::npos) << message;
+            EXPECT_NE(message.find(c.Refusal), std::string::npos) << message;
+            EXPECT_NE(message.find("end.sty"), std::string::npos) << message;
+            EXPECT_NE(message.find(c.Where), std::string::npos) << message;
         }
         EXPECT_EQ(style->Name, "Alt");
+    }
+}
+
+TEST_F(OwnStyleTest, NamesAreReadAsTheWriterStoresThemSoThatReadWriteReadKeepsTheBytes)
+{
+    // The style written in the layout of header type 4, whose names are
+    // tagged strings of any length, NUL bytes and all.
+    const auto tagged = [](const std::function<void(TStyleObject &)> &change) {
+        auto style = RichOwnStyle();
+        change(*style);
+        TMemoryStream wide;
+        {
+            ValueWriter writer(wide);
+            TFileHeader header(2, 4);
+            header.WriteTo(writer);
+            style->WriteTo(writer);
+            writer.Flush();
+        }
+        return wide.Bytes();
+    };
+    // The file in the program's layout, each name as given (the fields of 31
+    // bytes hold the first 31 characters).
+    const auto arrays = [](const std::string &style, const std::string &pattern, const std::string &instrument,
+                           const std::string &family) {
+        StyleBytes b;
+        b.Header(2, 2).Word(250).Chars(style, 31).Byte(4).Byte(1).ListHeader(1);
+        b.Word(256).ListHeader(1).Word(252).ListHeader(0).ListHeader(0).Chars(pattern, 31);
+        b.Byte(2).Byte(10).Byte(0).Byte(0).Byte(5).Byte(0).OldString(instrument).Byte(4);
+        b.Chars("General Midi", 31).Chars(family, 31).Chars("acoustic Grand Piano", 31);
+        return b.Byte(1).Word(0).Byte(90).Byte(0).Byte(1).Int32(120).Bytes;
+    };
+    using namespace std::string_literals;
+    struct TCase {
+        const char *Name;
+        std::vector<uint8_t> Bytes;
+        std::string Style, Instrument, Pattern, Family;   // as read
+    };
+    const std::string thirty(30, 'n');
+    const TCase cases[] = {
+        {"31-character arrays without a NUL",
+         arrays(std::string(31, 'n'), std::string(31, 'n'), "Organ", std::string(31, 'n')), thirty, "Organ",
+         thirty, thirty},
+        {"character arrays holding NUL bytes", arrays("Pop\0Rock"s, "P1\0 x"s, "Or\0gan"s, "GM\0Drumset"s), "Pop",
+         "Or", "P1", "GM"},
+        {"tagged names longer than their fields",
+         tagged([](TStyleObject &style) {
+             style.Name = std::string(40, 's');
+             style.Instruments[0]->Name = std::string(300, 'i');
+             style.Instruments[0]->Patterns[0]->Name = std::string(35, 'p');
+             style.Instruments[0]->Instrument->FamilyName = std::string(33, 'f');
+         }),
+         std::string(30, 's'), std::string(254, 'i'), std::string(30, 'p'), std::string(30, 'f')},
+        {"tagged names with NUL bytes",
+         tagged([](TStyleObject &style) {
+             style.Name = std::string(19, '\0') + " swing";
+             style.Instruments[0]->Name = "Dr\0ums"s;
+             style.Instruments[0]->Patterns[0]->Name = "\0"s;
+             style.Instruments[0]->Instrument->FamilyName = "GM\0Drumset"s;
+         }),
+         "", "Dr", "", "GM"},
+    };
+    // A file found by the fuzzer: a tagged style name of 1292 characters
+    // whose twentieth is a blank after NUL bytes.
+    {
+        std::ifstream seed(std::string(SONAVIA_OWNSTYLE_SEEDS) + "/regress-name-with-nul-bytes.sty", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        std::unique_ptr<TStyleObject> read = StyleFromBytes(bytes, OwnStyleRhythms);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Name, "");
+        const std::vector<uint8_t> written = StyleFileBytes(*read);
+        EXPECT_EQ(StyleFileBytes(*StyleFromBytes(written, OwnStyleRhythms)), written);
+    }
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TStyleObject> read = StyleFromBytes(c.Bytes, OwnStyleRhythms);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Name, c.Style);
+        const TStyleInstr &first = *read->Instruments[0];
+        EXPECT_EQ(first.Name, c.Instrument);
+        EXPECT_EQ(first.Patterns[0]->Name, c.Pattern);
+        EXPECT_EQ(first.Instrument->FamilyName, c.Family);
+        const std::vector<uint8_t> written = StyleFileBytes(*read);
+        std::unique_ptr<TStyleObject> again = StyleFromBytes(written, OwnStyleRhythms);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(StyleFileBytes(*again), written);
     }
 }
 
@@ -449,6 +561,48 @@ TEST_F(OwnStyleTest, ANewStyleListNamesTheShippedStylesCopiedIntoTheDataFolder)
     EXPECT_EQ(LoadStyleDirectory(other, Path("nowhere") + "/"), (TStyleDirList{{"User", "User", false, {}}}));
 }
 
+TEST_F(OwnStyleTest, AStyleListWithoutAFolderIsNamedAndTheShippedStylesStandIn)
+{
+    // A program folder shipping one style.
+    const std::string program = Path("program") + "/";
+    QDir().mkpath(QString::fromStdString(program + "Styles/Pop"));
+    Put("program/Styles/Pop/pop.sty", StyleFileBytes(*RichOwnStyle()));
+    WriteTextLines(program + "Styles/Styles.ini", {"[Pop]", "Samba=Pop/pop.sty", ""});
+    struct TCase {
+        const char *Name;
+        std::string Text;
+        const char *Says;   // the warning's reason, German default; null: none
+        bool Rewritten;     // the file now holds the shipped list
+    };
+    const char *empty = "Die Datei ist leer; die mitgelieferten Styles werden angeboten";
+    const char *noFolder = "Die Datei nennt keinen Style-Ordner; die mitgelieferten Styles werden angeboten";
+    const TCase cases[] = {
+        {"empty", "", empty, true},
+        {"blank lines", "\r\n  \r\n\r\n", empty, true},
+        {"entries before any folder", "Samba=/s/samba.sty\r\n", noFolder, false},
+        {"a folder without styles", "[Mine]\r\n", nullptr, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string data = Path(c.Name) + "/";
+        QDir().mkpath(QString::fromStdString(data));
+        const std::string file = data + "Styles.ini";
+        Put((std::string(c.Name) + "/Styles.ini").c_str(), std::vector<uint8_t>(c.Text.begin(), c.Text.end()));
+        std::unique_ptr<TStyleDirList> styles, favourites;
+        const std::vector<std::string> notices = LoadStyleLists(data, data, program, styles, favourites);
+        if (!c.Says) {
+            EXPECT_TRUE(notices.empty());
+            EXPECT_EQ(*styles, (TStyleDirList{{"Mine", "Mine", false, {}}}));
+            continue;
+        }
+        EXPECT_EQ(notices, std::vector<std::string>{file + ": " + ErrorText(c.Rewritten ? 18001 : 18002, c.Says, {})});
+        EXPECT_EQ(*styles, (TStyleDirList{{"Pop", "Pop", false, {{"Samba", data + "Styles/Pop/pop.sty"}}},
+                                          {"User", "User", false, {}}}));
+        EXPECT_EQ(StyleFileState(data + "Styles/Pop/pop.sty"), TStyleFileState::Ready) << "the shipped style copied";
+        EXPECT_EQ(Contents(file), c.Rewritten ? "[Pop]\r\nSamba=" + data + "Styles/Pop/pop.sty\r\n\r\n[User]\r\n" : c.Text);
+    }
+}
+
 TEST_F(OwnStyleTest, AStyleListThatIsNotTextIsRefusedNamingFileAndLineAndTheTextLinesStay)
 {
     struct TCase {
@@ -465,8 +619,9 @@ TEST_F(OwnStyleTest, AStyleListThatIsNotTextIsRefusedNamingFileAndLineAndTheText
         {"text", "[Pop]\r\nA=/s/a.sty\r\n", 0, 0, "Pop: A=/s/a.sty; "},
         {"a binary line among text", "[Pop]\r\nA=/s/a.sty\r\nB\x01\x02=\0x\r\n[Rock]\r\nC=/s/c.sty\r\n"s, 3, 1,
          "Pop: A=/s/a.sty; Rock: C=/s/c.sty; "},
-        {"UTF-16", utf16, 1, 3, ""},
-        {"a binary file", binary, 1, 1, ""},
+        // Without a folder the shipped list stands in (here only "User").
+        {"UTF-16", utf16, 1, 3, "User: "},
+        {"a binary file", binary, 1, 1, "User: "},
     };
     for (const TCase &c : cases) {
         const std::string data = Path(c.Name) + "/";
@@ -477,11 +632,14 @@ TEST_F(OwnStyleTest, AStyleListThatIsNotTextIsRefusedNamingFileAndLineAndTheText
         const std::string reason = ErrorText(
             14192, "Die Zeile enthält Bytes, die kein Text sind (%1 Zeilen dieser Art, alle ausgelassen)",
             std::to_string(c.NotText));
-        EXPECT_EQ(notices, c.Line == 0 ? std::vector<std::string>{}
-                                       : std::vector<std::string>{ErrorText(17812, "%1, Zeile %2: %3",
-                                                                            data + "Styles.ini",
-                                                                            std::to_string(c.Line), reason)})
-            << c.Name;
+        std::vector<std::string> expected;
+        if (c.Line > 0)
+            expected.push_back(ErrorText(17812, "%1, Zeile %2: %3", data + "Styles.ini", std::to_string(c.Line), reason));
+        if (c.Line == 1)
+            expected.push_back(data + "Styles.ini: " +
+                               ErrorText(18002, "Die Datei nennt keinen Style-Ordner; die mitgelieferten Styles "
+                                                "werden angeboten", {}));
+        EXPECT_EQ(notices, expected) << c.Name;
         std::string kept;
         for (const TStyleDir &dir : *styles) {
             kept += dir.Name + ":";

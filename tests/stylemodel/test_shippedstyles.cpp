@@ -2,10 +2,12 @@
 // program folder): the list names each of them in its folder, and each has
 // drums, a bass and a chord instrument with an intro, first and repeat
 // passes, fills and an ending, sounds of the General MIDI device, and
-// generates over a band song of intro, two sections and an end.
+// generates over a band song of intro, two sections and an end, every
+// instrument in every bar, as a keyboard player would accept it.
 #include "stylemodel/bandfixture.h"
 
 #include "foundation/textfile.h"
+#include "notation/chords.h"
 #include "platform/resources/gmtables.h"
 #include "song/document/track.h"
 #include "styles/model/bandgenerator.h"
@@ -70,20 +72,6 @@ bool HasHarmonySection(const TStyleInstr &instrument, int section)
     });
 }
 
-// A harmony instrument without patterns of a pass plays those of the pass
-// before it (repeat, first, intro); the intro has no such fallback.
-bool PlaysIn(const TStyleInstr &instrument, int section)
-{
-    if (instrument.GeneratorType == 1)
-        return true;
-    for (int s = section; s >= 0; --s)
-        if (HasHarmonySection(instrument, s))
-            return true;
-        else if (section == 0)
-            return false;
-    return false;
-}
-
 const TStyleInstr *FirstOfType(const TStyleObject &style, uint8_t type)
 {
     for (const auto &instrument : style.Instruments)
@@ -139,7 +127,6 @@ TEST(ShippedStyles, EachHasDrumsBassAndChordsForEveryPartOfASong)
         for (const auto &[section, detail] : std::vector<std::pair<int, int>>{
                  {0, 0}, {0, 6}, {1, 0}, {1, 6}, {1, 7}, {1, 11}, {2, 0}, {2, 6}, {2, 7}})
             EXPECT_TRUE(HasPattern(*drums, section, detail)) << "drums " << section << "/" << detail;
-        EXPECT_TRUE(HasHarmonySection(*bass, 0) && HasHarmonySection(*bass, 1)) << "bass intro and first pass";
         std::set<int> channels;
         for (const auto &instrument : style->Instruments) {
             SCOPED_TRACE(instrument->Name);
@@ -147,9 +134,12 @@ TEST(ShippedStyles, EachHasDrumsBassAndChordsForEveryPartOfASong)
             EXPECT_TRUE(instrument->Active);
             EXPECT_TRUE(IsGeneralMidiSound(*instrument->Instrument))
                 << instrument->Instrument->FamilyName << " / " << instrument->Instrument->InstrName;
-            // A harmony instrument of the first pass ends the song with a last bar of its own.
-            if (instrument->GeneratorType != 1 && HasHarmonySection(*instrument, 1))
+            // A harmony instrument plays the intro and the first pass and
+            // ends the song with a last bar of its own.
+            if (instrument->GeneratorType != 1) {
+                EXPECT_TRUE(HasHarmonySection(*instrument, 0) && HasHarmonySection(*instrument, 1));
                 EXPECT_TRUE(HasPattern(*instrument, 29)) << "no last bar";
+            }
         }
     }
 }
@@ -196,22 +186,171 @@ TEST(ShippedStyles, EachGeneratesEveryInstrumentOverIntroSectionsAndEnd)
                         }
                 }
             }
-            // Every part sounds but those of a pass the instrument sits out;
-            // an instrument with a last bar of its own plays that.
+            // Every part sounds.
             const int32_t lastBar = song.TaktArtList.BarToTick(26);
-            for (int p = 0; p < header.Parts->Count(); ++p) {
-                const TPart &part = *header.Parts->Part(p);
-                const bool repeat = part.PartName.find("Repeat") != std::string::npos;
-                const int section = part.PartName == "Intro" ? 0 : repeat ? 2 : 1;
-                const bool ends = part.PartEnd >= lastBar && HasPattern(instrument, 29);
-                EXPECT_EQ(sounding.count(part.PartName) == 1, PlaysIn(instrument, section) || ends) << part.PartName;
-            }
-            // Those of the last pass end the song in its last bar, the drums
-            // with one stroke on its first beat.
+            for (int p = 0; p < header.Parts->Count(); ++p)
+                EXPECT_EQ(sounding.count(header.Parts->Part(p)->PartName), 1u) << header.Parts->Part(p)->PartName;
+            // The last pass ends the song in its last bar, the drums with one
+            // stroke on its first beat.
             if (instrument.GeneratorType == 1)
                 EXPECT_EQ(lastNoteOn, lastBar);
-            else if (PlaysIn(instrument, 1))
+            else
                 EXPECT_TRUE(lastNoteOn >= lastBar && lastNoteOn < lastBar + barTicks) << lastNoteOn;
+        }
+    }
+}
+
+namespace {
+
+// Eight bars of I-vi-IV-V (one chord a bar, or I-vi and IV-V two a bar), in
+// the style's metre, behind an intro of two bars when asked.
+struct TSoundCase {
+    const char *Name;
+    uint8_t Mode;
+    bool Intro;
+    bool TwoChords;
+};
+
+const TSoundCase SoundCases[] = {
+    {"A", bandA, false, false},           {"B", bandB, false, false},
+    {"A-B", bandAB, false, false},        {"A-B-A with intro", bandABA, true, false},
+    {"A with intro, two chords a bar", bandA, true, true},
+    {"B, two chords a bar", bandB, false, true},
+};
+
+std::vector<BandBarSpec> ProgressionBars(const TSoundCase &c, int numerator)
+{
+    const char *chords[] = {"C", "Am", "F", "G"};
+    const size_t second = numerator == 4 ? 2 : numerator == 3 ? 2 : 1;
+    std::vector<BandBarSpec> bars;
+    if (c.Intro) {
+        bars.push_back({"I", {"C"}});
+        bars.push_back({"", {"G"}});
+    }
+    for (int i = 0; i < 8; ++i) {
+        BandBarSpec bar;
+        bar.Marks = i == 0 ? "S" : i == 7 ? "F" : "";
+        if (c.TwoChords) {
+            bar.Chords[0] = chords[(2 * i) % 4];
+            bar.Chords[second] = chords[(2 * i + 1) % 4];
+        } else {
+            bar.Chords[0] = chords[i % 4];
+        }
+        bars.push_back(bar);
+    }
+    return bars;
+}
+
+// Semitones of the chord's tones above its root that fit its sound: root,
+// third, fifth, sixth, seventh and ninth; a minor chord's major third and a
+// major chord's minor third, the minor second, the tritone and the minor
+// sixth clash.
+bool FitsChord(int key, const std::string &chord)
+{
+    TChordSymbolRec rec;
+    std::string text = chord;
+    if (!ParseChordSymbol(rec, text, false) || rec.NoChord)
+        return true;
+    const int interval = ((key - rec.Root) % 12 + 12) % 12;
+    switch (interval) {
+    case 0: case 2: case 7: case 9: case 10: case 11: return true;
+    case 3: return rec.Minor;
+    case 4: return !rec.Minor;
+    default: return false;
+    }
+}
+
+int ChordRoot(const std::string &chord)
+{
+    TChordSymbolRec rec;
+    std::string text = chord;
+    ParseChordSymbol(rec, text, false);
+    return rec.BassName.empty() ? rec.Root : rec.Bass;
+}
+
+struct TSoundingNote {
+    int32_t Tick;
+    int Key;
+};
+
+std::vector<TSoundingNote> NoteOns(const TTrackHeader &track)
+{
+    std::vector<TSoundingNote> notes;
+    for (int p = 0; p < track.Parts->Count(); ++p) {
+        const TPart &part = *track.Parts->Part(p);
+        for (const TMidiCounter *counter : *part.Notes)
+            for (int m = 0; m < counter->Msgs.Count(); ++m)
+                if (counter->Msgs.Msg(m)->EffectiveStatus() == 0x90 && counter->Msgs.Msg(m)->Data2 > 0)
+                    notes.push_back({part.PartStart + counter->Tick, counter->Msgs.Msg(m)->Data1});
+    }
+    return notes;
+}
+
+} // namespace
+
+// What a keyboard player asks of each shipped style over a plain
+// progression: every instrument plays in every bar of every section, the
+// bass starts each chord on its root within the bass's range, the chords
+// sound in the middle of the keyboard with the chord's own tones, and the
+// drums strike every bar's first beat.
+TEST(ShippedStyles, EveryInstrumentSoundsInEveryBarOfEveryArrangement)
+{
+    for (const TShippedEntry &entry : ShippedEntries) {
+        const std::unique_ptr<TStyleObject> style = LoadShipped(entry);
+        ASSERT_TRUE(style);
+        for (const TSoundCase &c : SoundCases) {
+            SCOPED_TRACE(std::string(entry.Name) + ", " + c.Name);
+            TTapeSong song("progression");
+            if (style->Numerator != 4)
+                song.TaktArtList.ResetFrom(0, style->Numerator, 4);
+            MakeBandSong(song, ProgressionBars(c, style->Numerator), style->Numerator == 3 ? 1 : 0);
+            TGenRandom random(11);
+            TBandResult result = GenerateBandResult(song, *style, c.Mode, random);
+            ASSERT_EQ(result.Fault, bfNone);
+            TStrCounterColl chords;
+            for (const std::unique_ptr<TStrCounter> &chord : result.Chords)
+                chords.AddText(chord->Tick, 0, chord->Text, false);
+            const int32_t bars = result.Structure.Count();
+            const TTaktArtListe &map = song.TaktArtList;
+            ASSERT_EQ(result.Tracks.size(), style->Instruments.size());
+            for (const TGeneratedTrack &generated : result.Tracks) {
+                const TTrackHeader &track = *generated.Header;
+                const TStyleInstr &instrument = *style->Instruments[size_t(generated.TrackNr - FirstAccompanimentTrack)];
+                SCOPED_TRACE(track.TrackName);
+                const std::vector<TSoundingNote> notes = NoteOns(track);
+                std::vector<int> perBar(size_t(bars), 0);
+                std::string silent;
+                for (const TSoundingNote &note : notes) {
+                    int32_t bar = 0, start = 0;
+                    map.TickToBar(note.Tick, bar, start);
+                    ASSERT_LE(bar, bars) << "a note after the last bar";
+                    ++perBar[size_t(bar - 1)];
+                    const std::string chord = chords.TextAt(note.Tick);
+                    if (instrument.GeneratorType == 1) {
+                        continue;
+                    } else if (instrument.GeneratorType == 2) {
+                        EXPECT_TRUE(note.Key >= 28 && note.Key <= 60) << "bass key " << note.Key;
+                        // A chord starts on its root (or the bass note below it).
+                        if (!chord.empty() && chords.TextAtTick(note.Tick) == chord)
+                            EXPECT_EQ((note.Key - ChordRoot(chord) + 120) % 12, 0)
+                                << "bass " << note.Key << " on " << chord << " at " << note.Tick;
+                    } else {
+                        EXPECT_TRUE(note.Key >= 48 && note.Key <= 86) << "chord key " << note.Key;
+                        const std::string next = chords.TextAt(note.Tick + map.TicksPerQuarter());
+                        EXPECT_TRUE(FitsChord(note.Key, chord) || FitsChord(note.Key, next))
+                            << note.Key << " over " << chord << " at " << note.Tick;
+                    }
+                }
+                for (int32_t b = 0; b < bars; ++b)
+                    if (perBar[size_t(b)] == 0)
+                        silent += " " + std::to_string(b + 1);
+                EXPECT_TRUE(silent.empty()) << "silent in bars" << silent;
+                if (instrument.GeneratorType == 1)
+                    for (int32_t b = 1; b <= bars; ++b)
+                        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const TSoundingNote &n) {
+                            return n.Tick == map.BarToTick(b);
+                        })) << "no stroke on the first beat of bar " << b;
+            }
         }
     }
 }

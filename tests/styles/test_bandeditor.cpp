@@ -619,6 +619,36 @@ TEST_F(BandSheet, AChordEditPaintsThePageAsASheetPaintedAnew)
         }
 }
 
+TEST_F(BandSheet, EditsOnTwoLinesBeforeThePageIsPaintedAgainBothReachThePage)
+{
+    struct TCase {
+        const char *Name;
+        std::vector<BandBarSpec> Bars;
+        std::vector<std::pair<int32_t, const char *>> Typed;
+    };
+    const TCase cases[] = {
+        {"a sheet with chords", {{"S", {"C"}}}, {{0, "G7"}, {9, "Dm"}}},
+        {"an empty sheet, a chord a bar", {{"S", {}}}, {{0, "G"}, {1, "Em"}, {2, "C"}, {3, "D"}}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open(MakeFieldStyle(4, 4), c.Bars, 12);
+        // The page painted, then chords typed as a quick hand types them,
+        // before it is painted again.
+        editor_->Grab(1.0);
+        for (const auto &[bar, chord] : c.Typed) {
+            ClickAbove(bar, 1);
+            Type(chord);
+        }
+        SheetOwner owner;
+        TBandEditor fresh(nullptr, owner);
+        owner.Editor = &fresh;
+        fresh.SetSong(song_.get(), 0);
+        fresh.SetBoundsAndZoom(0, 0, editor_->width(), editor_->height());
+        EXPECT_TRUE(editor_->Grab(1.0) == fresh.Grab(1.0));
+    }
+}
+
 TEST_F(BandSheet, PagesThatShrinkShowTheLastPage)
 {
     Open(MakeFieldStyle(4, 4), {}, 240);

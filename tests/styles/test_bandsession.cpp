@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <chrono>
 #include <map>
@@ -58,8 +59,9 @@ std::vector<uint8_t> BandSongFileBytes(const TBandSong &band)
         writer.WriteWord(8);
         auto text = [&writer](const std::string &value, size_t size) {
             std::vector<uint8_t> field(size, 0);
-            field[0] = uint8_t(value.size());
-            std::copy(value.begin(), value.end(), field.begin() + 1);
+            const size_t length = std::min(value.size(), size - 1);
+            field[0] = uint8_t(length);
+            std::copy_n(value.begin(), length, field.begin() + 1);
             writer.Write(field.data(), field.size());
         };
         for (int i = 0; i < band.BarCount(); ++i) {

@@ -11,6 +11,7 @@
 
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/speedbttn.h"
+#include "document/files/songfile.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "platform/midi/memoryport.h"
@@ -86,10 +87,10 @@ protected:
 
     // The fixture style: source channel 8 on a melody voice (output channel
     // 9), opened as the user opens a file.
-    TTapeSong *OpenStyle()
+    TTapeSong *OpenStyle(uint8_t voiceChannel = 8)
     {
         StyleSpec spec;
-        spec.Casm = CasmBuilder().Segment("Main A", {CtabChunk(8, 8, 0, {0, 1, 6, 40, 70, 1})}).Chunk();
+        spec.Casm = CasmBuilder().Segment("Main A", {CtabChunk(8, voiceChannel, 0, {0, 1, 6, 40, 70, 1})}).Chunk();
         const Bytes bytes = KeyboardStyleBytes(spec);
         const std::string path = FromQString(dir_.path() + "/fixture.sty");
         std::ofstream(path, std::ios::binary)
@@ -244,6 +245,50 @@ TEST_F(StylePlayerDialog, PlaysChordsAndSectionsToTheEndAndCloseTakesTheRecordin
     EXPECT_EQ(SongTextOf(*song), before);
     window_->Action("RedoMenu")->trigger();
     EXPECT_EQ(SongTextOf(*song), after);
+}
+
+TEST_F(StylePlayerDialog, TheDrumChannelTakenOverIsADrumTrackWithADrumSetThatBothSongFormsKeep)
+{
+    // The style's voice plays on the drum channel.
+    TTapeSong *song = OpenStyle(9);
+    ASSERT_TRUE(song);
+    RunFromToolsMenu([&](TSTYPlayerDialog &d) {
+        Click(Find<TC2_SpeedBttn>(d, "RecordBttn"));
+        Click(Find<TC2_SpeedBttn>(d, "PlayBttn"));
+        Advance(0ms, d);
+        auto *grid = Find<TStyleChordGrid>(d, "ChordGrid");
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(0, 0).center());
+        Advance(2000ms, d);
+        Click(Find<TC2_SpeedBttn>(d, "StopBttn"));
+        Click(Find<TC2_SpeedBttn>(d, "C2_SpeedBttn1"));
+    });
+    // Channel 10 in track 27: a drum track on the drum staff with the
+    // output device's drum set; channel 1 in track 18 a melodic track.
+    const auto shape = [](const TTrackHeader &track) {
+        return track.TrackName + " channel " + std::to_string(track.MidiChannel) + " type " +
+               std::to_string(track.TrackType) + " staff " + std::to_string(track.KeyTyp) + " " +
+               track.InstrDef->DeviceName + "/" + track.InstrDef->FamilyName + " notes " +
+               std::to_string(track.Parts->Count() > 0 ? track.Parts->Part(0)->Notes->Count() : -1);
+    };
+    const std::string device = session_->Library()->CurrentOutDevice()->DevName;
+    ASSERT_GT(song->Track(27)->Parts->Part(0)->Notes->Count(), 0) << "the drums were recorded";
+    const std::string drums = shape(*song->Track(27));
+    const std::string melodic = shape(*song->Track(18));
+    EXPECT_EQ(drums.substr(0, drums.find(" notes")), "Instr 10 channel 9 type 1 staff 8 " + device + "/GM Drumset");
+    EXPECT_EQ(melodic, "Instr 1 channel 0 type 2 staff 0 " + device + "/Piano notes 0");
+    // The text and the binary song form keep both as they are.
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const std::string path = FromQString(dir_.path() + (binary ? "/drums-binary.tsn" : "/drums.tsn"));
+        if (binary)
+            SaveSongBinary(path, *song);   // what it leaves out is no track's kind or sound
+        else
+            SaveSongText(path, *song, 0);
+        std::unique_ptr<TTapeSong> read;
+        ASSERT_TRUE(OpenSongFile(path, read, false));
+        EXPECT_EQ(shape(*read->Track(27)), drums);
+        EXPECT_EQ(shape(*read->Track(18)), melodic);
+    }
 }
 
 TEST_F(StylePlayerDialog, TheCloseBoxWhilePlayingImportsNothingAndNothingIsSentAfterIt)

@@ -42,6 +42,12 @@ TEST(StyleTakeOver, PutsEachChannelIntoItsTrackAfterTheSongAndGrowsByWholeBarsFo
         EXPECT_EQ(track.TrackName, "Instr " + std::to_string(channel + 1));
         EXPECT_EQ(track.MidiChannel, channel);
         EXPECT_EQ(track.Condition, 0);
+        // The drum channel becomes a drum track with a drum set, the others
+        // melodic tracks with a piano.
+        const bool drums = channel == 9;
+        EXPECT_EQ(track.TrackType, drums ? 1 : 2);
+        EXPECT_EQ(track.KeyTyp, drums ? 8 : 0);
+        EXPECT_EQ(track.InstrDef->FamilyName, drums ? "GM Drumset" : "Piano");
         // Track 20 keeps its old part before the new one.
         ASSERT_EQ(track.Parts->Count(), channel == 2 ? 2 : 1);
         const TPart &part = *track.Parts->Part(track.Parts->Count() - 1);

@@ -71,7 +71,8 @@ void TC2_ComboBox::RebuildMenu()
 {
     menu_->clear();
     for (size_t i = 0; i < items_.size(); ++i) {
-        QAction *action = menu_->addAction(ToQString(items_[i]));
+        // An entry is no caption: its "&" is shown as it stands.
+        QAction *action = menu_->addAction(ToQString(items_[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setCheckable(true);
         action->setChecked(int32_t(i) == itemIndex_);
         connect(action, &QAction::triggered, this, [this, i] { PickItem(int32_t(i)); });

@@ -46,7 +46,7 @@ void TSongCommands::RunStylePlayer()
     if (dialog.exec() != 1 || !dialog.Recording())
         return;
     TSongEdit edit(form_.Song(), txStyleTakeOverUndo);
-    DoStyleTakeOver(edit.Record(), form_.Song(), dialog.RecordedEvents());
+    DoStyleTakeOver(edit.Record(), form_.Song(), dialog.RecordedEvents(), form_.Host().Library());
     edit.Commit();
 }
 

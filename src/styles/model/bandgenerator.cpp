@@ -53,11 +53,11 @@ bool InstrumentFound(const TInstrLib &library, const TInstrDef &def)
     return library.FindInstrument(def, &instrument) < irNoDevice;
 }
 
-// The instrument the track takes: the style's reference, moved to the
-// current output device or to a piano (drum set) when the library lacks it.
-std::unique_ptr<TInstrDef> TrackInstrument(const TStyleInstr &instrument, const TInstrLib *library)
+} // namespace
+
+std::unique_ptr<TInstrDef> AccompanimentInstrument(const TInstrDef &wanted, bool drums, const TInstrLib *library)
 {
-    auto def = instrument.Instrument ? TInstrDef::CreateCopy(*instrument.Instrument) : TInstrDef::CreatePiano();
+    auto def = TInstrDef::CreateCopy(wanted);
     if (!library || InstrumentFound(*library, *def))
         return def;
     if (const TOutDevice *device = library->CurrentOutDevice()) {
@@ -65,7 +65,7 @@ std::unique_ptr<TInstrDef> TrackInstrument(const TStyleInstr &instrument, const 
         if (InstrumentFound(*library, *def))
             return def;
     }
-    if (instrument.GeneratorType == 1) {
+    if (drums) {
         def->FamilyName = "GM Drumset";
         def->InstrName = "Side Stick";
     } else {
@@ -75,10 +75,26 @@ std::unique_ptr<TInstrDef> TrackInstrument(const TStyleInstr &instrument, const 
     return def;
 }
 
+std::unique_ptr<TInstrDef> DrumSetInstrument(const TInstrLib *library)
+{
+    return AccompanimentInstrument(TInstrDef(CurrentOutDeviceName, "GM Drumset", "Side Stick"), true, library);
+}
+
+namespace {
+
+// The instrument the track takes: the style's reference, moved to the
+// current output device or to a piano (drum set) when the library lacks it.
+std::unique_ptr<TInstrDef> TrackInstrument(const TStyleInstr &instrument, const TInstrLib *library)
+{
+    const std::unique_ptr<TInstrDef> piano = TInstrDef::CreatePiano();
+    return AccompanimentInstrument(instrument.Instrument ? *instrument.Instrument : *piano,
+                                   instrument.GeneratorType == 1, library);
+}
+
 uint8_t KeyTypeOf(uint8_t generatorType)
 {
     switch (generatorType) {
-    case 1: return 8;
+    case 1: return DrumKeyType;
     case 2: return 2;
     case 4: return 1;
     default: return 0;
@@ -101,11 +117,34 @@ TAccompTrack PrepareAccompanimentTrack(const TTapeSong &song, const TStyleObject
     if (!instrument.Active)
         return track;
     const std::unique_ptr<TInstrDef> def = TrackInstrument(instrument, library);
-    header.Setup(instrument.Name, instrument.GeneratorType == 1 ? 1 : 2, instrument.Channel, 0, instrument.Volume,
-                 header.SetupByte, def.get(), true);
+    header.Setup(instrument.Name, instrument.GeneratorType == 1 ? DrumTrackType : 2, instrument.Channel, 0,
+                 instrument.Volume, header.SetupByte, def.get(), true);
     header.KeyTyp = KeyTypeOf(instrument.GeneratorType);
     track.GetsParts = true;
     return track;
+}
+
+// Where the song ends when the band bars after the last chord hold nothing
+// but the end mark (a sheet longer than its chords, as one made for a song
+// of more bars): the last chord's bar, which then takes the end mark; -1
+// where the marks are read as they stand.
+int ChordsEndBar(const TBandSong &band)
+{
+    int last = -1;
+    for (int i = 0; i < band.BarCount(); ++i)
+        for (const TChordData &slot : band.Bar(i)->Chords)
+            if (!slot.ChordText.empty())
+                last = i;
+    if (last < 0)
+        return -1;
+    for (int i = last + 1; i < band.BarCount(); ++i) {
+        const TBandBar &bar = *band.Bar(i);
+        if (bar.StartMarks != 0 || (bar.EndMarks & ~TBandBar::bmFine) != 0)
+            return -1;
+        if (bar.EndMarks & TBandBar::bmFine)
+            return last;
+    }
+    return -1;
 }
 
 class TBandWalk {
@@ -113,15 +152,20 @@ public:
     TBandWalk(const TTapeSong &song, const TStyleObject &style, uint8_t mode, const TInstrLib *library)
         : song_(song), style_(style), mode_(mode)
     {
-        const int count =
-            std::min<int>(int(style.Instruments.size()), TTapeSong::TrackCount - FirstAccompanimentTrack + 1);
+        const int count = AccompanimentTrackCount(style);
         for (int i = 0; i < count; ++i)
             tracks_.push_back(PrepareAccompanimentTrack(song, style, i, library));
-        if (song.BandSong)
+        if (song.BandSong) {
             for (int i = 0; i < song.BandSong->BarCount(); ++i) {
                 state_.SectionNumbers.push_back(song.BandSong->Bar(i)->Reserved);
                 state_.StartMarks.push_back(song.BandSong->Bar(i)->StartMarks);
             }
+            chordsEnd_ = ChordsEndBar(*song.BandSong);
+            const uint16_t first = song.TaktArtList.Count() > 0 ? song.TaktArtList.Field(0)->FieldStyle() : 0;
+            state_.BandMeter = first == MakeFieldStyle(3, 4)   ? 1
+                               : first == MakeFieldStyle(4, 4) ? 0
+                                                               : song.BandSong->Meter;
+        }
         state_.BeatStyle = style.BeatStyle;
     }
 
@@ -171,6 +215,7 @@ private:
     TAlCoda alCoda_;
     std::vector<TPassSection> sections_;
     bool sectionOpen_ = false;   // the open parts are a first-pass section
+    int chordsEnd_ = -1;         // the band bar that ends the song in place of the end mark
 };
 
 void TBandWalk::AddSectionParts(int32_t position, const std::string &name, uint8_t kind)
@@ -310,7 +355,7 @@ int TBandWalk::StepBar(int j)
 {
     const TBandBar &bar = *song_.BandSong->Bar(j);
     uint8_t &marks = state_.StartMarks[size_t(j)];
-    const uint8_t endMarks = bar.EndMarks;
+    const uint8_t endMarks = j == chordsEnd_ ? uint8_t(bar.EndMarks | TBandBar::bmFine) : bar.EndMarks;
     bool repeatClosed = false;
     if (j == 0) {
         k_ = 1;
@@ -547,7 +592,7 @@ TBandResult &TBandResult::operator=(TBandResult &&) noexcept = default;
 TBandResult::~TBandResult() = default;
 
 TBandResult GenerateBandResult(const TTapeSong &song, const TStyleObject &style, uint8_t mode, TGenRandom &random,
-                               const TInstrLib *library)
+                               const TInstrLib *library, const std::vector<int> &emptyTracks)
 {
     TBandResult result;
     if (style.TimeCode < 2 || style.TimeCode > 4) {
@@ -559,5 +604,113 @@ TBandResult GenerateBandResult(const TTapeSong &song, const TStyleObject &style,
     if (result.Fault != bfNone)
         return result;
     walk.Generate(random);
-    return walk.Finish();
+    result = walk.Finish();
+    const int last = FirstAccompanimentTrack + AccompanimentTrackCount(style);
+    for (int track : emptyTracks)
+        if (track >= last && track <= TTapeSong::TrackCount)
+            result.Tracks.push_back({track, std::make_unique<TTrackHeader>(uint8_t(track))});
+    return result;
+}
+
+int AccompanimentTrackCount(const TStyleObject &style)
+{
+    return std::min<int>(int(style.Instruments.size()), TTapeSong::TrackCount - FirstAccompanimentTrack + 1);
+}
+
+namespace {
+
+// FNV-1a over the values, in order.
+class TFingerprint {
+public:
+    void Add(int64_t value)
+    {
+        for (int i = 0; i < 8; ++i) {
+            hash_ ^= uint64_t(value >> (8 * i)) & 0xFF;
+            hash_ *= 0x100000001B3ull;
+        }
+    }
+    void Add(const std::string &text)
+    {
+        Add(int64_t(text.size()));
+        for (unsigned char c : text) {
+            hash_ ^= c;
+            hash_ *= 0x100000001B3ull;
+        }
+    }
+    template <class Coll> void AddMessages(const Coll &list)
+    {
+        Add(list.Count());
+        for (const TMidiCounter *counter : list) {
+            Add(counter->Tick);
+            for (int m = 0; m < counter->Msgs.Count(); ++m) {
+                const TMidiMsg &msg = *counter->Msgs.Msg(m);
+                Add(int64_t(msg.Status) << 32 | int64_t(msg.Data1) << 24 | int64_t(msg.Data2) << 16 | msg.GetFlags());
+            }
+        }
+    }
+    uint64_t Value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+bool HoldsEvents(const TTrackHeader &track)
+{
+    for (int p = 0; p < track.Parts->Count(); ++p) {
+        const TPart &part = *track.Parts->Part(p);
+        if (part.Notes->Count() > 0 || part.Ctrls->Count() > 0 || (part.Lyrics && part.Lyrics->Count() > 0) ||
+            (part.Metas && part.Metas->Count() > 0) || (part.Sysex && part.Sysex->Count() > 0) ||
+            (part.Symbols && part.Symbols->Count() > 0))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+uint64_t TrackPartsFingerprint(const TTrackHeader &track)
+{
+    if (track.Parts->Count() == 0)
+        return 0;
+    TFingerprint print;
+    for (int p = 0; p < track.Parts->Count(); ++p) {
+        const TPart &part = *track.Parts->Part(p);
+        print.Add(part.PartName);
+        print.Add(part.PartStart);
+        print.Add(part.PartEnd);
+        print.Add(part.StartTaktNr);
+        print.Add(part.TaktNum);
+        print.AddMessages(*part.Notes);
+        print.AddMessages(*part.Ctrls);
+        // What a generation never writes.
+        print.Add(part.Lyrics ? part.Lyrics->Count() : 0);
+        print.Add(part.Metas ? part.Metas->Count() : 0);
+        print.Add(part.Sysex ? part.Sysex->Count() : 0);
+        print.Add(part.Symbols ? part.Symbols->Count() : 0);
+    }
+    return print.Value();
+}
+
+TBandTrackPlan PlanBandTracks(const TTapeSong &song, const TStyleObject &style, const std::set<uint64_t> &generated)
+{
+    TBandTrackPlan plan;
+    const auto byGeneration = [&](const TTrackHeader &track) {
+        return generated.count(TrackPartsFingerprint(track)) > 0;
+    };
+    const int count = AccompanimentTrackCount(style);
+    for (int i = 0; i < count; ++i) {
+        const int nr = FirstAccompanimentTrack + i;
+        const TTrackHeader &track = *song.Track(nr);
+        if (byGeneration(track))
+            plan.OverOwnTracks = true;
+        else if (HoldsEvents(track))
+            plan.UserTracks.push_back(nr);
+        const TStyleInstr &instrument = *style.Instruments[size_t(i)];
+        if ((track.Condition & NTC_Hide) && instrument.Active && track.TrackName != instrument.Name)
+            plan.HiddenInstruments.emplace_back(i, nr);
+    }
+    for (int nr = FirstAccompanimentTrack + count; nr <= TTapeSong::TrackCount; ++nr)
+        if (const TTrackHeader &track = *song.Track(nr); track.Parts->Count() > 0 && byGeneration(track))
+            plan.StaleTracks.push_back(nr);
+    return plan;
 }

@@ -14,8 +14,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
+class TInstrDef;
 class TInstrLib;
 class TStrCounter;
 class TStyleObject;
@@ -55,6 +58,17 @@ enum TBandFault : int {
     bfStyleTimeCode = 19,           // a style whose bars are not 2/4, 3/4 or 4/4
 };
 
+// A drum track: its track type and its staff (the drum staff).
+inline constexpr uint8_t DrumTrackType = 1;
+inline constexpr uint8_t DrumKeyType = 8;
+
+// The instrument a track takes for the wanted one: that one where the
+// library (optional) has it, else the same on the current output device,
+// else that device's piano or, for drums, its drum set.
+std::unique_ptr<TInstrDef> AccompanimentInstrument(const TInstrDef &wanted, bool drums, const TInstrLib *library);
+// The drum set of the current output device, as a drum track takes it.
+std::unique_ptr<TInstrDef> DrumSetInstrument(const TInstrLib *library);
+
 // The bar length of a style's time code in sixteenths: 16 x numerator /
 // denominator (8 for 2/4, 12 for 3/4, 6 for 3/8 ...).
 int32_t StyleBarSixteenths(uint8_t timeCode);
@@ -80,16 +94,51 @@ struct TBandResult {
     int32_t LoopEnd = 0;
     int32_t LoopCount = 0;
     uint8_t BeatStyle = 0;
+    // The band song's meter for the song's time signature (0 4/4, 1 3/4),
+    // as a band song file beside the song must say.
+    uint8_t BandMeter = 0;
     TBandResult();
     TBandResult(TBandResult &&) noexcept;
     TBandResult &operator=(TBandResult &&) noexcept;
     ~TBandResult();
 };
 
+// The tracks style instrument i fills: FirstAccompanimentTrack + i, for as
+// many instruments as the song has tracks from there.
+int AccompanimentTrackCount(const TStyleObject &style);
+
+// A track's parts and what they hold as a number: two tracks of the same
+// parts and events give the same number (the track's name, sound and
+// settings left out). 0 for a track without parts.
+uint64_t TrackPartsFingerprint(const TTrackHeader &track);
+
+// What a generation with the style does to the song's tracks besides
+// writing the instruments' tracks, judged by the fingerprints of the tracks
+// generations wrote (TrackPartsFingerprint):
+// - UserTracks: the instruments' tracks holding events that no generation
+//   wrote; the generation removes them;
+// - HiddenInstruments: active instruments (index, track) that get no track
+//   because it is hidden, where the track is not named after the instrument
+//   (the user's muting of an accompaniment track is meant);
+// - StaleTracks: tracks after the instruments' tracks that hold a
+//   generation's parts, which the generation empties;
+// - OverOwnTracks: an instrument's track holds a generation's parts (the
+//   song was generated before).
+struct TBandTrackPlan {
+    std::vector<int> UserTracks;
+    std::vector<std::pair<int, int>> HiddenInstruments;
+    std::vector<int> StaleTracks;
+    bool OverOwnTracks = false;
+};
+TBandTrackPlan PlanBandTracks(const TTapeSong &song, const TStyleObject &style, const std::set<uint64_t> &generated);
+
 // Lays out and generates the accompaniment of the song's band song with the
-// style in the mode; the song is not changed. The library (optional)
+// style in the mode; the song is not changed. Where the band bars after the
+// last chord hold nothing but the end mark, the song ends with that chord's
+// bar, as if the end mark stood there. The library (optional)
 // resolves the style instruments' references; one not found moves to the
 // current output device, then to a piano (a drum set for drums), in the
 // track only.
+// The tracks of emptyTracks become unused, empty tracks in the result too.
 TBandResult GenerateBandResult(const TTapeSong &song, const TStyleObject &style, uint8_t mode, TGenRandom &random,
-                               const TInstrLib *library = nullptr);
+                               const TInstrLib *library = nullptr, const std::vector<int> &emptyTracks = {});

@@ -48,6 +48,18 @@ constexpr TField<OwnStyleRec> StyleHeadFields[] = {
 constexpr int64_t MinOwnPatternBytes = 2 + 6 + 2 + 6;
 constexpr int64_t MinOwnInstrBytes = 2 + 6 + MinOwnPatternBytes;
 constexpr int MaxOwnInstrNameLength = 254;
+// The characters the writer stores of a 31-byte name field.
+constexpr size_t MaxOwnFieldNameLength = 30;
+
+// A name read as the writer can write it back: up to its first NUL (the
+// writer's fields end there) and no longer than its field.
+void KeepStorableName(std::string &name, size_t limit)
+{
+    if (const size_t nul = name.find('\0'); nul != std::string::npos)
+        name.resize(nul);
+    if (name.size() > limit)
+        name.resize(limit);
+}
 
 [[noreturn]] void RefuseOwnStyleValue(const char *field, int64_t value, int64_t lo, int64_t hi)
 {
@@ -203,6 +215,7 @@ std::unique_ptr<TPattern> TPattern::CreateFromReader(ValueReader &reader)
     if (reader.Format().Versions[1] > 1)
         pattern->Controllers.ReadFrom(reader);
     ReadFields(reader, *pattern, TFields<TPattern>(PatternFields));
+    KeepStorableName(pattern->Name, MaxOwnFieldNameLength);
     if (pattern->Kind > 2)
         pattern->Kind = 2;
     return pattern;
@@ -246,7 +259,11 @@ std::unique_ptr<TStyleInstr> TStyleInstr::CreateFromReader(ValueReader &reader)
     if (reader.Format().Versions[18] == 0)
         CheckOwnNameLength(reader, "Name");
     ReadFields(reader, *instr, TFields<TStyleInstr>(InstrNameFields));
+    KeepStorableName(instr->Name, MaxOwnInstrNameLength);
     instr->Instrument = TInstrDef::CreateFromReader(reader);
+    for (std::string *name : {&instr->Instrument->DeviceName, &instr->Instrument->FamilyName,
+                              &instr->Instrument->InstrName})
+        KeepStorableName(*name, MaxOwnFieldNameLength);
     ReadFields(reader, *instr, TFields<TStyleInstr>(InstrSettingFields));
     return instr;
 }
@@ -310,6 +327,7 @@ std::unique_ptr<TStyleObject> TStyleObject::CreateFromReader(ValueReader &reader
     const TVersionTable &versions = reader.Format().Versions;
     reader.ReadWord();   // record tag, not checked
     ReadFields(reader, *style, TFields<TStyleObject>(StyleHeadFields));
+    KeepStorableName(style->Name, MaxOwnFieldNameLength);
     if (versions[0] > 1) {
         const int count = ReadOwnListCount(reader, MinOwnInstrBytes, "Instruments");
         if (count > MaxStyleInstruments)

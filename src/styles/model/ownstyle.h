@@ -97,7 +97,10 @@ public:
 
     // The style record behind the file header: the reader's version table
     // says which layout (a version-1 file holds three pattern lists in place
-    // of instruments). Origin 1, not modified, FileName empty.
+    // of instruments). Origin 1, not modified, FileName empty. Every name is
+    // taken as the writer stores it: up to its first NUL, and at most 30
+    // characters (an instrument's own name 254), so that what is read is
+    // written back the same.
     static std::unique_ptr<TStyleObject> CreateFromReader(ValueReader &reader, const TChordRhythmTexts &rhythms);
     void WriteTo(ValueWriter &writer);
 

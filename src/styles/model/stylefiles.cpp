@@ -31,6 +31,7 @@ std::unique_ptr<TStyleObject> DefaultOwnStyleFor(const std::string &path, const 
 }
 
 constexpr int32_t TrailingStyleBytesText = 15694;
+constexpr int32_t StyleCutShortText = 18000;
 
 // The style of a file's bytes, or null when they are of another kind. The
 // style record ends the file: bytes after it are refused where they begin.
@@ -43,10 +44,14 @@ std::unique_ptr<TStyleObject> ReadOwnStyle(ValueReader &reader, const TChordRhyt
         return nullptr;
     std::unique_ptr<TStyleObject> style = TStyleObject::CreateFromReader(reader, rhythms);
     // The record ends with the 4-byte tempo: a 2-byte integer width reads its
-    // lower half, older layouts none of it (and their files may lack it).
+    // lower half, older layouts none of it. The unread part may be missing
+    // whole, not in part: a file that ends inside it was cut short.
     const TFileFormat &format = reader.Format();
     const int64_t unread = format.Versions[0] <= 2 ? 4 : format.IntWidth == 2 ? 2 : 0;
-    if (unread > 0 && reader.Remaining() >= unread)
+    const int64_t left = reader.Remaining();
+    if (left > 0 && left < unread)
+        throw EReadError(ErrorText(StyleCutShortText, "Die Datei ist zu kurz: das Ende des Styles fehlt", {}));
+    if (unread > 0 && left >= unread)
         reader.SetPosition(reader.Position() + unread);
     if (!reader.AtEnd())
         throw EReadError(ErrorText(TrailingStyleBytesText, "%1 Bytes nach dem Ende des Styles",
@@ -246,6 +251,21 @@ void CopyStyleFile(const std::string &from, const std::string &to)
     out.Commit();
 }
 
+// Each shipped style into the data folder's style folder, where the file is missing.
+void CopyShippedStyles(const std::string &dataFolder, const std::string &programFolder)
+{
+    for (const TStyleDir &dir : ShippedStyleList(programFolder))
+        for (const TStyleFile &file : dir.Files) {
+            const std::string target = dataFolder + StyleFolderName + "/" + file.FileName;
+            if (PathKind(target) == TPathKind::Missing)
+                CopyStyleFile(programFolder + StyleFolderName + "/" + file.FileName, target);
+        }
+}
+
+// Why a style list holds no folder.
+constexpr int32_t EmptyStyleListText = 18001;
+constexpr int32_t NoStyleFolderText = 18002;
+
 } // namespace
 
 std::vector<std::string> DefaultStyleDirLines(const std::string &dataFolder, const std::string &programFolder)
@@ -264,15 +284,31 @@ TStyleDirList LoadStyleDirectory(const std::string &dataFolder, const std::strin
 {
     const std::string path = dataFolder + StyleDirFileName;
     if (!TextFileExists(path)) {
-        for (const TStyleDir &dir : ShippedStyleList(programFolder))
-            for (const TStyleFile &file : dir.Files) {
-                const std::string target = dataFolder + StyleFolderName + "/" + file.FileName;
-                if (PathKind(target) == TPathKind::Missing)
-                    CopyStyleFile(programFolder + StyleFolderName + "/" + file.FileName, target);
-            }
+        CopyShippedStyles(dataFolder, programFolder);
         WriteTextLines(path, DefaultStyleDirLines(dataFolder, programFolder));
     }
-    return ReadStyleDirFile(path, false);
+    const std::vector<std::string> lines = ReadTextLines(path);
+    TStyleDirList list = ParseStyleDirList(lines, path, false);
+    if (!list.empty())
+        return list;
+    // A list without a folder offers no style at all: the shipped styles
+    // stand in, and an empty file (nothing of the user's in it) is written
+    // with them.
+    const bool blank = std::all_of(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.find_first_not_of(" \t") == std::string::npos;
+    });
+    WarnDefinitionLine(path, 0,
+                       blank ? ErrorText(EmptyStyleListText,
+                                         "Die Datei ist leer; die mitgelieferten Styles werden angeboten", {})
+                             : ErrorText(NoStyleFolderText,
+                                         "Die Datei nennt keinen Style-Ordner; die mitgelieferten Styles werden "
+                                         "angeboten",
+                                         {}));
+    CopyShippedStyles(dataFolder, programFolder);
+    const std::vector<std::string> shipped = DefaultStyleDirLines(dataFolder, programFolder);
+    if (blank)
+        WriteTextLines(path, shipped);
+    return ParseStyleDirList(shipped, path, false);
 }
 
 TStyleFileState StyleFileState(const std::string &path)

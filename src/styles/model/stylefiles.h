@@ -82,9 +82,11 @@ inline constexpr const char *StyleFolderName = "Styles";
 std::vector<std::string> DefaultStyleDirLines(const std::string &dataFolder, const std::string &programFolder);
 // Styles.ini of the data folder. When it is missing, the shipped styles are
 // copied into the data folder's "Styles" folder (a file already there is
-// kept) and the file is written with the default rows. Throws EReadError
-// when it cannot be read, EWriteError when a copy or the file cannot be
-// written.
+// kept) and the file is written with the default rows. A file that names no
+// folder gives the default rows in the same way, with a warning naming it
+// (DefinitionWarnings); an empty one is written with them, one with text
+// is kept. Throws EReadError when it cannot be read, EWriteError when a
+// copy or the file cannot be written.
 TStyleDirList LoadStyleDirectory(const std::string &dataFolder, const std::string &programFolder);
 
 // What the file of a style list entry holds, as the lists show it.

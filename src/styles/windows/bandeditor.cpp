@@ -194,9 +194,12 @@ struct TBandEditor::TImpl {
         if (!Song || !change.Has(saBand | saGlobalMaps))
             return;
         // The band score is built anew by every band record; other edits may
-        // change the bars it stands on.
+        // change the bars it stands on: a changed time map places its bars
+        // and chords anew.
         if (!Song->BandScore || !Song->BandSong) {
             CreateBandScore(*Song, TSongScoreDefaults{});
+            BuildBandScore(*Song);
+        } else if (change.Has(saGlobalMaps)) {
             BuildBandScore(*Song);
         }
         const int before = Pages ? Pages->PageCount() : 0;
@@ -214,12 +217,17 @@ struct TBandEditor::TImpl {
             if (first >= 0) {
                 const std::vector<TSheetBar> placed = Bars;
                 const bool pictured = PictureValid;
+                // A band an earlier edit left to paint is painted with this one's.
+                const int32_t staleTop = StaleTop, staleBottom = StaleBottom;
                 const int page = Page, pages = Pages->PageCount();
                 Pages->Relayout(first + 1, last + 1);
                 Page = std::clamp(Page, 1, std::max(1, Pages->PageCount()));
                 MeasurePage();
-                        if (pictured && Page == page && Pages->PageCount() == pages)
+                if (pictured && Page == page && Pages->PageCount() == pages) {
+                    StaleTop = staleTop;
+                    StaleBottom = staleBottom;
                     KeepPictureBut(placed, first, last);
+                }
                 PlaceBox();
                 Self.update();
             }

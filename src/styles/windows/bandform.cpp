@@ -32,10 +32,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
 #include <exception>
+#include <set>
 
 namespace {
 
@@ -64,6 +66,71 @@ std::string UnusableStyleReason(const std::string &path)
     case TStyleFileState::OtherKind: break;
     }
     return ErrorText(NotAStyleText, "Diese Datei ist kein Style dieses Programms: %1", shown);
+}
+
+// The question before a generation removes what the user made.
+constexpr int32_t BandQuestionCaption = 12152;
+constexpr int32_t ReplacesTracksText = 18003;
+constexpr int32_t HiddenTrackText = 18004;
+constexpr int32_t GenerateAnywayText = 18005;
+
+// "3 (Soprano), 4 (Alto)": the tracks by number and name (code page).
+std::string TrackList(const TTapeSong &song, const std::vector<int> &tracks)
+{
+    std::string list;
+    for (int nr : tracks) {
+        if (!list.empty())
+            list += ", ";
+        list += std::to_string(nr);
+        if (const std::string name = song.Track(nr)->TrackName; name.find_first_not_of(' ') != std::string::npos)
+            list += " (" + name + ")";
+    }
+    return list;
+}
+
+// The text of the question, when the plan asks one: the tracks whose notes
+// go, the instruments that get no track, and whether to go on; empty when
+// nothing is lost. A song generated before is not told again of its hidden
+// tracks.
+std::string ReplaceQuestion(const TTapeSong &song, const TStyleObject &style, const TBandTrackPlan &plan)
+{
+    if (plan.UserTracks.empty() && (plan.HiddenInstruments.empty() || plan.OverOwnTracks))
+        return {};
+    std::vector<std::string> lines;
+    if (!plan.UserTracks.empty())
+        lines.push_back(Utf8ToCodePage(ErrorText(ReplacesTracksText, "Generieren ersetzt die Noten dieser Spuren: %1",
+                                                 CodePageToUtf8(TrackList(song, plan.UserTracks)))));
+    for (const auto &[instrument, track] : plan.HiddenInstruments) {
+        std::string name = style.Instruments[size_t(instrument)]->Name;
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        lines.push_back(Utf8ToCodePage(ErrorText(HiddenTrackText, "Spur %1 ist ausgeblendet: keine Spur für %2.",
+                                                 CodePageToUtf8(TrackList(song, {track})),
+                                                 CodePageToUtf8(name))));
+    }
+    std::string text = lines.front();
+    text += "#";
+    for (size_t i = 1; i < lines.size(); ++i)
+        text += lines[i] + " ";
+    return text + TranslateE(GenerateAnywayText);
+}
+
+// OK and Cancel, Cancel the default: Enter, Escape and the close box keep
+// the song as it is. True for OK.
+bool ConfirmWithCancelDefault(QWidget *owner, const std::string &text)
+{
+    auto *box = new TWOXMessageDlg(owner);
+    WOXMessageDlg = box;
+    box->Prepare(Translate(BandQuestionCaption, ".E."), text, 1);
+    box->OKBtn->SetDefault(false);
+    box->CancelBtn->SetDefault(true);
+    box->CancelBtn->setFocus();
+    const QPointer<TWOXMessageDlg> guard(box);
+    const int result = box->exec();
+    if (!guard)
+        return false;
+    delete box;
+    return result == 1;
 }
 
 // The song's time signature differs from bar 1's somewhere after it.
@@ -305,10 +372,21 @@ void TBandForm::RestoreToolState(TTapeSong &song)
     ShowBandTool(QPoint(place.X, place.Y));
 }
 
+std::set<uint64_t> &TBandForm::GeneratedTracks()
+{
+    return services_ ? services_->GeneratedTracks : generatedHere_;
+}
+
 bool TBandForm::RegenerateActive()
 {
     const TStyleObject *style = CurrentStyle();
     if (!song_ || !style)
+        return false;
+    // What the user made is replaced only when the user says so.
+    std::set<uint64_t> &generated = GeneratedTracks();
+    const TBandTrackPlan plan = PlanBandTracks(*song_, *style, generated);
+    if (const std::string question = ReplaceQuestion(*song_, *style, plan);
+        !question.empty() && !ConfirmWithCancelDefault(this, question))
         return false;
     const int mode = std::clamp(SeqIntSetting(sidBandArrangement), 0, 3);
     // The time map and the generation make one step.
@@ -320,7 +398,7 @@ bool TBandForm::RegenerateActive()
         edit.Add(std::move(meter));
     }
     TBandGeneration generation =
-        BuildBand(*song_, *style, uint8_t(mode), random_, tape_.Library());
+        BuildBand(*song_, *style, uint8_t(mode), random_, tape_.Library(), plan.StaleTracks);
     if (generation.Fault != bfNone || !generation.Edit) {
         edit.Abandon();
         if (generation.Fault != bfNone)
@@ -328,7 +406,13 @@ bool TBandForm::RegenerateActive()
         return false;
     }
     edit.Take(generation.Edit->Release());
-    return edit.Commit();
+    if (!edit.Commit())
+        return false;
+    const int count = AccompanimentTrackCount(*style);
+    for (int nr = FirstAccompanimentTrack; nr < FirstAccompanimentTrack + count; ++nr)
+        if (const uint64_t print = TrackPartsFingerprint(*song_->Track(nr)); print != 0)
+            generated.insert(print);
+    return true;
 }
 
 int32_t TBandForm::BandLoopCount() const

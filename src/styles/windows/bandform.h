@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class QLabel;
@@ -127,6 +128,9 @@ private:
     // loaded is named to the user.
     void LoadChosenStyle(bool chosenByUser);
     const TStyleObject *CurrentStyle() const;
+    // The fingerprints of the tracks generations wrote (the program's, or
+    // this panel's without services).
+    std::set<uint64_t> &GeneratedTracks();
     void UpdateTransposeLabel();
     void PressArrangement(int mode);
     // The tool window acts on this panel and shows its selected bar.
@@ -147,6 +151,7 @@ private:
     TChordRhythmTexts rhythms_{};
     TGenRandom random_;
     bool styleMakerOpen_ = false;
+    std::set<uint64_t> generatedHere_;
 };
 
 class TTapePanel;

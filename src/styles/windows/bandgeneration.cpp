@@ -17,6 +17,7 @@ TBandState BandStateOf(TBandResult &result)
     state.LoopEnd = result.LoopEnd;
     state.LoopCount = result.LoopCount;
     state.BeatStyle = result.BeatStyle;
+    state.BandMeter = result.BandMeter;
     return state;
 }
 
@@ -28,10 +29,10 @@ TBandGeneration &TBandGeneration::operator=(TBandGeneration &&) noexcept = defau
 TBandGeneration::~TBandGeneration() = default;
 
 TBandGeneration BuildBand(TTapeSong &song, const TStyleObject &style, uint8_t mode, TGenRandom &random,
-                          const TInstrLib *library)
+                          const TInstrLib *library, const std::vector<int> &emptyTracks)
 {
     TBandGeneration generation;
-    TBandResult result = GenerateBandResult(song, style, mode, random, library);
+    TBandResult result = GenerateBandResult(song, style, mode, random, library, emptyTracks);
     generation.Fault = result.Fault;
     if (result.Fault != bfNone)
         return generation;

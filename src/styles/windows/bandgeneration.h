@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TInstrLib;
 class TSongEdit;
@@ -25,9 +26,10 @@ struct TBandGeneration {
     ~TBandGeneration();
 };
 
-// GenerateBandResult applied to the song as an edit not yet committed.
+// GenerateBandResult applied to the song as an edit not yet committed; the
+// tracks of emptyTracks become unused, empty tracks in the same edit.
 TBandGeneration BuildBand(TTapeSong &song, const TStyleObject &style, uint8_t mode, TGenRandom &random,
-                          const TInstrLib *library = nullptr);
+                          const TInstrLib *library = nullptr, const std::vector<int> &emptyTracks = {});
 // BuildBand and the commit: the fault code, 0 when the song now holds the
 // generation as one undo step.
 int GenerateBand(TTapeSong &song, const TStyleObject &style, uint8_t mode, TGenRandom &random,

@@ -8,8 +8,10 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QWidget;
@@ -31,6 +33,9 @@ struct TBandServices {
     std::function<TStyleMakerServices()> StyleMakerServices;
     // The band panels made with these services, while they live.
     std::vector<QPointer<QWidget>> Panels;
+    // The fingerprints of the tracks generations wrote in this session
+    // (TrackPartsFingerprint): a generation over them asks nothing.
+    std::set<uint64_t> GeneratedTracks;
 };
 
 // Every band panel of the services fills its style folders and list again

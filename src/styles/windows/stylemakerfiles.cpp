@@ -93,9 +93,10 @@ void TStyleMakerDlg::PopLoadMenu()
     for (const TStyleDir &dir : *services_.StyleDirs) {
         if (dir.IsFile)
             continue;
-        QMenu *sub = menu.addMenu(ToQString(dir.Name));
+        // Names are shown as they stand: "&" marks no accelerator.
+        QMenu *sub = menu.addMenu(ToQString(dir.Name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         for (const TStyleFile &file : dir.Files) {
-            QAction *action = sub->addAction(ToQString(file.Name));
+            QAction *action = sub->addAction(ToQString(file.Name).replace(QLatin1Char('&'), QStringLiteral("&&")));
             action->setCheckable(true);
             action->setChecked(SameFile(file.FileName, workStyle_->FileName));
             const std::string path = file.FileName;

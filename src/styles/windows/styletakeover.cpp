@@ -6,7 +6,9 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/maps/timesigmap.h"
+#include "song/instruments/instrdef.h"
 #include "song/partkinds.h"
+#include "styles/model/bandgenerator.h"
 
 #include <algorithm>
 #include <string>
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr int32_t TakeOverGapBars = 4;
+constexpr int DrumChannel = 9;
 constexpr int32_t TakeOverBars = 64;
 
 bool TakenOver(const TStyleRecordedEvent &event)
@@ -23,7 +26,8 @@ bool TakenOver(const TStyleRecordedEvent &event)
 
 } // namespace
 
-void DoStyleTakeOver(TUndoBasisObject &compound, TTapeSong &song, const std::vector<TStyleRecordedEvent> &events)
+void DoStyleTakeOver(TUndoBasisObject &compound, TTapeSong &song, const std::vector<TStyleRecordedEvent> &events,
+                     const TInstrLib *library)
 {
     const TTaktArtListe &bars = song.TaktArtList;
     const int32_t last = song.LastTick();
@@ -48,7 +52,13 @@ void DoStyleTakeOver(TUndoBasisObject &compound, TTapeSong &song, const std::vec
         if (!header)
             continue;
         RecordTrackHeader(compound, song, track);
-        SetupTrack(song, track, "Instr " + std::to_string(channel + 1), true, nullptr, uint8_t(channel), 100, 0, 2);
+        // The drum channel becomes a drum track with the output device's drum set.
+        const bool drums = channel == DrumChannel;
+        const std::unique_ptr<TInstrDef> drumSet = drums ? DrumSetInstrument(library) : nullptr;
+        SetupTrack(song, track, "Instr " + std::to_string(channel + 1), true, drumSet.get(), uint8_t(channel), 100, 0,
+                   drums ? DrumTrackType : 2);
+        if (drums)
+            header->KeyTyp = DrumKeyType;
         auto part = std::make_unique<TPart>("new", start, end, NormalPart, song.BeatStyle, after - first, first);
         for (const TStyleRecordedEvent &event : events) {
             if (!TakenOver(event) || (event.Status & 0x0F) != channel)
