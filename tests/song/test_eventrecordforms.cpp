@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -56,7 +57,8 @@ std::vector<uint8_t> OldRecord(const TFileFormat &layout, int32_t tick, const st
 
 std::vector<uint8_t> ReproBytes()
 {
-    QFile file(QStringLiteral(SONAVIA_TEST_DATA "/../../../fuzz/corpus/fuzz_songevents/regress-text-event-leading-bom.bin"));
+    QFile file(QDir::cleanPath(
+        QStringLiteral(SONAVIA_TEST_DATA "/../../../fuzz/corpus/fuzz_songevents/regress-text-event-leading-bom.bin")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray data = file.readAll();
     return {data.begin(), data.end()};
