@@ -31,6 +31,7 @@ namespace trackoperations {
 void TakeSettings(TTrackSettingsInfos &infos, const TTrackHeader &track)
 {
     infos.TrackName = track.TrackName;
+    infos.MadeUpName = track.MadeUpName;
     infos.TrackType = track.TrackType;
     infos.KeyTyp = track.KeyTyp;
     infos.Condition = track.Condition;
@@ -78,6 +79,7 @@ void RestoreTrackSettings(TTapeSong &song, const TTrackInfos &infos)
         track->Voices = full->Voices;
         track->FamilyColorNr = full->FamilyColorNr;
         track->CtrlStates = full->CtrlStates;
+        track->MadeUpName = full->MadeUpName;
     } else if (infos.Condition & 1) {
         for (TCtrlState &state : track->CtrlStates)
             state.Value = 255;

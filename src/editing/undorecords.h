@@ -103,6 +103,7 @@ public:
     uint8_t Voices = 0;
     int32_t FamilyColorNr = 0;
     std::array<TCtrlState, 4> CtrlStates{};
+    std::string MadeUpName;
 };
 
 // A track replaced as a whole (Kind 2 SubKind 6, a track file imported):

@@ -207,6 +207,9 @@ void TConfigFile::EnsureHeader()
 
 namespace {
 
+// The smallest item: kind byte, an 8-bit id and a boolean.
+constexpr int64_t SmallestItemBytes = 4;
+
 // The header item, an integer item (kind byte 3, version, count): the count of
 // the items that follow, or -1 for a store of another version.
 int32_t ReadHeader(ValueReader &reader, int32_t version)
@@ -217,8 +220,7 @@ int32_t ReadHeader(ValueReader &reader, int32_t version)
     const int32_t count = reader.ReadInteger();
     if (fileVersion != version)
         return -1;
-    // An unknown kind byte is the shortest item.
-    CheckItemCount(reader, count, 1);
+    CheckItemCount(reader, count, SmallestItemBytes);
     return count;
 }
 
@@ -257,9 +259,13 @@ void TConfigFile::LoadFrom(TStream &stream)
         }
         index_.reserve(size_t(count) + 1);
         AddItem(std::make_unique<TConfigInteger>(version_, count));
+        // Every item the header counts must be there, each of a known kind:
+        // anything else is damage, however many items came before it.
         for (int32_t i = 0; i < count; ++i) {
-            if (auto item = TConfigBase::CreateFromReader(reader))
-                AddItem(std::move(item));
+            auto item = TConfigBase::CreateFromReader(reader);
+            if (!item)
+                throw EInvalidValue();
+            AddItem(std::move(item));
         }
     } catch (const SonaviaError &) {
         // Nothing of a damaged file is kept; a store always starts with its header.
@@ -406,7 +412,7 @@ void TConfigStrings::Load()
         for (int32_t i = 0; i < count; ++i) {
             const uint8_t kind = reader.ReadByte();
             if (kind < 1 || kind > 8)
-                continue;
+                throw EInvalidValue();
             const int32_t id = reader.ReadInteger();
             if (kind == TConfigString::ItemKind) {
                 index.emplace_back(id, uint32_t(reader.Position()));

@@ -72,9 +72,10 @@ public:
     static std::unique_ptr<TConfigFile> CreateCopy(const TConfigFile &other);   // every item
 
     // A missing file gives the header alone. A file that cannot be read (a
-    // folder, no access, not a store, an impossible count, damage) leaves the
-    // header alone too, marks the store Unreadable and throws an error naming
-    // the file and the byte offset where reading stopped.
+    // folder, no access, not a store, fewer items than its header counts, an
+    // item of an unknown kind, damage) leaves the header alone too, marks the
+    // store Unreadable and throws an error naming the file and the byte
+    // offset where reading stopped.
     void Load();
     void LoadFrom(TStream &stream);   // Load from an open stream
     // Write errors travel to the caller; the old file stays. A store whose

@@ -236,6 +236,10 @@ std::string ValueReader::ReadString()
     case vaUTF8String: {
         std::string utf8(CheckedLength(*this, uint32_t(ReadInt32Raw())), '\0');
         Read(utf8.data(), utf8.size());
+        // A value holds its characters, a U+FEFF at its start too: the
+        // conversion drops a byte order mark, so one is put before it.
+        if (utf8.starts_with("\xEF\xBB\xBF"))
+            utf8.insert(0, "\xEF\xBB\xBF");
         return Utf8ToCodePage(utf8);
     }
     case vaString:

@@ -173,20 +173,97 @@ TEST_F(ConfigFile, AnotherVersionKeepsNothing)
     }));
 }
 
-TEST_F(ConfigFile, UnknownKindBytesAreSkipped)
+// A file whose items break off after the first ones (an unknown kind byte,
+// a zeroed or garbage tail, fewer items than the header counts) is damaged:
+// nothing of it is kept, the store answers with its defaults and is never
+// saved over the file, and the string table refuses it alike.
+TEST_F(ConfigFile, AFileWhoseItemsBreakOffAfterTheFirstOnesIsDamaged)
 {
-    TMemoryStream in(Encoded([&](ValueWriter &w) {
-        Header(w, Version, 3);
-        w.WriteByte(9);
-        w.WriteByte(0);
-        w.WriteByte(3);
-        w.WriteInteger(5);
-        w.WriteInteger(7);
-    }));
-    TConfigFile store("unused", Version);
-    store.LoadFrom(in);
-    ASSERT_EQ(store.Count(), 2);
-    EXPECT_EQ(store.GetInteger(5, 0), 7);
+    // 83 items of every kind; the offset where each item begins.
+    std::vector<size_t> starts;
+    Bytes whole = Encoded([&](ValueWriter &w) { Header(w, Version, 83); });
+    for (int32_t i = 0; i < 83; ++i) {
+        starts.push_back(whole.size());
+        const Bytes item = Encoded([&](ValueWriter &w) {
+            const uint8_t kind = uint8_t(2 + i % 6);
+            w.WriteByte(kind);
+            w.WriteInteger(1000 + i);
+            switch (kind) {
+            case 2: case 6: w.WriteString("text " + std::to_string(i)); break;
+            case 3: w.WriteInteger(i * 1000); break;
+            case 4: w.WriteBoolean(i % 2 == 0); break;
+            case 5: w.WriteFloat(i / 4.0); break;
+            default: w.WriteDate(45000.0 + i); break;
+            }
+        });
+        whole.insert(whole.end(), item.begin(), item.end());
+    }
+    const auto cutAfter = [&](int items) { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(starts[size_t(items)])); };
+    const auto withTail = [&](int items, const Bytes &tail) {
+        Bytes bytes = cutAfter(items);
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    Bytes garbage(whole.size(), 0);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = uint8_t(i * 197 + 13);
+    // The test data folder need not exist: the path is resolved as text.
+    const std::string repro =
+        QDir::cleanPath(QStringLiteral(SONAVIA_TEST_DATA "/../../../fuzz/corpus/fuzz_configfile/regress-garbage-after-item8.cfd"))
+            .toStdString();
+    const struct {
+        const char *name;
+        Bytes bytes;
+    } cases[] = {
+        {"zeroed after 8 of 83 items", withTail(8, Bytes(whole.size() - starts[8], 0))},
+        {"zeroed after 61 of 83 items", withTail(61, Bytes(whole.size() - starts[61], 0))},
+        {"garbage after 8 of 83 items", withTail(8, garbage)},
+        {"an unknown kind byte after 61 items", withTail(61, Bytes{9, 3, 2, 5, 2, 1})},
+        {"cut after 61 of 83 items", cutAfter(61)},
+        {"cut inside the last item", Bytes(whole.begin(), whole.end() - 1)},
+        {"the settings file damaged after its eighth item", ReadFile(repro)},
+    };
+    {
+        TMemoryStream stream(whole);
+        TConfigFile store("unused", Version);
+        ASSERT_NO_THROW(store.LoadFrom(stream));
+        EXPECT_EQ(store.Count(), 84);
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 100u);
+        const std::string path = PathOf("damaged.cfd");
+        WriteFile(path, c.bytes);
+        TConfigFile store(path, Version);
+        EXPECT_THROW(store.Load(), SonaviaError);
+        EXPECT_TRUE(store.Unreadable());
+        EXPECT_EQ(store.Count(), 1) << "no item of the damaged file is kept";
+        EXPECT_EQ(store.GetInteger(1001, -1), -1);
+        EXPECT_THROW(store.Save(), EWriteError);
+        EXPECT_EQ(ReadFile(path), c.bytes) << "the file is never saved over";
+        TConfigStrings strings(path, Version);
+        EXPECT_THROW(strings.Load(), SonaviaError);
+        std::string text;
+        EXPECT_FALSE(strings.Find(1000, text));
+    }
+}
+
+// The language files are stores too: the shipped ones read whole, as the
+// store and as the string table.
+TEST_F(ConfigFile, TheShippedLanguageFilesReadWhole)
+{
+    for (const char *name : {"s_vanto_d.cfd", "s_vanto_gb.cfd"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(SONAVIA_PROGRAM_DIR) + "/" + name;
+        TConfigFile store(path, 1212);
+        ASSERT_NO_THROW(store.Load());
+        EXPECT_GT(store.Count(), 2000);
+        TConfigStrings strings(path, 1212);
+        ASSERT_NO_THROW(strings.Load());
+        std::string text;
+        EXPECT_TRUE(strings.Find(7100, text));
+        EXPECT_EQ(text, static_cast<TConfigString *>(store.FindItem(7100, TConfigString::ItemKind))->Value);
+    }
 }
 
 TEST_F(ConfigFile, GetStoresItsDefaultAndLookupsAreByKind)
@@ -387,14 +464,13 @@ TEST_F(ConfigFile, CatalogueDefaultsAreStoredOnFirstRead)
 }
 
 // The string table that looks texts up in the file's block answers as the
-// store does: the first string item of each id, every other kind and unknown
-// kind bytes passed over, and a damaged file refused with the store's message
-// wherever it ends.
+// store does: the first string item of each id, every other kind passed over,
+// and a damaged file refused with the store's message wherever it ends.
 TEST_F(ConfigFile, TheStringTableAnswersAsTheStoreDoes)
 {
     const std::string longText(300, 'x');
     const Bytes full = Encoded([&](ValueWriter &w) {
-        Header(w, Version, 12);
+        Header(w, Version, 11);
         w.WriteByte(1);   // a window
         w.WriteInteger(1001);
         for (int32_t field : {-5, 10, 1250, 760})
@@ -406,7 +482,6 @@ TEST_F(ConfigFile, TheStringTableAnswersAsTheStoreDoes)
         w.WriteByte(3);   // an integer of the same id: no text
         w.WriteInteger(12161);
         w.WriteInteger(7);
-        w.WriteByte(9);   // an unknown kind byte
         w.WriteByte(2);
         w.WriteInteger(12162);
         w.WriteString("Abbrechen \xFC");   // Windows-1252: written as UTF-8

@@ -270,10 +270,11 @@ TEST_F(ShellTest, AboutNamesTheProgramItsVersionLicenceAndLibrariesAndTheTitleNa
     EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia");
 }
 
-// A damaged, an empty and a garbage settings file beside a library of the
-// user's own: the file goes aside under a dated name, the box names it in the
-// interface's language, the library is read, and after start and exit every
-// file the user had is as it was but for the settings, written afresh.
+// A damaged, an empty and a garbage settings file, and one whose items end
+// in garbage, beside a library of the user's own: the file goes aside under a
+// dated name, the box names it in the interface's language, the library is
+// read, and after start and exit every file the user had is as it was but for
+// the settings, written afresh.
 TEST_F(ShellTest, ASettingsFileThatCannotBeReadIsKeptAsideNamedInABoxAndReplacesNothingOfTheUsers)
 {
     Start();
@@ -287,10 +288,14 @@ TEST_F(ShellTest, ASettingsFileThatCannotBeReadIsKeptAsideNamedInABoxAndReplaces
     const std::string libraryBytes = ReadFileBytes(library);
     ASSERT_NE(libraryBytes.find("The studio of the user"), std::string::npos);
 
+    QFile garbageAfterItems(QDir::cleanPath(
+        QStringLiteral(SONAVIA_TEST_DATA "/../../../fuzz/corpus/fuzz_configfile/regress-garbage-after-item8.cfd")));
+    ASSERT_TRUE(garbageAfterItems.open(QIODevice::ReadOnly));
     const std::pair<const char *, QByteArray> cases[] = {
         {"damaged", QByteArray("\x03\xE6\x03\x00\x00garbage", 12)},
         {"empty", QByteArray()},
         {"garbage", QByteArray(300, '\x55')},
+        {"garbage after its eighth item", garbageAfterItems.readAll()},
     };
     static const QRegularExpression dated(
         QStringLiteral("^Vanto7 [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}( \\([0-9]+\\))?\\.cfd$"));

@@ -3,7 +3,8 @@
 // chosen, a copy whose song file is missing, a copy that cannot be read and a
 // user's song named like a copy; OK, Cancel, Escape, the closed dialog and a
 // confirmed discard; a second crash after a recovery; a backup cut between
-// its write and its rename; and kills at random moments of an editing run.
+// its write and its rename; kills at random moments of an editing run; saves
+// under new names before the kill; and a song's two copies chosen together.
 #include "shellfixture.h"
 #include "savegrabs.h"
 #include "modaldriver.h"
@@ -169,11 +170,13 @@ TEST_F(Recovery, ThreeCopiesAreListedAndTheSelectedOneOpens)
     ASSERT_EQ(Copies().size(), 3);
     StartAndAnswer({{1}, TRecoveryExit::Open, &entries});
     ASSERT_EQ(entries.size(), 3u);
+    // Each with the time the copy was written (Temp00.tsn to Temp02.tsn in song order).
     for (size_t i = 0; i < 3; ++i) {
-        const std::string date = FromQString(QLocale::system().toString(
-            QFileInfo(ToQString(songs[i])).lastModified().date(), QLocale::ShortFormat));
-        EXPECT_EQ(entries[i].rfind(date, 0), 0u) << entries[i];
-        EXPECT_EQ(entries[i].substr(entries[i].find('%') + 1), songs[i]);
+        const QDateTime written =
+            QFileInfo(WorkFolder() + QStringLiteral("/Temp%1.tsn").arg(i, 2, 10, QLatin1Char('0'))).lastModified();
+        const std::string time = FromQString(QLocale::system().toString(written.date(), QLocale::ShortFormat) + " " +
+                                             QLocale::system().toString(written.time(), QLocale::LongFormat));
+        EXPECT_EQ(entries[i], time + "%" + songs[i]);
     }
     EXPECT_EQ(session_->Songs().Count(), 1);
     EXPECT_EQ(Shown(), songs[1]);
@@ -588,8 +591,8 @@ TEST_F(Recovery, TheListsPathsStartAfterTheWidestDateAndTheSelectedRowTakesTheHi
     QApplication::setPalette(savedPalette);
 }
 
-// A MIDI file imported before the crash: listed by its whole path with its
-// date, in a dialog with a title; it comes back under the file's name and
+// A MIDI file imported before the crash: listed by its whole path with the
+// copy's date, in a dialog with a title; it comes back under the file's name and
 // asks for a song name when it is saved.
 TEST_F(Recovery, AnImportedMidiFileIsListedByItsPathAndComesBackUnderItsName)
 {
@@ -609,12 +612,218 @@ TEST_F(Recovery, AnImportedMidiFileIsListedByItsPathAndComesBackUnderItsName)
     EXPECT_EQ(title, TranslateE(16301));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].substr(entries[0].find('%') + 1), midi) << "no mark of a missing file";
-    const std::string date = FromQString(
-        QLocale::system().toString(QFileInfo(ToQString(midi)).lastModified().date(), QLocale::ShortFormat));
+    const std::string date = FromQString(QLocale::system().toString(
+        QFileInfo(WorkFolder() + "/Temp00.tsn").lastModified().date(), QLocale::ShortFormat));
     EXPECT_EQ(entries[0].rfind(date, 0), 0u) << entries[0];
     EXPECT_EQ(Shown(), midi);
     EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia - hymn.mid");
     const TTapeSong &recovered = window_->SongWindow()->Song();
     EXPECT_TRUE(recovered.Unsaved);
     EXPECT_TRUE(recovered.Untitled) << "saving asks for a song name, never writes beside the MIDI file";
+}
+
+namespace {
+
+// The time of a file as the recovery list shows it.
+std::string RecoveryListTime(const QString &path)
+{
+    const QDateTime when = QFileInfo(path).lastModified();
+    const QLocale locale = QLocale::system();
+    return FromQString(locale.toString(when.date(), QLocale::ShortFormat) + " " +
+                       locale.toString(when.time(), QLocale::LongFormat));
+}
+
+int RecoveryNoteCount(const TTapeSong &song)
+{
+    int count = 0;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        for (int p = 0; p < song.Track(t)->Parts->Count(); ++p)
+            for (const TMidiCounter *counter : *song.Track(t)->Parts->Part(p)->Notes)
+                for (int m = 0; m < counter->Msgs.Count(); ++m)
+                    count += counter->Msgs.Msg(m)->EffectiveStatus() == 0x90;
+    return count;
+}
+
+int RecoveryFileNotes(const std::string &path)
+{
+    std::unique_ptr<TTapeSong> song;
+    return OpenSongFile(path, song, false) && song ? RecoveryNoteCount(*song) : -1;
+}
+
+void RecoverySetFileTime(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+// An imported song saved as h1.tsn, a note deleted and backed up, saved as
+// h2.tsn and the run killed: the save took the backup with it, so nothing
+// of h1.tsn comes back in place of h2.tsn, and h1.tsn stays as it was saved.
+TEST_F(Recovery, ASaveAsAfterABackupLeavesNoCopyOfTheFileSavedBefore)
+{
+    QDir().mkpath(Home("Music"));
+    const QString midi = Home("Music/import.mid");
+    ASSERT_TRUE(QFile::copy(ToQString(ScoresData("choir_hymn.mid")), midi));
+    const std::string h1 = FromQString(Home("Songs/h1.tsn")), h2 = FromQString(Home("Songs/h2.tsn"));
+    CrashWith({"--save-as", midi, ToQString(h1), ToQString(h2)});
+    const std::string savedFirst = ReadFileBytes(h1);
+    ASSERT_FALSE(savedFirst.empty());
+    EXPECT_EQ(RecoveryFileNotes(h2), RecoveryFileNotes(h1) - 1) << "h2.tsn holds the deletion";
+    EXPECT_TRUE(Copies().isEmpty()) << "the backup of h1.tsn went with the save as h2.tsn";
+
+    StartAndAnswer({{}, TRecoveryExit::Open, &entries});
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(ReadFileBytes(h1), savedFirst);
+}
+
+// The same run with a second note deleted and backed up after the save as
+// h2.tsn: the copy names h2.tsn and shows its own time, not the song file's.
+// Opened, the song is changed; Ctrl+S writes into h2.tsn while that file is
+// as the copy found it, and asks for a name once it was written since.
+TEST_F(Recovery, ACopyNamesTheFileLastSavedShowsItsOwnTimeAndSavesThereOnlyWhileThatFileIsUnchanged)
+{
+    QDir().mkpath(Home("Music"));
+    const QString midi = Home("Music/import.mid");
+    ASSERT_TRUE(QFile::copy(ToQString(ScoresData("choir_hymn.mid")), midi));
+    const std::string h1 = FromQString(Home("Songs/h1.tsn")), h2 = FromQString(Home("Songs/h2.tsn"));
+    CrashWith({"--save-as", midi, ToQString(h1), ToQString(h2), "--edit-after"});
+    ASSERT_EQ(Copies(), QStringList{"Temp00.tsn"});
+    const QString copy = WorkFolder() + "/Temp00.tsn";
+    const std::string copyBytes = ReadFileBytes(FromQString(copy)), h1Bytes = ReadFileBytes(h1),
+                      h2Bytes = ReadFileBytes(h2);
+    const QDateTime copyTime = QFileInfo(copy).lastModified();
+    const int savedNotes = RecoveryFileNotes(h2);
+
+    struct Case {
+        const char *name;
+        int secondsAfterCopy;   // h2.tsn's time against the copy's
+        bool asks;
+    };
+    for (const Case &c : {Case{"unchanged since the copy", -3600, false}, Case{"written since", 60, true}}) {
+        SCOPED_TRACE(c.name);
+        for (const auto &[path, bytes] : {std::pair{FromQString(copy), copyBytes}, {h2, h2Bytes}}) {
+            QFile file(ToQString(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes.data(), qint64(bytes.size()));
+        }
+        RecoverySetFileTime(copy, copyTime);
+        RecoverySetFileTime(ToQString(h2), copyTime.addSecs(c.secondsAfterCopy));
+
+        StartAndAnswer({{}, TRecoveryExit::Open, &entries});
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0], RecoveryListTime(copy) + "%" + h2);
+        EXPECT_EQ(Shown(), h2);
+        EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia - h2.tsn");
+        TTapeSong &recovered = window_->SongWindow()->Song();
+        EXPECT_TRUE(recovered.Unsaved);
+        EXPECT_EQ(RecoveryNoteCount(recovered), savedNotes - 1) << "the deletion made after the save";
+
+        int asked = 0;
+        session_->AskSongFileName = [&](TTapeSong &, int) {
+            ++asked;
+            return std::string();
+        };
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(asked, c.asks ? 1 : 0);
+        if (c.asks) {
+            EXPECT_EQ(ReadFileBytes(h2), h2Bytes);
+            EXPECT_TRUE(recovered.Unsaved);
+        } else {
+            EXPECT_EQ(RecoveryFileNotes(h2), savedNotes - 1);
+            EXPECT_FALSE(recovered.Unsaved);
+            EXPECT_TRUE(Copies().isEmpty()) << "saved, the song needs its copy no more";
+        }
+        EXPECT_EQ(ReadFileBytes(h1), h1Bytes) << "the file the user left is never written";
+        TBoxAnswers no({7});
+        ASSERT_TRUE(CloseWindow());
+        End();
+    }
+}
+
+// A song's backup and its cut-off save both chosen: the newer one opens, a
+// box says which one it is and that the other is kept, and the next start
+// offers the other one again.
+TEST_F(Recovery, BothCopiesOfOneSongChosenOpenTheNewerAndKeepTheOtherForTheNextStart)
+{
+    const std::string song = MakeSongFile("bach_846.mid", "both.tsn");
+    const QString stranded = ToQString(song) + ".2147483646-0.tmp";
+    struct Case {
+        const char *name;
+        int strandedSeconds;   // the cut-off save's time against the backup's
+        bool strandedOpens;
+    };
+    for (const Case &c : {Case{"the cut-off save is newer", 60, true}, Case{"the backup is newer", -60, false}}) {
+        SCOPED_TRACE(c.name);
+        for (const QString &name : QDir(WorkFolder()).entryList({QStringLiteral("Temp*")}, QDir::Files))
+            QFile::remove(WorkFolder() + "/" + name);
+        CrashWith({ToQString(song)});
+        ASSERT_EQ(Copies(), QStringList{"Temp00.tsn"});
+        const QString backup = WorkFolder() + "/Temp00.tsn";
+        const int32_t backupTempo = TempoOf(backup);
+        // The cut-off save holds another tempo.
+        std::unique_ptr<TTapeSong> cut;
+        ASSERT_TRUE(OpenSongFile(song, cut, false));
+        cut->UpdateTempo = true;
+        cut->SetTempo(0, 77);
+        cut->MasterTempo = 77;
+        SaveSongText(FromQString(Home("cut.tsn")), *cut, 1);
+        QFile::remove(stranded);
+        ASSERT_TRUE(QFile::copy(Home("cut.tsn"), stranded));
+        const QDateTime written = QDateTime::currentDateTime().addSecs(-600);
+        RecoverySetFileTime(backup, written);
+        RecoverySetFileTime(stranded, written.addSecs(c.strandedSeconds));
+        RecoverySetFileTime(ToQString(song), written.addSecs(-3600));
+        const std::string backupTime = RecoveryListTime(backup), strandedTime = RecoveryListTime(stranded);
+
+        std::vector<std::string> boxes;
+        {
+            TBoxAnswers ok({1});
+            StartAndAnswer({{0, 1}, TRecoveryExit::Open, &entries});
+            boxes = ok.Shown();
+        }
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[1].find(TranslateE(14179)), entries[1].size() - TranslateE(14179).size());
+        ASSERT_EQ(session_->Songs().Count(), 1);
+        EXPECT_EQ(Shown(), song);
+        EXPECT_EQ(window_->SongWindow()->Song().TempoAt(0), c.strandedOpens ? 77 : backupTempo);
+        const auto described = [](int32_t id, const std::string &time) {
+            std::string text = TranslateE(id);
+            return text.replace(text.find("%1"), 2, time);
+        };
+        const std::string backupText = described(18102, backupTime), strandedText = described(18103, strandedTime);
+        std::string line = TranslateE(18101);
+        line.replace(line.find("%1"), 2, song);
+        line.replace(line.find("%2"), 2, c.strandedOpens ? strandedText : backupText);
+        line.replace(line.find("%3"), 2, c.strandedOpens ? backupText : strandedText);
+        ASSERT_EQ(boxes.size(), 1u);
+        // As the box shows it: the path with its break marks, a paragraph a line.
+        std::string shown = boxes[0];
+        for (size_t at; (at = shown.find("\x1A\xE2\x80\x8B")) != std::string::npos;)
+            shown.erase(at, 4);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_EQ(shown, TranslateE(18100) + "#" + line);
+        EXPECT_FALSE(QFileInfo::exists(stranded)) << "the cut-off save waits in the work folder";
+        EXPECT_EQ(Copies().size(), 2);
+
+        // The song closed without saving: the copy it was opened from goes
+        // with it, the other is offered at the next start.
+        {
+            TBoxAnswers no({7});
+            ASSERT_TRUE(CloseWindow());
+        }
+        End();
+        std::vector<std::string> again;
+        StartAndAnswer({{}, TRecoveryExit::Open, &again});
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(window_->SongWindow()->Song().TempoAt(0), c.strandedOpens ? backupTempo : 77);
+        TBoxAnswers no({7});
+        ASSERT_TRUE(CloseWindow());
+        End();
+    }
 }

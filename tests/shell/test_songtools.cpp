@@ -20,6 +20,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "notation/chords.h"
 #include "notation/midimapini.h"
 #include "notation/notemap.h"
 #include "shell/dialogs/analysesongdlg.h"
@@ -318,7 +319,12 @@ TEST_F(SongTools, TheSongAnalyserWritesChordsAndKeyAsOneStep)
         }});
         EXPECT_EQ(progress, 100);
         EXPECT_TRUE(closeOnly);
-        EXPECT_EQ(ChordTexts(song->ChordList).substr(0, 30), "C |F6 |G7 |C |Am |D7 |G |Cj7 |") << emptyBefore;
+        // The file's other texts stay beside the chord symbols written.
+        std::string chords;
+        for (int i = 0; i < song->ChordList.Count(); ++i)
+            if (IsChordSymbolText(song->ChordList.Entry(i)->GetText()))
+                chords += song->ChordList.Entry(i)->GetText() + "|";
+        EXPECT_EQ(chords.substr(0, 30), "C |F6 |G7 |C |Am |D7 |G |Cj7 |") << emptyBefore;
         EXPECT_EQ(song->TuneList.GetFirstKey(), 0);
         EXPECT_EQ(SettingsFile->GetInteger(1728, -1), 1);
         ExpectOneUndoStep(before);

@@ -377,6 +377,10 @@ void CollectionSeeds(Corpus &corpus)
     putEvent(3, "strcounter.bin", Written([&](ValueWriter &w) { texts.Item(2)->WriteTo(w); }));
     putEvent(4, "metastrcounter.bin", Written([&](ValueWriter &w) { metas.Item(0)->WriteTo(w); }));
     putEvent(5, "sysexcounter.bin", Written([&](ValueWriter &w) { sysex.Item(1)->WriteTo(w); }));
+    // A text that starts with U+FEFF: a character of the text, which its
+    // string value holds as UTF-8 beginning with the bytes of a byte order mark.
+    const auto marked = TStrCounter::CreateText(0, Utf8ToCodePage("\xEF\xBB\xBF\xEF\xBB\xBFIntro"), 0, 0, false);
+    putEvent(3, "strcounter-leading-feff.bin", Written([&](ValueWriter &w) { marked->WriteTo(w); }));
 }
 
 // Songs at the edges of the tick bounds: 4/4 at 96 ticks per quarter, a

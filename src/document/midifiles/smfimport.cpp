@@ -370,7 +370,12 @@ void TSmfImport::AssignInstruments()
         track.SetupByte = program;
         if (device)
             track.AssignInstrumentFromProgram(program, *device);
+        // A name made up here is the program's, which a MIDI file written
+        // from the song leaves out; a name from the file is the track's.
+        const bool unnamed = track.TrackName.empty();
         NameTrackAfterInstrument(t);
+        if (unnamed)
+            track.MadeUpName = track.TrackName;
     }
 }
 

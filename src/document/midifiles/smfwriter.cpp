@@ -267,7 +267,10 @@ void TSaveSMFObject::WriteStartUp(const TrackCursor &cursor, bool withName)
         hasReset = first.Ctrls->FindNext(0xB0, 121, -1, 0, msg, tick) == 1 && tick <= checkLimit_;
         hasName = first.Metas->HasTrackNameUpTo(checkLimit_, track.TrackName);
     }
-    if (withName && Options.WriteTrackName && !hasName && !track.TrackName.empty()) {
+    // Only a name of the file's or of the user's: one the program made up
+    // (after the instrument), or blanks, is no name of the track's.
+    const bool named = track.TrackName.find_first_not_of(' ') != std::string::npos && !track.NameMadeUp();
+    if (withName && Options.WriteTrackName && !hasName && named) {
         Delta(0);
         WriteTextMeta(3, track.TrackName);
     }

@@ -681,8 +681,26 @@ TSongAnalysis AnalyseSong(const TTapeSong &song, int mode, const std::function<v
 void RecordSongAnalysis(TSongEdit &edit, TSongAnalysis analysis, bool setKey)
 {
     TTapeSong &song = edit.Song();
-    if (!analysis.Chords.empty() || song.ChordList.Count() > 0)
-        edit.AddAlways(DoReplaceChordList(song, std::move(analysis.Chords)));
+    // The analysis replaces the chord symbols; every other text of the list
+    // (a remark, a title, a program's name) stays at its tick, before the
+    // chords of its tick.
+    std::vector<std::unique_ptr<TStrCounter>> entries;
+    auto chord = analysis.Chords.begin();
+    bool chordsBefore = false;
+    for (int i = 0; i < song.ChordList.Count(); ++i) {
+        const TStrCounter &entry = *song.ChordList.Entry(i);
+        if (IsChordSymbolText(entry.GetText())) {
+            chordsBefore = true;
+            continue;
+        }
+        for (; chord != analysis.Chords.end() && (*chord)->Tick < entry.Tick; ++chord)
+            entries.push_back(std::move(*chord));
+        entries.push_back(TStrCounter::CreateCopy(entry));
+    }
+    for (; chord != analysis.Chords.end(); ++chord)
+        entries.push_back(std::move(*chord));
+    if (!analysis.Chords.empty() || chordsBefore)
+        edit.AddAlways(DoReplaceChordList(song, std::move(entries)));
     if (setKey && analysis.Key.Found && analysis.Key.Key != song.TuneList.GetFirstKey())
         edit.Add(DoChangeTonart(song, 0, -1, analysis.Key.Key));
 }

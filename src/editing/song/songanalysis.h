@@ -84,7 +84,8 @@ int32_t SongLastBar(const TTapeSong &song);
 // Key and chord symbols of the whole song; progress hears 0..100.
 TSongAnalysis AnalyseSong(const TTapeSong &song, int mode, const std::function<void(int)> &progress = {});
 
-// The analysis as the song's chord list, and with setKey its initial key.
+// The analysis in place of the song's chord symbols, the list's other texts
+// kept, and with setKey its initial key.
 void RecordSongAnalysis(TSongEdit &edit, TSongAnalysis analysis, bool setKey);
 // Chord symbols switched on for the first staff of the arrangement when no
 // staff shows them, the staff's top distance twice the chord font's height

@@ -249,6 +249,9 @@ void TTrackDialog::ChangeInstrument()
 void TTrackDialog::Apply(TTrackHeader &track) const
 {
     track.TrackName = FromQString(TrackNameEdit->text());
+    // A name the dialog put in (a number, the instrument's) is the program's.
+    if (NameUntouched)
+        track.MadeUpName = track.TrackName;
     if (!track.InstrDef)
         track.InstrDef = TInstrDef::Create(DeviceName, FamilyName, InstrName);
     track.InstrDef->DeviceName = DeviceName;

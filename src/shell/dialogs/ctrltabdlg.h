@@ -1,6 +1,6 @@
 #pragma once
 // The crash recovery dialog: lists the work files a crash left, each as the
-// date and time of its song file and the song file's path, and asks whether
+// date and time it was written and the song file's path, and asks whether
 // they are to be reconstructed. OK opens the selected copies; Cancel, Escape
 // and the close box keep every copy for the next start; Discard asks for the
 // selected copies to be deleted.

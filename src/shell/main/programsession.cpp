@@ -658,6 +658,22 @@ void WriteBandSongBeside(const TTapeSong &song, const std::string &songFile)
         SaveBandSongFile(BandSongFileBeside(songFile), *song.BandSong);
 }
 
+// The song's backup once it is saved: the file holds all of it, so the
+// backup goes, and with it a copy naming a file the song left (a crash
+// would bring that back in place of the file just written). A backup that
+// cannot be removed is written again and names the file just written.
+void DropBackup(const TTapeSong &song)
+{
+    const QString work = ToQString(song.WorkFileName);
+    if (song.WorkFileName.empty() || !QFileInfo::exists(work) || QFile::remove(work))
+        return;
+    try {
+        SaveSongText(song.WorkFileName, song, 1);
+    } catch (const std::exception &error) {
+        qWarning("sonavia: %s", error.what());
+    }
+}
+
 void MarkSaved(TTapeSong &song, const std::string &fileName)
 {
     song.SongName = fileName;
@@ -666,6 +682,7 @@ void MarkSaved(TTapeSong &song, const std::string &fileName)
     song.Untitled = false;
     song.BandModified = false;
     song.BackupPending = true;
+    DropBackup(song);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -34,7 +35,9 @@ struct TWorkCopy {
     std::string Path;
     std::unique_ptr<TTapeSong> Song;
     bool SourceMissing = false;
-    bool Stranded = false;   // a save cut off between its write and its rename
+    bool SourceChanged = false;   // the song file was written after the copy
+    bool Stranded = false;        // a save cut off between its write and its rename
+    QDateTime Written;            // the copy's own time
 };
 
 std::string DateText(const QDateTime &when)
@@ -44,16 +47,46 @@ std::string DateText(const QDateTime &when)
                        locale.toString(when.time(), QLocale::LongFormat));
 }
 
-// The list entry: the date of the song file (of the copy when the song file
-// is missing), "%", the song file's path, and the mark of a missing one.
+// The list entry: the time the copy was written, "%", the song file's path,
+// and the mark of a cut-off save or of a missing song file.
 std::string EntryOf(const TWorkCopy &copy)
 {
-    const std::string &name = copy.Song->SongName;
+    const std::string entry = DateText(copy.Written) + "%" + copy.Song->SongName;
     if (copy.Stranded)
-        return DateText(QFileInfo(ToQString(copy.Path)).lastModified()) + "%" + name + " " + TranslateE(14179);
-    if (!copy.SourceMissing)
-        return DateText(QFileInfo(ToQString(name)).lastModified()) + "%" + name;
-    return DateText(QFileInfo(ToQString(copy.Path)).lastModified()) + "%" + name + " " + TranslateE(12987);
+        return entry + " " + TranslateE(14179);
+    return copy.SourceMissing ? entry + " " + TranslateE(12987) : entry;
+}
+
+// The song file was written after the copy: whatever wrote it, the copy does
+// not hold it, and saving the copy over it would lose that.
+bool WrittenSince(const std::string &songFile, const QDateTime &copyWritten)
+{
+    const QFileInfo info(ToQString(songFile));
+    return info.isFile() && info.lastModified() > copyWritten;
+}
+
+// The text of the id with %1, %2, ... replaced by the values, in one pass
+// (a value holding "%2" stays as it is).
+std::string Filled(int32_t id, const std::vector<std::string> &values)
+{
+    const std::string text = TranslateE(id);
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t n = i + 1 < text.size() ? size_t(text[i + 1] - '1') : values.size();
+        if (text[i] == '%' && n < values.size()) {
+            result += values[n];
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+// What a copy is, for the notice of copies not opened: its kind and time.
+std::string CopyText(const TWorkCopy &copy)
+{
+    return Filled(copy.Stranded ? 18103 : 18102, {DateText(copy.Written)});
 }
 
 // Where a save may have been cut off: the folders of the recent files and
@@ -117,7 +150,9 @@ bool TVanto::RecoverAutosaves()
             qWarning("sonavia: %s", error.what());
             continue;
         }
+        copy.Written = QFileInfo(ToQString(path)).lastModified();
         copy.SourceMissing = copy.Song->SongName == path || !QFileInfo(ToQString(copy.Song->SongName)).isFile();
+        copy.SourceChanged = WrittenSince(copy.Song->SongName, copy.Written);
         if (copy.Song->SongName == path)
             copy.Song->SongName = FromQString(QFileInfo(ToQString(path)).absolutePath()) + "/Noname";
         copies.push_back(std::move(copy));
@@ -134,7 +169,9 @@ bool TVanto::RecoverAutosaves()
             continue;
         }
         copy.Song->SongName = StrandedSaveTarget(path);
+        copy.Written = QFileInfo(ToQString(path)).lastModified();
         copy.SourceMissing = !QFileInfo(ToQString(copy.Song->SongName)).isFile();
+        copy.SourceChanged = WrittenSince(copy.Song->SongName, copy.Written);
         copies.push_back(std::move(copy));
     }
     if (CtrlTabDlg)
@@ -163,18 +200,31 @@ bool TVanto::RecoverAutosaves()
     }
     if (copies.empty())
         return true;
+    // Of several copies of one song the newest opens: a song opens once.
+    std::map<std::string, int> newest;
+    for (int row : rows) {
+        const auto [at, fresh] = newest.try_emplace(copies[size_t(row)].Song->SongName, row);
+        if (!fresh && copies[size_t(row)].Written > copies[size_t(at->second)].Written)
+            at->second = row;
+    }
     TTapeSongList &songs = session_.Songs();
     TTapeSong *last = nullptr;
+    std::map<std::string, int> opened;   // song name: the row opened
+    std::vector<int> notOpened;
     for (int row : rows) {
         TWorkCopy &copy = copies[size_t(row)];
-        if (songs.Count() >= 6 || songs.IndexOfFile(copy.Song->SongName) >= 0)
+        const std::string name = copy.Song->SongName;
+        if (newest[name] != row || songs.Count() >= 6 || songs.IndexOfFile(name) >= 0) {
+            notOpened.push_back(row);
             continue;
+        }
         // The song holds more than its file: it is unsaved, and its copy stays
         // its work file until it is saved or closed, so that a second crash
         // still finds it.
         copy.Song->Unsaved = true;
-        // Saved, it asks for a name unless it came from a song file still there.
-        copy.Song->Untitled = copy.Song->Untitled || copy.SourceMissing ||
+        // Saved, it asks for a name unless it came from a song file that is
+        // still there as the copy found it.
+        copy.Song->Untitled = copy.Song->Untitled || copy.SourceMissing || copy.SourceChanged ||
                               FileTypeOfName(copy.Song->SongName) != ftSong;
         InitSongViewState(copy.Song->ViewState, SettingsFile.get());
         TTapeSong &song = songs.AddSong(std::move(copy.Song));
@@ -182,11 +232,28 @@ bool TVanto::RecoverAutosaves()
             MoveToWorkFile(copy.Path, song.WorkFileName);
         else
             song.WorkFileName = copy.Path;
+        opened.emplace(name, row);
         last = &song;
     }
-    if (!last)
-        return true;
-    songList_.ShowSong(*last, songs.IndexOf(last), false);
-    AfterOpenCommand();
-    return false;
+    // The copies chosen but not opened stay for the next start, and the user
+    // is told so; a cut-off save waits in the work folder, where a later save
+    // of its song cannot outdate it.
+    std::string kept;
+    for (int row : notOpened) {
+        const TWorkCopy &copy = copies[size_t(row)];
+        const std::string &name = copy.Song->SongName;
+        if (copy.Stranded)
+            MoveToWorkFile(copy.Path, songs.NextWorkFileName());
+        const auto twin = opened.find(name);
+        kept += "#" + (twin != opened.end()
+                           ? Filled(18101, {name, CopyText(copies[size_t(twin->second)]), CopyText(copy)})
+                           : Filled(18104, {name, CopyText(copy)}));
+    }
+    if (last) {
+        songList_.ShowSong(*last, songs.IndexOf(last), false);
+        AfterOpenCommand();
+    }
+    if (!kept.empty())
+        ShowMessageBox(this, TranslateE(16301), TranslateE(18100) + kept, 0);
+    return !last;
 }

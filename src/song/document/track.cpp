@@ -68,7 +68,7 @@ constexpr std::span<const TField<T>> ReadKeys(TrackKeys + 1, std::size(TrackKeys
 
 // The fields every copy and AssignSettings share.
 constexpr TField<T> SharedFields[] = {
-    {"", &T::TrackName}, {"", &T::TrackType}, {"", &T::MidiChannel}, {"", &T::CurVolume}, {"", &T::HdrVolume},
+    {"", &T::TrackName}, {"", &T::MadeUpName}, {"", &T::TrackType}, {"", &T::MidiChannel}, {"", &T::CurVolume}, {"", &T::HdrVolume},
     {"", &T::HdrVolumeUsed}, {"", &T::SetupByte}, {"", &T::SplitKey}, {"", &T::ChordsOn}, {"", &T::GitiChordsOn},
     {"", &T::LyricsOn}, {"", &T::Transpose}, {"", &T::yFirst}, {"", &T::yNext}, {"", &T::ySec}, {"", &T::yText},
     {"", &T::yChord}, {"", &T::MapNr}, {"", &T::Condition}, {"", &T::FamilyColorNr}, {"", &T::KeyTyp},
@@ -86,6 +86,9 @@ int32_t Spacing(int32_t id, int32_t fallback)
 }
 
 constexpr uint8_t FlagCount = 24;
+// The flag character that marks a name the program made up; the characters
+// after it are "1", which older readers pass over.
+constexpr size_t NameMadeUpFlag = 5;
 
 // The 24 flag characters of the binary form.
 std::array<char, FlagCount> FlagChars(const T &t)
@@ -93,18 +96,20 @@ std::array<char, FlagCount> FlagChars(const T &t)
     std::array<char, FlagCount> chars;
     chars.fill('1');
     chars[0] = char('0' + std::min<uint8_t>(t.ShowNoteType, 2));
-    const bool switches[] = {t.FromLastLine, t.ToNextLine, t.SmallNoten, t.ShowSingleNoten};
-    for (int i = 0; i < 4; ++i)
+    const bool switches[] = {t.FromLastLine, t.ToNextLine, t.SmallNoten, t.ShowSingleNoten, t.NameMadeUp()};
+    for (int i = 0; i < 5; ++i)
         chars[size_t(1 + i)] = switches[i] ? '0' : '1';
     return chars;
 }
 
+// After the track's name was read.
 void TakeFlagChars(T &t, const std::array<char, FlagCount> &chars)
 {
     t.ShowNoteType = chars[0] == '1' ? 1 : chars[0] == '2' ? 2 : 0;
     bool *switches[] = {&t.FromLastLine, &t.ToNextLine, &t.SmallNoten, &t.ShowSingleNoten};
     for (int i = 0; i < 4; ++i)
         *switches[i] = chars[size_t(1 + i)] == '0';
+    t.MadeUpName = chars[NameMadeUpFlag] == '0' ? t.TrackName : std::string();
 }
 
 // The colour of an old track: by the family its instrument resolves to.
@@ -167,6 +172,7 @@ void TTrackHeader::Setup(std::string name, uint8_t trackType, uint8_t midiChanne
                          uint8_t setupByte, const TInstrDef *instrument, bool showInMainScore)
 {
     TrackName = std::move(name);
+    MadeUpName.clear();
     TrackType = trackType;
     MidiChannel = midiChannel;
     Condition = condition;
@@ -209,6 +215,8 @@ void TTrackHeader::WriteText(std::vector<std::string> &lines, const std::string 
     lines.push_back(indent + "<TrackData>");
     lines.push_back(indent + " TrackNr=" + std::to_string(TrackNr));
     WriteFieldKeys(lines, indent, *this, NameKeys);
+    if (NameMadeUp())
+        lines.push_back(indent + " NameMadeUp=TRUE");
     if (TrackType != 2)
         lines.push_back(indent + " TrackType=" + std::to_string(TrackType <= 4 ? TrackType : 0));
     WriteFieldKeys(lines, indent, *this, ChannelKeys);
@@ -249,6 +257,7 @@ void TTrackHeader::ReadText(const std::vector<std::string> &lines, int &index)
     LyricsOn = false;
     // The writer leaves the grids out when they are shown.
     GitiChordsOn = true;
+    bool nameMadeUp = false;
     const int n = int(lines.size());
     for (++index; index < n; ++index) {
         const std::string &line = lines[size_t(index)];
@@ -258,7 +267,11 @@ void TTrackHeader::ReadText(const std::vector<std::string> &lines, int &index)
             continue;
         }
         if (line.find("</TrackData>") != std::string::npos)
-            return;
+            break;
+        if (line.find(" NameMadeUp=") != std::string::npos) {
+            nameMadeUp = KeyBool(line, " NameMadeUp=");
+            continue;
+        }
         if (line.find("<PartList>") != std::string::npos) {
             Parts->ReadText(lines, index, "</PartList>");
         } else if (line.find("<InstrDef>") != std::string::npos) {
@@ -279,6 +292,7 @@ void TTrackHeader::ReadText(const std::vector<std::string> &lines, int &index)
             ReadFieldKeys(line, *this, ReadKeys);
         }
     }
+    MadeUpName = nameMadeUp ? TrackName : std::string();
 }
 
 void ReadTrackList(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, const std::vector<std::string> &lines,

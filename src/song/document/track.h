@@ -112,6 +112,11 @@ public:
     static constexpr uint8_t NTC_NoneOnly = 1;
 
     std::string TrackName = " ";
+    // The name the program gave the track (after its instrument, as an
+    // import or the track dialog does); while TrackName is that name, the
+    // track has no name of a file's or of the user's.
+    std::string MadeUpName;
+    bool NameMadeUp() const { return !MadeUpName.empty() && TrackName == MadeUpName; }
     uint8_t TrackNr = 0;
     uint8_t TrackType = 0;
     uint8_t MidiChannel = 0;

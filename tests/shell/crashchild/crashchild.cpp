@@ -10,8 +10,14 @@
 //   crashchild --cut-save SONG / --cut-backup SONG: the song's tempo raised,
 //     it is saved (or backed up), and the run is killed once the new file is
 //     written, before it takes the old one's name.
+//   crashchild --save-as FILE FIRST SECOND [--edit-after]: the session opens
+//     FILE, saves it as FIRST, deletes a note, backs it up, saves it as
+//     SECOND and is killed; with --edit-after a second note is deleted and
+//     backed up before the kill.
 #include "document/files/songlist.h"
 #include "document/song.h"
+#include "editing/noteoperations.h"
+#include "editing/songedit.h"
 #include "foundation/globals.h"
 #include "foundation/stream.h"
 #include "shell/main/mainwindow.h"
@@ -115,6 +121,55 @@ int CutOffWhileWriting(TProgramSession &session, const std::string &mode, const 
     return 1;
 }
 
+// Deletes the first note of the first track that has notes, as one edit.
+bool DeleteFirstNote(TTapeSong &song)
+{
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        const TTrackHeader &track = *song.Track(t);
+        for (int p = 0; p < track.Parts->Count(); ++p) {
+            const TPart &part = *track.Parts->Part(p);
+            for (const TMidiCounter *counter : *part.Notes)
+                for (int m = 0; m < counter->Msgs.Count(); ++m) {
+                    const TMidiMsg &msg = *counter->Msgs.Msg(m);
+                    if (msg.EffectiveStatus() != 0x90)
+                        continue;
+                    TSongEdit edit(song, DoDeleteNoteAt(song, t, msg.Data1, part.PartStart + counter->Tick, p));
+                    return edit.Commit();
+                }
+        }
+    }
+    return false;
+}
+
+int SaveAsTwiceAndDie(TProgramSession &session, char **argv, bool editAfter)
+{
+    const TOpenResult opening = session.OpenFile(argv[2]);
+    if (!opening.Song) {
+        std::fprintf(stderr, "%s\n", opening.Error.c_str());
+        return 1;
+    }
+    TTapeSong &song = *opening.Song;
+    std::vector<std::string> names{argv[3], argv[4]};
+    session.AskSongFileName = [&](TTapeSong &, int) {
+        const std::string name = names.front();
+        names.erase(names.begin());
+        return name;
+    };
+    if (!session.SaveSongAs(song, 1) || !DeleteFirstNote(song))
+        return 1;
+    session.Songs().BackupModified();
+    if (!session.SaveSongAs(song, 1))
+        return 1;
+    if (editAfter) {
+        if (!DeleteFirstNote(song))
+            return 1;
+        session.Songs().BackupModified();
+    }
+    std::fflush(nullptr);
+    std::raise(SIGKILL);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -130,6 +185,8 @@ int main(int argc, char **argv)
     TProgramSession session(options);
     if (edit)
         return EditUntilKilled(session, argv[2], argv[3], std::atoi(argv[4]));
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--save-as")
+        return SaveAsTwiceAndDie(session, argv, argc == 6 && std::string(argv[5]) == "--edit-after");
     if (argc == 3 && (std::string(argv[1]) == "--cut-save" || std::string(argv[1]) == "--cut-backup"))
         return CutOffWhileWriting(session, argv[1], argv[2]);
     return BackUpAndDie(session, argc, argv);
