@@ -265,6 +265,7 @@ TEST_F(EventListDetails, TheChordDialogHasOneCancelAndNamesItsByteField)
         EXPECT_EQ(cancels, 1);
         EXPECT_TRUE(dialog.ChordDeleteButton->isVisibleTo(&dialog));
         EXPECT_EQ(dialog.ChordDeleteButton->Caption(), "Remove grip");
+        EXPECT_FALSE(dialog.ChordDeleteButton->isEnabled()) << "a new chord has no grip to remove";
         EXPECT_EQ(dialog.ChordChangeButton->Caption(), "Choose grip...");
         ASSERT_TRUE(dialog.HexLabel->isVisibleTo(&dialog));
         EXPECT_EQ(dialog.HexLabel->text().toStdString(), "Bytes (hex):");

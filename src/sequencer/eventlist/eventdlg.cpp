@@ -460,6 +460,8 @@ void TEventDlg::DrawGrip()
     if (!GripCode.empty())
         DrawGuitarGripOnCanvas(&image, 18, 62, GripCode, 0.5);
     GripImage->setPixmap(QPixmap::fromImage(image));
+    // Only a grip there is can be removed.
+    ChordDeleteButton->setEnabled(!GripCode.empty());
 }
 
 void TEventDlg::ChordChangeButtonClick()
