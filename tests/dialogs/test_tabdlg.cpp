@@ -1,8 +1,11 @@
 #include "notation/deffixture.h"
 
 #include "dialogs/scoredialogs/tabdlg.h"
+#include "desktoppalettes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPixmap>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +104,18 @@ TEST_F(TabDlgTest, WithoutSetsOfTheUsersTheLibraryOpensOnTheFirstShippedTuning)
     EXPECT_EQ(dialog->o_name[5]->text(), "E");
     // It is a set already: nothing to save until the edit differs.
     EXPECT_FALSE(dialog->SaveBtn->isEnabled());
+    if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS"))
+        for (bool dark : {false, true}) {
+            QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+            for (int ratio : {1, 2}) {
+                QPixmap picture(dialog->size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                dialog->render(&picture);
+                picture.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") +
+                             QStringLiteral("/tabdlg_shipped_%1-x%2.png").arg(dark ? "dark" : "light").arg(ratio));
+            }
+            QApplication::setPalette(LightDesktopPalette());
+        }
     // Any shipped tuning is a start for a set of one's own.
     dialog->GuitarTypeCombo->setCurrentIndex(1);
     emit dialog->GuitarTypeCombo->activated(1);

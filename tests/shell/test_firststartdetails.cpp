@@ -11,7 +11,6 @@
 #include "foundation/translate.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -36,11 +35,6 @@ std::string Unbroken(std::string text)
 
 class FirstStartDetails : public ShellTest {
 protected:
-    void TearDown() override
-    {
-        OpenHelpAddress = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-        ShellTest::TearDown();
-    }
     QStringList DocumentsEntries() const
     {
         return QDir(Home("Documents")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
