@@ -117,18 +117,6 @@ void EnsureFolder(const QString &path)
     EnsureFolder(path.toStdString());
 }
 
-// Creates a folder (UTF-8) when it is missing; failure is left to later file operations.
-void TryFolder(const std::string &path, bool withParents)
-{
-    if (IsFolder(path))
-        return;
-    std::error_code error;
-    if (withParents)
-        std::filesystem::create_directories(path, error);
-    else
-        std::filesystem::create_directory(path, error);
-}
-
 void ClearFolders()
 {
     for (std::string *folder : {&ProgramFolder, &ProgramFileName, &SongsFolder, &DataFolder,
@@ -202,7 +190,7 @@ void SetUpFolders()
     ProgramFolder = FromQString(program) + "/";
     ProgramFileName = FromQString(QFileInfo(ExecutablePath()).fileName());
 
-    // The songs folder's tree is made by the first save (EnsureDataFolders).
+    // The songs folder and each folder in it are made by the first save into them (EnsureFolderOfFile).
     const QString songs = ToQString(SpecialFolderPath(5)) + QStringLiteral("/sonavia");
     SongsFolder = FromQString(songs) + "/";
 
@@ -297,18 +285,12 @@ template <class F> void EndStep(std::exception_ptr &firstError, F step)
 
 // ---- Start and end ----
 
-void EnsureDataFolders()
+void EnsureFolderOfFile(const std::string &path)
 {
-    if (SongsFolder.empty())
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
         return;
-    const std::string songs = CodePageToUtf8(SongsFolder);
-    const std::string styles = CodePageToUtf8(UserStylesFolder);
-    if (IsFolder(songs + "Songs") && IsFolder(styles))
-        return;
-    EnsureFolder(songs);
-    for (const char *name : {"Songs", "Songs_Midi", "Songs_Band", "Layout"})
-        TryFolder(songs + name, false);
-    TryFolder(styles, true);
+    EnsureFolder(CodePageToUtf8(path.substr(0, slash)));
 }
 
 void InitializeGlobals()

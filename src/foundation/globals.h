@@ -68,11 +68,12 @@ extern int32_t TrackRowHeightMax;          // 40
 // limits and colours. Runs once until FinalizeGlobals; throws EDataFolderError
 // when the configuration folder cannot be created.
 void InitializeGlobals();
-// Makes the songs folder under the documents folder with its sub-folders
-// ("Songs", "Songs_Midi", "Songs_Band", "Layout") and the user's styles folder
-// when they are missing; every save into the songs or data folder calls this
-// first. Throws EDataFolderError when the songs folder cannot be created.
-void EnsureDataFolders();
+// Makes the folder a file is saved into, with the folders above it, when it
+// is missing: every save into the songs or the data folder calls this first,
+// so that each folder of the songs folder ("Songs", "Songs_Midi",
+// "Songs_Band", "Layout") is made by the first file saved there. Throws
+// EDataFolderError when the folder cannot be created.
+void EnsureFolderOfFile(const std::string &path);
 // Opens the settings file (ConfigFolder + "Vanto7.cfd", version 998) once. A
 // damaged, empty or foreign file gives false, the error on stderr and a store
 // of defaults: the file is renamed aside with the date and time

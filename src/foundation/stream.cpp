@@ -260,10 +260,10 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
         in_ = OpenRegularFile(path, maxBytes, size);
         return;
     }
-    // The songs folder's tree is made by the first save into it or the data folder.
+    // A folder of the songs or the data folder is made by the first file saved into it.
     for (const std::string *folder : {&SongsFolder, &DataFolder})
         if (!folder->empty() && path.compare(0, folder->size(), *folder) == 0) {
-            EnsureDataFolders();
+            EnsureFolderOfFile(path);
             break;
         }
     target_ = SaveTarget(path);

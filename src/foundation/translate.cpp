@@ -337,6 +337,11 @@ std::string HelpFileOfLetter(char letter)
     return FindNoCase(ProgramFolder, HasEnglishHelp(letter) ? EnglishHelp : GermanHelp);
 }
 
+std::string HelpFilePlaceOfLetter(char letter)
+{
+    return ProgramFolder + (HasEnglishHelp(letter) ? EnglishHelp : GermanHelp);
+}
+
 QUrl HelpPageUrl(const std::string &topic)
 {
     const std::string file = HelpFileOfLetter(LanguageLetter(SettingsFile.get()));
@@ -349,11 +354,12 @@ QUrl HelpPageUrl(const std::string &topic)
     return url;
 }
 
-void ShowHelpPage(const std::string &topic)
+std::function<bool(const QUrl &)> OpenHelpAddress = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+
+bool ShowHelpPage(const std::string &topic)
 {
     const QUrl url = HelpPageUrl(topic);
-    if (url.isValid() && !url.isEmpty())
-        QDesktopServices::openUrl(url);
+    return url.isValid() && !url.isEmpty() && OpenHelpAddress && OpenHelpAddress(url);
 }
 
 bool SetApplicationHelpFile()

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,12 +91,17 @@ std::string NewsPageSuffix();
 // The help file of a letter: HelpD/Help_D.htm or HelpGB/Help_GB.htm in the
 // program folder, found regardless of letter case; empty when it is missing.
 std::string HelpFileOfLetter(char letter);
+// Where the help file of a letter belongs in the program folder, whether it is there or not.
+std::string HelpFilePlaceOfLetter(char letter);
 // The address ShowHelpPage opens: the help file's file URL with the topic
 // ("?7.2,a7,a7.2", "?a") as its query; empty when there is no help file.
 QUrl HelpPageUrl(const std::string &topic);
 // Opens the help page of the current language in the browser; nothing when
-// there is no help file.
-void ShowHelpPage(const std::string &topic);
+// there is no help file. False when there is none or no program showed it.
+bool ShowHelpPage(const std::string &topic);
+// Opens an address of the help (QDesktopServices::openUrl); false when no
+// program could be started for it. Tests put their own here.
+extern std::function<bool(const QUrl &)> OpenHelpAddress;
 // Chooses ApplicationHelpFile: the help file of the current letter, else the
 // other of German and English, else none. Returns true.
 bool SetApplicationHelpFile();

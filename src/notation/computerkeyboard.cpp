@@ -5,6 +5,7 @@
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "foundation/stream.h"
 #include "foundation/textfile.h"
 #include "foundation/textfuncs.h"
 #include "notation/deffile.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cctype>
 #include <exception>
 #include <string_view>
@@ -21,6 +23,7 @@ namespace {
 
 constexpr uint32_t KeyPenColour = 11776947;
 constexpr uint32_t KeyLabelColour = 0x000000;
+constexpr uint32_t BlackKeyLabelColour = 0xFFFFFF;
 constexpr uint32_t SamePitchLabelColour = 0x0000FF;
 constexpr int32_t KeyLabelFontHeight = 18;
 constexpr int32_t KeyRowPixels = 40;
@@ -79,32 +82,30 @@ int32_t KbNumber(std::string_view line, int32_t factor)
     }
 }
 
-// Piano pitches: (row, position, semitone above the base).
-struct TPianoKeyPlace {
-    int32_t Row;
-    int Position;
-    int Step;
-};
-constexpr TPianoKeyPlace PianoKeys[] = {
-    {40, 1, 0},   {80, 1, 1},   {40, 2, 2},   {80, 2, 3},   {40, 3, 4},   {40, 4, 5},   {80, 4, 6},
-    {40, 5, 7},   {80, 5, 8},   {40, 6, 9},   {80, 6, 10},  {40, 7, 11},  {40, 8, 12},  {80, 8, 13},
-    {40, 9, 14},  {80, 9, 15},  {40, 10, 16}, {40, 11, 17}, {80, 11, 18}, {40, 12, 19}, {80, 12, 20},
-};
-constexpr int PianoBlackPositions[] = {1, 2, 4, 5, 6, 8, 9, 11, 12};
+// The piano's rows: white keys along the second row from the bottom, black
+// keys in the row above it, each over the gap between its two white keys.
+constexpr int32_t PianoWhiteRow = 40;
+constexpr int32_t PianoBlackRow = 80;
+constexpr int PianoWhiteKeys = 12;
+// The key at the place of the US Z: the piano's lowest C on every layout
+// (key codes name the US key at each place).
+constexpr int32_t PianoFirstKeyCode = 90;
+// Semitones above C of the white keys of an octave.
+constexpr int WhiteSteps[7] = {0, 2, 4, 5, 7, 9, 11};
 
 // ---- Drawing ----
 
-void DrawKeyArrow(TWOX_Canvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+void DrawKeyArrow(TWOX_Canvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t ink)
 {
-    canvas.DrawLine(x1, y1, x2, y2, KeyLabelColour);
+    canvas.DrawLine(x1, y1, x2, y2, ink);
     const int32_t dx = x2 > x1 ? -5 : x2 < x1 ? 5 : 0;
     const int32_t dy = y2 > y1 ? -5 : y2 < y1 ? 5 : 0;
     if (dx != 0) {
-        canvas.DrawLine(x2, y2, x2 + dx, y2 - 4, KeyLabelColour);
-        canvas.DrawLine(x2, y2, x2 + dx, y2 + 4, KeyLabelColour);
+        canvas.DrawLine(x2, y2, x2 + dx, y2 - 4, ink);
+        canvas.DrawLine(x2, y2, x2 + dx, y2 + 4, ink);
     } else {
-        canvas.DrawLine(x2, y2, x2 - 4, y2 + dy, KeyLabelColour);
-        canvas.DrawLine(x2, y2, x2 + 4, y2 + dy, KeyLabelColour);
+        canvas.DrawLine(x2, y2, x2 - 4, y2 + dy, ink);
+        canvas.DrawLine(x2, y2, x2 + 4, y2 + dy, ink);
     }
 }
 
@@ -129,37 +130,37 @@ const char *NoteWordGlyph(std::string_view word)
 }
 
 void DrawSecondLine(TWOX_Canvas &canvas, std::string_view word, int32_t left, int32_t bottom, int32_t top,
-                    int32_t length)
+                    int32_t length, uint32_t ink)
 {
     // Symbol words are compared with regard to case.
     if (word == "enter") {
-        DrawKeyArrow(canvas, left + length - 8, bottom - 28, left + length - 8, bottom - 18);
-        DrawKeyArrow(canvas, left + length - 8, bottom - 18, left + length - 28, bottom - 18);
+        DrawKeyArrow(canvas, left + length - 8, bottom - 28, left + length - 8, bottom - 18, ink);
+        DrawKeyArrow(canvas, left + length - 8, bottom - 18, left + length - 28, bottom - 18, ink);
         return;
     }
     if (word == "backspace") {
-        DrawKeyArrow(canvas, left + 30, bottom - 18, left + 10, bottom - 18);
+        DrawKeyArrow(canvas, left + 30, bottom - 18, left + 10, bottom - 18, ink);
         return;
     }
     if (word == "shift" || word == "keyup") {
         const int32_t x = left + (word == "shift" ? 10 : 20);
-        DrawKeyArrow(canvas, x, bottom - 8, x, bottom - 20);
+        DrawKeyArrow(canvas, x, bottom - 8, x, bottom - 20, ink);
         return;
     }
     if (word == "keyleft") {
-        DrawKeyArrow(canvas, left + 28, bottom - 20, left + 12, bottom - 20);
+        DrawKeyArrow(canvas, left + 28, bottom - 20, left + 12, bottom - 20, ink);
         return;
     }
     if (word == "keyright") {
-        DrawKeyArrow(canvas, left + 12, bottom - 20, left + 28, bottom - 20);
+        DrawKeyArrow(canvas, left + 12, bottom - 20, left + 28, bottom - 20, ink);
         return;
     }
     if (word == "keydown") {
-        DrawKeyArrow(canvas, left + 20, bottom - 28, left + 20, bottom - 12);
+        DrawKeyArrow(canvas, left + 20, bottom - 28, left + 20, bottom - 12, ink);
         return;
     }
     if (const char *glyph = NoteWordGlyph(KbLowerWord(word))) {
-        canvas.SetFont("Vanto5a Chords", 24, KeyLabelColour, 0);
+        canvas.SetFont("Vanto5a Chords", 24, ink, 0);
         const int32_t mode = canvas.SetBkMode(1);
         canvas.TextOut(left + 13, top + 5, glyph);
         canvas.SetBkMode(mode);
@@ -225,15 +226,17 @@ void TKeyObj::Draw(TWOX_Canvas &canvas, int32_t offset, bool pianoLayout, int ch
                                   {right - 3, top},   {left + 3, top},     {left, top + 3},     {left, bottom - 3}};
         canvas.Polygon(outline);
     }
-    canvas.SetFont("Arial", 10, KeyLabelColour, 0);
+    // Labels black, on a piano's black key white.
+    const uint32_t ink = Colour == kcBlackUnlatched ? BlackKeyLabelColour : KeyLabelColour;
+    canvas.SetFont("Arial", 10, ink, 0);
     canvas.SetFontHeight(KeyLabelFontHeight);
     const int32_t mode = canvas.SetBkMode(1);
     // A one-character label is red on an accordion button with one pitch both ways.
     const bool samePitch = !pianoLayout && FirstPitch[0] != 0 && FirstPitch[0] == SecondPitch[0];
     auto oneCharacter = [&](std::string_view text, int32_t y) {
-        canvas.SetFontColor(text.size() == 1 && samePitch ? SamePitchLabelColour : KeyLabelColour);
+        canvas.SetFontColor(text.size() == 1 && samePitch ? SamePitchLabelColour : ink);
         canvas.TextOut(left + 3, y, text);
-        canvas.SetFontColor(KeyLabelColour);
+        canvas.SetFontColor(ink);
     };
     const std::string_view text = Text;
     if (text.size() <= 1) {
@@ -247,9 +250,9 @@ void TKeyObj::Draw(TWOX_Canvas &canvas, int32_t offset, bool pianoLayout, int ch
             if (second.size() == 1)
                 oneCharacter(second, top + 21);
             else
-                DrawSecondLine(canvas, second, left, bottom, top, Length);
+                DrawSecondLine(canvas, second, left, bottom, top, Length, ink);
         } else {
-            DrawSecondLine(canvas, text, left, bottom, top, Length);
+            DrawSecondLine(canvas, text, left, bottom, top, Length, ink);
         }
     }
     canvas.SetBkMode(mode);
@@ -302,11 +305,9 @@ void TKeyboardObj::SetupLayout(const THarmonicaLayout *accordion)
     }
     PianoLayout = false;
     if (!accordion) {
-        for (int p = 1; p <= 12; ++p)
-            SetKeyColour(40, p, kcWhiteUnlatched);
+        for (const TPianoKey &piano : PianoKeys())
+            piano.Key->Colour = piano.Black ? kcBlackUnlatched : kcWhiteUnlatched;
         PianoLayout = true;
-        for (int p : PianoBlackPositions)
-            SetKeyColour(80, p, kcBlackUnlatched);
         AssignPianoPitches(BaseNote);
         return;
     }
@@ -342,11 +343,55 @@ void TKeyboardObj::SetupLayout(const THarmonicaLayout *accordion)
     }
 }
 
+std::vector<TKeyboardObj::TPianoKey> TKeyboardObj::PianoKeys() const
+{
+    std::vector<TKeyObj *> row, above;
+    for (int i = 0; i < KeyCount(); ++i) {
+        if (Key(i)->Y == PianoWhiteRow)
+            row.push_back(Key(i));
+        else if (Key(i)->Y == PianoBlackRow)
+            above.push_back(Key(i));
+    }
+    // From the Z place, else from the row's second key (its first is Shift).
+    size_t first = 1;
+    for (size_t i = 0; i < row.size(); ++i)
+        if (row[i]->HasCode(PianoFirstKeyCode)) {
+            first = i;
+            break;
+        }
+    std::vector<TPianoKey> keys;
+    if (first >= row.size())
+        return keys;
+    const size_t whites = std::min<size_t>(PianoWhiteKeys, row.size() - first);
+    auto stepOf = [](size_t white) { return int(12 * (white / 7) + WhiteSteps[white % 7]); };
+    for (size_t w = 0; w < whites; ++w) {
+        keys.push_back({row[first + w], stepOf(w), false});
+        if (w + 1 == whites || stepOf(w + 1) - stepOf(w) != 2)
+            continue;
+        // The black key stands over the gap between its two white keys, as on a piano.
+        const int32_t gap = row[first + w + 1]->X;
+        TKeyObj *black = nullptr;
+        int32_t nearest = INT32_MAX;
+        for (TKeyObj *key : above) {
+            if (key->X >= gap || key->X + key->Length <= gap)
+                continue;
+            const int32_t off = std::abs(2 * gap - (2 * key->X + key->Length));
+            if (off < nearest)
+                black = key, nearest = off;
+        }
+        if (black)
+            keys.push_back({black, stepOf(w) + 1, true});
+    }
+    return keys;
+}
+
 void TKeyboardObj::AssignPianoPitches(int32_t base)
 {
     base = std::clamp(base, 0, 106);
-    for (const TPianoKeyPlace &k : PianoKeys)
-        SetKeyPitch(k.Row, k.Position, 0, base + k.Step, base + k.Step);
+    for (const TPianoKey &piano : PianoKeys()) {
+        piano.Key->FirstPitch[0] = uint8_t(base + piano.Step);
+        piano.Key->SecondPitch[0] = uint8_t(base + piano.Step);
+    }
 }
 
 void TKeyboardObj::ShiftOctave(int32_t delta)
@@ -516,15 +561,97 @@ uint8_t TKeyboardList::HotKeyCommand(int32_t code) const
     return 0;
 }
 
+namespace {
+
+// Why bytes that gave no keyboard are no keyboard file.
+TKeyboardList::TFault KeyboardBytesFault(std::string_view bytes)
+{
+    using TFault = TKeyboardList::TFault;
+    if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return TFault::Empty;
+    const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    if (starts("\xFF\xFE") || starts("\xFE\xFF"))
+        return TFault::Utf16;
+    size_t zeros = 0, evenZeros = 0, controls = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0) {
+            ++zeros;
+            evenZeros += i % 2 == 0;
+        } else if (c < 32 && c != '\t' && c != '\r' && c != '\n' && c != 0x1A) {
+            ++controls;
+        }
+    }
+    // UTF-16 without its mark: every other byte of Latin text is zero.
+    if (zeros * 3 >= bytes.size() && (evenZeros * 10 >= zeros * 9 || evenZeros * 10 <= zeros))
+        return TFault::Utf16;
+    if (zeros > 0 || controls * 20 > bytes.size())
+        return TFault::NotText;
+    if (bytes.find('=') == std::string_view::npos)
+        return TFault::NoValues;
+    return TFault::NoKeyboard;
+}
+
+std::string KeyboardFaultText(TKeyboardList::TFault fault)
+{
+    using TFault = TKeyboardList::TFault;
+    switch (fault) {
+    case TFault::Empty: return ErrorText(18560, "die Datei ist leer", {});
+    case TFault::Utf16:
+        return ErrorText(18561, "die Datei ist UTF-16-Text; sie wird als UTF-8- oder Windows-1252-Text gelesen", {});
+    case TFault::NotText: return ErrorText(18562, "die Datei ist keine Textdatei", {});
+    case TFault::NoValues: return ErrorText(18563, "keine Zeile hält einen Schlüssel, „=“ und einen Wert", {});
+    case TFault::NoKeyboard: return ErrorText(18564, "keine Tastatur zwischen „[Keyboard]“ und „[]“", {});
+    default: return {};
+    }
+}
+
+} // namespace
+
 void TKeyboardList::LoadFromFile(const std::string &path)
 {
     for (THotKeyEntry &entry : HotKeys)
         entry.Command = 0;
     FileName = path;
     problems_.clear();
+    fault_.clear();
+    faultKind_ = TFault::None;
     if (!TextFileExists(path))
         return;
-    LoadFromLines(ReadTextLines(path, 4 * 1024 * 1024));
+    std::string bytes;
+    try {
+        TFileStream stream(path, TFileStream::OpenRead, 4 * 1024 * 1024);
+        bytes.resize(size_t(std::max<int64_t>(stream.Size(), 0)));
+        bytes.resize(stream.Read(bytes.data(), bytes.size()));
+    } catch (const SonaviaError &error) {
+        faultKind_ = TFault::Unreadable;
+        fault_ = error.what();
+        return;
+    }
+    LoadFromLines(SplitTextLines(bytes));
+    if (KeyboardCount() == 0) {
+        faultKind_ = KeyboardBytesFault(bytes);
+        fault_ = KeyboardFaultText(faultKind_);
+    }
+}
+
+void TKeyboardList::LoadProgramKeyboards()
+{
+    const std::string shipped = ProgramFolder + KeyboardFileName;
+    const std::string user = DataFolder.empty() ? std::string() : DataFolder + KeyboardFileName;
+    notice_.clear();
+    if (!user.empty() && TextFileExists(user)) {
+        LoadFromFile(user);
+        if (KeyboardCount() > 0 || faultKind_ == TFault::None)
+            return;
+        // A copy of the user's that gives no keyboard: said once, and the shipped keyboards instead.
+        WarnDefinitionLine(user, 0, fault_);
+        notice_ = ErrorText(18565, "%1: %2. Die mit dem Programm gelieferten Tastaturen werden verwendet (%3).",
+                            CodePageToUtf8(user), fault_, CodePageToUtf8(shipped));
+    }
+    const std::string kept = notice_;
+    LoadFromFile(shipped);
+    notice_ = kept;
 }
 
 void TKeyboardList::LoadFromLines(const std::vector<std::string> &lines)
@@ -623,8 +750,8 @@ void TKeyboardList::LoadFromLines(const std::vector<std::string> &lines)
 
 std::string KeyboardFilePath()
 {
-    const std::string user = DataFolder + "Keyboard.ini";
+    const std::string user = DataFolder + KeyboardFileName;
     if (!DataFolder.empty() && TextFileExists(user))
         return user;
-    return ProgramFolder + "Keyboard.ini";
+    return ProgramFolder + KeyboardFileName;
 }

@@ -124,6 +124,16 @@ public:
     // Every key up and without pitches; then the piano, or the accordion's treble rows.
     void SetupLayout(const THarmonicaLayout *accordion);
     void AssignPianoPitches(int32_t base);
+    // The keys the piano plays, with their semitones above the base note:
+    // twelve white keys along the second row from the bottom, from the key at
+    // the place of the US Z, and a black key in the row above over each gap
+    // between two white keys a whole tone apart.
+    struct TPianoKey {
+        TKeyObj *Key;
+        int Step;
+        bool Black;
+    };
+    std::vector<TPianoKey> PianoKeys() const;
     void ShiftOctave(int32_t delta);
 
     // The layer-0 pitch a key of the code plays (first with the flag set, else second); 0 none.
@@ -166,10 +176,21 @@ public:
     int32_t MainKeyboardX = 220;
 
     // Reads the file; a missing file leaves the list empty. Lines that
-    // cannot be read are skipped and named in Problems().
+    // cannot be read are skipped and named in Problems(); a file that gives
+    // no keyboard says why in Fault() (empty, not text, UTF-16, no "=", no
+    // keyboard block, or the read error).
     void LoadFromFile(const std::string &path);
     void LoadFromLines(const std::vector<std::string> &lines);
     const std::string &Problems() const { return problems_; }
+    // Why a file that exists gave no keyboard, and that as the user reads it (UTF-8).
+    enum class TFault { None, Unreadable, Empty, Utf16, NotText, NoValues, NoKeyboard };
+    TFault FaultKind() const { return faultKind_; }
+    const std::string &Fault() const { return fault_; }
+    // The user's Keyboard.ini in the data folder, else the shipped one; a
+    // user's file that gives no keyboard is named with its fault in Notice()
+    // (UTF-8) and the shipped file is read instead.
+    void LoadProgramKeyboards();
+    const std::string &Notice() const { return notice_; }
 
     int KeyboardCount() const { return Count(); }
     TKeyboardObj *Keyboard(int index) const { return ItemAs<TKeyboardObj>(index); }
@@ -182,7 +203,12 @@ public:
 
 private:
     std::string problems_;
+    TFault faultKind_ = TFault::None;
+    std::string fault_;
+    std::string notice_;
 };
+
+constexpr const char *KeyboardFileName = "Keyboard.ini";
 
 // Keyboard.ini: the user's copy in the data folder, else the shipped one.
 std::string KeyboardFilePath();

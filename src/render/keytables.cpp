@@ -82,6 +82,29 @@ void GetKeyName(int32_t key, int32_t, std::string &name)
         name = Keys[size_t(key)].Name;
 }
 
+std::string KeyNameOf(int32_t key, bool noteH)
+{
+    constexpr int32_t BMajorH = 13, BMajorB = 14;
+    if (key == BMajorH || key == BMajorB)
+        return noteH ? "H" : "B";
+    if (key < 0 || key >= KeyCount)
+        return {};
+    std::string name = Keys[size_t(key)].Name;
+    if (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
+std::string PitchNameOf(int32_t pitch, bool noteH)
+{
+    static constexpr std::array<const char *, 12> Names = {"C",  "C#", "D",  "Eb", "E",  "F",
+                                                           "F#", "G",  "Ab", "A",  "Bb", "B"};
+    if (pitch < 0 || pitch > 127)
+        return {};
+    const std::string name = pitch % 12 == 11 && noteH ? "H" : Names[size_t(pitch % 12)];
+    return name + std::to_string(pitch / 12 - 1);
+}
+
 int32_t KeySignatureWidth(uint8_t key)
 {
     const int32_t value = key >= 16 ? key - 16 : key;

@@ -21,6 +21,14 @@ struct TTimeSignature {
 // Sets name to the two-character name of a key 0..18 ("C ", "C#", ...);
 // other numbers leave it unchanged. The second value is not used.
 void GetKeyName(int32_t key, int32_t unused, std::string &name);
+// The name of a key 0..18 as the user writes chord roots: B major (keys 13
+// and 14) is "H" where the note is called H (setting 1727), else "B"; the
+// other keys as GetKeyName gives them, without the padding blank. Empty for
+// other numbers.
+std::string KeyNameOf(int32_t key, bool noteH);
+// A MIDI pitch 0..127 as a reader names it: the note and its octave, middle
+// C (60) "C4"; B natural "H" where the note is called H. Empty outside 0..127.
+std::string PitchNameOf(int32_t pitch, bool noteH);
 
 // Width of the key signature in layout units. Values of 16 and more count
 // 16 less (16..31 give the widths of keys 0..15, 32..34 those of 16..18);

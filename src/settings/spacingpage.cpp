@@ -6,10 +6,12 @@
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/settingsids.h"
+#include "foundation/translate.h"
 #include "platform/canvas/canvas.h"
 #include "settings/scoreoptionpage.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,8 +40,8 @@ const std::array<const char *, TScoreOption_Abstand_Frame::RowCount> TScoreOptio
 namespace {
 
 constexpr int SpacingRowHeight = 16;
-// Where "= value" stands: past the longest row name.
-constexpr int32_t SpacingValueColumn = 140;
+// The rows' titles: text ids in row order.
+constexpr int32_t FirstRowTitle = 18500;
 constexpr uint32_t SelectedRowBrush = 0x6A6D6E;   // RGB(110, 109, 106)
 constexpr uint32_t DisabledRowText = 0x8B9598;    // RGB(152, 149, 139)
 constexpr uint32_t RowBlack = 0x000000;
@@ -52,9 +55,9 @@ Control *SpacingControl(QWidget *parent, const char *name)
     return control;
 }
 
-QString RowText(int32_t value, const char *name)
+QString RowText(int32_t value, const std::string &title)
 {
-    return QString::number(value) + QLatin1Char(';') + QString::fromLatin1(name);
+    return QString::number(value) + QLatin1Char(';') + ToQString(title);
 }
 
 }  // namespace
@@ -98,13 +101,21 @@ TScoreOption_Abstand_Frame::TScoreOption_Abstand_Frame(QWidget *parent) : QWidge
             canvas.SetBkMode(bkTransparent);
             canvas.SetTextAlign(taLeft | taBaseline);
             const int32_t baseline = rect.Bottom - 4;
-            canvas.TextOut(rect.Left + 2, baseline, RowNames[size_t(row)]);
-            canvas.TextOut(rect.Left + SpacingValueColumn, baseline, "= " + std::to_string(rows_[size_t(row)]));
+            // The values in one column past the longest title.
+            if (titleColumn_ < 0)
+                for (int r = 0; r < RowCount; ++r)
+                    titleColumn_ = std::max(titleColumn_, canvas.TextWidth(titles_[size_t(r)]));
+            canvas.TextOut(rect.Left + 2, baseline, titles_[size_t(row)]);
+            canvas.TextOut(rect.Left + 2 + titleColumn_ + canvas.TextWidth("  "), baseline,
+                           "= " + std::to_string(rows_[size_t(row)]));
             canvas.SetPenColor(colours.Dark ? colours.Frame : RowBlack);
             canvas.MoveTo(rect.Left, rect.Bottom - 1);
             canvas.LineTo(rect.Right, rect.Bottom - 1);
         }));
-    values->addWidget(AbstandListBox, 0, 0, 5, 1);
+    values->addWidget(AbstandListBox, 0, 0, 6, 1);
+    values->setColumnStretch(0, 1);
+    values->setRowStretch(5, 1);
+    AbstandListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     WertLabel = SpacingControl<QLabel>(WerteGroupBox, "WertLabel");
     Abstandwert = SpacingControl<QLineEdit>(WerteGroupBox, "Abstandwert");
     WertLabel->setBuddy(Abstandwert);
@@ -120,6 +131,8 @@ TScoreOption_Abstand_Frame::TScoreOption_Abstand_Frame(QWidget *parent) : QWidge
         button->setAutoDefault(false);
 
     // A new page: the list and the reset buttons wait for the user style.
+    for (int row = 0; row < RowCount; ++row)
+        titles_[size_t(row)] = RowTitle(row);
     rows_ = PresetSpacingRows(ssStandard);
     FillList();
     AbstandListBox->setEnabled(false);
@@ -139,6 +152,11 @@ TScoreOption_Abstand_Frame::TScoreOption_Abstand_Frame(QWidget *parent) : QWidge
     connect(Abstandwert, &QLineEdit::textEdited, this, &TScoreOption_Abstand_Frame::AbstandwertChange);
 }
 
+std::string TScoreOption_Abstand_Frame::RowTitle(int row)
+{
+    return row >= 0 && row < RowCount ? TranslateE(FirstRowTitle + row) : std::string();
+}
+
 std::array<QRadioButton *, 4> TScoreOption_Abstand_Frame::StyleButtons() const
 {
     return {EngRadioButton, StandardRadioButton, WeiteRadioButton, UserRadioButton};
@@ -146,6 +164,20 @@ std::array<QRadioButton *, 4> TScoreOption_Abstand_Frame::StyleButtons() const
 
 void TScoreOption_Abstand_Frame::InitPage()
 {
+    for (int row = 0; row < RowCount; ++row)
+        titles_[size_t(row)] = RowTitle(row);
+    titleColumn_ = -1;
+    FillList();
+    // Wide enough for the longest title and its value, as the rows draw them.
+    QFont rowFont(QStringLiteral("MS Sans Serif"));
+    rowFont.setPointSize(8);
+    const QFontMetrics metrics(rowFont);
+    int widest = 0;
+    for (const std::string &title : titles_)
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(title)));
+    AbstandListBox->setMinimumWidth(2 + widest + metrics.horizontalAdvance(QStringLiteral("  = -250  ")) +
+                                    AbstandListBox->verticalScrollBar()->sizeHint().width() +
+                                    2 * AbstandListBox->frameWidth());
     WertLabel->setText(OptionText(1804, ":"));
     WerteGroupBox->setTitle(OptionText(1805));
     NameForReaders(*AbstandListBox, 1805);
@@ -225,7 +257,7 @@ void TScoreOption_Abstand_Frame::FillList()
     const QSignalBlocker quiet(AbstandListBox);
     AbstandListBox->clear();
     for (int row = 0; row < RowCount; ++row)
-        AbstandListBox->addItem(RowText(rows_[size_t(row)], RowNames[size_t(row)]));
+        AbstandListBox->addItem(RowText(rows_[size_t(row)], titles_[size_t(row)]));
     Abstandwert->clear();
 }
 
@@ -270,7 +302,7 @@ void TScoreOption_Abstand_Frame::AbstandwertChange()
         RowMaximum(row));
     ShowRow(row);
     rows_[size_t(row)] = value;
-    AbstandListBox->item(row)->setText(RowText(value, RowNames[size_t(row)]));
+    AbstandListBox->item(row)->setText(RowText(value, titles_[size_t(row)]));
     const QString text = QString::number(value);
     if (Abstandwert->text() != text)
         Abstandwert->setText(text);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class QButtonGroup;
 class QGroupBox;
@@ -26,8 +27,10 @@ class TScoreOption_Abstand_Frame : public QWidget {
     Q_OBJECT
 public:
     static constexpr int RowCount = 37;
-    // Row names as they stand in the list (never translated).
+    // The rows' names in the stored table (never shown).
     static const std::array<const char *, RowCount> RowNames;
+    // A row's name as the list shows it: what the value spaces, in the program's language.
+    static std::string RowTitle(int row);
 
     explicit TScoreOption_Abstand_Frame(QWidget *parent);
 
@@ -76,5 +79,7 @@ private:
     std::array<QRadioButton *, 4> StyleButtons() const;
 
     TSpacingRows rows_{};
+    std::array<std::string, RowCount> titles_;
+    int32_t titleColumn_ = -1;   // where the values stand, once measured
     QButtonGroup *styleGroup_;
 };

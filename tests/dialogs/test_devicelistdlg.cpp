@@ -131,7 +131,7 @@ TEST_F(DeviceListTest, ListsTheOutputDevicesBesideThePortsAndFindsEachPortByName
     EXPECT_EQ(Rows(dialog->DeviceListBox), (std::vector<std::string>{"General Midi", "Keys", "Away"}));
     EXPECT_EQ(dialog->DeviceRows, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(Rows(dialog->PortBox), (std::vector<std::string>{"Synth", "Cable:Out 1", "Pads:Out"}));
-    EXPECT_EQ(FromQString(dialog->windowTitle()), "MIDI output devices - " + library_->LibName);
+    EXPECT_EQ(FromQString(dialog->windowTitle()), "MIDI output devices - test.lbr");   // the file, not its folder
     struct Case {
         int deviceRow, portRow;
     };

@@ -437,7 +437,7 @@ TEST_F(MidiSetupDlgTest, APortClickedIsTriedAndKeptByName)
     dialog.ShowDevice(device);
     EXPECT_EQ(dialog.PortBox->currentRow(), 1);
     EXPECT_TRUE(tried.empty());   // showing tries nothing
-    EXPECT_EQ(FromQString(dialog.windowTitle()), "MIDI input - " + library_->LibName);
+    EXPECT_EQ(FromQString(dialog.windowTitle()), "MIDI input - test.lbr");   // the file, not its folder
     dialog.show();
     QTest::mouseClick(dialog.PortBox->viewport(), Qt::LeftButton, {},
                       dialog.PortBox->visualItemRect(dialog.PortBox->item(0)).center());

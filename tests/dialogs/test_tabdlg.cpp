@@ -1,8 +1,11 @@
 #include "notation/deffixture.h"
 
 #include "dialogs/scoredialogs/tabdlg.h"
+#include "desktoppalettes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPixmap>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +57,23 @@ protected:
             items << dialog.GuitarTypeCombo->itemText(i);
         return items;
     }
+    // The shipped tunings, which the library lists after the user's sets.
+    static QStringList Shipped()
+    {
+        QStringList names;
+        for (int i = 0; i < FirstUserTabSet; ++i)
+            names << QString::fromStdString(TabSets[size_t(i)].Name);
+        return names;
+    }
+    // The user's sets the library lists before the shipped tunings.
+    static QStringList UserItems(const TTabDlg &dialog)
+    {
+        const QStringList items = Items(dialog);
+        const qsizetype users = items.size() - Shipped().size();
+        EXPECT_GE(users, 0);
+        EXPECT_EQ(items.mid(std::max<qsizetype>(users, 0)), Shipped());
+        return items.mid(0, std::max<qsizetype>(users, 0));
+    }
     static void SetPitches(TTabDlg &dialog, int count, std::initializer_list<int> pitches)
     {
         dialog.nSaiten->setValue(count);
@@ -68,11 +88,46 @@ protected:
 
 }  // namespace
 
+TEST_F(TabDlgTest, WithoutSetsOfTheUsersTheLibraryOpensOnTheFirstShippedTuning)
+{
+    auto dialog = OpenLibrary();
+    EXPECT_EQ(Items(*dialog), Shipped());
+    EXPECT_EQ(dialog->GuitarTypeCombo->currentIndex(), 0);
+    EXPECT_EQ(dialog->TABSetNameEdit->text(), "Standard Guitar (E-A-D-G-B-E)");
+    EXPECT_EQ(dialog->nSaiten->value(), 6);
+    const int open[] = {64, 59, 55, 50, 45, 40};
+    for (size_t s = 0; s < 6; ++s) {
+        EXPECT_EQ(dialog->saite[s]->value(), open[s]) << s;
+        EXPECT_TRUE(dialog->saite[s]->isVisible()) << s;
+    }
+    EXPECT_EQ(dialog->o_name[0]->text(), "e'");
+    EXPECT_EQ(dialog->o_name[5]->text(), "E");
+    // It is a set already: nothing to save until the edit differs.
+    EXPECT_FALSE(dialog->SaveBtn->isEnabled());
+    if (qEnvironmentVariableIsSet("SONAVIA_SAVE_GRABS"))
+        for (bool dark : {false, true}) {
+            QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
+            for (int ratio : {1, 2}) {
+                QPixmap picture(dialog->size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                dialog->render(&picture);
+                picture.save(qEnvironmentVariable("SONAVIA_SAVE_GRABS") +
+                             QStringLiteral("/tabdlg_shipped_%1-x%2.png").arg(dark ? "dark" : "light").arg(ratio));
+            }
+            QApplication::setPalette(LightDesktopPalette());
+        }
+    // Any shipped tuning is a start for a set of one's own.
+    dialog->GuitarTypeCombo->setCurrentIndex(1);
+    emit dialog->GuitarTypeCombo->activated(1);
+    EXPECT_EQ(dialog->TABSetNameEdit->text(), "Bass (E-A-D-G)");
+    EXPECT_EQ(dialog->nSaiten->value(), 4);
+    EXPECT_FALSE(dialog->saite[4]->isVisible());
+}
+
 TEST_F(TabDlgTest, ANewSetIsStoredAndOkWritesTheFile)
 {
     auto dialog = OpenLibrary();
-    EXPECT_EQ(Items(*dialog), QStringList{"empty"});
-    EXPECT_TRUE(dialog->SaveBtn->isEnabled());
+    EXPECT_EQ(UserItems(*dialog), QStringList{});
     EXPECT_TRUE(dialog->TABSetNameEdit->isVisible());
     SetPitches(*dialog, 6, {62, 57, 53, 48, 43, 36});
     EXPECT_FALSE(dialog->saite[6]->isVisible());
@@ -81,7 +136,7 @@ TEST_F(TabDlgTest, ANewSetIsStoredAndOkWritesTheFile)
     EXPECT_EQ(dialog->o_name[0]->text(), "d'");
     StoreWithMenu(*dialog, "new TABSet...");
     EXPECT_EQ(asked_, 1);
-    EXPECT_EQ(Items(*dialog), QStringList{"Drop C"});
+    EXPECT_EQ(UserItems(*dialog), QStringList{"Drop C"});
     EXPECT_EQ(dialog->TABSetNameEdit->text(), "Drop C");
     EXPECT_FALSE(dialog->SaveBtn->isEnabled());
     EXPECT_TRUE(TabSets[13].Empty());   // not before OK
@@ -89,7 +144,7 @@ TEST_F(TabDlgTest, ANewSetIsStoredAndOkWritesTheFile)
     QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(TabSets[13].Name, "Drop C");
-    EXPECT_EQ(TabSets[13].Tuning, (TTabTuning{6, 62, 57, 53, 48, 43, 36, 1, 1}));
+    EXPECT_EQ(TabSets[13].Tuning, (TTabTuning{6, 62, 57, 53, 48, 43, 36, 35, 31}));   // strings 7 and 8 as the start left them
     const std::vector<std::string> lines = Read("GuitarTAB.ini");
     ASSERT_EQ(lines.size(), 14u * 10u);
     EXPECT_EQ(lines[130], "[Drop C]");
@@ -119,7 +174,7 @@ TEST_F(TabDlgTest, SaveIsOfferedOnlyWhileTheEditDiffersFromEverySet)
     SetPitches(*dialog, 5, {67, 62, 57, 52, 47});
     EXPECT_TRUE(dialog->SaveBtn->isEnabled());
     StoreWithMenu(*dialog, "new TABSet...");
-    EXPECT_EQ(Items(*dialog), (QStringList{"Drop C", "new TABSet"}));
+    EXPECT_EQ(UserItems(*dialog), (QStringList{"Drop C", "new TABSet"}));
     EXPECT_EQ(dialog->GuitarTypeCombo->currentIndex(), 1);
     EXPECT_FALSE(dialog->SaveBtn->isEnabled());
 
@@ -138,7 +193,7 @@ TEST_F(TabDlgTest, SaveIsOfferedOnlyWhileTheEditDiffersFromEverySet)
     dialog->TABSetNameEdit->selectAll();
     QTest::keyClicks(dialog->TABSetNameEdit, "Five");
     StoreWithMenu(*dialog, "Drop C");
-    EXPECT_EQ(Items(*dialog), (QStringList{"Five", "new TABSet"}));
+    EXPECT_EQ(UserItems(*dialog), (QStringList{"Five", "new TABSet"}));
     EXPECT_EQ(dialog->WorkingSets()[13].Tuning[0], 5);
     EXPECT_EQ(dialog->GuitarTypeCombo->currentIndex(), 0);
     EXPECT_FALSE(dialog->SaveBtn->isEnabled());
@@ -151,7 +206,7 @@ TEST_F(TabDlgTest, ChoosingASetShowsItsStrings)
     TabSets[14] = {"Seven", {7, 70, 65, 60, 55, 50, 45, 40, 1}};
     SaveTabSets(PathOf("GuitarTAB.ini"));
     auto dialog = OpenLibrary();
-    EXPECT_EQ(Items(*dialog), (QStringList{"Uke", "Seven"}));
+    EXPECT_EQ(UserItems(*dialog), (QStringList{"Uke", "Seven"}));
     EXPECT_EQ(dialog->nSaiten->value(), 4);
     EXPECT_FALSE(dialog->saite[4]->isVisible());
     EXPECT_EQ(dialog->saite[4]->value(), 1);   // 0 clipped to the spin edit's range
@@ -175,10 +230,10 @@ TEST_F(TabDlgTest, WithEightUserSetsNoNewSetIsAdded)
         TabSets[size_t(i)] = {"User " + std::to_string(i), {1, uint8_t(40 + i), 0, 0, 0, 0, 0, 0, 0}};
     SaveTabSets(PathOf("GuitarTAB.ini"));
     auto dialog = OpenLibrary();
-    EXPECT_EQ(dialog->GuitarTypeCombo->count(), 8);
+    EXPECT_EQ(UserItems(*dialog).size(), 8);
     SetPitches(*dialog, 2, {50, 45});
     StoreWithMenu(*dialog, "new TABSet...");
     EXPECT_EQ(asked_, 0);
-    EXPECT_EQ(dialog->GuitarTypeCombo->count(), 8);
+    EXPECT_EQ(UserItems(*dialog).size(), 8);
     EXPECT_EQ(dialog->WorkingSets()[20].Name, "User 20");
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -66,23 +67,40 @@ protected:
 
 }  // namespace
 
-TEST_F(StartupTest, TheSongsFolderTreeIsMadeByTheFirstSaveNotAtStart)
+TEST_F(StartupTest, EachSongsFolderIsMadeByTheFirstFileSavedIntoItNotAtStart)
 {
     FoundationStartup();
-    const char *const tree[] = {"Documents/sonavia", "Documents/sonavia/Songs", "Documents/sonavia/Songs_Midi",
-                                "Documents/sonavia/Songs_Band", "Documents/sonavia/Layout",
-                                ".local/share/sonavia/Styles/User"};
     EXPECT_TRUE(QFileInfo(Path(".local/share/sonavia")).isDir());
     EXPECT_TRUE(QFileInfo(Path(".config/sonavia")).isDir());
-    for (const char *folder : tree)
-        EXPECT_FALSE(QFileInfo(Path(folder)).exists()) << folder;
-    {
-        TFileStream file(SongsFolder + "first.txt", TFileStream::Create);
+    EXPECT_FALSE(QFileInfo::exists(Path("Documents/sonavia")));
+    const auto save = [](const std::string &path) {
+        TFileStream file(path, TFileStream::Create);
         file.Write("x", 1);
         file.Commit();
+    };
+    // Each save makes the folder it goes into, and only that one.
+    const struct {
+        const char *File;
+        std::vector<const char *> There, Missing;
+    } saves[] = {
+        {"Documents/sonavia/first.txt", {"Documents/sonavia"},
+         {"Documents/sonavia/Songs", "Documents/sonavia/Songs_Midi", "Documents/sonavia/Songs_Band",
+          "Documents/sonavia/Layout", ".local/share/sonavia/Styles/User"}},
+        {"Documents/sonavia/Songs/a.tsn", {"Documents/sonavia/Songs"},
+         {"Documents/sonavia/Songs_Midi", "Documents/sonavia/Songs_Band", "Documents/sonavia/Layout"}},
+        {"Documents/sonavia/Layout/b.lot", {"Documents/sonavia/Layout"},
+         {"Documents/sonavia/Songs_Midi", "Documents/sonavia/Songs_Band"}},
+        {".local/share/sonavia/Styles/User/c.sty", {".local/share/sonavia/Styles/User"}, {"Documents/sonavia/Songs_Midi"}},
+    };
+    for (const auto &s : saves) {
+        SCOPED_TRACE(s.File);
+        save(PathText(s.File));
+        EXPECT_TRUE(QFileInfo(Path(s.File)).isFile());
+        for (const char *folder : s.There)
+            EXPECT_TRUE(QFileInfo(Path(folder)).isDir()) << folder;
+        for (const char *folder : s.Missing)
+            EXPECT_FALSE(QFileInfo::exists(Path(folder))) << folder;
     }
-    for (const char *folder : tree)
-        EXPECT_TRUE(QFileInfo(Path(folder)).isDir()) << folder;
     EXPECT_EQ(SongsFolder, PathText("Documents/sonavia/"));
     EXPECT_EQ(DataFolder, PathText(".local/share/sonavia/"));
     EXPECT_EQ(DataFolderNoSeparator, PathText(".local/share/sonavia"));

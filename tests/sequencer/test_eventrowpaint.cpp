@@ -98,7 +98,7 @@ TEST(EventRowPaint, EveryKindShowsItsLabelValuesAndColours)
         {"824 sysex 15 t1", Rgb(0, 255, 0), 0, T(6055), "F0 11 11 11 11 11 11 11 11 11 11 11 11 11 F7", "", "", true},
         {"834 sysex 16 t1", Rgb(0, 255, 0), 0, T(6055), T(6079), "", "", true},
         {"700 song-sysex 6", Rgb(0, 255, 0), 0, T(6055), "F0 11 11 11 11 F7", "", "", false},
-        {"768 key 9", Rgb(0, 128, 128), 0, T(6080) + " G ", "", "", "", false},
+        {"768 key 9", Rgb(0, 128, 128), 0, T(6080) + " G", "", "", "", false},
         {"500 meta 6", Rgb(0, 128, 128), Rgb(255, 255, 255), T(6060), T(6063), "", std::string(30, 'm'), false},
         {"600 meta 6", Rgb(0, 128, 128), Rgb(255, 255, 255), T(6060), T(6063), "", T(6079), false},
         {"384 meta 3 t1", Rgb(0, 128, 128), Rgb(255, 255, 255), T(6060), T(6065), "", "Piano", false},

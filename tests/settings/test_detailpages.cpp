@@ -204,7 +204,8 @@ TEST_F(DetailPages, TheResetButtonsFillThePagesCopyWithThePresets)
             EXPECT_STREQ(TScoreOption_Abstand_Frame::RowNames[size_t(r.Row)], r.Name);
             EXPECT_EQ(page.Rows()[size_t(r.Row)], r.Values[size_t(style)]);
             EXPECT_EQ(page.AbstandListBox->item(r.Row)->text().toStdString(),
-                      std::to_string(r.Values[size_t(style)]) + ";" + r.Name);
+                      std::to_string(r.Values[size_t(style)]) + ";" +
+                          CodePageToUtf8(TScoreOption_Abstand_Frame::RowTitle(r.Row)));
         }
     }
     // Nothing reaches the program's tables or the store before a commit.

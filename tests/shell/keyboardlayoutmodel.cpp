@@ -5,7 +5,11 @@
 #include "notation/computerkeyboard.h"
 #include "notation/harmonicalayout.h"
 #include "notation/harmonicalibrary.h"
+#include "foundation/codepage.h"
 #include "platform/canvas/recordingcanvas.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,15 @@ std::vector<std::string> Lines(const std::string &text)
 std::string ShippedKeyboards()
 {
     return std::string(SONAVIA_SHIPPED_DATA) + "/Keyboard.ini";
+}
+
+std::string ReadShipped()
+{
+    QFile file(QString::fromStdString(ShippedKeyboards()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 // A keyboard and its keys as one line: name, kind, size, then each key's
@@ -114,6 +127,51 @@ TEST(KeyboardFile, AMissingFileGivesNoKeyboardsAndClearsTheCommands)
     EXPECT_EQ(list.HotKeys[2].KeyCode, 105);   // the code stays, only the command goes
 }
 
+// Files that give no keyboard say why; the reason names what is wrong with
+// the file as a whole. Read from disk, as the window reads them.
+TEST(KeyboardFile, AFileThatGivesNoKeyboardSaysWhy)
+{
+    const std::string shipped = ReadShipped();
+    std::string utf16(2, '\0');
+    utf16[0] = '\xFF', utf16[1] = '\xFE';
+    std::string bare;
+    for (char c : shipped) {
+        utf16 += c, utf16 += '\0';
+        bare += c, bare += '\0';
+    }
+    using TFault = TKeyboardList::TFault;
+    const struct {
+        const char *Name;
+        std::string Bytes;
+        TFault Fault;
+    } cases[] = {
+        {"the shipped file", shipped, TFault::None},
+        {"no byte at all", "", TFault::Empty},
+        {"blank lines only", " \r\n\r\n\t\n", TFault::Empty},
+        {"UTF-16 with its byte order mark", utf16, TFault::Utf16},
+        {"UTF-16 without a mark", bare, TFault::Utf16},
+        {"a picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0", 20) + std::string(200, '\x07'),
+         TFault::NotText},
+        {"text without any \"=\"", "[Keyboard]\nkeyboard.name US\n  {\n  Key.row 1\n", TFault::NoValues},
+        {"keys and values but no keyboard block", "keyboard.name=US\nkey.row=1\n", TFault::NoKeyboard},
+    };
+    const QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = FromQString(dir.path()) + "/Keyboard.ini";
+        {
+            QFile file(ToQString(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.Bytes.data(), qint64(c.Bytes.size()));
+        }
+        TKeyboardList list;
+        list.LoadFromFile(path);
+        EXPECT_EQ(list.FaultKind(), c.Fault) << list.Fault();
+        EXPECT_EQ(list.KeyboardCount() > 0, c.Fault == TFault::None);
+        EXPECT_EQ(list.Fault().empty(), c.Fault == TFault::None) << "a fault is said";
+    }
+}
+
 TEST(KeyboardFile, TheShippedFileHasTwoKeyboardsANumberBlockAndNineteenHotKeys)
 {
     TKeyboardList list;
@@ -156,16 +214,16 @@ protected:
 
 TEST_F(ShippedKeyboard, PianoKeysPlayOneAndAHalfOctavesOnBothLayouts)
 {
-    // White keys along the second row from the bottom, black keys above them.
-    // The US keyboard's black keys sit up-left of their white keys, the German ones between them.
+    // White keys along the second row from the bottom from the key at the
+    // place of the US Z, each black key in the row above over the gap between
+    // its two white keys, as on a piano: the same places on both layouts.
     const std::vector<std::pair<int, int>> us = {
-        {90, 0},  {65, 1},   {88, 2},  {83, 3},   {67, 4},   {86, 5},  {70, 6},   {66, 7},  {71, 8},  {78, 9},  {72, 10},
-        {77, 11}, {188, 12}, {75, 13}, {190, 14}, {76, 15},  {191, 16}, {16, 17}, {222, 18}, {38, 19}, {13, 20},
+        {90, 0},  {83, 1},   {88, 2},  {68, 3},   {67, 4},   {86, 5},  {71, 6},   {66, 7},  {72, 8},  {78, 9},
+        {74, 10}, {77, 11},  {188, 12}, {76, 13}, {190, 14}, {186, 15}, {191, 16}, {16, 17}, {13, 18}, {38, 19},
     };
     const std::vector<std::pair<int, int>> german = {
-        {226, 0}, {65, 1},   {90, 2},   {83, 3},   {88, 4},   {67, 5},  {70, 6},   {86, 7},   {71, 8},  {66, 9},
-        {72, 10}, {78, 11},  {77, 12},  {75, 13},  {188, 14}, {76, 15}, {190, 16}, {191, 17}, {222, 18}, {16, 19},
-        {220, 20},
+        {90, 0},  {83, 1},   {88, 2},  {68, 3},   {67, 4},   {86, 5},  {71, 6},   {66, 7},  {72, 8},  {78, 9},
+        {74, 10}, {77, 11},  {188, 12}, {76, 13}, {190, 14}, {186, 15}, {191, 16}, {16, 17}, {220, 18}, {38, 19},
     };
     for (const auto &[index, keys] : {std::pair{0, us}, std::pair{1, german}}) {
         SCOPED_TRACE(Main(index).Name);
@@ -175,8 +233,8 @@ TEST_F(ShippedKeyboard, PianoKeysPlayOneAndAHalfOctavesOnBothLayouts)
             EXPECT_EQ(Main(index).PitchOfKey(code, true), 60 + step) << code;
             EXPECT_EQ(Main(index).PitchOfKey(code, false), 60 + step) << code;
         }
-        // Keys beside the octave play nothing.
-        for (int code : {81, 49, 32, 316})
+        // Keys beside the octave play nothing: A left of the Z place, the German "<" left of Y.
+        for (int code : {65, 226, 70, 75, 81, 49, 32, 316})
             EXPECT_EQ(Main(index).PitchOfKey(code, true), 0) << code;
     }
 }
@@ -194,7 +252,7 @@ TEST_F(ShippedKeyboard, OctaveShiftsStayWithinTheRange)
         EXPECT_EQ(k.BaseNote, c.To) << c.From << " " << c.Delta;
         EXPECT_EQ(k.PitchOfKey(88, true), c.To + 2);   // X, the second white key
     }
-    EXPECT_EQ(k.PitchOfKey(13, true), 126);   // the highest key at the highest base
+    EXPECT_EQ(k.PitchOfKey(38, true), 125);   // the highest key at the highest base
 }
 
 TEST_F(ShippedKeyboard, AGcfAccordionPlaysItsPullAndPushPitches)
@@ -281,7 +339,7 @@ TEST_F(ShippedKeyboard, LatchedKeysAreCollectedInKeyOrderWithTheirRowClass)
     k.SetupLayout(nullptr);
     TRecording_Canvas canvas;
     // C, D sharp (black row) and E latched; D pressed twice is latched no more.
-    for (int code : {90, 83, 88, 88, 67})
+    for (int code : {90, 68, 88, 88, 67})
         k.PressKeyCode(canvas, code);
     k.ReleaseKeyCode(canvas, 67);   // a release leaves a latched key latched
     const std::vector<TLatchedKey> keys = k.CollectLatchedKeys(true);

@@ -12,6 +12,7 @@
 #include "controls/edits/combobox.h"
 #include "controls/buttons/speedbttn.h"
 #include "document/song.h"
+#include "foundation/codepage.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
@@ -37,7 +38,9 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
+#include <sstream>
 
 namespace keyboardlayoutwindow_tests {
 
@@ -54,7 +57,40 @@ enum : quint32 {
     nkKeypadSlash = 106,
     nkKeypadStar = 63,
     nkLessGreater = 94,
+    nkA = 38,
+    nkS = 39,
 };
+
+// The keys of a recorded picture: each polygon's horizontal extent, top
+// and fill colour.
+struct TDrawnKey {
+    int Left, Right, Top;
+    uint32_t Fill;
+};
+std::vector<TDrawnKey> DrawnKeys(const std::string &recording)
+{
+    std::vector<TDrawnKey> keys;
+    std::istringstream lines(recording);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Polygon ", 0) != 0)
+            continue;
+        TDrawnKey key{INT32_MAX, INT32_MIN, INT32_MAX, 0};
+        std::istringstream words(line.substr(8));
+        for (std::string word; words >> word;) {
+            if (word.rfind("brush=solid,$", 0) == 0) {
+                key.Fill = uint32_t(std::stoul(word.substr(13), nullptr, 16));
+                continue;
+            }
+            const size_t comma = word.find(',');
+            if (comma == std::string::npos || word.find('=') != std::string::npos)
+                continue;
+            const int x = std::stoi(word.substr(0, comma)), y = std::stoi(word.substr(comma + 1));
+            key.Left = std::min(key.Left, x), key.Right = std::max(key.Right, x), key.Top = std::min(key.Top, y);
+        }
+        keys.push_back(key);
+    }
+    return keys;
+}
 
 class KeyboardLayoutWindow : public MemoryPortShellTest {
 protected:
@@ -64,7 +100,6 @@ protected:
         StartOnClock();
         // The user's own copy in the data folder goes before the program's.
         EXPECT_EQ(KeyboardFilePath(), ProgramFolder + "Keyboard.ini");
-        EnsureDataFolders();
         ASSERT_TRUE(QFile::copy(SONAVIA_SHIPPED_DATA "/Keyboard.ini", QString::fromStdString(DataFolder + "Keyboard.ini")));
         EXPECT_EQ(KeyboardFilePath(), DataFolder + "Keyboard.ini");
         // The accordion layouts the window lists.
@@ -163,8 +198,8 @@ TEST_F(KeyboardLayoutWindow, LeftAndRightShiftAndCtrlReachTheWindowApart)
         int Key;
         quint32 Native;
         const char *Down;
-    } cases[] = {{Qt::Key_Shift, nkLeftShift, "316 down"}, {Qt::Key_Shift, nkRightShift, "16 down"},
-                 {Qt::Key_Control, nkLeftCtrl, "317 down"}, {Qt::Key_Control, nkRightCtrl, "17 down"}};
+    } cases[] = {{Qt::Key_Shift, nkLeftShift, "Left Shift down"}, {Qt::Key_Shift, nkRightShift, "Right Shift down"},
+                 {Qt::Key_Control, nkLeftCtrl, "Left Ctrl down"}, {Qt::Key_Control, nkRightCtrl, "Right Ctrl down"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Down);
         // The song window's keys are the tool window's.
@@ -191,7 +226,7 @@ TEST_F(KeyboardLayoutWindow, HotKeysChooseNoteValuesAndOctaves)
     EXPECT_NE(glyph.Text().find("codes=5C font=\"Vanto5a Chords\""), std::string::npos) << glyph.Text();
     Click(songForm_, Qt::Key_9, nkKeypad9);
     EXPECT_EQ(dialog.NoteValue(), QuarterNoteValue);
-    EXPECT_EQ(dialog.StatusText().toStdString(), "105 down quarter note");
+    EXPECT_EQ(dialog.StatusText().toStdString(), "Number block 9 down quarter note");
     // With the piano the push/pull key keeps the direction.
     Click(songForm_, Qt::Key_3, 89);
     EXPECT_TRUE(dialog.Direction());
@@ -272,10 +307,10 @@ TEST_F(KeyboardLayoutWindow, ArrowsInAnotherDialogStillWork)
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(list->currentRow(), 1);
-    EXPECT_EQ(dialog.StatusText().toStdString(), "40 down");
+    EXPECT_EQ(dialog.StatusText().toStdString(), "Down arrow down");
     // Letters of another window are its own.
     QTest::keyClick(list, Qt::Key_T);
-    EXPECT_EQ(dialog.StatusText().toStdString(), "40 down");
+    EXPECT_EQ(dialog.StatusText().toStdString(), "Down arrow down");
 }
 
 TEST_F(KeyboardLayoutWindow, ItsCloseStoresTheReopenFlagFalseAViewSwitchTrue)
@@ -374,6 +409,89 @@ TEST_F(KeyboardLayoutWindow, WithoutANumberBlockTheMainKeyboardPlaysAndHotKeysAc
     Click(songForm_, Qt::Key_1, nkKeypad1);
     Click(songForm_, Qt::Key_9, nkKeypad9);
     EXPECT_EQ(dialog.NoteValue(), 7);
+}
+
+TEST_F(KeyboardLayoutWindow, BlackKeysStandOverTheGapsBetweenTheirWhiteKeysOnEveryLayout)
+{
+    TKeyboardLayoutDLG &dialog = Open();
+    dialog.InstrMapComboBox->PickItem(0);
+    for (int keyboard : {0, 1})
+        for (bool right : {false, true}) {
+            dialog.KeyboardComboBox->PickItem(keyboard);
+            if (dialog.Keyboards().NumBlockRight() != right)
+                dialog.ChangeRightLeftBttnClick();
+            SCOPED_TRACE(dialog.MainKeyboard()->Name + (right ? ", number block right" : ", number block left"));
+            TRecording_Canvas picture;
+            dialog.DrawPicture(picture);
+            std::vector<TDrawnKey> whites, blacks;
+            for (const TDrawnKey &key : DrawnKeys(picture.Text()))
+                if (key.Fill == kcWhiteUnlatched || key.Fill == kcBlackUnlatched)
+                    (key.Fill == kcWhiteUnlatched ? whites : blacks).push_back(key);
+            std::sort(whites.begin(), whites.end(), [](auto &a, auto &b) { return a.Left < b.Left; });
+            ASSERT_EQ(whites.size(), 12u);
+            ASSERT_EQ(blacks.size(), 8u);
+            // C D E F G A B C D E F G: black keys over the gaps after C, D, F, G, A, C, D and F.
+            const int gapsAfter[] = {0, 1, 3, 4, 5, 7, 8, 10};
+            for (int white : gapsAfter) {
+                const int gap = whites[size_t(white + 1)].Left;
+                const bool covered = std::any_of(blacks.begin(), blacks.end(), [&](const TDrawnKey &b) {
+                    return b.Left < gap && gap < b.Right && b.Top < whites[0].Top;
+                });
+                EXPECT_TRUE(covered) << "no black key over the gap after white key " << white;
+            }
+            // Nothing black left of C, between E and F or between B and C.
+            for (const TDrawnKey &b : blacks) {
+                EXPECT_GT(b.Right, whites[0].Left + (whites[0].Right - whites[0].Left) / 2) << b.Left;
+                for (int white : {2, 6, 9})
+                    EXPECT_FALSE(b.Left < whites[size_t(white + 1)].Left && whites[size_t(white + 1)].Left < b.Right)
+                        << "a black key between two white keys a semitone apart, at " << b.Left;
+            }
+        }
+    // The key up-left of C is silent; the one between C and D plays C sharp, and says which key it is.
+    dialog.KeyboardComboBox->PickItem(0);
+    MidiEngine()->MemoryPort()->Clear();
+    Click(songForm_, Qt::Key_A, nkA);
+    EXPECT_TRUE(NoteMessages().empty());
+    EXPECT_EQ(dialog.StatusText().toStdString(), "A up");
+    Click(songForm_, Qt::Key_S, nkS);
+    const std::vector<TMidiLogEntry> notes = NoteMessages();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0].Bytes[1], 61);
+    Send(songForm_, QEvent::KeyPress, Qt::Key_Z, nkZ);
+    EXPECT_EQ(dialog.StatusText().toStdString(), "Z down");
+    Send(songForm_, QEvent::KeyRelease, Qt::Key_Z, nkZ);
+}
+
+TEST_F(KeyboardLayoutWindow, AUsersKeyboardFileThatGivesNoKeyboardIsNamedAndTheShippedOneIsUsed)
+{
+    const std::string own = DataFolder + "Keyboard.ini";
+    for (const char *bytes : {"", "Keyboard\r\nno keys here\r\n"}) {
+        SCOPED_TRACE(*bytes ? "without \"=\"" : "empty");
+        {
+            QFile file(QString::fromStdString(own));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        TBoxAnswers answers({1});
+        TKeyboardLayoutDLG &dialog = Open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.Shown().empty(); }, 3000));
+        // The box breaks long paths after their slashes (a zero-width space, no
+        // character of the code page) and its lines.
+        std::string said = answers.Shown().front();
+        for (size_t at; (at = said.find("\xE2\x80\x8B")) != std::string::npos;)
+            said.erase(at, 3);
+        said.erase(std::remove(said.begin(), said.end(), '\x1A'), said.end());
+        std::replace(said.begin(), said.end(), '\n', ' ');
+        EXPECT_NE(said.find(CodePageToUtf8(own)), std::string::npos) << said;
+        EXPECT_NE(said.find(*bytes ? "\"=\"" : "empty"), std::string::npos) << said;
+        EXPECT_NE(said.find(CodePageToUtf8(ProgramFolder) + "Keyboard.ini"), std::string::npos) << said;
+        // The shipped keyboards play.
+        EXPECT_EQ(dialog.KeyboardComboBox->Items(), (std::vector<std::string>{"US", "Deutsch"}));
+        ASSERT_NE(dialog.NumBlock(), nullptr);
+        EXPECT_EQ(dialog.MainKeyboard()->PitchOfKey(90, true), 60);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(KeyboardLayoutWindow, ThePictureAsRecorded)

@@ -7,6 +7,7 @@
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/stream.h"
+#include "foundation/translate.h"
 #include "support/songtext.h"
 
 #include <QApplication>
@@ -50,12 +51,16 @@ void ShellTest::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
     home_ = std::make_unique<TScopedHome>(dir_.path());
+    // F1 and the help buttons open no browser from a test: the help is taken as shown.
+    keptHelpOpener_ = OpenHelpAddress;
+    OpenHelpAddress = [](const QUrl &) { return true; };
 }
 
 void ShellTest::TearDown()
 {
     End();
     home_.reset();
+    OpenHelpAddress = keptHelpOpener_;
 }
 
 void ShellTest::Start(bool window)

@@ -7,10 +7,12 @@
 #include "shell/main/programsession.h"
 
 #include <QString>
+#include <QUrl>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +52,9 @@ protected:
     std::unique_ptr<TScopedHome> home_;
     std::unique_ptr<TProgramSession> session_;
     std::unique_ptr<TVanto> window_;
+
+private:
+    std::function<bool(const QUrl &)> keptHelpOpener_;
 };
 
 // Answers the program's message boxes in order with the given results (1 the

@@ -61,7 +61,7 @@ void CheckRowColours(TEventForm &form, bool dark, const std::string &where)
                 << what << ": ground " << std::hex << ground << " is nearer its light colour " << look.Brush
                 << " than the list's " << base;
         } else {
-            EXPECT_EQ(ground, look.Brush) << what;
+            EXPECT_EQ(ground, TEventRowPainter::ReadableGround(look.Brush, look.Font)) << what;
         }
         double strongest = 1;
         for (int y = top; y < bottom; ++y)

@@ -1,8 +1,11 @@
 #include "controls/dialogs/filedialogs.h"
 
 #include "foundation/codepage.h"
+#include "foundation/globals.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -25,6 +28,32 @@ QString PlainDescription(const QString &description)
 {
     static const QRegularExpression bracketed(R"(\s*\([^()]*\*[^()]*\)\s*$)");
     return QString(description).remove(bracketed).trimmed();
+}
+
+// The folder a file dialog starts in. A folder of the songs or the data
+// folder not made yet is made for a save into it; otherwise the dialog starts
+// in the nearest folder above it that exists.
+QString DialogFolder(std::string_view folder, bool saving)
+{
+    const std::string path(folder);
+    if (saving && !QFileInfo(ToQString(path)).exists())
+        for (const std::string *own : {&SongsFolder, &DataFolder})
+            if (!own->empty() && path.compare(0, own->size(), *own) == 0) {
+                try {
+                    EnsureFolderOfFile(path + (path.back() == '/' ? "" : "/") + "x");
+                } catch (const std::exception &) {
+                    // The dialog shows the nearest folder instead.
+                }
+                break;
+            }
+    QString shown = QDir::cleanPath(ToQString(path));
+    while (!QFileInfo(shown).isDir()) {
+        const QString above = QFileInfo(shown).path();
+        if (above == shown)
+            break;
+        shown = above;
+    }
+    return shown;
 }
 
 } // namespace
@@ -67,7 +96,7 @@ bool ShowFileDialog(QWidget *owner, std::string_view defaultExt, std::string_vie
     if (filterIndex > 0 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters[filterIndex - 1]);
     if (!initialFolder.empty())
-        dialog.setDirectory(ToQString(initialFolder));
+        dialog.setDirectory(DialogFolder(initialFolder, !open));
     if (!fileName.empty())
         dialog.selectFile(ToQString(fileName));
 

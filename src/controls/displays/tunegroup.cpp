@@ -41,6 +41,12 @@ std::string TTuneGroup::KeyName(int key)
     return key >= 0 && key < KeyCount ? KeyNames[size_t(key)] : "";
 }
 
+void TTuneGroup::SetNoteH(bool noteH)
+{
+    noteH_ = noteH;
+    update();
+}
+
 int TTuneGroup::Accidentals(int key)
 {
     return key >= 0 && key < KeyCount ? AccidentalCounts[size_t(key)] : 0;
@@ -144,7 +150,8 @@ void TTuneGroup::Paint(TWOX_Canvas &canvas)
         QFont font = ControlFont(this->font());
         font.setBold(true);
         SetControlFont(canvas, font, ink);
-        canvas.TextOut(1, 32, KeyName(key_));
+        const bool majorB = key_ == 13 || key_ == 14;
+        canvas.TextOut(1, 32, majorB ? (noteH_ ? "H " : "B ") : KeyName(key_));
     }
     if (showTime_)
         e += 47;

@@ -28,6 +28,8 @@ public:
     void SetNote(int pitch, int value, bool stemDown);
     void SetAllaBreve(bool allaBreve, int sign);
     void SetTaktAufteilung(const std::string &text);   // code page
+    // B major shown as "H" (the default) or as "B", as the user names chord roots.
+    void SetNoteH(bool noteH);
     int GetTaktartHi() const { return numerator_; }
 
     int Key() const { return key_; }
@@ -64,6 +66,7 @@ private:
     bool showTime_ = false;
     bool showKey_ = true;
     bool showKeyName_ = true;
+    bool noteH_ = true;
     bool spare_ = true;
     bool showClef_ = true;
     int lineCount_ = 5;

@@ -113,8 +113,11 @@ TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::
     SaveLibraryAsBttn->setObjectName(QStringLiteral("SaveLibraryAsBttn"));
     SaveLibraryAsBttn->setGeometry(8, 462, 180, 25);
     SaveLibraryAsBttn->SetCaption(" " + TranslateE(12814) + "...");
-    NoSequencerLine = midisetup::NoSequencerLine(*this, noSequencer, 476);
-    NoSequencerLine->setGeometry(196, 434, 320, 17);
+    NoSequencerLine = midisetup::NoSequencerLine(*this, noSequencer, 434);
+    // Beside the library buttons, to the form's right edge, in as many lines as its text takes.
+    NoSequencerLine->setGeometry(196, 434, width() - 196 - 8, 17);
+    NoSequencerLine->resize(NoSequencerLine->width(),
+                            std::max(17, NoSequencerLine->heightForWidth(NoSequencerLine->width())));
     OKBtn = new TC2_TextBttn(this);
     OKBtn->setGeometry(528, 12, 75, 25);
     CancelBtn = new TC2_TextBttn(this);
@@ -150,7 +153,7 @@ TMIDIOutChangeDlg::TMIDIOutChangeDlg(TInstrLib &library, std::vector<midisetup::
     });
     connect(SaveLibraryAsBttn, &TC2_TextBttn::OnClick, this, [this] {
         if (SaveLibrary && midisetup::SaveLibraryAs(this, Library, SaveLibrary))
-            setWindowTitle(ToQString(BaseCaption + " - " + Library.LibName));
+            midisetup::ShowLibraryTitle(*this, BaseCaption, Library.LibName);
     });
     connect(OKBtn, &TC2_TextBttn::OnClick, this, [this] { done(QDialog::Accepted); });
     connect(CancelBtn, &TC2_TextBttn::OnClick, this, [this] { done(QDialog::Rejected); });
@@ -191,7 +194,7 @@ bool TMIDIOutChangeDlg::HardwarePort(const TOutDevice &device) const
 
 void TMIDIOutChangeDlg::ShowLibrary()
 {
-    setWindowTitle(ToQString(BaseCaption + " - " + Library.LibName));
+    midisetup::ShowLibraryTitle(*this, BaseCaption, Library.LibName);
     PortBox->clear();
     for (const midisetup::TPortRow &port : ports_) {
         auto *item = new QListWidgetItem(midisetup::PortIcon(port.Hardware), ToQString(port.Name), PortBox);

@@ -124,27 +124,30 @@ TMetaEventDlg::TMetaEventDlg(TMetaLibrary &library, QWidget *owner) : QDialog(ow
     LabelAscii->setGeometry(150, 102, 60, 17);
 
     GroupBox13 = midisetup::GroupBox(this, 8457, {216, 348, 320, 76});
+    // Three to a row, each wide enough for "© Copyright" and "Track name";
+    // the own type's button and its scroller end the third row.
+    constexpr int TypeColumn = 101;
     const int32_t typeCaptions[] = {8458, 8459, 8460, 8461, 8462, 8463, 8464};
     for (int i = 0; i < 7; ++i) {
         TC2_RadioBttn *button = MetaInfoTyp[i] = new TC2_RadioBttn(GroupBox13);
         button->setObjectName(QStringLiteral("MetaInfoTyp_%1").arg(i + 1));
-        button->setGeometry(8 + (i % 4) * 78, 18 + (i / 4) * 18, 78, 17);
+        button->setGeometry(8 + (i % 3) * TypeColumn, 18 + (i / 3) * 18, TypeColumn - 2, 17);
         // The copyright type shows the copyright sign before its text.
         button->SetCaption(i == 1 ? std::string("\xA9 ") + TranslateE(typeCaptions[i]) : TranslateE(typeCaptions[i]));
         connect(button, &TC2_RadioBttn::OnClick, this, [this, i] { TypeClick(i + 1); });
     }
     MetaInfoTyp_Spez = new TC2_RadioBttn(GroupBox13);
     MetaInfoTyp_Spez->setObjectName(QStringLiteral("MetaInfoTyp_Spez"));
-    MetaInfoTyp_Spez->setGeometry(242, 36, 78, 17);
+    MetaInfoTyp_Spez->setGeometry(8 + TypeColumn, 54, TypeColumn - 2, 17);
     MetaInfoTyp_Spez->SetCaption(TranslateE(8465));
     connect(MetaInfoTyp_Spez, &TC2_RadioBttn::OnClick, this, [this] { TypeClick(SequencerSpecific); });
     MetaInfoTyp_User = new TC2_RadioBttn(GroupBox13);
     MetaInfoTyp_User->setObjectName(QStringLiteral("MetaInfoTyp_User"));
-    MetaInfoTyp_User->setGeometry(8, 55, 20, 17);
+    MetaInfoTyp_User->setGeometry(8 + 2 * TypeColumn, 54, 20, 17);
     connect(MetaInfoTyp_User, &TC2_RadioBttn::OnClick, this, [this] { TypeClick(-1); });
-    // Any type a meta event may carry below the sequencer-specific one; below
-    // the second row, whose captions' descenders it would cover.
-    MetaTypeScroller = ValueScroller(GroupBox13, "MetaTypeScroller", {30, 53, 50, 20}, SequencerSpecific);
+    // Any type a meta event may carry below the sequencer-specific one.
+    MetaTypeScroller = ValueScroller(GroupBox13, "MetaTypeScroller", {30 + 2 * TypeColumn, 54, 50, 20},
+                                     SequencerSpecific);
     MetaTypeScroller->setEnabled(false);
 
     OKBtn = new TC2_TextBttn(this);

@@ -99,7 +99,7 @@ TMidiInDlg::~TMidiInDlg() = default;
 void TMidiInDlg::ShowDevice(TInDevice &device)
 {
     Device = &device;
-    setWindowTitle(ToQString(BaseCaption + " - " + library_.LibName));
+    midisetup::ShowLibraryTitle(*this, BaseCaption, library_.LibName);
     const std::vector<TInSetKind> &kinds = InSetKinds();
     for (size_t i = 0; i < kinds.size() && i < RecordBoxes.size(); ++i) {
         RecordBoxes[i]->SetChecked(StatusSetHasAny(device.InSet, kinds[i].bits));
@@ -160,5 +160,5 @@ void TMidiInDlg::SaveLibraryBttnClick()
 void TMidiInDlg::SaveLibraryAsBttnClick()
 {
     if (SaveLibrary && midisetup::SaveLibraryAs(this, library_, SaveLibrary))
-        setWindowTitle(ToQString(BaseCaption + " - " + library_.LibName));
+        midisetup::ShowLibraryTitle(*this, BaseCaption, library_.LibName);
 }

@@ -19,6 +19,7 @@
 #include "song/instruments/midisetup.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QPalette>
 #include <QStandardItemModel>
@@ -149,6 +150,14 @@ TC2_WOXGroupBox *GroupBox(QWidget *parent, int32_t caption, QRect place)
     box->SetBorderColor(BorderColour);
     box->SetCaption(TranslateE(caption));
     return box;
+}
+
+void ShowLibraryTitle(QWidget &dialog, const std::string &caption, const std::string &libraryPath)
+{
+    const QString path = ToQString(libraryPath);
+    const QString name = QFileInfo(path).fileName();
+    dialog.setWindowTitle(name.isEmpty() ? ToQString(caption) : ToQString(caption) + QStringLiteral(" - ") + name);
+    dialog.setWindowFilePath(path);
 }
 
 void SetUpForm(QWidget &form, int width, int height)

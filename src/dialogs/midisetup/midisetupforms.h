@@ -98,6 +98,9 @@ private:
     bool held_ = false;
 };
 
+// A library dialog's title: its caption and the library's file name, the
+// folder left out (the whole path is the window's file path).
+void ShowLibraryTitle(QWidget &dialog, const std::string &caption, const std::string &libraryPath);
 // The dialog's window colour and fixed size.
 void SetUpForm(QWidget &form, int width, int height);
 // A group box of the set-up forms at its place, with their border and the caption of the id.

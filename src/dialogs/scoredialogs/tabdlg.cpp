@@ -20,6 +20,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t FormColour = 0xD8DEE0;
@@ -133,18 +135,37 @@ void TTabDlg::FormCreate()
 
     LoadTabSets(fileName_);
     sets_ = TabSets;
-    FillList(0, TabSetCount - 1);
+    FillList();
 }
 
-// The names of the non-empty entries first..last; with none, the name of entry first.
-void TTabDlg::FillList(int first, int last)
+// The list: as the library the user's sets, then the shipped ones to start
+// a set from; else every set. With none, the user's first entry ("empty").
+void TTabDlg::FillList()
 {
+    entries_.clear();
+    auto add = [this](int first, int last) {
+        for (int i = first; i <= last; ++i)
+            if (!sets_[size_t(i)].Empty())
+                entries_.push_back(i);
+    };
+    if (library_) {
+        add(FirstUserTabSet, TabSetCount - 1);
+        add(0, FirstUserTabSet - 1);
+    } else {
+        add(0, TabSetCount - 1);
+    }
+    if (entries_.empty())
+        entries_.push_back(FirstUserTabSet);
+    const QSignalBlocker quiet(GuitarTypeCombo);
     GuitarTypeCombo->clear();
-    for (int i = first; i <= last; ++i)
-        if (!sets_[size_t(i)].Empty())
-            GuitarTypeCombo->addItem(ToQString(sets_[size_t(i)].Name));
-    if (GuitarTypeCombo->count() == 0)
-        GuitarTypeCombo->addItem(ToQString(sets_[size_t(first)].Name));
+    for (int entry : entries_)
+        GuitarTypeCombo->addItem(ToQString(sets_[size_t(entry)].Name));
+}
+
+int TTabDlg::ItemOfEntry(int entry) const
+{
+    const auto at = std::find(entries_.begin(), entries_.end(), entry);
+    return at == entries_.end() ? -1 : int(at - entries_.begin());
 }
 
 void TTabDlg::OpenAsLibrary()
@@ -153,7 +174,7 @@ void TTabDlg::OpenAsLibrary()
     TABSetNameEdit->setVisible(true);
     TABNameLabel->setVisible(true);
     library_ = true;
-    FillList(FirstUserTabSet, TabSetCount - 1);
+    FillList();
     GuitarTypeCombo->setCurrentIndex(0);
     GuitarTypeComboChange();
 }
@@ -161,9 +182,9 @@ void TTabDlg::OpenAsLibrary()
 void TTabDlg::GuitarTypeComboChange()
 {
     const int item = GuitarTypeCombo->currentIndex();
-    if (item < 0 || item + FirstUserTabSet >= TabSetCount)
+    if (item < 0 || item >= int(entries_.size()))
         return;
-    const TTabSet &set = sets_[size_t(item + FirstUserTabSet)];
+    const TTabSet &set = sets_[size_t(entries_[size_t(item)])];
     TABSetNameEdit->setText(ToQString(set.Name));
     loaded_ = set.Tuning;
     {
@@ -226,11 +247,12 @@ void TTabDlg::Compare()
             continue;
         if (!std::equal(set.Tuning.begin(), set.Tuning.begin() + edited_[0] + 1, edited_.begin()))
             continue;
-        if (GuitarTypeCombo->count() > i)
-            GuitarTypeCombo->setCurrentIndex(i);
+        const QSignalBlocker quiet(GuitarTypeCombo);
+        GuitarTypeCombo->setCurrentIndex(ItemOfEntry(i));
         SaveBtn->setEnabled(false);
         return;
     }
+    const QSignalBlocker quiet(GuitarTypeCombo);
     GuitarTypeCombo->setCurrentIndex(-1);
     SaveBtn->setEnabled(true);
 }
@@ -238,17 +260,12 @@ void TTabDlg::Compare()
 void TTabDlg::SaveBtnClick()
 {
     UserTABMenu->clear();
-    int item = 0;
     for (int i = FirstUserTabSet; i < TabSetCount; ++i) {
         if (sets_[size_t(i)].Empty())
             continue;
-        const int j = ++item;
-        UserTABMenu->addAction(ToQString(sets_[size_t(i)].Name), this, [this, j] {
-            StoreSet(j + FirstUserTabSet - 1, FromQString(TABSetNameEdit->text()));
-            FillList(FirstUserTabSet, TabSetCount - 1);
-            GuitarTypeCombo->setCurrentIndex(j - 1);
-            GuitarTypeComboChange();
-            SaveBtn->setEnabled(false);
+        UserTABMenu->addAction(ToQString(sets_[size_t(i)].Name), this, [this, i] {
+            StoreSet(i, FromQString(TABSetNameEdit->text()));
+            ShowStoredSet(i);
         });
     }
     UserTABMenu->addAction(QStringLiteral("new TABSet..."), this, &TTabDlg::NewSetClick);
@@ -262,19 +279,26 @@ void TTabDlg::StoreSet(int entry, const std::string &name)
     set.Tuning = EditedTuning();
 }
 
+void TTabDlg::ShowStoredSet(int entry)
+{
+    FillList();
+    GuitarTypeCombo->setCurrentIndex(ItemOfEntry(entry));
+    GuitarTypeComboChange();
+    SaveBtn->setEnabled(false);
+}
+
 void TTabDlg::NewSetClick()
 {
-    const int entry = int(UserTABMenu->actions().size()) + FirstUserTabSet - 1;
+    int entry = FirstUserTabSet;
+    while (entry < TabSetCount && !sets_[size_t(entry)].Empty())
+        ++entry;
     if (entry >= TabSetCount)
         return;   // all eight user sets are taken
     std::string name = "New";
     if (!AskNewSetName || !AskNewSetName(this, name))
         return;
     StoreSet(entry, name.empty() ? NewSetName : name);
-    FillList(FirstUserTabSet, TabSetCount - 1);
-    GuitarTypeCombo->setCurrentIndex(GuitarTypeCombo->count() - 1);
-    GuitarTypeComboChange();
-    SaveBtn->setEnabled(false);
+    ShowStoredSet(entry);
 }
 
 void TTabDlg::OKBtnClick()

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -29,7 +30,8 @@ public:
     // fileName: GuitarTAB.ini; empty for the one in the data folder.
     explicit TTabDlg(QWidget *parent = nullptr, std::string fileName = {});
 
-    // Shows only the user's sets, with the name edit, and applies the first.
+    // Shows the user's sets and, after them, the shipped ones to start a set
+    // from, with the name edit, and applies the first.
     void OpenAsLibrary();
     // The table the dialog edits.
     const std::array<TTabSet, TabSetCount> &WorkingSets() const { return sets_; }
@@ -62,8 +64,10 @@ public slots:
 private:
     void FormCreate();
     void BuildControls();
-    void FillList(int first, int last);
+    void FillList();
+    int ItemOfEntry(int entry) const;
     void StoreSet(int entry, const std::string &name);
+    void ShowStoredSet(int entry);
     void NewSetClick();
     void Compare();
     TTabTuning EditedTuning() const;
@@ -74,4 +78,5 @@ private:
     TTabTuning loaded_{};
     TTabTuning edited_{};
     bool changed_ = false;
+    std::vector<int> entries_;   // the table entry of each item of the list
 };

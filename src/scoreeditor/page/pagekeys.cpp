@@ -7,6 +7,13 @@
 #include "document/song.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
+#include "foundation/configfile.h"
+#include "foundation/errors.h"
+#include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "render/keytables.h"
+
+#include <QAccessible>
 
 #include <algorithm>
 #include <cmath>
@@ -170,7 +177,40 @@ bool TScoreEditor::MoveKeyCursor(int steps, int positions, bool mark)
             SetScrollY(strip_.ScrollY + dy);
     }
     update();
+    AnnounceKeyCursor();
     return true;
+}
+
+QString TScoreEditor::KeyCursorDescription()
+{
+    const TKeyCursor &c = keyCursor_;
+    if (!c.On || !Song())
+        return {};
+    int32_t bar = 0, beat = 0, rest = 0;
+    Song()->TaktArtList.TickToBarBeatTick(c.Tick, bar, beat, rest);
+    std::string text = ErrorText(18572, "Cursor: Takt %1, Schlag %2", std::to_string(bar), std::to_string(beat)) +
+                       ", " + ErrorText(18573, "Notenzeile %1", std::to_string(c.Staff + 1));
+    // The pitch a note entered there would have; the hit it takes to find it is left as it was.
+    const TScoreHit kept = FHit;
+    int32_t tick = 0;
+    int key = -1;
+    if (KeyCursorNote(tick, key) && key >= 0)
+        text += ", " + ErrorText(18574, "Note %1",
+                                 PitchNameOf(key, !SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true)));
+    FHit = kept;
+    text += ", " + ErrorText(18575, "Seite %1", std::to_string(c.Page));
+    return QString::fromStdString(text);
+}
+
+void TScoreEditor::AnnounceKeyCursor()
+{
+    // Readers speak a changed description of the focused view.
+    const QString text = KeyCursorDescription();
+    if (text == accessibleDescription())
+        return;
+    setAccessibleDescription(text);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool TScoreEditor::EnterAtKeyCursor()

@@ -77,6 +77,28 @@ int ScoreEditorNearest(double v)
     return int(std::nearbyint(v));
 }
 
+// The keyboard cursor in view pixels: a frame of KeyCursorStroke pixels in
+// its colour between two white edges, centred on its place and at least
+// KeyCursorLeast pixels wide and high at any zoom.
+void PaintKeyCursorFrame(TWOX_Canvas &canvas, QPoint a, QPoint b, uint32_t colour)
+{
+    const int cx = (a.x() + b.x()) / 2, cy = (a.y() + b.y()) / 2;
+    const int half = std::max({(b.x() - a.x()) / 2, (b.y() - a.y()) / 2, TScoreEditor::KeyCursorLeast / 2});
+    const auto ring = [&canvas](int left, int top, int right, int bottom, int width, uint32_t ink) {
+        canvas.SetBrush(bsSolid, ink);
+        canvas.FillRect(TRect{left, top, right, top + width});
+        canvas.FillRect(TRect{left, bottom - width, right, bottom});
+        canvas.FillRect(TRect{left, top + width, left + width, bottom - width});
+        canvas.FillRect(TRect{right - width, top + width, right, bottom - width});
+    };
+    const int stroke = TScoreEditor::KeyCursorStroke;
+    const int32_t old = canvas.SetROP2(r2CopyPen);
+    ring(cx - half - 1, cy - half - 1, cx + half + 1, cy + half + 1, 1, 0xFFFFFF);
+    ring(cx - half, cy - half, cx + half, cy + half, stroke, colour);
+    ring(cx - half + stroke, cy - half + stroke, cx + half - stroke, cy + half - stroke, 1, 0xFFFFFF);
+    canvas.SetROP2(old);
+}
+
 }  // namespace
 
 TScoreEditor::TScoreEditor(QWidget *parent, TScoreEditorHost &host, bool thumbnail)
@@ -937,12 +959,14 @@ void TScoreEditor::PaintView(TWOX_Canvas &canvas, QSize size, double ratio)
         case TScoreOverlay::BarCountBox:
             PaintBarCountBox(canvas, a, item);
             break;
+        case TScoreOverlay::KeyCursor:
+            PaintKeyCursorFrame(canvas, a, b, item.Colour);
+            break;
         case TScoreOverlay::Mark:
         case TScoreOverlay::RubberBand:
         case TScoreOverlay::DragGhost:
         case TScoreOverlay::BarCursor:
         case TScoreOverlay::StepCursor:
-        case TScoreOverlay::KeyCursor:
             canvas.SetPen(1, psSolid, item.Colour);
             canvas.SetBrush(bsClear, 0);
             canvas.Rectangle(a.x(), a.y(), std::max(b.x(), a.x() + 2), std::max(b.y(), a.y() + 2));
@@ -1476,7 +1500,10 @@ void TScoreEditor::mousePressEvent(QMouseEvent *event)
     if (thumbnail_)
         return;
     pressSeen_ = true;
-    keyCursor_.On = false;
+    if (keyCursor_.On) {
+        keyCursor_.On = false;
+        AnnounceKeyCursor();
+    }
     lastMouse_ = event->position().toPoint();
     dragScrolling_ = false;
     handlePressed_ = 0;

@@ -140,6 +140,12 @@ public:
         int Position = 0;
     };
     const TKeyCursor &KeyCursor() const { return keyCursor_; }
+    // How the keyboard cursor shows: a frame this many pixels wide, at least this many pixels across.
+    static constexpr int KeyCursorStroke = 3, KeyCursorLeast = 16;
+    // Where the keyboard cursor stands, as readers say it ("Cursor: bar 3,
+    // beat 2, staff 1, note E4, page 1"); empty without a cursor. The view's
+    // accessible description follows it.
+    QString KeyCursorDescription();
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
     bool RebuildPartBars(int32_t firstBar, int32_t lastBar, std::vector<TScorePages::TChangedPart> parts) override;
     // After an edit or its undo reported song bars first..last.
@@ -428,6 +434,7 @@ private:
     TScoreHit hoverHit_;   // what the bar cursor shows
     QRect stepCursor_;   // page units on the current page; empty: none
     TKeyCursor keyCursor_;
+    void AnnounceKeyCursor();
     // The cursor's point (page units) and the rectangle drawn round it.
     QPoint KeyCursorPoint() const;
     QRect KeyCursorArea() const;

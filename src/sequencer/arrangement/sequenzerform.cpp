@@ -33,6 +33,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,6 +43,8 @@ namespace {
 constexpr uint32_t CaptionBarColour = 0x6A6D6E;
 constexpr int32_t LeftColumn = 255;   // the caption bar's width and the ruler's left
 constexpr int32_t KnobTop = 17;
+constexpr int32_t CaptionHeight = 15;   // the caption bar's height at the design font
+constexpr int32_t RowsTop = 40;         // where the rows begin at the design font
 constexpr int32_t KnobHeight = 21;
 constexpr int32_t MasterDeltaSize = 21;
 constexpr int32_t MasterDeltaPercent = 100;   // the knob's range: -100 .. +100 percent
@@ -227,8 +231,9 @@ void TSequenzerForm::changeEvent(QEvent *event)
             rowHeight_ = rows;
             TrackColumn->SetRowHeight(rows);
             PartView->SetRowHeight(rows);
-            LayoutForm();
         }
+        // The caption bar grows with the font.
+        LayoutForm();
     }
     QWidget::changeEvent(event);
 }
@@ -271,7 +276,14 @@ int32_t TSequenzerForm::TicksPerQuarter() const
 
 int32_t TSequenzerForm::VisibleRows() const
 {
-    return rowHeight_ > 0 ? std::max(0, (height() - HeadHeight) / rowHeight_) : 0;
+    return rowHeight_ > 0 ? std::max(0, (height() - HeadHeight - HeadGrowth()) / rowHeight_) : 0;
+}
+
+int32_t TSequenzerForm::HeadGrowth() const
+{
+    // The caption bar as high as its text, at least as the Part draws it.
+    const QFontMetrics metrics(ControlFont(font()));
+    return std::max(0, int32_t(metrics.height()) + 2 - CaptionHeight);
 }
 
 void TSequenzerForm::LayoutForm()
@@ -279,26 +291,32 @@ void TSequenzerForm::LayoutForm()
     const int32_t w = width();
     const int32_t r = rowHeight_;
     const int32_t p = VisibleRows() * r;
-    const int32_t inner = std::max(0, w - 274);
-    WOXFarbverlauf->setGeometry(0, 0, LeftColumn, 15);
-    BarRuler->setGeometry(LeftColumn, 1, inner, TBarRoll::RulerHeight);
-    OpenEventBtn->setGeometry(std::max(0, w - 17), 0, 16, 40);
+    // A larger font makes the caption bar higher, what stands below it moving
+    // down as much, and the track column wider by its names' growth.
+    TrackColumn->UpdateNameGrowth();
+    const int32_t wider = TrackColumn->NameGrowth(), left = LeftColumn + wider;
+    const int32_t inner = std::max(0, w - 274 - wider);
+    const int32_t grown = HeadGrowth(), top = RowsTop + grown;
+    WOXFarbverlauf->setGeometry(0, 0, left, CaptionHeight + grown);
+    BarRuler->setGeometry(left, 1 + grown, inner, TBarRoll::RulerHeight);
+    OpenEventBtn->setGeometry(std::max(0, w - 17), 0, 16, top);
     CloseEventBtn->setGeometry(OpenEventBtn->geometry());
-    TrackColumn->setGeometry(1, 40, 252, p);
-    PartView->setGeometry(LeftColumn, 40, inner, p);
-    VertScrollbar->setGeometry(std::max(0, w - 17), 40, 17, p + 1);
-    const int32_t horzWidth = std::max(0, w - 272);
-    HorzScrollbar->setGeometry(LeftColumn, p + 42, horzWidth, 17);
-    HorzZoomBttn->setGeometry(LeftColumn + horzWidth, p + 42, 17, 17);
-    int32_t left = 1;
+    TrackColumn->setGeometry(1, top, 252 + wider, p);
+    PartView->setGeometry(left, top, inner, p);
+    VertScrollbar->setGeometry(std::max(0, w - 17), top, 17, p + 1);
+    const int32_t horzWidth = std::max(0, w - 272 - wider);
+    const int32_t below = top + p + 2;
+    HorzScrollbar->setGeometry(left, below, horzWidth, 17);
+    HorzZoomBttn->setGeometry(left + horzWidth, below, 17, 17);
+    int32_t at = 1;
     for (TC2_SpeedBttn *button : {ShowCtrlBttn, ShowGridBttn, ShowScoreBttn, ShowBandBttn}) {
-        button->setGeometry(left, p + 42, 51, 17);
-        left += 51;
+        button->setGeometry(at, below, 51, 17);
+        at += 51;
     }
-    OpenSplitBtn->setGeometry(205, p + 42, 34, 17);
+    OpenSplitBtn->setGeometry(205, below, 34, 17);
     CloseSplitBtn->setGeometry(OpenSplitBtn->geometry());
-    VertZoomBtn->setGeometry(239, p + 42, 17, 17);
-    VolumeIncScroller->setGeometry(149, VolumeIncScroller->y(), 108, VolumeIncScroller->height());
+    VertZoomBtn->setGeometry(239, below, 17, 17);
+    VolumeIncScroller->setGeometry(149, KnobTop + grown, 108, VolumeIncScroller->height());
     SetMasterDeltaBtn->move(VolumeIncScroller->x() - 1 - SetMasterDeltaBtn->width(), VolumeIncScroller->y());
 
     RecomputeHorzRange();

@@ -148,6 +148,9 @@ public:
     // The lowest row the font's text fits in: MinRowHeight up to a desktop
     // font of about 11 points, higher with a larger one.
     int32_t FontRowHeight() const;
+    // How much higher than at the design font the caption bar, and so the
+    // head above the rows, is at the form's font.
+    int32_t HeadGrowth() const;
     void HorzZoomBttnMouseDown(QPoint globalPoint);
     void VertZoomBtnMouseDown(QPoint globalPoint);
     // Message 2102 of the popup slider: its value changed.

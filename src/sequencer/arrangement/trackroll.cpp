@@ -32,6 +32,9 @@ constexpr int32_t TrackMeterLeft = 120;
 constexpr int32_t TrackMeterWidth = 27;
 constexpr int32_t TrackStripLeft = 147;
 constexpr int32_t TrackStripWidth = 63;
+constexpr int32_t TrackNumberWidth = 22;
+constexpr int32_t TrackNameLeft = 27, TrackNameWidth = 55;
+constexpr int32_t TrackNameRight = TrackNameLeft + TrackNameWidth;   // at the design font
 constexpr int32_t TrackDragLeft = 22;
 constexpr int32_t TrackDragRight = 174;
 constexpr int TrackCommandMute = 0, TrackCommandMuteOn = 2, TrackCommandMuteOff = 3, TrackCommandSolo = 4,
@@ -57,6 +60,43 @@ TTrackRoll::TTrackRoll(QWidget *owner, int32_t rowHeight) : TFirstWindow(owner, 
     setFocusPolicy(Qt::StrongFocus);
     MarkAsPane(*this);
     setMouseTracking(true);
+    UpdateNameGrowth();
+}
+
+void TTrackRoll::UpdateNameGrowth()
+{
+    // The numbers and the names as wide as the font grows, the zones right of them moved as much.
+    const double scale = FontScale(ControlFont(font()));
+    numberGrowth_ = std::max(0, ScaledPixels(TrackNumberWidth, scale) - TrackNumberWidth);
+    nameGrowth_ = std::max(0, ScaledPixels(TrackNameWidth, scale) - TrackNameWidth);
+}
+
+void TTrackRoll::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        UpdateNameGrowth();
+        InvalidatePicture();
+    }
+    TFirstWindow::changeEvent(event);
+}
+
+int32_t TTrackRoll::DesignX(int32_t x) const
+{
+    const int32_t number = TrackNumberWidth + numberGrowth_, name = TrackNameWidth + nameGrowth_;
+    if (x < number)
+        return std::max(0, x) * TrackNumberWidth / number;
+    if (x < TrackNameLeft + numberGrowth_)
+        return x - numberGrowth_;
+    if (x < TrackNameLeft + numberGrowth_ + name)
+        return TrackNameLeft + (x - TrackNameLeft - numberGrowth_) * TrackNameWidth / name;
+    return x - numberGrowth_ - nameGrowth_;
+}
+
+int32_t TTrackRoll::ShownX(int32_t designX) const
+{
+    if (designX < TrackNumberWidth)
+        return designX;
+    return designX + numberGrowth_ + (designX < TrackNameRight ? 0 : nameGrowth_);
 }
 
 void TTrackRoll::SetSong(TTapeSong *song)
@@ -162,6 +202,8 @@ void TTrackRoll::DrawRow(TWOX_Canvas &canvas, int track, int32_t top)
     const TControlColors colours = ControlColors(this);
     const int32_t h = RowHeight;
     const int scale = devicePixelRatioF() > 1.5 ? 2 : 1;
+    // The desktop's font, as the rows grow with it.
+    SetControlFont(canvas, ControlFont(font()), colours.FaceText);
     TrackColumnFill(canvas, {0, top, width(), top + 1}, RowLineColour);
     if (track > TTapeSong::TrackCount)
         return;   // rows past the last track stay empty
@@ -169,18 +211,20 @@ void TTrackRoll::DrawRow(TWOX_Canvas &canvas, int track, int32_t top)
     const bool unused = header.IsUnused();
     const bool hidden = header.Condition & NTC_Hide;
     const int32_t y = top + 1, bh = h - 1;
-    DrawFlatButton(canvas, 0, y, 22, bh, std::to_string(track), false, !hidden && !unused, false, true, colours,
-                   scale);
+    DrawFlatButton(canvas, 0, y, TrackNumberWidth + numberGrowth_, bh, std::to_string(track), false,
+                   !hidden && !unused, false, true, colours, scale);
     if (unused && track != 1) {
-        TrackColumnFill(canvas, {22, y, TrackMeterLeft, top + h}, header.Selected ? RowLineColour : colours.Base);
+        TrackColumnFill(canvas, {ShownX(22), y, ShownX(TrackMeterLeft), top + h},
+                        header.Selected ? RowLineColour : colours.Base);
     } else {
         TControlColors text = colours;
         if (header.TrackType == 4 || header.Selected)
             text.FaceText = colours.HighlightedText;
-        TrackColumnFill(canvas, {22, y, 27, top + h}, uint32_t(header.FamilyColorNr) & 0xFFFFFF);
-        DrawFlatButton(canvas, 27, y, 55, bh, header.TrackName, false, header.Selected, header.Selected, true, text,
-                       scale);
-        DrawFlatButton(canvas, 82, y, 19, bh,
+        TrackColumnFill(canvas, {ShownX(22), y, ShownX(TrackNameLeft), top + h},
+                        uint32_t(header.FamilyColorNr) & 0xFFFFFF);
+        DrawFlatButton(canvas, ShownX(TrackNameLeft), y, TrackNameWidth + nameGrowth_, bh, header.TrackName, false, header.Selected,
+                       header.Selected, true, text, scale);
+        DrawFlatButton(canvas, ShownX(82), y, 19, bh,
                        header.TrackType == 1 ? std::string("D") : std::to_string(header.MidiChannel + 1), false, false,
                        false, true, colours, scale);
         QImage symbol;
@@ -190,29 +234,29 @@ void TTrackRoll::DrawRow(TWOX_Canvas &canvas, int track, int32_t top)
             if (code <= irWaves && resolution.Family)
                 symbol = resolution.Family->CreateSymbolBitmap();
         }
-        DrawSkinButton(canvas, 100, y, 19, bh, symbol, false, false, scale);
+        DrawSkinButton(canvas, ShownX(100), y, 19, bh, symbol, false, false, scale);
         const bool solo = Song->SoloTrackNr == track;
-        DrawFlatButton(canvas, 210, y, 14, bh, "s", false, solo, solo, true, colours, scale);
+        DrawFlatButton(canvas, ShownX(210), y, 14, bh, "s", false, solo, solo, true, colours, scale);
         const bool muted = header.Condition & NTC_SoloHide;
-        DrawFlatButton(canvas, 224, y, 14, bh, "m", false, muted, muted, true, colours, scale);
+        DrawFlatButton(canvas, ShownX(224), y, 14, bh, "m", false, muted, muted, true, colours, scale);
         const bool boosted = header.Condition & NTC_BoostTrack;
-        DrawFlatButton(canvas, 238, y, 14, bh, "b", false, boosted, boosted, true, colours, scale);
+        DrawFlatButton(canvas, ShownX(238), y, 14, bh, "b", false, boosted, boosted, true, colours, scale);
     }
     DrawMeter(canvas, track, top);
-    DrawVolumeStrip(canvas, TrackStripLeft, y, colours.Face, unused && track != 1 ? 0 : VolumeOf(track), bh,
+    DrawVolumeStrip(canvas, ShownX(TrackStripLeft), y, colours.Face, unused && track != 1 ? 0 : VolumeOf(track), bh,
                     TrackStripWidth, colours);
 }
 
 void TTrackRoll::DrawMeter(TWOX_Canvas &canvas, int track, int32_t top)
 {
     const TControlColors colours = ControlColors(this);
-    DrawMeterFrame(canvas, TrackMeterLeft, top + 1, std::min(18, RowHeight - 1), TrackMeterWidth, colours);
+    DrawMeterFrame(canvas, ShownX(TrackMeterLeft), top + 1, std::min(18, RowHeight - 1), TrackMeterWidth, colours);
     const int32_t level = levels_[size_t(track - 1)];
     if (level >= 1) {
         const TTrackHeader &header = *Song->Track(track);
         const bool active = !(header.Condition & (NTC_Hide | NTC_SoloHide));
         int32_t drawn = 0;
-        DrawMeterLevel(canvas, TrackMeterLeft, top, active, level, drawn);
+        DrawMeterLevel(canvas, ShownX(TrackMeterLeft), top, active, level, drawn);
     }
 }
 
@@ -239,7 +283,7 @@ void TTrackRoll::SetActivity(int track, int32_t level)
         return;
     stored = level;
     const TRect row = RowRect(track);
-    InvalidateArea({TrackMeterLeft, row.Top, TrackMeterLeft + TrackMeterWidth, row.Bottom});
+    InvalidateArea({ShownX(TrackMeterLeft), row.Top, ShownX(TrackMeterLeft) + TrackMeterWidth, row.Bottom});
 }
 
 void TTrackRoll::DecayActivity()
@@ -250,7 +294,7 @@ void TTrackRoll::DecayActivity()
             continue;
         level = level <= 10 ? 0 : level - 10;
         const TRect row = RowRect(track);
-        InvalidateArea({TrackMeterLeft, row.Top, TrackMeterLeft + TrackMeterWidth, row.Bottom});
+        InvalidateArea({ShownX(TrackMeterLeft), row.Top, ShownX(TrackMeterLeft) + TrackMeterWidth, row.Bottom});
     }
 }
 
@@ -261,7 +305,7 @@ void TTrackRoll::ClearActivity()
             continue;
         levels_[size_t(track - 1)] = 0;
         const TRect row = RowRect(track);
-        InvalidateArea({TrackMeterLeft, row.Top, TrackMeterLeft + TrackMeterWidth, row.Bottom});
+        InvalidateArea({ShownX(TrackMeterLeft), row.Top, ShownX(TrackMeterLeft) + TrackMeterWidth, row.Bottom});
     }
 }
 
@@ -343,7 +387,9 @@ void TTrackRoll::ShowHover(int zone, int track)
     const uint32_t hover = zone <= 3 ? ZoneHoverColour : ButtonHoverColour;
     const uint32_t colour = swapped ? ZoneNormalColour : hover;
     const TTrackZoneBox box = TrackZoneBoxes[zone];
-    const int32_t l = box.Left, r = box.Left + box.Width, t = (track - TopRow) * RowHeight + 1,
+    const int32_t l = ShownX(box.Left),
+                  r = zone == 1 ? ShownX(TrackNameRight) : zone == 0 ? ShownX(TrackNumberWidth) : l + box.Width,
+                  t = (track - TopRow) * RowHeight + 1,
                   b = t + RowHeight - 1;
     // Cut corners: the four sides without their end pixels.
     SetPaintedOverlay(TOverlayKind::Hover,
@@ -359,7 +405,7 @@ void TTrackRoll::MouseHover(int32_t x, int32_t y)
     const int32_t row = y < 0 ? -1 : y / RowHeight + TopRow;
     if (row > TTapeSong::TrackCount || row < 1)
         return;
-    int zone = ZoneAt(x);
+    int zone = ZoneAt(DesignX(x));
     if (!Used(row) && row != 1)
         zone = -1;
     if (zone != HoverZone || row != HoverTrack)
@@ -383,12 +429,13 @@ void TTrackRoll::SetVolume(int track, int32_t volume)
         return;
     header.CurVolume = value;
     const TRect row = RowRect(track);
-    InvalidateArea({TrackStripLeft, row.Top, TrackStripLeft + TrackStripWidth, row.Bottom});
+    InvalidateArea({ShownX(TrackStripLeft), row.Top, ShownX(TrackStripLeft) + TrackStripWidth, row.Bottom});
 }
 
-void TTrackRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t x, int32_t y)
+void TTrackRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t shownX, int32_t y)
 {
-    TFirstWindow::MouseDown(button, modifiers, x, y);
+    TFirstWindow::MouseDown(button, modifiers, shownX, y);
+    const int32_t x = DesignX(shownX);
     setFocus(Qt::MouseFocusReason);
     if (!Song)
         return;
@@ -467,7 +514,7 @@ void TTrackRoll::HoldTimerTick()
         StartHoldTimer(100);
         return;
     }
-    if (DragMode == dmHold14 && PressedZone < 0 && ZoneAt(DownPoint.X) == 1 &&
+    if (DragMode == dmHold14 && PressedZone < 0 && ZoneAt(DesignX(DownPoint.X)) == 1 &&
         (std::abs(LastPoint.X - DownPoint.X) > 4 || std::abs(LastPoint.Y - DownPoint.Y) > 4)) {
         StopHoldTimer();
         DragMode = dmMovePress;
@@ -478,7 +525,7 @@ void TTrackRoll::HoldTimerTick()
 void TTrackRoll::FreeMove(int32_t x, int32_t y)
 {
     if (PressedZone == 5 && PressedTrack >= 1) {
-        SetVolume(PressedTrack, int32_t(std::trunc((x - 178) * 127.0 / 26)));
+        SetVolume(PressedTrack, int32_t(std::trunc((DesignX(x) - 178) * 127.0 / 26)));
         return;
     }
     if (PressedZone < 0)
@@ -491,7 +538,7 @@ void TTrackRoll::ShowTrackOutlines(int32_t, int32_t y)
         return;
     // Only the pressed track moves, so only its outline follows the pointer.
     const int top = (TrackAtY(y) - TopRow) * RowHeight;
-    SetOverlay(TOverlayKind::Outline, {{TrackDragLeft, top, TrackDragRight, top + RowHeight}});
+    SetOverlay(TOverlayKind::Outline, {{ShownX(TrackDragLeft), top, ShownX(TrackDragRight), top + RowHeight}});
 }
 
 void TTrackRoll::MoveDragBegin(int32_t x, int32_t y)
@@ -560,9 +607,10 @@ void TTrackRoll::CopyDragDrop(int32_t, int32_t y)
         host_->MoveTrack(source, target, true);
 }
 
-void TTrackRoll::PlainUp(int32_t x, int32_t y)
+void TTrackRoll::PlainUp(int32_t shownX, int32_t y)
 {
-    MouseHover(x, y);
+    MouseHover(shownX, y);
+    const int32_t x = DesignX(shownX);
     const int track = PressedTrack;
     if (Song && host_ && track >= 1) {
         switch (PressedZone) {
@@ -576,7 +624,7 @@ void TTrackRoll::PlainUp(int32_t x, int32_t y)
         RepaintTrack(track);
     } else if (Song && host_ && PressedZone < 0 && HoverZone >= 2 && Used(TrackAtY(y))) {
         if (x >= 83 && x <= 98)
-            host_->ChooseChannel(TrackAtY(y), mapToGlobal(QPoint(x, y - 20)));
+            host_->ChooseChannel(TrackAtY(y), mapToGlobal(QPoint(shownX, y - 20)));
         else if (x >= 99 && x < 120)
             host_->TrackCommand(TrackCommandInstrument, TrackAtY(y));
     }
@@ -616,19 +664,21 @@ std::vector<TDrawnPart> TTrackRoll::DrawnParts() const
             break;
         const TTrackHeader &header = *Song->Track(track);
         const bool unused = header.IsUnused();
-        parts.push_back({track * 16, QRect(0, top, 22, bh),
+        parts.push_back({track * 16, QRect(0, top, TrackNumberWidth + numberGrowth_, bh),
                          ToQString(Translate(7331, "Track") + " " + std::to_string(track) +
                                    (unused ? std::string() : " " + header.TrackName)),
                          QAccessible::CheckBox, true, !(header.Condition & NTC_Hide) && !unused});
         if (unused && track != 1)
             continue;
-        parts.push_back({track * 16 + 1, QRect(82, top, 19, bh), partName(14914, "Channel", track)});
-        parts.push_back({track * 16 + 2, QRect(100, top, 19, bh), partName(7334, "Instrument", track)});
-        parts.push_back({track * 16 + 6, QRect(210, top, 14, bh), partName(6153, "Solo", track), QAccessible::CheckBox,
+        parts.push_back({track * 16 + 1, QRect(ShownX(82), top, 19, bh), partName(14914, "Channel", track)});
+        parts.push_back({track * 16 + 2, QRect(ShownX(100), top, 19, bh), partName(7334, "Instrument", track)});
+        parts.push_back({track * 16 + 6, QRect(ShownX(210), top, 14, bh), partName(6153, "Solo", track),
+                         QAccessible::CheckBox,
                          true, Song->SoloTrackNr == track});
-        parts.push_back({track * 16 + 7, QRect(224, top, 14, bh), partName(6178, "Mute", track), QAccessible::CheckBox,
+        parts.push_back({track * 16 + 7, QRect(ShownX(224), top, 14, bh), partName(6178, "Mute", track),
+                         QAccessible::CheckBox,
                          true, bool(header.Condition & NTC_SoloHide)});
-        parts.push_back({track * 16 + 8, QRect(238, top, 14, bh), partName(6179, "Boost", track),
+        parts.push_back({track * 16 + 8, QRect(ShownX(238), top, 14, bh), partName(6179, "Boost", track),
                          QAccessible::CheckBox, true, bool(header.Condition & NTC_BoostTrack)});
     }
     return parts;
@@ -640,7 +690,7 @@ void TTrackRoll::PressDrawnPart(int id)
     if (!Song || !host_ || track < 1 || track > TTapeSong::TrackCount)
         return;
     if (zone == 1)
-        host_->ChooseChannel(track, mapToGlobal(QPoint(83, (track - TopRow) * RowHeight)));
+        host_->ChooseChannel(track, mapToGlobal(QPoint(ShownX(83), (track - TopRow) * RowHeight)));
     else if (zone == 2)
         host_->TrackCommand(TrackCommandInstrument, track);
     else
@@ -652,7 +702,7 @@ void TTrackRoll::PressDrawnPart(int id)
 void TTrackRoll::DoubleClickUp(int32_t x, int32_t y)
 {
     PressedZone = PressedTrack = -1;
-    if (!Song || x > 146)
+    if (!Song || DesignX(x) > 146)
         return;
     const int track = TrackAtY(y);
     DeselectAllTracks();
@@ -673,7 +723,7 @@ void TTrackRoll::CallMouseRUp(int32_t x, int32_t y)
         PressedZone = PressedTrack = -1;
         return;
     }
-    const int zone = ZoneAt(x);
+    const int zone = ZoneAt(DesignX(x));
     if ((zone >= 1 && zone <= 3) || zone < 0) {
         const int track = TrackAtY(y);
         DeselectAllTracks();

@@ -32,8 +32,16 @@ public:
     void SetRowHeight(int32_t rowHeight);
     // y div row height + TopRow, limited to 1..64.
     int TrackAtY(int32_t y) const;
-    // The zone of a column (0 number .. 8 boost); -1 the meter.
+    // The zone of a column at the design font (0 number .. 8 boost); -1 the meter.
     static int ZoneAt(int32_t x);
+    // How much wider than at the design font the numbers and the names are
+    // at the column's font; the zones right of them stand as much further right.
+    int32_t NameGrowth() const { return numberGrowth_ + nameGrowth_; }
+    // Measures it again at the column's font (a font change does itself).
+    void UpdateNameGrowth();
+    // A column of the window as it stands at the design font, and back.
+    int32_t DesignX(int32_t x) const;
+    int32_t ShownX(int32_t designX) const;
 
     // Selects and arms the track: the record track takes its settings and
     // the thru follows it. Tracks 63 and 64 and -1 do nothing.
@@ -79,6 +87,7 @@ protected:
     void CallMouseRUp(int32_t x, int32_t y) override;
     void DragCancelled() override;
     void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // Up and Down select the track above or below (Page Up and Down a page,
     // Home and End the first and last), which the part view and the tape
     // view follow; Enter opens the selected track's properties.
@@ -110,5 +119,6 @@ private:
     int holdSteps_ = 0;
     uint8_t volumeAtPress_ = 0;
     std::array<int32_t, 64> levels_{};
+    int32_t numberGrowth_ = 0, nameGrowth_ = 0;
     TSongChangeSubscription heard_;
 };

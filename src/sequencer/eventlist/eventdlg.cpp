@@ -10,9 +10,11 @@
 #include "controls/displays/tunegroup.h"
 #include "dialogs/midisetup/hexform.h"
 #include "foundation/codepage.h"
+#include "foundation/configfile.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/midibytes.h"
+#include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "notation/chords.h"
 #include "notation/gripdiagram.h"
@@ -182,6 +184,9 @@ void TEventDlg::BuildPages()
     EditTextChord->setObjectName(QStringLiteral("EditTextChord"));
     HexMemo = MakeEdit(page, 104, 36, 270);
     HexMemo->setObjectName(QStringLiteral("HexMemo"));
+    HexLabel = MakeLabel(page, 12, 38, 90);
+    HexLabel->setObjectName(QStringLiteral("HexLabel"));
+    HexLabel->setBuddy(HexMemo);
     // Backspace, blank, 0-9 and A-F; letters are made upper case as typed.
     HexMemo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f ]*")), this));
     connect(HexMemo, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -235,6 +240,7 @@ void TEventDlg::BuildPages()
     // Key.
     page = Sheets[pgKey];
     KeyDisplay = new TTuneGroup(page);
+    KeyDisplay->SetNoteH(!SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true));
     KeyDisplay->setGeometry(104, 2, 160, 60);
     TonartScrollBar = new TALScrollBar(page);
     TonartScrollBar->setObjectName(QStringLiteral("TonartScrollBar"));
@@ -286,8 +292,11 @@ void TEventDlg::TranslateCaptions()
     NameForReaders(*CtrlListBox, 7956);
     SysexSaveBtn->SetCaption(TranslateE(7959));
     SysexSaveBtn->setToolTip(ToQString(TranslateE(7978)));
-    ChordChangeButton->SetCaption(TranslateE(7982) + "...");
-    ChordDeleteButton->SetCaption(TranslateE(7101));
+    ChordChangeButton->SetCaption(TranslateE(18569) + "...");
+    ChordDeleteButton->SetCaption(TranslateE(18568));
+    HexLabel->setText(ToQString(Colon(18570)));
+    HexMemo->setToolTip(ToQString(TranslateE(18571)));
+    InsertMemoBtn->setToolTip(ToQString(TranslateE(18571)));
     PressTypeLabel->setText(ToQString(TranslateE(7960)));
     EventOk->SetCaption(TranslateE(7100));
     EventCancel->SetCaption(TranslateE(7101));
@@ -403,6 +412,7 @@ void TEventDlg::ShowTextPage(bool gripPanel, bool hexView)
     ChordChangeButton->setVisible(gripPanel);
     ChordDeleteButton->setVisible(gripPanel);
     HexMemo->setVisible(hexView);
+    HexLabel->setVisible(hexView);
     InsertMemoBtn->setVisible(hexView);
     // The edit ends beside the grip panel when it is shown.
     const int right = gripPanel ? GripImage->x() - 5 : EventFormWidth - 12;
@@ -450,6 +460,8 @@ void TEventDlg::DrawGrip()
     if (!GripCode.empty())
         DrawGuitarGripOnCanvas(&image, 18, 62, GripCode, 0.5);
     GripImage->setPixmap(QPixmap::fromImage(image));
+    // Only a grip there is can be removed.
+    ChordDeleteButton->setEnabled(!GripCode.empty());
 }
 
 void TEventDlg::ChordChangeButtonClick()

@@ -182,6 +182,7 @@ public:
     QLabel *TextLabel;
     QLineEdit *EditTextChord;
     QLineEdit *HexMemo;
+    QLabel *HexLabel;
     TC2_TextBttn *InsertMemoBtn;
     QLabel *GripImage;
     TC2_TextBttn *ChordChangeButton, *ChordDeleteButton;

@@ -324,14 +324,21 @@ int32_t TEventForm::SongUpperLimit() const
 
 bool TEventForm::RunDialog(TEventDlg &dialog)
 {
-    // Beside the list's palette, its right edge at the cursor; without one
-    // left of the list at the cursor's height; kept on the screen.
+    // Beside the list's palette, left of it (right of it where the screen
+    // has no room there) and never over it; without one left of the list at
+    // the cursor's height; kept on the screen.
     const QPoint cursor = QCursor::pos();
     QPoint at(mapToGlobal(QPoint(0, 0)).x() - dialog.width(), cursor.y() - 40);
-    if (TEventToolDlg::Open && TEventToolDlg::Open->Owner == this && TEventToolDlg::Open->isVisible())
-        at = QPoint(cursor.x() - dialog.width(), TEventToolDlg::Open->y());
-    if (QScreen *screen = QGuiApplication::screenAt(cursor)) {
+    // The dialog's frame is not known before it shows: a gap leaves room for it.
+    constexpr int FrameRoom = 10;
+    const TEventToolDlg *palette = TEventToolDlg::Open;
+    const bool beside = palette && palette->Owner == this && palette->isVisible();
+    if (beside)
+        at = QPoint(palette->frameGeometry().left() - dialog.width() - FrameRoom, palette->y());
+    if (QScreen *screen = QGuiApplication::screenAt(beside ? palette->frameGeometry().center() : cursor)) {
         const QRect area = screen->availableGeometry();
+        if (beside && at.x() < area.left())
+            at.setX(palette->frameGeometry().right() + 1 + FrameRoom);
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - dialog.width())));
         at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - dialog.height())));
     }

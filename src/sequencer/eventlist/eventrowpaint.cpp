@@ -5,7 +5,10 @@
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
+#include "foundation/configfile.h"
+#include "foundation/globals.h"
 #include "foundation/midibytes.h"
+#include "foundation/settingsids.h"
 #include "foundation/translate.h"
 #include "notation/chords.h"
 #include "platform/canvas/canvas.h"
@@ -227,9 +230,7 @@ TEventRowLook TEventRowPainter::Look(const TTapeSong &song, const TEditObj &row,
         break;
     case erKey: {
         look.Brush = Rgb(0, 128, 128);
-        std::string name;
-        GetKeyName(row.Data1, 0, name);
-        look.Label = Text(6080) + " " + name;
+        look.Label = Text(6080) + " " + KeyNameOf(row.Data1, !SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true));
         break;
     }
     case erMeta:
@@ -287,6 +288,19 @@ TEventRowLook TEventRowPainter::Look(const TTapeSong &song, const TEditObj &row,
     return look;
 }
 
+uint32_t TEventRowPainter::ReadableGround(uint32_t brush, uint32_t ink)
+{
+    if (ContrastRatio(ink, brush) >= RowTextContrast)
+        return brush;
+    const uint32_t away = ContrastRatio(ink, clWhite) >= ContrastRatio(ink, clBlack) ? clWhite : clBlack;
+    for (int step = 1; step <= 20; ++step) {
+        const uint32_t moved = MixColor(brush, away, step / 20.0);
+        if (ContrastRatio(ink, moved) >= RowTextContrast)
+            return moved;
+    }
+    return away;
+}
+
 void TEventRowPainter::Paint(TWOX_Canvas &canvas, const TTapeSong &song, const TEditObj &row, const TRect &rect,
                              bool selected, const TInstrLib *library)
 {
@@ -296,7 +310,7 @@ void TEventRowPainter::Paint(TWOX_Canvas &canvas, const TTapeSong &song, const T
     const TLibraryRowLook &list = CurrentLibraryRowLook();
     if (list.Scale != scale_)
         Measure(canvas, list.Scale);
-    uint32_t brush = look.Brush, ink = look.Font;
+    uint32_t brush = ReadableGround(look.Brush, look.Font), ink = look.Font;
     if (list.Dark) {
         brush = look.Brush == clWhite ? list.Ground : MixColor(look.Brush, list.Ground, 0.6);
         ink = list.Text;

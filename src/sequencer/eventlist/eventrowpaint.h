@@ -60,6 +60,12 @@ public:
     // A controller's text; with number, as the tool panel names it.
     std::string ControllerText(const TTapeSong &song, const TEditObj &row, const TInstrLib *library,
                                bool withNumber) const;
+    // The ground a row of the kind's colours is drawn on in a light palette:
+    // the kind's colour, made lighter under dark letters (darker under light
+    // ones) where the two would not reach RowTextContrast; the list's letters
+    // are small.
+    static uint32_t ReadableGround(uint32_t brush, uint32_t ink);
+    static constexpr double RowTextContrast = 7.0;
     // In the colours and at the scale of the list's row look (libraryrows.h).
     void Paint(TWOX_Canvas &canvas, const TTapeSong &song, const TEditObj &row, const TRect &rect, bool selected,
                const TInstrLib *library);

@@ -40,7 +40,8 @@ constexpr int PaletteButtonHeight = 20;
 TEventToolDlg::TEventToolDlg(QWidget *owner) : TToolFormBaseDlg(owner)
 {
     setObjectName(QStringLiteral("EventTool"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A tool window of its list's window: above that window, but not above
+    // the dialogs it opens or the program's other windows.
     for (int i = 0; i < ButtonCount; ++i) {
         const TPaletteButton &b = PaletteButtons[i];
         auto *button = new TC2_SpeedBttn(this);

@@ -513,7 +513,7 @@ int32_t TCtrlRoll::ValueBeforePart(const TPart &part) const
 void TCtrlRoll::PaintPartEvents(TWOX_Canvas &canvas, const TRect &area, const TPart &part, bool current)
 {
     const int32_t h = height();
-    const uint32_t bar = current ? LaneBlue : Colors.OutsideBlackRow;
+    const uint32_t bar = current ? LaneBarColour() : Colors.OutsideBlackRow;
     const uint32_t hold = current ? LaneHold : Colors.OutsideBlackRow;
     const int32_t x1 = ColumnOf(part.PartStart), x2 = ColumnOf(part.PartEnd);
     if (x2 < area.Left - 2 || x1 > area.Right + 2)
@@ -607,13 +607,19 @@ void TCtrlRoll::PaintTempo(TWOX_Canvas &canvas, const TRect &area)
             break;
         const int32_t height = LaneValueHeight(lane_, RangeKind, h, tempo);
         fill(std::max(lastColumn + 1, area.Left - 1), std::min(x - 1, area.Right + 1), lastHeight, LaneHold);
-        fill(x, x + 1, height, LaneBlue);
+        fill(x, x + 1, height, LaneBarColour());
         lastColumn = x + 1;
         lastHeight = height;
         tick = entry + 1;
     }
     if (lastHeight != 0)
         fill(std::max(lastColumn + 1, area.Left - 1), area.Right + 1, lastHeight, LaneHold);
+}
+
+uint32_t TCtrlRoll::LaneBarColour() const
+{
+    // Blue on the light ground; on a dark one a blue light enough to stand out.
+    return ReadableOn(LaneBlue, Colors.PartBack, LaneBarContrast);
 }
 
 void TCtrlRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)

@@ -132,6 +132,10 @@ protected:
     void ViewChanged() override;
     int KeyAtY(int32_t) const override { return -1; }
     int32_t RowOfKey(int) const override { return INT32_MIN; }
+    // The bars of the part shown (velocities, values, tempi): blue, readable
+    // on the lane's ground to 3:1.
+    uint32_t LaneBarColour() const;
+    static constexpr double LaneBarContrast = 3.0;
 
 private:
     bool IsTempo() const { return lane_ == TLaneKind::Tempo; }

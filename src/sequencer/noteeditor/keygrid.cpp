@@ -1,11 +1,18 @@
 #include "sequencer/noteeditor/keygrid.h"
 
+#include "controls/controlstyle.h"
 #include "document/song.h"
+#include "foundation/configfile.h"
+#include "foundation/errors.h"
 #include "foundation/globals.h"
+#include "foundation/settingsids.h"
+#include "render/keytables.h"
 #include "sequencer/seqsettings.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/midimsg.h"
+
+#include <QAccessible>
 
 #include <algorithm>
 #include <climits>
@@ -486,7 +493,9 @@ void TKeyGrid::ShowCursor()
     if (!Part || !CursorShown())
         return;
     const int64_t start = int64_t(Part->PartStart) + cursorTick_;
-    SetOverlay(TOverlayKind::KeyCursor, {NoteRect(start, start + CursorStep(), cursorKey_)}, true);
+    SetPaintedOverlay(TOverlayKind::KeyCursor, CursorFrame(NoteRect(start, start + CursorStep(), cursorKey_)),
+                      CursorColour());
+    AnnounceCursor();
     // The view follows the cursor when it leaves it.
     const int32_t rows = std::max(1, height() / std::max(1, RowHeight));
     const int32_t row = RowOfKey(cursorKey_);
@@ -498,10 +507,67 @@ void TKeyGrid::ShowCursor()
         ScrollToBar(std::max(0, Song->TaktArtList.BarAtTick(int32_t(start)) - 1));
 }
 
+std::vector<TRect> TKeyGrid::CursorFrame(const TRect &cell)
+{
+    // Two pixels outside the cell, and so at least a little square at every zoom.
+    constexpr int32_t Stroke = 2, Least = 12;
+    TRect r{cell.Left - Stroke, cell.Top - Stroke, cell.Right + Stroke, cell.Bottom + Stroke};
+    if (r.Bottom - r.Top < Least) {
+        const int32_t middle = (r.Top + r.Bottom) / 2;
+        r.Top = middle - Least / 2;
+        r.Bottom = r.Top + Least;
+    }
+    if (r.Right - r.Left < Least)
+        r.Right = r.Left + Least;
+    // Whole at the grid's left edge.
+    if (r.Left < 0) {
+        r.Right -= r.Left;
+        r.Left = 0;
+    }
+    return {{r.Left, r.Top, r.Right, r.Top + Stroke},
+            {r.Left, r.Bottom - Stroke, r.Right, r.Bottom},
+            {r.Left, r.Top + Stroke, r.Left + Stroke, r.Bottom - Stroke},
+            {r.Right - Stroke, r.Top + Stroke, r.Right, r.Bottom - Stroke}};
+}
+
+uint32_t TKeyGrid::CursorColour() const
+{
+    // The selection colour, to a contrast of 3:1 with both kinds of rows.
+    uint32_t colour = ControlColors(this).Highlight;
+    for (int pass = 0; pass < 2; ++pass)
+        for (uint32_t ground : {Colors.PartBack, Colors.PartBlackRow})
+            colour = ReadableOn(colour, ground, CursorContrast);
+    return colour;
+}
+
+QString TKeyGrid::CursorDescription() const
+{
+    if (!Song || !Part || !CursorShown())
+        return {};
+    int32_t bar = 0, beat = 0, rest = 0;
+    Song->TaktArtList.TickToBarBeatTick(Part->PartStart + cursorTick_, bar, beat, rest);
+    const bool noteH = !SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true);
+    return QString::fromStdString(ErrorText(18572, "Cursor: Takt %1, Schlag %2", std::to_string(bar),
+                                            std::to_string(beat)) +
+                                  ", " + ErrorText(18574, "Note %1", PitchNameOf(cursorKey_, noteH)));
+}
+
+void TKeyGrid::AnnounceCursor()
+{
+    // Readers speak a changed description of the focused grid.
+    const QString text = CursorDescription();
+    if (text == accessibleDescription())
+        return;
+    setAccessibleDescription(text);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
 void TKeyGrid::HideCursor()
 {
     cursorTick_ = -1;
     ClearOverlay(TOverlayKind::KeyCursor);
+    AnnounceCursor();
 }
 
 bool TKeyGrid::InsertAtCursor()

@@ -56,6 +56,15 @@ public:
     // grid, else a sixteenth) and by a semitone; with Shift it marks the note
     // it reaches too.
     bool CursorShown() const { return cursorTick_ >= 0; }
+    // Where the keyboard cursor stands, as readers say it ("Cursor: bar 3,
+    // beat 2, note E4"); empty without a cursor. The grid's accessible
+    // description follows it.
+    QString CursorDescription() const;
+    // The cursor's frame around a note cell and its colour (the selection
+    // colour, readable on the rows to 3:1).
+    static std::vector<TRect> CursorFrame(const TRect &cell);
+    uint32_t CursorColour() const;
+    static constexpr double CursorContrast = 3.0;
     int32_t CursorTick() const { return cursorTick_; }
     int CursorKey() const { return cursorKey_; }
     void MoveCursor(int32_t steps, int32_t semitones, bool mark);
@@ -81,6 +90,7 @@ private:
     void ShowCursor();
     bool IsMarkedNoteAt(int32_t partTick, int key) const;
     int32_t CursorStep() const;
+    void AnnounceCursor();
     int32_t cursorTick_ = -1;
     int cursorKey_ = 60;
 

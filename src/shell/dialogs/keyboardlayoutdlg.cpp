@@ -2,6 +2,7 @@
 #include "shell/dialogs/keyboardlayoutdlg.h"
 
 #include "controls/controlstyle.h"
+#include "controls/dialogs/messagedlg.h"
 #include "controls/edits/combobox.h"
 #include "controls/buttons/textbttn.h"
 #include "controls/flatpaint.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
@@ -58,6 +60,10 @@ enum : int32_t {
     KbdDeleteText,
     KbdUndoText,
 };
+// Names of the keys that show no character, from Left Shift on.
+constexpr int32_t KbdLeftShiftName = 18540;
+constexpr int32_t KbdNumberBlockName = 18555;
+constexpr int32_t KbdKeyCodeName = 18557;
 constexpr const char *KbdNoteLabels[6] = {"whole note",   "half note",      "quarter note",
                                           "eighth note",  "sixteenth note", "thirty-second note"};
 
@@ -70,6 +76,15 @@ constexpr TKbdNoteGlyph KbdNoteGlyphs[18] = {
     {"_", 0}, {"`", 0}, {"_", 1}, {"]", 0}, {"^", 0}, {"]", 1}, {"[", 0}, {"\\", 0}, {"[", 1},
     {"?", 0}, {"@", 0}, {"?", 1}, {"<", 0}, {"<", 2}, {"<", 1}, {";", 0}, {";", 2}, {";", 1},
 };
+
+// A translated text with its "%1" replaced.
+std::string KbdNamed(int32_t id, const std::string &argument)
+{
+    std::string text = TranslateE(id);
+    if (const size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, argument);
+    return text;
+}
 
 bool KbdIsPitchKeyColour(uint32_t colour)
 {
@@ -174,7 +189,7 @@ TKeyboardLayoutDLG::TKeyboardLayoutDLG(QWidget *owner, TKeyboardLayoutOwner *son
     setTabOrder(NumBlockComboBox, ChangeRightLeftBttn);
     setTabOrder(ChangeRightLeftBttn, InstrMapComboBox);
 
-    keyboards_.LoadFromFile(KeyboardFilePath());
+    keyboards_.LoadProgramKeyboards();
     std::vector<std::string> mains, blocks;
     for (int i = 0; i < keyboards_.KeyboardCount(); ++i) {
         const TKeyboardObj &keyboard = *keyboards_.Keyboard(i);
@@ -226,6 +241,12 @@ TKeyboardLayoutDLG::TKeyboardLayoutDLG(QWidget *owner, TKeyboardLayoutOwner *son
     ArrangeTopRow();
     qApp->installEventFilter(this);
     filtering_ = true;
+    // A Keyboard.ini of the user's that gave no keyboard is named with what is wrong with it, once the window shows.
+    if (!keyboards_.Notice().empty()) {
+        const std::string notice = Utf8ToCodePage(keyboards_.Notice());
+        ShowStatus(notice);
+        QTimer::singleShot(0, this, [this, notice] { ShowMessageBox(this, Translate(1000, "Sonavia"), notice, 0); });
+    }
 }
 
 void TKeyboardLayoutDLG::ArrangeTopRow()
@@ -278,6 +299,48 @@ void TKeyboardLayoutDLG::PlaceWindow(int left, int top)
     resize(KbdWindowWidth, height());
     KeyboardImage->resize(width() - 2, KeyboardImage->height());
     Redraw();
+}
+
+std::string TKeyboardLayoutDLG::KeyName(int code) const
+{
+    switch (code) {
+    case LeftShiftKeyCode: return TranslateE(KbdLeftShiftName);
+    case 16: return TranslateE(KbdLeftShiftName + 1);
+    case LeftCtrlKeyCode: return TranslateE(KbdLeftShiftName + 2);
+    case 17: return TranslateE(KbdLeftShiftName + 3);
+    case 18: return TranslateE(KbdLeftShiftName + 4);
+    case 32: return TranslateE(KbdLeftShiftName + 5);
+    case 13: return TranslateE(KbdLeftShiftName + 6);
+    case 8: return TranslateE(KbdLeftShiftName + 7);
+    case 9: return TranslateE(KbdLeftShiftName + 8);
+    case 20: return TranslateE(KbdLeftShiftName + 9);
+    case 37: case 38: case 39: case 40: return TranslateE(KbdLeftShiftName + 10 + (code - 37));
+    case 144: return TranslateE(KbdLeftShiftName + 14);
+    case 91: case 92: return TranslateE(KbdLeftShiftName + 16);
+    default: break;
+    }
+    // Number-block keys by their character.
+    static constexpr std::pair<int, const char *> NumberBlock[] = {{106, "*"}, {107, "+"}, {109, "-"}, {110, ","}, {111, "/"}};
+    if (code >= 96 && code <= 105)
+        return KbdNamed(KbdNumberBlockName, std::to_string(code - 96));
+    for (const auto &[number, character] : NumberBlock)
+        if (code == number)
+            return KbdNamed(KbdNumberBlockName, character);
+    // A character key: the character its place shows on the main keyboard.
+    if (mainKeyboard_)
+        for (int i = 0; i < mainKeyboard_->KeyCount(); ++i) {
+            const TKeyObj &key = *mainKeyboard_->Key(i);
+            if (!key.HasCode(code) || key.Text.empty())
+                continue;
+            const size_t slash = key.Text.find('\\');
+            if (slash == std::string::npos)
+                return key.Text;
+            const std::string plain = key.Text.substr(slash + 1);
+            return plain.size() == 1 ? plain : key.Text.substr(0, slash);
+        }
+    if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))
+        return std::string(1, char(code));
+    return KbdNamed(KbdKeyCodeName, std::to_string(code));
 }
 
 QString TKeyboardLayoutDLG::StatusText() const
@@ -402,7 +465,7 @@ void TKeyboardLayoutDLG::DrawNoteValue(TWOX_Canvas &canvas)
 
 void TKeyboardLayoutDLG::KeyDown(int code)
 {
-    ShowStatus(std::to_string(code) + " down");
+    ShowStatus(KeyName(code) + " " + Translate(KbdDownText, "down"));
     // Each keyboard works without the other: the main keyboard plays, the list's hot keys act.
     const uint8_t command = keyboards_.HotKeyCommand(code);
     const uint8_t pitch = mainKeyboard_ ? mainKeyboard_->PitchOfKey(code, direction_) : 0;
@@ -425,7 +488,7 @@ void TKeyboardLayoutDLG::KeyUp(int code)
 {
     // The status keeps what the press of a command key did.
     if (keyboards_.HotKeyCommand(code) == 0)
-        ShowStatus(std::to_string(code) + " " + Translate(KbdUpText, "up"));
+        ShowStatus(KeyName(code) + " " + Translate(KbdUpText, "up"));
     OnPicture([&](TWOX_Canvas &canvas) {
         for (TKeyboardObj *keyboard : {mainKeyboard_, numBlock_})
             if (keyboard)
@@ -515,7 +578,7 @@ void TKeyboardLayoutDLG::RunKeyCommand(int code)
     default:
         break;
     }
-    ShowStatus(std::to_string(code) + " " + Translate(KbdDownText, "down") + (label.empty() ? "" : " " + label));
+    ShowStatus(KeyName(code) + " " + Translate(KbdDownText, "down") + (label.empty() ? "" : " " + label));
     OnPicture([&](TWOX_Canvas &canvas) {
         DrawNoteValue(canvas);
         if (release && mainKeyboard_)

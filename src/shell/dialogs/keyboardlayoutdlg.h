@@ -120,6 +120,10 @@ public:
     bool Triplet() const { return triplet_; }
     int CurrentTrack() const { return currentTrack_; }
     QString StatusText() const;
+    // A key code's name as the user knows the key: the character the main
+    // keyboard shows at its place, a number-block key's character, or the
+    // name of a key without one ("Left Shift", "Enter").
+    std::string KeyName(int code) const;
 
 signals:
     // After every change of the picture (the benchmark waits for it).

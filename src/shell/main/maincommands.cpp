@@ -318,10 +318,25 @@ TCommandTable TVanto::MakeCommandTable()
 
     // ---- Help ----
     add("ProgrammInfo", 1042, [this] { ShowAboutBox(); });
-    add("HilfeInhaltMenu", 1039, [] {
-        const QString help = ToQString(ApplicationHelpFile).toUpper();
-        if (help.endsWith(QStringLiteral(".HTM")) || help.endsWith(QStringLiteral(".HTML")))
-            ShowHelpPage("?a");
+    add("HilfeInhaltMenu", 1039, [this] {
+        // The help of the language (else of the other one) in the browser; a
+        // missing file, or no program to show it, is said with the file's name.
+        const QString help = ToQString(ApplicationHelpFile);
+        if (!help.toUpper().endsWith(QStringLiteral(".HTM")) && !help.toUpper().endsWith(QStringLiteral(".HTML"))) {
+            const std::string place = HelpFilePlaceOfLetter(LanguageLetter(SettingsFile.get()));
+            ShowMessageBox(this, Translate(1000, "Sonavia"),
+                           Utf8ToCodePage(ErrorText(18567, "Die Hilfedatei %1 fehlt.", CodePageToUtf8(place))), 0);
+            return;
+        }
+        QUrl contents = QUrl::fromLocalFile(QFileInfo(help).absoluteFilePath());
+        contents.setQuery(QStringLiteral("a"));
+        if (!OpenHelpAddress || !OpenHelpAddress(contents))
+            ShowMessageBox(this, Translate(1000, "Sonavia"),
+                           Utf8ToCodePage(ErrorText(18566,
+                                                    "Es ließ sich kein Programm starten, das die Hilfe zeigt. Die "
+                                                    "Hilfe ist die Datei %1.",
+                                                    CodePageToUtf8(ApplicationHelpFile))),
+                           0);
     });
     add("WebSiteMenu", 1001, [] {
         if (!WebSitePage().empty())
