@@ -341,6 +341,28 @@ bool StaffIsTrebleOnly(const TTrackHeader &track)
                                 "fl\xC3\xBCgelhorn"});
 }
 
+// The clef an instrument reads unless its notes plainly belong on the other
+// staff: 0 treble (a horn), 1 bass (trombone, tuba, bassoon, cello), -1 none
+// (the two weigh alike; a keyboard's hands lean by their own measure).
+int NormalClefOf(const TTrackHeader &track)
+{
+    const uint8_t program = track.SetupByte;
+    if (track.MidiChannel == DrumChannel || KeyboardProgram(program))
+        return -1;
+    if (TrackNameHas(track, {"english horn", "englischhorn", "cor anglais", "basset"}))
+        return 0;
+    if (program == 57 || program == 58 || program == 70 || program == 42 ||
+        TrackNameHas(track, {"trombone", "posaune", "tuba", "bassoon", "fagott", "cello", "violoncello",
+                             "euphonium", "baritone horn"}))
+        return 1;
+    if (program == 60 || TrackNameHas(track, {"horn", "corno", "waldhorn"}))
+        return 0;
+    return -1;
+}
+
+// How much more the other clef's ledger lines weigh than the normal clef's.
+constexpr int64_t OtherClefWeight = 6;
+
 // The words of a track name, in lower case: letters and digits, "." and "/"
 // kept inside a word ("r.h.").
 std::vector<std::string> TrackNameWords(const TTrackHeader &track)
@@ -916,8 +938,10 @@ bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TS
     uint8_t type = 0;
     int64_t best = -1;
     // A right hand leans to the treble clef: its notes over the bass staff
-    // count from their first ledger line.
+    // count from their first ledger line. An instrument's own clef weighs
+    // less than the other.
     const bool rightHand = KeyboardProgram(track.SetupByte) && KeyboardHandOf(track, false) == 1;
+    const int normal = NormalClefOf(track);
     for (const TClefChoice &c : choices) {
         if (!c.Allowed)
             continue;
@@ -928,6 +952,8 @@ bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TS
                 own = std::max<int64_t>(own, n.Key - c.Highest);
             cost += own;
         }
+        if ((normal == 0 && c.Type == 2) || (normal == 1 && c.Type == 0))
+            cost *= OtherClefWeight;
         if (best < 0 || cost < best) {
             best = cost;
             type = c.Type;
@@ -1092,6 +1118,14 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
         const int64_t off = rightHand && clef == 1 ? std::max(0, key - 57) : 0;
         return off * off / 2;
     };
+    // The instrument's own clef weighs less than the other: a horn's
+    // passage that reaches both below the treble staff and above the bass
+    // staff stays in the treble clef.
+    const int normal = NormalClefOf(track);
+    const bool keyboard = KeyboardProgram(track.SetupByte);
+    const auto weighed = [&](int64_t value, size_t clef) {
+        return normal >= 0 && size_t(normal) != clef ? value * OtherClefWeight : value;
+    };
     std::vector<std::array<int64_t, 2>> cost;
     std::vector<std::vector<TClefNote>> barNotes;
     const TTaktArtListe &map = song.TaktArtList;
@@ -1117,12 +1151,24 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             TClefNote note;
             note.On = tick;
             note.Off = int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + std::max(n.On + 1, n.Off), 0, INT32_MAX));
-            note.Cost = {std::max(offStaff(n.Key, 64, 77), handCost(n.Key, 0)),
-                         std::max(offStaff(n.Key, 43, 57), handCost(n.Key, 1))};
+            note.Cost = {weighed(std::max(offStaff(n.Key, 64, 77), handCost(n.Key, 0)), 0),
+                         weighed(std::max(offStaff(n.Key, 43, 57), handCost(n.Key, 1)), 1)};
             note.Stranded = {n.Key < 64 - OctaveReach || n.Key > 77 + OctaveReach,
                              n.Key < 43 - OctaveReach || n.Key > 57 + OctaveReach};
-            cost[size_t(bar - 1)][0] += note.Cost[0];
-            cost[size_t(bar - 1)][1] += note.Cost[1];
+            // An instrument's held note shows again, tied, in every bar it
+            // sounds into (a keyboard's pedalled notes do not weigh so).
+            int32_t lastBar = bar, lastStart = 0;
+            if (!keyboard)
+                map.TickToBar(std::max(tick, note.Off - 1), lastBar, lastStart);
+            lastBar = std::clamp(lastBar, bar, TTaktArtListe::BarLimit - 1);
+            if (cost.size() < size_t(lastBar)) {
+                cost.resize(size_t(lastBar), {0, 0});
+                barNotes.resize(size_t(lastBar));
+            }
+            for (int32_t b = bar; b <= lastBar; ++b) {
+                cost[size_t(b - 1)][0] += note.Cost[0];
+                cost[size_t(b - 1)][1] += note.Cost[1];
+            }
             barNotes[size_t(bar - 1)].push_back(note);
         }
     }
@@ -1289,6 +1335,10 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
     constexpr int Ledgers = LedgerReach;
     int lowest = 0, highest = 0;
     if (!printTrack.TrackGraficList || track.MidiChannel == DrumChannel || !StaffLineKeys(track.KeyTyp, lowest, highest))
+        return;
+    // Brass, bassoons and cellos change clef rather than play under an
+    // octave line.
+    if (NormalClefOf(track) >= 0)
         return;
     struct TNote {
         int32_t On, Off;
