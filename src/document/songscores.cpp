@@ -1336,10 +1336,8 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
     int lowest = 0, highest = 0;
     if (!printTrack.TrackGraficList || track.MidiChannel == DrumChannel || !StaffLineKeys(track.KeyTyp, lowest, highest))
         return;
-    // Brass, bassoons and cellos change clef rather than play under an
-    // octave line.
-    if (NormalClefOf(track) >= 0)
-        return;
+    // A horn changes to the bass clef rather than play under an 8vb line.
+    const bool noneBelow = NormalClefOf(track) == 0;
     struct TNote {
         int32_t On, Off;
         int Key;
@@ -1375,6 +1373,8 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
         return first + 1 < TTaktArtListe::BarLimit && map.BarToTick(first + 1) <= on;
     };
     for (const int up : {1, -1}) {
+        if (up < 0 && noneBelow)
+            continue;
         const auto beyond = [&](const TNote &n) {
             return up > 0 ? n.Key > n.Highest + Ledgers : n.Key < n.Lowest - Ledgers;
         };
