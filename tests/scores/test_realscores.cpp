@@ -653,8 +653,8 @@ TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
     } cases[] = {
         {"serenade_for_the_doll.mid", 7, "serenade_for_the_doll_page7.txt"},
         {"passepied.mid", 5, "passepied_page5.txt"},
-        {"passepied.mid", 13, "passepied_page13.txt"},   // an 8vb over the next system's 8va
-        {"passepied.mid", 14, "passepied_page14.txt"},
+        {"passepied.mid", 12, "passepied_page12.txt"},   // an 8vb over the next system's 8va
+        {"passepied.mid", 13, "passepied_page13.txt"},
         {"passepied_one_track.mid", 5, "passepied_one_track_page5.txt"},   // one grand staff, the hands crossing
     };
     std::map<std::string, std::unique_ptr<TRealScore>> files;
