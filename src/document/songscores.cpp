@@ -478,6 +478,22 @@ bool ProgramSharedBeyondPair(const TTapeSong &song, const TTrackHeader &a, const
     return false;
 }
 
+// Whether every other unnamed track on the pair's organ program lies under
+// the lower one, as an organ's pedal under the manuals.
+bool PedalBeyondPair(const TTapeSong &song, const TTrackHeader &a, const TTrackHeader &b)
+{
+    if (a.SetupByte < 16 || a.SetupByte > 20)
+        return false;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        const TTrackHeader *other = song.Track(t);
+        if (other && other != &a && other != &b && other->MidiChannel != DrumChannel &&
+            other->SetupByte == a.SetupByte && other->Parts->Count() > 0 && TrackNamedAfterProgram(*other) &&
+            TrackStrikesNote(*other) && !NotesLieUnder(b, *other))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool AreKeyboardHands(const TTapeSong &song, const TTrackHeader &upper, const TTrackHeader &lower, bool byNotes)
@@ -489,12 +505,19 @@ bool AreKeyboardHands(const TTapeSong &song, const TTrackHeader &upper, const TT
     const bool squeezebox = AccordionProgram(upper.SetupByte) && AccordionProgram(lower.SetupByte);
     if (!squeezebox && (upper.SetupByte != lower.SetupByte || !KeyboardProgram(upper.SetupByte)))
         return false;
+    const int upperHand = KeyboardHandOf(upper, squeezebox), lowerHand = KeyboardHandOf(lower, squeezebox);
+    // An accordion over its bass: the bass named so, the treble not named
+    // for the other hand.
+    if (squeezebox && lowerHand == 2 && upperHand != 2 && (!byNotes || NotesLieAbove(upper, lower)))
+        return true;
     if (InstrumentFamilyOf(upper) != 0 || InstrumentFamilyOf(lower) != 0)
         return false;
-    // Names that say which hand, or no names and notes that do.
-    if (KeyboardHandOf(upper, squeezebox) == 1 && KeyboardHandOf(lower, squeezebox) == 2)
+    // Names that say which hand, or no names and notes that do. A third
+    // unnamed track on the program may be an organ's pedal under the pair.
+    if (upperHand == 1 && lowerHand == 2)
         return true;
-    return UnnamedKeyboardPair(upper, lower) && !ProgramSharedBeyondPair(song, upper, lower) &&
+    return UnnamedKeyboardPair(upper, lower) &&
+           (!ProgramSharedBeyondPair(song, upper, lower) || PedalBeyondPair(song, upper, lower)) &&
            (!byNotes || NotesLieAbove(upper, lower));
 }
 
