@@ -145,6 +145,7 @@ constexpr TRealFileCase RealFileCases[] = {
     {"drum_setup.mid", 1, true},                // drum groove, its conductor setting channel 1 up
     {"big_band.mid", 3, true},                  // 19 staves: sections sharing programs and channels, two hands
     {"jazz_combo.mid", 3, true},                // quintet: piano hands and a third piano track, bass guitar
+    {"menuet.mid", 4, false},                   // piano, performed, a dance in 3/4, staccato over held notes
 };
 
 }  // namespace
@@ -586,7 +587,8 @@ TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
 // (one staff, hands and feet apart, the conductor's name the title).
 TEST_F(RealScores, FirstPagesAgainstTheirRecordings)
 {
-    for (const char *file : {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid", "big_band.mid", "jazz_combo.mid"}) {
+    for (const char *file :
+         {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid", "big_band.mid", "jazz_combo.mid", "menuet.mid"}) {
         SCOPED_TRACE(file);
         auto r = LayOutFile(file);
         ASSERT_TRUE(r->Pages);
