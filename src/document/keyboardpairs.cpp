@@ -92,6 +92,12 @@ bool UnnamedKeyboardPair(const TTrackHeader &upper, const TTrackHeader &lower)
            TrackNamedAfterProgram(lower);
 }
 
+bool NotesLieUnder(const TTrackHeader &upper, const TTrackHeader &lower)
+{
+    const int upperLow = KeyAtShare(StruckKeys(upper), 1, 4), lowerHigh = KeyAtShare(StruckKeys(lower), 3, 4);
+    return upperLow >= 0 && lowerHigh >= 0 && lowerHigh < upperLow;
+}
+
 bool NotesLieAbove(const TTrackHeader &upper, const TTrackHeader &lower)
 {
     // The hands meet about middle C: the upper one mostly over it, its low

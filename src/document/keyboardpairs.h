@@ -24,6 +24,11 @@ bool UnnamedKeyboardPair(const TTrackHeader &upper, const TTrackHeader &lower);
 // both reaching within an octave of it.
 bool NotesLieAbove(const TTrackHeader &upper, const TTrackHeader &lower);
 
+// Whether the lower track's notes lie under the upper's, wherever they lie:
+// its highest quarter under the upper's lowest quarter (an organ's pedal
+// under a manual).
+bool NotesLieUnder(const TTrackHeader &upper, const TTrackHeader &lower);
+
 // A staff name taken from a program name, its first letter a capital
 // ("acoustic Grand Piano" as "Acoustic Grand Piano").
 std::string CapitalisedProgramName(std::string name);

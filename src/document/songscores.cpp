@@ -341,6 +341,28 @@ bool StaffIsTrebleOnly(const TTrackHeader &track)
                                 "fl\xC3\xBCgelhorn"});
 }
 
+// The clef an instrument reads unless its notes plainly belong on the other
+// staff: 0 treble (a horn), 1 bass (trombone, tuba, bassoon, cello), -1 none
+// (the two weigh alike; a keyboard's hands lean by their own measure).
+int NormalClefOf(const TTrackHeader &track)
+{
+    const uint8_t program = track.SetupByte;
+    if (track.MidiChannel == DrumChannel || KeyboardProgram(program))
+        return -1;
+    if (TrackNameHas(track, {"english horn", "englischhorn", "cor anglais", "basset"}))
+        return 0;
+    if (program == 57 || program == 58 || program == 70 || program == 42 ||
+        TrackNameHas(track, {"trombone", "posaune", "tuba", "bassoon", "fagott", "cello", "violoncello",
+                             "euphonium", "baritone horn"}))
+        return 1;
+    if (program == 60 || TrackNameHas(track, {"horn", "corno", "waldhorn"}))
+        return 0;
+    return -1;
+}
+
+// How much more the other clef's ledger lines weigh than the normal clef's.
+constexpr int64_t OtherClefWeight = 6;
+
 // The words of a track name, in lower case: letters and digits, "." and "/"
 // kept inside a word ("r.h.").
 std::vector<std::string> TrackNameWords(const TTrackHeader &track)
@@ -456,6 +478,22 @@ bool ProgramSharedBeyondPair(const TTapeSong &song, const TTrackHeader &a, const
     return false;
 }
 
+// Whether every other unnamed track on the pair's organ program lies under
+// the lower one, as an organ's pedal under the manuals.
+bool PedalBeyondPair(const TTapeSong &song, const TTrackHeader &a, const TTrackHeader &b)
+{
+    if (a.SetupByte < 16 || a.SetupByte > 20)
+        return false;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        const TTrackHeader *other = song.Track(t);
+        if (other && other != &a && other != &b && other->MidiChannel != DrumChannel &&
+            other->SetupByte == a.SetupByte && other->Parts->Count() > 0 && TrackNamedAfterProgram(*other) &&
+            TrackStrikesNote(*other) && !NotesLieUnder(b, *other))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool AreKeyboardHands(const TTapeSong &song, const TTrackHeader &upper, const TTrackHeader &lower, bool byNotes)
@@ -467,12 +505,19 @@ bool AreKeyboardHands(const TTapeSong &song, const TTrackHeader &upper, const TT
     const bool squeezebox = AccordionProgram(upper.SetupByte) && AccordionProgram(lower.SetupByte);
     if (!squeezebox && (upper.SetupByte != lower.SetupByte || !KeyboardProgram(upper.SetupByte)))
         return false;
+    const int upperHand = KeyboardHandOf(upper, squeezebox), lowerHand = KeyboardHandOf(lower, squeezebox);
+    // An accordion over its bass: the bass named so, the treble not named
+    // for the other hand.
+    if (squeezebox && lowerHand == 2 && upperHand != 2 && (!byNotes || NotesLieAbove(upper, lower)))
+        return true;
     if (InstrumentFamilyOf(upper) != 0 || InstrumentFamilyOf(lower) != 0)
         return false;
-    // Names that say which hand, or no names and notes that do.
-    if (KeyboardHandOf(upper, squeezebox) == 1 && KeyboardHandOf(lower, squeezebox) == 2)
+    // Names that say which hand, or no names and notes that do. A third
+    // unnamed track on the program may be an organ's pedal under the pair.
+    if (upperHand == 1 && lowerHand == 2)
         return true;
-    return UnnamedKeyboardPair(upper, lower) && !ProgramSharedBeyondPair(song, upper, lower) &&
+    return UnnamedKeyboardPair(upper, lower) &&
+           (!ProgramSharedBeyondPair(song, upper, lower) || PedalBeyondPair(song, upper, lower)) &&
            (!byNotes || NotesLieAbove(upper, lower));
 }
 
@@ -916,8 +961,10 @@ bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TS
     uint8_t type = 0;
     int64_t best = -1;
     // A right hand leans to the treble clef: its notes over the bass staff
-    // count from their first ledger line.
+    // count from their first ledger line. An instrument's own clef weighs
+    // less than the other.
     const bool rightHand = KeyboardProgram(track.SetupByte) && KeyboardHandOf(track, false) == 1;
+    const int normal = NormalClefOf(track);
     for (const TClefChoice &c : choices) {
         if (!c.Allowed)
             continue;
@@ -928,6 +975,8 @@ bool StaffFromNotes(TTrackHeader &track, const TPart &part, const std::vector<TS
                 own = std::max<int64_t>(own, n.Key - c.Highest);
             cost += own;
         }
+        if ((normal == 0 && c.Type == 2) || (normal == 1 && c.Type == 0))
+            cost *= OtherClefWeight;
         if (best < 0 || cost < best) {
             best = cost;
             type = c.Type;
@@ -1092,6 +1141,14 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
         const int64_t off = rightHand && clef == 1 ? std::max(0, key - 57) : 0;
         return off * off / 2;
     };
+    // The instrument's own clef weighs less than the other: a horn's
+    // passage that reaches both below the treble staff and above the bass
+    // staff stays in the treble clef.
+    const int normal = NormalClefOf(track);
+    const bool keyboard = KeyboardProgram(track.SetupByte);
+    const auto weighed = [&](int64_t value, size_t clef) {
+        return normal >= 0 && size_t(normal) != clef ? value * OtherClefWeight : value;
+    };
     std::vector<std::array<int64_t, 2>> cost;
     std::vector<std::vector<TClefNote>> barNotes;
     const TTaktArtListe &map = song.TaktArtList;
@@ -1117,12 +1174,24 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             TClefNote note;
             note.On = tick;
             note.Off = int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + std::max(n.On + 1, n.Off), 0, INT32_MAX));
-            note.Cost = {std::max(offStaff(n.Key, 64, 77), handCost(n.Key, 0)),
-                         std::max(offStaff(n.Key, 43, 57), handCost(n.Key, 1))};
+            note.Cost = {weighed(std::max(offStaff(n.Key, 64, 77), handCost(n.Key, 0)), 0),
+                         weighed(std::max(offStaff(n.Key, 43, 57), handCost(n.Key, 1)), 1)};
             note.Stranded = {n.Key < 64 - OctaveReach || n.Key > 77 + OctaveReach,
                              n.Key < 43 - OctaveReach || n.Key > 57 + OctaveReach};
-            cost[size_t(bar - 1)][0] += note.Cost[0];
-            cost[size_t(bar - 1)][1] += note.Cost[1];
+            // An instrument's held note shows again, tied, in every bar it
+            // sounds into (a keyboard's pedalled notes do not weigh so).
+            int32_t lastBar = bar, lastStart = 0;
+            if (!keyboard)
+                map.TickToBar(std::max(tick, note.Off - 1), lastBar, lastStart);
+            lastBar = std::clamp(lastBar, bar, TTaktArtListe::BarLimit - 1);
+            if (cost.size() < size_t(lastBar)) {
+                cost.resize(size_t(lastBar), {0, 0});
+                barNotes.resize(size_t(lastBar));
+            }
+            for (int32_t b = bar; b <= lastBar; ++b) {
+                cost[size_t(b - 1)][0] += note.Cost[0];
+                cost[size_t(b - 1)][1] += note.Cost[1];
+            }
             barNotes[size_t(bar - 1)].push_back(note);
         }
     }
@@ -1290,6 +1359,8 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
     int lowest = 0, highest = 0;
     if (!printTrack.TrackGraficList || track.MidiChannel == DrumChannel || !StaffLineKeys(track.KeyTyp, lowest, highest))
         return;
+    // A horn changes to the bass clef rather than play under an 8vb line.
+    const bool noneBelow = NormalClefOf(track) == 0;
     struct TNote {
         int32_t On, Off;
         int Key;
@@ -1325,6 +1396,8 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
         return first + 1 < TTaktArtListe::BarLimit && map.BarToTick(first + 1) <= on;
     };
     for (const int up : {1, -1}) {
+        if (up < 0 && noneBelow)
+            continue;
         const auto beyond = [&](const TNote &n) {
             return up > 0 ? n.Key > n.Highest + Ledgers : n.Key < n.Lowest - Ledgers;
         };

@@ -264,6 +264,8 @@ public:
     // quarters of it; a note entered on the grid keeps its value before a
     // rest as long as that, or where that value is not its beat.
     void WriteShortNoteAsBeat(int32_t next);
+    // Whether a tick lies on the bar's sixteenths (within a tick at 480).
+    bool OnSixteenth(int32_t tick) const;
     // The value a note starting at start that sounds for sounding ticks
     // stands for where it is detached; 0 for none.
     int32_t DetachedValueAt(int32_t start, int32_t sounding) const;
@@ -454,6 +456,9 @@ private:
         const TPrintSectionData *Section;
     };
     std::vector<TPendingStart> pending_;
+    // The notes whose release lay off the sixteenths: played, or shortened
+    // by a gate, not entered at a written value (compared, never read).
+    std::vector<const TNoteItem *> releasedOffGrid_;
     // Stem direction and drawing code per item index, by AssignStems.
     struct TItemStem {
         uint8_t Stem = 0;

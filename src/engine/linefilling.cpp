@@ -5,9 +5,10 @@
 // The rules, decided once for every caller:
 // - Widths are layout units. A bar fits when its natural right end is at
 //   most the line width; the zoom only turns unit positions into pixels.
-// - Filling by width stops at the first bar that does not fit, or at the
-//   line's fixed bar count, or before a bar that carries a break mark (when
-//   it is not the line's first bar). A line info's bar-count delta moves the
+// - Filling by width stops at the first bar that does not fit, squeezed a
+//   little (LineFitsSqueezed: the score's last bar joins the line before
+//   rather than stand alone), or at the line's fixed bar count, or before a
+//   bar that carries a break mark (when it is not the line's first bar). A line info's bar-count delta moves the
 //   end from the bars that fit; a line keeps at least one bar, so a bar
 //   wider than the line stands on a line of its own and is squeezed.
 // - Stretching follows LineIsStretched; a line wider than its width is
@@ -456,6 +457,25 @@ void SettleMergedRuns(TPageLineObject &line)
 
 namespace {
 
+bool FillTextsShownIn(const TStrCounterColl *texts, int32_t from, int32_t to, bool chords);
+int FillVersesShownIn(const TScoreSetup &e, const TPrintTrackObject &track, const TPageLineObject &line, int32_t from,
+                      int32_t to);
+
+// Whether words or chord symbols stand under or over the line's first count bars.
+bool LineShowsTexts(const TScoreSetup &e, const TPageLineObject &line, int count)
+{
+    const TBarInfoObject &first = *line.Bars->Bar(0), &last = *line.Bars->Bar(count - 1);
+    const int32_t from = first.StartTick, to = last.StartTick + last.Length;
+    if (FillTextsShownIn(e.ChordTexts, from, to, true))
+        return true;
+    for (int m = 0; m < line.StaffCount(); ++m)
+        if (const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
+            track && ((track->Lyrics && FillTextsShownIn(e.KaraokeTexts, from, to, false)) ||
+                      FillVersesShownIn(e, *track, line, from, to) > 0))
+            return true;
+    return false;
+}
+
 // Places the filled bars, stretched or squeezed to the width or at their
 // natural widths, and takes the line's tick range and right edge.
 void LayOutLine(TScoreSetup &e, TPageLineObject &line, int32_t count)
@@ -466,7 +486,10 @@ void LayOutLine(TScoreSetup &e, TPageLineObject &line, int32_t count)
     const int32_t first = line.Bars->Bar(0)->Ordinal;
     const bool reachesLastBar = first + count > e.ScoreBarCount;
     const bool squeezed = naturalEnd > e.LineWidth && e.LineWidth > 0 && e.ViewMode != vmStrip && e.ViewMode != vmLineEditor;
-    if (e.LineIsStretched(reachesLastBar, count) || squeezed) {
+    // A short last line with words keeps the stretch that gives their
+    // hyphens room.
+    const int32_t fill = reachesLastBar && !LineShowsTexts(e, line, count) ? naturalEnd : INT32_MAX;
+    if (e.LineIsStretched(reachesLastBar, count, fill) || squeezed) {
         line.JustifyLine(e.LineWidth, e.Zoom);
     } else {
         for (int i = 0; i < count; ++i)
@@ -763,6 +786,23 @@ int32_t PlaceNewBars(TBarInfoColl &bars, int count)
     return x;
 }
 
+// Whether the bars of a line at their natural width fit its width, their
+// notes standing a little closer where needed (TScoreSetup::SqueezedSpacing,
+// LastBarSpacing). Bars with words or chord symbols keep their spacing,
+// which keeps the texts apart.
+bool LineFitsSqueezed(const TScoreSetup &e, const TPageLineObject &line, int count, int32_t naturalEnd)
+{
+    if (naturalEnd <= e.LineWidth)
+        return true;
+    if ((e.ViewMode != vmPageEditor && e.ViewMode != vmBandSheet) || count < 1)
+        return false;
+    const TBarInfoObject &last = *line.Bars->Bar(count - 1);
+    const bool lastBar = count >= 2 && last.Ordinal == e.ScoreBarCount;
+    if (naturalEnd > e.LineWidth * (lastBar ? e.LastBarSpacing : e.SqueezedSpacing))
+        return false;
+    return !LineShowsTexts(e, line, count);
+}
+
 }  // namespace
 
 TLineFiller::TLineFiller(TScoreSetup &setup, TBarBuilder &builder) : setup_(setup), builder_(builder) {}
@@ -871,7 +911,7 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
             if (count > 1)
                 StripCourtesy(*line.Bars->Bar(count - 2));
             naturalEnd = PlaceNewBars(*line.Bars, count);
-            if (fit == 0 && setup_.LineWidth > 0 && naturalEnd > setup_.LineWidth)
+            if (fit == 0 && setup_.LineWidth > 0 && !LineFitsSqueezed(setup_, line, count, naturalEnd))
                 fit = std::max(count - 1, 1);
         }
         if (count < ahead) {

@@ -508,6 +508,13 @@ int32_t TBarNotes::DetachedValueAt(int32_t start, int32_t sounding) const
     return 0;
 }
 
+bool TBarNotes::OnSixteenth(int32_t tick) const
+{
+    const int32_t sixteenth = std::max<int32_t>(R().Sixteenth, 1);
+    const int32_t off = int32_t(((int64_t(tick) - BarStart) % sixteenth + sixteenth) % sixteenth);
+    return std::min(off, sixteenth - off) <= std::max(R().PPQ / 480, 1);
+}
+
 void TBarNotes::WriteShortNoteAsBeat(int32_t next)
 {
     // A note released early and silent at least up to the end of the value
@@ -547,9 +554,11 @@ void TBarNotes::WriteShortNoteAsBeat(int32_t next)
     const int32_t value = DetachedValueAt(start, end - start);
     if (value == 0 || start + value > next)
         return;
-    const int32_t sixteenth = std::max<int32_t>(R().Sixteenth, 1);
-    const int32_t fromGrid = int32_t(((int64_t(At(first)->SourceTick) - BarStart) % sixteenth + sixteenth) % sixteenth);
-    const bool played = std::min(fromGrid, sixteenth - fromGrid) > std::max(R().PPQ / 480, 1);
+    // Played: struck off the sixteenths, or released off them (a staccato
+    // a performer or a gate shortened).
+    bool played = !OnSixteenth(At(first)->SourceTick);
+    for (int i = first; i < Count() && At(i)->Tick == start && !played; ++i)
+        played = std::find(releasedOffGrid_.begin(), releasedOffGrid_.end(), At(i)) != releasedOffGrid_.end();
     // A note entered on the grid keeps its value before a rest as long as
     // the value, and where the value is not its beat's.
     if (!played && (next - end >= value || value != BeatLengthOf(BeatIndexOf(start))))
@@ -786,6 +795,8 @@ void TBarNotes::NoteOff(int32_t tick, bool quantize, bool matchKey, bool quantiz
             e = EndBeforeRest(item, tick, e, limit, section);
         if (e <= item.Tick)
             e = std::min(item.Tick + std::max(MinLength, 1), BarEnd);
+        if (quantize && !OnSixteenth(tick))
+            releasedOffGrid_.push_back(&item);
         WriteNote(item, e, false, exact, section, 0);
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/pagetexts.h"
 #include "engine/scorebase.h"
 
+#include "document/keyboardpairs.h"
 #include "document/song.h"
 #include "layout/barranges.h"
 #include "layout/freedraw.h"
@@ -17,9 +18,13 @@
 #include "layout/spacingtables.h"
 #include "platform/canvas/recordingcanvas.h"
 #include "render/scorefonts.h"
+#include "song/document/part.h"
+#include "song/document/track.h"
+#include "song/events/collections.h"
 #include "song/events/graficcollection.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -171,6 +176,7 @@ double SmallerNoteSize(double size, int32_t room, int32_t height)
 
 void TScorePages::Restart()
 {
+    playerStaves_.clear();
     engine_->Builder.ForgetBarAfterLine();
     engine_->Builder.ForgetKeyEstimates();
     PrepareEngine();
@@ -1164,17 +1170,68 @@ bool PagesStaffHasNotes(const TPageLineTrackObject &staff)
 
 }  // namespace
 
+namespace {
+
+bool PagesTrackHasNotes(const TTrackHeader &track)
+{
+    for (int p = 0; p < track.Parts->Count(); ++p)
+        if (const TPart *part = track.Parts->Part(p); part->Notes && part->Notes->Count() > 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<bool> TScorePages::PlayerStaves() const
+{
+    // A staff is a player's: a track with notes, and not one of a keyboard
+    // spread over more than one system part (the hands of a prelude and the
+    // voices of a fugue on staves of their own), whose staves show as the
+    // music moves between them. The staves joined into one system part are
+    // one player.
+    const TPrintTrackList &tracks = *score_.PrintSection->PrintTrackList;
+    std::vector<bool> players(size_t(tracks.Count()), false);
+    std::array<int, 128> keyboardParts{};
+    std::vector<int> programs(size_t(tracks.Count()), -1);
+    for (int t = 0; t < tracks.Count(); ++t) {
+        const TPrintTrackObject &print = *tracks.Track(t);
+        const TTrackHeader *track = song_.Track(print.TrackNr);
+        if (!track || !PagesTrackHasNotes(*track))
+            continue;
+        players[size_t(t)] = true;
+        if (track->MidiChannel == 9 || !KeyboardProgram(track->SetupByte) || track->SetupByte >= 128)
+            continue;
+        programs[size_t(t)] = track->SetupByte;
+        if (!(t > 0 && tracks.Track(t - 1)->ToNext && print.FromLast))
+            ++keyboardParts[track->SetupByte];
+    }
+    for (int t = 0; t < tracks.Count(); ++t)
+        if (programs[size_t(t)] >= 0 && keyboardParts[size_t(programs[size_t(t)])] > 1)
+            players[size_t(t)] = false;
+    return players;
+}
+
 std::unique_ptr<TLineInfoObject> TScorePages::HideEmptyStaves(const TPageLineObject &line) const
 {
     const TPrintTrackList &tracks = *score_.PrintSection->PrintTrackList;
+    // A small group prints every player's staff on every system, resting or
+    // not; only a larger ensemble (an orchestra, a big band) leaves out the
+    // players' staves silent on a system.
+    if (playerStaves_.size() != size_t(tracks.Count()))
+        playerStaves_ = PlayerStaves();
+    int players = 0;
+    for (int t = 0; t < tracks.Count(); ++t)
+        if (playerStaves_[size_t(t)] && !(t > 0 && tracks.Track(t - 1)->ToNext && tracks.Track(t)->FromLast))
+            ++players;
+    const bool ensemble = players >= showAs_.HidingEnsemble;
     // A staff stays for its notes, and for the words sung on the line even
     // where its melody rests.
     std::vector<bool> notes(size_t(tracks.Count()), false);
     for (int t = 0; t < tracks.Count(); ++t)
         for (int s = 0; s < line.StaffCount() && !notes[size_t(t)]; ++s)
             if (line.Staff(s)->PrintTrack == tracks.Track(t))
-                notes[size_t(t)] =
-                    PagesStaffHasNotes(*line.Staff(s)) || StaffSingsOnLine(*engine_, *tracks.Track(t), line);
+                notes[size_t(t)] = (!ensemble && playerStaves_[size_t(t)]) || PagesStaffHasNotes(*line.Staff(s)) ||
+                                   StaffSingsOnLine(*engine_, *tracks.Track(t), line);
     // Staves joined into one system part (the two hands of a keyboard)
     // show together or not at all.
     for (int t = 0; t < tracks.Count();) {

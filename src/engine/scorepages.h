@@ -10,7 +10,10 @@
 //
 // A line the arrangement keeps a line info for takes it (hidden staves,
 // offsets, bar count); the score's first line shows every staff; any other
-// line hides the staves without a note on it, unless every staff is empty.
+// line hides the staves without a note on it, unless every staff is empty;
+// a score of fewer players than HidingEnsemble (a chamber group, a combo)
+// hides only staves that are no player's (a track without notes, the
+// voices of a keyboard piece on staves of their own).
 // A system taller than the page's room is laid out again with smaller notes
 // (in hundredths) until it fits. A line with a page break at its start
 // begins a page.
@@ -47,6 +50,10 @@ class TStrCounterColl;
 struct TPagesShowAs {
     uint8_t ViewMode = 3;   // vmPageEditor
     TStrCounterColl *ChordTexts = nullptr;
+    // The fewest players (the staves joined into one system part counting
+    // once) of a score whose lines leave out the staves silent on them:
+    // nonets and smaller groups show each player's staff throughout.
+    int HidingEnsemble = 10;
 };
 
 class TScorePages {
@@ -308,6 +315,8 @@ private:
     bool SameSizeSteps();
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
+    // Per print track: whether its staff is a player's (see HideEmptyStaves).
+    std::vector<bool> PlayerStaves() const;
     int32_t LineHeight(const TPageLineObject &line) const;
     int32_t FreeRoomBelow(const TPageLineObject &line) const;   // page units
     // How much further down than at top a line must stand under the line
@@ -401,4 +410,6 @@ private:
     bool takeOverBars_ = true;
     // Set while the first line is filled again without its silent staves.
     bool firstLineHides_ = false;
+    // PlayerStaves of the score as laid out from the start (made when first asked).
+    mutable std::vector<bool> playerStaves_;
 };

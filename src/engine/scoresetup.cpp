@@ -225,7 +225,7 @@ const TStrCounterColl *TScoreSetup::BellowsTexts(const TPrintTrackObject &track)
     return track.Lyrics && KaraokeTexts && KaraokeTexts->Count() > 0 ? KaraokeTexts : nullptr;
 }
 
-bool TScoreSetup::LineIsStretched(bool reachesLastBar, int32_t barCount) const
+bool TScoreSetup::LineIsStretched(bool reachesLastBar, int32_t barCount, int32_t naturalEnd) const
 {
     if (ViewMode == vmStrip || ViewMode == vmLineEditor)
         return false;
@@ -233,5 +233,6 @@ bool TScoreSetup::LineIsStretched(bool reachesLastBar, int32_t barCount) const
         return true;
     if (ViewMode == vmBandSheet)
         return barCount >= 4;
-    return Score && Score->PrintSection && Score->PrintSection->Schlussl;
+    return Score && Score->PrintSection && Score->PrintSection->Schlussl &&
+           3 * int64_t(naturalEnd) >= 2 * int64_t(LineWidth);
 }

@@ -8,6 +8,7 @@
 #include "engine/rendercontext.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,6 +112,14 @@ struct TScoreSetup {
     int32_t PageHeight = 0;
     uint8_t SpacingMode = 0;
     int32_t LineWidth = 0;
+    // How much wider than the line width the bars of a line filled by width
+    // may be at their natural spacing (their notes then stand closer): a
+    // bar joins a line where it overflows it by less than SqueezedSpacing,
+    // the score's last bar where by less than LastBarSpacing (it is not
+    // left alone on a line). Bars with words or chord symbols keep their
+    // spacing. 1 fills at natural spacing.
+    double SqueezedSpacing = 1.1;
+    double LastBarSpacing = 1.2;
     uint8_t ViewMode = vmPageEditor;
     int32_t LineStartWidth = 0;
     int32_t ScoreBarCount = 0;
@@ -176,9 +185,11 @@ struct TScoreSetup {
     const TStrCounterColl *BellowsTexts(const TPrintTrackObject &track) const;
     // The one stretch rule of every line: modes 4 and 5 keep natural widths;
     // the last line of the score is stretched in mode 3 only with the print
-    // section's Schlussl, in mode 0 only when it holds four bars or more;
-    // every other line is stretched.
-    bool LineIsStretched(bool reachesLastBar, int32_t barCount) const;
+    // section's Schlussl and where its bars take two thirds of the line at
+    // their natural widths (naturalEnd; a short last line keeps the spacing
+    // its notes need), in mode 0 only when it holds four bars or more; every
+    // other line is stretched.
+    bool LineIsStretched(bool reachesLastBar, int32_t barCount, int32_t naturalEnd = INT32_MAX) const;
 
 private:
     mutable std::shared_ptr<TRenderContext> madeContext_;

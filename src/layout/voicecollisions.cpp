@@ -3,6 +3,7 @@
 #include "foundation/tickresolution.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
+#include "layout/printtrack.h"
 #include "song/events/attributekinds.h"
 
 #include <algorithm>
@@ -241,9 +242,12 @@ bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double
     const bool onALine = HangsOnALine(code);
     if (onALine)
         reach = std::max(reach, length);
+    // A drum staff's two voices each keep their rests, every one on its
+    // voice's side of the staff: none is shared in the middle.
+    const bool ownSides = PrintTrack && PrintTrack->KeyType == 8;
 
     if (restVoice < otherVoice) {
-        if (HiddenItemAt(other, tick, code)) {
+        if (HiddenItemAt(other, tick, code) && !ownSides) {
             offset = TruncZoomed(zoom, 40);
             return true;
         }
@@ -251,7 +255,7 @@ bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double
         // Beside a rest of the other voice of another value, each stands
         // off the middle on its voice's side.
         if (m == 0) {
-            if (RestsAt(other, tick) && VoiceHoldsNotes(otherVoice + 1, int(n)))
+            if (ownSides || (RestsAt(other, tick) && VoiceHoldsNotes(otherVoice + 1, int(n))))
                 offset = onALine ? TruncZoomed(zoom, UpperLineRestOffset(code, 0, MiddleStep[group]))
                                  : -TruncZoomed(zoom, RestVoiceShift);
             return true;
@@ -272,11 +276,11 @@ bool TPageLineTrackObject::RestOffsetInBar(int restVoice, int otherVoice, double
         offset = std::min(offset, -TruncZoomed(zoom, RestVoiceShift));
         return true;
     }
-    if (HiddenItemAt(other, tick, code))
+    if (HiddenItemAt(other, tick, code) && !ownSides)
         return false;
     const int32_t low = std::min(LowestStepFrom(other, tick, length, reach), HeldStepsAt(other, tick).first);
     if (low == 127) {
-        if (RestsAt(other, tick) && VoiceHoldsNotes(otherVoice + 1, int(n)))
+        if (ownSides || (RestsAt(other, tick) && VoiceHoldsNotes(otherVoice + 1, int(n))))
             offset = TruncZoomed(zoom, onALine ? LowerLineRestOffset(code, 127, MiddleStep[group]) : RestVoiceShift);
         return true;
     }

@@ -4,6 +4,7 @@
 #include "songfixture.h"
 
 #include "engine/scorepages.h"
+#include "engine/scoresetup.h"
 
 #include "document/song.h"
 #include "layout/pagelines.h"
@@ -149,7 +150,8 @@ TEST(KeyboardHands, ASilentHandIsShownBesideTheOther)
         h.Score->PrintSection->FreeLDiv = false;
         h.Score->PrintSection->BarsPLine = 2;
         TFixedMetricsRecording measure;
-        TScorePages pages(*h.Fixture.Song, *h.Score, 96, measure);
+        TScorePages pages(*h.Fixture.Song, *h.Score, 96, measure, nullptr, TScorePages::TFill::Whole,
+                          TScorePages::TShowAs{vmPageEditor, nullptr, 2});   // as in an ensemble
         std::string shown;
         for (int page = 1; page <= pages.PageCount(); ++page)
             for (int l = 0; l < pages.LineCount(page); ++l) {

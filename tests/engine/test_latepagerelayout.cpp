@@ -6,6 +6,7 @@
 #include "songfixture.h"
 
 #include "engine/scorepages.h"
+#include "engine/scoresetup.h"
 
 #include "document/song.h"
 #include "engine/linedrawing.h"
@@ -34,6 +35,9 @@
 
 namespace {
 
+// The two staves stand for a larger ensemble whose lines leave out silent staves.
+const TScorePages::TShowAs LateShowAs{vmPageEditor, nullptr, 2};
+
 constexpr int LatePage = 40;
 
 struct TLateScore {
@@ -54,7 +58,8 @@ std::unique_ptr<TLateScore> LateScore()
     TPrintSectionData &section = *s->Song.Score->PrintSection;
     section.NotSize = 5;
     section.FreeLDiv = true;
-    s->Pages = std::make_unique<TScorePages>(*s->Song.Song, *s->Song.Score, 96, s->Measure);
+    s->Pages = std::make_unique<TScorePages>(*s->Song.Song, *s->Song.Score, 96, s->Measure,
+                                             nullptr, TScorePages::TFill::Whole, LateShowAs);
     return s;
 }
 
@@ -198,7 +203,8 @@ TEST_P(LatePageRelayout, GivesTheWholeLayoutsPages)
 
     auto whole = LateScore();
     GetParam().Apply(*whole, LatePlaceOf(*whole->Pages));
-    whole->Pages = std::make_unique<TScorePages>(*whole->Song.Song, *whole->Song.Score, 96, whole->Measure);
+    whole->Pages = std::make_unique<TScorePages>(*whole->Song.Song, *whole->Song.Score, 96, whole->Measure,
+                                                 nullptr, TScorePages::TFill::Whole, LateShowAs);
     EXPECT_EQ(after, LatePictures(*whole->Pages));
 }
 
@@ -223,7 +229,8 @@ std::unique_ptr<TLateScore> SlurredLateScore()
         bow->EndAbsKey = end.Data1;
         start.EnsureAttributes().Append(std::move(bow));
     }
-    s->Pages = std::make_unique<TScorePages>(song, *s->Song.Score, 96, s->Measure);
+    s->Pages = std::make_unique<TScorePages>(song, *s->Song.Score, 96, s->Measure,
+                                             nullptr, TScorePages::TFill::Whole, LateShowAs);
     return s;
 }
 
@@ -257,7 +264,8 @@ TEST(LateSlurRelayout, SlursOpenOverTheLineStartsBeforeTheEditAreCarriedIn)
 
     auto whole = SlurredLateScore();
     AddLateBassNote(*whole);
-    whole->Pages = std::make_unique<TScorePages>(*whole->Song.Song, *whole->Song.Score, 96, whole->Measure);
+    whole->Pages = std::make_unique<TScorePages>(*whole->Song.Song, *whole->Song.Score, 96, whole->Measure,
+                                                 nullptr, TScorePages::TFill::Whole, LateShowAs);
     EXPECT_EQ(after, LatePictures(*whole->Pages));
 }
 

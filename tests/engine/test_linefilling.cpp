@@ -23,12 +23,20 @@ const char *const LineMelody = R"(
     track 2: G4 q, A4 q, B4 q, C5 q, D5 q, C5 q, B4 q, A4 q, G4 e, A4 e, B4 e, C5 e, D5 e, E5 e, F#5 e, G5 e, G5 e, F#5 e, E5 e, D5 e, C5 e, B4 e, A4 e, G4 e, G4 h, B4 h, D5 h, G4 h, G4 s, A4 s, B4 s, C5 s, D5 s, E5 s, F#5 s, G5 s, G5 s, F#5 s, E5 s, D5 s, C5 s, B4 s, A4 s, G4 s, F#4 s, G4 s, A4 s, B4 s, C5 s, D5 s, E5 s, D5 s, C5 s, B4 s, A4 s, G4 s, F#4 s, E4 s, D4 s, E4 s
 )";
 
+// These lines take their bars at natural spacing: none is squeezed in
+// (the squeezing is tested on its own).
+void AtNaturalSpacing(TLineScore &score)
+{
+    score.Engine->SqueezedSpacing = score.Engine->LastBarSpacing = 1.0;
+}
+
 // The line infos go to the first lines, in order.
 TLineScore Filled(const char *table, int32_t width, const std::function<void(TLineScore &)> &prepare = {},
                   const std::vector<const TLineInfoObject *> &infos = {})
 {
     TLineScore s = MakeLineScore(table, {.LineWidth = width, .Prepare = [&](TLineScore &score) {
                                               score.Section().Schlussl = false;
+                                              AtNaturalSpacing(score);
                                               if (prepare)
                                                   prepare(score);
                                           }});
@@ -96,6 +104,7 @@ TEST(LineFilling, LineWidthsAreUnitsWhateverTheZoom)
         SCOPED_TRACE(zoom);
         TLineScore s = MakeLineScore(LineMelody, {.LineWidth = 1800, .Zoom = zoom, .Prepare = [](TLineScore &score) {
                                                   score.Section().Schlussl = false;
+                                                  AtNaturalSpacing(score);
                                               }});
         FillAllLines(s);
         EXPECT_EQ(LineBars(s), "1 2 3 4 | 5 6 7 | 8");
@@ -108,9 +117,10 @@ TEST(LineFilling, TheLastLineIsStretchedOnlyWhenTheSectionAsksForIt)
 {
     for (bool stretched : {false, true}) {
         SCOPED_TRACE(stretched);
-        TLineScore s = Filled(LineMelody, 1800, [&](TLineScore &score) { score.Section().Schlussl = stretched; });
-        ASSERT_EQ(LineBars(s), "1 2 3 4 | 5 6 7 | 8");
-        EXPECT_EQ(s.Lines.back()->Right, stretched ? 1880 : 908);
+        // Bar 8 takes more than two thirds of the line at its natural width.
+        TLineScore s = Filled(LineMelody, 1200, [&](TLineScore &score) { score.Section().Schlussl = stretched; });
+        ASSERT_EQ(LineBars(s), "1 2 3 | 4 5 6 | 7 | 8");
+        EXPECT_EQ(s.Lines.back()->Right, stretched ? 1280 : 908);
     }
 }
 

@@ -194,11 +194,10 @@ TEST_F(LineStart, TheLastLineStretchedAndNotStretched)
                                                   }});
         FillAllLines(s, 100);
         ASSERT_GE(s.Lines.size(), 2u);
+        // The last line, short of two thirds of the width, keeps its
+        // natural spacing even where the section stretches the last line.
         const TPageLineObject &last = *s.Lines.back();
-        if (stretched)
-            EXPECT_EQ(last.Right, 100 + 1400);
-        else
-            EXPECT_LT(last.Right, 100 + 1400);
+        EXPECT_LT(last.Right, 100 + 1400);
         const std::string name = stretched ? "laststretched" : "lastnatural";
         EXPECT_TRUE(MatchesGoldenText(Record(s, name, 1400, 240, s.Lines.size() - 1), Golden(name)));
     }

@@ -3,6 +3,7 @@
 
 #include "engine/pitchspelling.h"
 #include "engine/scorepages.h"
+#include "engine/scoresetup.h"
 
 #include "document/song.h"
 #include "layout/lineinfos.h"
@@ -29,6 +30,10 @@
 #include <stdexcept>
 
 namespace {
+
+// The fixtures of two or three staves stand for a larger ensemble whose
+// lines leave out silent staves.
+const TScorePages::TShowAs PairsHideStaves{vmPageEditor, nullptr, 2};
 
 // A melody over a bass line, long enough for several pages at the
 // arrangement's note size.
@@ -184,7 +189,8 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
     TSongFixture fixture = MelodyOverBass("track 3: C3 w, D3 w, E3 w, F3 w");
     TFixedMetricsRecording measure;
     {
-        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure,
+                          nullptr, TScorePages::TFill::Whole, PairsHideStaves);
         ASSERT_EQ(pages.LineCount(1), 3) << pages.Summary();
         EXPECT_EQ(pages.Line(1, 0).StaffCount(), 2);
         EXPECT_EQ(pages.Line(1, 1).StaffCount(), 1);
@@ -209,7 +215,7 @@ TEST(ScorePages, AStaffWithoutNotesOnALineIsHiddenUnlessTheArrangementKeepsTheLi
             info->xLeft = 600;
         stored.Add(std::move(info));
     }
-    TScorePages kept(*fixture.Song, *fixture.Score, 96, measure);
+    TScorePages kept(*fixture.Song, *fixture.Score, 96, measure, nullptr, TScorePages::TFill::Whole, PairsHideStaves);
     ASSERT_EQ(kept.LineCount(1), 3) << kept.Summary();
     EXPECT_EQ(kept.Line(1, 0).StaffCount(), 1);
     EXPECT_EQ(kept.Line(1, 0).Staff(0)->PrintTrack->TrackNr, 3);
@@ -237,7 +243,8 @@ TEST(ScorePages, TheFirstLineShowsEveryStaffAndLaterLinesHideSilentOnes)
         SCOPED_TRACE(c.Bass);
         TSongFixture fixture = MelodyOverBass(c.Bass);
         TFixedMetricsRecording measure;
-        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure,
+                          nullptr, TScorePages::TFill::Whole, PairsHideStaves);
         ASSERT_EQ(pages.PageCount(), 1) << pages.Summary();
         std::string staves;
         for (int line = 0; line < pages.LineCount(1); ++line)
@@ -279,7 +286,8 @@ TEST(ScorePages, StavesMovedUpOnALineThatHidesOneSpellByTheirOwnKey)
         section.FreeLDiv = false;
         section.BarsPLine = 4;
         TFixedMetricsRecording measure;
-        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+        TScorePages pages(*fixture.Song, *fixture.Score, 96, measure,
+                          nullptr, TScorePages::TFill::Whole, PairsHideStaves);
         ASSERT_EQ(pages.LineCount(1), 3) << pages.Summary();
         ASSERT_EQ(pages.Line(1, 1).StaffCount(), 2);
         // Every F# is in the key: none shows a sharp.
@@ -354,7 +362,7 @@ TEST(ScorePages, AStaffHoldingOnlyANoteTiedInFromTheLineBeforeStaysShown)
 {
     TSongFixture fixture = MelodyOverBass("track 3 from=4: C3 w+w");
     TFixedMetricsRecording measure;
-    TScorePages pages(*fixture.Song, *fixture.Score, 96, measure);
+    TScorePages pages(*fixture.Song, *fixture.Score, 96, measure, nullptr, TScorePages::TFill::Whole, PairsHideStaves);
     ASSERT_EQ(pages.LineCount(1), 3) << pages.Summary();
     EXPECT_EQ(pages.Line(1, 0).StaffCount(), 2);
     EXPECT_EQ(pages.Line(1, 1).StaffCount(), 2);
@@ -505,10 +513,12 @@ TEST(ScorePages, ALineHidingStavesTakingOverBarsOfItsFirstBuildIsTheLineBuiltAga
             TSongFixture fixture = BuildSongFixture(MelodyOverFirstBarTable(c.OddBar, c.EvenBar), ppq);
             fixture.Score->PrintSection->NotSize = 4;
             TFixedMetricsRecording measure;
-            TScorePages built(*fixture.Song, *fixture.Score, 96, measure);
+            TScorePages built(*fixture.Song, *fixture.Score, 96, measure,
+                              nullptr, TScorePages::TFill::Whole, PairsHideStaves);
             built.SetStaffBarTakeOver(false);
             built.Relayout(1, 12);
-            TScorePages taken(*fixture.Song, *fixture.Score, 96, measure);
+            TScorePages taken(*fixture.Song, *fixture.Score, 96, measure,
+                              nullptr, TScorePages::TFill::Whole, PairsHideStaves);
             ASSERT_GE(taken.LineCount(1), 3) << taken.Summary();
             EXPECT_EQ(taken.Line(1, 1).StaffCount(), 1);
             EXPECT_EQ(taken.Summary(), built.Summary());

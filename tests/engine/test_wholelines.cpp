@@ -217,7 +217,8 @@ TEST_F(WholeLines, AgainstTheirRecordings)
 }
 
 // The last line of the score reaches the line width only when the print
-// section asks for it.
+// section asks for it and its bars take two thirds of it: these two bars,
+// half the line, keep their natural widths either way.
 TEST_F(WholeLines, TheLastLineStretchedOnlyWhenAsked)
 {
     for (const char *name : {"laststretched", "lastnatural"}) {
@@ -229,10 +230,7 @@ TEST_F(WholeLines, TheLastLineStretchedOnlyWhenAsked)
         TLineScore s = WholeLineScore(*c, 1.0);
         ASSERT_EQ(LineBars(s), "1 2 3 4 | 5 6");
         EXPECT_EQ(s.Lines[0]->Right, 100 + c->Width);
-        if (std::string(name) == "laststretched")
-            EXPECT_EQ(s.Lines[1]->Right, 100 + c->Width);
-        else
-            EXPECT_LT(s.Lines[1]->Right, 100 + c->Width - 200);
+        EXPECT_LT(s.Lines[1]->Right, 100 + c->Width - 200);
     }
 }
 

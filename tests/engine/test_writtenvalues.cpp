@@ -194,7 +194,8 @@ TEST(WrittenValues, ADrumKitsHandsAndFeetTakeTwoVoices)
 // the value. Where a note entered on the grid is followed by a rest as long
 // as the value or stands for a value other than its beat, where another note
 // shares the beat, or where the beat is dotted, the note keeps its value and
-// the rest follows; a played one is written at the value before any rest.
+// the rest follows; a played one (struck or released off the sixteenths) is
+// written at the value before any rest.
 TEST(WrittenValues, AShortNoteOnABeatIsWrittenAsTheBeatWithAStaccatoDot)
 {
     struct Case {
@@ -211,6 +212,12 @@ TEST(WrittenValues, AShortNoteOnABeatIsWrittenAsTheBeatWithAStaccatoDot)
         {"3/4", "C3 q:%50, D3 q:%55, E3 q:%60, r h", "96. 96. 96."},
         {"2/2", "C4 q:%52, D4 q:%50, E4 h, r w", "96. 96. 192"},
         {"4/4", "r %3, C5 q:%50, r q+%-3, D5 q:%52, E5 q, F5 q", "96. 96. 96 96"},
+        // Released off the sixteenths (a gate or a player shortened them):
+        // staccato quarters before rests, staccato eighths after eighths.
+        {"4/4", "C5 q:%58, r q, D5 q:%58, r q", "96. 96."},
+        {"2/4", "C3 e, D3 e:%18, E3 e, F3 e:%18", "48 48. 48 48."},
+        // Released on them: entered as written, an eighth and a rest.
+        {"4/4", "C5 e, r e+q, D5 e, r e+q", "48 48"},
     };
     for (int32_t ppq : {96, 480}) {
         for (const Case &c : cases) {

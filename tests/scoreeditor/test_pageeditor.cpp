@@ -256,7 +256,7 @@ TEST(PageEditor, OverlaysAreItemsOverThePictures)
     // Hidden again, the pictures' own pixels come back.
     e.HidePlayCursor();
     e.ReportBarSelection(true);
-    HoverTo(e, QPoint(e.width() - 2, e.height() - 2));   // the desk
+    HoverTo(e, QPoint(2, 2));   // the desk
     EXPECT_TRUE(e.Overlays().empty()) << OverlayText(e.Overlays());
     EXPECT_EQ(e.Grab(1), bare);
 }

@@ -65,6 +65,9 @@ std::vector<TScoreHitRec> NotesDrawnOn(TScoreEditor &e, int page, size_t count)
         if (op.Item.Kind != pkNote || !op.Item.Object || notes.size() == count)
             continue;
         const auto &item = *static_cast<const TNoteItem *>(op.Item.Object);
+        // A piece tied in from an earlier page is marked where its note starts.
+        if (item.HasFlag(nfContinuation | nfTiedFromPrevious))
+            continue;
         TScoreHitRec hit;
         hit.Tick = hit.PositionKey = item.SourceTick;
         hit.Key = item.Key;

@@ -145,6 +145,7 @@ constexpr TRealFileCase RealFileCases[] = {
     {"drum_setup.mid", 1, true},                // drum groove, its conductor setting channel 1 up
     {"big_band.mid", 3, true},                  // 19 staves: sections sharing programs and channels, two hands
     {"jazz_combo.mid", 3, true},                // quintet: piano hands and a third piano track, bass guitar
+    {"menuet.mid", 4, false},                   // piano, performed, a dance in 3/4, staccato over held notes
 };
 
 }  // namespace
@@ -586,7 +587,8 @@ TEST_F(RealScores, PopSongFirstPageAgainstItsRecording)
 // (one staff, hands and feet apart, the conductor's name the title).
 TEST_F(RealScores, FirstPagesAgainstTheirRecordings)
 {
-    for (const char *file : {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid", "big_band.mid", "jazz_combo.mid"}) {
+    for (const char *file :
+         {"bach_850.mid", "hymn_two_staves.mid", "drum_setup.mid", "big_band.mid", "jazz_combo.mid", "menuet.mid"}) {
         SCOPED_TRACE(file);
         auto r = LayOutFile(file);
         ASSERT_TRUE(r->Pages);
@@ -653,8 +655,8 @@ TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
     } cases[] = {
         {"serenade_for_the_doll.mid", 7, "serenade_for_the_doll_page7.txt"},
         {"passepied.mid", 5, "passepied_page5.txt"},
-        {"passepied.mid", 15, "passepied_page15.txt"},
-        {"passepied.mid", 16, "passepied_page16.txt"},   // an 8vb over the next system's 8va
+        {"passepied.mid", 12, "passepied_page12.txt"},   // an 8vb over the next system's 8va
+        {"passepied.mid", 13, "passepied_page13.txt"},
         {"passepied_one_track.mid", 5, "passepied_one_track_page5.txt"},   // one grand staff, the hands crossing
     };
     std::map<std::string, std::unique_ptr<TRealScore>> files;
