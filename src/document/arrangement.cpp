@@ -2,6 +2,7 @@
 
 #include "foundation/fieldtable.h"
 #include "foundation/recordtags.h"
+#include "foundation/translate.h"
 #include "layout/printsection.h"
 #include "layout/scoredata.h"
 
@@ -22,7 +23,14 @@ bool IsBlank(const std::string &line)
     return std::all_of(line.begin(), line.end(), [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
 
+constexpr int32_t FullScoreText = 6000;
+
 } // namespace
+
+std::string ArrangementShownName(const std::string &name)
+{
+    return name == FullScoreName ? TranslateE(FullScoreText) : name;
+}
 
 TRegisterObject::TRegisterObject(std::string name, std::unique_ptr<TScoreData> score, uint8_t kind)
     : Name(std::move(name)), RegTyp(kind), Score(std::move(score))

@@ -18,6 +18,12 @@ enum : uint8_t {
     rkMarker = 7,
 };
 
+// The name the song files give the full score.
+inline constexpr const char *FullScoreName = "Arrange";
+// An arrangement's name as the windows show it: the full score in the
+// language's words, any other name as it stands.
+std::string ArrangementShownName(const std::string &name);
+
 class TRegisterObject : public TWoxObject {
 public:
     TRegisterObject(std::string name, std::unique_ptr<TScoreData> score, uint8_t kind);

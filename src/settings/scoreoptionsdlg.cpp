@@ -2,6 +2,7 @@
 #include "controls/dialogs/messagedlg.h"
 #include "controls/widgethelpers.h"
 #include "dialogs/pickers/renamedlg.h"
+#include "document/arrangement.h"
 #include "document/song.h"
 #include "editing/scoreoptionsrecord.h"
 #include "editing/songedit.h"
@@ -61,20 +62,14 @@ constexpr std::array<TPageEntry, TScoreOptionsDlg::PageCount> Pages = {{
 
 constexpr int PresetQuestionCaption = 12152;
 
-// The full score's name in the song files, and the name a new extract is
-// prepared with; the dialog shows both in the language's words.
-constexpr const char *FullScoreName = "Arrange";
+// The name a new extract is prepared with; the dialog shows it, as the full
+// score's, in the language's words.
 constexpr const char *NewExtractName = "NewArrange";
-constexpr int32_t FullScoreText = 6000;
 constexpr int32_t NewExtractTitle = 1154;
 
 std::string ShownArrangementName(const std::string &name)
 {
-    if (name == FullScoreName)
-        return TranslateE(FullScoreText);
-    if (name == NewExtractName)
-        return TranslateE(NewExtractTitle);
-    return name;
+    return name == NewExtractName ? TranslateE(NewExtractTitle) : ArrangementShownName(name);
 }
 
 }   // namespace

@@ -72,7 +72,9 @@ TEST_F(PdfPatchDlgTest, ListsTheArrangementsWithTheirPaper)
     TPDFPatchDLG dlg;
     dlg.ListArrangements(*song, "song.pdf");
     ASSERT_EQ(dlg.ArrangenListBox->count(), 3);
-    const std::string name = song->ArrangeList.Entry(0)->Name;
+    // The full score by its shown name.
+    const std::string name = ArrangementShownName(song->ArrangeList.Entry(0)->Name);
+    ASSERT_EQ(name, TranslateE(6000));
     EXPECT_EQ(FromQString(dlg.ArrangenListBox->item(0)->text()), name + "  (A4 - " + TranslateE(9325) + ")");
     EXPECT_EQ(FromQString(dlg.ArrangenListBox->item(2)->text()), "Wide  (A4 - " + TranslateE(9326) + ")");
     // "set all" checks every item when the first is unchecked, else unchecks them.

@@ -19,6 +19,7 @@ QPointer<TSortScoreLayoutDlg> SortScoreLayoutDlg;
 namespace {
 
 constexpr uint32_t SortPanelBorder = 0x949DA0;
+constexpr int32_t NameLabelText = 18900;
 
 }   // namespace
 
@@ -36,7 +37,7 @@ TSortScoreLayoutDlg::TSortScoreLayoutDlg(QWidget *owner) : QDialog(owner)
     NameForReaders(*ArrangeListBox, 8445);
     ArrangeListBox->setGeometry(8, 8, 153, 385);
     ArrangeListBox->installEventFilter(this);
-    Label1 = new QLabel(QStringLiteral("Name:"), MainPanel);
+    Label1 = new QLabel(ToQString(TranslateE(NameLabelText) + ":"), MainPanel);
     Label1->setGeometry(176, 8, 169, 16);
     NameEdit = new QLineEdit(MainPanel);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
@@ -77,8 +78,9 @@ void TSortScoreLayoutDlg::Fill(const TTapeSong &song)
     if (count < 2)
         return;
     for (int i = 0; i < count; ++i) {
-        items_.push_back({song.ArrangeList.Entry(i)->Name, i});
-        ArrangeListBox->addItem(ToQString(items_.back().Name));
+        const std::string &name = song.ArrangeList.Entry(i)->Name;
+        items_.push_back({name, i, name});
+        ArrangeListBox->addItem(ToQString(ArrangementShownName(name)));
     }
 }
 
@@ -111,7 +113,7 @@ void TSortScoreLayoutDlg::ArrangeListBoxClick()
 {
     const int row = ArrangeListBox->currentRow();
     if (row >= 0 && row < int(items_.size()))
-        NameEdit->setText(ToQString(items_[size_t(row)].Name));
+        NameEdit->setText(ToQString(ArrangementShownName(items_[size_t(row)].Name)));
 }
 
 void TSortScoreLayoutDlg::NameEditChange()
@@ -119,8 +121,11 @@ void TSortScoreLayoutDlg::NameEditChange()
     const int row = ArrangeListBox->currentRow();
     if (row < 0 || row >= int(items_.size()))
         return;
-    // An emptied name keeps the arrangement's old one.
-    items_[size_t(row)].Name = FromQString(NameEdit->text());
+    // An emptied name keeps the arrangement's old one; the full score's shown
+    // name typed back is the name its file holds.
+    TArrangeItem &item = items_[size_t(row)];
+    const std::string text = FromQString(NameEdit->text());
+    item.Name = text == ArrangementShownName(item.Filled) ? item.Filled : text;
     ArrangeListBox->item(row)->setText(NameEdit->text());
 }
 

@@ -18,8 +18,9 @@ class TTapeSong;
 class TWOXScrollListBox;
 
 struct TArrangeItem {
-    std::string Name;
+    std::string Name;        // as the song files hold it
     int32_t SongIndex = 0;   // the position when the dialog was filled
+    std::string Filled;      // the name when the dialog was filled
 };
 
 class TSortScoreLayoutDlg : public QDialog {

@@ -36,11 +36,11 @@ constexpr int PdfFormWidth = 971, PdfFormHeight = 685, PdfPanelWidth = 268;
 // The paper type of A4.
 constexpr int32_t PdfPaperA4 = 2;
 
-// The list item's text: the name, then paper and orientation.
+// The list item's text: the name as shown, then paper and orientation.
 std::string PdfItemText(const TRegisterObject &entry)
 {
     const TScoreData &score = *entry.Score;
-    std::string text = entry.Name;
+    std::string text = ArrangementShownName(entry.Name);
     text += score.PT == PdfPaperA4 ? "  (A4 - " : "  (Type: " + std::to_string(score.PT) + " - ";
     text += TranslateE(score.Portrait ? 9325 : 9326);
     return text + ")";

@@ -50,16 +50,6 @@ constexpr TScoreMenuItem ScoreMenuFixedItems[] = {
 };
 constexpr int ScoreMenuFixedCount = int(std::size(ScoreMenuFixedItems));
 
-// The name of the full score, as the song files hold it.
-constexpr const char *FullScoreName = "Arrange";
-constexpr int32_t FullScoreText = 6000;
-
-// An arrangement's name as the score editor's box shows it: the full score in the language's words.
-std::string ArrangementShownName(const std::string &name)
-{
-    return name == FullScoreName ? TranslateE(FullScoreText) : name;
-}
-
 std::string ScoreCommandError(const std::exception &e)
 {
     return Utf8ToCodePage(e.what());

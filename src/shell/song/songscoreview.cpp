@@ -61,6 +61,9 @@ public:
     void ShowScoreOptions(int page) override { form_->EditScoreOptions(page, -1); }
     void ChangeLayout() override { form_->ChangeLayout(); }
     int CurrentArrangement() const override { return form_->CurrentArrangement(); }
+    std::string ScoreTitleText() const override { return form_->ArrangementName(); }
+    // A copy of the arrangement shown under the name, as one edit; its index.
+    int AddArrangementFromText(const std::string &name) override { return form_->DuplicateArrangement(name); }
     bool NewArrangement(int presetIndex) override { return form_->NewArrangement(presetIndex); }
     void MouseWheel(QWheelEvent &event) override { form_->WheelZoom(event.angleDelta().y(), event.modifiers()); }
     // Keys, note values and remote messages go to the editor form.
