@@ -421,6 +421,11 @@ void SetUIColors(bool)
     PanelColor = DefaultPanelColor;
 }
 
+bool NoteBNamedH()
+{
+    return !SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true);
+}
+
 double TicksPerPixel(int32_t ticksPerQuarter, bool wide)
 {
     const double pixels = wide ? PixelsPerQuarter(sidWideNotePixelsPerQuarter, WidePixelsPerQuarterMin,

@@ -105,6 +105,10 @@ bool IsWindowsVistaOrLater();   // the per-user configuration folder is always u
 void SetUIColors(bool flag);
 
 
+// Whether the user names B natural "H" (German naming) rather than "B"
+// (setting 1727, chosen at the first start); true without a settings store.
+bool NoteBNamedH();
+
 // Horizontal scale of the note editors (settings 1256 / 1285 wide) and of the
 // drum view (1258 / 1287 wide), in ticks per pixel.
 double TicksPerPixel(int32_t ticksPerQuarter, bool wide);

@@ -127,7 +127,7 @@ void SaveTabSets(const std::string &path)
     WriteDefinitionLines(path, lines);
 }
 
-std::string PitchName(int pitch)
+std::string PitchName(int pitch, bool noteH)
 {
     static constexpr const char *lower[12] = {"c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "bb", "b"};
     static constexpr const char *upper[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "Bb", "B"};
@@ -135,7 +135,8 @@ std::string PitchName(int pitch)
         pitch = 0;
     const int octave = pitch / 12;
     const int pitchClass = pitch % 12;
+    const bool h = noteH && pitchClass == 11;
     if (octave > 3)
-        return lower[pitchClass] + std::string(size_t(octave - 4), '\'');
-    return std::string(size_t(3 - octave), ',') + upper[pitchClass];
+        return (h ? "h" : lower[pitchClass]) + std::string(size_t(octave - 4), '\'');
+    return std::string(size_t(3 - octave), ',') + (h ? "H" : upper[pitchClass]);
 }

@@ -35,5 +35,6 @@ void ResetTabSets();   // every entry "empty" with count 0, as before loading
 // The nine key lines of one set.
 void WriteTabSetKeys(const TTabTuning &tuning, std::vector<std::string> &lines);
 void WriteDefaultTabSets(const std::string &path);
-// "e'" for 64, "A" for 45, ",A" for 33.
-std::string PitchName(int pitch);
+// "e'" for 64, "A" for 45, ",A" for 33; B natural "h" or "H" where the note
+// is called H (noteH), else "b" or "B".
+std::string PitchName(int pitch, bool noteH);

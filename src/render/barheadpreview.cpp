@@ -1,6 +1,7 @@
 #include "render/barheadpreview.h"
 
 #include "foundation/fontsetting.h"
+#include "foundation/globals.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/digitrow.h"
 #include "render/keytables.h"
@@ -77,9 +78,7 @@ void TBarHeader::Draw()
     int32_t L;
     if (ShowKeyName) {
         L = RH(90);
-        std::string name;
-        GetKeyName(key, 0, name);
-        c.TextOut(X, Y + R(28), name);
+        c.TextOut(X, Y + R(28), KeyNameOf(key, NoteBNamedH()));
     } else {
         L = R(570);
     }

@@ -127,10 +127,26 @@ TTimeSignature TimeSignatureOfIndex(int32_t index)
     return index >= 0 && index < TimeSignatureCount ? TimeSignatures[size_t(index)] : TTimeSignature{};
 }
 
-void FillTransposeList(std::vector<std::string> &lines)
+void FillTransposeList(std::vector<std::string> &lines, bool noteH)
 {
-    for (const TTransposeLine &line : TransposeLines)
-        lines.push_back(line.TextId ? Translate(line.TextId, ".E.") : std::string(line.Text));
+    // The key each line names, by the pitch class an instrument's C sounds at.
+    static constexpr std::array<int32_t, 12> FlatKeys = {0, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13};
+    constexpr int32_t BMajor = 13;
+    for (size_t i = 0; i < TransposeLines.size(); ++i) {
+        const TTransposeLine &line = TransposeLines[i];
+        std::string text = line.TextId ? Translate(line.TextId, ".E.") : std::string(line.Text);
+        const int32_t shift = 24 - int32_t(i);
+        std::string prefix = (shift > 0 ? "+" : "") + std::to_string(shift);
+        prefix.resize(4, ' ');
+        const int32_t key = FlatKeys[size_t(((-shift) % 12 + 12) % 12)];
+        // The line without a name (+1) keeps none. The language's names
+        // stand where B natural is H; the international ones where it is B,
+        // so that no B means both B natural and B flat.
+        const bool named = line.TextId != 0 || text.size() > prefix.size();
+        if (named && (!noteH || key == BMajor))
+            text = prefix + KeyNameOf(key, noteH);
+        lines.push_back(std::move(text));
+    }
 }
 
 void GetBarGroupingText(int32_t numerator, int32_t choice, std::string &text)

@@ -41,8 +41,11 @@ int32_t TimeSignatureIndex(int32_t numerator, int32_t denominator);
 // The time signature of an index 0..24; other indexes give 4/4.
 TTimeSignature TimeSignatureOfIndex(int32_t index);
 
-// The 49 lines of the transposition choice; line i stands for 24 - i semitones.
-void FillTransposeList(std::vector<std::string> &lines);
+// The 49 lines of the transposition choice; line i stands for 24 - i
+// semitones and names the key of the instruments it is for. Where B natural is
+// called H (noteH) the lines are the language's, with B natural named "H";
+// otherwise every key has its international name (B, Bb, Eb).
+void FillTransposeList(std::vector<std::string> &lines, bool noteH);
 
 // The grouping text of a choice for a meter of the numerator (5, 6, 7, 9, 10,
 // 11); other numerators and choices beyond the meter's list give "".

@@ -343,7 +343,7 @@ void TScoreOption_Transp_Frame::InitPage()
     loading_ = true;
     TransposeList->clear();
     std::vector<std::string> lines;
-    FillTransposeList(lines);
+    FillTransposeList(lines, NoteBNamedH());
     for (const std::string &line : lines)
         TransposeList->addItem(ToQString(line));
     loading_ = false;

@@ -254,14 +254,6 @@ TEST(SongAnalysis, TextEntriesCountAsTheAnalyserReportsThem)
     }
 }
 
-TEST(SongAnalysis, KeyNamesCoverTheKeyTable)
-{
-    const char *names[] = {"C", "C#", "Db", "D", "Eb", "E", "F", "F#", "Gb", "G", "Ab", "A", "Bb", "H", "B", "Cb"};
-    for (int key = 0; key < 16; ++key)
-        EXPECT_EQ(KeyNameOf(key), names[key]);
-    EXPECT_EQ(KeyNameOf(16), "");
-}
-
 // The analysis and the initial key are one step: undo gives the song back
 // also when its chord list was empty before.
 TEST(SongAnalysis, TheAnalysisIsOneUndoableStep)

@@ -97,5 +97,9 @@ TEST(PitchNames, OctaveMarksBelowAndAboveTheSmallOctave)
                                                   {33, ",A"}, {28, ",E"}, {76, "e''"},   {58, "bb"},   {0, ",,,C"},
                                                   {127, "g''''''"}, {46, "Bb"}};
     for (auto [pitch, name] : cases)
-        EXPECT_EQ(PitchName(pitch), name) << pitch;
+        EXPECT_EQ(PitchName(pitch, false), name) << pitch;
+    // Where the note is called H, only B natural changes its letter.
+    const std::pair<int, const char *> german[] = {{59, "h"}, {71, "h'"}, {35, ",H"}, {47, "H"}, {58, "bb"}};
+    for (auto [pitch, name] : german)
+        EXPECT_EQ(PitchName(pitch, true), name) << pitch;
 }

@@ -50,7 +50,7 @@ TEST(KeyTables, TimeSignatureIndexesBothWays)
 TEST(KeyTables, TransposeListHasFortyNineLines)
 {
     std::vector<std::string> lines;
-    FillTransposeList(lines);
+    FillTransposeList(lines, true);
     ASSERT_EQ(lines.size(), size_t(TransposeLineCount));
     EXPECT_EQ(lines[0], "+24 C");
     EXPECT_EQ(lines[16], "+8  E");

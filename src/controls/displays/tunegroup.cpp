@@ -3,6 +3,7 @@
 #include "controls/controlstyle.h"
 #include "controls/flatpaint.h"
 #include "foundation/colors.h"
+#include "foundation/globals.h"
 #include "platform/canvas/digitrow.h"
 #include "platform/canvas/surfaces.h"
 
@@ -27,7 +28,7 @@ int PixelsOf(int points)
 
 }  // namespace
 
-TTuneGroup::TTuneGroup(QWidget *parent) : QWidget(parent)
+TTuneGroup::TTuneGroup(QWidget *parent) : QWidget(parent), noteH_(NoteBNamedH())
 {
     RegisterAccessibleControls();
     QFont font(QStringLiteral("MS Sans Serif"));

@@ -28,7 +28,7 @@ public:
     void SetNote(int pitch, int value, bool stemDown);
     void SetAllaBreve(bool allaBreve, int sign);
     void SetTaktAufteilung(const std::string &text);   // code page
-    // B major shown as "H" (the default) or as "B", as the user names chord roots.
+    // B major shown as "H" or as "B"; from the start as the user names the note.
     void SetNoteH(bool noteH);
     int GetTaktartHi() const { return numerator_; }
 

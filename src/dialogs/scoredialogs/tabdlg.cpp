@@ -194,7 +194,7 @@ void TTabDlg::GuitarTypeComboChange()
     for (int s = 0; s < 8; ++s) {
         const QSignalBlocker block(saite[size_t(s)]);
         saite[size_t(s)]->setValue(loaded_[size_t(s) + 1]);
-        o_name[size_t(s)]->setText(ToQString(PitchName(loaded_[size_t(s) + 1])));
+        o_name[size_t(s)]->setText(ToQString(PitchName(loaded_[size_t(s) + 1], NoteBNamedH())));
         const bool visible = s < 4 || loaded_[0] > s;
         for (QWidget *control : {static_cast<QWidget *>(saite[size_t(s)]), static_cast<QWidget *>(o_saite[size_t(s)]),
                                  static_cast<QWidget *>(o_name[size_t(s)])})
@@ -219,7 +219,7 @@ void TTabDlg::ChangeString()
 
 void TTabDlg::ChangeStringPitch(int string)
 {
-    o_name[size_t(string)]->setText(ToQString(PitchName(saite[size_t(string)]->value())));
+    o_name[size_t(string)]->setText(ToQString(PitchName(saite[size_t(string)]->value(), NoteBNamedH())));
     Compare();
 }
 

@@ -17,6 +17,7 @@
 #include "song/partkinds.h"
 #include "notation/chords.h"
 #include "notation/griplibrary.h"
+#include "render/keytables.h"
 #include "song/events/collections.h"
 #include "song/events/counters.h"
 
@@ -823,13 +824,6 @@ TTextFigures CountSongTexts(const TTapeSong &song)
     return figures;
 }
 
-std::string KeyNameOf(int key)
-{
-    static const char *const names[16] = {"C", "C#", "Db", "D", "Eb", "E", "F", "F#",
-                                          "Gb", "G", "Ab", "A", "Bb", "H", "B", "Cb"};
-    return key >= 0 && key < 16 ? names[key] : std::string();
-}
-
 namespace {
 
 enum : int32_t {
@@ -875,7 +869,7 @@ std::vector<std::string> MidiAnalyserLines(const TTapeSong &song, const TTextFig
         std::to_string(song.ppQTickerRes),
         signature,
         std::to_string(song.TempoAt(0)),
-        KeyNameOf(song.TuneList.GetFirstKey()),
+        KeyNameOf(song.TuneList.GetFirstKey(), NoteBNamedH()),
         CountLine(figures.Lyrics, figures.LyricSentences, txSentences, figures.LongLyrics, txLongWords),
         CountLine(figures.Chords, figures.ChordWords, txWords, figures.ChordErrors, txChordErrors),
         {},

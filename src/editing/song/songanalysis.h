@@ -110,8 +110,5 @@ struct TTextFigures {
 void CountTextEntry(const std::string &text, bool isChord, TTextFigures &figures);
 TTextFigures CountSongTexts(const TTapeSong &song);
 
-// The key name of the key map's number (0 C ... 15 Cb).
-std::string KeyNameOf(int key);
-
 // The data lines: the label ends at "¦" (byte 0xA6), a highlighted part starts at "/$".
 std::vector<std::string> MidiAnalyserLines(const TTapeSong &song, const TTextFigures &figures);

@@ -2,8 +2,10 @@
 
 #include "document/song.h"
 #include "editing/song/songanalysis.h"
+#include "foundation/globals.h"
 #include "foundation/translate.h"
 #include "notation/chords.h"
+#include "render/keytables.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/collections.h"
@@ -184,7 +186,7 @@ std::vector<std::string> SignatureLines(const TTapeSong &song)
     }
     for (int i = 0; i < song.TuneList.Count(); ++i) {
         const TTonartObj *key = song.TuneList.Entry(i);
-        lines.push_back(Line(BarLabel(song, key->Tick), Filled(txKeyLine, {KeyNameOf(key->Tonart)})));
+        lines.push_back(Line(BarLabel(song, key->Tick), Filled(txKeyLine, {KeyNameOf(key->Tonart, NoteBNamedH())})));
     }
     return lines;
 }

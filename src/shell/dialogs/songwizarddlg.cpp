@@ -63,7 +63,7 @@ constexpr int KeyH = 13, KeyB = 14;   // B major by its two names
 // The name of B major the wizard leaves out: "B" where the note is called H, else "H".
 int UnusedKeyOfB()
 {
-    return !SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true) ? KeyB : KeyH;
+    return NoteBNamedH() ? KeyB : KeyH;
 }
 
 QString WizardText(int32_t id, const char *suffix = "")

@@ -142,7 +142,7 @@ void TSongWizardDlg::BuildPage2()
     li5_instrument = new QListWidget(instrument);
     li5_instrument->setObjectName(QStringLiteral("li5_instrument"));
     std::vector<std::string> transpositions;
-    FillTransposeList(transpositions);
+    FillTransposeList(transpositions, NoteBNamedH());
     for (const std::string &line : transpositions)
         li5_instrument->addItem(ToQString(line));
     instrumentForm->addRow(QStringLiteral("8269"), li5_instrument);

@@ -8,6 +8,7 @@
 #include "document/song.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
+#include "foundation/globals.h"
 #include "foundation/translate.h"
 #include "platform/canvas/surfaces.h"
 #include "song/document/track.h"
@@ -92,7 +93,8 @@ TStyleChordGrid::TStyleChordGrid(QWidget *parent) : QWidget(parent)
 
 std::string TStyleChordGrid::Caption(int row, int column)
 {
-    return std::string(RootNames[row]) + ColumnSuffixes[column];
+    const bool noteB = row == 11 && !NoteBNamedH();
+    return std::string(noteB ? "B" : RootNames[row]) + ColumnSuffixes[column];
 }
 
 QRect TStyleChordGrid::CellRect(int row, int column) const
