@@ -275,6 +275,8 @@ TEST_F(UserWork, CutPartsPastedGoBackToTheirTracksAtThePlayPositionAndRenameNoth
     const std::vector<std::string> before = TracksAndParts(*song);
     const int32_t bars = song->TaktArtList.BarAtTick(song->Track(3)->Parts->Part(0)->PartEnd);
     const std::string saved = SongState(*song);
+    // No question comes up; one that did is answered and named.
+    TBoxAnswers boxes(std::vector<int>(10, 2));
 
     Press(Qt::Key_X, Qt::ControlModifier);
     ASSERT_EQ(Steps(), 1);
@@ -315,6 +317,7 @@ TEST_F(UserWork, CutPartsPastedGoBackToTheirTracksAtThePlayPositionAndRenameNoth
     expected[size_t(std::find_if(before.begin(), before.end(), [](const std::string &e) { return e.starts_with("2 "); }) -
                     before.begin())] += " 1-" + std::to_string(bars);
     EXPECT_EQ(TracksAndParts(*song), expected) << "no track renamed or taken into use";
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front();
 }
 
 TEST_F(UserWork, LeavingTheScoreViewChangesNothingAndAddsNoStep)
