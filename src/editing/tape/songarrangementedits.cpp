@@ -410,8 +410,10 @@ std::unique_ptr<TUndoBasisObject> TSongArrangementEdits::PartCommand(TTapeSong &
     case ppbTranspose: return TransposeParts(song, selected, 13290);
     case ppbRename: {
         std::vector<std::pair<int32_t, int32_t>> parts;
+        // A part that has the name already is no change.
         for (const TSelected &s : selected)
-            parts.push_back({s.Track, s.Part->PartStart});
+            if (s.Part->PartName != name)
+                parts.push_back({s.Track, s.Part->PartStart});
         return parts.empty() ? nullptr : DoRenameParts(song, parts, name);
     }
     default: return nullptr;   // insert: the paste tool places the clip
