@@ -20,6 +20,7 @@
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "layout/printsection.h"
+#include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "scoreeditor/commands/scorecommands.h"
 #include "scoreeditor/forms/scoreeditorform.h"
@@ -27,6 +28,8 @@
 #include "scoreeditor/line/lineeditor.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/scoreeditorbase.h"
+#include "settings/scoreoptionsdlg.h"
+#include "settings/scoreoptionswork.h"
 #include "sequencer/arrangement/partroll.h"
 #include "sequencer/arrangement/sequenzerform.h"
 #include "sequencer/arrangement/trackroll.h"
@@ -336,6 +339,37 @@ TEST_F(UserWork, LeavingTheScoreViewChangesNothingAndAddsNoStep)
         window_->RunCommand("NotationsblattMenu");
         ASSERT_TRUE(Score());
     }
+}
+
+// The score options are where the user takes a staff out of the main score:
+// its track's main-score flag follows in the same step, and only its.
+TEST_F(UserWork, AStaffTakenOutOfTheMainScoreTakesItsTracksFlagInTheSameStep)
+{
+    ASSERT_TRUE(Open("bach_846.mid", 3));
+    TScoreForm &score = ShowScore();
+    const TPrintTrackList &staves = *score.CurrentScoreData()->PrintSection->PrintTrackList;
+    const int count = staves.Count();
+    ASSERT_GE(count, 2);
+    const int32_t taken = staves.Track(1)->TrackNr;
+    std::map<int, bool> flags;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        flags[t] = song->Track(t)->ShowInMainScore;
+    ASSERT_TRUE(flags[taken]);
+    const std::string saved = SongState(*song);
+    TScoreForm::RunScoreOptions = [](TScoreOptionsDlg &dialog) {
+        dialog.Work().RemoveStaff(1);
+        dialog.OkBtnClick();
+        return dialog.result();
+    };
+    window_->RunCommand("Spureinstellungen");
+    TScoreForm::RunScoreOptions = nullptr;
+    ASSERT_EQ(Steps(), 1);
+    EXPECT_EQ(score.CurrentScoreData()->PrintSection->PrintTrackList->Count(), count - 1);
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        EXPECT_EQ(song->Track(t)->ShowInMainScore, t == taken ? false : flags[t]) << "track " << t;
+    Form().UndoRedo(true);
+    EXPECT_TRUE(song->Track(taken)->ShowInMainScore);
+    EXPECT_TRUE(SongState(*song) == saved);
 }
 
 // Each clip key where it acts, with the Edit menu's item and the undo step
