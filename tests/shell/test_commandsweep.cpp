@@ -38,6 +38,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -103,7 +104,7 @@ protected:
     struct TState {
         std::string Song;
         int Steps = 0;
-        std::map<QString, std::pair<qint64, qint64>> Files;   // name: modified (ms), size
+        std::map<QString, std::pair<qint64, qint64>> Files;   // path in the folder: modified (ms), size
     };
     // What a command whose work is a change may change: the song's sections,
     // the files of the song's folder.
@@ -117,8 +118,15 @@ protected:
         TState state;
         state.Song = SongState(*song_);
         state.Steps = song_->UndoStore.UndoList().Count();
-        for (const QFileInfo &file : QDir(Home("Songs")).entryInfoList(QDir::Files))
-            state.Files[file.fileName()] = {file.lastModified().toMSecsSinceEpoch(), file.size()};
+        // Every file and folder in the song's folder and below it.
+        const QDir folder(Home("Songs"));
+        for (QDirIterator entry(folder.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                QDirIterator::Subdirectories);
+             entry.hasNext();) {
+            const QFileInfo file(entry.next());
+            state.Files[folder.relativeFilePath(file.filePath())] = {file.lastModified().toMSecsSinceEpoch(),
+                                                                     file.isDir() ? 0 : file.size()};
+        }
         return state;
     }
     TSongForm &Form() { return *qobject_cast<TSongForm *>(window_->SongWindow()); }
@@ -252,8 +260,16 @@ protected:
         } else if (after.Steps != before.Steps) {
             findings_.push_back(ran + ": an undo step that changes nothing");
         }
-        if (after.Files != before.Files && (allowed == changes_.end() || !allowed->second.Files))
-            findings_.push_back(ran + ": changes the files of the song's folder");
+        if (after.Files != before.Files && (allowed == changes_.end() || !allowed->second.Files)) {
+            std::set<std::string> files;
+            for (const auto &[path, stamp] : before.Files)
+                if (!after.Files.count(path) || after.Files.at(path) != stamp)
+                    files.insert(FromQString(path));
+            for (const auto &[path, stamp] : after.Files)
+                if (!before.Files.count(path))
+                    files.insert(FromQString(path));
+            findings_.push_back(ran + ": changes files of the song's folder (" + Joined(files) + ")");
+        }
         // Back to the song as it was for the next command.
         if (after.Steps == before.Steps && changed.empty())
             return;
@@ -349,6 +365,7 @@ TEST_F(CommandSweep, CommandsChangeOnlyWhatTheyAreAbout)
     // score of a song read from a file) is there before the sweep.
     for (const char *context : {"score", "band", "tape"})
         Prepare(context);
+    const TState opened = Take();
 
     for (const char *context : {"tape", "score", "band"})
         for (const std::string &name : MenuItems(context, std::string(context) == "tape"))
@@ -430,6 +447,12 @@ TEST_F(CommandSweep, CommandsChangeOnlyWhatTheyAreAbout)
         findings_.push_back("band: the band panel did not open");
     }
 
+    // After all of them the song and its folder are as opened.
+    const TState last = Take();
+    if (const std::set<std::string> left = ChangedSections(opened.Song, last.Song); !left.empty())
+        findings_.push_back("after the sweep the song differs in " + Joined(left));
+    if (last.Files != opened.Files)
+        findings_.push_back("after the sweep the song's folder differs");
     std::cout << run_ << " commands run\n";
     for (const std::string &finding : findings_)
         std::cout << "  " << finding << "\n";

@@ -218,6 +218,9 @@ TEST_F(UserWork, ChangeLayoutTakesTheSongsTempoAndTextsAndListsThemReadably)
     const std::string shownMark = FromQString(QStringLiteral("\u2669 = 64"));
     bool markListed = false;
     for (const std::string &line : listed) {
+        // Each value by its name, not its key in the layout file ("Titel.Comment1").
+        const std::string name = line.substr(0, line.find(':'));
+        EXPECT_EQ(name.find('.'), std::string::npos) << line;
         EXPECT_EQ(line.find("[="), std::string::npos) << line;
         EXPECT_EQ(line.find("60"), std::string::npos) << line;
         EXPECT_EQ(line.find("Tempo:"), std::string::npos) << line;
