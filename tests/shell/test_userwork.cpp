@@ -256,8 +256,10 @@ std::vector<std::string> TracksAndParts(TTapeSong &song)
         std::string entry = std::to_string(t) + " " + track.TrackName + ":";
         for (int i = 0; i < track.Parts->Count(); ++i) {
             const TPart &part = *track.Parts->Part(i);
-            entry += " " + std::to_string(song.TaktArtList.BarAtTick(part.PartStart)) + "-" +
-                     std::to_string(song.TaktArtList.BarAtTick(part.PartEnd));
+            entry += ' ';
+            entry += std::to_string(song.TaktArtList.BarAtTick(part.PartStart));
+            entry += '-';
+            entry += std::to_string(song.TaktArtList.BarAtTick(part.PartEnd));
         }
         tracks.push_back(entry);
     }
