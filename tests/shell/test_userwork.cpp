@@ -166,6 +166,8 @@ TEST_F(UserWork, ChangeLayoutTakesTheSongsTempoAndTextsAndListsThemReadably)
     const THead before = HeadOfScore(*score.CurrentScoreData());
     ASSERT_EQ(before.TeL2, mark);
     const std::string saved = SongState(*song);
+    // The page tabs show, one for each page laid out as far as they have room,
+    // also once the pages laid out later came in.
     const auto tabsFollowPages = [&](const char *when) {
         TScoreEditor &page = LaidOutPages();
         const TC2_WOXTabControl &tabs = *score.EditorForm()->PageControl();
@@ -237,12 +239,19 @@ TEST_F(UserWork, ChangeLayoutTakesTheSongsTempoAndTextsAndListsThemReadably)
     EXPECT_EQ(after.TeR1, before.TeR1);
     EXPECT_EQ(after.TeR2, before.TeR2);
     tabsFollowPages("after");
+    QTest::qWait(300);
+    tabsFollowPages("after, later");
     look(QStringLiteral("layout-after"));
 
-    Form().UndoRedo(true);
+    // Undone by Ctrl+Z in the page editor.
+    LaidOutPages().setFocus(Qt::OtherFocusReason);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Steps(), 0);
     EXPECT_TRUE(SongState(*song) == saved) << "undo gives the song back";
     EXPECT_EQ(HeadOfScore(*score.CurrentScoreData()).TeL2, mark);
     tabsFollowPages("after undo");
+    QTest::qWait(300);
+    tabsFollowPages("after undo, later");
 }
 
 // The tracks' names and their parts as "name: first bar-last bar".
