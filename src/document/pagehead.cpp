@@ -76,6 +76,55 @@ bool IsBareHeadLabel(const std::string &text)
 
 std::string MetronomeMarkText(int32_t tempo) { return "[ = " + std::to_string(tempo); }
 
+bool IsMetronomeMark(const std::string &text, bool musicFont)
+{
+    const size_t equals = text.find('=');
+    if (!musicFont || equals == std::string::npos || equals == 0)
+        return false;
+    const size_t first = text.find_first_not_of(' ', equals + 1);
+    if (first == std::string::npos)
+        return false;
+    const size_t last = text.find_last_not_of(' ');
+    for (size_t i = first; i <= last; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
+void FinishTakenHead(const TTapeSong &song, const THeadLines &current, THeadLines &taken)
+{
+    struct TSlot {
+        std::string &Taken;
+        bool *TakenCoded;
+        const std::string &Current;
+        bool CurrentCoded;
+    };
+    TSlot lines[] = {{taken.TeL1, &taken.TeL1WOXF, current.TeL1, current.TeL1WOXF},
+                     {taken.TeL2, &taken.TeL2WOXF, current.TeL2, current.TeL2WOXF},
+                     {taken.TeR1, nullptr, current.TeR1, false},
+                     {taken.TeR2, nullptr, current.TeR2, false}};
+    // The tempo the song starts with: an entry within its first quarter, else the one in force at 0.
+    int32_t tempo = 0, at = 0;
+    if (song.GlobalCtrlColl.FindNextTempo(0, tempo, at) != 1 || at >= song.ppQTickerRes || tempo <= 0)
+        tempo = song.TempoAt(0);
+    bool layoutMark = false;
+    for (TSlot &slot : lines)
+        if (IsMetronomeMark(slot.Taken, slot.TakenCoded && *slot.TakenCoded)) {
+            slot.Taken = MetronomeMarkText(tempo);
+            layoutMark = true;
+        }
+    for (TSlot &slot : lines) {
+        if (!IsBareHeadLabel(slot.Taken))
+            continue;
+        const bool own = !slot.Current.empty() && !IsBareHeadLabel(slot.Current) &&
+                         !(layoutMark && IsMetronomeMark(slot.Current, slot.CurrentCoded));
+        slot.Taken = own ? slot.Current : std::string();
+        // An emptied line keeps the font it had: nothing of it changes.
+        if (slot.TakenCoded)
+            *slot.TakenCoded = slot.CurrentCoded;
+    }
+}
+
 void FinishFileHead(const TTapeSong &song, TPrintSectionData &section)
 {
     for (std::string *line : {&section.TeL1, &section.TeL2, &section.TeR1, &section.TeR2})

@@ -16,6 +16,24 @@ bool IsBareHeadLabel(const std::string &text);
 // The quarter of the chord font, "=" and the beats per minute.
 std::string MetronomeMarkText(int32_t tempo);
 
+// A metronome mark: a line in the music font whose "=" is followed by the
+// number of beats alone ("[=60", "[ = 64").
+bool IsMetronomeMark(const std::string &text, bool musicFont);
+
+// The comment lines of a score layout: the two left ones with their
+// music-font flags, the two right ones.
+struct THeadLines {
+    std::string TeL1, TeL2, TeR1, TeR2;
+    bool TeL1WOXF = false, TeL2WOXF = false;
+};
+
+// The comment lines a stored layout brings (taken, over the score's current
+// ones) made the song's own, as a score made from its file has them: a
+// metronome mark gives the song's tempo at its start, a bare label keeps
+// the score's own text of that line or else prints nothing, and the tempo
+// stands once (the layout's mark wins over the score's).
+void FinishTakenHead(const TTapeSong &song, const THeadLines &current, THeadLines &taken);
+
 // Clears the comment lines that are bare labels and, when the file gives a
 // tempo within its first quarter and no comment line holds it, writes the metronome
 // mark into the lower left line (the upper one when that is taken).

@@ -1,5 +1,6 @@
 #include "editing/followstaves.h"
 
+#include "document/arrangement.h"
 #include "document/song.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoreoptionsrecord.h"
@@ -13,11 +14,10 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace followstaves {
-
-constexpr int32_t StaffSettingsText = 13400;
 
 std::vector<int32_t> StaffTracks(const TScoreData &score)
 {
@@ -90,18 +90,23 @@ void FollowTracksWithStaves(TSongEdit &edit)
     edit.Take(std::move(bars));
 }
 
-bool FollowMainScoreWithFlags(TTapeSong &song)
+std::vector<int32_t> MainScoreTracks(const TTapeSong &song)
 {
-    const TScoreData *main = song.ArrangeList.Count() > 0 ? song.GetScoreData(0) : nullptr;
-    if (!main || !main->PrintSection)
-        return false;
-    TSongEdit edit(song, StaffSettingsText);
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &track = *song.Track(t);
-        if (!track.ShowInMainScore || track.Parts->Count() == 0 || main->PrintTrackIndexOf(t) >= 0)
+    const TScoreData *main = song.ArrangeList.Count() > 0 ? song.ArrangeList.Entry(0)->Score.get() : nullptr;
+    if (!main || !main->PrintSection || !main->PrintSection->PrintTrackList)
+        return {};
+    return StaffTracks(*main);
+}
+
+void FollowMainScoreWithFlags(TSongEdit &edit, const std::vector<int32_t> &shownBefore)
+{
+    TTapeSong &song = edit.Song();
+    const std::vector<int32_t> shown = MainScoreTracks(song);
+    for (const int32_t t : shownBefore) {
+        TTrackHeader *track = song.Track(t);
+        if (!track || !track->ShowInMainScore || std::find(shown.begin(), shown.end(), t) != shown.end())
             continue;
         RecordTrackHeader(edit.Record(), song, t);
-        track.ShowInMainScore = false;
+        track->ShowInMainScore = false;
     }
-    return edit.Commit();
 }

@@ -5,6 +5,9 @@
 // end of the staves' parts. Every change is recorded into the edit, so undo
 // and redo give back staves, flags and bars with the parts. GUI thread only.
 
+#include <cstdint>
+#include <vector>
+
 class TSongEdit;
 class TTapeSong;
 
@@ -13,7 +16,10 @@ class TTapeSong;
 // without a working score or when they follow already.
 void FollowTracksWithStaves(TSongEdit &edit);
 
-// The main-score flags of the tracks with parts that the main arrangement
-// shows no staff for are cleared, as one edit with its own text; false when
-// every flag follows already.
-bool FollowMainScoreWithFlags(TTapeSong &song);
+// The tracks the main arrangement shows a staff for.
+std::vector<int32_t> MainScoreTracks(const TTapeSong &song);
+
+// Records into the edit that the tracks whose staff the edit took out of the
+// main arrangement (those of shownBefore it no longer shows) are no longer
+// shown in the main score; the other tracks' flags stay as they are.
+void FollowMainScoreWithFlags(TSongEdit &edit, const std::vector<int32_t> &shownBefore);

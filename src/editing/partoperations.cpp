@@ -767,7 +767,9 @@ TPart *DoNewPartFromClip(TUndoBasisObject &compound, TTapeSong &song, int32_t tr
     TTrackHeader *header = TrackOf(song, track);
     if (!header || !clip.Part || bar < 1 || int64_t(bar) + clip.Part->TaktNum >= TTaktArtListe::BarLimit)
         return nullptr;
-    if (header->IsUnused() || header->Parts->Count() == 0) {
+    // Only a track out of use takes the clip's settings: a track the user
+    // set up keeps its name, instrument and channel.
+    if (header->IsUnused()) {
         RecordTrackHeader(compound, song, track);
         SetupTrack(song, track, clip.TrackName + " " + std::to_string(track), true, clip.InstrDef.get(),
                    clip.MidiChannel, clip.HdrVolume, clip.Condition, clip.TrackType);

@@ -136,8 +136,8 @@ void DoReplacePartContent(TUndoBasisObject &compound, TTapeSong &song, int32_t t
 // their place in time (the part is replaced, SubKinds 2 and 1).
 void AlignSinglePartsToBars(TUndoBasisObject &compound, TTapeSong &song);
 // The part clip as a new selected part at the bar (from 1) of the track; an
-// unused track or one without parts is set up from the clip first (its
-// header recorded). The new part, or null outside tracks 1 to 64 or bars.
+// unused track is set up from the clip first (its header recorded), a track
+// in use keeps its own settings. The new part, or null outside tracks 1 to 64 or bars.
 TPart *DoNewPartFromClip(TUndoBasisObject &compound, TTapeSong &song, int32_t track, const TInPartClip &clip,
                          int32_t bar);
 

@@ -120,6 +120,31 @@ bool TSongEdit::Empty() const
     return !record_ || (record_->Items.Count() == 0 && record_->Kind == ukCompound);
 }
 
+namespace {
+
+// The innermost step name of the GUI thread.
+TStepName *InnermostStepName = nullptr;
+
+}   // namespace
+
+TStepName::TStepName(TTapeSong &song, int32_t textId) : song_(song), textId_(textId), outer_(InnermostStepName)
+{
+    InnermostStepName = this;
+}
+
+TStepName::~TStepName()
+{
+    InnermostStepName = outer_;
+}
+
+int32_t TStepName::Current(const TTapeSong &song)
+{
+    for (const TStepName *name = InnermostStepName; name; name = name->outer_)
+        if (&name->song_ == &song)
+            return name->textId_;
+    return 0;
+}
+
 bool TSongEdit::Commit()
 {
     if (!record_)
@@ -130,6 +155,8 @@ bool TSongEdit::Commit()
     }
     // The working score's staves follow the tracks in this same step.
     FollowTracksWithStaves(*this);
+    if (const int32_t name = TStepName::Current(song_))
+        record_->Description = GetUndoText(name);
     TSongChange change = ChangeOfRecord(song_, *record_, TSongChangeCause::Edit);
     song_.UndoStore.Push(std::move(record_));
     song_.Modified = true;

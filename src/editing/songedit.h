@@ -53,6 +53,25 @@ private:
     std::unique_ptr<TUndoBasisObject> record_;
 };
 
+// While it lives, every step committed on the song is named by the text of
+// the id: a command that reaches its edits through general operations (a
+// cut through the delete of the marked notes) names its step after itself.
+// Scopes nest; the innermost names.
+class TStepName {
+public:
+    TStepName(TTapeSong &song, int32_t textId);
+    ~TStepName();
+    TStepName(const TStepName &) = delete;
+    TStepName &operator=(const TStepName &) = delete;
+    // The text id named for the song's steps now; 0 for none.
+    static int32_t Current(const TTapeSong &song);
+
+private:
+    TTapeSong &song_;
+    int32_t textId_;
+    TStepName *outer_;
+};
+
 // The change an applied record makes, for publishing.
 TSongChange ChangeOfRecord(TTapeSong &song, const TUndoBasisObject &record, TSongChangeCause cause);
 // The change an undo or redo made with the record: its bars as applying it

@@ -24,7 +24,6 @@ public:
 
     void RestoreViewState() override { Log("restore state"); }
     void StoreViewState() override { Log("store state"); }
-    void SyncScoreFlags() override { Log("sync score flags"); }
     int ActivePanel() const override { return Panel; }
     bool LoopRange(int32_t &start, int32_t &end) const override
     {

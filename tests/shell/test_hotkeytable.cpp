@@ -364,30 +364,33 @@ TEST_F(HotKeyTable, ThePageEditor)
 
 TEST_F(HotKeyTable, TheLineEditor)
 {
+    // Ctrl+Del cuts the marked notes, Shift+Ins pastes the note clip.
     Walk({"line editor", [this] { return PrepareScore(6); }, [this] { return ScoreOwn(); },
-          {"Up", "Down", "Shift+Up", "Shift+Down", "Del", "B", "Shift+B", "F11", "F12"},
+          {"Up", "Down", "Shift+Up", "Shift+Down", "Del", "B", "Shift+B", "F11", "F12", "Ctrl+Del"},
           {"F4", "Shift+F4", "F9", "Z", "U", "P", "Left", "Right", "Shift+Left", "Shift+Right", "Shift+Z", "Shift+U",
-           "Shift+P", "Shift+F9", "Shift+F10", "Shift+F11", "Shift+F12"},
+           "Shift+P", "Shift+F9", "Shift+F10", "Shift+F11", "Shift+F12", "Shift+Ins"},
           {},
-          {"Ctrl+A"}});
+          {"Ctrl+A", "Ctrl+Del"}});
 }
 
 TEST_F(HotKeyTable, ThePartView)
 {
+    // Ctrl+Del cuts the marked part, Shift+Ins pastes the part clip.
     Walk({"part view", [this] { return PreparePartView(); }, [this] { return PartViewOwn(); },
-          {"Del", "Ctrl+Up", "Ctrl+Right", "Ctrl+Down"},
-          {},
+          {"Del", "Ctrl+Up", "Ctrl+Right", "Ctrl+Down", "Ctrl+Del"},
+          {"Shift+Ins"},
           {"Ctrl+Left"},
-          {"Ctrl+A", "Ctrl+Up", "Ctrl+Down"}});
+          {"Ctrl+A", "Ctrl+Up", "Ctrl+Down", "Ctrl+Del"}});
 }
 
 TEST_F(HotKeyTable, TheNoteEditor)
 {
+    // Ctrl+Del cuts the marked notes, Shift+Ins pastes the note clip.
     Walk({"note editor", [this] { return PrepareGrid(); }, [this] { return GridOwn(); },
-          {"Up", "Down", "Left", "Right", "Shift+Up", "Shift+Down", "Shift+Left", "Shift+Right", "Del"},
-          {"Q", "Shift+Q"},
+          {"Up", "Down", "Left", "Right", "Shift+Up", "Shift+Down", "Shift+Left", "Shift+Right", "Del", "Ctrl+Del"},
+          {"Q", "Shift+Q", "Shift+Ins"},
           {},
-          {"Ctrl+A"}});
+          {"Ctrl+A", "Ctrl+Del"}});
 }
 
 TEST_F(HotKeyTable, TheEventList)

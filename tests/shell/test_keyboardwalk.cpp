@@ -280,12 +280,14 @@ TEST_F(KeyboardWalk, ThePartViewsKeysSelectMoveCopyDeleteAndOpenEachEditOneUndoS
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Steps(), steps);
 
-    // Ctrl+C copies the marked part without a dialog, Ctrl+V pastes it after the current part.
+    // Ctrl+C copies the marked part without a dialog, Ctrl+V pastes it at
+    // the play position (placed after the part) on the marked track.
     Key(Qt::Key_Right);
     ASSERT_NE(parts.CurrentPart, nullptr);
     const int count = AllParts(*song);
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_GT(Arrangement().ClipPartLength(), 0);
+    window_->LocatePlayer(*song, parts.CurrentPart->PartEnd + 1);
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(AllParts(*song), count + 1);

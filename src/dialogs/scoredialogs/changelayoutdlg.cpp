@@ -5,6 +5,7 @@
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/textbttn.h"
 #include "controls/widgethelpers.h"
+#include "document/pagehead.h"
 #include "foundation/codepage.h"
 #include "foundation/textfile.h"
 #include "foundation/translate.h"
@@ -13,7 +14,9 @@
 
 #include <QListWidget>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -175,9 +178,43 @@ std::string KeyCaption(const std::string &key)
     return key;
 }
 
-std::string ShownValue(const std::string &value)
+// The signs of the chord font that a comment line in the music font holds
+// (its metronome mark), as a reader sees them.
+struct TMusicSign {
+    char Code;
+    const char16_t *Shown;
+};
+constexpr TMusicSign MusicSigns[] = {
+    {';', u"\U0001D162"}, {'<', u"\U0001D161"},  {'?', u"\u266A"},       {'@', u"\u266A."},
+    {'[', u"\u2669"},     {'\\', u"\u2669."},    {']', u"\U0001D15E"}, {'^', u"\U0001D15E."},
+    {'_', u"\U0001D15D"}, {'`', u"\U0001D15D."}, {'{', u"\u266B"},       {'|', u"\u2669\u266A"},
+};
+
+// A value as the list shows it: cut after twelve characters, a line in the
+// music font with its signs.
+QString ShownValue(const std::string &value, bool musicFont)
 {
-    return value.size() > ShownValueLength ? value.substr(0, ShownValueLength) + ".." : value;
+    const std::string cut = value.size() > ShownValueLength ? value.substr(0, ShownValueLength) + ".." : value;
+    if (!musicFont)
+        return ToQString(cut);
+    QString shown;
+    for (const char c : cut) {
+        const auto sign = std::find_if(std::begin(MusicSigns), std::end(MusicSigns),
+                                       [c](const TMusicSign &s) { return s.Code == c; });
+        shown += sign != std::end(MusicSigns) ? QString::fromUtf16(sign->Shown) : ToQString(std::string(1, c));
+    }
+    return shown;
+}
+
+// Whether the key's value is a comment line in the music font in the layout.
+bool InMusicFont(const std::string &key, const TPresetLayout &layout)
+{
+    return (key == "Titel.Comment1" && layout.Section.TeL1WOXF) || (key == "Titel.Comment2" && layout.Section.TeL2WOXF);
+}
+
+THeadLines HeadOf(const TPresetSectionValues &s)
+{
+    return {s.TeL1, s.TeL2, s.TeR1, s.TeR2, s.TeL1WOXF, s.TeL2WOXF};
 }
 
 // The System values of the first staff, to stand in for the preset's where it sets none.
@@ -285,9 +322,10 @@ TChangeLayoutDlg::TChangeLayoutDlg(QWidget *owner) : QDialog(owner)
     ScaleForm(this, FontScale(font()));
 }
 
-void TChangeLayoutDlg::Setup(const TScoreData &target, TLayoutPresetFile &presets)
+void TChangeLayoutDlg::Setup(const TScoreData &target, TLayoutPresetFile &presets, const TTapeSong *song)
 {
     target_ = &target;
+    song_ = song;
     presets_ = &presets;
     std::vector<std::string> names;
     presets.ListLayoutPresets(names);
@@ -309,22 +347,23 @@ void TChangeLayoutDlg::LayoutComboBoxChange()
     // The preset's own lines over the arrangement's layout: a key it leaves
     // out is no change, and reading it leaves the program's settings alone.
     const TPresetLayout current = PresetLayoutOf(*target_);
-    const TPresetLayout preset = LayoutWithLines(*target_, PresetFileLines(*presets_, n));
+    const TPresetLayout preset = LayoutWithLines(*target_, PresetFileLines(*presets_, n), song_);
     std::map<std::string, std::string> now;
     for (const std::string &line : LinesOf(current))
         now.insert(KeyAndValue(line));
-    const std::string on = TranslateE(6393), off = TranslateE(6394);
-    const auto shown = [&](const std::string &value) {
-        return value == "True" ? on : value == "False" ? off : ShownValue(value);
+    const QString on = ToQString(TranslateE(6393)), off = ToQString(TranslateE(6394));
+    const auto shown = [&](const std::string &value, bool musicFont) {
+        return value == "True" ? on : value == "False" ? off : ShownValue(value, musicFont);
     };
     for (const std::string &line : LinesOf(preset)) {
         const auto [key, value] = KeyAndValue(line);
         const auto found = now.find(key);
         if (key.empty() || (found != now.end() && found->second == value))
             continue;
-        const std::string before = found != now.end() ? shown(found->second) : std::string();
-        auto *item =
-            new QListWidgetItem(ToQString(KeyCaption(key) + ": " + before + " -> " + shown(value)), LayoutDataCheckList);
+        const QString before = found != now.end() ? shown(found->second, InMusicFont(key, current)) : QString();
+        auto *item = new QListWidgetItem(ToQString(KeyCaption(key) + ": ") + before + QStringLiteral(" -> ") +
+                                             shown(value, InMusicFont(key, preset)),
+                                         LayoutDataCheckList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
         lines_.push_back(line);
@@ -340,9 +379,10 @@ std::vector<std::string> TChangeLayoutDlg::CheckedLines() const
     return lines;
 }
 
-TPresetLayout LayoutWithLines(const TScoreData &score, const std::vector<std::string> &lines)
+TPresetLayout LayoutWithLines(const TScoreData &score, const std::vector<std::string> &lines, const TTapeSong *song)
 {
     TPresetLayout layout = PresetLayoutOf(score);
+    const THeadLines current = HeadOf(layout.Section);
     TLayoutSystemValues record = layout.FirstTrack ? SystemOf(*layout.FirstTrack) : TLayoutSystemValues{};
     TPresetFont lyric1 = layout.Section.SL[1];
     int32_t factor = layout.Section.SLFactor[1];
@@ -357,5 +397,16 @@ TPresetLayout LayoutWithLines(const TScoreData &score, const std::vector<std::st
     layout.Section.SLFactor[1] = factor;
     if (layout.FirstTrack)
         PutSystem(record, *layout.FirstTrack);
+    if (song) {
+        THeadLines head = HeadOf(layout.Section);
+        FinishTakenHead(*song, current, head);
+        TPresetSectionValues &s = layout.Section;
+        s.TeL1 = head.TeL1;
+        s.TeL2 = head.TeL2;
+        s.TeR1 = head.TeR1;
+        s.TeR2 = head.TeR2;
+        s.TeL1WOXF = head.TeL1WOXF;
+        s.TeL2WOXF = head.TeL2WOXF;
+    }
     return layout;
 }

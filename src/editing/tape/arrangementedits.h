@@ -35,6 +35,8 @@ public:
     virtual std::unique_ptr<TUndoBasisObject> ResizeSelectedParts(TTapeSong &song, int32_t barDelta) = 0;
     // The part clip at the bar (from 1) of the track.
     virtual std::unique_ptr<TUndoBasisObject> PasteClip(TTapeSong &song, int32_t bar, int track) = 0;
+    // The track the part clip's top part was taken from; -1 without a clip.
+    virtual int ClipTrack() const { return -1; }
     // The length in ticks of the part clip's first part; -1 without one.
     virtual int32_t ClipPartLength() const = 0;
     // Whether the part clip may be pasted into the song (the user told why not).

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int32_t NewPartText = 13280;
-constexpr int32_t CutPartsText = 15762;
+constexpr int32_t CutPartsText = 15762, PastePartsText = 18200;
 constexpr int32_t RefusalCaption = 12150, NoticeCaption = 12166, MergeCaption = 12152;
 constexpr uint8_t KindOk = 0, KindOkCancel = 1, KindYesNoCancel = 3, KindYesNo = 4;
 constexpr int AnswerYes = 1, AnswerNo = 7, AnswerCancel = 3;
@@ -276,6 +276,11 @@ int32_t TSongArrangementEdits::ClipPartLength() const
     return first.PartEnd - first.PartStart + 1;
 }
 
+int TSongArrangementEdits::ClipTrack() const
+{
+    return clips_.Parts.empty() ? -1 : clips_.FirstTrack;
+}
+
 bool TSongArrangementEdits::PartClipFits(const TTapeSong &song)
 {
     if (clips_.Parts.empty())
@@ -298,6 +303,7 @@ void TSongArrangementEdits::ClipParts(TTapeSong &song, const std::vector<TSelect
         firstBar = std::min(firstBar, s.Part->StartTaktNr);
     }
     clips_.Parts.clear();
+    clips_.FirstTrack = firstTrack;
     for (const TSelected &s : parts)
         clips_.Parts.push_back({s.Track - firstTrack, s.Part->StartTaktNr - firstBar,
                                 std::make_unique<TInPartClip>(*song.Track(s.Track), *s.Part)});
@@ -316,7 +322,7 @@ std::unique_ptr<TUndoBasisObject> TSongArrangementEdits::PasteClip(TTapeSong &so
             return nullptr;
         }
     }
-    auto compound = NewCompound(13284);
+    auto compound = NewCompound(PastePartsText);
     for (const TClippedPart &clipped : clips_.Parts)
         if (!DoNewPartFromClip(*compound, song, track + clipped.TrackOffset, *clipped.Clip, bar + clipped.BarOffset))
             return nullptr;
@@ -404,8 +410,10 @@ std::unique_ptr<TUndoBasisObject> TSongArrangementEdits::PartCommand(TTapeSong &
     case ppbTranspose: return TransposeParts(song, selected, 13290);
     case ppbRename: {
         std::vector<std::pair<int32_t, int32_t>> parts;
+        // A part that has the name already is no change.
         for (const TSelected &s : selected)
-            parts.push_back({s.Track, s.Part->PartStart});
+            if (s.Part->PartName != name)
+                parts.push_back({s.Track, s.Part->PartStart});
         return parts.empty() ? nullptr : DoRenameParts(song, parts, name);
     }
     default: return nullptr;   // insert: the paste tool places the clip

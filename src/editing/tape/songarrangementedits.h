@@ -23,6 +23,7 @@ struct TClippedPart {
 // The sequencer's clips: parts with their tracks' settings, a track with its parts.
 struct TArrangementClips {
     std::vector<TClippedPart> Parts;
+    int FirstTrack = -1;   // the track the parts were taken from that the offsets count from
     std::unique_ptr<TTrackHeader> Track;
     int32_t TrackTicksPerQuarter = 0;
     // The program's clips.
@@ -40,6 +41,7 @@ public:
     std::unique_ptr<TUndoBasisObject> ResizeSelectedParts(TTapeSong &song, int32_t barDelta) override;
     std::unique_ptr<TUndoBasisObject> PasteClip(TTapeSong &song, int32_t bar, int track) override;
     int32_t ClipPartLength() const override;
+    int ClipTrack() const override;
     bool PartClipFits(const TTapeSong &song) override;
     std::unique_ptr<TUndoBasisObject> MoveTrack(TTapeSong &song, int source, int target, bool copy) override;
     std::unique_ptr<TUndoBasisObject> PartCommand(TTapeSong &song, int button, const std::string &name) override;

@@ -20,6 +20,12 @@
 #include <stdexcept>
 #include <utility>
 
+namespace {
+
+constexpr int32_t NoteClipCutText = 15764, NoteClipPasteText = 15765;
+
+}   // namespace
+
 bool TScoreEditorBase::HasMarkedNotes() const
 {
     for (int i = 0; i < FSelection.Count(); ++i)
@@ -73,8 +79,10 @@ bool TScoreEditorBase::CopyMarkedNotes(bool cut)
         return false;
     std::sort(notes.begin(), notes.end(), [](const auto &a, const auto &b) { return a->StartTick < b->StartTick; });
     NoteClip().Take(notes, song->ppQTickerRes);
-    if (cut)
+    if (cut) {
+        const TStepName name(*song, NoteClipCutText);
         DeleteSelection();
+    }
     return true;
 }
 
@@ -89,7 +97,7 @@ bool TScoreEditorBase::PasteNotes()
     if (songBar < 1)
         return false;
     const int32_t tick = song->TaktArtList.BarToTick(songBar);
-    TSongEdit edit(*song, 15765);
+    TSongEdit edit(*song, NoteClipPasteText);
     std::unique_ptr<TUndoBasisObject> made;
     TPart *part = DoEnsurePartAtBar(made, *song, hit.Track, songBar - 1, songBar - 1, songBar - 1);
     edit.Take(std::move(made));

@@ -1,6 +1,7 @@
 // The score form's layout change: the checked values of a stored preset
 // into the shown arrangement's page set-up, print section and first staff,
-// one undo step that the score options share.
+// one undo step that the score options share. The comment lines a preset
+// brings are made the song's own (its tempo, no bare labels).
 #include "scoreeditor/forms/scoreform.h"
 
 #include "dialogs/scoredialogs/changelayoutdlg.h"
@@ -45,13 +46,13 @@ bool TScoreForm::ChangeLayout()
         return false;
     TLayoutPresetFile presets = TLayoutPresetFile::Program();
     TChangeLayoutDlg dialog(this);
-    dialog.Setup(*score, presets);
+    dialog.Setup(*score, presets, song_);
     if ((RunLayoutDialog ? RunLayoutDialog(dialog) : dialog.exec()) != 1)
         return false;
     const std::vector<std::string> lines = dialog.CheckedLines();
     if (lines.empty())
         return false;
-    const TPresetLayout layout = LayoutWithLines(*score, lines);
+    const TPresetLayout layout = LayoutWithLines(*score, lines, song_);
     auto changed = TScoreData::CreateCopy(*score);
     ApplyPresetLayout(layout, *changed);
     if (layout.FirstTrack && changed->PrintSection && changed->PrintSection->PrintTrackList->Count() > 0)

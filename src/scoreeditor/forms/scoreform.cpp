@@ -5,7 +5,6 @@
 #include "document/songscores.h"
 #include "editing/arrangementrecords.h"
 #include "editing/partoperations.h"
-#include "editing/followstaves.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/songedit.h"
 #include "editing/undoapply.h"
@@ -222,12 +221,6 @@ int TScoreForm::DuplicateArrangement(const std::string &name)
     edit.Commit();
     editorForm_->RefreshArrangementBox();
     return added;
-}
-
-void TScoreForm::SyncMainScoreFlags()
-{
-    if (song_ && CurrentArrangement() == 0)
-        FollowMainScoreWithFlags(*song_);
 }
 
 int32_t TScoreForm::FirstShownTick()

@@ -76,9 +76,6 @@ public:
     static std::function<int(TChangeLayoutDlg &)> RunLayoutDialog;
     // Stands in for the score options' modal run (tests).
     static std::function<int(TScoreOptionsDlg &)> RunScoreOptions;
-    // The main-score flags of tracks the main arrangement shows no staff
-    // for are cleared, as one edit, when it is shown.
-    void SyncMainScoreFlags();
     int32_t FirstShownTick();
     int32_t LastShownTick();
     bool IsFullScoreSeveralStaves() const;

@@ -577,10 +577,13 @@ bool TScoreEditorForm::EditTextEvent()
     TTapeSong *song = pageEditor_ ? pageEditor_->Song() : nullptr;
     if (!song || pageEditor_->Selection().Count() != 1)
         return false;
+    // Only a marked text entry is one (a marked note or symbol is another kind of mark).
+    const int kind = pageEditor_->Selection().Marked(0)->Kind;
+    if (kind != mkChordText && kind != mkLyric && kind != mkKaraoke)
+        return false;
     auto &item = static_cast<TMarkedStringObj &>(*pageEditor_->Selection().Marked(0));
-    const int kind = item.Kind;
     auto *entry = static_cast<TStrCounter *>(item.Hit.Element);
-    if (!entry || (kind != mkChordText && kind != mkLyric && kind != mkKaraoke))
+    if (!entry)
         return false;
     // A lyric's tick counts from its part's start.
     int32_t offset = 0;

@@ -2,9 +2,11 @@
 // options of the arrangement shown.
 #include "controls/dialogs/messagedlg.h"
 #include "document/arrangement.h"
+#include "document/pagehead.h"
 #include "document/song.h"
 #include "document/songscores.h"
 #include "editing/arrangementrecords.h"
+#include "editing/followstaves.h"
 #include "editing/globaloperations.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoreoptionsrecord.h"
@@ -90,10 +92,22 @@ bool TScoreForm::NewArrangement(int presetIndex)
     LoadLayoutPreset(presets, presetIndex, *score, record);
     if (score->PrintSection && score->PrintSection->PrintTrackList)
         score->PrintSection->PrintTrackList->ClearItems();
-    if (const TScoreData *main = song_->GetScoreData(0); main && main->PrintSection && score->PrintSection)
-        score->PrintSection->Ti1 = main->PrintSection->Ti1;
     if (score->PrintSection)
         score->PrintSection->InsertTempo(song_->TempoAt(0));
+    if (const TScoreData *main = song_->GetScoreData(0); main && main->PrintSection && score->PrintSection) {
+        TPrintSectionData &s = *score->PrintSection;
+        const TPrintSectionData &m = *main->PrintSection;
+        s.Ti1 = m.Ti1;
+        // The preset's comment lines the song's own, as the main score has them.
+        THeadLines head{s.TeL1, s.TeL2, s.TeR1, s.TeR2, s.TeL1WOXF, s.TeL2WOXF};
+        FinishTakenHead(*song_, {m.TeL1, m.TeL2, m.TeR1, m.TeR2, m.TeL1WOXF, m.TeL2WOXF}, head);
+        s.TeL1 = head.TeL1;
+        s.TeL2 = head.TeL2;
+        s.TeR1 = head.TeR1;
+        s.TeR2 = head.TeR2;
+        s.TeL1WOXF = head.TeL1WOXF;
+        s.TeL2WOXF = head.TeL2WOXF;
+    }
     // The extract is the one after the last: its notes' voices go there.
     const int added = song_->ArrangeList.Count();
     TScoreOptionsDlg dialog(this);
@@ -141,6 +155,7 @@ void TScoreForm::EditScoreOptions(int page, int trackIndex)
     if (RunOptions(dialog) != QDialog::Accepted)
         return;
     TSongEdit edit(*song_, ScoreOptionsText);
+    const std::vector<int32_t> mainTracks = arrangement == 0 ? MainScoreTracks(*song_) : std::vector<int32_t>{};
     const uint8_t key = dialog.Work().SongKey;
     std::string name;
     bool tracksChanged = false;
@@ -154,6 +169,8 @@ void TScoreForm::EditScoreOptions(int page, int trackIndex)
                 if (!(r.Condition & NTC_DeleteTrack))
                     WriteTrackEffects(edit, r, dialog.Work().Library);
             }
+    // A track whose staff left the main score is no longer shown there.
+    FollowMainScoreWithFlags(edit, mainTracks);
     if (key != song_->TuneList.GetFirstKey())
         edit.Take(DoChangeTonart(*song_, 0, -1, key));
     if (!name.empty() && name != song_->ArrangeList.Entry(arrangement)->Name)

@@ -32,6 +32,9 @@ public:
     virtual void DeleteSelectedParts() = 0;
     // The part clip pasted at the bar (from 1) of the track.
     virtual void PasteClipAt(int32_t bar, int track) = 0;
+    // The part clip pasted (Ctrl+V) at the bar of the play position, on the
+    // marked track or else the track it was taken from.
+    virtual void PasteClipHere() {}
     // + and - in a view: the arrangement zoomed in or out a step.
     virtual void ZoomStep(bool in) { (void)in; }
     // The marked parts copied (or cut) into the part clip (Ctrl+C, Ctrl+X).

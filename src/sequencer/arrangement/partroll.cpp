@@ -972,7 +972,7 @@ bool TPartRoll::PartKey(int key, Qt::KeyboardModifiers modifiers)
         if (!TakesClipKey(probe))
             return false;
         if (key == Qt::Key_V)
-            host_->PasteClipAt(PasteBar(), track);
+            host_->PasteClipHere();
         else
             host_->ClipSelectedParts(key == Qt::Key_X);
         return true;
@@ -1075,14 +1075,6 @@ void TPartRoll::SelectAllParts()
         CurrentTrack = lastTrack;
     }
     host_->PartSelectionChanged(true, false, CurrentPart);
-}
-
-int32_t TPartRoll::PasteBar() const
-{
-    // After the current part, else at the first bar shown.
-    if (CurrentPart && Song)
-        return Song->TaktArtList.BarAtTick(std::max(0, CurrentPart->PartEnd - 1)) + 1;
-    return std::max(1, StartBar);
 }
 
 // ---- Releases ---------------------------------------------------------------------------

@@ -135,7 +135,6 @@ private:
     TPart *PartNearTick(int track, int32_t tick) const;
     void GoToPart(int track, TPart *part, bool extend);
     void SelectAllParts();
-    int32_t PasteBar() const;
 
     TArrangementHost *host_ = nullptr;
     TTrackRoll *column_ = nullptr;

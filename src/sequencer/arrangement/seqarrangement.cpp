@@ -269,6 +269,17 @@ void TSequenzerForm::PasteClipAt(int32_t bar, int track)
         PushArrangementEdit(edits_->PasteClip(*Song, bar, track));
 }
 
+void TSequenzerForm::PasteClipHere()
+{
+    if (!Song || !edits_)
+        return;
+    const int32_t bar = Song->TaktArtList.BarAtTick(std::max<int32_t>(0, tape_ ? tape_->GetPlayPosition() : 0));
+    const int marked = Song->NextSelectedTrack(1);
+    const int track = marked >= 1 ? marked : edits_->ClipTrack();
+    if (track >= 1)
+        PasteClipAt(bar, track);
+}
+
 void TSequenzerForm::ClipSelectedParts(bool cut)
 {
     PartPaletteButton(cut ? ppbClipCut : ppbCopy);

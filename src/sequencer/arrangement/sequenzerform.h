@@ -110,6 +110,7 @@ public:
     void NewPartInTrack(int track, int32_t fromTick, int32_t lastTick, int32_t startBar, int32_t bars) override;
     void ResizeSelectedParts(int32_t barDelta) override;
     void PasteClipAt(int32_t bar, int track) override;
+    void PasteClipHere() override;
     void ClipSelectedParts(bool cut) override;
     void ZoomStep(bool in) override;
     int32_t ClipPartLength() const override;

@@ -8,6 +8,7 @@
 #include "foundation/globals.h"
 #include "editing/events/noteclip.h"
 #include "editing/noteplayer.h"
+#include "editing/songedit.h"
 #include "foundation/translate.h"
 #include "sequencer/eventlist/eventdlg.h"
 #include "sequencer/seqsettings.h"
@@ -32,6 +33,8 @@ namespace {
 // Vertical drag scrolling: rows per timer tick, more when far outside.
 constexpr int32_t GridFarOutside = 50;
 constexpr int32_t GridHoldInterval = 300;
+// The steps of the clip keys.
+constexpr int32_t GridCutNotesText = 15764, GridPasteNotesText = 15765;
 
 TTickerResolution GridLengthsOf(int32_t ticksPerQuarter)
 {
@@ -572,6 +575,8 @@ bool TFirstGridWindow::TakesClipKey(int key, Qt::KeyboardModifiers modifiers) co
 
 void TFirstGridWindow::ClipKey(int key)
 {
+    // The step is named after the key, not after the note edit it makes.
+    const TStepName name(*Song, key == Qt::Key_V ? GridPasteNotesText : GridCutNotesText);
     if (key == Qt::Key_V) {
         PasteNoteClip();
         return;

@@ -9,6 +9,7 @@
 // Also the beat commands: beats inserted into or deleted from the parts at a
 // position, and a range inserted into or deleted from the current part.
 #include "shell/song/songform.h"
+#include "shell/song/focusclipkey.h"
 
 #include "controls/buttons/checkbox.h"
 #include "controls/edits/combobox.h"
@@ -94,6 +95,9 @@ enum : int32_t {
     txDeleteScoreBars = 13300,
     txInsertScoreBars = 13301,
     txPasteBars = 13213,
+    txCutBars = 1105,
+    txPasteBarsItem = 1106,
+    txPasteIntoPart = 1118,
     txInsertBeats = 13265,
 };
 
@@ -431,6 +435,8 @@ bool ProgramClipHolds(TClipKind kind)
 
 bool TSongForm::CopyEnabled() const
 {
+    if (FocusClipKeyText(*this, TClipKey::Copy))
+        return true;
     // Bars are asked for in the copy's dialog; the page editor copies marked notes.
     const TScoreEditorBase *editor = NoteClipEditor();
     return !editor || editor->HasMarkedNotes();
@@ -438,6 +444,8 @@ bool TSongForm::CopyEnabled() const
 
 bool TSongForm::PasteEnabled() const
 {
+    if (FocusClipKeyText(*this, TClipKey::Paste))
+        return true;
     if (const TScoreEditorBase *editor = NoteClipEditor())
         return editor->CanPasteNotes();
     const int panel = view_ ? view_->ActivePanel() : apNone;
@@ -460,6 +468,13 @@ bool TSongForm::PasteEnabled() const
 
 bool TSongForm::BarCommand(const std::string &name)
 {
+    // The clip keys' items do what the key does where the focus is.
+    for (const auto &[item, key] : {std::pair{"CopyMenu", TClipKey::Copy}, std::pair{"DeleteCopyMenu", TClipKey::Cut},
+                                    std::pair{"InsertMenu", TClipKey::Paste}})
+        if (name == item && RunFocusClipKey(*this, key)) {
+            host_.CommandStatesChanged();
+            return true;
+        }
     // The page editor cuts, copies and pastes notes.
     if (name == "CopyMenu" || name == "DeleteCopyMenu" || name == "InsertMenu")
         if (TScoreEditorBase *editor = NoteClipEditor()) {
@@ -545,6 +560,8 @@ void TSongForm::CutBars()
     if (selection.Kind == brNone || !AskBars(*this, selection, BarDialogMode(bcCut, selection.Kind), range))
         return;
     CopySelectedRange(*this, selection, range, bcCut);
+    // The step says what the item did: the bars were cut, not only deleted.
+    const TStepName name(Song(), txCutBars);
     DeleteSelectedRange(selection, range);
 }
 
@@ -567,6 +584,8 @@ void TSongForm::PasteBars()
 {
     const TBarSelection selection = CurrentBarSelection(*this);
     TTapeSong &song = Song();
+    // The step is named as the item: the bars, or the range of the part.
+    const TStepName name(song, BarMenus().Mode == 2 ? txPasteIntoPart : txPasteBarsItem);
     InitStartGlobals();
     if (selection.Kind == brBand) {
         const TBandClip &clip = *BandBarsClipboard;

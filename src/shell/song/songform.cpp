@@ -1,4 +1,5 @@
 #include "shell/song/songform.h"
+#include "shell/song/focusclipkey.h"
 
 #include "controls/dialogs/messagedlg.h"
 #include "document/song.h"
@@ -37,6 +38,9 @@ struct TBarItemText {
 constexpr TBarItemText BarItemTexts[] = {{"InsertMenu", 1106, 1118},     {"InsertEmptyBarsMenu", 1108, 1119},
                                          {"DeleteBarsMenu", 1107, 1120}, {"InsertBeatsMenu", 1110, 1112},
                                          {"DeleteBeatsMenu", 1111, 1113}};
+// The Edit menu's items of the clip keys.
+constexpr std::pair<std::string_view, TClipKey> ClipKeyItems[] = {
+    {"CopyMenu", TClipKey::Copy}, {"DeleteCopyMenu", TClipKey::Cut}, {"InsertMenu", TClipKey::Paste}};
 
 } // namespace
 
@@ -299,8 +303,6 @@ void TSongForm::CloseView()
                 if (!song.ArrangeList.TrackShown(track))
                     song.ScorePending[size_t(track - 1)] = false;
         }
-    } else {
-        view_->SyncScoreFlags();
     }
     view_.reset();
 }
@@ -339,6 +341,11 @@ void TSongForm::UpdateMenusForPanel()
 
 std::string TSongForm::BarCaption(std::string_view id) const
 {
+    // The clip keys' items name what the key does where the focus is (parts, notes).
+    for (const auto &[item, key] : ClipKeyItems)
+        if (id == item)
+            if (const int32_t text = FocusClipKeyText(*this, key))
+                return TranslateE(text);
     // Cut, copy and paste name notes while the page editor acts on marked notes.
     const bool notes = NoteClipEditor() != nullptr;
     if (id == "CopyMenu")

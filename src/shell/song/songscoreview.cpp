@@ -35,7 +35,6 @@ public:
     int Kind() const override { return 3; }
     void StoreViewState() override { form_->SaveToolState(); }
     void StoreToolState() override { form_->SaveToolState(); }
-    void SyncScoreFlags() override { form_->SyncMainScoreFlags(); }
     void TranslateCaptions() override { form_->Retranslate(); }
     bool BarSelection(bool &hasBars, bool &severalStaves) const override
     {

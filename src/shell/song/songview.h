@@ -82,8 +82,6 @@ public:
     virtual void RestoreViewState() {}
     virtual void StoreViewState() {}
     virtual void StoreToolState() {}
-    // Score view: the tracks' show-in-score flags brought in line with its arrangement.
-    virtual void SyncScoreFlags() {}
     virtual void TranslateCaptions() {}
     virtual void ApplyOptions() {}
 
