@@ -354,12 +354,17 @@ QUrl HelpPageUrl(const std::string &topic)
     return url;
 }
 
-std::function<bool(const QUrl &)> OpenHelpAddress = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+std::function<bool(const QUrl &)> OpenHelpAddress;
+
+bool OpenHelpUrl(const QUrl &url)
+{
+    return OpenHelpAddress ? OpenHelpAddress(url) : QDesktopServices::openUrl(url);
+}
 
 bool ShowHelpPage(const std::string &topic)
 {
     const QUrl url = HelpPageUrl(topic);
-    return url.isValid() && !url.isEmpty() && OpenHelpAddress && OpenHelpAddress(url);
+    return url.isValid() && !url.isEmpty() && OpenHelpUrl(url);
 }
 
 bool SetApplicationHelpFile()

@@ -99,8 +99,11 @@ QUrl HelpPageUrl(const std::string &topic);
 // Opens the help page of the current language in the browser; nothing when
 // there is no help file. False when there is none or no program showed it.
 bool ShowHelpPage(const std::string &topic);
-// Opens an address of the help (QDesktopServices::openUrl); false when no
-// program could be started for it. Tests put their own here.
+// Opens an address of the help: OpenHelpAddress where one is set (tests put
+// their own there), else QDesktopServices::openUrl; false when no program
+// could be started for it. The default is no static object, so that a
+// program linking this file without Qt's GUI library never reaches it.
+bool OpenHelpUrl(const QUrl &url);
 extern std::function<bool(const QUrl &)> OpenHelpAddress;
 // Chooses ApplicationHelpFile: the help file of the current letter, else the
 // other of German and English, else none. Returns true.

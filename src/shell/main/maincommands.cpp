@@ -330,7 +330,7 @@ TCommandTable TVanto::MakeCommandTable()
         }
         QUrl contents = QUrl::fromLocalFile(QFileInfo(help).absoluteFilePath());
         contents.setQuery(QStringLiteral("a"));
-        if (!OpenHelpAddress || !OpenHelpAddress(contents))
+        if (!OpenHelpUrl(contents))
             ShowMessageBox(this, Translate(1000, "Sonavia"),
                            Utf8ToCodePage(ErrorText(18566,
                                                     "Es ließ sich kein Programm starten, das die Hilfe zeigt. Die "
