@@ -583,6 +583,28 @@ void TRecording_Canvas::StretchDraw(const TRect &rect, const QImage &picture)
            Inks() && !picture.isNull() ? Normalized(rect.Left, rect.Top, rect.Right, rect.Bottom) : TRect{});
 }
 
+void TRecording_Canvas::DrawImagePart(int32_t x, int32_t y, const QImage &picture, const TRect &part)
+{
+    const TRect cut{std::max(part.Left, 0), std::max(part.Top, 0), std::min(part.Right, picture.width()),
+                    std::min(part.Bottom, picture.height())};
+    if (cut.Right <= cut.Left || cut.Bottom <= cut.Top)
+        return;
+    const double ratio = picture.devicePixelRatio();
+    std::string ratioField, partField;
+    if (ratio != 1) {
+        char text[32];
+        std::snprintf(text, sizeof text, "ratio=%g", ratio);
+        ratioField = text;
+    }
+    if (cut != TRect{0, 0, picture.width(), picture.height()})
+        partField = "part=" + Point(cut.Left, cut.Top) + " " + Point(cut.Right, cut.Bottom);
+    const auto units = [ratio](int32_t pixels) { return int32_t(std::ceil(pixels / ratio)); };
+    Record(lines_ ? Joined({"DrawImage", Point(x, y), "image=" + PictureName(picture), ratioField, partField,
+                            RopField()})
+                  : std::string(),
+           Inks() ? TRect{x, y, x + units(cut.Right - cut.Left), y + units(cut.Bottom - cut.Top)} : TRect{});
+}
+
 void TRecording_Canvas::StretchDraw(const TRect &rect, QSvgRenderer &picture)
 {
     const QSize size = picture.defaultSize();
