@@ -59,6 +59,7 @@ TEST(DrawingSurface, DrawImageSetsThePictureOrItsPartPixelForPixel)
         target.setDevicePixelRatio(c.targetRatio);
         {
             TBitmap_Canvas canvas(&target);
+            EXPECT_EQ(canvas.DevicePixelRatio(), c.targetRatio) << c.name;
             canvas.DrawImagePart(c.x, c.y, c.picture, c.part);
         }
         target.setDevicePixelRatio(1);
@@ -66,6 +67,7 @@ TEST(DrawingSurface, DrawImageSetsThePictureOrItsPartPixelForPixel)
         EXPECT_EQ(target.copy(QRect(c.at, c.from.size())), picture.copy(c.from)) << c.name;
 
         TRecording_Canvas recording;
+        EXPECT_EQ(recording.DevicePixelRatio(), 1);
         recording.DrawImagePart(c.x, c.y, c.picture, c.part);
         ASSERT_EQ(recording.Operations().size(), 1u) << c.name;
         EXPECT_NE(recording.Operations()[0].Line.find(c.line), std::string::npos)
@@ -92,26 +94,29 @@ TEST(DrawingSurface, DrawImageSetsThePictureOrItsPartPixelForPixel)
 TEST(DrawingSurface, ALentPainterIsDrawnOnAndLeftAsItCame)
 {
     QImage target = ImageAtDpi(40, 40, 96);
+    target.setDevicePixelRatio(2);
     QPainter painter(&target);
-    painter.translate(10, 10);
+    painter.translate(5, 5);
     painter.setPen(QColor(Qt::green));
     painter.setFont(QFont(QStringLiteral("Liberation Sans"), 17));
     {
         TLent_Canvas canvas(&painter);
         EXPECT_EQ(canvas.CanvasKind(), ckVcl);
+        EXPECT_EQ(canvas.DevicePixelRatio(), 2);
         canvas.SetPen(1, psSolid, clRed);
         canvas.SetBrush(bsSolid, clBlue);
         canvas.SetROP2(r2XorPen);
         canvas.SetFont("Arial", 30, clBlack, fsBold);
-        canvas.Rectangle(0, 0, 10, 10);   // in the painter's coordinates
+        canvas.Rectangle(0, 0, 10, 10);   // in the painter's coordinates: pixels 10 to 29
     }
     EXPECT_TRUE(painter.isActive());
     EXPECT_EQ(painter.pen().color(), QColor(Qt::green));
     EXPECT_EQ(painter.font().pointSize(), 17);
     EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
-    EXPECT_EQ(painter.transform(), QTransform::fromTranslate(10, 10));
+    EXPECT_EQ(painter.transform(), QTransform::fromTranslate(5, 5));
     painter.end();
-    EXPECT_EQ(InkBox(target), QRect(10, 10, 10, 10));
+    target.setDevicePixelRatio(1);
+    EXPECT_EQ(InkBox(target), QRect(10, 10, 20, 20));
 
     // No painter, or one not begun: nothing to draw on, and nothing breaks.
     QPainter idle;

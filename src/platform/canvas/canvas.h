@@ -182,6 +182,10 @@ public:
     virtual int32_t PixelsPerInch();   // the device's horizontal resolution
     // The target's pixels per unit drawn: a zoomed surface's scale.
     virtual double PixelsPerUnit() const { return 1.0; }
+    // The device pixel ratio of the target (a control on a dense screen, a
+    // picture made at a ratio): what a picture for DrawImage is made at to
+    // land pixel for pixel. 1 where there is no device.
+    double DevicePixelRatio();
     // The target's pixel row (its top edge as 0) where unit row 0 falls: a
     // zoomed surface's vertical shift.
     virtual double PixelRowOrigin() const { return 0.0; }
