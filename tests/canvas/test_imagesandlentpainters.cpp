@@ -179,6 +179,7 @@ TEST(DrawingSurface, TheStylePainterIsTheSurfacesWithItsPen)
         QPainter *painter = canvas.StylePainter();
         ASSERT_NE(painter, nullptr);
         EXPECT_EQ(painter->pen().color(), QColor(Qt::red));
+        EXPECT_TRUE(painter->testRenderHint(QPainter::SmoothPixmapTransform));
         QStyleOption option;
         option.rect = QRect(0, 0, 20, 20);
         option.palette = QApplication::palette();

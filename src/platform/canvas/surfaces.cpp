@@ -28,6 +28,8 @@ QPainter *TVcl_Canvas::StylePainter()
     QPainter *painter = Painter();
     if (painter && painter->isActive()) {
         FlushRun();
+        // As Qt's own style painter: pictures the style keeps are scaled smoothly.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->setPen(ColorFromWin(PenColor()));
     }
     return painter;

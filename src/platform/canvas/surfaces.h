@@ -23,10 +23,10 @@ public:
     void EndPaint() { painter_.End(); }
     uint8_t CanvasKind() override { return ckVcl; }
     // The surface's painter for a call of the widget style that must be
-    // handed one (the style drawing a native control), with the surface's
-    // pen colour set for the text the style writes in it. What the style
-    // draws is its own: no other surface sees it. nullptr when the device
-    // refuses to paint.
+    // handed one (the style drawing a native control), prepared as Qt's style
+    // painter is, with the surface's pen colour set for the text the style
+    // writes in it. What the style draws is its own: no other surface sees
+    // it. nullptr when the device refuses to paint.
     QPainter *StylePainter();
 
 protected:
