@@ -20,7 +20,9 @@ the one without widgets when a "No widgets:" line names it.
 Everything draws through the drawing surface: a line "# Painter: f1 f2 ..."
 names the folders below src/ whose sources alone may name Qt's painter
 (QPainter, QStylePainter) in code, comments aside; no other source under
-src/ or app/ may.
+src/ or app/ may, nor call a painter's drawing or state functions (drawLine,
+fillRect, setCompositionMode, ...) or Qt's qDraw helpers on one it reaches
+without naming it.
 
 Usage: check_layering.py <source root>. Exit status 1 lists every violation.
 With --self-test it shows that a planted painter is found.
@@ -43,6 +45,13 @@ def read_layers(root):
 
 
 PAINTER = re.compile(r"\bQ(?:Style)?Painter(?:StateGuard)?\b")
+# What only Qt's painter offers: a call of one of these on an object reached
+# through auto or a painter lent by a function.
+PAINTER_CALL = re.compile(r"(?:->|\.)\s*(draw(?:Arc|Chord|ConvexPolygon|Ellipse|GlyphRun|Image|Line|Lines|Path|Picture|"
+                          r"Pie|Pixmap|PixmapFragments|Point|Points|Polygon|Polyline|Rect|Rects|RoundedRect|"
+                          r"StaticText|Text|TiledPixmap)|fillPath|fillRect|eraseRect|strokePath|setCompositionMode|"
+                          r"setRenderHints?|setClipRect|setClipPath|setClipRegion|setWorldTransform|"
+                          r"beginNativePainting)\s*\(|\b(qDraw\w+)\s*\(")
 COMMENT = re.compile(r"//.*?$|/\*.*?\*/", re.S | re.M)
 
 
@@ -67,9 +76,11 @@ def painter_uses(root, allowed):
                 text = open(full, encoding="utf-8", errors="replace").read()
                 text = COMMENT.sub(lambda m: "\n" * m.group(0).count("\n"), text)
                 for number, line in enumerate(text.splitlines(), 1):
-                    match = PAINTER.search(line)
-                    if match:
-                        found.append(f"{top}/{rel}:{number}: names {match.group(0)} outside "
+                    named, called = PAINTER.search(line), PAINTER_CALL.search(line)
+                    if named or called:
+                        what = f"names {named.group(0)}" if named else \
+                            f"calls the painter's {called.group(1) or called.group(2)}"
+                        found.append(f"{top}/{rel}:{number}: {what} outside "
                                      f"{' '.join(allowed) or 'every folder'}; draw through the drawing surface")
     return found
 
@@ -297,6 +308,9 @@ def self_test():
         "src/dialogs/planted.h": "#pragma once\n#include <QStylePainter>\n",
         "src/platform/canvasextra/planted.cpp": "void G(QPainter *p);\n",
         "app/main.cpp": "int main() { QPainter::CompositionMode mode; }\n",
+        "src/controls/lent.cpp": "void H(TVcl_Canvas &c) {\n    auto *p = c.StylePainter();\n"
+                                 "    p->drawLine(0, 0, 4, 4);\n    c.DrawLine(0, 0, 4, 4, 0);\n    qDrawShadePanel(p, r, pal);\n"
+                                 "    style()->drawControl(QStyle::CE_PushButton, &o, c.StylePainter(), this);\n}\n",
     }
     with tempfile.TemporaryDirectory() as root:
         for name, text in planted.items():
@@ -304,8 +318,9 @@ def self_test():
             with open(os.path.join(root, name), "w") as f:
                 f.write(text)
         found = sorted(line.split(": ")[0] for line in painter_uses(root, painter_folders(root)))
-        return found == ["app/main.cpp:1", "src/controls/planted.cpp:2", "src/dialogs/planted.h:2",
-                         "src/platform/canvasextra/planted.cpp:1"]
+        return found == ["app/main.cpp:1", "src/controls/lent.cpp:3", "src/controls/lent.cpp:5",
+                         "src/controls/planted.cpp:2",
+                         "src/dialogs/planted.h:2", "src/platform/canvasextra/planted.cpp:1"]
 
 
 def main():
