@@ -98,7 +98,9 @@ std::string Codes(std::string_view codes)
     for (size_t i = 0; i < codes.size(); ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02X", unsigned(uint8_t(codes[i])));
-        text += (i ? "," : "") + std::string(hex);
+        if (i)
+            text += ',';
+        text += hex;
     }
     return text;
 }
@@ -180,8 +182,11 @@ TRect PointsBox(std::span<const TPoint> points)
 std::string PointList(std::span<const TPoint> points)
 {
     std::string text;
-    for (const TPoint &p : points)
-        text += (text.empty() ? "" : " ") + Point(p.X, p.Y);
+    for (const TPoint &p : points) {
+        if (!text.empty())
+            text += ' ';
+        text += Point(p.X, p.Y);
+    }
     return text;
 }
 
