@@ -17,11 +17,20 @@ Widgets or Qt PrintSupport (which stands on Widgets) that way. Either kind of
 line may be repeated. A test program counts the test main it is built with:
 the one without widgets when a "No widgets:" line names it.
 
+Everything draws through the drawing surface: a line "# Painter: f1 f2 ..."
+names the folders below src/ whose sources alone may name Qt's painter
+(QPainter, QStylePainter) in code, comments aside; no other source under
+src/ or app/ may, nor call a painter's drawing or state functions (drawLine,
+fillRect, setCompositionMode, ...) or Qt's qDraw helpers on one it reaches
+without naming it.
+
 Usage: check_layering.py <source root>. Exit status 1 lists every violation.
+With --self-test it shows that a planted painter is found.
 """
 import os
 import re
 import sys
+import tempfile
 
 
 def read_layers(root):
@@ -33,6 +42,47 @@ def read_layers(root):
     def targets(label):
         return [t for line in re.findall(rf"^# {label}: (.*)$", text, re.M) for t in line.split()]
     return re.findall(r"^#   (\S+)", block.group(1), re.M), never, targets("Headless"), targets("No widgets")
+
+
+PAINTER = re.compile(r"\bQ(?:Style)?Painter(?:StateGuard)?\b")
+# What only Qt's painter offers: a call of one of these on an object reached
+# through auto or a painter lent by a function.
+PAINTER_CALL = re.compile(r"(?:->|\.)\s*(draw(?:Arc|Chord|ConvexPolygon|Ellipse|GlyphRun|Image|Line|Lines|Path|Picture|"
+                          r"Pie|Pixmap|PixmapFragments|Point|Points|Polygon|Polyline|Rect|Rects|RoundedRect|"
+                          r"StaticText|Text|TiledPixmap)|fillPath|fillRect|eraseRect|strokePath|setCompositionMode|"
+                          r"setRenderHints?|setClipRect|setClipPath|setClipRegion|setWorldTransform|"
+                          r"beginNativePainting)\s*\(|\b(qDraw\w+)\s*\(")
+COMMENT = re.compile(r"//.*?$|/\*.*?\*/", re.S | re.M)
+
+
+def painter_folders(root):
+    text = open(os.path.join(root, "src", "CMakeLists.txt"), encoding="utf-8").read()
+    return [f for line in re.findall(r"^# Painter: (.*)$", text, re.M) for f in line.split()]
+
+
+def painter_uses(root, allowed):
+    """Every line of a source outside the allowed folders that names Qt's painter."""
+    found = []
+    for top in ("src", "app"):
+        base = os.path.join(root, top)
+        for folder, _, files in os.walk(base):
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                full = os.path.join(folder, name)
+                rel = os.path.relpath(full, base).replace(os.sep, "/")
+                if top == "src" and any(rel.startswith(f + "/") for f in allowed):
+                    continue
+                text = open(full, encoding="utf-8", errors="replace").read()
+                text = COMMENT.sub(lambda m: "\n" * m.group(0).count("\n"), text)
+                for number, line in enumerate(text.splitlines(), 1):
+                    named, called = PAINTER.search(line), PAINTER_CALL.search(line)
+                    if named or called:
+                        what = f"names {named.group(0)}" if named else \
+                            f"calls the painter's {called.group(1) or called.group(2)}"
+                        found.append(f"{top}/{rel}:{number}: {what} outside "
+                                     f"{' '.join(allowed) or 'every folder'}; draw through the drawing surface")
+    return found
 
 
 def layer_of(path, layers):
@@ -229,6 +279,11 @@ def check(root):
         cycle = find_cycle(graph)
         if cycle:
             errors.append(f"{name} cycle: " + " -> ".join(cycle))
+
+    allowed = painter_folders(root)
+    if not allowed:
+        errors.append("src/CMakeLists.txt: no '# Painter:' line names the folder of the drawing surface")
+    errors.extend(painter_uses(root, allowed))
     return errors
 
 
@@ -244,14 +299,42 @@ def reaches(edges, start, goal):
     return False
 
 
+def self_test():
+    planted = {
+        "src/CMakeLists.txt": "# Painter: platform/canvas\n",
+        "src/platform/canvas/surface.cpp": "#include <QPainter>\nQPainter *Painter();\n",
+        "src/controls/planted.cpp": "// A QPainter in a comment is fine,\nvoid F() { QPainter painter(this); }\n"
+                                    "/* so is a QStylePainter\n   here */ QPainterPath path;\n",
+        "src/dialogs/planted.h": "#pragma once\n#include <QStylePainter>\n",
+        "src/platform/canvasextra/planted.cpp": "void G(QPainter *p);\n",
+        "app/main.cpp": "int main() { QPainter::CompositionMode mode; }\n",
+        "src/controls/lent.cpp": "void H(TVcl_Canvas &c) {\n    auto *p = c.StylePainter();\n"
+                                 "    p->drawLine(0, 0, 4, 4);\n    c.DrawLine(0, 0, 4, 4, 0);\n    qDrawShadePanel(p, r, pal);\n"
+                                 "    style()->drawControl(QStyle::CE_PushButton, &o, c.StylePainter(), this);\n}\n",
+    }
+    with tempfile.TemporaryDirectory() as root:
+        for name, text in planted.items():
+            os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+            with open(os.path.join(root, name), "w") as f:
+                f.write(text)
+        found = sorted(line.split(": ")[0] for line in painter_uses(root, painter_folders(root)))
+        return found == ["app/main.cpp:1", "src/controls/lent.cpp:3", "src/controls/lent.cpp:5",
+                         "src/controls/planted.cpp:2",
+                         "src/dialogs/planted.h:2", "src/platform/canvasextra/planted.cpp:1"]
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--self-test":
+        ok = self_test()
+        print("self-test", "passed" if ok else "FAILED")
+        return 0 if ok else 1
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     errors = check(root)
     for error in errors:
         print(error)
     if errors:
         return 1
-    print("layering: no cycle, no upward link or include")
+    print("layering: no cycle, no upward link or include, no painter outside the drawing surface")
     return 0
 
 

@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -820,6 +821,50 @@ TEST_F(BandSheet, TheSheetMatchesItsRecordingAndItsPictures)
             const std::string name = std::string("band_sheet_") + look + "_x" + std::to_string(ratio);
             EXPECT_TRUE(MatchesGoldenImage(image, SONAVIA_TEST_DATA "/" + name + ".png")) << name;
         }
+    }
+}
+
+TEST_F(BandSheet, ThePaperLiesAsOnASheetPaintedAnewWhenAnEditPaintsABandAgain)
+{
+    // A paper picture whose rows and columns all differ: tiles laid from
+    // another row in the band painted again would show.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage paper(23, 37, QImage::Format_RGB32);
+    for (int y = 0; y < paper.height(); ++y)
+        for (int x = 0; x < paper.width(); ++x)
+            paper.setPixel(x, y, qRgb(255 - y, 250 - x, 235 + (x + y) % 20));
+    ASSERT_TRUE(paper.save(folder.path() + QStringLiteral("/paper.png")));
+    struct TRestore {
+        std::string Folder = ProgramFolder;
+        std::unique_ptr<TConfigFile> Settings = std::move(SettingsFile);
+        ~TRestore()
+        {
+            ProgramFolder = Folder;
+            SettingsFile = std::move(Settings);
+        }
+    } restore;
+    SettingsFile = std::make_unique<TConfigFile>("/nonexistent/paper.cfd", SettingsFileVersion);
+    SettingsFile->SetBoolean(1310, true);
+    SettingsFile->SetString(1311, "paper.png");
+    ProgramFolder = folder.path().toStdString() + "/";
+
+    Open(MakeFieldStyle(4, 4), {{"S", {"C"}}}, 40);
+    for (double ratio : {1.0, 2.0}) {
+        const QImage before = editor_->Grab(ratio);
+        // The paper shows around the staves.
+        const QRgb ground = before.pixel(before.width() / 2, before.height() - 60);
+        EXPECT_NE(ground, qRgb(255, 255, 255)) << ratio;
+        ASSERT_TRUE(editor_->OpenChordAt(BarTick(5)));
+        Type(ratio == 1.0 ? "E7" : "A7");
+        SheetOwner owner;
+        TBandEditor fresh(nullptr, owner);
+        owner.Editor = &fresh;
+        fresh.SetSong(song_.get(), 0);
+        fresh.SetBoundsAndZoom(0, 0, editor_->width(), editor_->height());
+        const QImage edited = editor_->Grab(ratio);
+        EXPECT_TRUE(edited == fresh.Grab(ratio)) << "ratio " << ratio;
+        EXPECT_FALSE(edited == before) << "ratio " << ratio;
     }
 }
 

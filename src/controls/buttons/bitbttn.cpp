@@ -7,7 +7,6 @@
 #include "platform/canvas/surfaces.h"
 
 #include <QDialog>
-#include <QPainter>
 #include <QSvgRenderer>
 #include <QEvent>
 #include <QMouseEvent>
@@ -106,9 +105,9 @@ QImage TGlyphStrip::At(double ratio) const
         QSvgRenderer renderer(svg_);
         rendered_ = QImage((QSizeF(svgSize_) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         rendered_.fill(Qt::transparent);
-        QPainter painter(&rendered_);
-        renderer.render(&painter);
-        painter.end();
+        TBitmap_Canvas canvas(&rendered_);
+        canvas.StretchDraw(TRect{0, 0, rendered_.width(), rendered_.height()}, renderer);
+        canvas.EndPaint();
         rendered_.setDevicePixelRatio(ratio);
     }
     return rendered_;

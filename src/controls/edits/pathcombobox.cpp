@@ -1,8 +1,11 @@
 #include "controls/edits/pathcombobox.h"
 
+#include "foundation/colors.h"
+#include "platform/canvas/surfaces.h"
+
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
-#include <QStylePainter>
+#include <QStyle>
 
 TPathComboBox::TPathComboBox(QWidget *parent) : QComboBox(parent)
 {
@@ -27,11 +30,12 @@ void TPathComboBox::paintEvent(QPaintEvent *)
     // Also a path chosen while the box's signals were blocked.
     if (toolTip() != currentText())
         setToolTip(currentText());
-    QStylePainter painter(this);
-    painter.setPen(palette().color(QPalette::Text));
+    // The native box, drawn by the widget style.
+    TVcl_Canvas canvas(this);
+    canvas.SetPenColor(WinFromColor(palette().color(QPalette::Text)));
     QStyleOptionComboBox option;
     initStyleOption(&option);
     option.currentText = ShownText();
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    style()->drawComplexControl(QStyle::CC_ComboBox, &option, canvas.StylePainter(), this);
+    style()->drawControl(QStyle::CE_ComboBoxLabel, &option, canvas.StylePainter(), this);
 }

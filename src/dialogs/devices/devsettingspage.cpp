@@ -2,6 +2,7 @@
 
 #include "controls/buttons/checkbox.h"
 #include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/radiobttn.h"
 #include "dialogs/pickers/libraryrows.h"
@@ -10,15 +11,16 @@
 #include "foundation/globals.h"
 #include "foundation/graficlib.h"
 #include "foundation/translate.h"
-#include "platform/canvas/canvas.h"
+#include "platform/canvas/surfaces.h"
 #include "song/instruments/devices.h"
 
 #include <QComboBox>
-#include <QPainter>
-#include <qdrawutil.h>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -54,6 +56,27 @@ public:
     QSize Cell{52, SymbolRowHeight};
 };
 
+// A dotted frame on the pixels from (left, top) to (right, bottom): every
+// third pixel along the outline, clockwise from the top-left corner, the
+// first one pixel on; at any pixel ratio the dots of one pixel, scaled.
+void DrawDottedFrame(TWOX_Canvas &canvas, int left, int top, int right, int bottom, uint32_t colour)
+{
+    int step = 0;
+    const auto dot = [&](int x, int y) {
+        if (step++ % 3 == 1)
+            canvas.SetPixel(x, y, colour);
+    };
+    for (int x = left; x < right; ++x)
+        dot(x, top);
+    for (int y = top; y < bottom; ++y)
+        dot(right, y);
+    for (int x = right; x > left; --x)
+        dot(x, bottom);
+    for (int y = bottom; y > top; --y)
+        dot(left, y);
+    dot(left, top);   // where the outline closes
+}
+
 } // namespace
 
 TChannelPanel::TChannelPanel(QWidget *parent, int channel) : QAbstractButton(parent), Channel(channel)
@@ -79,24 +102,40 @@ void TChannelPanel::ShowAllowed(bool allowed)
 
 void TChannelPanel::paintEvent(QPaintEvent *)
 {
+    TVcl_Canvas canvas(this);
+    Paint(canvas);
+}
+
+void TChannelPanel::Paint(TWOX_Canvas &canvas)
+{
     const bool allowed = isChecked();
     // Silver for an allowed channel on the form's colour; on a dark desktop a
     // step from the window toward its text.
     const TControlColors colours = ControlColors(this);
     const uint32_t ground = colours.Dark ? (allowed ? MixColor(colours.Window, colours.WindowText, 0.25) : colours.Window)
                                          : (allowed ? clSilver : midisetup::FormColour);
-    QPainter painter(this);
-    painter.fillRect(rect(), ColorFromWin(ground));
-    qDrawShadePanel(&painter, rect(), palette(), allowed, 1);
+    const int w = width(), h = height();
+    canvas.SetBrush(bsSolid, ground);
+    canvas.FillRect(TRect{0, 0, w, h});
+    // One-pixel edges in the palette's dark and light colours: the top and
+    // left edge dark when lowered, the bottom and right edge then light.
+    const uint32_t dark = WinFromColor(palette().color(QPalette::Dark));
+    const uint32_t light = WinFromColor(palette().color(QPalette::Light));
+    canvas.DrawLine(0, 0, w - 1, 0, allowed ? dark : light);
+    canvas.DrawLine(0, 0, 0, h - 1, allowed ? dark : light);
+    canvas.DrawLine(0, h - 1, w, h - 1, allowed ? light : dark);
+    canvas.DrawLine(w - 1, 0, w - 1, h - 1, allowed ? light : dark);
     // The allowed channel's red darkened until its digits read on the silver.
-    painter.setPen(ColorFromWin(ReadableOn(allowed ? clRed : clBlack, ground)));
-    painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
-        QPen dots(ColorFromWin(ReadableOn(clBlack, ground)));
-        dots.setStyle(Qt::DotLine);
-        painter.setPen(dots);
-        painter.drawRect(rect().adjusted(2, 2, -3, -3));
-    }
+    SetControlFont(canvas, font(), ReadableOn(allowed ? clRed : clBlack, ground));
+    canvas.SetBkMode(bkTransparent);
+    canvas.SetTextAlign(taCenter | taBaseline);
+    // The line of text centred: its baseline half the free height below the
+    // top, plus the ascent, on the nearest pixel.
+    const QFontMetricsF metrics(font());
+    const int baseline = int(std::floor((h - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent() + 0.5));
+    canvas.TextOut(w / 2, baseline, FromQString(text()));
+    if (hasFocus())
+        DrawDottedFrame(canvas, 2, 2, w - 3, h - 3, ReadableOn(clBlack, ground));
 }
 
 TDevSettingsPage::TDevSettingsPage(QWidget *parent, TDeviceEditorState &state, std::vector<midisetup::TPortRow> ports)

@@ -18,6 +18,7 @@ class QListWidget;
 class TC2_CheckBox;
 class TC2_RadioBttn;
 class TC2_WOXGroupBox;
+class TWOX_Canvas;
 
 // A channel's check box, drawn as a panel: lowered, silver, red caption when
 // the channel is allowed; raised in the form's colour with a black caption
@@ -32,6 +33,8 @@ public:
     bool Allowed() const { return isChecked(); }
     const int Channel;
     QSize sizeHint() const override;
+    // The panel as it shows, on any surface.
+    void Paint(TWOX_Canvas &canvas);
 
 signals:
     void Toggled();

@@ -13,7 +13,6 @@
 #include "song/instruments/instrfamily.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -183,29 +182,29 @@ void DrawDeviceRow(TWOX_Canvas &canvas, const TRect &rect, bool selected, const 
 }
 
 TLibraryRowDelegate::TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter, bool growWithFont)
-    : QStyledItemDelegate(parent), rowHeight_(rowHeight), painter_(std::move(painter)), growWithFont_(growWithFont)
+    : TCanvasItemDelegate(parent), rowHeight_(rowHeight), painter_(std::move(painter)), growWithFont_(growWithFont)
 {
 }
 
-void TLibraryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                const QModelIndex &index) const
+void TLibraryRowDelegate::PaintItem(TWOX_Canvas &canvas, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
 {
     const QRect r = option.rect;
     if (r.isEmpty() || !painter_)
         return;
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const qreal ratio = canvas.DevicePixelRatio();
     QImage row(QSize(int(r.width() * ratio), int(r.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
     row.setDevicePixelRatio(ratio);
     row.fill(Qt::white);
     const TLibraryRowLook colours = LibraryRowLookOf(ControlColors(option.palette), option.font);
     const TLibraryRowLook *outer = std::exchange(currentRowLook, &colours);
     {
-        TBitmap_Canvas canvas(&row);
-        painter_(canvas, index.row(), TRect{0, 0, r.width(), r.height()},
+        TBitmap_Canvas rowCanvas(&row);
+        painter_(rowCanvas, index.row(), TRect{0, 0, r.width(), r.height()},
                  (option.state & QStyle::State_Selected) != 0);
     }
     currentRowLook = outer;
-    painter->drawImage(r.topLeft(), row);
+    canvas.DrawImage(r.left(), r.top(), row);
 }
 
 QSize TLibraryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

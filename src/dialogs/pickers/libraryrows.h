@@ -3,7 +3,7 @@
 // families, instruments, controllers), shared by the dialogs that list them,
 // and the item delegate through which a list widget draws its rows with one
 // of them.
-#include <QStyledItemDelegate>
+#include "platform/canvas/canvasdelegate.h"
 
 #include <cstdint>
 #include <functional>
@@ -67,12 +67,12 @@ void DrawDeviceRow(TWOX_Canvas &canvas, const TRect &rect, bool selected, const 
 // row's size; the painter gets the row, its rectangle from (0, 0) and
 // whether it is selected, and the row colours of the list's palette. The
 // rows grow with the list's font from their height at the 8-point font.
-class TLibraryRowDelegate : public QStyledItemDelegate {
+class TLibraryRowDelegate : public TCanvasItemDelegate {
 public:
     using TRowPainter = std::function<void(TWOX_Canvas &canvas, int row, const TRect &rect, bool selected)>;
     // growWithFont false: rows of a drawing of fixed size keep the height.
     TLibraryRowDelegate(QObject *parent, int rowHeight, TRowPainter painter, bool growWithFont = true);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void PaintItem(TWOX_Canvas &canvas, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

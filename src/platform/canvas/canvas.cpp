@@ -234,6 +234,12 @@ void TWOX_Canvas::Circle(int32_t cx, int32_t cy, int32_t r)
 
 // ---- Fonts and text -------------------------------------------------------------------
 
+double TWOX_Canvas::DevicePixelRatio()
+{
+    const QPaintDevice *device = Device();
+    return device ? device->devicePixelRatioF() : 1.0;
+}
+
 const QFont &TWOX_Canvas::CurrentFont()
 {
     if (!fontValid_) {

@@ -182,6 +182,10 @@ public:
     virtual int32_t PixelsPerInch();   // the device's horizontal resolution
     // The target's pixels per unit drawn: a zoomed surface's scale.
     virtual double PixelsPerUnit() const { return 1.0; }
+    // The device pixel ratio of the target (a control on a dense screen, a
+    // picture made at a ratio): what a picture for DrawImage is made at to
+    // land pixel for pixel. 1 where there is no device.
+    double DevicePixelRatio();
     // The target's pixel row (its top edge as 0) where unit row 0 falls: a
     // zoomed surface's vertical shift.
     virtual double PixelRowOrigin() const { return 0.0; }
@@ -223,6 +227,14 @@ public:
     virtual void FillPattern(const TRect &rect, const QImage &tile) = 0;
     virtual void StretchDraw(const TRect &rect, const QImage &picture) = 0;
     virtual void StretchDraw(const TRect &rect, QSvgRenderer &picture) = 0;
+    // The part of the picture (in its pixels, cut to the picture) at its own
+    // size with its top-left corner at (x, y): a unit holds as many of its
+    // pixels as its device pixel ratio gives, so that a picture made at the
+    // target's ratio lands pixel for pixel. Drawn over what lies beneath, as
+    // StretchDraw; nothing for an empty part.
+    virtual void DrawImagePart(int32_t x, int32_t y, const QImage &picture, const TRect &part) = 0;
+    // The whole picture so.
+    void DrawImage(int32_t x, int32_t y, const QImage &picture);
     // The picture file of a score page (pagepicture.h) stretched into the
     // rectangle; nothing for a missing or damaged file. Virtual, so that code
     // which reads pages without drawing them links no picture decoder.

@@ -257,6 +257,11 @@ void TWOX_Canvas::DrawCell(const TGraficLib &strip, int32_t x, int32_t y, int32_
     FillRect(TRect{x, y, x + strip.CellWidth, y + strip.CellHeight});
 }
 
+void TWOX_Canvas::DrawImage(int32_t x, int32_t y, const QImage &picture)
+{
+    DrawImagePart(x, y, picture, TRect{0, 0, picture.width(), picture.height()});
+}
+
 void TWOX_Canvas::StretchDrawPictureFile(const TRect &rect, const std::string &path)
 {
     DrawPagePicture(*this, rect, LoadPagePicture(path));

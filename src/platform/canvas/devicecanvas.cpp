@@ -896,6 +896,19 @@ void TDevice_Canvas::StretchDraw(const TRect &rect, const QImage &picture)
     painter->drawImage(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top), picture);
 }
 
+void TDevice_Canvas::DrawImagePart(int32_t x, int32_t y, const QImage &picture, const TRect &part)
+{
+    if (part.Right <= part.Left || part.Bottom <= part.Top)
+        return;
+    const QRect source = QRect(part.Left, part.Top, part.Right - part.Left, part.Bottom - part.Top) & picture.rect();
+    if (source.isEmpty())
+        return;
+    QPainter *painter = Prepared(false);
+    if (!painter)
+        return;
+    painter->drawImage(QPoint(x, y), picture, source);
+}
+
 void TDevice_Canvas::StretchDraw(const TRect &rect, QSvgRenderer &picture)
 {
     if (!picture.isValid() || rect.Right == rect.Left || rect.Bottom == rect.Top)

@@ -54,6 +54,7 @@ public:
     void FillPattern(const TRect &rect, const QImage &tile) override;
     void StretchDraw(const TRect &rect, const QImage &picture) override;
     void StretchDraw(const TRect &rect, QSvgRenderer &picture) override;
+    void DrawImagePart(int32_t x, int32_t y, const QImage &picture, const TRect &part) override;
 
 protected:
     // The painter of the target, begun when needed; nullptr when the target

@@ -98,7 +98,9 @@ std::string Codes(std::string_view codes)
     for (size_t i = 0; i < codes.size(); ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02X", unsigned(uint8_t(codes[i])));
-        text += (i ? "," : "") + std::string(hex);
+        if (i)
+            text += ',';
+        text += hex;
     }
     return text;
 }
@@ -180,8 +182,11 @@ TRect PointsBox(std::span<const TPoint> points)
 std::string PointList(std::span<const TPoint> points)
 {
     std::string text;
-    for (const TPoint &p : points)
-        text += (text.empty() ? "" : " ") + Point(p.X, p.Y);
+    for (const TPoint &p : points) {
+        if (!text.empty())
+            text += ' ';
+        text += Point(p.X, p.Y);
+    }
     return text;
 }
 
@@ -581,6 +586,28 @@ void TRecording_Canvas::StretchDraw(const TRect &rect, const QImage &picture)
                             "image=" + PictureName(picture), RopField()})
                   : std::string(),
            Inks() && !picture.isNull() ? Normalized(rect.Left, rect.Top, rect.Right, rect.Bottom) : TRect{});
+}
+
+void TRecording_Canvas::DrawImagePart(int32_t x, int32_t y, const QImage &picture, const TRect &part)
+{
+    const TRect cut{std::max(part.Left, 0), std::max(part.Top, 0), std::min(part.Right, picture.width()),
+                    std::min(part.Bottom, picture.height())};
+    if (cut.Right <= cut.Left || cut.Bottom <= cut.Top)
+        return;
+    const double ratio = picture.devicePixelRatio();
+    std::string ratioField, partField;
+    if (ratio != 1) {
+        char text[32];
+        std::snprintf(text, sizeof text, "ratio=%g", ratio);
+        ratioField = text;
+    }
+    if (cut != TRect{0, 0, picture.width(), picture.height()})
+        partField = "part=" + Point(cut.Left, cut.Top) + " " + Point(cut.Right, cut.Bottom);
+    const auto units = [ratio](int32_t pixels) { return int32_t(std::ceil(pixels / ratio)); };
+    Record(lines_ ? Joined({"DrawImage", Point(x, y), "image=" + PictureName(picture), ratioField, partField,
+                            RopField()})
+                  : std::string(),
+           Inks() ? TRect{x, y, x + units(cut.Right - cut.Left), y + units(cut.Bottom - cut.Top)} : TRect{});
 }
 
 void TRecording_Canvas::StretchDraw(const TRect &rect, QSvgRenderer &picture)

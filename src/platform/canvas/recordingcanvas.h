@@ -21,6 +21,8 @@
 //   FillPattern 4,4 40,20 tile=8x8#1A2B3C4D
 //   SetPixel 3,4 $000000
 //   StretchDraw 5,6 25,16 image=2x2#9F0E1234        (svg=WxH for a vector picture)
+//   DrawImage 5,6 image=40x20#9F0E1234 ratio=2      (the ratio when not 1)
+//   DrawImage 5,6 image=40x20#9F0E1234 part=0,4 40,12   (a part of it, cut to the picture)
 //   TextOut 10,20 "Seite 2" font="Arial",20,bold,$000000 align=left+top bk=opaque,$FFFFFF
 //   TextOut 20,60 codes=3D,45 font="Vanto6",7,plain,$000000 align=left+baseline bk=transparent
 //   TextOutRotated 50,90 "HHHH" face="Arial" height=20 angle=90 colour=$000000 bk=transparent
@@ -85,6 +87,7 @@ public:
     void FillPattern(const TRect &rect, const QImage &tile) override;
     void StretchDraw(const TRect &rect, const QImage &picture) override;
     void StretchDraw(const TRect &rect, QSvgRenderer &picture) override;
+    void DrawImagePart(int32_t x, int32_t y, const QImage &picture, const TRect &part) override;
 
     // A comment line "# text" between the operations; it inks nothing.
     void Note(std::string_view text);

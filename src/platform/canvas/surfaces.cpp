@@ -1,6 +1,9 @@
 #include "platform/canvas/surfaces.h"
 
+#include "foundation/colors.h"
+
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
@@ -18,6 +21,42 @@ QPainter *TVcl_Canvas::Painter()
 QPaintDevice *TVcl_Canvas::Device()
 {
     return device_;
+}
+
+QPainter *TVcl_Canvas::StylePainter()
+{
+    QPainter *painter = Painter();
+    if (painter && painter->isActive()) {
+        FlushRun();
+        // As Qt's own style painter: pictures the style keeps are scaled smoothly.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setPen(ColorFromWin(PenColor()));
+    }
+    return painter;
+}
+
+// ---- A lent painter -------------------------------------------------------------------------
+
+TLent_Canvas::TLent_Canvas(QPainter *painter) : painter_(painter && painter->isActive() ? painter : nullptr)
+{
+    if (painter_)
+        painter_->save();
+}
+
+TLent_Canvas::~TLent_Canvas()
+{
+    if (painter_)
+        painter_->restore();
+}
+
+QPainter *TLent_Canvas::Painter()
+{
+    return painter_;
+}
+
+QPaintDevice *TLent_Canvas::Device()
+{
+    return painter_ ? painter_->device() : nullptr;
 }
 
 // ---- Bitmap -------------------------------------------------------------------------------

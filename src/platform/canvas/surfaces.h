@@ -10,6 +10,7 @@
 
 class QImage;
 class QPaintDevice;
+class QPainter;
 class QPdfWriter;
 class QSvgGenerator;
 
@@ -21,6 +22,12 @@ public:
     ~TVcl_Canvas() override;
     void EndPaint() { painter_.End(); }
     uint8_t CanvasKind() override { return ckVcl; }
+    // The surface's painter for a call of the widget style that must be
+    // handed one (the style drawing a native control), prepared as Qt's style
+    // painter is, with the surface's pen colour set for the text the style
+    // writes in it. What the style draws is its own: no other surface sees
+    // it. nullptr when the device refuses to paint.
+    QPainter *StylePainter();
 
 protected:
     QPainter *Painter() override;
@@ -29,6 +36,24 @@ protected:
 private:
     QPaintDevice *device_;
     TDevicePainter painter_;
+};
+
+// Kind 1 as well: the painter Qt has begun on a screen control and lends
+// for one call, as a view lends its painter to an item delegate
+// (canvasdelegate.h). The painter's state is saved when the surface is made
+// and restored at its end; the painter stays active.
+class TLent_Canvas : public TDevice_Canvas {
+public:
+    explicit TLent_Canvas(QPainter *painter);
+    ~TLent_Canvas() override;
+    uint8_t CanvasKind() override { return ckVcl; }
+
+protected:
+    QPainter *Painter() override;
+    QPaintDevice *Device() override;
+
+private:
+    QPainter *painter_;
 };
 
 // Kind 2: an off-screen bitmap.

@@ -39,7 +39,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QWheelEvent>
@@ -841,9 +840,8 @@ void TScoreEditor::DrawPicture(TPagePictures::TPicture &picture, const std::opti
     }
     if (band) {
         picture.Image.setDevicePixelRatio(1);
-        QPainter copy(&picture.Image);
-        copy.setCompositionMode(QPainter::CompositionMode_Source);
-        copy.drawImage(rows.topLeft(), own, rows);
+        TBitmap_Canvas copy(&picture.Image);
+        copy.DrawImagePart(rows.x(), rows.y(), own, TRect{rows.left(), rows.top(), rows.right() + 1, rows.bottom() + 1});
     }
     picture.Image.setDevicePixelRatio(ratio);
 }

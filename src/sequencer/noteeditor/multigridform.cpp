@@ -2,6 +2,7 @@
 
 #include "controls/sliders/alscrollbar.h"
 #include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
 #include "controls/panels/farbverlauf.h"
 #include "controls/lists/scrolllistbox.h"
 #include "controls/panels/tabcontrol.h"
@@ -10,6 +11,7 @@
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/translate.h"
+#include "platform/canvas/canvasdelegate.h"
 #include "sequencer/noteeditor/drumgrid.h"
 #include "sequencer/noteeditor/keygrid.h"
 #include "sequencer/noteeditor/keyroll.h"
@@ -24,11 +26,9 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -42,37 +42,37 @@ namespace {
 // key number at 2 pixels and the name at 18, on a baseline 2 pixels above the
 // bottom; a selected row in its own colour with white text on a light
 // desktop, in the highlight on a dark one.
-class TDrumRowDelegate : public QStyledItemDelegate {
+class TDrumRowDelegate : public TCanvasItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    using TCanvasItemDelegate::TCanvasItemDelegate;
+    void PaintItem(TWOX_Canvas &canvas, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const TControlColors colours = ControlColors(option.palette);
         const TRowColours kind = DrumSoundRowColours(index.data(Qt::UserRole).toInt(), colours);
-        QColor fill = ColorFromWin(kind.Ground), text = ColorFromWin(kind.Text);
+        uint32_t fill = kind.Ground, text = kind.Text;
         if (option.state & QStyle::State_Selected) {
-            fill = colours.Dark ? ColorFromWin(colours.Highlight) : QColor(181, 118, 122);
-            text = colours.Dark ? ColorFromWin(colours.HighlightedText) : QColor(Qt::white);
+            fill = colours.Dark ? colours.Highlight : RgbColor(181, 118, 122);
+            text = colours.Dark ? colours.HighlightedText : clWhite;
         }
         const QRect r = option.rect;
-        painter->save();
-        painter->fillRect(r, fill);
-        painter->setPen(colours.Dark ? ColorFromWin(colours.Frame) : QColor(Qt::black));
-        painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        canvas.SetBrush(bsSolid, fill);
+        canvas.FillRect(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+        canvas.DrawLine(r.left(), r.bottom(), r.right() + 1, r.bottom(), colours.Dark ? colours.Frame : clBlack);
         const QString label = index.data(Qt::DisplayRole).toString();
         const int split = label.indexOf(QLatin1Char(';'));
-        painter->setFont(option.font);
-        painter->setPen(text);
+        SetControlFont(canvas, option.font, text);
+        canvas.SetBkMode(bkTransparent);
+        canvas.SetTextAlign(taLeft | taBaseline);
         const int baseline = r.bottom() - 2;
         // A name longer than the row ends in an ellipsis.
         const QFontMetrics metrics(option.font);
         const auto shown = [&](const QString &text, int x) {
-            painter->drawText(x, baseline, metrics.elidedText(text, Qt::ElideRight, std::max(0, r.right() - x)));
+            canvas.TextOut(x, baseline,
+                           FromQString(metrics.elidedText(text, Qt::ElideRight, std::max(0, r.right() - x))));
         };
         shown(split < 0 ? label : label.left(split), r.left() + 2);
         if (split >= 0)
             shown(label.mid(split + 1), r.left() + 18);
-        painter->restore();
     }
 };
 

@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 
 namespace {
@@ -126,8 +125,8 @@ void TKeyboardPicture::paintEvent(QPaintEvent *)
 {
     if (image_.isNull() || image_.devicePixelRatio() != devicePixelRatioF())
         Rebuild();
-    QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), image_);
+    TVcl_Canvas canvas(this);
+    canvas.DrawImage(0, 0, image_);
 }
 
 void TKeyboardPicture::resizeEvent(QResizeEvent *event)

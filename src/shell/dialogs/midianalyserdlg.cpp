@@ -2,6 +2,7 @@
 
 #include "controls/controlstyle.h"
 #include "controls/dialogs/dialogcolours.h"
+#include "controls/flatpaint.h"
 #include "controls/panels/groupbox.h"
 #include "controls/buttons/textbttn.h"
 #include "controls/widgethelpers.h"
@@ -10,6 +11,7 @@
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
+#include "platform/canvas/canvasdelegate.h"
 #include "shell/dialogs/midianalyserpages.h"
 
 #include <QApplication>
@@ -17,11 +19,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -82,45 +82,46 @@ TLineParts SplitLine(const std::string &line)
     return parts;
 }
 
-// The row that has the keyboard's focus framed in the highlight colour.
-void DrawFocusFrame(QPainter &painter, const QStyleOptionViewItem &option)
+// A row filled in the selection's colour or the list's ground, the row that
+// has the keyboard's focus framed in the highlight colour, and the font and
+// colour of its text, drawn on the baseline from the left.
+void BeginRow(TWOX_Canvas &canvas, const QStyleOptionViewItem &option, bool selected, uint32_t text)
 {
-    if (!(option.state & QStyle::State_HasFocus))
-        return;
-    painter.save();
-    painter.setPen(QPen(option.palette.color(QPalette::Highlight), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
-    painter.restore();
+    const QRect &r = option.rect;
+    const TRect box{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    canvas.SetBrush(bsSolid, WinFromColor(selected ? SelectedColour : option.palette.color(QPalette::Base)));
+    canvas.FillRect(box);
+    if (option.state & QStyle::State_HasFocus)
+        DrawFocusMark(canvas, box, WinFromColor(option.palette.color(QPalette::Highlight)));
+    SetControlFont(canvas, option.font, text);
+    canvas.SetBkMode(bkTransparent);
+    canvas.SetTextAlign(taLeft | taBaseline);
 }
 
-class TDataLineDelegate : public QStyledItemDelegate {
+class TDataLineDelegate : public TCanvasItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TCanvasItemDelegate::TCanvasItemDelegate;
     // Where the values start: 100, or after the widest label.
     int ValueX = 100;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void PaintItem(TWOX_Canvas &canvas, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(option.rect, selected ? SelectedColour : option.palette.color(QPalette::Base));
-        DrawFocusFrame(*painter, option);
-        const QColor text = selected ? QColor(Qt::white) : option.palette.color(QPalette::Text);
+        BeginRow(canvas, option, selected, selected ? clWhite : WinFromColor(option.palette.color(QPalette::Text)));
         const TLineParts parts = SplitLine(FromQString(index.data(Qt::UserRole).toString()));
         const int base = option.rect.top() + option.rect.height() / 2 + option.fontMetrics.ascent() / 2;
         const int left = option.rect.left();
-        painter->setPen(text);
         if (!parts.HasLabel) {
-            painter->drawText(left + 12, base, parts.Value);
+            canvas.TextOut(left + 12, base, FromQString(parts.Value));
             return;
         }
-        painter->drawText(left + 8, base, parts.Label);
-        painter->drawText(left + ValueX, base, parts.Value);
+        canvas.TextOut(left + 8, base, FromQString(parts.Label));
+        canvas.TextOut(left + ValueX, base, FromQString(parts.Value));
         if (!parts.Marked.isEmpty()) {
             // The remark in red, darkened or lightened until it reads on the row.
-            const QColor ground = selected ? SelectedColour : option.palette.color(QPalette::Base);
-            painter->setPen(ColorFromWin(ReadableOn(selected ? RgbColor(255, 170, 170) : clRed, WinFromColor(ground))));
+            const uint32_t ground = WinFromColor(selected ? SelectedColour : option.palette.color(QPalette::Base));
+            canvas.SetFontColor(ReadableOn(selected ? RgbColor(255, 170, 170) : clRed, ground));
             const int markX = std::max(ValueX + 80, ValueX + option.fontMetrics.horizontalAdvance(parts.Value) + 8);
-            painter->drawText(left + markX, base, parts.Marked);
+            canvas.TextOut(left + markX, base, FromQString(parts.Marked));
         }
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
@@ -129,25 +130,23 @@ public:
     }
 };
 
-class TCategoryDelegate : public QStyledItemDelegate {
+class TCategoryDelegate : public TCanvasItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    using TCanvasItemDelegate::TCanvasItemDelegate;
+    void PaintItem(TWOX_Canvas &canvas, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(option.rect, selected ? SelectedColour : option.palette.color(QPalette::Base));
-        DrawFocusFrame(*painter, option);
-        painter->setPen(selected ? QColor(Qt::white) : option.palette.color(QPalette::Text));
+        BeginRow(canvas, option, selected, selected ? clWhite : WinFromColor(option.palette.color(QPalette::Text)));
         const QString text = index.data().toString();
         const int slash = int(text.indexOf(QLatin1Char('/')));
         const int h = option.rect.height() / 2 + 4;
         const int left = option.rect.left() + 12, top = option.rect.top();
         if (slash < 0) {
-            painter->drawText(left, top + h, text);
+            canvas.TextOut(left, top + h, FromQString(text));
             return;
         }
-        painter->drawText(left, top + h - 10, text.left(slash));
-        painter->drawText(left, top + h + 10, text.mid(slash + 1));
+        canvas.TextOut(left, top + h - 10, FromQString(text.left(slash)));
+        canvas.TextOut(left, top + h + 10, FromQString(text.mid(slash + 1)));
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {

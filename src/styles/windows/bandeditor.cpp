@@ -38,7 +38,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
@@ -784,8 +783,8 @@ struct TBandEditor::TImpl {
         if (Paper.isNull()) {
             Picture.fill(Qt::white);
         } else {
-            QPainter tiles(&Picture);
-            tiles.drawTiledPixmap(Picture.rect(), QPixmap::fromImage(Paper));
+            TBitmap_Canvas tiles(&Picture);
+            tiles.FillPattern(TRect{0, 0, Picture.width(), Picture.height()}, Paper);
         }
         if (Pages && Page <= Pages->PageCount()) {
             QTransform transform;
@@ -813,8 +812,9 @@ struct TBandEditor::TImpl {
         if (Paper.isNull()) {
             strip.fill(Qt::white);
         } else {
-            QPainter tiles(&strip);
-            tiles.drawTiledPixmap(strip.rect(), QPixmap::fromImage(Paper), QPoint(0, y0));
+            // The paper's tiles as they lie in the picture, from its row y0.
+            TZoomedBitmapCanvas tiles(&strip, QTransform::fromTranslate(0, -y0));
+            tiles.FillPattern(TRect{0, y0, strip.width(), y0 + strip.height()}, Paper);
         }
         {
             QTransform transform;
@@ -826,9 +826,8 @@ struct TBandEditor::TImpl {
         }
         Picture.setDevicePixelRatio(1);
         {
-            QPainter copy(&Picture);
-            copy.setCompositionMode(QPainter::CompositionMode_Source);
-            copy.drawImage(0, y0, strip);
+            TBitmap_Canvas copy(&Picture);
+            copy.DrawImage(0, y0, strip);
         }
         Picture.setDevicePixelRatio(ratio);
     }
