@@ -93,10 +93,19 @@ void TGraficCollection::WriteText(std::vector<std::string> &lines, const std::st
 
 int TGraficCollection::InsertPosition(int32_t tick) const
 {
-    int position = 0;
-    while (position < Count() && Entry(position)->Tick <= tick)
-        ++position;
-    return position;
+    // Symbols are mostly added in tick order: after the last one at once,
+    // else by halving.
+    int low = 0, high = Count();
+    if (high == 0 || Entry(high - 1)->Tick <= tick)
+        return high;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (Entry(middle)->Tick <= tick)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 TGraficCharCounter *TGraficCollection::AddSymbol(int32_t tick, int32_t yPos, int32_t data, uint8_t chr,
