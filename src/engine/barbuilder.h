@@ -443,9 +443,8 @@ private:
     int32_t EstimatedSpellingKey(const TPrintTrackObject &track);
     struct TKeyEstimate;
     TKeyEstimate EstimateTrackKey(int32_t trackNr, const TTrackHeader &header);
-    // The note-ons of a part by pitch class: kept while the part indexes are
-    // used and brought up to a change where an index is (forgotten with the
-    // change where none is), counted afresh outside them.
+    // The note-ons of a part by pitch class: kept for an indexed part and
+    // brought up to a change with its index, counted afresh for the others.
     using TKeyCounts = std::array<int64_t, 12>;
     TKeyCounts PartKeyCounts(const TMidiCounterColl &notes);
     void RecordNoteSpace(TBarNotes &bar, std::vector<TSpaceNeed> &space, uint8_t staffType) const;
@@ -539,8 +538,7 @@ private:
     TCarriedVoices carried_;
     bool inPass_ = false;
     std::map<const TMidiCounterColl *, std::unique_ptr<TPartNoteIndex>> indexes_;
-    // The key counts of the parts counted while the part indexes are used,
-    // by blocks of part ticks and in all.
+    // The key counts of the indexed parts, by blocks of part ticks and in all.
     struct TPartKeys {
         std::vector<std::array<int32_t, 12>> Blocks;
         TKeyCounts Total{};

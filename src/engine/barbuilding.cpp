@@ -207,10 +207,7 @@ TBarBuilder::TKeyCounts TBarBuilder::PartKeyCounts(const TMidiCounterColl &notes
 {
     if (const auto kept = partKeys_.find(&notes); kept != partKeys_.end())
         return kept->second.Total;
-    // A part is counted once a pass, also where its bars are not built (a
-    // line partner's or a staff's off this line): a change to it reaches
-    // UpdatePartIndex, which counts it again or forgets it, as its index.
-    if (inPass_) {
+    if (inPass_ && indexes_.contains(&notes)) {
         TPartKeys keys;
         if (CountKeyBlocks(notes, keys, 0, 0))
             return partKeys_.emplace(&notes, std::move(keys)).first->second.Total;
