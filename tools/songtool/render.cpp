@@ -372,5 +372,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    return Render(std::vector<std::string>(args.begin() + 1, args.end()));
+    const int status = Render(std::vector<std::string>(args.begin() + 1, args.end()));
+    // The output is written whole (or not at all) and the messages are out:
+    // the process ends without taking the layout, the song and the font
+    // database apart.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
