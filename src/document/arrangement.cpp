@@ -99,14 +99,15 @@ void TRegisterObject::ReadText(const std::vector<std::string> &lines, int &index
     index = std::min(i, n - 1);
 }
 
-void TRegisterObject::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+void TRegisterObject::WriteText(std::vector<std::string> &lines, const std::string &indent,
+                                const TGraficTextOmit *omit) const
 {
     if (RegTyp != rkScore)
         return;
     lines.push_back(indent + "<ScoreData>");
     WriteFieldKeys(lines, indent, *this, TFields<R>(RegisterFields));
     if (Score)
-        Score->WriteText(lines, indent + " ");
+        Score->WriteText(lines, indent + " ", omit);
     lines.push_back(indent + "</ScoreData>");
 }
 
@@ -147,7 +148,8 @@ void TRegisterCollection::ReadText(const std::vector<std::string> &lines, int &i
     index = std::min(i, n - 1);
 }
 
-void TRegisterCollection::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+void TRegisterCollection::WriteText(std::vector<std::string> &lines, const std::string &indent,
+                                    const TGraficTextOmit *omit) const
 {
     bool first = true;
     for (int i = 0; i < Count(); ++i) {
@@ -157,7 +159,7 @@ void TRegisterCollection::WriteText(std::vector<std::string> &lines, const std::
         if (!first)
             lines.push_back(" ");
         first = false;
-        entry->WriteText(lines, indent);
+        entry->WriteText(lines, indent, omit);
     }
 }
 

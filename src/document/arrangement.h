@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class TGraficTextOmit;
 class TScoreData;
 class ValueReader;
 class ValueWriter;
@@ -36,8 +37,10 @@ public:
     // left on it); a block without it is read to the end of the lines.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &endTag = "</ScoreData>",
                   const std::string &startTag = "<ScoreData>");
-    // Only score arrangements have a text form.
-    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+    // Only score arrangements have a text form. omit: symbol lists left out
+    // (see TGraficTextOmit).
+    void WriteText(std::vector<std::string> &lines, const std::string &indent,
+                   const TGraficTextOmit *omit = nullptr) const;
 
     std::string Name;
     uint8_t RegTyp = rkScore;
@@ -53,7 +56,8 @@ public:
     // From the line after index up to the line holding endTag, index left on it.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &endTag = "</ArrangeList>");
     // The score arrangements one after another, a line of one blank between two.
-    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+    void WriteText(std::vector<std::string> &lines, const std::string &indent,
+                   const TGraficTextOmit *omit = nullptr) const;
 
     TRegisterObject *Entry(int index) const { return ItemAs<TRegisterObject>(index); }
     void ScaleTicks(double factor);

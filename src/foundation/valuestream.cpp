@@ -30,7 +30,7 @@ void ValueWriter::Flush()
     stream_.Write(buffer_.data(), n);
 }
 
-void ValueWriter::Write(const void *bytes, size_t n)
+void ValueWriter::WriteThrough(const void *bytes, size_t n)
 {
     if (n > BufferSize - used_)
         Flush();
@@ -40,19 +40,6 @@ void ValueWriter::Write(const void *bytes, size_t n)
     }
     std::memcpy(buffer_.data() + used_, bytes, n);
     used_ += n;
-}
-
-void ValueWriter::WriteWord(uint16_t v)
-{
-    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    Write(b, 2);
-}
-
-void ValueWriter::WriteInt32Raw(int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    const uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
-    Write(b, 4);
 }
 
 void ValueWriter::WriteInteger(int32_t v)
@@ -134,14 +121,9 @@ void ValueReader::Fill()
     len_ = stream_.Read(buffer_.data(), BufferSize);
 }
 
-void ValueReader::Read(void *bytes, size_t n)
+void ValueReader::ReadThrough(void *bytes, size_t n)
 {
     auto *out = static_cast<uint8_t *>(bytes);
-    if (len_ - pos_ >= n) {   // the common case: the buffer holds them
-        std::memcpy(out, buffer_.data() + pos_, n);
-        pos_ += n;
-        return;
-    }
     while (n > 0) {
         Fill();
         if (pos_ == len_)
@@ -154,44 +136,12 @@ void ValueReader::Read(void *bytes, size_t n)
     }
 }
 
-uint8_t ValueReader::ReadByte()
-{
-    Fill();
-    if (pos_ == len_)
-        throw EReadError();
-    return buffer_[pos_++];
-}
-
 uint8_t ValueReader::PeekByte()
 {
     Fill();
     if (pos_ == len_)
         throw EReadError();
     return buffer_[pos_];
-}
-
-uint16_t ValueReader::ReadWord()
-{
-    if (len_ - pos_ >= 2) {
-        const uint16_t word = uint16_t(buffer_[pos_] | (buffer_[pos_ + 1] << 8));
-        pos_ += 2;
-        return word;
-    }
-    uint8_t b[2];
-    Read(b, 2);
-    return uint16_t(b[0] | (b[1] << 8));
-}
-
-int32_t ValueReader::ReadInt32Raw()
-{
-    if (len_ - pos_ >= 4) {
-        const uint8_t *b = buffer_.data() + pos_;
-        pos_ += 4;
-        return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
-    }
-    uint8_t b[4];
-    Read(b, 4);
-    return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
 }
 
 int32_t ValueReader::ReadInteger()

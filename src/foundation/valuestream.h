@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 enum ValueTag : uint8_t {
@@ -31,10 +32,34 @@ public:
     ValueWriter(const ValueWriter &) = delete;
     ValueWriter &operator=(const ValueWriter &) = delete;
 
-    void Write(const void *bytes, size_t n);   // raw copy
-    void WriteByte(uint8_t v) { Write(&v, 1); }
-    void WriteWord(uint16_t v);                // raw little-endian u16
-    void WriteInt32Raw(int32_t v);             // raw little-endian i32
+    // The raw fields go straight into the buffer while it has room.
+    void Write(const void *bytes, size_t n)   // raw copy
+    {
+        if (used_ + n < BufferSize) {
+            std::memcpy(buffer_.data() + used_, bytes, n);
+            used_ += n;
+        } else {
+            WriteThrough(bytes, n);
+        }
+    }
+    void WriteByte(uint8_t v)
+    {
+        if (used_ + 1 < BufferSize)
+            buffer_[used_++] = v;
+        else
+            WriteThrough(&v, 1);
+    }
+    void WriteWord(uint16_t v)   // raw little-endian u16
+    {
+        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        Write(b, 2);
+    }
+    void WriteInt32Raw(int32_t v)   // raw little-endian i32
+    {
+        const uint32_t u = uint32_t(v);
+        const uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+        Write(b, 4);
+    }
     void WriteInteger(int32_t v);
     void WriteString(const std::string &text);
     void WriteBoolean(bool flag);
@@ -45,6 +70,8 @@ public:
     TFileFormat &Format() { return format_; }
     const TFileFormat &Format() const { return format_; }
 private:
+    // What fills the buffer: it goes to the stream first.
+    void WriteThrough(const void *bytes, size_t n);
     TStream &stream_;
     TFileFormat format_;
     std::array<uint8_t, BufferSize> buffer_{};
@@ -60,11 +87,37 @@ public:
     ValueReader(const ValueReader &) = delete;
     ValueReader &operator=(const ValueReader &) = delete;
 
-    void Read(void *bytes, size_t n);   // exactly n bytes or EReadError
-    uint8_t ReadByte();
-    uint16_t ReadWord();                // raw little-endian u16
+    // The raw fields come straight from the buffer while it holds them.
+    void Read(void *bytes, size_t n)   // exactly n bytes or EReadError
+    {
+        if (len_ - pos_ >= n) {
+            std::memcpy(bytes, buffer_.data() + pos_, n);
+            pos_ += n;
+        } else {
+            ReadThrough(bytes, n);
+        }
+    }
+    uint8_t ReadByte()
+    {
+        if (pos_ < len_)
+            return buffer_[pos_++];
+        uint8_t b;
+        ReadThrough(&b, 1);
+        return b;
+    }
+    uint16_t ReadWord()   // raw little-endian u16
+    {
+        uint8_t b[2];
+        Read(b, 2);
+        return uint16_t(b[0] | (b[1] << 8));
+    }
     int16_t ReadSmallInt() { return int16_t(ReadWord()); }
-    int32_t ReadInt32Raw();             // raw little-endian i32
+    int32_t ReadInt32Raw()   // raw little-endian i32
+    {
+        uint8_t b[4];
+        Read(b, 4);
+        return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+    }
     uint8_t PeekByte();                 // next byte without consuming it
     int32_t ReadInteger();
     std::string ReadString();
@@ -80,6 +133,8 @@ public:
     TFileFormat &Format() { return format_; }
     const TFileFormat &Format() const { return format_; }
 private:
+    // Bytes the buffer does not hold whole: read through it from the stream.
+    void ReadThrough(void *bytes, size_t n);
     void Fill();
     void Skip(size_t n);                // exactly n bytes or EReadError
     TStream &stream_;

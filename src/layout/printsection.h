@@ -22,8 +22,9 @@ public:
     // The defaults of the text form; PartNr and GroupAllways keep their values.
     void SetDefaults();
 
-    // Text and binary forms.
-    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+    // Text and binary forms; omit: symbol lists left out (see TGraficTextOmit).
+    void WriteText(std::vector<std::string> &lines, const std::string &indent,
+                   const TGraficTextOmit *omit = nullptr) const;
     // Reads the block after line index up to the end tag, index left on it.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &endTag);
     void ReadSettingLine(const std::string &line);

@@ -297,7 +297,8 @@ std::unique_ptr<TPrintSectionData> TPrintSectionData::CreateCopy(const TPrintSec
 
 // ---- text ----
 
-void TPrintSectionData::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+void TPrintSectionData::WriteText(std::vector<std::string> &lines, const std::string &indent,
+                                  const TGraficTextOmit *omit) const
 {
     const TFields<S> fields(SectionFields);
     WriteTextDefault(lines, indent, *this, TextDefaults[0]);
@@ -349,7 +350,7 @@ void TPrintSectionData::WriteText(std::vector<std::string> &lines, const std::st
     }
     if (PrintTrackList && PrintTrackList->Count() > 0) {
         lines.push_back(indent + "<PrintTrackList>");
-        PrintTrackList->WriteText(lines, indent + " ");
+        PrintTrackList->WriteText(lines, indent + " ", omit);
         lines.push_back(indent + "</PrintTrackList>");
     }
 }

@@ -60,7 +60,9 @@ public:
     void WriteTo(ValueWriter &writer) const;
     // Index on the opening line on entry, on the closing line on return.
     void ReadText(const std::vector<std::string> &lines, int &index);
-    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+    // omit: symbol lists left out (see TGraficTextOmit).
+    void WriteText(std::vector<std::string> &lines, const std::string &indent,
+                   const TGraficTextOmit *omit = nullptr) const;
 
     uint8_t ClefAtTick(bool withShift, bool lowerStaff, bool exactOnly, int32_t tick, uint8_t defaultClef,
                        int32_t &shiftOrTick, bool &onLowerStaff) const;
@@ -135,7 +137,8 @@ public:
     void WriteTo(ValueWriter &writer) const;
     // From the line after index up to the closing tag, index left on it.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &closingTag);
-    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+    void WriteText(std::vector<std::string> &lines, const std::string &indent,
+                   const TGraficTextOmit *omit = nullptr) const;
 
     TPrintTrackObject *Track(int index) const { return ItemAs<TPrintTrackObject>(index); }
     TPrintTrackObject *TrackAt(int index) const;   // nullptr outside 0..Count-1

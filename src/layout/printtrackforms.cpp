@@ -217,7 +217,8 @@ void TPrintTrackObject::WriteTo(ValueWriter &writer) const
     FreeTrackTextList->WriteTo(writer, true);
 }
 
-void TPrintTrackObject::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+void TPrintTrackObject::WriteText(std::vector<std::string> &lines, const std::string &indent,
+                                  const TGraficTextOmit *omit) const
 {
     lines.push_back(indent + "<PrintTrackObject>");
     WriteFieldKeyGroups(lines, indent, *this, TFields<P>(TrackFields), 0, GroupBeforeTuning);
@@ -227,7 +228,7 @@ void TPrintTrackObject::WriteText(std::vector<std::string> &lines, const std::st
         lines.push_back(indent + " TabIdx=" + std::to_string(TabIdx));
     WriteFieldKeyGroups(lines, indent, *this, TFields<P>(TrackFields), GroupBeforeTuning + 1, LastGroup);
     WriteTrackMapText(lines, indent, *this);
-    if (TrackGraficList->Count() > 0) {
+    if (TrackGraficList->Count() > 0 && !(omit && omit->Leaves(TrackGraficList.get()))) {
         lines.push_back(indent + "<TrackGraficList>");
         TrackGraficList->WriteText(lines, indent);
         lines.push_back(indent + "</TrackGraficList>");
@@ -326,8 +327,9 @@ void TPrintTrackList::ReadText(const std::vector<std::string> &lines, int &index
     index = n - 1;
 }
 
-void TPrintTrackList::WriteText(std::vector<std::string> &lines, const std::string &indent) const
+void TPrintTrackList::WriteText(std::vector<std::string> &lines, const std::string &indent,
+                                const TGraficTextOmit *omit) const
 {
     for (int i = 0; i < Count(); ++i)
-        Track(i)->WriteText(lines, indent);
+        Track(i)->WriteText(lines, indent, omit);
 }

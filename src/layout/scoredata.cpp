@@ -367,18 +367,18 @@ void TScoreData::ReadOldBody(ValueReader &reader)
     s.CheckRanges();
 }
 
-void TScoreData::WriteText(std::vector<std::string> &lines, const std::string &d) const
+void TScoreData::WriteText(std::vector<std::string> &lines, const std::string &d, const TGraficTextOmit *omit) const
 {
     WriteFieldKeys(lines, d, *this, TFields<TScoreData>(ScoreFields));
     lines.push_back(d + "<PrintSectionList>");
-    PrintSection->WriteText(lines, d + " ");
+    PrintSection->WriteText(lines, d + " ", omit);
     lines.push_back(d + "</PrintSectionList>");
     if (FieldList->Count() > 0) {
         lines.push_back(d + "<FieldList>");
         FieldList->WriteText(lines, d + " ");
         lines.push_back(d + "</FieldList>");
     }
-    if (GlobalGraficList && GlobalGraficList->Count() > 0) {
+    if (GlobalGraficList && GlobalGraficList->Count() > 0 && !(omit && omit->Leaves(GlobalGraficList.get()))) {
         lines.push_back(d + "<GlobalGraficList>");
         GlobalGraficList->WriteText(lines, d + " ");
         lines.push_back(d + "</GlobalGraficList>");

@@ -12,6 +12,7 @@
 class TBarInfoObject;
 class TFieldCollection;
 class TGraficCollection;
+class TGraficTextOmit;
 class TLineInfoList;
 class TLineInfoObject;
 class TMetaStrCounterColl;
@@ -44,7 +45,9 @@ public:
     static std::unique_ptr<TScoreData> CreateFromReader(ValueReader &reader);
     // The old binary form (header types 1 to 3).
     static std::unique_ptr<TScoreData> CreateFromOldReader(ValueReader &reader);
-    void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
+    // omit: symbol lists left out (see TGraficTextOmit).
+    void WriteText(std::vector<std::string> &lines, const std::string &indent,
+                   const TGraficTextOmit *omit = nullptr) const;
     // The values the text form leaves out.
     void ResetToTextDefaults();
     // From the line at index up to the line holding closingTag (left for the caller).

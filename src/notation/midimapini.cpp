@@ -115,14 +115,13 @@ std::unique_ptr<TMapValue> ReadRow(const std::string &line, uint8_t kind, std::s
 
 }  // namespace
 
-void LoadMidiMapIni(const std::string &path, std::unique_ptr<TNotenMapList> &list)
+namespace {
+
+// The maps of the lines of a file (path names it in warnings).
+void ReadMidiMapLines(const std::string &path, const std::vector<std::string> &lines,
+                      std::unique_ptr<TNotenMapList> &list)
 {
     list = std::make_unique<TNotenMapList>();
-    if (!TextFileExists(path))
-        WriteDefaultMidiMapIni(path);
-    if (!TextFileExists(path))
-        return;
-    const std::vector<std::string> lines = ReadDefinitionLines(path);
     TSectionKeys keys;
     std::string currentName;
     TNotenMap *current = nullptr;
@@ -156,6 +155,51 @@ void LoadMidiMapIni(const std::string &path, std::unique_ptr<TNotenMapList> &lis
         }
     }
     list->BuildKeyTables();
+}
+
+std::vector<std::string> DefaultMidiMapLines()
+{
+    // Row: notation key, head shape (0 plain, 1 circled, 2 cross, 3 circled
+    // cross, 4 slashed, 5 and 6 triangles), name. Hi-hats closed or played
+    // by the pedal take a cross, the open one a circled head.
+    static constexpr const char *drumRows[48] = {
+        "62,0,acoustic Bass Drum", "62,0,Bass Drum 1",    "72,4,Side Stick",      "72,0,acoustic Snare",
+        "65,6,Hand Clap",          "72,0,electric Snare", "65,0,low Floor Tom",   "77,2,closed Hi-Hat",
+        "69,0,high Floor Tom",     "64,2,Pedal Hi-Hat",   "74,0,low Tom",         "77,1,open Hi-Hat",
+        "77,0,low mid Tom",        "76,0,high mid Tom",   "79,3,crash Cymbal 1",  "79,0,high Tom",
+        "79,1,ride Cymbal 1",      "71,1,chinese Cymbal", "79,2,ride Bell",       "80,4,Tambourine",
+        "67,1,splash Cymbal",      "79,5,Cowbell",        "74,3,crash Cymbal",    "80,4,Vibraslap",
+        "74,1,ride Cymbal 2",      "79,0,high Bongo",     "77,0,low Bongo",       "69,4,muted high Conga",
+        "69,0,open high Conga",    "65,0,low Conga",      "76,0,high Timbale",    "74,0,low Timbale",
+        "67,0,high Agogo",         "64,0,low Agogo",      "69,3,Cabasa",          "69,1,Maracas",
+        "71,3,short Whistle",      "71,1,long Whistle",   "67,3,short Cuiro",     "67,1,long Cuiro",
+        "64,1,Claves",             "76,5,high Woodblock", "72,5,low Woodblock",   "79,3,muted Cuica",
+        "79,1,open Cuica",         "74,3,muted Triangle", "74,1,open Triangle",   "67,1,Shake"};
+    // The type line makes the rows a drum map's rows; without it every
+    // mapping would be dropped on loading.
+    std::vector<std::string> lines = {"[GMDrumset]", "type=Drum"};
+    for (int key = 0; key < 128; ++key) {
+        const std::string row = key >= 35 && key <= 82 ? drumRows[key - 35] : "80,0,Key " + std::to_string(key);
+        lines.push_back(std::to_string(key) + "=" + row);
+    }
+    return lines;
+}
+
+}  // namespace
+
+void LoadMidiMapIni(const std::string &path, std::unique_ptr<TNotenMapList> &list)
+{
+    list = std::make_unique<TNotenMapList>();
+    if (!TextFileExists(path))
+        WriteDefaultMidiMapIni(path);
+    if (!TextFileExists(path))
+        return;
+    ReadMidiMapLines(path, ReadDefinitionLines(path), list);
+}
+
+void LoadDefaultMidiMaps(std::unique_ptr<TNotenMapList> &list)
+{
+    ReadMidiMapLines(MidiMapFileName, DefaultMidiMapLines(), list);
 }
 
 void SaveMidiMapIni(const std::string &path, const TNotenMapList *list)
@@ -193,28 +237,5 @@ void SaveMidiMapIni(const std::string &path, const TNotenMapList *list)
 
 void WriteDefaultMidiMapIni(const std::string &path)
 {
-    // Row: notation key, head shape (0 plain, 1 circled, 2 cross, 3 circled
-    // cross, 4 slashed, 5 and 6 triangles), name. Hi-hats closed or played
-    // by the pedal take a cross, the open one a circled head.
-    static constexpr const char *drumRows[48] = {
-        "62,0,acoustic Bass Drum", "62,0,Bass Drum 1",    "72,4,Side Stick",      "72,0,acoustic Snare",
-        "65,6,Hand Clap",          "72,0,electric Snare", "65,0,low Floor Tom",   "77,2,closed Hi-Hat",
-        "69,0,high Floor Tom",     "64,2,Pedal Hi-Hat",   "74,0,low Tom",         "77,1,open Hi-Hat",
-        "77,0,low mid Tom",        "76,0,high mid Tom",   "79,3,crash Cymbal 1",  "79,0,high Tom",
-        "79,1,ride Cymbal 1",      "71,1,chinese Cymbal", "79,2,ride Bell",       "80,4,Tambourine",
-        "67,1,splash Cymbal",      "79,5,Cowbell",        "74,3,crash Cymbal",    "80,4,Vibraslap",
-        "74,1,ride Cymbal 2",      "79,0,high Bongo",     "77,0,low Bongo",       "69,4,muted high Conga",
-        "69,0,open high Conga",    "65,0,low Conga",      "76,0,high Timbale",    "74,0,low Timbale",
-        "67,0,high Agogo",         "64,0,low Agogo",      "69,3,Cabasa",          "69,1,Maracas",
-        "71,3,short Whistle",      "71,1,long Whistle",   "67,3,short Cuiro",     "67,1,long Cuiro",
-        "64,1,Claves",             "76,5,high Woodblock", "72,5,low Woodblock",   "79,3,muted Cuica",
-        "79,1,open Cuica",         "74,3,muted Triangle", "74,1,open Triangle",   "67,1,Shake"};
-    // The type line makes the rows a drum map's rows; without it every
-    // mapping would be dropped on loading.
-    std::vector<std::string> lines = {"[GMDrumset]", "type=Drum"};
-    for (int key = 0; key < 128; ++key) {
-        const std::string row = key >= 35 && key <= 82 ? drumRows[key - 35] : "80,0,Key " + std::to_string(key);
-        lines.push_back(std::to_string(key) + "=" + row);
-    }
-    WriteDefinitionLines(path, lines);
+    WriteDefinitionLines(path, DefaultMidiMapLines());
 }

@@ -14,6 +14,8 @@ constexpr const char *MidiMapFileName = "MidiMap.ini";
 // Replaces list by the maps of the file. A missing file is first written with
 // the default content. A line that cannot be read is skipped with a warning.
 void LoadMidiMapIni(const std::string &path, std::unique_ptr<TNotenMapList> &list);
+// Replaces list by the maps of the default content, read without a file.
+void LoadDefaultMidiMaps(std::unique_ptr<TNotenMapList> &list);
 // Rewrites the file from the list; nothing when the list is null or the file
 // does not exist.
 void SaveMidiMapIni(const std::string &path, const TNotenMapList *list);

@@ -34,7 +34,6 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSvgGenerator>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -178,13 +177,8 @@ void RegisterFonts()
 
 // Drum staves take their note map from the program's note-map library. The
 // tool loads the library's default content, as the program's first start
-// writes it, from a folder of its own.
-void LoadNoteMaps()
-{
-    QTemporaryDir folder;
-    if (folder.isValid())
-        LoadMidiMapIni(folder.filePath(MidiMapFileName).toStdString(), NoteMapLibrary);
-}
+// writes it.
+void LoadNoteMaps() { LoadDefaultMidiMaps(NoteMapLibrary); }
 
 // The file written whole or not at all: an interrupted render leaves the
 // old output as it was.
@@ -378,5 +372,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    return Render(std::vector<std::string>(args.begin() + 1, args.end()));
+    const int status = Render(std::vector<std::string>(args.begin() + 1, args.end()));
+    // The output is written whole (or not at all) and the messages are out:
+    // the process ends without taking the layout, the song and the font
+    // database apart.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }

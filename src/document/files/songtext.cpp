@@ -12,11 +12,14 @@
 #include "foundation/textfile.h"
 #include "foundation/textfuncs.h"
 #include "foundation/tickresolution.h"
+#include "layout/printsection.h"
+#include "layout/scoredata.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/attributes.h"
 #include "song/events/collections.h"
 #include "song/events/counters.h"
+#include "song/events/graficcollection.h"
 #include "song/events/midimsg.h"
 #include "song/events/textcompare.h"
 #include "song/fontblock.h"
@@ -148,7 +151,7 @@ void WriteTrackPiece(const TTapeSong &song, int trackNr, std::vector<std::string
     }
 }
 
-void WriteArrangementsPiece(const TTapeSong &song, std::vector<std::string> &lines)
+void WriteArrangementsPiece(const TTapeSong &song, std::vector<std::string> &lines, const TGraficTextOmit *omit)
 {
     // Only score arrangements have a text form: a list of marker entries
     // alone writes no block, as the list read back from it would not.
@@ -157,7 +160,7 @@ void WriteArrangementsPiece(const TTapeSong &song, std::vector<std::string> &lin
         anyScore = anyScore || song.ArrangeList.Entry(i)->RegTyp == rkScore;
     if (anyScore) {
         lines.push_back(" <ArrangeList>");
-        song.ArrangeList.WriteText(lines, Inner);
+        song.ArrangeList.WriteText(lines, Inner, omit);
         lines.push_back(" </ArrangeList>");
     }
     lines.push_back("</WOX Song>");
@@ -169,7 +172,9 @@ int TextPieceCount() { return pcCount; }
 
 namespace {
 
-void WriteTextPiece(const TTapeSong &song, int piece, std::vector<std::string> &lines, std::span<const TPartTextOmit> omit)
+// omit and grafics: the event lists and symbol lists left out.
+void WriteTextPiece(const TTapeSong &song, int piece, std::vector<std::string> &lines,
+                    std::span<const TPartTextOmit> omit, const TGraficTextOmit *grafics = nullptr)
 {
     switch (piece) {
     case pcData:
@@ -198,7 +203,7 @@ void WriteTextPiece(const TTapeSong &song, int piece, std::vector<std::string> &
         if (!song.GlobalCtrlColl.Empty())
             Block(lines, "GlobalCtrlColl", [&] { song.GlobalCtrlColl.WriteMsgs(lines, Inner); });
         break;
-    case pcArrangements: WriteArrangementsPiece(song, lines); break;
+    case pcArrangements: WriteArrangementsPiece(song, lines, grafics); break;
     default:
         if (piece >= pcFirstTrack && piece <= pcLastTrack)
             WriteTrackPiece(song, piece - pcFirstTrack + 1, lines, omit);
@@ -738,18 +743,72 @@ std::vector<TPartTextOmit> EventsAlike(const TTrackHeader &a, const TTrackHeader
     return alike;
 }
 
-// Piece p of both songs' text forms, leaving out the event lists their
-// tracks hold alike.
+// The score arrangements in the order the text form writes them.
+std::vector<const TScoreData *> WrittenScores(const TTapeSong &song)
+{
+    std::vector<const TScoreData *> scores;
+    for (int i = 0; i < song.ArrangeList.Count(); ++i)
+        if (const TRegisterObject *entry = song.ArrangeList.Entry(i); entry->RegTyp == rkScore)
+            scores.push_back(entry->Score.get());
+    return scores;
+}
+
+void AddIfAlike(const TGraficCollection *x, const TGraficCollection *y, TGraficTextOmit &omitA,
+                TGraficTextOmit &omitB)
+{
+    if (x && y && x->Count() > 0 && TGraficCollection::SameText(*x, *y)) {
+        omitA.Add(*x);
+        omitB.Add(*y);
+    }
+}
+
+// The symbol lists that two songs' arrangements hold alike at the same place
+// of their text forms (the same print track of the same score), for the
+// comparison to leave out on both sides: a score's symbols are most of it.
+void GraficsAlike(const TTapeSong &a, const TTapeSong &b, TGraficTextOmit &omitA, TGraficTextOmit &omitB)
+{
+    const std::vector<const TScoreData *> x = WrittenScores(a), y = WrittenScores(b);
+    for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+        if (!x[i] || !y[i])
+            continue;
+        AddIfAlike(x[i]->GlobalGraficList.get(), y[i]->GlobalGraficList.get(), omitA, omitB);
+        const TPrintTrackList *tracksA = x[i]->PrintSection ? x[i]->PrintSection->PrintTrackList.get() : nullptr;
+        const TPrintTrackList *tracksB = y[i]->PrintSection ? y[i]->PrintSection->PrintTrackList.get() : nullptr;
+        if (!tracksA || !tracksB)
+            continue;
+        for (int k = 0; k < std::min(tracksA->Count(), tracksB->Count()); ++k)
+            AddIfAlike(tracksA->Track(k)->TrackGraficList.get(), tracksB->Track(k)->TrackGraficList.get(), omitA,
+                       omitB);
+    }
+}
+
+// What the comparison of piece p of two songs' text forms leaves out: the
+// event lists their tracks hold alike, the symbol lists their arrangements
+// hold alike.
+struct TPieceOmit {
+    std::vector<TPartTextOmit> Parts;
+    TGraficTextOmit GraficsA, GraficsB;
+};
+
+TPieceOmit PieceAlike(const TTapeSong &a, const TTapeSong &b, int p)
+{
+    TPieceOmit omit;
+    if (p >= pcFirstTrack && p <= pcLastTrack)
+        omit.Parts = EventsAlike(*a.Track(p - pcFirstTrack + 1), *b.Track(p - pcFirstTrack + 1));
+    if (p == pcArrangements)
+        GraficsAlike(a, b, omit.GraficsA, omit.GraficsB);
+    return omit;
+}
+
+// Piece p of both songs' text forms, leaving out what both hold alike.
 void WriteTextPieces(const TTapeSong &a, const TTapeSong &b, int p, std::vector<std::string> &x,
                      std::vector<std::string> &y)
 {
-    std::vector<TPartTextOmit> alike;
-    if (p >= pcFirstTrack && p <= pcLastTrack)
-        alike = EventsAlike(*a.Track(p - pcFirstTrack + 1), *b.Track(p - pcFirstTrack + 1));
+    const TPieceOmit omit = PieceAlike(a, b, p);
     x.clear();
     y.clear();
-    WriteTextPiece(a, p, x, alike);
-    WriteTextPiece(b, p, y, alike);
+    WriteTextPiece(a, p, x, omit.Parts, &omit.GraficsA);
+    WriteTextPiece(b, p, y, omit.Parts, &omit.GraficsB);
 }
 
 } // namespace
@@ -771,7 +830,7 @@ namespace {
 
 // The text form read back, written piece by piece against the song's own
 // pieces, each written under the resolution it was written or read with.
-// Event lists that hold the same messages in both are set aside: they
+// Event lists and symbol lists that both hold alike are set aside: they
 // write the same lines, so the bulk of a song is not written twice.
 bool SongTextReadsBack(const TTapeSong &song, const std::vector<std::string> &lines, const std::string &target)
 {
@@ -783,15 +842,13 @@ bool SongTextReadsBack(const TTapeSong &song, const std::vector<std::string> &li
         const TTickerResolution backResolution = TickerResolution;
         std::vector<std::string> x, y;
         for (int p = 0; p < TextPieceCount(); ++p) {
-            std::vector<TPartTextOmit> alike;
-            if (p >= pcFirstTrack && p <= pcLastTrack)
-                alike = EventsAlike(*song.Track(p - pcFirstTrack + 1), *back.Track(p - pcFirstTrack + 1));
+            const TPieceOmit omit = PieceAlike(song, back, p);
             x.clear();
             y.clear();
             TickerResolution = resolution;
-            WriteTextPiece(song, p, x, alike);
+            WriteTextPiece(song, p, x, omit.Parts, &omit.GraficsA);
             TickerResolution = backResolution;
-            WriteTextPiece(back, p, y, alike);
+            WriteTextPiece(back, p, y, omit.Parts, &omit.GraficsB);
             if (x != y) {
                 restore();
                 return false;

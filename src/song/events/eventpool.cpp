@@ -162,18 +162,20 @@ struct SlotStack {
         ++pushed;
     }
     void *Pop() {
-        if (pushed >= 4096 && pushed * 2 >= count) {   // sorting costs O(1) per slot pushed
-            // A list freed first to last gave its slots back in address
-            // order: turning them round is enough.
-            if (std::is_sorted(freeSlots, freeSlots + count))
-                std::reverse(freeSlots, freeSlots + count);
-            else if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()) && !OrderRuns(freeSlots, count))
-                OrderByAddress(freeSlots, count);
-            pushed = 0;
-        }
+        if (pushed >= 4096 && pushed * 2 >= count) [[unlikely]]   // sorting costs O(1) per slot pushed
+            Order();
         return freeSlots[--count];
     }
-    void Grow() {
+    [[gnu::noinline]] void Order() {
+        // A list freed first to last gave its slots back in address
+        // order: turning them round is enough.
+        if (std::is_sorted(freeSlots, freeSlots + count))
+            std::reverse(freeSlots, freeSlots + count);
+        else if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()) && !OrderRuns(freeSlots, count))
+            OrderByAddress(freeSlots, count);
+        pushed = 0;
+    }
+    [[gnu::noinline]] void Grow() {
         size_t wanted = capacity ? capacity * 2 : 1024;
         auto grown = static_cast<void **>(std::realloc(freeSlots, wanted * sizeof(void *)));
         if (!grown)
@@ -277,14 +279,15 @@ struct Owner {
     }
 };
 
-void EnsureOwner()
+[[gnu::noinline]] void EnsureOwner()
 {
     thread_local Owner owner;
     (void)owner;
     local.registered = true;
 }
 
-void *Refill(size_t c)
+// Kept out of line, so that taking a slot costs a few instructions.
+[[gnu::noinline]] void *Refill(size_t c)
 {
     if (!local.registered)
         EnsureOwner();
@@ -310,14 +313,14 @@ void *Refill(size_t c)
 
 void *Allocate(size_t size)
 {
-    if (size > Grain * Classes)
+    if (size > Grain * Classes) [[unlikely]]
         return ::operator new(size);
     size_t c = ClassOf(size);
     SlotStack &stack = local.free[c];
     if (stack.count > 0)
         return stack.Pop();
     char *p = local.bump[c];
-    if (p && p + SlotSize(c) <= local.bumpEnd[c]) {
+    if (p && p + SlotSize(c) <= local.bumpEnd[c]) [[likely]] {
         local.bump[c] = p + SlotSize(c);
         return p;
     }
@@ -351,23 +354,38 @@ void Reserve(std::initializer_list<TDemand> demands)
         shared.NewRegion(bytes);
 }
 
-void Free(void *slot, size_t size) noexcept
+namespace {
+
+// A free slot the stack has no room for: the stack grows first.
+[[gnu::noinline]] void FreeGrowing(SlotStack &stack, void *slot) noexcept
 {
-    if (!slot)
-        return;
-    if (size > Grain * Classes) {
-        ::operator delete(slot);
-        return;
-    }
     if (!local.registered)
         EnsureOwner();
-    SlotStack &stack = local.free[ClassOf(size)];
     if (stack.count == stack.capacity) {
         try {
             stack.Grow();
         } catch (const std::bad_alloc &) {
             return;   // no room to note the slot: it stays unused
         }
+    }
+    stack.freeSlots[stack.count++] = slot;
+    ++stack.pushed;
+}
+
+}   // namespace
+
+void Free(void *slot, size_t size) noexcept
+{
+    if (!slot)
+        return;
+    if (size > Grain * Classes) [[unlikely]] {
+        ::operator delete(slot);
+        return;
+    }
+    SlotStack &stack = local.free[ClassOf(size)];
+    if (stack.count == stack.capacity || !local.registered) [[unlikely]] {
+        FreeGrowing(stack, slot);
+        return;
     }
     stack.freeSlots[stack.count++] = slot;
     ++stack.pushed;

@@ -4,6 +4,7 @@
 #include "song/events/attributekinds.h"
 #include "song/listheader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -93,10 +94,45 @@ void TGraficCollection::WriteText(std::vector<std::string> &lines, const std::st
 
 int TGraficCollection::InsertPosition(int32_t tick) const
 {
-    int position = 0;
-    while (position < Count() && Entry(position)->Tick <= tick)
-        ++position;
-    return position;
+    // Symbols are mostly added in tick order: after the last one at once,
+    // else by halving.
+    int low = 0, high = Count();
+    if (high == 0 || Entry(high - 1)->Tick <= tick)
+        return high;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (Entry(middle)->Tick <= tick)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+bool TGraficCollection::SameText(const TGraficCollection &a, const TGraficCollection &b)
+{
+    if (a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        const TGraficCharCounter &x = *a.Entry(i), &y = *b.Entry(i);
+        if (x.Tick != y.Tick || x.yPos != y.yPos || x.Char != y.Char || x.Data != y.Data || x.LengthT != y.LengthT ||
+            x.Val2 != y.Val2 || x.xDelta != y.xDelta)
+            return false;
+        if ((x.Attributes || y.Attributes) &&
+            TAttributeList::CompareText(x.Attributes.get(), y.Attributes.get()) != TTextVerdict::Same)
+            return false;
+    }
+    return true;
+}
+
+void TGraficTextOmit::Add(const TGraficCollection &list)
+{
+    lists_.insert(std::lower_bound(lists_.begin(), lists_.end(), &list, std::less<>()), &list);
+}
+
+bool TGraficTextOmit::Leaves(const TGraficCollection *list) const
+{
+    return std::binary_search(lists_.begin(), lists_.end(), list, std::less<>());
 }
 
 TGraficCharCounter *TGraficCollection::AddSymbol(int32_t tick, int32_t yPos, int32_t data, uint8_t chr,

@@ -49,6 +49,24 @@ public:
     const TGraficCharCounter *BarEntryInRange(int32_t start, int32_t length, int32_t &startBarNr) const;
     void CopyRangeTo(int32_t fromTick, int32_t toTick, TGraficCollection &destination) const;
     void PasteRepeated(int32_t startTick, int32_t period, const TGraficCollection &source, int32_t count);
+
+    // Whether the two lists write the same text: the same entries in the
+    // same order, each with the values and attributes its text holds.
+    // False says nothing; their text forms are compared then.
+    static bool SameText(const TGraficCollection &a, const TGraficCollection &b);
+
 private:
     int InsertPosition(int32_t tick) const;
+};
+
+// The symbol lists a comparison of two text forms leaves out of the text it
+// writes, as the other form holds them alike (TGraficCollection::SameText):
+// the bulk of a score is compared without writing it.
+class TGraficTextOmit {
+public:
+    void Add(const TGraficCollection &list);
+    bool Leaves(const TGraficCollection *list) const;
+
+private:
+    std::vector<const TGraficCollection *> lists_;   // in address order
 };
