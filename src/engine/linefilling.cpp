@@ -692,6 +692,7 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
     const bool page = e.ViewMode == vmPageEditor || e.ViewMode == vmBandSheet;
     line.TopInk.clear();
     line.BottomInk.clear();
+    line.NumberRise.clear();
     for (int m = 0; m < line.StaffCount(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
         staff.InkKnown = false;
