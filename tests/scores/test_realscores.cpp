@@ -658,6 +658,7 @@ TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
         {"passepied.mid", 12, "passepied_page12.txt"},   // an 8vb over the next system's 8va
         {"passepied.mid", 13, "passepied_page13.txt"},
         {"passepied_one_track.mid", 5, "passepied_one_track_page5.txt"},   // one grand staff, the hands crossing
+        {"menuet.mid", 11, "menuet_page11.txt"},   // a run climbing over the staff under the bar numbers
     };
     std::map<std::string, std::unique_ptr<TRealScore>> files;
     for (const auto &c : cases) {
