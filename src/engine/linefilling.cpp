@@ -562,7 +562,8 @@ void FillRestInk(const TScoreSetup &e, const TPageLineTrackObject &staff, int vo
     const int own = base + code;
     int32_t offset = 0;
     if (code >= 2) {
-        if (!staff.InnerRestOffset(own, 1.0, clef, offset, rest.Tick, size_t(barIndex), rest.ValueCode,
+        if (ExtraVoicePausesInBeat(staff, own, barIndex, rest) ||
+            !staff.InnerRestOffset(own, 1.0, clef, offset, rest.Tick, size_t(barIndex), rest.ValueCode,
                                    rest.Length(), e.Ticks().DottedQuarter) ||
             offset == 0)
             return;
