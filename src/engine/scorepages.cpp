@@ -502,7 +502,7 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     // The score's first line shows every player's staff where they fit on a
     // page, so that the reader sees the whole set of instruments once; a
     // keyboard's staves beyond its hands show only where they play, unless
-    // the line with every staff takes a third of the page or less. Later
+    // the line with every staff takes a quarter of the page or less. Later
     // lines, and a first line too tall for that, leave out the empty ones.
     // The staves' own heights, before their notes move them apart, tell a
     // large score without arranging it; a line that still proves too tall
@@ -517,8 +517,8 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
                 least += int64_t(o[0]) + o[1] + (StaffTypeHasSecondStaff(track->KeyType) ? o[2] : 0);
             }
         showAll = double(least) * noteSize_ <= room;
-        // Up to a third of the page the keyboard's silent staves show too.
-        showEvery = 3 * double(least) * noteSize_ <= room;
+        // Up to a quarter of the page the keyboard's silent staves show too.
+        showEvery = 4 * double(least) * noteSize_ <= room;
     }
     if (!info && !showEvery) {
         if (auto hiding = HideEmptyStaves(*result.Line, showAll)) {

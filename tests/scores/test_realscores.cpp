@@ -209,8 +209,10 @@ TEST_F(RealScores, ASystemTallerThanThePageTakesSmallerNotesUntilItFits)
 
 TEST_F(RealScores, StavesWithoutNotesOnASystemAreHiddenAfterTheFirst)
 {
-    // The bach file's tracks of pedal and tempo events have no notes at all:
-    // the first system shows them once, the second leaves them out.
+    // The bach file's tracks of pedal and tempo events have no notes at all,
+    // and the fugue's four voices rest through the prelude: a keyboard's
+    // staves beyond its hands, which would take more than a quarter of the
+    // page, the first system leaves out as the second does.
     const TRealScore *r = &Shared("bach_846.mid");
     ASSERT_TRUE(r->Pages);
     ASSERT_GE(r->Pages->LineCount(1), 2);
@@ -226,8 +228,8 @@ TEST_F(RealScores, StavesWithoutNotesOnASystemAreHiddenAfterTheFirst)
         return silent;
     };
     const TPageLineObject &first = r->Pages->Line(1, 0), &second = r->Pages->Line(1, 1);
-    EXPECT_EQ(first.StaffCount(), staves);
-    EXPECT_GT(silentStaves(first), 0);
+    EXPECT_LT(first.StaffCount(), staves);
+    EXPECT_EQ(silentStaves(first), 0);
     EXPECT_LT(second.StaffCount(), staves);
     EXPECT_EQ(silentStaves(second), 0);
 }
