@@ -451,7 +451,13 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
                 // Standing clear above the notes beside it.
                 int32_t y = T - TruncUnits(20 * z);
                 const int index = CurrentLine && CurrentLine->Bars ? CurrentLine->Bars->IndexOf(&bar) : -1;
-                if (index >= 0) {
+                // The line's painted ink placed it: over everything its staff
+                // paints about the bar line.
+                const bool placed = !measuringInk_ && index >= 0 && size_t(index) < CurrentLine->NumberRise.size() &&
+                                    CurrentLine->NumberRise[size_t(index)] != TPageLineObject::NoInk;
+                if (placed) {
+                    y = T - TruncUnits(double(CurrentLine->NumberRise[size_t(index)]) * z);
+                } else if (index >= 0) {
                     const int64_t reach = int64_t(high) * int64_t(number.size()) / 4 + 2;
                     const int64_t above = BarElemNotesAbove(staff, *CurrentLine->Bars, index, int64_t(bar.X) - reach,
                                                             int64_t(bar.X) + reach);
@@ -466,7 +472,25 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
                 // number stands right of it, not half outside.
                 if (ViewMode == vmLineEditor && call.Position == bpFirst)
                     canvas.SetTextAlign(taLeft | taBaseline);
-                canvas.TextOut(X, y, number);
+                {
+                    // The number is its staff's ink, over the notes of its own
+                    // line; while the ink is measured it is kept apart and
+                    // placed once the rest of the line's ink is known.
+                    TPaintedItem where = PaintedAt(pkNone, &bar);
+                    if (measuringInk_)
+                        where.Staff = -1;
+                    const TPaintingItem item(canvas, where);
+                    canvas.TextOut(X, y, number);
+                    if (measuringInk_ && index >= 0) {
+                        // The digits' box by the font's size, whatever fonts
+                        // the surface finds: figures stand on the baseline,
+                        // about seven tenths of the size high and half wide.
+                        const int32_t size = TruncUnits(high * z);
+                        const int32_t width = int32_t(number.size()) * (size / 2 + 1);
+                        const int32_t left = ViewMode == vmLineEditor && call.Position == bpFirst ? X : X - width / 2;
+                        numberInk_.push_back({index, TRect{left, y - size * 7 / 10, left + width, y + 1}, y});
+                    }
+                }
                 canvas.SetTextAlign(taLeft | taTop);
             }
         }

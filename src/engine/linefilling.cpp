@@ -562,7 +562,8 @@ void FillRestInk(const TScoreSetup &e, const TPageLineTrackObject &staff, int vo
     const int own = base + code;
     int32_t offset = 0;
     if (code >= 2) {
-        if (!staff.InnerRestOffset(own, 1.0, clef, offset, rest.Tick, size_t(barIndex), rest.ValueCode,
+        if (ExtraVoicePausesInBeat(staff, own, barIndex, rest) ||
+            !staff.InnerRestOffset(own, 1.0, clef, offset, rest.Tick, size_t(barIndex), rest.ValueCode,
                                    rest.Length(), e.Ticks().DottedQuarter) ||
             offset == 0)
             return;
@@ -692,6 +693,7 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
     const bool page = e.ViewMode == vmPageEditor || e.ViewMode == vmBandSheet;
     line.TopInk.clear();
     line.BottomInk.clear();
+    line.NumberRise.clear();
     for (int m = 0; m < line.StaffCount(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
         staff.InkKnown = false;
@@ -786,10 +788,63 @@ int32_t PlaceNewBars(TBarInfoColl &bars, int count)
     return x;
 }
 
+// Whether the line's first count bars are mostly of notes a sixteenth or
+// shorter apart and every note keeps the room it needs
+// (its head and a little air, and the accidentals, dots and signs its entry
+// holds) when the line gives up `overflow` units. The line is narrowed as
+// TBarInfoColl::JustifyLine does, each entry by its share of the ticks:
+// long notes give up the most.
+bool NotesKeepTheirRoom(const TPageLineObject &line, int count, int64_t overflow)
+{
+    int64_t ticks = 0;
+    for (int i = 0; i < count; ++i) {
+        const TBarInfoObject &bar = *line.Bars->Bar(i);
+        if (bar.MergeKind <= 1)
+            ticks += bar.Entries.LengthSum();
+    }
+    // Only lines mostly of short notes, which stand looser at their natural
+    // spacing than they need,
+    int entries = 0, short_ = 0;
+    for (int i = 0; i < count; ++i) {
+        const TBarInfoObject &bar = *line.Bars->Bar(i);
+        if (bar.MergeKind > 1 || !bar.Metrics)
+            continue;
+        for (int k = 0; k < bar.Entries.Count(); ++k, ++entries)
+            short_ += bar.Entries.Entry(k)->Length <= bar.Metrics->Ticks.Sixteenth ? 1 : 0;
+    }
+    // and of a few staves (a keyboard, a small group): a large score's
+    // columns hold too many voices to stand closer.
+    if (ticks <= 0 || 2 * short_ <= entries || line.StaffCount() > 4)
+        return false;
+    const double perTick = double(overflow) / double(ticks);
+    for (int i = 0; i < count; ++i) {
+        const TBarInfoObject &bar = *line.Bars->Bar(i);
+        if (bar.MergeKind > 1 || !bar.Metrics)
+            continue;
+        const auto &widths = bar.Metrics->Widths;
+        // A note head is about an accidental wide; half of it again is air.
+        const int32_t head = widths[28];
+        const int32_t needed = head + head / 2;
+        for (int k = 0; k < bar.Entries.Count(); ++k) {
+            const TSpaceObject &entry = *bar.Entries.Entry(k);
+            // What the entry holds beyond its note value's width (the next
+            // note's accidentals, a sign, a dot) stays.
+            const int32_t own = entry.NoteClass < widths.size() ? widths[entry.NoteClass] : entry.Width;
+            const int32_t extra = std::max(0, entry.Width - own);
+            // A longer note keeps most of its width, whatever the ticks say.
+            const int32_t need = std::min(entry.Width, std::max(needed + extra, entry.Width * 3 / 5));
+            if (double(entry.Width) - perTick * double(entry.Length) < double(need))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Whether the bars of a line at their natural width fit its width, their
 // notes standing a little closer where needed (TScoreSetup::SqueezedSpacing,
-// LastBarSpacing). Bars with words or chord symbols keep their spacing,
-// which keeps the texts apart.
+// LastBarSpacing), and closer still, up to DenseSpacing, while every note
+// keeps the room it needs. Bars with words or chord symbols keep their
+// spacing, which keeps the texts apart.
 bool LineFitsSqueezed(const TScoreSetup &e, const TPageLineObject &line, int count, int32_t naturalEnd)
 {
     if (naturalEnd <= e.LineWidth)
@@ -798,7 +853,12 @@ bool LineFitsSqueezed(const TScoreSetup &e, const TPageLineObject &line, int cou
         return false;
     const TBarInfoObject &last = *line.Bars->Bar(count - 1);
     const bool lastBar = count >= 2 && last.Ordinal == e.ScoreBarCount;
-    if (naturalEnd > e.LineWidth * (lastBar ? e.LastBarSpacing : e.SqueezedSpacing))
+    if (naturalEnd > e.LineWidth * std::max(lastBar ? e.LastBarSpacing : e.SqueezedSpacing, e.DenseSpacing))
+        return false;
+    // Closer than SqueezedSpacing only where the notes keep their room, and
+    // not where the score's last bar would be left alone.
+    if (naturalEnd > e.LineWidth * (lastBar ? e.LastBarSpacing : e.SqueezedSpacing) &&
+        (last.Ordinal + 1 == e.ScoreBarCount || !NotesKeepTheirRoom(line, count, naturalEnd - e.LineWidth)))
         return false;
     return !LineShowsTexts(e, line, count);
 }

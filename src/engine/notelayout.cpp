@@ -538,6 +538,59 @@ void TNoteLayout::SeekTo(TNotePaint &paint, int32_t tick)
 
 // ---- Rests ----
 
+bool ExtraVoicePausesInBeat(const TPageLineTrackObject &staff, int restVoice, int barIndex, const TNoteItem &rest)
+{
+    if (restVoice < 0 || restVoice >= TPageLineTrackObject::Voices || barIndex < 0)
+        return false;
+    const auto &own = staff.BarNotes(restVoice + 1);
+    const TBarNotes *notes = size_t(barIndex) < own.size() ? AsBarNotes(own[size_t(barIndex)].get()) : nullptr;
+    if (!notes)
+        return false;
+    const int beat = notes->BeatIndexOf(rest.Tick);
+    const int64_t beatStart = notes->BeatStartOf(beat), beatEnd = beatStart + notes->BeatLengthOf(beat);
+    const int64_t end = int64_t(rest.EndTick) + 1;
+    // A rest of a whole beat or more, or one across a beat's start, stays.
+    if (rest.Tick < beatStart || end > beatEnd || (rest.Tick == beatStart && end == beatEnd))
+        return false;
+    // So does a rest opening a figure that the voice's notes play to the
+    // beat's end, unless the voice already rests before it: the figure's
+    // rest, not a pause.
+    if (rest.Tick == beatStart) {
+        bool pausing = false;
+        int64_t filled = end;
+        for (int i = 0; i < notes->Count(); ++i) {
+            const TNoteItem &item = *notes->NoteItem(i);
+            const bool note = !item.HasFlag(nfHidden) && item.Key != 0;
+            if (item.Tick < rest.Tick) {
+                pausing = !note;
+            } else if (item.Tick > rest.Tick && filled < beatEnd) {
+                if (!note || item.Tick > filled)
+                    break;
+                filled = std::max<int64_t>(filled, int64_t(item.EndTick) + 1);
+            }
+        }
+        if (!pausing && filled >= beatEnd)
+            return false;
+    }
+    const int first = restVoice < 4 ? 1 : 5;
+    for (int voice = first; voice < first + 4; ++voice) {
+        if (voice == restVoice + 1)
+            continue;
+        const auto &bars = staff.BarNotes(voice);
+        if (size_t(barIndex) >= bars.size() || !bars[size_t(barIndex)])
+            continue;
+        const TBarNoteObject &other = *bars[size_t(barIndex)];
+        for (int i = 0; i < other.Count(); ++i) {
+            const TNoteItem &item = *other.NoteItem(i);
+            if (item.Tick > rest.EndTick)
+                break;
+            if (!item.HasFlag(nfHidden) && item.Key != 0 && item.EndTick >= rest.Tick)
+                return true;
+        }
+    }
+    return false;
+}
+
 // A third or fourth voice's rest that the stems of the other voices' chord
 // struck with it would push three spaces or more off its place stands beside
 // that chord instead, right of its heads and stems, where the others let it
@@ -608,7 +661,8 @@ bool TNoteLayout::RestShown(TNotePaint &paint, const TNoteItem &rest, int32_t &o
     const int barIndex = line_ && line_->Bars ? line_->Bars->IndexOf(paint.Bar) : -1;
     // A third or fourth voice's rest stands clear of all the others.
     if (v <= 7 && v % 4 >= 2) {
-        if (barIndex < 0 || !staff.InnerRestOffset(v, paint.G, paint.ClefType, offset, rest.Tick, size_t(barIndex),
+        if (barIndex < 0 || ExtraVoicePausesInBeat(staff, v, barIndex, rest) ||
+            !staff.InnerRestOffset(v, paint.G, paint.ClefType, offset, rest.Tick, size_t(barIndex),
                                                    rest.ValueCode, rest.Length(), setup_.Ticks().DottedQuarter))
             return false;
         shift = RestBesideChord(paint, rest, barIndex, offset);

@@ -29,6 +29,12 @@ class TPrintSectionData;
 class TRuntimeBogen;
 class TBogenAttribut;
 
+// Whether a rest of a third or fourth voice (restVoice 0-based, as the voice
+// lists count) only pauses inside one beat of the bar while another voice
+// of its staff half sounds a note there: the other voice's notes show the
+// time, and the rest is left out.
+bool ExtraVoicePausesInBeat(const TPageLineTrackObject &staff, int restVoice, int barIndex, const TNoteItem &rest);
+
 class TNoteLayout {
 public:
     explicit TNoteLayout(const TScoreSetup &setup);

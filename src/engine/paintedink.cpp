@@ -37,7 +37,9 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
 {
     line.TopInk.clear();
     line.BottomInk.clear();
+    line.NumberRise.clear();
     line.NotesAbove = TPageLineObject::NoInk;
+    numberInk_.clear();
     if ((ViewMode != vmPageEditor && ViewMode != vmBandSheet) || !line.Bars || line.Bars->Count() == 0 || line.StaffCount() == 0 || noteSize <= 0)
         return false;
     for (int m = 0; m < line.StaffCount(); ++m)
@@ -121,7 +123,45 @@ bool TScoreBase::MeasurePaintedInk(TPageLineObject &line, double noteSize)
     const std::span<const int32_t> topInk = ink.Top(0), bottomInk = ink.Bottom(count - 1);
     line.TopInk.assign(topInk.begin(), topInk.end());
     line.BottomInk.assign(bottomInk.begin(), bottomInk.end());
+    PlaceBarNumbers(line, noteSize, topLine[0]);
     return grows;
+}
+
+void TScoreBase::PlaceBarNumbers(TPageLineObject &line, double noteSize, int32_t topLine)
+{
+    if (numberInk_.empty() || !line.Bars)
+        return;
+    // A number stands this far over the top line at least, and this far
+    // clear of the ink under it (score units).
+    constexpr double LeastRise = 20, Clearance = 8;
+    constexpr int32_t column = TPageLineObject::InkColumn;
+    line.NumberRise.assign(size_t(line.Bars->Count()), TPageLineObject::NoInk);
+    for (const TNumberInk &number : numberInk_) {
+        if (number.Bar < 0 || number.Bar >= line.Bars->Count() || number.Box.Right <= number.Box.Left)
+            continue;
+        const int32_t first = std::max(0, number.Box.Left) / column, last = std::max(0, number.Box.Right - 1) / column;
+        // The highest ink of the first staff under the number, from its top line.
+        int64_t highest = INT64_MAX;
+        for (int32_t c = first; c <= last && size_t(c) < line.TopInk.size(); ++c)
+            if (line.TopInk[size_t(c)] != TPageLineObject::NoInk)
+                highest = std::min<int64_t>(highest, line.TopInk[size_t(c)]);
+        const int64_t descent = int64_t(number.Box.Bottom) - number.Baseline;
+        double rise = LeastRise;
+        if (highest != INT64_MAX)
+            rise = std::max(rise, (double(-highest + descent) / noteSize) + Clearance);
+        const int32_t units = int32_t(std::min(std::ceil(rise), double(INT32_MAX / 4)));
+        line.NumberRise[size_t(number.Bar)] = units;
+        // The number at its place joins the line's ink over its first staff.
+        const int64_t shift = int64_t(topLine) - int64_t(std::trunc(units * noteSize)) - number.Baseline;
+        const int64_t top = int64_t(number.Box.Top) + shift - topLine;
+        if (line.TopInk.size() <= size_t(last))
+            line.TopInk.resize(size_t(last) + 1, TPageLineObject::NoInk);
+        for (int32_t c = first; c <= last; ++c) {
+            int32_t &t = line.TopInk[size_t(c)];
+            t = t == TPageLineObject::NoInk ? int32_t(top) : std::min<int32_t>(t, int32_t(top));
+        }
+    }
+    numberInk_.clear();
 }
 
 TStaffInk::TStaffInk(std::span<const TRecordedOperation> operations, std::span<const int32_t> topLines,

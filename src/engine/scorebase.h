@@ -252,6 +252,10 @@ public:
     // NotesAbove; true when a staff must move further from the one above it
     // than it stands. The line's drawing is made again when next painted.
     bool MeasurePaintedInk(TPageLineObject &line, double noteSize);
+    // Places the bar numbers measured with a line's ink over the ink of its
+    // first staff, whose top line stood at topLine (ink pixels), and joins
+    // them to the line's TopInk.
+    void PlaceBarNumbers(TPageLineObject &line, double noteSize, int32_t topLine);
 
 protected:
     // The style of the painting under way, made from the render context for
@@ -275,6 +279,14 @@ protected:
     // their room from line to line.
     TLineDrawing inkDrawing_;
     std::vector<int32_t> inkColumns_;
+    // The bar numbers painted while a line's ink is measured: the bar's
+    // index on the line, the number's box and its baseline (ink pixels).
+    struct TNumberInk {
+        int Bar = 0;
+        TRect Box;
+        int32_t Baseline = 0;
+    };
+    std::vector<TNumberInk> numberInk_;
     // Set while a line is painted to measure its ink: the painters may leave
     // out what lies within the ink of what they paint anyway.
     bool measuringInk_ = false;

@@ -499,14 +499,16 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     if (count <= 0)
         return result;
     std::unique_ptr<TPageLineObject> first;
-    // The score's first line shows every staff where they fit on a page, so
-    // that the reader sees the whole set of instruments once; later lines,
-    // and a first line too tall for that, leave out the empty ones.
+    // The score's first line shows every player's staff where they fit on a
+    // page, so that the reader sees the whole set of instruments once; a
+    // keyboard's staves beyond its hands show only where they play, unless
+    // the line with every staff takes a quarter of the page or less. Later
+    // lines, and a first line too tall for that, leave out the empty ones.
     // The staves' own heights, before their notes move them apart, tell a
     // large score without arranging it; a line that still proves too tall
     // is filled again below.
     const int32_t room = std::min(PageRoom(true), PageRoom(false));
-    bool showAll = false;
+    bool showAll = false, showEvery = false;
     if (!info && bar == 1 && !firstLineHides_) {
         int64_t least = 0;
         for (int s = 0; s < result.Line->StaffCount(); ++s)
@@ -515,9 +517,11 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
                 least += int64_t(o[0]) + o[1] + (StaffTypeHasSecondStaff(track->KeyType) ? o[2] : 0);
             }
         showAll = double(least) * noteSize_ <= room;
+        // Up to a quarter of the page the keyboard's silent staves show too.
+        showEvery = 4 * double(least) * noteSize_ <= room;
     }
-    if (!info && !showAll) {
-        if (auto hiding = HideEmptyStaves(*result.Line)) {
+    if (!info && !showEvery) {
+        if (auto hiding = HideEmptyStaves(*result.Line, showAll)) {
             info = hiding.get();
             result.OwnInfo = std::move(hiding);
             first = std::move(result.Line);
@@ -1211,7 +1215,7 @@ std::vector<bool> TScorePages::PlayerStaves() const
     return players;
 }
 
-std::unique_ptr<TLineInfoObject> TScorePages::HideEmptyStaves(const TPageLineObject &line) const
+std::unique_ptr<TLineInfoObject> TScorePages::HideEmptyStaves(const TPageLineObject &line, bool everyPlayer) const
 {
     const TPrintTrackList &tracks = *score_.PrintSection->PrintTrackList;
     // A small group prints every player's staff on every system, resting or
@@ -1223,7 +1227,7 @@ std::unique_ptr<TLineInfoObject> TScorePages::HideEmptyStaves(const TPageLineObj
     for (int t = 0; t < tracks.Count(); ++t)
         if (playerStaves_[size_t(t)] && !(t > 0 && tracks.Track(t - 1)->ToNext && tracks.Track(t)->FromLast))
             ++players;
-    const bool ensemble = players >= showAs_.HidingEnsemble;
+    const bool ensemble = !everyPlayer && players >= showAs_.HidingEnsemble;
     // A staff stays for its notes, and for the words sung on the line even
     // where its melody rests.
     std::vector<bool> notes(size_t(tracks.Count()), false);

@@ -314,7 +314,10 @@ private:
     // then chooses the size the pages have. The steps take the lines' bars.
     bool SameSizeSteps();
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
-    std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line) const;
+    // The line info that leaves out the line's staves without notes or words
+    // (none where every staff stays or none would). everyPlayer keeps every
+    // player's staff, as the score's first line shows them.
+    std::unique_ptr<TLineInfoObject> HideEmptyStaves(const TPageLineObject &line, bool everyPlayer = false) const;
     // Per print track: whether its staff is a player's (see HideEmptyStaves).
     std::vector<bool> PlayerStaves() const;
     int32_t LineHeight(const TPageLineObject &line) const;

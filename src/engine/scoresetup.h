@@ -119,6 +119,9 @@ struct TScoreSetup {
     // left alone on a line). Bars with words or chord symbols keep their
     // spacing. 1 fills at natural spacing.
     double SqueezedSpacing = 1.1;
+    // Up to DenseSpacing where every note still keeps the room it needs:
+    // bars of short notes, whose natural spacing is looser than they need.
+    double DenseSpacing = 1.3;
     double LastBarSpacing = 1.2;
     uint8_t ViewMode = vmPageEditor;
     int32_t LineStartWidth = 0;

@@ -190,6 +190,10 @@ public:
     static constexpr int32_t InkColumn = 20;
     static constexpr int32_t NoInk = INT32_MIN;
     std::vector<int32_t> TopInk, BottomInk;
+    // Where the measured ink places each bar's number: score units from the
+    // first staff's top line up to the number's baseline, by bar index on
+    // the line; NoInk for a bar without one. Empty when not measured.
+    std::vector<int32_t> NumberRise;
     // How far the first staff's notes (heads, stems, beams, rests, ties and
     // slurs) reach over its top line as the line painted them, page units
     // (negative where they stay under it); NoInk when not measured.

@@ -393,9 +393,17 @@ bool TPageLineTrackObject::InnerRestOffset(int restVoice, double zoom, uint8_t c
     int32_t units = std::clamp(0, std::min(lowestOffset, highestOffset), highestOffset);
     if (!fits(units))
         units = fits(-20) ? -20 : fits(20) ? 20 : INT32_MAX;
-    if (units == INT32_MAX)
-        units = ownUp ? down(std::min(top, stemTop) - Clear - restBottom)
-                      : up(std::max(bottom, stemBottom) + Clear - restTop);
+    if (units == INT32_MAX) {
+        // Over them all or under them all: on its own stem's side, unless
+        // that takes it further out of the staff than the other side would.
+        const int32_t over = down(std::min(top, stemTop) - Clear - restBottom);
+        const int32_t under = up(std::max(bottom, stemBottom) + Clear - restTop);
+        const auto outside = [&](int32_t v) {
+            return std::max(0, -(restTop + v)) + std::max(0, restBottom + v - 80);
+        };
+        units = ownUp ? (outside(under) < outside(over) ? under : over)
+                      : (outside(over) < outside(under) ? over : under);
+    }
     if (whole && units == 0)
         units = ownUp ? -20 : 20;
     offset = TruncZoomed(zoom, units);

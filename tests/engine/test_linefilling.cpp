@@ -27,7 +27,7 @@ const char *const LineMelody = R"(
 // (the squeezing is tested on its own).
 void AtNaturalSpacing(TLineScore &score)
 {
-    score.Engine->SqueezedSpacing = score.Engine->LastBarSpacing = 1.0;
+    score.Engine->SqueezedSpacing = score.Engine->LastBarSpacing = score.Engine->DenseSpacing = 1.0;
 }
 
 // The line infos go to the first lines, in order.

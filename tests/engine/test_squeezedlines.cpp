@@ -1,7 +1,9 @@
 // A line filled by width takes a bar that overflows it by a little: its
 // notes then stand a little closer than their natural spacing, down to 1 /
-// 1.1 of it, rather than leave the bar to the next line; the score's last bar
-// joins the line before down to 1 / 1.2 rather than stand alone. Bars with
+// 1.1 of it, rather than leave the bar to the next line, and bars mostly of
+// sixteenths closer still while each note keeps the room its head needs;
+// the score's last bar joins the line before down to 1 / 1.2 rather than
+// stand alone, and is not left alone by a line squeezed closer. Bars with
 // words keep their spacing. A last line short of two thirds of the width
 // keeps its natural spacing where the section stretches the last line.
 #include "songfixture.h"
@@ -45,7 +47,10 @@ TEST(SqueezedLines, ABarOverflowingTheLineByLittleJoinsItWhereNoWordsAreSung)
         {"three bars need 5 % more than the width", 2.0, false, "page 1: 1-3 4-6 7-9\n"},
         {"three bars need 5 % more, words under the first", 2.0, true, "page 1: 1-2 3-5 6-8 9\n"},
         {"three bars fit at natural spacing", 1.9, false, "page 1: 1-3 4-6 7-9\n"},
-        {"three bars need 18 % more: the last bar joins its line", 2.3, false, "page 1: 1-2 3-4 5-6 7-9\n"},
+        // Sixteenths keep their room 18 % closer: three bars a line, but
+        // the last bar is not left alone.
+        {"three bars need 18 % more: the last bar joins its line", 2.3, false, "page 1: 1-2 3-5 6-7 8-9\n"},
+        // 28 % closer, a sixteenth would lose the room its head needs.
         {"three bars need 28 % more", 2.5, false, "page 1: 1-2 3-4 5-6 7-8 9\n"},
     };
     for (const auto &c : cases) {

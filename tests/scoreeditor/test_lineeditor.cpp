@@ -1335,13 +1335,13 @@ TEST(LineEditor, StavesMoveApartForTheirInkUnlessTheirDistanceWasDragged)
         bool Grows;
         int32_t DraggedAbove = 0;   // the first staff's space above dragged to (0 none)
     } cases[] = {
-        {"bars 17-19 at 0.7", 4, 16, 0, true},
-        {"bars 17-26 at 0.3", 1, 16, 0, true},
-        {"bar 19 at 1.4", 6, 18, 0, true},
+        {"bars 62-64 at 0.7", 4, 61, 0, true},
+        {"bars 62-71 at 0.3", 1, 61, 0, true},
+        {"bar 64 at 1.4", 6, 63, 0, true},
         {"bars 1-3, nothing near", 4, 0, 0, false},
-        {"bars 17-19 dragged apart", 4, 16, 240, false},
-        {"bars 17-19 dragged close", 4, 16, 170, false},
-        {"bars 17-19, the space above dragged", 4, 16, 0, true, 90},
+        {"bars 62-64 dragged apart", 4, 61, 240, false},
+        {"bars 62-64 dragged close", 4, 61, 170, false},
+        {"bars 62-64, the space above dragged", 4, 61, 0, true, 90},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1404,7 +1404,7 @@ TEST(LineEditor, StavesApartPictures)
     auto song = ScoreSong("clair_de_lune.mid");
     for (bool dark : {false, true}) {
         TLineWindow w(song.get(), 0, QSize(1400, 520), dark);
-        w.Editor->SetFirstBar(16);
+        w.Editor->SetFirstBar(61);
         w.Column->SetLine(song.get(), &w.Editor->Rows(), 0, 0);
         if (!dark) {
             TRecording_Canvas recording;

@@ -209,8 +209,10 @@ TEST_F(RealScores, ASystemTallerThanThePageTakesSmallerNotesUntilItFits)
 
 TEST_F(RealScores, StavesWithoutNotesOnASystemAreHiddenAfterTheFirst)
 {
-    // The bach file's tracks of pedal and tempo events have no notes at all:
-    // the first system shows them once, the second leaves them out.
+    // The bach file's tracks of pedal and tempo events have no notes at all,
+    // and the fugue's four voices rest through the prelude: a keyboard's
+    // staves beyond its hands, which would take more than a quarter of the
+    // page, the first system leaves out as the second does.
     const TRealScore *r = &Shared("bach_846.mid");
     ASSERT_TRUE(r->Pages);
     ASSERT_GE(r->Pages->LineCount(1), 2);
@@ -226,8 +228,8 @@ TEST_F(RealScores, StavesWithoutNotesOnASystemAreHiddenAfterTheFirst)
         return silent;
     };
     const TPageLineObject &first = r->Pages->Line(1, 0), &second = r->Pages->Line(1, 1);
-    EXPECT_EQ(first.StaffCount(), staves);
-    EXPECT_GT(silentStaves(first), 0);
+    EXPECT_LT(first.StaffCount(), staves);
+    EXPECT_EQ(silentStaves(first), 0);
     EXPECT_LT(second.StaffCount(), staves);
     EXPECT_EQ(silentStaves(second), 0);
 }
@@ -550,7 +552,9 @@ TEST_F(RealScores, APageTakesEverySystemThatFits)
 
 // The orchestral score's first system would not fit on a page with all its
 // staves: it leaves out the silent ones as every later system does, and the
-// notes keep the arrangement's size. A small score shows every staff there.
+// notes keep the arrangement's size. A small score shows every staff there;
+// a prelude and fugue, whose five staves would take half of the page, shows
+// the fugue's voices only where they play.
 TEST_F(RealScores, AFirstSystemShowsEveryStaffWhereTheyFitOnAPage)
 {
     struct TCase {
@@ -558,7 +562,7 @@ TEST_F(RealScores, AFirstSystemShowsEveryStaffWhereTheyFitOnAPage)
         bool Every;
     };
     for (const TCase &c : {TCase{"concerto_for_orchestra_1.mid", false}, TCase{"popsong.kar", true},
-                           TCase{"chamber_septet.mid", true}}) {
+                           TCase{"chamber_septet.mid", true}, TCase{"bach_847.mid", false}}) {
         SCOPED_TRACE(c.File);
         const TRealScore *r = &Shared(c.File);
         ASSERT_TRUE(r->Pages);
@@ -658,6 +662,7 @@ TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
         {"passepied.mid", 12, "passepied_page12.txt"},   // an 8vb over the next system's 8va
         {"passepied.mid", 13, "passepied_page13.txt"},
         {"passepied_one_track.mid", 5, "passepied_one_track_page5.txt"},   // one grand staff, the hands crossing
+        {"menuet.mid", 10, "menuet_page10.txt"},   // a run climbing over the staff under the bar numbers
     };
     std::map<std::string, std::unique_ptr<TRealScore>> files;
     for (const auto &c : cases) {
