@@ -25,13 +25,11 @@
 #include "song/document/undostore.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
-#include "song/instruments/tabtuning.h"
 
 namespace {
 
 // Undo texts.
 enum : int32_t {
-    txTrackSettings = 13271,
     txSplitParts = 13286,
 };
 
@@ -158,34 +156,7 @@ void TSongEdits::AddTrackUndo(TUndoBasisObject &step, int trackNr)
 void TSongEdits::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
 {
     TTapeSong &song = form_.Song();
-    TTrackHeader *track = song.Track(trackNr);
-    if (!track)
-        return;
-    TSongEdit edit(song, txTrackSettings);
-    RecordTrackHeader(edit.Record(), song, trackNr);
-    DoTrackProgramToFirstPart(edit.Record(), song, trackNr, choice.Program, choice.Bank);
-    std::unique_ptr<TInstrDef> reference;
-    if (choice.FamilyType == 2) {
-        reference = std::make_unique<TInstrDef>(choice.Device, choice.Family, std::string());
-        track->KeyTyp = 8;
-        track->TrackType = 1;
-    } else if (!choice.Instrument.empty()) {
-        reference = std::make_unique<TInstrDef>(choice.Device, choice.Family, choice.Instrument);
-        const TOutDevice *device = InstrLib ? InstrLib->FindOutDevice(choice.Device) : nullptr;
-        int familyIndex = -1;
-        if (device && device->FindFamily(choice.Family, 1, &familyIndex))
-            track->FamilyColorNr = int32_t(FamilyColor(std::min(familyIndex, 15)));
-        if (track->KeyTyp == 8)
-            track->KeyTyp = 0;
-        if (track->TrackType == 1)
-            track->TrackType = 2;
-    }
-    if (reference) {
-        track->InstrDef = std::make_unique<TInstrDef>(*reference);
-        if (InstrLib)
-            track->MidiChannel = InstrLib->AdjustChannel(*reference, track->MidiChannel);
-    }
-    edit.Commit();
+    TSongEdit(song, ::SetTrackInstrument(song, trackNr, choice, InstrLib.get())).Commit();
 }
 
 // ---- Tempo and parts ----

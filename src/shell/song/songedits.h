@@ -6,6 +6,8 @@
 // relative to the part. Each runs its operation as one edit of the song and
 // returns the step, or null when nothing changed; the views follow the
 // edit's change report.
+#include "editing/tape/tracksettings.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,18 +19,6 @@ class TSongEdit;
 class TSongForm;
 class TTapeSong;
 class TUndoBasisObject;
-
-// The instrument chosen for a track: device and family names, the family's
-// type (2 drum family) and, for an instrument of a melodic family, its name,
-// program and bank (-1 none).
-struct TInstrumentChoice {
-    std::string Device;
-    std::string Family;
-    std::string Instrument;
-    uint8_t FamilyType = 1;
-    int Program = -1;
-    int Bank = -1;
-};
 
 using TNoteList = std::vector<std::unique_ptr<TNoteMsg>>;
 using TCtrlList = std::vector<std::unique_ptr<TCtrlMsg>>;
