@@ -43,13 +43,17 @@ void TSequenzerForm::ApplyMasterVolume(int32_t percent)
     appliedKnob_ = percent;
     if (!Song)
         return;
+    // The tracks keep their volumes; the change is the percentage they are sent with.
     const int32_t tick = PlayPosition();
+    TNotePlayer *player = NotePlayer();
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
         TTrackHeader &track = *Song->Track(t);
         if (track.IsUnused())
             continue;
         track.VolumePercent = percent;
-        SendTrackVolume(t, TTapeSong::ApplyPercent(TrackVolumeAt(t, tick), percent, 0));
+        if (player && library_)
+            player->SendVolume(track, *library_, TTapeSong::ApplyPercent(TrackVolumeAt(t, tick), percent, 0));
+        TrackColumn->RepaintTrack(t);
     }
 }
 
