@@ -77,7 +77,8 @@ TSongEdit::~TSongEdit()
     if (!record_)
         return;
     try {
-        Abandon();
+        // Nobody is told: a window that goes takes its edit with it.
+        TakeBack(false);
     } catch (const std::exception &error) {
         // The appliers undo all or nothing; what stays is reported, not thrown from a destructor.
         qWarning("An abandoned edit could not be taken back: %s", error.what());
@@ -142,7 +143,20 @@ std::unique_ptr<TUndoBasisObject> TSongEdit::Release()
     return std::move(record_);
 }
 
+void TSongEdit::Publish()
+{
+    if (Empty())
+        return;
+    published_ = true;
+    song_.Changes.Publish(ChangeOfRecord(song_, *record_, TSongChangeCause::Edit));
+}
+
 void TSongEdit::Abandon()
+{
+    TakeBack(published_);
+}
+
+void TSongEdit::TakeBack(bool publish)
 {
     if (!record_)
         return;
@@ -150,4 +164,6 @@ void TSongEdit::Abandon()
     if (record->Items.Count() == 0 && record->Kind == ukCompound)
         return;
     ApplyUndoRecord(*record, song_, song_, true, [](TUndoTaktObject &) {});
+    if (publish)
+        song_.Changes.Publish(ChangeOfRecord(song_, *record, TSongChangeCause::Undo));
 }

@@ -149,3 +149,42 @@ TEST_F(WindowEdits, TheSameChannelOrKnobValueMakesNoStep)
     EXPECT_EQ(UndoSteps(), steps);
     EXPECT_EQ(heard.Count, 0);
 }
+
+// Recording empties the tape view's record track as an edit every view hears
+// at once; a stop with nothing played gives the parts back, heard the same
+// way, and leaves no step and the song's mark as they were.
+TEST_F(WindowEdits, RecordingEmptiesTheRecordTrackThroughItsReportAndGivesItBack)
+{
+    if (TInDevice *in = session_->Library()->CurrentInDevice())
+        in->DevPort = MidiEngine()->MemoryInPortNumber();
+    TMidiPortSet out{};
+    MidiPortSetInclude(out, MidiEngine()->MemoryPortNumber());
+    ASSERT_TRUE(MidiOpenPorts(out, {}, MidiEngine()->MemoryInPortNumber()));
+    if (song->Track(1)->Parts->Count() == 0) {
+        int index = -1;
+        song->Track(1)->CreatePart("Kept", 0, song->TaktArtList.BarToTick(3) - 1, song->BeatStyle, 2, 0, index);
+    }
+    song->Modified = false;
+    const int parts = song->Track(1)->Parts->Count();
+    const int steps = UndoSteps();
+    const std::string before = Saved();
+
+    const TReportsHeard started = Heard([&] { window_->RecordBttnClick(); });
+    ASSERT_TRUE(form->Playback().Recording());
+    EXPECT_EQ(song->Track(1)->Parts->Count(), 0);
+    EXPECT_EQ(started.Count, 1);
+    EXPECT_TRUE(started.What & saParts);
+
+    const TReportsHeard stopped = Heard([&] {
+        clock_.Advance(std::chrono::milliseconds(0));
+        window_->Transport().StopBttnClick();
+        clock_.Advance(std::chrono::milliseconds(0));
+        window_->TakeEngineMessages();
+    });
+    EXPECT_EQ(song->Track(1)->Parts->Count(), parts);
+    EXPECT_EQ(stopped.Count, 1);
+    EXPECT_TRUE(stopped.What & saParts);
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_FALSE(song->Modified);
+}

@@ -175,21 +175,19 @@ void RecordWholeTrack(TUndoBasisObject &step, const TTapeSong &song, int track)
     step.Items.Add(std::move(record));
 }
 
-void RecordTakeStep(TUndoBasisObject &step, int recordTrack, std::vector<std::unique_ptr<TPart>> &clearedParts,
-                    std::unique_ptr<TUndoBasisObject> take)
+void ClearRecordTrack(TUndoBasisObject &step, TTapeSong &song, int trackNr)
 {
-    if (!clearedParts.empty()) {
-        auto removed = std::make_unique<TUndoPartObject>(TakeUndoText, ukPart, RemovedPartSubKind);
-        for (std::unique_ptr<TPart> &part : clearedParts) {
-            const int32_t start = part->PartStart;
-            const std::string name = part->PartName;
-            removed->AddPart(recordTrack, -1, -1, -1, start, std::move(part), name);
-        }
-        clearedParts.clear();
-        step.Items.Add(std::move(removed));
+    TTrackHeader *track = song.Track(trackNr);
+    if (!track || track->Parts->Count() == 0)
+        return;
+    auto removed = std::make_unique<TUndoPartObject>(TakeUndoText, ukPart, RemovedPartSubKind);
+    for (int i = track->Parts->Count() - 1; i >= 0; --i) {
+        std::unique_ptr<TPart> part(static_cast<TPart *>(track->Parts->Extract(i).release()));
+        const int32_t start = part->PartStart;
+        const std::string name = part->PartName;
+        removed->AddPart(trackNr, -1, -1, -1, start, std::move(part), name);
     }
-    if (take)
-        step.Items.Add(std::move(take));
+    step.Items.Add(std::move(removed));
 }
 
 bool ToggleTrackMute(TTapeSong &song, int trackNr)

@@ -43,10 +43,9 @@ std::unique_ptr<TUndoBasisObject> NewTakeRecord();
 // Before anything of the track changes: the whole track as it was, which
 // undo swaps back in and redo swaps out again.
 void RecordWholeTrack(TUndoBasisObject &step, const TTapeSong &song, int track);
-// The step of the take: the record track's parts cleared when the recording
-// began (taken from the list; undo puts them back last), then the take.
-void RecordTakeStep(TUndoBasisObject &step, int recordTrack, std::vector<std::unique_ptr<TPart>> &clearedParts,
-                    std::unique_ptr<TUndoBasisObject> take);
+// Recording empties the record track while it runs: every part of the
+// track taken out, recorded into the step (undo puts them back last).
+void ClearRecordTrack(TUndoBasisObject &step, TTapeSong &song, int track);
 
 // ---- Play states and the resolution (kept out of the undo store) ----
 // Each counts the song as changed and publishes its change report as an

@@ -104,19 +104,6 @@ public:
         return info;
     }
     void ActivateArrangement() override { tape_->ActivateArrangement(); }
-    void PartRemoving(int track, TPart *part) override { tape_->NotifyPartChanged(part, track, 2); }
-    void RecordTrackCleared() override
-    {
-        tape_->SetCurrentPart(-1, nullptr);
-        tape_->RefreshSequencerAndList();
-        tape_->RefreshScoreLine();
-    }
-    void RefreshAfterTake() override
-    {
-        tape_->RefreshSequencerAndList();
-        tape_->RefreshAfterPartChange();
-        tape_->RefreshScoreLine();
-    }
     // The activity meters of the track column and the mixer, fed from the
     // song's activity ring.
     void DecayMeters() override

@@ -123,11 +123,6 @@ public:
     virtual void SetLoop(int32_t start, int32_t end, int32_t repeats) { (void)start, (void)end, (void)repeats; }
     virtual TViewPlayInfo PlayInfo() const { return {}; }
     virtual void ActivateArrangement() {}
-    // A part is about to leave its track (recording clears the record track).
-    virtual void PartRemoving(int track, TPart *part) { (void)track, (void)part; }
-    // After the record track was cleared, and after a take was merged.
-    virtual void RecordTrackCleared() {}
-    virtual void RefreshAfterTake() {}
 
     // ---- Tracks ----
     virtual void RefreshTrackVolume(int track) { (void)track; }
