@@ -935,22 +935,6 @@ void TScoreEditorForm::RebuildScore()
     pageEditor_->Relayout();
 }
 
-void TScoreEditorForm::RebuildBars(int32_t firstSongBar, int32_t lastSongBar)
-{
-    if (pageEditor_)
-        pageEditor_->RebuildSongBars(firstSongBar, lastSongBar);
-    else if (lineEditor_)
-        ScoreFormRefreshLine(*lineEditor_, *this);
-}
-
-void TScoreEditorForm::Relayout()
-{
-    if (pageEditor_)
-        pageEditor_->Relayout();
-    else if (lineEditor_)
-        ScoreFormRefreshLine(*lineEditor_, *this);
-}
-
 void TScoreEditorForm::FinishPendingTool()
 {
     if (TScoreEditorBase *editor = ActiveEditor())

@@ -117,8 +117,6 @@ public:
     void RebuildView();
     void RefreshAfterUndo();
     void RebuildScore();
-    void RebuildBars(int32_t firstSongBar, int32_t lastSongBar);
-    void Relayout();
     void WheelZoom(int delta, Qt::KeyboardModifiers modifiers);
     // The notes of the list that exist in the part get the list's values as
     // one undo step (text 13302); the bars it touches are rebuilt. Nothing

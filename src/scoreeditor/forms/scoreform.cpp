@@ -419,12 +419,6 @@ int32_t TScoreForm::ScorePositionBar() const
 }
 
 void TScoreForm::RefreshAfterUndo() { editorForm_->RefreshAfterUndo(); }
-void TScoreForm::RebuildScore() { editorForm_->RebuildScore(); }
-void TScoreForm::RebuildBars(int32_t firstSongBar, int32_t lastSongBar)
-{
-    editorForm_->RebuildBars(firstSongBar, lastSongBar);
-}
-void TScoreForm::Relayout() { editorForm_->Relayout(); }
 void TScoreForm::ReleaseSelectionMarks() { editorForm_->ReleaseSelectionMarks(); }
 void TScoreForm::WheelZoom(int delta, Qt::KeyboardModifiers modifiers) { editorForm_->WheelZoom(delta, modifiers); }
 int32_t TScoreForm::PassageStartTick(int32_t tick) const { return editorForm_->PassageStartTick(tick); }
@@ -469,15 +463,4 @@ void TScoreForm::BarCommand(int command)
 {
     if (viewMode_ != 3 && host_)
         host_->BarCommand(command);
-}
-
-TUndoBasisObject *TScoreForm::DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes)
-{
-    return host_ ? host_->DoPartNoteEdit(action, track, part, notes) : nullptr;
-}
-
-TUndoBasisObject *TScoreForm::ReplacePartNotes(int track, int part, const TScoreNoteList &oldNotes,
-                                               const TScoreNoteList &newNotes)
-{
-    return host_ ? host_->ReplacePartNotes(track, part, oldNotes, newNotes) : nullptr;
 }

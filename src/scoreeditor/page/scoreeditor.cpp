@@ -1384,13 +1384,6 @@ bool TScoreEditor::ScoreBarsOf(int32_t firstSongBar, int32_t lastSongBar, int32_
     return first <= last;
 }
 
-void TScoreEditor::RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar)
-{
-    int32_t first = 0, last = 0;
-    if (ScoreBarsOf(firstSongBar, lastSongBar, first, last))
-        RebuildBarRange(first, last);
-}
-
 uint64_t TScoreEditor::StaffLookOfTracks() const
 {
     // FNV-1a over what each track gives its staff.

@@ -142,8 +142,6 @@ public:
     const TKeyCursor &KeyCursor() const { return keyCursor_; }
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
     bool RebuildPartBars(int32_t firstBar, int32_t lastBar, std::vector<TScorePages::TChangedPart> parts) override;
-    // After an edit or its undo reported song bars first..last.
-    void RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar);
     void ReportBarSelection(bool clear) override;
     // Bar repeats (glyph 111) on every bar after the last bar repeat before
     // the tick, up to the tick's bar, as one undo step.

@@ -42,53 +42,9 @@ std::unique_ptr<TUndoBasisObject> EditStep(TTapeSong &song, std::unique_ptr<TUnd
     return step;
 }
 
-// The operations take the lists they are given; the callers keep theirs.
-TNoteList CopyOfNotes(const TNoteList &notes)
-{
-    TNoteList copy;
-    for (const auto &note : notes)
-        if (note)
-            copy.push_back(TNoteMsg::CreateCopy(*note));
-    return copy;
-}
-
 } // namespace
 
 TSongEdits::TSongEdits(TSongForm &form) : form_(form) {}
-
-// ---- Notes ----
-
-TUndoBasisObject *TSongEdits::ReplacePartNotes(int, TTapeSong &song, int track, int part,
-                                               const TNoteList &oldNotes, const TNoteList &newNotes)
-{
-    TPart *target = song.GetPart(track, part);
-    TNoteList old = CopyOfNotes(oldNotes), fresh = CopyOfNotes(newNotes);
-    std::unique_ptr<TUndoBasisObject> step = EditStep(song, DoNoteListEdit(song, 2, old, target, track));
-    // Nothing deleted (an empty old list): the new notes are the step.
-    if (!step)
-        step = EditStep(song, DoNoteListEdit(song, 1, fresh, target, track));
-    else
-        DoNoteListEditInto(song, *step, 1, fresh, target, track);
-    if (!step)
-        return nullptr;
-    TUndoBasisObject *pushed = step.get();
-    TSongEdit(song, std::move(step)).Commit();
-    return pushed;
-}
-
-TUndoBasisObject *TSongEdits::DoPartNoteEdit(int action, TTapeSong &song, int, int track, int part,
-                                             const TNoteList &notes, bool editor)
-{
-    (void)editor;
-    TNoteList list = CopyOfNotes(notes);
-    std::unique_ptr<TUndoBasisObject> step =
-        EditStep(song, DoNoteListEdit(song, action, list, song.GetPart(track, part), track));
-    if (!step)
-        return nullptr;
-    TUndoBasisObject *pushed = step.get();
-    TSongEdit(song, std::move(step)).Commit();
-    return pushed;
-}
 
 // ---- Controllers and system exclusive messages ----
 
@@ -146,11 +102,6 @@ void TSongEdits::SetTrackVolume(TSongEdit &edit, int trackNr, int controller, in
         SendController(*track, *InstrLib, tick, uint8_t(controller), uint8_t(value), false);
     if (TSongView *tape = form_.TapeView())
         tape->SelectTrackInSequencer(trackNr);
-}
-
-void TSongEdits::AddTrackUndo(TUndoBasisObject &step, int trackNr)
-{
-    RecordTrackHeader(step, form_.Song(), trackNr);
 }
 
 void TSongEdits::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
