@@ -135,11 +135,7 @@ public:
     }
     void RefreshTrackVolume(int track) override { tape_->RefreshTrackVolume(track); }
     void RefreshMixerController(int track, int value) override { tape_->RefreshMixerController(track, value); }
-    void RefreshTrack(int track) override { tape_->RefreshTrack(track); }
-    void RepaintArrangementParts(bool all) override { tape_->RepaintArrangementParts(all); }
     void SelectTrackInSequencer(int track) override { tape_->SetCurrentTrack(track); }
-    void RefreshSequencerTracks() override { tape_->RefreshSequencerTracks(); }
-    void RefreshSequencerAndList() override { tape_->RefreshSequencerAndList(); }
     void ShowArrangementTools(bool shown) override { tape_->ShowArrangementTools(shown); }
     TTextEntry TextEntry() const override
     {

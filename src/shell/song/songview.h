@@ -128,12 +128,7 @@ public:
     virtual void RefreshTrackVolume(int track) { (void)track; }
     // The mixer shows a controller value the engine played on the track.
     virtual void RefreshMixerController(int track, int value) { (void)track, (void)value; }
-    virtual void RefreshTrack(int track) { (void)track; }
-    virtual void RepaintArrangementParts(bool all) { (void)all; }
     virtual void SelectTrackInSequencer(int track) { (void)track; }
-    virtual void RefreshSequencerTracks() {}
-    virtual void RefreshAfterNoteEdit(int caller) { (void)caller; }
-    virtual void RefreshSequencerAndList() {}
     virtual void ShowArrangementTools(bool shown) { (void)shown; }
     virtual void ShowToolPanel(bool top, bool shown) { (void)top, (void)shown; }
 
