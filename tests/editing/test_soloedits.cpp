@@ -3,11 +3,14 @@
 // without an undo step; a solo gives back the "m" mutes it found.
 #include "editharness.h"
 
+#include "document/files/songfile.h"
 #include "document/song.h"
 #include "editing/tape/tapeformedits.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
 #include "song/partkinds.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +108,22 @@ TEST(SoloEdits, TheMutesASoloFoundComeBackWhenItEnds)
     LeaveSolo(*song, 2);
     EXPECT_EQ(song->Track(5)->Condition, 0);
     EXPECT_EQ(song->Track(2)->Condition, 0);
+}
+
+TEST(SoloEdits, ASoloedSongIsSavedAndReadBackWithoutItsSolo)
+{
+    // The solo mutes the unused tracks too; the work file (the backup) and
+    // the song file store none of it and still read back as written.
+    auto song = SoloSong();
+    StartSolo(*song, 2);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const int mode : {0, 1}) {
+        const std::string path = folder.filePath(QString("solo%1.tsn").arg(mode)).toStdString();
+        ASSERT_NO_THROW(SaveSongText(path, *song, mode));
+        TTapeSong back(path);
+        ASSERT_NO_THROW(ReadSongText(back));
+        EXPECT_TRUE(back.Track(13)->IsUnused());
+        EXPECT_EQ(back.Track(5)->Condition, 0);
+    }
 }

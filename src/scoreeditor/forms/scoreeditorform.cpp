@@ -884,11 +884,17 @@ void TScoreEditorForm::ShowFirstPageOfNewView()
         pageEditor_->ScrollToPage(0, true);
 }
 
+void TScoreEditorForm::ShowArrangement(int index)
+{
+    owner_.SetArrangement(index);
+}
+
 void TScoreEditorForm::ChangeArrangement(int index)
 {
     if (lineEditor_ && owner_.Song() && !useWorkingScore_) {
         lineEditor_->SetSong(owner_.Song(), index, lineEditor_->FirstStaff());
         RefreshTrackRoll();
+        RefreshArrangementBox();
         return;
     }
     if (!pageEditor_ || !owner_.Song())

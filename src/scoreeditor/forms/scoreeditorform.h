@@ -252,6 +252,7 @@ private:
     void TextToolChosen(int button) override;
     void LineShown(int32_t firstBar, int32_t endBar) override;
     void RowsChanged(int lastRow, int firstRow) override;
+    void ShowArrangement(int index) override;
     void ZoomChanged(int index) override;
     // An editor moved the song position.
     void PositionChanged(int32_t tick) override;

@@ -438,9 +438,6 @@ private:
     bool layoutFailed_ = false;
     int layouts_ = 0;
     TSongChangeSubscription heard_;
-    // The song's report count when the engine was bound last: a report heard
-    // after a binding made while it is published is shown already.
-    uint64_t boundAtReport_ = 0;
     uint64_t staffLook_ = 0;
 };
 
