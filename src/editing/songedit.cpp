@@ -72,6 +72,13 @@ TSongEdit::TSongEdit(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record)
     record_->Song = &song;
 }
 
+TSongEdit::TSongEdit(const TTapeSong &song, int32_t textId) : TSongEdit(const_cast<TTapeSong &>(song), textId) {}
+
+TSongEdit::TSongEdit(const TTapeSong &song, std::unique_ptr<TUndoBasisObject> record)
+    : TSongEdit(const_cast<TTapeSong &>(song), std::move(record))
+{
+}
+
 TSongEdit::~TSongEdit()
 {
     if (!record_)

@@ -23,6 +23,11 @@ public:
     // Adopts the record of an operation that made its own (already applied
     // to the song); a null record starts an empty compound.
     TSongEdit(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record);
+    // The same for a window, which holds its song const: the edit it opens
+    // is its one way to change the song (every song is made mutable; the
+    // edit alone lifts the const, and Song() hands the operations the song).
+    TSongEdit(const TTapeSong &song, int32_t textId);
+    TSongEdit(const TTapeSong &song, std::unique_ptr<TUndoBasisObject> record);
     ~TSongEdit();
     TSongEdit(const TSongEdit &) = delete;
     TSongEdit &operator=(const TSongEdit &) = delete;

@@ -340,8 +340,9 @@ bool EndTrackSolo(TTapeSong &song, bool clearBoost)
     return ChangeTrackFlags(song, [&] { return EndSoloKeepingMutes(song, clearBoost); });
 }
 
-int ChangeSongResolution(TTapeSong &song, int32_t ticksPerQuarter)
+int ChangeSongResolution(const TTapeSong &shown, int32_t ticksPerQuarter)
 {
+    TTapeSong &song = const_cast<TTapeSong &>(shown);
     int lost = 0;
     song.ChangeResolution(ticksPerQuarter, lost);
     PublishUnrecorded(song, saEverything, {}, 1);

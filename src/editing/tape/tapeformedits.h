@@ -77,4 +77,6 @@ bool LeaveSolo(TTapeSong &song, int track);
 bool EndTrackSolo(TTapeSong &song, bool clearBoost);
 // Every tick of the song rescaled to the resolution (the song empties its
 // undo store, whose records hold the old ticks). The number of notes lost.
-int ChangeSongResolution(TTapeSong &song, int32_t ticksPerQuarter);
+// One of the unrecorded changes a window may ask of the song it holds
+// const: the operation changes it and publishes the change.
+int ChangeSongResolution(const TTapeSong &song, int32_t ticksPerQuarter);
