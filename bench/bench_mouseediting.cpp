@@ -11,6 +11,7 @@
 #include "benchtiling.h"
 #include "document/midifiles/smfimport.h"
 #include "document/song.h"
+#include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "foundation/globals.h"
 #include "layout/barspacing.h"
@@ -107,9 +108,10 @@ void MouseClickInsert(benchmark::State &state)
         return bench.Song->UndoStore.UndoList().Count() == before + 1;
     };
     const auto undo = [&] {
+        // As Edit > Undo does: the record applied, its change published.
         TUndoBasisObject *step = bench.Song->UndoStore.PopUndo();
-        ApplyUndoRecord(*step, *bench.Song, *bench.Song, true, {});
-        e.RebuildSongBars(bench.SongBar, bench.SongBar);
+        const TUndoOutcome outcome = ApplyUndoRecord(*step, *bench.Song, *bench.Song, true, {});
+        bench.Song->Changes.Publish(ChangeOfUndo(*bench.Song, *step, outcome, true));
         bench.Song->UndoStore.Clear();
     };
     QPoint spot = bench.Spot;

@@ -97,11 +97,6 @@ public:
     void UpdateEditMenus() override {}
     void SetStepRecording(int) override {}
     void UndoLastStep() override {}
-    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
-    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
-    {
-        return nullptr;
-    }
     void BarCommand(int) override {}
     void EditorModeChanged(int) override {}
     void UpdateLayoutMenus(int, bool) override {}

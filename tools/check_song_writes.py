@@ -24,6 +24,9 @@ FORBIDDEN = [
     # their own; their flags are not the song's.
     (re.compile(r"(?<!Lib->)(?<!Lib\.)(?<!HelpLines->)(?<![Ss]tyle_->)\bModified\s*=\s*true\b"),
      "marks the song modified by hand"),
+    # A window holds its song const; only an edit (or an unrecorded
+    # operation of src/editing) lifts the const.
+    (re.compile(r"\bconst_cast\s*<\s*TTapeSong\b"), "lifts the const off the song"),
 ]
 
 COMMENT = re.compile(r"//.*?$|/\*.*?\*/", re.S | re.M)

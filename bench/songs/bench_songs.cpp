@@ -6,6 +6,8 @@
 #include "document/files/songfile.h"
 #include "document/files/songlist.h"
 #include "document/song.h"
+#include "editing/noteoperations.h"
+#include "editing/songedit.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
@@ -156,17 +158,18 @@ void UndoThenRedoOfAnEdit(benchmark::State &state)
     TTapeSong &song = program.Open(OrchestralFile);
     program.window->ShowSong(song);
     auto *form = dynamic_cast<TSongForm *>(program.window->SongWindow());
-    int track = 0, index = 0;
+    int track = 0;
     TPart *busiest = nullptr;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
         for (int i = 0; song.GetPart(t, i); ++i)
             if (!busiest || song.GetPart(t, i)->Notes->Count() > busiest->Notes->Count())
-                busiest = song.GetPart(t, i), track = t, index = i;
+                busiest = song.GetPart(t, i), track = t;
     TNoteList notes;
     busiest->NotesInRange(0, busiest->PartEnd - busiest->PartStart, notes);
     for (auto &note : notes)
         note->Velocity = uint8_t(note->Velocity % 100 + 1);
-    form->Edits().DoPartNoteEdit(3, song, apNoteEditor, track, index, notes, true);
+    const double changed = double(notes.size());
+    TSongEdit(song, DoNoteListEdit(song, 3, notes, busiest, track)).Commit();
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         form->UndoRedo(true);
@@ -174,7 +177,7 @@ void UndoThenRedoOfAnEdit(benchmark::State &state)
         TBenchProgram::Settle();
         state.SetIterationTime(Seconds(begin));
     }
-    state.counters["notes changed"] = double(notes.size());
+    state.counters["notes changed"] = changed;
 }
 BENCHMARK(UndoThenRedoOfAnEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 

@@ -248,6 +248,10 @@ public:
     bool UpdateCtrl = false;
     TSelectedPartList SelectedParts;
     int32_t SoloTrackNr = -1;
+    // The tracks (bit track - 1) that carried the "m" mute when the solo
+    // began, while a solo remembers them: its end gives those mutes back.
+    uint64_t MutedBeforeSolo = 0;
+    bool SoloRemembersMutes = false;
     int32_t SaveFormat = 4;
     std::unique_ptr<TBandSong> BandSong;
     std::string DisplayTitle;

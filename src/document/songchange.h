@@ -66,6 +66,12 @@ struct TSongChange {
     int32_t Arrangement = -1;
 
     bool Has(uint32_t aspects) const { return (What & aspects) != 0; }
+    // The arrangement an undo or redo of the arrangements brings to view (it
+    // names one), else -1.
+    int32_t ShownArrangement() const
+    {
+        return Cause != TSongChangeCause::Edit && Has(saArrangements) ? Arrangement : -1;
+    }
     // Nothing changed but the aspects given.
     bool Only(uint32_t aspects) const { return What != 0 && (What & ~aspects) == 0; }
     // Only notes changed, and the bars of each part are known.

@@ -72,12 +72,20 @@ TSongEdit::TSongEdit(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record)
     record_->Song = &song;
 }
 
+TSongEdit::TSongEdit(const TTapeSong &song, int32_t textId) : TSongEdit(const_cast<TTapeSong &>(song), textId) {}
+
+TSongEdit::TSongEdit(const TTapeSong &song, std::unique_ptr<TUndoBasisObject> record)
+    : TSongEdit(const_cast<TTapeSong &>(song), std::move(record))
+{
+}
+
 TSongEdit::~TSongEdit()
 {
     if (!record_)
         return;
     try {
-        Abandon();
+        // Nobody is told: a window that goes takes its edit with it.
+        TakeBack(false);
     } catch (const std::exception &error) {
         // The appliers undo all or nothing; what stays is reported, not thrown from a destructor.
         qWarning("An abandoned edit could not be taken back: %s", error.what());
@@ -169,7 +177,20 @@ std::unique_ptr<TUndoBasisObject> TSongEdit::Release()
     return std::move(record_);
 }
 
+void TSongEdit::Publish()
+{
+    if (Empty())
+        return;
+    published_ = true;
+    song_.Changes.Publish(ChangeOfRecord(song_, *record_, TSongChangeCause::Edit));
+}
+
 void TSongEdit::Abandon()
+{
+    TakeBack(published_);
+}
+
+void TSongEdit::TakeBack(bool publish)
 {
     if (!record_)
         return;
@@ -177,4 +198,6 @@ void TSongEdit::Abandon()
     if (record->Items.Count() == 0 && record->Kind == ukCompound)
         return;
     ApplyUndoRecord(*record, song_, song_, true, [](TUndoTaktObject &) {});
+    if (publish)
+        song_.Changes.Publish(ChangeOfRecord(song_, *record, TSongChangeCause::Undo));
 }

@@ -5,7 +5,9 @@
 // report (document/songchange.h) that every view hears. An edit that is not
 // committed (abandoned, refused midway, left by an exception) applies what
 // it recorded backwards: the song is as it was and nothing is pushed.
-// Undo and redo publish their change the same way. GUI thread only.
+// Undo and redo publish their change the same way. An edit that must show
+// before it is done (recording empties the record track until the take is
+// known) publishes what it did so far. GUI thread only.
 #include "document/songchange.h"
 
 #include <cstdint>
@@ -21,6 +23,11 @@ public:
     // Adopts the record of an operation that made its own (already applied
     // to the song); a null record starts an empty compound.
     TSongEdit(TTapeSong &song, std::unique_ptr<TUndoBasisObject> record);
+    // The same for a window, which holds its song const: the edit it opens
+    // is its one way to change the song (every song is made mutable; the
+    // edit alone lifts the const, and Song() hands the operations the song).
+    TSongEdit(const TTapeSong &song, int32_t textId);
+    TSongEdit(const TTapeSong &song, std::unique_ptr<TUndoBasisObject> record);
     ~TSongEdit();
     TSongEdit(const TSongEdit &) = delete;
     TSongEdit &operator=(const TSongEdit &) = delete;
@@ -42,15 +49,23 @@ public:
     // nothing pushed or published) when nothing was recorded. The working
     // score's staves follow the tracks in the step (editing/followstaves.h).
     bool Commit();
-    // Applies what was recorded backwards and drops it.
+    // What was recorded so far, already applied, published as a change
+    // while the edit stays open (the song is not marked modified): what a
+    // later Commit makes one step with what follows, or Abandon takes back.
+    void Publish();
+    // Applies what was recorded backwards and drops it; after a Publish the
+    // change of the taking back is published too.
     void Abandon();
     // What was recorded, still applied, handed to a caller that makes it part
     // of a larger edit; the edit is then closed (nothing pushed or published).
     std::unique_ptr<TUndoBasisObject> Release();
 
 private:
+    void TakeBack(bool publish);
+
     TTapeSong &song_;
     std::unique_ptr<TUndoBasisObject> record_;
+    bool published_ = false;
 };
 
 // While it lives, every step committed on the song is named by the text of

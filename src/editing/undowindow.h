@@ -57,8 +57,7 @@ public:
     void HideSelections();
 
     // Hears the change reports of the songs given (nulls and repeats
-    // skipped), instead of those heard so far, after the listeners
-    // subscribed before.
+    // skipped), instead of those heard so far.
     void ListenTo(std::initializer_list<TTapeSong *> songs);
     // A change of a song heard: the captions.
     virtual void HearChange(const TSongChange &change);

@@ -1,10 +1,13 @@
 #pragma once
 // The listeners of one kind of change report (a song's edits, the settings
 // store's commits): each hears the reports published while it is
-// subscribed, in the order of subscribing. GUI thread only.
+// subscribed. No listener relies on hearing before or after another: each
+// rebuilds what it shows from the report and the song alone. GUI thread only.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 // The listeners of a hub, shared with the subscriptions that may outlive it.
@@ -47,7 +50,6 @@ public:
     TChangeHub(const TChangeHub &) = delete;
     TChangeHub &operator=(const TChangeHub &) = delete;
 
-    // Listeners hear changes in the order they subscribed.
     [[nodiscard]] TChangeSubscription Subscribe(TListener listener)
     {
         const int id = state_->NextId++;
@@ -59,20 +61,24 @@ public:
     // leave while it hears it (a view rebuilt, a window closed).
     void Publish(const TChange &change)
     {
-        ++published_;
         const auto state = state_;
-        const auto entries = state->Entries;
+        auto entries = state->Entries;
+        if (shuffle_)
+            std::shuffle(entries.begin(), entries.end(), *shuffle_);
         for (const auto &entry : entries)
             if (state->Holds(entry.Id))
                 (*static_cast<const TListener *>(entry.Listener.get()))(change);
     }
     int ListenerCount() const { return int(state_->Entries.size()); }
-    // The reports published so far, the one being heard included. A view
-    // built anew while a report is heard (by another listener) shows it
-    // already: it notes the count and leaves that report alone.
-    uint64_t Published() const { return published_; }
+    // From now on the listeners hear each report in an order of their own,
+    // drawn from the seed (0: the order they subscribed in), which shows
+    // that none of them depends on its place.
+    void ShuffleListeners(uint32_t seed)
+    {
+        shuffle_ = seed ? std::make_unique<std::mt19937>(seed) : nullptr;
+    }
 
 private:
     std::shared_ptr<TChangeListeners> state_;
-    uint64_t published_ = 0;
+    std::unique_ptr<std::mt19937> shuffle_;
 };

@@ -55,4 +55,7 @@ public:
     // The text tool placed the current syllable as one step; the editor
     // holds the next one.
     virtual void LyricPlaced() {}
+    // An undo or redo brought another arrangement to view: the form shows
+    // it, binding the editor to it.
+    virtual void ShowArrangement(int index) { (void)index; }
 };

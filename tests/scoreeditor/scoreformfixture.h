@@ -41,11 +41,6 @@ public:
     void UpdateEditMenus() override {}
     void SetStepRecording(int mode) override { Calls.push_back("step " + std::to_string(mode)); }
     void UndoLastStep() override {}
-    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
-    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
-    {
-        return nullptr;
-    }
     void BarCommand(int command) override { Calls.push_back("bars " + std::to_string(command)); }
     void EditorModeChanged(int) override {}
     void UpdateLayoutMenus(int, bool) override {}

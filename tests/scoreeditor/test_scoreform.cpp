@@ -60,11 +60,6 @@ public:
     void UpdateEditMenus() override { Calls.push_back("edit menus"); }
     void SetStepRecording(int mode) override { Calls.push_back("step " + std::to_string(mode)); }
     void UndoLastStep() override { Calls.push_back("undo"); }
-    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
-    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
-    {
-        return nullptr;
-    }
     void BarCommand(int command) override { Calls.push_back("bars " + std::to_string(command)); }
     void EditorModeChanged(int mode) override { Calls.push_back("editor " + std::to_string(mode)); }
     void UpdateLayoutMenus(int, bool) override {}

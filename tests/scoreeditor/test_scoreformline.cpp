@@ -41,11 +41,6 @@ public:
     void UpdateEditMenus() override {}
     void SetStepRecording(int) override {}
     void UndoLastStep() override {}
-    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
-    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
-    {
-        return nullptr;
-    }
     void BarCommand(int) override {}
     void EditorModeChanged(int mode) override { ExportModes.push_back(mode); }
     void UpdateLayoutMenus(int, bool) override {}

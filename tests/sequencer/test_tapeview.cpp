@@ -293,10 +293,9 @@ TEST_F(TapeViewTest, ThePanelsHearChangeReportsThemselves)
     // Direct rebuilds of one panel.
     TTapeView &view = Open({1000, 800}, true, skGlobalCtrl);
     PanelLog().clear();
-    view.RefreshAfterBarChange();
     view.RefreshSequencerAndList();
-    view.RefreshTrack(4);
-    EXPECT_EQ(PanelLog(), (std::vector<std::string>{"5:RebuildList -1 none", "5:RebuildList -1 none", "6:MixerStrip 4"}));
+    view.RefreshTrackVolume(4);
+    EXPECT_EQ(PanelLog(), (std::vector<std::string>{"5:RebuildList -1 none", "6:MixerStrip 4"}));
 }
 
 TEST_F(TapeViewTest, PositionsReachEveryPanel)

@@ -50,11 +50,7 @@ public:
     bool IsPageEditor() const override { return Mode == 4; }
     void SetPosition(int32_t tick, bool playing, bool seek) override;
     void RefreshTrackVolume(int track) override { Log("track volume " + std::to_string(track)); }
-    void RefreshTrack(int track) override { Log("track " + std::to_string(track)); }
-    void RepaintArrangementParts(bool all) override { Log(all ? "repaint parts" : "repaint part"); }
     void SelectTrackInSequencer(int track) override { Log("select track " + std::to_string(track)); }
-    void RefreshAfterNoteEdit(int caller) override { Log("after note edit " + std::to_string(caller)); }
-    void RefreshSequencerAndList() override { Log("sequencer and list"); }
     int CurrentArrangement() const override { return Arrangement; }
     void SelectScoreArrangement(int index) override
     {

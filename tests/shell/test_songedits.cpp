@@ -2,6 +2,7 @@
 // track at the play position, a track's instrument, part notes replaced,
 // tempo and part splits.
 #include "shellfixture.h"
+#include "partnoteedits.h"
 #include "recordingview.h"
 
 #include "document/files/songlist.h"
@@ -163,7 +164,7 @@ TEST_F(SongEdits, ReplacingPartNotesIsOneStepWhoseReportTheShownViewFollowsAndAn
         const int track = TrackWithParts();
         TNoteList none, fresh;
         fresh.push_back(std::make_unique<TNoteMsg>(21, 70, 0, 0, 30, 0, nullptr, 0));
-        TUndoBasisObject *step = form->Edits().ReplacePartNotes(c.caller, *song, track, 0, none, fresh);
+        TUndoBasisObject *step = ReplacePartNotesStep(*song, track, 0, none, fresh);
         ASSERT_NE(step, nullptr) << c.caller;
         ASSERT_EQ(step->Items.Count(), 1);
         EXPECT_EQ(step->Items.ItemAs<TUndoBasisObject>(0)->SubKind, 1);   // inserted

@@ -3,6 +3,7 @@
 // redone to the after-state, nothing while playing, the captions and hints,
 // the change report each view hears, and the play position of Kind 16.
 #include "shellfixture.h"
+#include "partnoteedits.h"
 #include "recordingview.h"
 
 #include "controls/buttons/speedbttn.h"
@@ -126,8 +127,7 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
         const int before = song->UndoStore.UndoList().Count();
         switch (pick(12)) {
         case 0:
-            form->Edits().DoPartNoteEdit(1, *song, apNoteEditor, t.Track, t.Part,
-                                 OneNote(uint8_t(30 + pick(70)), 90, pick(length), 120), true);
+            EditPartNotes(*song, 1, t.Track, t.Part, OneNote(uint8_t(30 + pick(70)), 90, pick(length), 120));
             break;
         case 1:
         case 2:
@@ -135,7 +135,7 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
                 TNoteList list;
                 list.push_back(std::move(notes[size_t(pick(int(notes.size())))]));
                 list.back()->Velocity = uint8_t(1 + pick(126));
-                form->Edits().DoPartNoteEdit(pick(2) == 0 ? 2 : 3, *song, apEventList, t.Track, t.Part, list, false);
+                EditPartNotes(*song, pick(2) == 0 ? 2 : 3, t.Track, t.Part, list);
             }
             break;
         case 3:
@@ -144,7 +144,8 @@ TEST_F(UndoRouting, SeededRandomEditsUndoToTheSavedBytesAndRedoToTheAfterState)
                 old.push_back(std::move(notes[size_t(pick(int(notes.size())))]));
                 TNoteList moved = OneNote(uint8_t(std::min(old[0]->Key + 1, 127)), old[0]->Velocity,
                                           old[0]->StartTick, old[0]->Length);
-                form->Edits().ReplacePartNotes(pick(2) == 0 ? 23 : apNoteEditor, *song, t.Track, t.Part, old, moved);
+                (void)pick(2);   // the seed's sequence of draws stays as it was
+                ReplacePartNotesStep(*song, t.Track, t.Part, old, moved);
             }
             break;
         case 4: {
@@ -224,7 +225,7 @@ TEST_F(UndoRouting, NothingIsUndoneWhilePlaying)
 {
     ShowImported();
     TEditTarget t = Targets(*song).front();
-    form->Edits().DoPartNoteEdit(1, *song, apNoteEditor, t.Track, t.Part, OneNote(33, 80, 0, 60), true);
+    EditPartNotes(*song, 1, t.Track, t.Part, OneNote(33, 80, 0, 60));
     const std::string edited = SavedBytes();
     form->Playback().SetPlaying(true);
     form->UndoRedo(true);
@@ -251,7 +252,7 @@ TEST_F(UndoRouting, TheCaptionsAndHintsFollowTheStore)
     const Case cases[] = {
         {"empty", [] {}, undo, false, redo, false},
         {"an edit",
-         [&] { form->Edits().DoPartNoteEdit(1, *song, apNoteEditor, t.Track, t.Part, OneNote(34, 80, 0, 60), true); },
+         [&] { EditPartNotes(*song, 1, t.Track, t.Part, OneNote(34, 80, 0, 60)); },
          undo + edit, true, redo, false},
         {"undone", [&] { Trigger("UndoMenu"); }, undo, false, redo + edit, true},
         {"redone", [&] { Trigger("RedoBttn"); }, undo + edit, true, redo, false},
@@ -283,8 +284,8 @@ TEST_F(UndoRouting, TheViewShownHearsWhatEachUndoChanged)
         std::function<void(TSongForm &, TTapeSong &, const TEditTarget &)> edit;
         std::string heard;   // the view's line after "hide selection", on undo
     };
-    auto notes = [](TSongForm &f, TTapeSong &s, const TEditTarget &t) {
-        f.Edits().DoPartNoteEdit(1, s, apNoteEditor, t.Track, t.Part, OneNote(35, 80, 0, 60), true);
+    auto notes = [](TSongForm &, TTapeSong &s, const TEditTarget &t) {
+        EditPartNotes(s, 1, t.Track, t.Part, OneNote(35, 80, 0, 60));
     };
     auto ctrls = [](TSongForm &f, TTapeSong &s, const TEditTarget &t) {
         TCtrlList list;

@@ -1,6 +1,7 @@
 // Every view open on one song follows each edit, undo and redo from the
-// song's change reports alone: after each step each view draws what the same
-// view opened afresh on the song draws. The song is a real MIDI file opened
+// song's change reports alone, and so do they each play state the song
+// reports (a solo) and recording's clearing of the record track: after each
+// step each view draws what the same view opened afresh on the song draws. The song is a real MIDI file opened
 // through the program's open path; the views are the tape view with its
 // event list and note editor, the tape view with its mixer, the tape view
 // with its line editor, the score view's page editor and a second line
@@ -14,6 +15,8 @@
 #include "editing/songbars.h"
 #include "editing/songedit.h"
 #include "editing/structureoperations.h"
+#include "editing/tape/tapeformedits.h"
+#include "editing/tape/tracksettings.h"
 #include "editing/undorecords.h"
 #include "scoreeditor/forms/scoreeditorform.h"
 #include "scoreeditor/forms/scoreform.h"
@@ -65,11 +68,6 @@ public:
     void UpdateEditMenus() override {}
     void SetStepRecording(int) override {}
     void UndoLastStep() override {}
-    TUndoBasisObject *DoPartNoteEdit(int, int, int, const TScoreNoteList &) override { return nullptr; }
-    TUndoBasisObject *ReplacePartNotes(int, int, const TScoreNoteList &, const TScoreNoteList &) override
-    {
-        return nullptr;
-    }
     void BarCommand(int) override {}
     void EditorModeChanged(int) override {}
     void UpdateLayoutMenus(int, bool) override {}
@@ -231,6 +229,8 @@ TEST_F(ViewsFollow, EveryViewShowsTheSongAfterEachEditUndoAndRedo)
     for (const TViewKind kind : kinds)
         views.emplace_back(kind, OpenView(kind, *song, tapeHost, scoreHost));
 
+    // Recording's clearing of the record track, published before its step.
+    std::unique_ptr<TSongEdit> clearing;
     const auto commit = [&](std::unique_ptr<TUndoBasisObject> record) {
         ASSERT_TRUE(record);
         TSongEdit edit(*song, std::move(record));
@@ -276,6 +276,23 @@ TEST_F(ViewsFollow, EveryViewShowsTheSongAfterEachEditUndoAndRedo)
          }},
         {"bars inserted", [&] { commit(DoInsertBars(*song, 3, 2, 4 + 256 * 4)); }},
         {"score option changed", [&] { commit(DoChangeScoreMargin(*song, 9, 0, 40, 0)); }},
+        {"track channel changed",
+         [&] { commit(SetTrackChannel(*song, work.Track, song->Track(work.Track)->MidiChannel == 5 ? 6 : 5)); }},
+        {"master volume changed", [&] { commit(SetMasterVolume(*song, -20)); }},
+        {"master volume baked", [&] { commit(BakeMasterVolume(*song, tapeHost.Library())); }},
+        {"track soloed", [&] { StartSolo(*song, work.Track); }},
+        {"solo ended", [&] { EndTrackSolo(*song, true); }},
+        {"record track cleared",
+         [&] {
+             clearing = std::make_unique<TSongEdit>(*song, 13330);
+             ClearRecordTrack(clearing->Record(), *song, 1);
+             clearing->Publish();
+         }},
+        {"record track given back",
+         [&] {
+             clearing->Abandon();
+             clearing.reset();
+         }},
         {"undo", [&] { form->UndoRedo(true); }},
         {"undo again", [&] { form->UndoRedo(true); }},
         {"redo", [&] { form->UndoRedo(false); }},

@@ -357,7 +357,7 @@ void TDeleteInsertBarsDlg::Setup(TTapeSong &song, int32_t tick, int mode, int tr
         if (ModeIn(mode_, {1, 3, 21})) {
             uint16_t style = 0;
             int32_t barStart = 0;
-            map.BarInfo(position_, style, barStart);
+            map.BarSignature(position_, style, barStart);
             const int item = ItemOfSignature(style);
             if (item >= 0)
                 TaktArtComboBox->SetItemIndex(item);
@@ -700,12 +700,12 @@ void TDeleteInsertBarsDlg::TaktArtComboBoxChange()
         OkBtn->setEnabled(true);
         return;
     }
-    TTaktArtListe &map = song_->TaktArtList;
+    const TTaktArtListe &map = song_->TaktArtList;
     uint16_t old = 0;
     int32_t start = 0, end = 0;
-    map.BarInfo(position_, old, start);
-    map.BarInfo(position_ + count, old, end);
-    map.BarInfo(position_, old, start);
+    map.BarSignature(position_, old, start);
+    map.BarSignature(position_ + count, old, end);
+    map.BarSignature(position_, old, start);
     const uint16_t signature = SignatureOfItem(TaktArtComboBox->ItemIndex());
     const int64_t barTicks = int64_t(4 * map.TicksPerQuarter()) / (signature >> 8) * (signature & 0xFF);
     if (barTicks <= 0 || (end - start) % barTicks != 0) {
@@ -726,7 +726,7 @@ bool TDeleteInsertBarsDlg::GetTickRange(int32_t &startTick, int32_t &length, uin
 {
     if (BeatMode() || !song_ || ValidCount() < 1)
         return false;
-    TTaktArtListe &map = song_->TaktArtList;
+    const TTaktArtListe &map = song_->TaktArtList;
     count = ValidCount();
     const int choice = TaktArtComboBox->ItemIndex();
     if (ModeIn(mode_, {1, 21})) {
@@ -765,7 +765,7 @@ bool TDeleteInsertBarsDlg::GetTickRange(int32_t &startTick, int32_t &length, uin
     startBar = position_;
     uint16_t style = 0;
     int32_t start = 0;
-    map.BarInfo(position_, style, start);
+    map.BarSignature(position_, style, start);
     startTick = start;
     signature = style;
     length = PasteMode() ? 0 : map.BarToTick(position_ + count) - start;

@@ -128,7 +128,7 @@ private:
     void FillPartLists();
     bool DrumKeysShown() const;
 
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
     TPart *part_ = nullptr;
     int track_ = -1;
     int32_t rangeStart_ = -1, rangeEnd_ = -1;

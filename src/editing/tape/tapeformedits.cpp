@@ -1,6 +1,7 @@
 #include "editing/tape/tapeformedits.h"
 
 #include <algorithm>
+#include <array>
 
 #include "document/song.h"
 #include "document/songchange.h"
@@ -175,21 +176,19 @@ void RecordWholeTrack(TUndoBasisObject &step, const TTapeSong &song, int track)
     step.Items.Add(std::move(record));
 }
 
-void RecordTakeStep(TUndoBasisObject &step, int recordTrack, std::vector<std::unique_ptr<TPart>> &clearedParts,
-                    std::unique_ptr<TUndoBasisObject> take)
+void ClearRecordTrack(TUndoBasisObject &step, TTapeSong &song, int trackNr)
 {
-    if (!clearedParts.empty()) {
-        auto removed = std::make_unique<TUndoPartObject>(TakeUndoText, ukPart, RemovedPartSubKind);
-        for (std::unique_ptr<TPart> &part : clearedParts) {
-            const int32_t start = part->PartStart;
-            const std::string name = part->PartName;
-            removed->AddPart(recordTrack, -1, -1, -1, start, std::move(part), name);
-        }
-        clearedParts.clear();
-        step.Items.Add(std::move(removed));
+    TTrackHeader *track = song.Track(trackNr);
+    if (!track || track->Parts->Count() == 0)
+        return;
+    auto removed = std::make_unique<TUndoPartObject>(TakeUndoText, ukPart, RemovedPartSubKind);
+    for (int i = track->Parts->Count() - 1; i >= 0; --i) {
+        std::unique_ptr<TPart> part(static_cast<TPart *>(track->Parts->Extract(i).release()));
+        const int32_t start = part->PartStart;
+        const std::string name = part->PartName;
+        removed->AddPart(trackNr, -1, -1, -1, start, std::move(part), name);
     }
-    if (take)
-        step.Items.Add(std::move(take));
+    step.Items.Add(std::move(removed));
 }
 
 bool ToggleTrackMute(TTapeSong &song, int trackNr)
@@ -225,8 +224,125 @@ void SetChannelBoost(TTapeSong &song, int trackNr, bool on)
         PublishUnrecorded(song, saTracks, std::move(changed));
 }
 
-int ChangeSongResolution(TTapeSong &song, int32_t ticksPerQuarter)
+namespace {
+
+// The flags a solo command leaves as they are.
+constexpr uint8_t SoloKeptFlags = NTC_BandHide | NTC_DeleteTrack;
+
+// Runs a change of the tracks' flags and publishes the tracks it changed;
+// true when more than one flag changed (as TTapeSong::EndSolo counts them).
+template <class Change> bool ChangeTrackFlags(TTapeSong &song, Change change)
 {
+    std::array<uint8_t, TTapeSong::TrackCount> before{};
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        before[size_t(t - 1)] = song.Track(t)->Condition;
+    const int32_t soloBefore = song.SoloTrackNr;
+    const bool several = change();
+    std::vector<int32_t> changed;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (song.Track(t)->Condition != before[size_t(t - 1)])
+            changed.push_back(t);
+    if (!changed.empty() || song.SoloTrackNr != soloBefore)
+        PublishUnrecorded(song, saTracks, std::move(changed));
+    return several;
+}
+
+// The solo ends; the "m" mutes from before it come back.
+bool EndSoloKeepingMutes(TTapeSong &song, bool clearBoost)
+{
+    const bool several = song.EndSolo(clearBoost);
+    if (song.SoloRemembersMutes) {
+        for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+            if (song.MutedBeforeSolo & (uint64_t(1) << (t - 1)))
+                song.Track(t)->Condition |= NTC_SoloHide;
+        song.MutedBeforeSolo = 0;
+        song.SoloRemembersMutes = false;
+    }
+    return several;
+}
+
+} // namespace
+
+bool ToggleSoloMute(TTapeSong &song, int trackNr)
+{
+    if (!song.Track(trackNr))
+        return false;
+    return ChangeTrackFlags(song, [&] {
+        uint8_t &condition = song.Track(trackNr)->Condition;
+        bool several = false;
+        if (condition & NTC_SoloHide) {
+            if (song.SoloTrackNr != -1)
+                several = EndSoloKeepingMutes(song, true);
+            else
+                condition &= uint8_t(~NTC_SoloHide);   // only this track's "m" ends
+        } else if (!(condition & NTC_Hide)) {
+            if (song.SoloTrackNr != -1)
+                several = EndSoloKeepingMutes(song, true);
+            condition &= uint8_t(~NTC_BoostTrack);
+            condition |= NTC_SoloHide;
+        }
+        return several;
+    });
+}
+
+bool ClearSoloMute(TTapeSong &song, int trackNr)
+{
+    if (!song.Track(trackNr))
+        return false;
+    return ChangeTrackFlags(song, [&] {
+        uint8_t &condition = song.Track(trackNr)->Condition;
+        bool several = false;
+        if (condition & NTC_SoloHide) {
+            if (song.SoloTrackNr != -1)
+                several = EndSoloKeepingMutes(song, false);
+            condition &= uint8_t(~NTC_SoloHide);
+        } else {
+            condition |= NTC_SoloHide;
+        }
+        return several;
+    });
+}
+
+bool StartSolo(TTapeSong &song, int trackNr)
+{
+    const TTrackHeader *track = song.Track(trackNr);
+    if (!track || (track->Condition & NTC_Hide))
+        return false;
+    ChangeTrackFlags(song, [&] {
+        if (song.SoloTrackNr == -1 && !song.SoloRemembersMutes) {
+            song.MutedBeforeSolo = 0;
+            for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+                if (song.Track(t)->Condition & NTC_SoloHide)
+                    song.MutedBeforeSolo |= uint64_t(1) << (t - 1);
+            song.SoloRemembersMutes = true;
+        }
+        song.SoloTrack(trackNr);
+        return true;
+    });
+    return true;
+}
+
+bool LeaveSolo(TTapeSong &song, int trackNr)
+{
+    TTrackHeader *track = song.Track(trackNr);
+    if (!track || track->Condition == NTC_Hide)
+        return false;
+    return ChangeTrackFlags(song, [&] {
+        track->Condition = uint8_t((track->Condition & SoloKeptFlags) | NTC_SoloHide);
+        if (song.SoloTrackNr == trackNr)
+            EndSoloKeepingMutes(song, true);
+        return true;
+    });
+}
+
+bool EndTrackSolo(TTapeSong &song, bool clearBoost)
+{
+    return ChangeTrackFlags(song, [&] { return EndSoloKeepingMutes(song, clearBoost); });
+}
+
+int ChangeSongResolution(const TTapeSong &shown, int32_t ticksPerQuarter)
+{
+    TTapeSong &song = const_cast<TTapeSong &>(shown);
     int lost = 0;
     song.ChangeResolution(ticksPerQuarter, lost);
     PublishUnrecorded(song, saEverything, {}, 1);

@@ -43,10 +43,9 @@ std::unique_ptr<TUndoBasisObject> NewTakeRecord();
 // Before anything of the track changes: the whole track as it was, which
 // undo swaps back in and redo swaps out again.
 void RecordWholeTrack(TUndoBasisObject &step, const TTapeSong &song, int track);
-// The step of the take: the record track's parts cleared when the recording
-// began (taken from the list; undo puts them back last), then the take.
-void RecordTakeStep(TUndoBasisObject &step, int recordTrack, std::vector<std::unique_ptr<TPart>> &clearedParts,
-                    std::unique_ptr<TUndoBasisObject> take);
+// Recording empties the record track while it runs: every part of the
+// track taken out, recorded into the step (undo puts them back last).
+void ClearRecordTrack(TUndoBasisObject &step, TTapeSong &song, int track);
 
 // ---- Play states and the resolution (kept out of the undo store) ----
 // Each counts the song as changed and publishes its change report as an
@@ -57,6 +56,27 @@ bool ToggleTrackMute(TTapeSong &song, int track);
 // The boost of the track and of every used track on its channel set or
 // cleared; nothing changed, nothing reported.
 void SetChannelBoost(TTapeSong &song, int track, bool on);
+// The solo of a track mutes every other track by its "m" mute
+// (NTC_SoloHide) and ends every boost; the "m" mutes the tracks carried when
+// it began come back when it ends. Each of these returns true when the
+// flags of more than the one track changed.
+// The track's "m" pressed: on a track that carries it, a solo in force ends
+// (boosts too), else the mute goes; on a track without it (and not muted),
+// a solo in force ends and the track takes it, without its boost.
+bool ToggleSoloMute(TTapeSong &song, int track);
+// The track's "m" taken off (a solo in force ends, boosts kept), or set
+// where the track has none.
+bool ClearSoloMute(TTapeSong &song, int track);
+// The track soloed; nothing for a muted track (false).
+bool StartSolo(TTapeSong &song, int track);
+// The track leaves the solo: it keeps the band's and the delete flags and
+// takes the "m" mute; when it was the soloed track the solo ends. Nothing
+// for a track that is only muted.
+bool LeaveSolo(TTapeSong &song, int track);
+// The solo in force ends (with clearBoost every boost too).
+bool EndTrackSolo(TTapeSong &song, bool clearBoost);
 // Every tick of the song rescaled to the resolution (the song empties its
 // undo store, whose records hold the old ticks). The number of notes lost.
-int ChangeSongResolution(TTapeSong &song, int32_t ticksPerQuarter);
+// One of the unrecorded changes a window may ask of the song it holds
+// const: the operation changes it and publishes the change.
+int ChangeSongResolution(const TTapeSong &song, int32_t ticksPerQuarter);

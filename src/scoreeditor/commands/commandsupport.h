@@ -7,7 +7,6 @@
 class TPrintTrackObject;
 class TScoreData;
 class TScoreEditorBase;
-class TSongEdit;
 class TTapeSong;
 class TUndoBasisObject;
 
@@ -15,9 +14,6 @@ class TUndoBasisObject;
 // a copy of it); null without one.
 TTapeSong *CommandSong(TScoreEditorBase &editor);
 TScoreData *CommandScore(TScoreEditorBase &editor);
-// Nothing for an empty edit; else committed (the editors lay out what it
-// changed from its change report). True when committed.
-bool CommitCommandStep(TScoreEditorBase &editor, TSongEdit &edit);
 // The print track at the index of the editor's arrangement; null when none.
 TPrintTrackObject *CommandStaff(TScoreEditorBase &editor, int32_t index);
 // The first staff of the arrangement showing the track; -1 when none.

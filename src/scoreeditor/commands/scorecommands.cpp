@@ -192,7 +192,7 @@ bool TieMarkedNotes(TScoreEditorBase &editor, int32_t track, TPart &part, const 
     if (!step)
         return false;
     edit.AddAlways(std::move(step));
-    return CommitCommandStep(editor, edit);
+    return edit.Commit();
 }
 
 // The old partner of a bow the note starts (start) or ends, found in the
@@ -240,7 +240,7 @@ void SlurNotes(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart
     changes.push_back(TNoteMsg::CreateCopy(last));
     TSongEdit edit(*CommandSong(editor), NoteChangeText);
     DoChangeNotes(edit.Record(), changes, edit.Song(), part, partIndex, track);
-    CommitCommandStep(editor, edit);
+    edit.Commit();
 }
 
 }  // namespace
@@ -262,12 +262,6 @@ TScoreData *CommandScore(TScoreEditorBase &editor)
     const auto *line = dynamic_cast<const TLineEditor *>(&editor);
     TTapeSong *song = CommandSong(editor);
     return line && song ? ArrangementScore(*song, line->UseWorkingScore() ? -1 : line->CurrentArrangement()) : nullptr;
-}
-
-bool CommitCommandStep(TScoreEditorBase &, TSongEdit &edit)
-{
-    // The editors lay the bars the step touched out again from its change report.
-    return edit.Commit();
 }
 
 TPrintTrackObject *CommandStaff(TScoreEditorBase &editor, int32_t index)
@@ -368,7 +362,7 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
                 }
             }
     (void)switched;   // the staves' voices lay the whole score out again from the report
-    CommitCommandStep(editor, edit);
+    edit.Commit();
 }
 
 void MoveNotesToOtherStaff(TScoreEditorBase &editor)
@@ -396,7 +390,7 @@ void MoveNotesToOtherStaff(TScoreEditorBase &editor)
         ApplyAttributToMsgList(17, CommandNotePointers(notes), editor.CurrentArrangement(), 0);
         DoChangeNotes(*record, notes, *song, *part, index, track);
     }
-    CommitCommandStep(editor, edit);
+    edit.Commit();
 }
 
 namespace {
@@ -434,7 +428,7 @@ void ApplyTextAttribute(TScoreEditorBase &editor, bool karaoke, int code, int32_
         if (step)
             record->Items.Add(std::move(step));
     }
-    CommitCommandStep(editor, edit);
+    edit.Commit();
 }
 
 }  // namespace
@@ -547,7 +541,7 @@ void EditSlurOfMarkedNote(TScoreEditorBase &editor, int code)
         }
         TSongEdit edit(*song, code == 12 ? SlurRemoveText : NoteChangeText);
         DoChangeNotes(edit.Record(), list, *song, *w.Part, w.Index, w.Track);
-        if (CommitCommandStep(editor, edit) || code == 12)
+        if (edit.Commit() || code == 12)
             nothing = false;
     }
     if (nothing)

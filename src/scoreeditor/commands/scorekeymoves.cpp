@@ -154,7 +154,7 @@ void MoveMarkedNotes(TScoreEditorBase &editor, bool copy, int32_t tickDelta, int
     auto *record = &edit.Record();
     DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *CommandScore(editor), !copy, editor.Selection(),
                       tickDelta, keyDelta, 0, 0, 1);
-    CommitCommandStep(editor, edit);
+    edit.Commit();
 }
 
 void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
@@ -166,7 +166,7 @@ void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
     if (marked.CommonKind() == mkKaraoke) {
         TSongEdit edit(*song, 13225);
         edit.AddAlways(DoKaraokeFlagEdit(*song, marked, value == 1 ? 1 : 0));
-        CommitCommandStep(editor, edit);
+        edit.Commit();
         return;
     }
     TMarkedNotenObj *first = FirstMarkedNote(editor);
@@ -179,7 +179,7 @@ void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
     // The marked items followed their notes: the first one sounds where it went.
     if (record->Items.Count() > 0)
         AuditionMarkedNote(editor, *first, first->Key);
-    CommitCommandStep(editor, edit);
+    edit.Commit();
 }
 
 // ---- Symbols and texts ----
@@ -213,7 +213,7 @@ void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_
         }
         DoMoveMarkedTexts(*record, *song, CommandScore(editor), lyricDx, marked);
     }
-    CommitCommandStep(editor, edit);
+    edit.Commit();
 }
 
 void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
@@ -245,7 +245,7 @@ void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
         if (step)
             record->Items.Add(std::move(step));
     }
-    CommitCommandStep(editor, edit);
+    edit.Commit();
 }
 
 // ---- The arrow keys ----

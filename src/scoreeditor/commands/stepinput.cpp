@@ -111,7 +111,7 @@ void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity,
             any = true;
         }
         if (any)
-            CommitCommandStep(editor, edit);
+            edit.Commit();
         return;
     }
     const TPart *part = nullptr;

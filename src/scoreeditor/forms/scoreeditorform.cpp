@@ -884,11 +884,17 @@ void TScoreEditorForm::ShowFirstPageOfNewView()
         pageEditor_->ScrollToPage(0, true);
 }
 
+void TScoreEditorForm::ShowArrangement(int index)
+{
+    owner_.SetArrangement(index);
+}
+
 void TScoreEditorForm::ChangeArrangement(int index)
 {
     if (lineEditor_ && owner_.Song() && !useWorkingScore_) {
         lineEditor_->SetSong(owner_.Song(), index, lineEditor_->FirstStaff());
         RefreshTrackRoll();
+        RefreshArrangementBox();
         return;
     }
     if (!pageEditor_ || !owner_.Song())
@@ -933,22 +939,6 @@ void TScoreEditorForm::RebuildScore()
         return;
     pageEditor_->UnmarkAll(false);
     pageEditor_->Relayout();
-}
-
-void TScoreEditorForm::RebuildBars(int32_t firstSongBar, int32_t lastSongBar)
-{
-    if (pageEditor_)
-        pageEditor_->RebuildSongBars(firstSongBar, lastSongBar);
-    else if (lineEditor_)
-        ScoreFormRefreshLine(*lineEditor_, *this);
-}
-
-void TScoreEditorForm::Relayout()
-{
-    if (pageEditor_)
-        pageEditor_->Relayout();
-    else if (lineEditor_)
-        ScoreFormRefreshLine(*lineEditor_, *this);
 }
 
 void TScoreEditorForm::FinishPendingTool()

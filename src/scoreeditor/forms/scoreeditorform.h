@@ -117,8 +117,6 @@ public:
     void RebuildView();
     void RefreshAfterUndo();
     void RebuildScore();
-    void RebuildBars(int32_t firstSongBar, int32_t lastSongBar);
-    void Relayout();
     void WheelZoom(int delta, Qt::KeyboardModifiers modifiers);
     // The notes of the list that exist in the part get the list's values as
     // one undo step (text 13302); the bars it touches are rebuilt. Nothing
@@ -254,6 +252,7 @@ private:
     void TextToolChosen(int button) override;
     void LineShown(int32_t firstBar, int32_t endBar) override;
     void RowsChanged(int lastRow, int firstRow) override;
+    void ShowArrangement(int index) override;
     void ZoomChanged(int index) override;
     // An editor moved the song position.
     void PositionChanged(int32_t tick) override;

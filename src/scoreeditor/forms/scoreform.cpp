@@ -56,7 +56,6 @@ void TScoreForm::SetSong(TTapeSong *song, bool pageMode, bool useWorkingScore)
     ScoreViewIsPage(song->ViewState) = pageMode;
     // The editor at its size before it reads the view the score keeps.
     LayoutEditorForm(true);
-    // The form hears a change before its editors do: an undo's arrangement is shown first.
     ListenToSong();
     editorForm_->AttachSong(song, useWorkingScore);
 }
@@ -80,17 +79,12 @@ void TScoreForm::ListenToSong()
 
 void TScoreForm::HearChange(const TSongChange &change)
 {
-    if (!song_ || change.Song != song_)
+    if (!song_ || change.Song != song_ || !change.Has(saArrangements))
         return;
-    // The line's staff rows follow its staves once the line editor has heard
-    // the change too: after the listeners, on the event loop.
-    if (change.Has(saTracks | saScore | saScoreLayout | saArrangements))
-        QTimer::singleShot(0, this, [this] { editorForm_->RefreshTrackRoll(); });
-    if (!change.Has(saArrangements))
-        return;
-    // An undo or redo that brings an arrangement back or takes one out shows the one it names.
-    if (change.Arrangement >= 0 && change.Cause != TSongChangeCause::Edit)
-        SetArrangement(change.Arrangement);
+    // An undo or redo that brings an arrangement back or takes one out shows
+    // the one it names; its editor binds itself to it as it hears the change.
+    if (const int32_t shown = change.ShownArrangement(); shown >= 0 && song_->GetScoreData(shown))
+        ScoreArrangementIndex(song_->ViewState) = shown;
     editorForm_->RefreshArrangementBox();
 }
 
@@ -412,12 +406,6 @@ int32_t TScoreForm::ScorePositionBar() const
 }
 
 void TScoreForm::RefreshAfterUndo() { editorForm_->RefreshAfterUndo(); }
-void TScoreForm::RebuildScore() { editorForm_->RebuildScore(); }
-void TScoreForm::RebuildBars(int32_t firstSongBar, int32_t lastSongBar)
-{
-    editorForm_->RebuildBars(firstSongBar, lastSongBar);
-}
-void TScoreForm::Relayout() { editorForm_->Relayout(); }
 void TScoreForm::ReleaseSelectionMarks() { editorForm_->ReleaseSelectionMarks(); }
 void TScoreForm::WheelZoom(int delta, Qt::KeyboardModifiers modifiers) { editorForm_->WheelZoom(delta, modifiers); }
 int32_t TScoreForm::PassageStartTick(int32_t tick) const { return editorForm_->PassageStartTick(tick); }
@@ -462,15 +450,4 @@ void TScoreForm::BarCommand(int command)
 {
     if (viewMode_ != 3 && host_)
         host_->BarCommand(command);
-}
-
-TUndoBasisObject *TScoreForm::DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes)
-{
-    return host_ ? host_->DoPartNoteEdit(action, track, part, notes) : nullptr;
-}
-
-TUndoBasisObject *TScoreForm::ReplacePartNotes(int track, int part, const TScoreNoteList &oldNotes,
-                                               const TScoreNoteList &newNotes)
-{
-    return host_ ? host_->ReplacePartNotes(track, part, oldNotes, newNotes) : nullptr;
 }

@@ -110,9 +110,6 @@ public:
     int32_t SelectedStaffTrack(int index) const;
     int32_t ScorePositionBar() const;
     void RefreshAfterUndo();
-    void RebuildScore();
-    void RebuildBars(int32_t firstSongBar, int32_t lastSongBar);
-    void Relayout();
     void ReleaseSelectionMarks();
     void WheelZoom(int delta, Qt::KeyboardModifiers modifiers);
     int32_t PassageStartTick(int32_t tick) const;   // (0)
@@ -131,9 +128,6 @@ public:
     void EditorModeChanged(int mode);
     void SetStepRecording(int mode);
     void BarCommand(int command);
-    TUndoBasisObject *DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes);
-    TUndoBasisObject *ReplacePartNotes(int track, int part, const TScoreNoteList &oldNotes,
-                                       const TScoreNoteList &newNotes);
 
     const std::string &ArrangeCaption() const { return arrangeCaption_; }
 

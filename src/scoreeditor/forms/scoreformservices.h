@@ -40,10 +40,6 @@ public:
     virtual void UpdateEditMenus() = 0;
     virtual void SetStepRecording(int mode) = 0;
     virtual void UndoLastStep() = 0;
-    // The edit entry points of the song window; the step made, or null.
-    virtual TUndoBasisObject *DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes) = 0;
-    virtual TUndoBasisObject *ReplacePartNotes(int track, int part, const TScoreNoteList &oldNotes,
-                                               const TScoreNoteList &newNotes) = 0;
     // The bar clipboard commands of the Edit menu.
     virtual void BarCommand(int command) = 0;
     // The form switched to the page (4) or line editor (6).

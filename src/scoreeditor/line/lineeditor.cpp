@@ -314,6 +314,13 @@ void TLineEditor::RefreshLine()
 
 void TLineEditor::HearChange(const TSongChange &change)
 {
+    // An undo or redo that brings another arrangement to view: the form
+    // binds the editor to it, laid out anew.
+    if (const int32_t shown = change.ShownArrangement(); shown >= 0 && !workingScore_ && song_ &&
+                                                         shown != arrangement_ && song_->GetScoreData(shown)) {
+        lineHost_->ShowArrangement(shown);
+        return;
+    }
     // The line shows no page objects, band and style data or the song's own events.
     if (!change.Has(saEverything & ~(saScorePages | saBand | saStyleSections | saSongEvents)))
         return;

@@ -52,6 +52,9 @@ public:
     virtual void StaffSelected(int32_t track, int index) { (void)track, (void)index; }
     virtual void ShowEditorPopup(QPoint screen) { (void)screen; }
     virtual void ShowBarPopup(QPoint screen) { (void)screen; }
+    // An undo or redo brought another arrangement to view: the form shows
+    // it, binding the editor to it.
+    virtual void ShowArrangement(int index) { (void)index; }
 };
 
 // One staff of the shown line, as the staff column draws it (line units).

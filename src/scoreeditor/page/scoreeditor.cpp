@@ -148,7 +148,6 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
         heard_ = song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
     try {
         ++layouts_;
-        boundAtReport_ = song->Changes.Published();
         BindEngine(song, score);
         staffLook_ = StaffLookOfTracks();
     } catch (const std::exception &e) {
@@ -210,7 +209,6 @@ void TScoreEditor::RebuildPages(bool keepTab)
     DropRecordings();
     try {
         ++layouts_;
-        boundAtReport_ = song->Changes.Published();
         BindEngine(song, Score());
         staffLook_ = StaffLookOfTracks();
     } catch (const std::exception &e) {
@@ -1406,13 +1404,6 @@ bool TScoreEditor::ScoreBarsOf(int32_t firstSongBar, int32_t lastSongBar, int32_
     return first <= last;
 }
 
-void TScoreEditor::RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar)
-{
-    int32_t first = 0, last = 0;
-    if (ScoreBarsOf(firstSongBar, lastSongBar, first, last))
-        RebuildBarRange(first, last);
-}
-
 uint64_t TScoreEditor::StaffLookOfTracks() const
 {
     // FNV-1a over what each track gives its staff.
@@ -1434,8 +1425,16 @@ uint64_t TScoreEditor::StaffLookOfTracks() const
 
 void TScoreEditor::HearChange(const TSongChange &change)
 {
-    // Laid out while the report is published (another listener switched the arrangement): shown already.
-    if (!Pages() || change.Song != Song() || boundAtReport_ == Song()->Changes.Published())
+    if (change.Song != Song())
+        return;
+    // An undo or redo that brings another arrangement to view: the form
+    // binds the editor to it, laid out anew.
+    if (const int32_t shown = change.ShownArrangement();
+        shown >= 0 && shown != arrangement_ && Song()->GetScoreData(shown)) {
+        host_.ShowArrangement(shown);
+        return;
+    }
+    if (!Pages())
         return;
     constexpr uint32_t notShown = saBand | saStyleSections | saSongEvents;
     if (!change.Has(saEverything & ~notShown))

@@ -148,8 +148,6 @@ public:
     QString KeyCursorDescription();
     bool RebuildBarRange(int32_t firstBar, int32_t lastBar) override;
     bool RebuildPartBars(int32_t firstBar, int32_t lastBar, std::vector<TScorePages::TChangedPart> parts) override;
-    // After an edit or its undo reported song bars first..last.
-    void RebuildSongBars(int32_t firstSongBar, int32_t lastSongBar);
     void ReportBarSelection(bool clear) override;
     // Bar repeats (glyph 111) on every bar after the last bar repeat before
     // the tick, up to the tick's bar, as one undo step.
@@ -447,9 +445,6 @@ private:
     bool layoutFailed_ = false;
     int layouts_ = 0;
     TSongChangeSubscription heard_;
-    // The song's report count when the engine was bound last: a report heard
-    // after a binding made while it is published is shown already.
-    uint64_t boundAtReport_ = 0;
     uint64_t staffLook_ = 0;
 };
 

@@ -18,10 +18,8 @@
 #include "sequencer/tapeform.h"
 #include "sequencer/arrangement/trackdialog.h"
 #include "editing/songedit.h"
-#include "editing/trackoperations.h"
+#include "editing/tape/tracksettings.h"
 #include "song/document/track.h"
-#include "song/document/undostore.h"
-#include "song/instruments/instrfamily.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/midisetup.h"
 
@@ -29,8 +27,6 @@
 
 namespace {
 
-constexpr int32_t ColumnVolumeText = 13295;
-constexpr int32_t TrackSettingsText = 13271;
 constexpr uint8_t TrackChannelCommand = 8;
 constexpr int32_t NoRoomForPartText = 4035;
 
@@ -316,47 +312,18 @@ void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
     dialog.Setup(*shown, track);
     if ((RunTrackDialog ? RunTrackDialog(dialog) : dialog.exec()) != QDialog::Accepted)
         return;
-    // The record first: undo returns the track, new or not, as it was.
-    TSongEdit edit(*Song, TrackSettingsText);
-    if (tape_)
-        tape_->AddTrackUndo(edit.Record(), track);
-    if (newTrack) {
-        header.HdrVolume = shown->HdrVolume;
-        header.MidiChannel = shown->MidiChannel;
-    }
-    dialog.Apply(header);
-    header.Condition = 0;
-    if (newTrack) {
-        header.ShowInMainScore = true;
-        if (library_)
-            header.CurVolume = header.VolumeAt(*library_, 0);
-        header.ChordsOn = false;
-        header.LyricsOn = false;
-        Song->ScorePending[size_t(track - 1)] = true;
-    }
-    // The chosen instrument's program and bank go into the first part.
-    TInstrResolution resolved;
-    if (library_ && header.InstrDef && library_->ResolveInstrDef(*header.InstrDef, resolved) < irNoDevice &&
-        resolved.Family && (resolved.Instrument || resolved.Family->FamType == ftDrums))
-        DoTrackInstrumentToPart(edit.Record(), *Song, track, resolved);
-    edit.Commit();
+    dialog.Apply(*shown);
+    TSongEdit(*Song, SetTrackProperties(*Song, track, *shown, newTrack, library_)).Commit();
 }
 
 void TSequenzerForm::TrackVolumeSet(int track, uint8_t volumeAtPress)
 {
     if (!Song || track < 1 || track > TTapeSong::TrackCount)
         return;
-    TTrackHeader &header = *Song->Track(track);
-    const uint8_t volume = header.CurVolume;
-    // The record keeps the volume of the press, not the one shown while dragging.
-    header.CurVolume = volumeAtPress;
-    TSongEdit edit(*Song, ColumnVolumeText);
-    const uint8_t controller = library_ ? header.CtrlNumberByName(*library_, "Volume", 7) : 7;
-    if (tape_)
-        tape_->SetTrackVolume(edit.Record(), track, volume, controller);
-    header.CurVolume = volume;
-    edit.Commit();
-    TrackColumn->RepaintTrack(track);
+    const uint8_t volume = Song->Track(track)->CurVolume;
+    TSongEdit(*Song, SetTrackHeaderVolume(*Song, track, volume, volumeAtPress)).Commit();
+    if (TNotePlayer *player = NotePlayer(); player && library_)
+        player->SendVolume(*Song->Track(track), *library_, volume);
 }
 
 void TSequenzerForm::TrackCommand(uint8_t command, int track)
@@ -378,11 +345,7 @@ void TSequenzerForm::ChooseChannel(int track, QPoint screenPoint)
     const int result = RunChannelPopup ? RunChannelPopup(popup) : popup.exec();
     if (result != QDialog::Accepted || popup.GetChannel() == header.MidiChannel)
         return;
-    TSongEdit edit(*Song, TrackSettingsText);
-    if (tape_)
-        tape_->AddTrackUndo(edit.Record(), track);
-    header.MidiChannel = uint8_t(popup.GetChannel());
-    edit.Commit();
+    TSongEdit(*Song, SetTrackChannel(*Song, track, popup.GetChannel())).Commit();
     TrackCommand(TrackChannelCommand, track);
 }
 

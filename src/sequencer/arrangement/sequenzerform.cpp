@@ -359,7 +359,6 @@ void TSequenzerForm::SetSong(TTapeSong *song)
     if (row - 1 >= 0 && row - 1 < VertScrollbar->Max())
         VertScrollbar->SetPosition(row - 1);
     VolumeIncScroller->SetValue(song->MasterDelta);
-    lastKnob_ = song->MasterDelta;
     ApplyMasterVolume(song->MasterDelta);
 }
 
@@ -523,10 +522,10 @@ void TSequenzerForm::OpenPartInEditor(int track, TPart *part)
 void TSequenzerForm::RefreshRulerAndVolume()
 {
     BarRuler->SetSong(Song);
+    // The knob and the volumes played follow the song's master volume.
     if (Song && VolumeIncScroller->GetValue() != Song->MasterDelta) {
         VolumeIncScroller->SetValue(Song->MasterDelta);
-        lastKnob_ = Song->MasterDelta;
-        SetMasterDeltaBtn->setVisible(Song->MasterDelta != 0);
+        ApplyMasterVolume(Song->MasterDelta);
     }
 }
 

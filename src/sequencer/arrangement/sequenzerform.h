@@ -284,8 +284,8 @@ private:
     TC2_EasyScroller *zoomPopup_ = nullptr;
     bool zoomPopupHorizontal_ = true;
     TWheelSteps wheel_;
-    // The master volume change of the last undo step.
-    int32_t lastKnob_ = 0;
+    // The master volume change the tracks play (the knob's while it is dragged).
+    int32_t appliedKnob_ = 0;
     // The form moves a scroll bar itself: no growth of the range.
     bool scrolledByForm_ = false;
     TSongChangeSubscription heard_;

@@ -1,5 +1,6 @@
 // The sequencer form's master volume: the knob's live change of every used
-// track's volume, its bake into the song with undo, and the boosted tracks.
+// track's volume, the change and its bake into the song as edits, and the
+// boosted tracks.
 #include "sequencer/arrangement/sequenzerform.h"
 
 #include "controls/sliders/scrollcomponent.h"
@@ -8,20 +9,13 @@
 #include "editing/songedit.h"
 #include "editing/noteplayer.h"
 #include "sequencer/arrangement/partroll.h"
-#include "editing/tape/tapeedits.h"
+#include "editing/tape/tracksettings.h"
 #include "sequencer/tapeform.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
 #include "song/partkinds.h"
-#include "song/document/undostore.h"
 
 #include <array>
-
-namespace {
-
-constexpr int32_t BakeText = 13277;
-
-}  // namespace
 
 void TSequenzerForm::SendTrackVolume(int trackNr, uint8_t volume)
 {
@@ -46,86 +40,44 @@ uint8_t TSequenzerForm::TrackVolumeAt(int trackNr, int32_t tick) const
 void TSequenzerForm::ApplyMasterVolume(int32_t percent)
 {
     SetMasterDeltaBtn->setVisible(percent != 0);
+    appliedKnob_ = percent;
     if (!Song)
         return;
+    // The tracks keep their volumes; the change is the percentage they are sent with.
     const int32_t tick = PlayPosition();
+    TNotePlayer *player = NotePlayer();
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
         TTrackHeader &track = *Song->Track(t);
         if (track.IsUnused())
             continue;
         track.VolumePercent = percent;
-        SendTrackVolume(t, TTapeSong::ApplyPercent(TrackVolumeAt(t, tick), percent, 0));
+        if (player && library_)
+            player->SendVolume(track, *library_, TTapeSong::ApplyPercent(TrackVolumeAt(t, tick), percent, 0));
+        TrackColumn->RepaintTrack(t);
     }
 }
 
 void TSequenzerForm::VolumeIncScrollerMouseMove()
 {
-    if (!Song)
-        return;
-    const int32_t value = VolumeIncScroller->GetValue();
-    if (value != Song->MasterDelta)
-        ApplyMasterVolume(value);
-    Song->MasterDelta = value;
+    // The tracks play the knob's change while it is dragged; the song takes it on release.
+    if (Song && VolumeIncScroller->GetValue() != appliedKnob_)
+        ApplyMasterVolume(VolumeIncScroller->GetValue());
 }
 
 void TSequenzerForm::VolumeIncScrollerMouseUp()
 {
     if (!Song)
         return;
-    const int32_t value = VolumeIncScroller->GetValue();
-    if (value != Song->MasterDelta)
-        ApplyMasterVolume(value);
-    // The song keeps its master volume change: one undo step per change of
-    // the knob, from where the last one left it.
-    Song->MasterDelta = lastKnob_;
-    if (value != lastKnob_) {
-        TSongEdit edit(*Song, BakeText);
-        RecordMasterDeltaUndo(*Song, edit.Record(), value);
-        edit.Commit();
-    }
-    Song->MasterDelta = value;
-    lastKnob_ = value;
+    VolumeIncScrollerMouseMove();
+    // One undo step per change of the knob, from where the last one left it.
+    TSongEdit(*Song, SetMasterVolume(*Song, VolumeIncScroller->GetValue())).Commit();
 }
 
 void TSequenzerForm::SetMasterDeltaBtnClick()
 {
-    if (!Song)
-        return;
-    // The change in force is baked: the percent before MasterDelta returns to 0.
-    const int32_t percent = Song->MasterDelta;
-    TSongEdit edit(*Song, BakeText);
-    TUndoBasisObject &record = edit.Record();
-    RecordMasterDeltaUndo(*Song, record, 0);
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &track = *Song->Track(t);
-        if (track.IsUnused())
-            continue;
-        const uint8_t controller = library_ ? track.CtrlNumberByName(*library_, "Volume", 7) : 7;
-        if (tape_)
-            tape_->SetTrackVolume(record, t, TTapeSong::ApplyPercent(track.HdrVolume, percent, 0), controller);
-        for (int p = 0; p < track.Parts->Count(); ++p) {
-            TPart &part = *track.Parts->Part(p);
-            for (int c = 0; c < part.Ctrls->Count(); ++c) {
-                TMidiCounter &counter = *part.Ctrls->Counter(c);
-                for (int m = 0; m < counter.Msgs.Count(); ++m) {
-                    const TMidiMsg &msg = *counter.Msgs.Msg(m);
-                    if ((msg.Status & 0xF0) != 0xB0 || msg.Data1 != controller)
-                        continue;
-                    const uint8_t value = TTapeSong::ApplyPercent(msg.Data2, percent, 0);
-                    if (value != msg.Data2)
-                        ChangeCtrlValueWithUndo(record, *Song, t, value, msg.Data2, controller, msg.Status,
-                                                counter.Tick, p);
-                }
-            }
-        }
-        // Baked: the track plays its volumes as they now stand.
-        track.VolumePercent = 0;
-    }
-    edit.Commit();
-    VolumeIncScroller->SetValue(0);
-    lastKnob_ = 0;
-    SetMasterDeltaBtn->setVisible(false);
-    UpdatePartSelection();
+    // The knob returns to 0 as it hears the change.
+    if (Song)
+        TSongEdit(*Song, BakeMasterVolume(*Song, library_)).Commit();
 }
 
 void TSequenzerForm::ApplyBoostVolumes()

@@ -7,7 +7,7 @@
 #include "document/songscores.h"
 #include "editing/globaloperations.h"
 #include "editing/songedit.h"
-#include "editing/trackoperations.h"
+#include "editing/tape/tracksettings.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/settingsids.h"
@@ -42,8 +42,6 @@ enum : int32_t {
     txTransposeUp = 6128,
     txTransposeDown = 6129,
     txSongText = 6132,
-    txMixerController = 13295,
-    txTrackSettings = 13271,
 };
 
 QColor GlobalCtrlQColor(uint32_t colour)
@@ -733,13 +731,8 @@ void TGlobalCtrlForm::MixerSwitchTrack(uint8_t code, int track)
 
 void TGlobalCtrlForm::MixerSetChannel(int track, int channel)
 {
-    TTrackHeader *header = song_ ? song_->Track(track) : nullptr;
-    if (!header || channel < 0 || channel > 15 || channel == header->MidiChannel)
-        return;
-    TSongEdit edit(*song_, txTrackSettings);
-    RecordTrackHeader(edit.Record(), *song_, track);
-    header->MidiChannel = uint8_t(channel);
-    edit.Commit();
+    if (song_)
+        TSongEdit(*song_, SetTrackChannel(*song_, track, channel)).Commit();
 }
 
 // ---- The tempo lane's services -------------------------------------------------------------

@@ -249,7 +249,13 @@ void TEditorForm::HearChange(const TSongChange &change)
     if (change.NotesOnly()) {
         RefreshPartNotes(change.Parts);
     } else if (change.Has(saParts | saTracks | saTimeSignature)) {
-        // The part may be gone, moved or shown in another grid: taken again where it is.
+        // The part may be gone, moved or shown in another grid: taken again
+        // where it is, among the selected parts as their flags now say.
+        if (song_) {
+            TPart *part = nullptr;
+            int track = -1;
+            song_->CollectSelectedParts(part, track);
+        }
         SyncToSongPosition(true);
         RefreshViews(0, true);
     } else if (change.Has(saNotes | saLyrics)) {

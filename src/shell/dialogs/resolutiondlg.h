@@ -40,5 +40,5 @@ protected:
 private:
     void OkBtnClick();
 
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
 };

@@ -25,13 +25,11 @@
 #include "song/document/undostore.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrlib.h"
-#include "song/instruments/tabtuning.h"
 
 namespace {
 
 // Undo texts.
 enum : int32_t {
-    txTrackSettings = 13271,
     txSplitParts = 13286,
 };
 
@@ -44,53 +42,9 @@ std::unique_ptr<TUndoBasisObject> EditStep(TTapeSong &song, std::unique_ptr<TUnd
     return step;
 }
 
-// The operations take the lists they are given; the callers keep theirs.
-TNoteList CopyOfNotes(const TNoteList &notes)
-{
-    TNoteList copy;
-    for (const auto &note : notes)
-        if (note)
-            copy.push_back(TNoteMsg::CreateCopy(*note));
-    return copy;
-}
-
 } // namespace
 
 TSongEdits::TSongEdits(TSongForm &form) : form_(form) {}
-
-// ---- Notes ----
-
-TUndoBasisObject *TSongEdits::ReplacePartNotes(int, TTapeSong &song, int track, int part,
-                                               const TNoteList &oldNotes, const TNoteList &newNotes)
-{
-    TPart *target = song.GetPart(track, part);
-    TNoteList old = CopyOfNotes(oldNotes), fresh = CopyOfNotes(newNotes);
-    std::unique_ptr<TUndoBasisObject> step = EditStep(song, DoNoteListEdit(song, 2, old, target, track));
-    // Nothing deleted (an empty old list): the new notes are the step.
-    if (!step)
-        step = EditStep(song, DoNoteListEdit(song, 1, fresh, target, track));
-    else
-        DoNoteListEditInto(song, *step, 1, fresh, target, track);
-    if (!step)
-        return nullptr;
-    TUndoBasisObject *pushed = step.get();
-    TSongEdit(song, std::move(step)).Commit();
-    return pushed;
-}
-
-TUndoBasisObject *TSongEdits::DoPartNoteEdit(int action, TTapeSong &song, int, int track, int part,
-                                             const TNoteList &notes, bool editor)
-{
-    (void)editor;
-    TNoteList list = CopyOfNotes(notes);
-    std::unique_ptr<TUndoBasisObject> step =
-        EditStep(song, DoNoteListEdit(song, action, list, song.GetPart(track, part), track));
-    if (!step)
-        return nullptr;
-    TUndoBasisObject *pushed = step.get();
-    TSongEdit(song, std::move(step)).Commit();
-    return pushed;
-}
 
 // ---- Controllers and system exclusive messages ----
 
@@ -150,42 +104,10 @@ void TSongEdits::SetTrackVolume(TSongEdit &edit, int trackNr, int controller, in
         tape->SelectTrackInSequencer(trackNr);
 }
 
-void TSongEdits::AddTrackUndo(TUndoBasisObject &step, int trackNr)
-{
-    RecordTrackHeader(step, form_.Song(), trackNr);
-}
-
 void TSongEdits::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
 {
     TTapeSong &song = form_.Song();
-    TTrackHeader *track = song.Track(trackNr);
-    if (!track)
-        return;
-    TSongEdit edit(song, txTrackSettings);
-    RecordTrackHeader(edit.Record(), song, trackNr);
-    DoTrackProgramToFirstPart(edit.Record(), song, trackNr, choice.Program, choice.Bank);
-    std::unique_ptr<TInstrDef> reference;
-    if (choice.FamilyType == 2) {
-        reference = std::make_unique<TInstrDef>(choice.Device, choice.Family, std::string());
-        track->KeyTyp = 8;
-        track->TrackType = 1;
-    } else if (!choice.Instrument.empty()) {
-        reference = std::make_unique<TInstrDef>(choice.Device, choice.Family, choice.Instrument);
-        const TOutDevice *device = InstrLib ? InstrLib->FindOutDevice(choice.Device) : nullptr;
-        int familyIndex = -1;
-        if (device && device->FindFamily(choice.Family, 1, &familyIndex))
-            track->FamilyColorNr = int32_t(FamilyColor(std::min(familyIndex, 15)));
-        if (track->KeyTyp == 8)
-            track->KeyTyp = 0;
-        if (track->TrackType == 1)
-            track->TrackType = 2;
-    }
-    if (reference) {
-        track->InstrDef = std::make_unique<TInstrDef>(*reference);
-        if (InstrLib)
-            track->MidiChannel = InstrLib->AdjustChannel(*reference, track->MidiChannel);
-    }
-    edit.Commit();
+    TSongEdit(song, ::SetTrackInstrument(song, trackNr, choice, InstrLib.get())).Commit();
 }
 
 // ---- Tempo and parts ----

@@ -6,6 +6,8 @@
 // relative to the part. Each runs its operation as one edit of the song and
 // returns the step, or null when nothing changed; the views follow the
 // edit's change report.
+#include "editing/tape/tracksettings.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,18 +20,6 @@ class TSongForm;
 class TTapeSong;
 class TUndoBasisObject;
 
-// The instrument chosen for a track: device and family names, the family's
-// type (2 drum family) and, for an instrument of a melodic family, its name,
-// program and bank (-1 none).
-struct TInstrumentChoice {
-    std::string Device;
-    std::string Family;
-    std::string Instrument;
-    uint8_t FamilyType = 1;
-    int Program = -1;
-    int Bank = -1;
-};
-
 using TNoteList = std::vector<std::unique_ptr<TNoteMsg>>;
 using TCtrlList = std::vector<std::unique_ptr<TCtrlMsg>>;
 
@@ -37,11 +27,6 @@ class TSongEdits {
 public:
     explicit TSongEdits(TSongForm &form);
 
-    TUndoBasisObject *ReplacePartNotes(int caller, TTapeSong &song, int track, int part, const TNoteList &oldNotes,
-                                       const TNoteList &newNotes);
-    // Action 1 insert, 2 delete, 3 change.
-    TUndoBasisObject *DoPartNoteEdit(int action, TTapeSong &song, int caller, int track, int part,
-                                     const TNoteList &notes, bool editor);
     void DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlList controllers, int track, int part);
     // Part -1 with track -1: the song's own list. index: the entry's place in the list (change).
     void DoSysexEdit(int action, int caller, int track, int part, int32_t tick, const std::vector<uint8_t> &bytes,
@@ -50,7 +35,6 @@ public:
     // in at the song's start), recorded into the caller's edit.
     void SetTrackVolume(TSongEdit &edit, int track, int controller, int value);
     void SetTrackInstrument(int track, const TInstrumentChoice &choice);
-    void AddTrackUndo(TUndoBasisObject &step, int track);
     void SetTempoAt(int32_t tick, int32_t tempo);
     void SplitPartsAtPosition(int32_t tick);
 

@@ -512,12 +512,6 @@ void TSongForm::ShowArrangementTools(bool shown)
         tape->ShowArrangementTools(shown);
 }
 
-void TSongForm::RefreshSequencerTracks()
-{
-    if (TSongView *tape = TapeView())
-        tape->RefreshSequencerTracks();
-}
-
 int TSongForm::PrintPageCount() const
 {
     return ScoreView() ? ScoreView()->PrintPageCount() : 0;

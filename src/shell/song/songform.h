@@ -99,7 +99,6 @@ public:
     void ZoomOutMenu() override;
     void ShowToolPanel(bool top, bool shown) override;
     void ShowArrangementTools(bool shown) override;
-    void RefreshSequencerTracks();
     int PrintPageCount() const;
     bool PrintFlag() const;
     int CurrentArrangement() const;

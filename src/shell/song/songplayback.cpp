@@ -89,10 +89,10 @@ struct TSongPlayState {
     int32_t StopPosition = 0;
     // The track conditions (mute, solo) the last snapshot was built with.
     std::array<uint8_t, TTapeSong::TrackCount> Conditions{};
-    // The parts recording took out of the record track, and the song's
-    // marks before: they go back when nothing is taken over.
-    std::vector<std::unique_ptr<TPart>> ClearedParts;
-    TTapeSong *ClearedFrom = nullptr;
+    // Recording took the record track's parts out, an edit published but not
+    // yet a step: the take joins it, or the parts go back (as when the window
+    // closes while it records) with the song's mark as before.
+    std::unique_ptr<TSongEdit> Clearing;
     bool ModifiedBefore = false;
     // This window started the recording whose take the engine reports.
     bool TakeExpected = false;
@@ -102,11 +102,6 @@ struct TSongPlayState {
         // The engine never plays a song that is gone.
         if (EngineActive && MidiEngine())
             SeqStop();
-        // A window closed while it recorded leaves its song as it was (the
-        // song outlives its window).
-        if (ClearedFrom)
-            for (std::unique_ptr<TPart> &part : ClearedParts)
-                ClearedFrom->Track(1)->InsertPart(std::move(part));
     }
 };
 
@@ -295,13 +290,10 @@ namespace {
 // The record track's parts back where they were, the song's marks as before.
 void RestoreClearedParts(TTapeSong &song, TSongPlayState &state)
 {
-    if (state.ClearedParts.empty())
+    if (!state.Clearing)
         return;
-    TTrackHeader *track = song.Track(RecordTrack);
-    for (std::unique_ptr<TPart> &part : state.ClearedParts)
-        track->InsertPart(std::move(part));
-    state.ClearedParts.clear();
-    state.ClearedFrom = nullptr;
+    state.Clearing->Abandon();
+    state.Clearing.reset();
     song.Modified = state.ModifiedBefore;
 }
 
@@ -320,21 +312,13 @@ bool TSongPlayback::Record(int32_t tick, bool start)
     int32_t bar = 0, snapped = tick;
     song.TaktArtList.SnapTick(tick, true, bar, snapped);
     tick = std::max(0, snapped);
-    // The record track is emptied; its parts are held until the take decides.
+    // The tape view's record track is emptied; its parts are held until the take decides.
     RestoreClearedParts(song, state);
-    if (TSongView *tape = form_.TapeView()) {
-        TTrackHeader *track = song.Track(RecordTrack);
-        if (track && track->Parts->Count() > 0) {
-            state.ModifiedBefore = song.Modified;
-            state.ClearedFrom = &song;
-            for (int i = track->Parts->Count() - 1; i >= 0; --i) {
-                TPart *part = track->Parts->Part(i);
-                tape->PartRemoving(RecordTrack, part);
-                state.ClearedParts.push_back(
-                    std::unique_ptr<TPart>(static_cast<TPart *>(track->Parts->Extract(i).release())));
-            }
-            tape->RecordTrackCleared();
-        }
+    if (form_.TapeView()) {
+        state.ModifiedBefore = song.Modified;
+        state.Clearing = std::make_unique<TSongEdit>(song, TakeUndoText);
+        ClearRecordTrack(state.Clearing->Record(), song, RecordTrack);
+        state.Clearing->Publish();
     }
     if (InstrLib)
         SendFlaggedSysex(*InstrLib, 2);
@@ -367,8 +351,6 @@ bool TSongPlayback::Record(int32_t tick, bool start)
     state.EngineActive = false;
     playing_ = false;
     RestoreClearedParts(song, state);
-    if (TSongView *tape = form_.TapeView())
-        tape->RecordTrackCleared();
     const int32_t text = error == rpNoInput ? NoInputText : error == rpEmptyRange ? EmptyRangeText : NoSnapshotText;
     ShowMessageBoxById(&form_, 12150, text, 0);
     return false;
@@ -422,16 +404,15 @@ bool TSongPlayback::TakeOverRecording()
     if (!takenOver) {
         RestoreClearedParts(song, state);
     } else {
-        TSongEdit edit(song, TakeUndoText);
-        RecordTakeStep(edit.Record(), RecordTrack, state.ClearedParts, std::move(merged));
-        state.ClearedFrom = nullptr;
-        edit.Commit();
+        // One step: the record track's clearing, then the take.
+        std::unique_ptr<TSongEdit> edit = std::move(state.Clearing);
+        if (!edit)
+            edit = std::make_unique<TSongEdit>(song, TakeUndoText);
+        edit->AddAlways(std::move(merged));
+        edit->Commit();
     }
     if (result == TTakeResult::NoTrackFree)
         ShowMessageBoxById(&form_, 12150, NoTrackFreeText, 0);
-    // Parts put back without an edit: the views show them again.
-    if (!takenOver && form_.View())
-        form_.View()->RefreshAfterTake();
     return takenOver;
 }
 

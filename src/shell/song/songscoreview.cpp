@@ -112,15 +112,6 @@ public:
     void UndoLastStep() override { window_.UndoRedo(true); }
     const TInstrLib *AuditionLibrary() const override { return window_.Host().Library(); }
     std::vector<std::string> *LyricsBuffer() override { return window_.Host().LyricsBuffer(); }
-    TUndoBasisObject *DoPartNoteEdit(int action, int track, int part, const TScoreNoteList &notes) override
-    {
-        return window_.Edits().DoPartNoteEdit(action, song_, apScoreView, track, part, notes, true);
-    }
-    TUndoBasisObject *ReplacePartNotes(int track, int part, const TScoreNoteList &oldNotes,
-                                       const TScoreNoteList &newNotes) override
-    {
-        return window_.Edits().ReplacePartNotes(apScoreView, song_, track, part, oldNotes, newNotes);
-    }
     void BarCommand(int command) override
     {
         switch (command) {

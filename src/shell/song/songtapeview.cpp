@@ -104,19 +104,6 @@ public:
         return info;
     }
     void ActivateArrangement() override { tape_->ActivateArrangement(); }
-    void PartRemoving(int track, TPart *part) override { tape_->NotifyPartChanged(part, track, 2); }
-    void RecordTrackCleared() override
-    {
-        tape_->SetCurrentPart(-1, nullptr);
-        tape_->RefreshSequencerAndList();
-        tape_->RefreshScoreLine();
-    }
-    void RefreshAfterTake() override
-    {
-        tape_->RefreshSequencerAndList();
-        tape_->RefreshAfterPartChange();
-        tape_->RefreshScoreLine();
-    }
     // The activity meters of the track column and the mixer, fed from the
     // song's activity ring.
     void DecayMeters() override
@@ -148,11 +135,7 @@ public:
     }
     void RefreshTrackVolume(int track) override { tape_->RefreshTrackVolume(track); }
     void RefreshMixerController(int track, int value) override { tape_->RefreshMixerController(track, value); }
-    void RefreshTrack(int track) override { tape_->RefreshTrack(track); }
-    void RepaintArrangementParts(bool all) override { tape_->RepaintArrangementParts(all); }
     void SelectTrackInSequencer(int track) override { tape_->SetCurrentTrack(track); }
-    void RefreshSequencerTracks() override { tape_->RefreshSequencerTracks(); }
-    void RefreshSequencerAndList() override { tape_->RefreshSequencerAndList(); }
     void ShowArrangementTools(bool shown) override { tape_->ShowArrangementTools(shown); }
     TTextEntry TextEntry() const override
     {

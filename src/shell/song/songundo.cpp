@@ -8,6 +8,7 @@
 #include "editing/songedit.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
+#include "scoreeditor/forms/scoreform.h"
 #include "shell/song/songformhost.h"
 #include "song/document/undostore.h"
 
@@ -47,8 +48,13 @@ void TSongForm::HearChange(const TSongChange &change)
         return;
     }
     TUndoWindow::HearChange(change);
-    if (change.Song == &Song() && change.Has(saArrangements))
-        host_.RebuildScoreMenu(Song());
+    if (change.Song != &Song() || !change.Has(saArrangements))
+        return;
+    // The arrangement an undo or redo brings to view is the one the menu
+    // marks, whether the score view has heard the change yet or not.
+    if (const int32_t shown = change.ShownArrangement(); ScoreView() && shown >= 0 && Song().GetScoreData(shown))
+        ScoreArrangementIndex(Song().ViewState) = shown;
+    host_.RebuildScoreMenu(Song());
 }
 
 bool TSongForm::GetUndoText(std::string &text) const

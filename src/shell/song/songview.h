@@ -121,22 +121,12 @@ public:
     virtual void SetLoop(int32_t start, int32_t end, int32_t repeats) { (void)start, (void)end, (void)repeats; }
     virtual TViewPlayInfo PlayInfo() const { return {}; }
     virtual void ActivateArrangement() {}
-    // A part is about to leave its track (recording clears the record track).
-    virtual void PartRemoving(int track, TPart *part) { (void)track, (void)part; }
-    // After the record track was cleared, and after a take was merged.
-    virtual void RecordTrackCleared() {}
-    virtual void RefreshAfterTake() {}
 
     // ---- Tracks ----
     virtual void RefreshTrackVolume(int track) { (void)track; }
     // The mixer shows a controller value the engine played on the track.
     virtual void RefreshMixerController(int track, int value) { (void)track, (void)value; }
-    virtual void RefreshTrack(int track) { (void)track; }
-    virtual void RepaintArrangementParts(bool all) { (void)all; }
     virtual void SelectTrackInSequencer(int track) { (void)track; }
-    virtual void RefreshSequencerTracks() {}
-    virtual void RefreshAfterNoteEdit(int caller) { (void)caller; }
-    virtual void RefreshSequencerAndList() {}
     virtual void ShowArrangementTools(bool shown) { (void)shown; }
     virtual void ShowToolPanel(bool top, bool shown) { (void)top, (void)shown; }
 

@@ -177,20 +177,15 @@ public:
     bool FindRecordPart(TUndoBasisObject &record, TTapeSong &song, TPart *&part, int &track, int32_t firstTick,
                         int32_t lastTick, int32_t firstBar, int32_t lastBar);
 
-    // ---- Rebuilds ----
-    // Every panel hears the song's change reports itself; these rebuild
-    // after what changes no song (a take merged, the current part switched).
+    // ---- Repaints ----
+    // Every panel hears the song's change reports itself; these show what
+    // the engine plays, which changes no song.
+    // The track's volume as played.
     void RefreshTrackVolume(int track);
     // The mixer strip of the track shows the played value (the track holds it).
     void RefreshMixerController(int track, int value);
-    void RefreshScoreLine();
-    void RefreshAfterBarChange();
     void RefreshSequencerAndList();
-    void RefreshSequencerTracks();
-    void RefreshAfterPartChange();
-    void RefreshTrack(int track);
     void MarkArrangementRange(int32_t track, int32_t trackCount, int32_t fromTick, int32_t toTick);
-    void RepaintArrangementParts(bool withTracks);
 
     // ---- Keys (to the panel holding the focus, else the active one) ----
     void ForwardKeyDown(int key, Qt::KeyboardModifiers modifiers);

@@ -1,5 +1,7 @@
-// The tape view's rebuilds of its panels outside the song's change reports
-// (which every panel hears itself), and the key forwarders.
+// The tape view's repaints of what the engine plays (volumes and controllers
+// of the tracks), which no change report carries, its rebuild after a track
+// command, and the key forwarders. Every panel hears the song's change
+// reports itself.
 #include "shell/song/tapeview.h"
 
 #include "document/song.h"
@@ -8,20 +10,6 @@
 
 #include <algorithm>
 #include <vector>
-
-void TTapeView::RefreshAfterBarChange()
-{
-    if (eventList_) {
-        TPart *part = nullptr;
-        int track = -1;
-        song_.CollectSelectedParts(part, track);
-        eventList_->RebuildList(track, part);
-    }
-    arrangement_->UpdatePartSelection();
-    arrangement_->RefreshRulerAndVolume();
-    if (noteEditor_)
-        noteEditor_->SyncToSongPosition(0);
-}
 
 void TTapeView::RefreshSequencerAndList()
 {
@@ -34,32 +22,11 @@ void TTapeView::RefreshSequencerAndList()
     arrangement_->UpdatePartSelection();
 }
 
-void TTapeView::RefreshSequencerTracks()
-{
-    arrangement_->RepaintTrackRows();
-    if (noteEditor_)
-        SetCurrentPart(CurrentTrack(), CurrentPart());
-}
-
-void TTapeView::RefreshAfterPartChange()
-{
-    arrangement_->UpdatePartSelection();
-    if (noteEditor_)
-        noteEditor_->SyncToSongPosition(1);
-    if (scorePanel_)
-        scorePanel_->SyncStaves();
-}
-
-void TTapeView::RefreshTrack(int track)
+void TTapeView::RefreshTrackVolume(int track)
 {
     if (globalCtrl_)
         globalCtrl_->RepaintMixerStrip(track, false);
     arrangement_->RepaintTrack(track);
-}
-
-void TTapeView::RefreshTrackVolume(int track)
-{
-    RefreshTrack(track);
 }
 
 void TTapeView::RefreshMixerController(int track, int value)
@@ -75,24 +42,9 @@ void TTapeView::ShowBarInScore(int32_t bar)
         scorePanel_->ShowBar(bar);
 }
 
-void TTapeView::RefreshScoreLine()
-{
-    if (scorePanel_)
-        scorePanel_->RefreshLineView();
-}
-
 void TTapeView::MarkArrangementRange(int32_t track, int32_t trackCount, int32_t fromTick, int32_t toTick)
 {
     arrangement_->ShowRangeMarker(track, trackCount, fromTick, toTick);
-}
-
-void TTapeView::RepaintArrangementParts(bool withTracks)
-{
-    if (noteEditor_)
-        return;
-    arrangement_->RefreshParts();
-    if (withTracks)
-        arrangement_->RepaintTrackRows();
 }
 
 bool TTapeView::EventListHasEditFocus() const

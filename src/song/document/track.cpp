@@ -210,7 +210,8 @@ void TTrackHeader::WriteText(std::vector<std::string> &lines, const std::string 
 void TTrackHeader::WriteText(std::vector<std::string> &lines, const std::string &indent, const TPartList &parts,
                              std::span<const TPartTextOmit> omit) const
 {
-    if (IsUnused() && parts.Count() == 0)
+    // A solo mutes the unused tracks too; that mute is not stored.
+    if ((Condition & uint8_t(~NTC_SoloHide)) == NTC_NoneOnly && parts.Count() == 0)
         return;
     lines.push_back(indent + "<TrackData>");
     lines.push_back(indent + " TrackNr=" + std::to_string(TrackNr));

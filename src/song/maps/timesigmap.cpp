@@ -323,6 +323,20 @@ void TTaktArtListe::BarInfo(int32_t bar, uint16_t &fieldStyle, int32_t &startTic
     startTick = start;
 }
 
+void TTaktArtListe::BarSignature(int32_t bar, uint16_t &fieldStyle, int32_t &startTick) const
+{
+    if (Count() == 0)
+        return;
+    int i = 0;
+    while (i < Count() - 1 && Field(i)->FirstNum <= bar)
+        ++i;
+    const TTaktArtFeld *f = Field(i);
+    if (f->FirstNum > bar)
+        f = Field(std::max(i - 1, 0));
+    fieldStyle = f->FieldStyle();
+    startTick = FitTick(f->beginC + Mul(int64_t(bar) - f->FirstNum, f->TicksPerBar));
+}
+
 void TTaktArtListe::BarInfoEx(int32_t bar, uint16_t &fieldStyle, int32_t &startTick, int32_t &aufteilung)
 {
     if (Count() == 0)

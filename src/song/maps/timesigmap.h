@@ -90,6 +90,8 @@ public:
     // ---- Bars and ticks. Outputs stay unwritten on an empty map. ----
     // Signature and start tick of the bar; primes the bar cursor.
     void BarInfo(int32_t bar, uint16_t &fieldStyle, int32_t &startTick);
+    // The same without the cursor: what a reader of a const map asks.
+    void BarSignature(int32_t bar, uint16_t &fieldStyle, int32_t &startTick) const;
     void BarInfoEx(int32_t bar, uint16_t &fieldStyle, int32_t &startTick, int32_t &aufteilung);
     // Moves the cursor on by one bar; on reaching the next field the bar
     // starts at that field's first tick.

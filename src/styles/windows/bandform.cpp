@@ -392,13 +392,13 @@ bool TBandForm::RegenerateActive()
     // The time map and the generation make one step.
     TSongEdit edit(*song_, BandGenerateText);
     if (pendingSignature_ != 0) {
-        std::unique_ptr<TUndoBasisObject> meter = DoChangeTaktartSong(*song_, pendingSignature_);
+        std::unique_ptr<TUndoBasisObject> meter = DoChangeTaktartSong(edit.Song(), pendingSignature_);
         if (!meter)
             return false;
         edit.Add(std::move(meter));
     }
     TBandGeneration generation =
-        BuildBand(*song_, *style, uint8_t(mode), random_, tape_.Library(), plan.StaleTracks);
+        BuildBand(edit.Song(), *style, uint8_t(mode), random_, tape_.Library(), plan.StaleTracks);
     if (generation.Fault != bfNone || !generation.Edit) {
         edit.Abandon();
         if (generation.Fault != bfNone)

@@ -61,7 +61,7 @@ public:
     TBandEditForm *BandEdit;
 
     TBandEditor *Editor() const;
-    TTapeSong *Song() const { return song_; }
+    const TTapeSong *Song() const { return song_; }
     int DisplayTranspose() const { return displayTranspose_; }
     // The label's text after its caption: 0..6, "6+" for 7, one less above.
     static std::string TransposeText(int displayTranspose);
@@ -143,7 +143,7 @@ private:
 
     TTapeForm &tape_;
     std::shared_ptr<TBandServices> services_;
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
     TSongChangeSubscription heard_;
     int displayTranspose_ = 0;
     // Generate's answer Yes: the song's time map gets this signature first (0 none).
