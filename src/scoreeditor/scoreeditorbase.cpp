@@ -9,6 +9,7 @@
 #include "editing/staffflags.h"
 #include "layout/barranges.h"
 #include "editing/noteplayer.h"
+#include "editing/undocaptions.h"
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
@@ -476,7 +477,7 @@ bool TScoreEditorBase::ShowGuitarChords(int32_t track)
     }
     if (index < 0)
         return false;
-    TSongEdit edit(*song_, 13400);
+    TSongEdit edit(*song_, ucStaffSettings);
     edit.AddAlways(DoSetPrintSectionState(*song_, 3, EditArrangement(), index, {}, 3, 0));
     return edit.Commit();
 }

@@ -6,6 +6,7 @@
 #include "editing/noteoperations.h"
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
+#include "editing/undocaptions.h"
 #include "layout/barranges.h"
 #include "layout/scoredata.h"
 #include "scoreeditor/scoreeditorbase.h"
@@ -89,7 +90,7 @@ bool TScoreEditorBase::PasteNotes()
     if (songBar < 1)
         return false;
     const int32_t tick = song->TaktArtList.BarToTick(songBar);
-    TSongEdit edit(*song, 15765);
+    TSongEdit edit(*song, ucPasteNotes);
     std::unique_ptr<TUndoBasisObject> made;
     TPart *part = DoEnsurePartAtBar(made, *song, hit.Track, songBar - 1, songBar - 1, songBar - 1);
     edit.Take(std::move(made));

@@ -11,6 +11,7 @@
 #include "editing/scorelayoutoperations.h"
 #include "editing/staffflags.h"
 #include "editing/undoapply.h"
+#include "editing/undocaptions.h"
 #include "layout/barranges.h"
 #include "layout/noteitem.h"
 #include "layout/printsection.h"
@@ -413,7 +414,7 @@ void ApplyTextAttribute(TScoreEditorBase &editor, bool karaoke, int code, int32_
     if (!song || (code != 3 && code != 21))
         return;
     auto copies = editor.Selection().CopyMarkedTexts(karaoke);
-    TSongEdit edit(*CommandSong(editor), karaoke ? 13225 : 13222);
+    TSongEdit edit(*CommandSong(editor), karaoke ? ucChangeText : ucChangeChord);
     auto *record = &edit.Record();
     TStrCounterColl &list = karaoke ? song->KaraokeList : song->ChordList;
     for (auto &copy : copies) {

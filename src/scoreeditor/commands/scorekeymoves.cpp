@@ -9,6 +9,7 @@
 #include "editing/songedit.h"
 #include "editing/scoresymbols.h"
 #include "editing/events/textoperations.h"
+#include "editing/undocaptions.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
@@ -164,7 +165,7 @@ void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
     if (!song || !CommandScore(editor) || !marked.HasItems())
         return;
     if (marked.CommonKind() == mkKaraoke) {
-        TSongEdit edit(*song, 13225);
+        TSongEdit edit(*song, ucChangeText);
         edit.AddAlways(DoKaraokeFlagEdit(*song, marked, value == 1 ? 1 : 0));
         edit.Commit();
         return;

@@ -16,6 +16,7 @@
 #include "editing/songedit.h"
 #include "editing/scoresymbols.h"
 #include "editing/events/textoperations.h"
+#include "editing/undocaptions.h"
 #include "editing/undorecords.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
@@ -278,7 +279,7 @@ TCommandTable TScoreFormMenus::MakeCommandTable()
         const TGraficCharCounter *entry = nullptr;
         if (!editor || !editor->Song() || !editor->BarSettingsAtHit(entry) || !entry)
             return;
-        TSongEdit edit(*editor->Song(), 13306);
+        TSongEdit edit(*editor->Song(), ucDeleteBarSettings);
         edit.AddAlways(DoSymbolEventEdit(*editor->Song(), 7, editor->CurrentArrangement(), nullptr, *entry));
         edit.Commit();
     });
@@ -631,7 +632,7 @@ bool TScoreEditorForm::EditTextEvent()
     pageEditor_->UnmarkAll(false);
     // A change in place keeps the entry; a new position replaces it.
     const bool moved = newTick != oldTick;
-    TSongEdit edit(*song, 13303);
+    TSongEdit edit(*song, ucEditScore);
     if (kind == mkLyric) {
         if (moved)
             edit.Take(DoReplacePartText(*song, track, partIndex, *changed, *entry));

@@ -8,6 +8,7 @@
 #include "editing/songedit.h"
 #include "editing/staffflags.h"
 #include "editing/events/textoperations.h"
+#include "editing/undocaptions.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
@@ -134,7 +135,7 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
     const int32_t dt = dropTick_ - grabTick_;
     const int32_t staffStep = dropStaff_ - grabStaff_;
     const TPrintTrackList &staves = *score->PrintSection->PrintTrackList;
-    TSongEdit edit(*song, copy ? 13303 : 13304);
+    TSongEdit edit(*song, copy ? ucEditScore : ucEditMarkedItems);
     TUndoBasisObject *step = &edit.Record();
     const auto touched = [&](int32_t a, int32_t b) {
         firstTick = std::min({firstTick, a, b});

@@ -4,6 +4,7 @@
 #include "editing/songedit.h"
 #include "editing/staffflags.h"
 #include "editing/events/textoperations.h"
+#include "editing/undocaptions.h"
 #include "engine/rendercontext.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -137,7 +138,7 @@ bool TTextInput::CommitAt(const TScoreHit &hit, int32_t tick)
         return false;
     auto entry = TStrCounter::CreateText(tick, lyric, 0, 0, false);
     const uint8_t kind = editor_.FTextKind;
-    TSongEdit edit(*song, 13223);
+    TSongEdit edit(*song, ucInsertText);
     if (kind == tkChords) {
         edit.Take(DoChordEdit(*song, 1, *entry, nullptr));
     } else if (kind >= tkLyric1 && kind <= tkLyric1 + 4) {
@@ -218,7 +219,7 @@ bool TTextInput::WriteMarkedText(const void *edited, std::string typed, int32_t 
     }
     if (typed == entry->GetText())
         return false;
-    TSongEdit edit(*song, 13303);
+    TSongEdit edit(*song, ucEditScore);
     auto changed = TStrCounter::CreateCopy(*entry);
     changed->SetText(typed);
     if (item.Kind == mkLyric) {

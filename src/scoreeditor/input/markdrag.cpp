@@ -11,6 +11,7 @@
 #include "editing/scoresymbols.h"
 #include "editing/staffflags.h"
 #include "editing/events/textoperations.h"
+#include "editing/undocaptions.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -124,7 +125,7 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
     if (!song || !Score() || FSelection.Count() == 0)
         return false;
     const int arrangement = EditArrangement();
-    TSongEdit edit(*song, 13313);
+    TSongEdit edit(*song, ucDeleteNotes);
     TUndoBasisObject *step = &edit.Record();
     const auto touched = [&](int32_t tick) {
         firstTick = std::min(firstTick, tick);
@@ -300,7 +301,7 @@ bool TScoreEditorBase::MoveSlurPoint(int handle, int32_t dx, int32_t dy)
     *fields[point][1] += uy;
     TNoteList notes;
     notes.push_back(std::move(note));
-    TSongEdit edit(*song, 13303);
+    TSongEdit edit(*song, ucEditScore);
     DoChangeNotes(edit.Record(), notes, *song, *part, index, marked->Hit.Track);
     return edit.Commit();
 }

@@ -8,6 +8,7 @@
 #include "editing/songedit.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoresymbols.h"
+#include "editing/undocaptions.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -420,8 +421,8 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
     }
     if (changed->LengthT == symbol->LengthT && changed->Val2 == symbol->Val2)
         return false;
-    TSongEdit edit(*song_, 13305);
-    if (!DoScoreEntryEdit(*song_, edit.Record(), 13305, EditArrangement(), track, 8, *changed))
+    TSongEdit edit(*song_, ucResizeSymbol);
+    if (!DoScoreEntryEdit(*song_, edit.Record(), ucResizeSymbol, EditArrangement(), track, 8, *changed))
         return false;
     edit.Commit();
     return true;

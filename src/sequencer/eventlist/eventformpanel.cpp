@@ -13,6 +13,7 @@
 #include "editing/events/eventoperations.h"
 #include "editing/songedit.h"
 #include "editing/noteplayer.h"
+#include "editing/undocaptions.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/textfuncs.h"
@@ -680,7 +681,7 @@ void TEventForm::InsertBankSelect(bool msb)
     // Where an insert puts it: 4 (MSB) or 2 (LSB) ticks before, not before the part.
     const int32_t r = row.Tick - row.Part->PartStart;
     const int32_t at = std::max(r - (msb ? 4 : 2), 0);
-    TSongEdit edit(*song_, 13340);
+    TSongEdit edit(*song_, ucInsertControllers);
     edit.Add(DoCtrlEdit(*song_, EventListEditor, 1,
                         {TCtrlMsg(0xB0, msb ? 0 : 32, 0, 255, 255, at, TCtrlMsg::ckInserted)}, true, row.Part,
                         row.Track, host_.Library()));
