@@ -104,7 +104,7 @@ bool TScoreEditorBase::PasteNotes()
     if (notes.empty() && edit.Empty())
         return false;
     if (!notes.empty())
-        DoNoteListEditInto(*song, edit.Record(), 1, notes, part, hit.Track);
+        DoNoteListEditInto(*song, edit.Record(), leInsert, notes, part, hit.Track);
     edit.Commit();
     return true;
 }

@@ -33,7 +33,7 @@ void TScoreEditorBase::FillRepeatBars(int32_t tick)
     for (int32_t bar = from + 1; bar <= to; ++bar) {
         TGraficCharCounter repeat(song->TaktArtList.BarToTick(bar), 60, 43, 111, 0, 0, 0);
         repeat.Width = 10;
-        if (auto record = DoSymbolEventEdit(*song, 6, EditArrangement(), nullptr, repeat))
+        if (auto record = DoSymbolEventEdit(*song, eaInsertSymbol, EditArrangement(), nullptr, repeat))
             while (record->Items.Count() > 0)
                 edit.Record().Items.Add(record->Items.Extract(0));
     }

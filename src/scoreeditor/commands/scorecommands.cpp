@@ -424,8 +424,8 @@ void ApplyTextAttribute(TScoreEditorBase &editor, bool karaoke, int code, int32_
         auto changed = TStrCounter::CreateCopy(*copy);
         TStrCounter *one = changed.get();
         ApplyAttributToStrList(code, std::span<TStrCounter *const>(&one, 1), editor.CurrentArrangement(), dx, dy);
-        auto step = karaoke ? DoKaraokeEdit(*song, 3, *entry, nullptr, changed.get())
-                            : DoChordEdit(*song, 3, *entry, changed.get());
+        auto step = karaoke ? DoKaraokeEdit(*song, leChange, *entry, nullptr, changed.get())
+                            : DoChordEdit(*song, leChange, *entry, changed.get());
         if (step)
             record->Items.Add(std::move(step));
     }

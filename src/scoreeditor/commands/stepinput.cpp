@@ -77,7 +77,7 @@ bool InsertHeldNote(TScoreEditorBase &editor, int32_t track, const TStepHeld &he
         notes.back()->Attributes = std::make_unique<TAttributeList>();
         notes.back()->Attributes->Append(std::move(attribute));
     }
-    DoNoteListEditInto(song, record, 1, notes, part, track);
+    DoNoteListEditInto(song, record, leInsert, notes, part, track);
     return true;
 }
 

@@ -280,7 +280,7 @@ TCommandTable TScoreFormMenus::MakeCommandTable()
         if (!editor || !editor->Song() || !editor->BarSettingsAtHit(entry) || !entry)
             return;
         TSongEdit edit(*editor->Song(), ucDeleteBarSettings);
-        edit.AddAlways(DoSymbolEventEdit(*editor->Song(), 7, editor->CurrentArrangement(), nullptr, *entry));
+        edit.AddAlways(DoSymbolEventEdit(*editor->Song(), eaDeleteSymbol, editor->CurrentArrangement(), nullptr, *entry));
         edit.Commit();
     });
 
@@ -637,11 +637,11 @@ bool TScoreEditorForm::EditTextEvent()
         if (moved)
             edit.Take(DoReplacePartText(*song, track, partIndex, *changed, *entry));
         else
-            edit.AddAlways(DoPartTextEdit(*song, 3, track, changed.get(), *entry, partIndex));
+            edit.AddAlways(DoPartTextEdit(*song, leChange, track, changed.get(), *entry, partIndex));
     } else if (kind == mkChordText) {
-        edit.Take(DoChordEdit(*song, moved ? 4 : 3, *entry, changed.get()));
+        edit.Take(DoChordEdit(*song, moved ? leMove : leChange, *entry, changed.get()));
     } else {
-        edit.Take(DoKaraokeEdit(*song, moved ? 4 : 3, *entry, nullptr, changed.get()));
+        edit.Take(DoKaraokeEdit(*song, moved ? leMove : leChange, *entry, nullptr, changed.get()));
     }
     edit.Commit();
     return true;

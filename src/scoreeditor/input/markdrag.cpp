@@ -143,20 +143,20 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
             if (!entry)
                 continue;
             touched(entry->Tick);
-            TakeRecordItems(*step, item.Kind == mkChordText ? DoChordEdit(*song, 2, *entry, nullptr)
-                                                          : DoKaraokeEdit(*song, 2, *entry, nullptr, nullptr));
+            TakeRecordItems(*step, item.Kind == mkChordText ? DoChordEdit(*song, leDelete, *entry, nullptr)
+                                                          : DoKaraokeEdit(*song, leDelete, *entry, nullptr, nullptr));
         } else if (item.Kind == mkLyric) {
             auto &text = static_cast<TMarkedStringObj &>(item);
             auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
             if (TPart *part = song->GetPart(text.Hit.Track, text.Hit.PartIndex); entry && part) {
                 touched(part->PartStart + entry->Tick);
-                TakeRecordItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+                TakeRecordItems(*step, DoPartTextEdit(*song, leDelete, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
             }
         } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
             auto &text = static_cast<TMarkedStringObj &>(item);
             if (auto *entry = static_cast<TStrCounter *>(text.Hit.Element)) {
                 touched(entry->Tick);
-                TakeRecordItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
+                TakeRecordItems(*step, DoFreeTrackText(*song, eaDeleteText, arrangement, *entry, text.Hit.EditorE));
             }
         } else if (IsSymbolKind(item.Kind)) {
             auto &marked = static_cast<TMarkedSymbolObj &>(item);
@@ -165,13 +165,13 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
                 continue;
             if (item.Kind == mkScoreSymbol) {
                 touched(symbol->Tick);
-                TakeRecordItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
+                TakeRecordItems(*step, DoSymbolEventEdit(*song, eaDeleteSymbol, arrangement, nullptr, *symbol));
             } else if (item.Kind == mkTrackSymbol) {
                 touched(symbol->Tick);
-                TakeRecordItems(*step, DoStaffSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.EditorE));
+                TakeRecordItems(*step, DoStaffSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol, marked.Hit.EditorE));
             } else if (TPart *part = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex)) {
                 touched(part->PartStart + symbol->Tick);
-                TakeRecordItems(*step, DoPartSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.PartIndex,
+                TakeRecordItems(*step, DoPartSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol, marked.Hit.PartIndex,
                                                       marked.Hit.Track));
             }
         }

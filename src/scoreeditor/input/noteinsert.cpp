@@ -276,7 +276,7 @@ bool TScoreEditorBase::InsertNote(const TScoreHit &hit, int32_t tick, int key, i
     notes.push_back(std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart,
                                                length, uint16_t(0), EnteredNoteAttributes(hit).get(), -1));
     const size_t before = size_t(step->Items.Count());
-    DoNoteListEditInto(*song, *step, 1, notes, part, hit.Track);
+    DoNoteListEditInto(*song, *step, leInsert, notes, part, hit.Track);
     if (size_t(step->Items.Count()) == before && before == 0)
         return false;
     AddNoteVoiceFlag(*step, hit);

@@ -682,7 +682,7 @@ void TEventForm::InsertBankSelect(bool msb)
     const int32_t r = row.Tick - row.Part->PartStart;
     const int32_t at = std::max(r - (msb ? 4 : 2), 0);
     TSongEdit edit(*song_, ucInsertControllers);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, 1,
+    edit.Add(DoCtrlEdit(*song_, EventListEditor, leInsert,
                         {TCtrlMsg(0xB0, msb ? 0 : 32, 0, 255, 255, at, TCtrlMsg::ckInserted)}, true, row.Part,
                         row.Track, host_.Library()));
     if (edit.Commit())

@@ -665,7 +665,7 @@ struct TBandEditor::TImpl {
                     edit.Take(DoBandChordEdit(*Song, index, slot, text, EditMask));
                 asked = lastBar && !edit.Empty();
                 if (asked && Owner.AskAddBars()) {
-                    edit.Add(DoBandBarsInsertDelete(*Song, 1, Song->BandSong->BarCount() + 1, 4));
+                    edit.Add(DoBandBarsInsertDelete(*Song, leInsert, Song->BandSong->BarCount() + 1, 4));
                     grew = true;
                 }
             }
@@ -742,8 +742,8 @@ struct TBandEditor::TImpl {
             return;
         const int32_t index = Selection.front();
         TSongEdit edit(*Song, down ? ucSetBandBarMark : ucClearBandBarMark);
-        edit.Take(second ? DoBandBarFlag2(*Song, down ? 1 : 2, index, code)
-                         : DoBandBarFlag(*Song, down ? 1 : 2, index, code));
+        edit.Take(second ? DoBandBarFlag2(*Song, down ? bfSet : bfClear, index, code)
+                         : DoBandBarFlag(*Song, down ? bfSet : bfClear, index, code));
         edit.Commit();
     }
 
