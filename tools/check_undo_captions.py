@@ -98,8 +98,8 @@ def Findings(root):
                         continue
                     if any(Bare(value) for value in Values(args[1])):
                         number = text.count("\n", 0, match.start()) + 1
-                        found.append(f"{os.path.relpath(path, root)}:{number}: a number as the caption of an edit: "
-                                     f"{args[1].strip()}")
+                        where = f"{os.path.relpath(path, root)}:{number}"
+                        found.append(f"{where}: a number as the caption of an edit: {args[1].strip()}")
     return found
 
 

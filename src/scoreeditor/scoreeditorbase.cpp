@@ -478,7 +478,8 @@ bool TScoreEditorBase::ShowGuitarChords(int32_t track)
     if (index < 0)
         return false;
     TSongEdit edit(*song_, ucStaffSettings);
-    edit.AddAlways(DoSetPrintSectionState(*song_, ssChordSymbols, EditArrangement(), index, {}, svChordSymbols | svGuitarGrips, 0));
+    edit.AddAlways(DoSetPrintSectionState(*song_, ssChordSymbols, EditArrangement(), index, {},
+                                          svChordSymbols | svGuitarGrips, 0));
     return edit.Commit();
 }
 

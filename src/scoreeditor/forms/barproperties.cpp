@@ -204,7 +204,8 @@ bool TScoreEditorForm::ShowBarProperties(bool clickedBar)
                                                 : nullptr;
         const int index = PrintTrackIndex(*score, staff ? staff->PrintTrack : nullptr);
         if (index >= 0)
-            edit.AddAlways(DoSetPrintSectionState(*song, ssGlobalSymbols, arrangement, index, {}, rec.MarkerLabel ? svGlobalSymbolsAndMeta : svGlobalSymbols, 0));
+            edit.AddAlways(DoSetPrintSectionState(*song, ssGlobalSymbols, arrangement, index, {},
+                                                  rec.MarkerLabel ? svGlobalSymbolsAndMeta : svGlobalSymbols, 0));
     }
     if (result.GroupingChanged)
         DoSetBarGrouping(*song, edit.Record(), rec.Subdivision, rec.RestDisplay);
@@ -217,7 +218,8 @@ bool TScoreEditorForm::ShowBarProperties(bool clickedBar)
             else
                 edit.AddAlways(DoSymbolEventEdit(*song, eaChangeSymbol, arrangement, &attribut, *context.Settings));
         } else if (!result.AllDefault) {
-            edit.AddAlways(DoSymbolEventEdit(*song, eaInsertSymbol, arrangement, nullptr, *NewBarSettingsSymbol(barStart, attribut)));
+            edit.AddAlways(DoSymbolEventEdit(*song, eaInsertSymbol, arrangement, nullptr,
+                                             *NewBarSettingsSymbol(barStart, attribut)));
         }
     }
     edit.Commit();

@@ -280,7 +280,8 @@ TCommandTable TScoreFormMenus::MakeCommandTable()
         if (!editor || !editor->Song() || !editor->BarSettingsAtHit(entry) || !entry)
             return;
         TSongEdit edit(*editor->Song(), ucDeleteBarSettings);
-        edit.AddAlways(DoSymbolEventEdit(*editor->Song(), eaDeleteSymbol, editor->CurrentArrangement(), nullptr, *entry));
+        edit.AddAlways(
+            DoSymbolEventEdit(*editor->Song(), eaDeleteSymbol, editor->CurrentArrangement(), nullptr, *entry));
         edit.Commit();
     });
 

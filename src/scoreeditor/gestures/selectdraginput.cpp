@@ -188,7 +188,8 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                 moved->Tick = int32_t(songTick - to->PartStart);
                 touched(from->PartStart + entry->Tick, int32_t(songTick));
                 if (!copy)
-                    TakeRecordItems(*step, DoPartTextEdit(*song, leDelete, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+                    TakeRecordItems(*step, DoPartTextEdit(*song, leDelete, text.Hit.Track, nullptr, *entry,
+                                                          text.Hit.PartIndex));
                 TakeRecordItems(*step, DoPartTextEdit(*song, leInsert, track, nullptr, *moved, index));
                 // The staff the lyric went to shows its verses.
                 editor_.AddStaffFlags(*step, staff, [](TStaffFlags &f) { f.Strophen = true; });
@@ -228,7 +229,8 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                     moved->Tick = symbol->Tick + dt;
                     touched(symbol->Tick, moved->Tick);
                     if (!copy)
-                        TakeRecordItems(*step, DoStaffSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol, marked.Hit.EditorE));
+                        TakeRecordItems(*step, DoStaffSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol,
+                                                                 marked.Hit.EditorE));
                     TakeRecordItems(*step, DoStaffSymbolEdit(*song, eaInsertSymbol, arrangement, *moved, staff));
                 } else {
                     TPart *from = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex);
@@ -245,8 +247,8 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                     moved->Tick = int32_t(songTick - to->PartStart);
                     touched(from->PartStart + symbol->Tick, int32_t(songTick));
                     if (!copy)
-                        TakeRecordItems(*step, DoPartSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol, marked.Hit.PartIndex,
-                                                              marked.Hit.Track));
+                        TakeRecordItems(*step, DoPartSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol,
+                                                                marked.Hit.PartIndex, marked.Hit.Track));
                     TakeRecordItems(*step, DoPartSymbolEdit(*song, eaInsertSymbol, arrangement, *moved, index, track));
                 }
             }

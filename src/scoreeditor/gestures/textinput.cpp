@@ -223,11 +223,13 @@ bool TTextInput::WriteMarkedText(const void *edited, std::string typed, int32_t 
     auto changed = TStrCounter::CreateCopy(*entry);
     changed->SetText(typed);
     if (item.Kind == mkLyric) {
-        edit.AddAlways(typed.empty() ? DoPartTextEdit(*song, leDelete, item.Hit.Track, nullptr, *entry, item.Hit.PartIndex)
-                                     : DoPartTextEdit(*song, leChange, item.Hit.Track, changed.get(), *entry, item.Hit.PartIndex));
+        const int32_t track = item.Hit.Track, partIndex = item.Hit.PartIndex;
+        edit.AddAlways(typed.empty() ? DoPartTextEdit(*song, leDelete, track, nullptr, *entry, partIndex)
+                                     : DoPartTextEdit(*song, leChange, track, changed.get(), *entry, partIndex));
     } else if (item.Kind == mkChordText) {
         tick = entry->Tick;
-        edit.Take(DoChordEdit(*song, typed.empty() ? leDelete : leChange, *entry, typed.empty() ? nullptr : changed.get()));
+        edit.Take(
+            DoChordEdit(*song, typed.empty() ? leDelete : leChange, *entry, typed.empty() ? nullptr : changed.get()));
     } else {
         tick = entry->Tick;
         edit.Take(DoKaraokeEdit(*song, typed.empty() ? leDelete : leChange, *entry, nullptr,

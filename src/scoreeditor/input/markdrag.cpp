@@ -150,7 +150,8 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
             auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
             if (TPart *part = song->GetPart(text.Hit.Track, text.Hit.PartIndex); entry && part) {
                 touched(part->PartStart + entry->Tick);
-                TakeRecordItems(*step, DoPartTextEdit(*song, leDelete, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+                TakeRecordItems(*step,
+                                DoPartTextEdit(*song, leDelete, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
             }
         } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
             auto &text = static_cast<TMarkedStringObj &>(item);
@@ -168,11 +169,12 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
                 TakeRecordItems(*step, DoSymbolEventEdit(*song, eaDeleteSymbol, arrangement, nullptr, *symbol));
             } else if (item.Kind == mkTrackSymbol) {
                 touched(symbol->Tick);
-                TakeRecordItems(*step, DoStaffSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol, marked.Hit.EditorE));
+                TakeRecordItems(*step,
+                                DoStaffSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol, marked.Hit.EditorE));
             } else if (TPart *part = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex)) {
                 touched(part->PartStart + symbol->Tick);
-                TakeRecordItems(*step, DoPartSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol, marked.Hit.PartIndex,
-                                                      marked.Hit.Track));
+                TakeRecordItems(*step, DoPartSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol,
+                                                        marked.Hit.PartIndex, marked.Hit.Track));
             }
         }
     }

@@ -325,7 +325,8 @@ bool TScoreEditorBase::CommitPendingSymbol()
         edit.Take(std::move(made));
     }
     const TCounter &entry = text ? static_cast<const TCounter &>(*pending.Text) : *pending.Symbol;
-    if (!DoScoreEntryEdit(*song_, edit.Record(), textId, arrangement, pending.TrackKey, text ? eaInsertText : eaInsertSymbol, entry)) {
+    if (!DoScoreEntryEdit(*song_, edit.Record(), textId, arrangement, pending.TrackKey,
+                          text ? eaInsertText : eaInsertSymbol, entry)) {
         edit.Commit();   // the part made stays undoable
         return false;
     }

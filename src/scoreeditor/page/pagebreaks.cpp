@@ -59,7 +59,8 @@ bool TScoreEditorBase::RemoveBreak()
         if (!entry || entry->Tick < bar->StartTick || entry->Tick >= bar->EndTick() ||
             (entry->Char != 160 && entry->Char != 242))
             continue;
-        return TSongEdit(*song_, DoSymbolEventEdit(*song_, eaDeleteSymbol, CurrentArrangement(), nullptr, *entry)).Commit();
+        return TSongEdit(*song_, DoSymbolEventEdit(*song_, eaDeleteSymbol, CurrentArrangement(), nullptr, *entry))
+            .Commit();
     }
     return false;
 }

@@ -312,7 +312,8 @@ bool TScoreEditor::EditMarkedFreeText()
     changed->SetText(coded);
     changed->UpdateMacro();
     TSongEdit edit(*song, ucEditScore);
-    TakeRecordItems(edit.Record(), DoFreeTrackText(*song, eaChangeText, EditArrangement(), *entry, text->Hit.EditorE, changed.get()));
+    TakeRecordItems(edit.Record(),
+                    DoFreeTrackText(*song, eaChangeText, EditArrangement(), *entry, text->Hit.EditorE, changed.get()));
     if (!edit.Commit())
         return false;
     ForgetSelection();

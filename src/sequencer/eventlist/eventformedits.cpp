@@ -111,7 +111,8 @@ std::unique_ptr<TUndoBasisObject> DeleteNoted(TTapeSong &song, const TNotedRow &
     case erLyric: return DoKaraokeEdit(song, leDelete, *row.Text, nullptr, nullptr);
     case erChannel:
         if (!part)
-            return row.Status == 16 ? DoGlobalCtrlEdit(song, leDelete, row.Tick, song.TempoAt(row.Tick), 0, 0) : nullptr;
+            return row.Status == 16 ? DoGlobalCtrlEdit(song, leDelete, row.Tick, song.TempoAt(row.Tick), 0, 0)
+                                    : nullptr;
         // A channel message kept in the note list goes from there.
         if (row.FromNoteList)
             return DeleteNoteListMsg(song, row.Track, *part, row.Tick - part->PartStart, row.Status, row.Data1,
@@ -160,7 +161,7 @@ bool TEventForm::CommitRecord(std::unique_ptr<TUndoBasisObject> record)
 {
     if (!song_ || !record)
         return false;
-    if (record->Kind != 0) {
+    if (record->Kind != ukCompound) {
         // A single item (a note's delete) undoes as an item of a step.
         TSongEdit edit(*song_, DeleteNoteText);
         edit.Add(std::move(record));
@@ -544,7 +545,8 @@ void TEventForm::InsertText(bool chord)
     else
         dialog.GetText(tick, text);
     auto entry = TStrCounter::CreateText(tick, text, 0, 0, false);
-    CommitRecord(chord ? DoChordEdit(*song_, leInsert, *entry, nullptr) : DoKaraokeEdit(*song_, leInsert, *entry, nullptr, nullptr));
+    CommitRecord(chord ? DoChordEdit(*song_, leInsert, *entry, nullptr)
+                       : DoKaraokeEdit(*song_, leInsert, *entry, nullptr, nullptr));
     MakeCurrent(FindRowFrom(rows_, tick, 0, chord ? erChord : erLyric, 255));
 }
 
