@@ -12,6 +12,7 @@
 // it is not in the song), a transposition the chords of every bar it
 // changed. Band bars are addressed by their index in the band song (from 0);
 // after a record ran, the band score is built anew. GUI thread only.
+#include "editing/listedit.h"
 #include "editing/undokinds.h"
 
 #include <cstdint>
@@ -40,6 +41,11 @@ inline constexpr int32_t MaxBandPasteRepetitions = 49;
 // characters) and the style (text 13361); null when both are as they are.
 std::unique_ptr<TUndoBasisObject> DoBandChordEdit(TTapeSong &song, int32_t barIndex, int32_t slot,
                                                   const std::string &text, uint16_t style);
+// The type of DoBandBarFlag and DoBandBarFlag2.
+enum TBandMarkEdit : int {
+    bfSet = 1,
+    bfClear = 2,
+};
 // Marks of the first byte (codes 0 intro, 1 repeat begin, 2 part start,
 // 3 first ending, 4 coda) set (type 1) or cleared (type 2): setting intro
 // clears part start and the other way round; clearing intro sets part

@@ -7,6 +7,7 @@
 // that hold what they replaced, so that undo restores it exactly: entries
 // go back where they stood, key maps, chord texts and note keys as they were.
 // GUI thread only.
+#include "editing/listedit.h"
 #include "editing/undokinds.h"
 
 #include <cstdint>

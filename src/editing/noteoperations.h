@@ -10,6 +10,8 @@
 // Notes are TNoteMsg with ticks relative to their part's start; a part is
 // addressed by track (1 to 64) and part index. Tick lengths derive from the
 // song's own resolution (ppQTickerRes). GUI thread only.
+#include "editing/listedit.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -86,6 +88,15 @@ struct TMovedNote {
 void FixMovedNoteBows(TUndoBasisObject &record, TTapeSong &song, const TMovedNote &moved,
                       const std::vector<TMovedNote> &movedNotes);
 
+// How DoMoveMarkedNotes steps a note on an accordion staff (mode 2 steps as 1).
+enum TTabMove : int {
+    tmKeys = 0,             // by keys, as on any staff
+    tmButtons = 1,          // to the button the key steps reach
+    tmRowPair = 3,          // two rows in (step below 1) or out
+    tmDirection = 4,        // the bellows direction: push for step 1, else pull
+    tmDirectionAnyRow = 5,  // the bellows direction likewise, then a row that plays it
+    tmRow = 6,              // to the first row (step below 1) or one row out
+};
 // Moves (move set) or copies the marked notes by ticks, key steps, staves
 // and accidental steps, on accordion staves by the tablature mode (1 to 6).
 // Every target is checked before a note goes: a note whose target has no

@@ -33,6 +33,35 @@ void SwapValues(int32_t &a, int32_t &b);
 // The offset that puts the position on the delta's grid; 0 for a delta of 0.
 int32_t SnapDelta(int32_t position, int32_t delta);
 
+// The item codes of the margin and line-layout records.
+enum TLayoutItem : uint8_t {
+    liTopMargin = 1,
+    liBottomMargin = 2,
+    liLeftMargin = 3,
+    liRightMargin = 4,
+    liFirstHead = 5,
+    liNextHead = 6,
+    liFoot = 7,
+    liSystemDistance = 8,
+    liStaffFirst = 9,        // the staff's distances: yFirst, ySec, yNext, yChord, yText
+    liStaffSecond = 10,
+    liStaffNext = 11,
+    liStaffChord = 12,
+    liStaffText = 13,
+    liLineLeft = 14,
+    liBreakMark = 15,        // the break mark's offset; a mark of its own made where none is
+    liLineRight = 16,
+    liBreakMarkOffset = 17,  // the offset of a break mark that is there
+    liLineBarMore = 18,
+    liLineBarFewer = 19,
+    liLineBarsFixed = 20,
+    liEditorFirst = 21,      // the line editor's distances, as 9 to 13
+    liEditorSecond = 22,
+    liEditorNext = 23,
+    liEditorChord = 24,
+    liEditorText = 25,
+    liStaffHeight = 26,
+};
 // Codes 1 to 4 the arrangement's margins, 5 to 8 the print section's head,
 // foot and system distances (no staff needed), 9 to 13 the page distances
 // of the staff at printTrack (yFirst, ySec, yNext, yChord, yText), 21 to 25
@@ -59,6 +88,20 @@ std::unique_ptr<TUndoBasisObject> DoChangeLineBarCount(TTapeSong &song, uint8_t 
 // compound is made when record is null (texts 13239, 13238).
 void DoShowHideBars(TTapeSong &song, std::unique_ptr<TUndoBasisObject> &record, int32_t arrangement, bool show,
                     int32_t firstBar, int32_t lastBar);
+// The SubKinds of DoSetPrintSectionState and their states.
+enum TStaffSettingKind : uint8_t {
+    ssGlobalSymbols = 1,
+    ssVolta = 2,
+    ssChordSymbols = 3,
+};
+enum TStaffSettingState : int32_t {
+    svOff = 0,
+    svGlobalSymbols = 1,          // SubKind 1
+    svGlobalSymbolsAndMeta = 2,
+    svVolta = 1,                  // SubKind 2
+    svChordSymbols = 1,           // SubKind 3: bits
+    svGuitarGrips = 2,
+};
 // SubKind 1: the global-symbol state (0 off, 1 global symbols, 2 also from
 // meta events) of the staff at index; SubKind 2: its volta flag (state 0 or
 // 1), SubKind 3: its chord symbols (state bit 0) and guitar grips (bit 1);

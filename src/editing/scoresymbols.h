@@ -26,6 +26,17 @@ class TTapeSong;
 class TUndoBasisObject;
 class TUndoNotenObject;
 
+// The action codes a score entry record keeps.
+enum TScoreEntryAction : uint8_t {
+    eaInsertSymbol = 6,
+    eaDeleteSymbol = 7,
+    eaChangeSymbol = 8,
+    eaInsertText = 13,
+    eaDeleteText = 14,
+    eaChangeText = 15,
+    eaShiftText = 16,
+};
+
 // The Kind 11 SubKind 4 applier: symbols by ApplyScoreSymbolRecord, staff
 // texts by ApplyStaffTextRecord; 16 for other action codes.
 TApplied ApplyScoreEntryRecord(TTapeSong &song, TUndoBasisObject &record, bool undo);

@@ -23,7 +23,8 @@
 #include <type_traits>
 #include <utility>
 
-TUndoSongBarsObject::TUndoSongBarsObject(int32_t textId, uint8_t subKind) : TUndoTaktObject(textId, 1, subKind) {}
+TUndoSongBarsObject::TUndoSongBarsObject(int32_t textId, uint8_t subKind)
+    : TUndoTaktObject(textId, ukGlobal, subKind) {}
 TUndoSongBarsObject::~TUndoSongBarsObject() = default;
 
 void TUndoSongBarsObject::TTrackSide::Place(TTapeSong &song, std::unique_ptr<TPart> part, int at)

@@ -28,12 +28,12 @@ std::unique_ptr<TUndoBasisObject> DoRenameParts(TTapeSong &song,
                                                 const std::vector<std::pair<int32_t, int32_t>> &parts,
                                                 const std::string &name)
 {
-    auto container = std::make_unique<TUndoPartObject>(13291, 3, 0);
+    auto container = std::make_unique<TUndoPartObject>(13291, ukPart, 0);
     for (const auto &[track, start] : parts) {
         TPart *part = PartStartingAt(song, track, start);
         if (!part)
             continue;
-        auto record = std::make_unique<TUndoPartObject>(13291, 3, 6);
+        auto record = std::make_unique<TUndoPartObject>(13291, ukPart, 6);
         record->AddPart(track, -1, -1, -1, start, nullptr, "");
         record->PartName = part->PartName;
         MarkSongModified(song);
@@ -52,7 +52,7 @@ bool DoDeletePartsInRange(TUndoBasisObject &compound, TTapeSong &song, int32_t t
     TTrackHeader *header = song.Track(track);
     if (!header)
         return false;
-    auto record = std::make_unique<TUndoPartObject>(13281, 3, 2);
+    auto record = std::make_unique<TUndoPartObject>(13281, ukPart, 2);
     for (int i = header->Parts->Count() - 1; i >= 0; --i) {
         TPart &part = *header->Parts->Part(i);
         if (part.PartStart < start || part.PartEnd >= end)
@@ -83,7 +83,7 @@ std::unique_ptr<TUndoBasisObject> DoMovePartToBar(TTapeSong &song, int32_t track
         return nullptr;
     auto compound = NewCompound(13282);
     auto moved = TPart::CreateCopy(*part);
-    auto removed = std::make_unique<TUndoPartObject>(13281, 3, 2);
+    auto removed = std::make_unique<TUndoPartObject>(13281, ukPart, 2);
     const std::string name = part->PartName;
     removed->AddPart(track, -1, -1, -1, partStart, RemovePartFromTrack(song, track, *part), name);
     compound->Items.Add(std::move(removed));

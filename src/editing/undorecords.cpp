@@ -66,7 +66,7 @@ std::unique_ptr<TUndoBasisObject> NewCompound(int32_t textId)
 
 std::unique_ptr<TUndoBasisObject> NewPlayPositionRecord(int32_t tick)
 {
-    auto record = std::make_unique<TUndoTaktObject>(13307, 16, 0);
+    auto record = std::make_unique<TUndoTaktObject>(13307, ukPosition, 0);
     record->Ticks = tick;
     return record;
 }

@@ -9,6 +9,7 @@
 #include "editing/staffflags.h"
 #include "layout/barranges.h"
 #include "editing/noteplayer.h"
+#include "editing/undocaptions.h"
 #include "layout/barspacing.h"
 #include "layout/noteitem.h"
 #include "layout/pagelines.h"
@@ -476,8 +477,9 @@ bool TScoreEditorBase::ShowGuitarChords(int32_t track)
     }
     if (index < 0)
         return false;
-    TSongEdit edit(*song_, 13400);
-    edit.AddAlways(DoSetPrintSectionState(*song_, 3, EditArrangement(), index, {}, 3, 0));
+    TSongEdit edit(*song_, ucStaffSettings);
+    edit.AddAlways(DoSetPrintSectionState(*song_, ssChordSymbols, EditArrangement(), index, {},
+                                          svChordSymbols | svGuitarGrips, 0));
     return edit.Commit();
 }
 

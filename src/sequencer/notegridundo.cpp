@@ -27,10 +27,10 @@ std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, T
     if (!header || header->Parts->IndexOf(&part) < 0 || (newNotes.empty() && oldNotes.empty()))
         return nullptr;
     TNoteList olds = CopiesOfNotes(oldNotes), news = CopiesOfNotes(newNotes);
-    std::unique_ptr<TUndoBasisObject> record = olds.empty() ? DoNoteListEdit(song, 1, news, &part, track)
-                                                            : DoNoteListEdit(song, 2, olds, &part, track);
+    std::unique_ptr<TUndoBasisObject> record = olds.empty() ? DoNoteListEdit(song, leInsert, news, &part, track)
+                                                            : DoNoteListEdit(song, leDelete, olds, &part, track);
     if (record && !news.empty())
-        DoNoteListEditInto(song, *record, 1, news, &part, track);
+        DoNoteListEditInto(song, *record, leInsert, news, &part, track);
     if (record && record->Items.Count() == 0)
         return nullptr;
     return record;
@@ -42,7 +42,7 @@ std::unique_ptr<TUndoBasisObject> ChangePartNotes(TTapeSong &song, int track, TP
     if (!header || header->Parts->IndexOf(&part) < 0 || notes.empty())
         return nullptr;
     TNoteList changed = CopiesOfNotes(notes);
-    std::unique_ptr<TUndoBasisObject> record = DoNoteListEdit(song, 3, changed, &part, track);
+    std::unique_ptr<TUndoBasisObject> record = DoNoteListEdit(song, leChange, changed, &part, track);
     if (record && record->Items.Count() == 0)
         return nullptr;
     return record;

@@ -8,6 +8,8 @@
 // A library and a sender given, changed controllers sound on the track's
 // device.
 // GUI thread only.
+#include "editing/listedit.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>

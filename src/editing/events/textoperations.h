@@ -6,6 +6,8 @@
 // Kind 8, Kind 1 and Kind 11 records of what they did. Ticks of part entries
 // count from the part's start; staff symbols and karaoke texts have song
 // ticks. GUI thread only.
+#include "editing/listedit.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,6 +35,11 @@ std::unique_ptr<TUndoBasisObject> DoReplacePartText(TTapeSong &song, int32_t tra
 // place; a lyric whose new place lies in no part stays where it is.
 void DoMoveMarkedTexts(TUndoBasisObject &record, TTapeSong &song, TScoreData *score, int32_t offset,
                        TMarkedList &marked);
+// The flag of DoKaraokeFlagEdit.
+enum TKaraokeFlagEdit : int {
+    kfClear = 0,
+    kfSet = 1,
+};
 // The marked karaoke texts' pressure-change flag set (flag 1) or cleared;
 // null when nothing changed.
 std::unique_ptr<TUndoBasisObject> DoKaraokeFlagEdit(TTapeSong &song, TMarkedList &marked, int flag);

@@ -7,6 +7,7 @@
 // 2 SubKind 6), the song's meta events and tempo entries (Kind 1), and the
 // part and track set up for a recording (Kinds 3 and 2). The table of kinds
 // runs them back and forth.
+#include "editing/listedit.h"
 #include "editing/trackoperations.h"
 
 #include <cstdint>

@@ -18,6 +18,8 @@ enum TGlobalSubKind : uint8_t {
     gsTempoInsert = 5,    // the entries were inserted (each keeps a tempo it replaced)
     gsTempoRemove = 6,    // the entries were removed
     gsTempoChange = 7,    // each entry takes the recorded value, which keeps the replaced one
+    gsChordInsert = 11,   // chord texts were inserted (12 removed, 13 changed)
+    gsKaraokeInsert = 17, // karaoke texts were inserted (18 removed, 19 changed)
     gsMetaInsert = 21,    // the song's meta event was inserted
     gsMetaDelete = 22,    // the song's meta event was deleted
     gsMetaChange = 23,    // the meta event as it was and its new state, swapped at every application

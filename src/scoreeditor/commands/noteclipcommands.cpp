@@ -6,6 +6,7 @@
 #include "editing/noteoperations.h"
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
+#include "editing/undocaptions.h"
 #include "layout/barranges.h"
 #include "layout/scoredata.h"
 #include "scoreeditor/scoreeditorbase.h"
@@ -111,7 +112,7 @@ bool TScoreEditorBase::PasteNotes()
     if (notes.empty() && edit.Empty())
         return false;
     if (!notes.empty())
-        DoNoteListEditInto(*song, edit.Record(), 1, notes, part, hit.Track);
+        DoNoteListEditInto(*song, edit.Record(), leInsert, notes, part, hit.Track);
     edit.Commit();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoresymbols.h"
 #include "editing/songedit.h"
+#include "editing/undocaptions.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "song/document/undostore.h"
 #include "song/events/graficcollection.h"
@@ -28,11 +29,11 @@ void TScoreEditorBase::FillRepeatBars(int32_t tick)
     const int32_t from = song->TaktArtList.BarAtTick(last->Tick), to = song->TaktArtList.BarAtTick(tick);
     if (to < from + 1)
         return;
-    TSongEdit edit(*song, 13303);
+    TSongEdit edit(*song, ucEditScore);
     for (int32_t bar = from + 1; bar <= to; ++bar) {
         TGraficCharCounter repeat(song->TaktArtList.BarToTick(bar), 60, 43, 111, 0, 0, 0);
         repeat.Width = 10;
-        if (auto record = DoSymbolEventEdit(*song, 6, EditArrangement(), nullptr, repeat))
+        if (auto record = DoSymbolEventEdit(*song, eaInsertSymbol, EditArrangement(), nullptr, repeat))
             while (record->Items.Count() > 0)
                 edit.Record().Items.Add(record->Items.Extract(0));
     }

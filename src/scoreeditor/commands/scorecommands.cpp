@@ -11,6 +11,7 @@
 #include "editing/scorelayoutoperations.h"
 #include "editing/staffflags.h"
 #include "editing/undoapply.h"
+#include "editing/undocaptions.h"
 #include "layout/barranges.h"
 #include "layout/noteitem.h"
 #include "layout/printsection.h"
@@ -413,7 +414,7 @@ void ApplyTextAttribute(TScoreEditorBase &editor, bool karaoke, int code, int32_
     if (!song || (code != 3 && code != 21))
         return;
     auto copies = editor.Selection().CopyMarkedTexts(karaoke);
-    TSongEdit edit(*CommandSong(editor), karaoke ? 13225 : 13222);
+    TSongEdit edit(*CommandSong(editor), karaoke ? ucChangeText : ucChangeChord);
     auto *record = &edit.Record();
     TStrCounterColl &list = karaoke ? song->KaraokeList : song->ChordList;
     for (auto &copy : copies) {
@@ -423,8 +424,8 @@ void ApplyTextAttribute(TScoreEditorBase &editor, bool karaoke, int code, int32_
         auto changed = TStrCounter::CreateCopy(*copy);
         TStrCounter *one = changed.get();
         ApplyAttributToStrList(code, std::span<TStrCounter *const>(&one, 1), editor.CurrentArrangement(), dx, dy);
-        auto step = karaoke ? DoKaraokeEdit(*song, 3, *entry, nullptr, changed.get())
-                            : DoChordEdit(*song, 3, *entry, changed.get());
+        auto step = karaoke ? DoKaraokeEdit(*song, leChange, *entry, nullptr, changed.get())
+                            : DoChordEdit(*song, leChange, *entry, changed.get());
         if (step)
             record->Items.Add(std::move(step));
     }

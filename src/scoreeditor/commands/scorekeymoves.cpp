@@ -9,6 +9,7 @@
 #include "editing/songedit.h"
 #include "editing/scoresymbols.h"
 #include "editing/events/textoperations.h"
+#include "editing/undocaptions.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
@@ -153,7 +154,7 @@ void MoveMarkedNotes(TScoreEditorBase &editor, bool copy, int32_t tickDelta, int
     TSongEdit edit(*CommandSong(editor), MoveText);
     auto *record = &edit.Record();
     DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *CommandScore(editor), !copy, editor.Selection(),
-                      tickDelta, keyDelta, 0, 0, 1);
+                      tickDelta, keyDelta, 0, 0, tmButtons);
     edit.Commit();
 }
 
@@ -164,8 +165,8 @@ void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
     if (!song || !CommandScore(editor) || !marked.HasItems())
         return;
     if (marked.CommonKind() == mkKaraoke) {
-        TSongEdit edit(*song, 13225);
-        edit.AddAlways(DoKaraokeFlagEdit(*song, marked, value == 1 ? 1 : 0));
+        TSongEdit edit(*song, ucChangeText);
+        edit.AddAlways(DoKaraokeFlagEdit(*song, marked, value == 1 ? kfSet : kfClear));
         edit.Commit();
         return;
     }
@@ -240,8 +241,8 @@ void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
             continue;
         auto moved = TStrCounter::CreateCopy(*entry);
         moved->Tick = target;
-        auto step = kind == mkChordText ? DoChordEdit(*song, 4, *entry, moved.get())
-                                        : DoKaraokeEdit(*song, 4, *entry, nullptr, moved.get());
+        auto step = kind == mkChordText ? DoChordEdit(*song, leMove, *entry, moved.get())
+                                        : DoKaraokeEdit(*song, leMove, *entry, nullptr, moved.get());
         if (step)
             record->Items.Add(std::move(step));
     }

@@ -8,6 +8,7 @@
 #include "document/song.h"
 #include "editing/noteoperations.h"
 #include "editing/songedit.h"
+#include "editing/undocaptions.h"
 #include "foundation/tickresolution.h"
 #include "layout/printtrack.h"
 #include "notation/harmonicalayout.h"
@@ -76,7 +77,7 @@ bool InsertHeldNote(TScoreEditorBase &editor, int32_t track, const TStepHeld &he
         notes.back()->Attributes = std::make_unique<TAttributeList>();
         notes.back()->Attributes->Append(std::move(attribute));
     }
-    DoNoteListEditInto(song, record, 1, notes, part, track);
+    DoNoteListEditInto(song, record, leInsert, notes, part, track);
     return true;
 }
 
@@ -100,7 +101,7 @@ void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity,
         return;
     if (!on) {
         // A release always ends the key, wherever the position is now.
-        TSongEdit edit(*CommandSong(editor), 13310);
+        TSongEdit edit(*CommandSong(editor), ucEditNotes);
     auto *record = &edit.Record();
         bool any = false;
         for (int i = int(state.Held.size()) - 1; i >= 0; --i) {

@@ -85,14 +85,14 @@ void EditBarMarker(TTapeSong &song, TUndoBasisObject &record, int32_t from, int3
     const int index = FirstMarkerIn(song.MetaEvents, from, to);
     if (text.empty()) {
         if (index >= 0)
-            DoMetaEditInto(song, record, 2, index, *song.MetaEvents.Entry(index), nullptr);
+            DoMetaEditInto(song, record, leDelete, index, *song.MetaEvents.Entry(index), nullptr);
         return;
     }
     if (index < 0) {
         TMetaStrCounter marker(from);
         marker.MetaType = TMetaStrCounterColl::MarkerType;
         marker.SetDataText(text);
-        DoMetaEditInto(song, record, 1, -1, marker, nullptr);
+        DoMetaEditInto(song, record, leInsert, -1, marker, nullptr);
         return;
     }
     const TMetaStrCounter &old = *song.MetaEvents.Entry(index);
@@ -101,7 +101,7 @@ void EditBarMarker(TTapeSong &song, TUndoBasisObject &record, int32_t from, int3
     const std::string data = old.GetDataText();
     const size_t at = data.find('@');
     changed->SetDataText(at == std::string::npos ? text : data.substr(0, at + 1) + text);
-    DoMetaEditInto(song, record, 3, index, old, changed.get());
+    DoMetaEditInto(song, record, leChange, index, old, changed.get());
 }
 
 std::unique_ptr<TGraficCharCounter> NewBarSettingsSymbol(int32_t tick, const TBarInfoAttribut &settings)
@@ -204,7 +204,8 @@ bool TScoreEditorForm::ShowBarProperties(bool clickedBar)
                                                 : nullptr;
         const int index = PrintTrackIndex(*score, staff ? staff->PrintTrack : nullptr);
         if (index >= 0)
-            edit.AddAlways(DoSetPrintSectionState(*song, 1, arrangement, index, {}, rec.MarkerLabel ? 2 : 1, 0));
+            edit.AddAlways(DoSetPrintSectionState(*song, ssGlobalSymbols, arrangement, index, {},
+                                                  rec.MarkerLabel ? svGlobalSymbolsAndMeta : svGlobalSymbols, 0));
     }
     if (result.GroupingChanged)
         DoSetBarGrouping(*song, edit.Record(), rec.Subdivision, rec.RestDisplay);
@@ -213,11 +214,12 @@ bool TScoreEditorForm::ShowBarProperties(bool clickedBar)
     if (result.AttributeChanged) {
         if (context.Settings) {
             if (result.AllDefault)
-                edit.AddAlways(DoSymbolEventEdit(*song, 7, arrangement, nullptr, *context.Settings));
+                edit.AddAlways(DoSymbolEventEdit(*song, eaDeleteSymbol, arrangement, nullptr, *context.Settings));
             else
-                edit.AddAlways(DoSymbolEventEdit(*song, 8, arrangement, &attribut, *context.Settings));
+                edit.AddAlways(DoSymbolEventEdit(*song, eaChangeSymbol, arrangement, &attribut, *context.Settings));
         } else if (!result.AllDefault) {
-            edit.AddAlways(DoSymbolEventEdit(*song, 6, arrangement, nullptr, *NewBarSettingsSymbol(barStart, attribut)));
+            edit.AddAlways(DoSymbolEventEdit(*song, eaInsertSymbol, arrangement, nullptr,
+                                             *NewBarSettingsSymbol(barStart, attribut)));
         }
     }
     edit.Commit();

@@ -3,6 +3,7 @@
 // messages of step input, each a table from code to handler.
 #include "scoreeditor/forms/scoreformkeys.h"
 
+#include "editing/noteoperations.h"
 #include "controls/buttons/toolbttn.h"
 #include "foundation/midibytes.h"
 #include "foundation/tickresolution.h"
@@ -229,13 +230,13 @@ void RepeatVoice(TScoreEditorForm &form, TScoreEditorBase &, int button) { form.
 void RepeatPushPull(TScoreEditorForm &, TScoreEditorBase &editor, int button)
 {
     if (RepeatNotesMarked(editor))
-        ChangeMarkedBellows(editor, button == 1 ? 1 : 0, 4);
+        ChangeMarkedBellows(editor, button == 1 ? 1 : 0, tmDirection);
 }
 
 void RepeatSecondBellows(TScoreEditorForm &, TScoreEditorBase &editor, int button)
 {
     if (RepeatNotesMarked(editor))
-        ChangeMarkedBellows(editor, button == 1 ? -1 : 1, 3);
+        ChangeMarkedBellows(editor, button == 1 ? -1 : 1, tmRowPair);
 }
 
 void RepeatChordSpelling(TScoreEditorForm &, TScoreEditorBase &editor, int)
@@ -247,13 +248,13 @@ void RepeatChordSpelling(TScoreEditorForm &, TScoreEditorBase &editor, int)
 void RepeatBellowsRow4(TScoreEditorForm &, TScoreEditorBase &editor, int button)
 {
     if (RepeatNotesMarked(editor))
-        ChangeMarkedBellows(editor, button == 1 ? -1 : 1, 6);
+        ChangeMarkedBellows(editor, button == 1 ? -1 : 1, tmRow);
 }
 
 void RepeatBellowsRow3(TScoreEditorForm &, TScoreEditorBase &editor, int button)
 {
     if (RepeatNotesMarked(editor))
-        ChangeMarkedBellows(editor, button == 1 ? 1 : 0, 5);
+        ChangeMarkedBellows(editor, button == 1 ? 1 : 0, tmDirectionAnyRow);
 }
 
 constexpr TRepeatCommand RepeatTable[] = {

@@ -16,6 +16,7 @@
 #include "editing/songedit.h"
 #include "editing/scoresymbols.h"
 #include "editing/events/textoperations.h"
+#include "editing/undocaptions.h"
 #include "editing/undorecords.h"
 #include "foundation/codepage.h"
 #include "foundation/configfile.h"
@@ -278,8 +279,9 @@ TCommandTable TScoreFormMenus::MakeCommandTable()
         const TGraficCharCounter *entry = nullptr;
         if (!editor || !editor->Song() || !editor->BarSettingsAtHit(entry) || !entry)
             return;
-        TSongEdit edit(*editor->Song(), 13306);
-        edit.AddAlways(DoSymbolEventEdit(*editor->Song(), 7, editor->CurrentArrangement(), nullptr, *entry));
+        TSongEdit edit(*editor->Song(), ucDeleteBarSettings);
+        edit.AddAlways(
+            DoSymbolEventEdit(*editor->Song(), eaDeleteSymbol, editor->CurrentArrangement(), nullptr, *entry));
         edit.Commit();
     });
 
@@ -634,16 +636,16 @@ bool TScoreEditorForm::EditTextEvent()
     pageEditor_->UnmarkAll(false);
     // A change in place keeps the entry; a new position replaces it.
     const bool moved = newTick != oldTick;
-    TSongEdit edit(*song, 13303);
+    TSongEdit edit(*song, ucEditScore);
     if (kind == mkLyric) {
         if (moved)
             edit.Take(DoReplacePartText(*song, track, partIndex, *changed, *entry));
         else
-            edit.AddAlways(DoPartTextEdit(*song, 3, track, changed.get(), *entry, partIndex));
+            edit.AddAlways(DoPartTextEdit(*song, leChange, track, changed.get(), *entry, partIndex));
     } else if (kind == mkChordText) {
-        edit.Take(DoChordEdit(*song, moved ? 4 : 3, *entry, changed.get()));
+        edit.Take(DoChordEdit(*song, moved ? leMove : leChange, *entry, changed.get()));
     } else {
-        edit.Take(DoKaraokeEdit(*song, moved ? 4 : 3, *entry, nullptr, changed.get()));
+        edit.Take(DoKaraokeEdit(*song, moved ? leMove : leChange, *entry, nullptr, changed.get()));
     }
     edit.Commit();
     return true;

@@ -8,6 +8,7 @@
 #include "editing/songedit.h"
 #include "editing/staffflags.h"
 #include "editing/events/textoperations.h"
+#include "editing/undocaptions.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
@@ -134,7 +135,7 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
     const int32_t dt = dropTick_ - grabTick_;
     const int32_t staffStep = dropStaff_ - grabStaff_;
     const TPrintTrackList &staves = *score->PrintSection->PrintTrackList;
-    TSongEdit edit(*song, copy ? 13303 : 13304);
+    TSongEdit edit(*song, copy ? ucEditScore : ucEditMarkedItems);
     TUndoBasisObject *step = &edit.Record();
     const auto touched = [&](int32_t a, int32_t b) {
         firstTick = std::min({firstTick, a, b});
@@ -149,7 +150,7 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                 const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
                 touched(note.SourceTick, note.SourceTick + dt);
             }
-        DoMoveMarkedNotes(*song, *step, arrangement, *score, !copy, FSelection, dt, keyStep, staffStep, 0, 0);
+        DoMoveMarkedNotes(*song, *step, arrangement, *score, !copy, FSelection, dt, keyStep, staffStep, 0, tmKeys);
     } else {
         if (dt == 0 && staffStep == 0)
             return false;
@@ -187,8 +188,9 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                 moved->Tick = int32_t(songTick - to->PartStart);
                 touched(from->PartStart + entry->Tick, int32_t(songTick));
                 if (!copy)
-                    TakeRecordItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
-                TakeRecordItems(*step, DoPartTextEdit(*song, 1, track, nullptr, *moved, index));
+                    TakeRecordItems(*step, DoPartTextEdit(*song, leDelete, text.Hit.Track, nullptr, *entry,
+                                                          text.Hit.PartIndex));
+                TakeRecordItems(*step, DoPartTextEdit(*song, leInsert, track, nullptr, *moved, index));
                 // The staff the lyric went to shows its verses.
                 editor_.AddStaffFlags(*step, staff, [](TStaffFlags &f) { f.Strophen = true; });
             } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
@@ -201,8 +203,8 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                 moved->Tick = entry->Tick + dt;
                 touched(entry->Tick, moved->Tick);
                 if (!copy)
-                    TakeRecordItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
-                TakeRecordItems(*step, DoFreeTrackText(*song, 13, arrangement, *moved, staff));
+                    TakeRecordItems(*step, DoFreeTrackText(*song, eaDeleteText, arrangement, *entry, text.Hit.EditorE));
+                TakeRecordItems(*step, DoFreeTrackText(*song, eaInsertText, arrangement, *moved, staff));
             } else if (IsSymbolKind(item.Kind)) {
                 auto &marked = static_cast<TMarkedSymbolObj &>(item);
                 auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
@@ -215,8 +217,8 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                     moved->Tick = symbol->Tick + dt;
                     touched(symbol->Tick, moved->Tick);
                     if (!copy)
-                        TakeRecordItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
-                    TakeRecordItems(*step, DoSymbolEventEdit(*song, 6, arrangement, nullptr, *moved));
+                        TakeRecordItems(*step, DoSymbolEventEdit(*song, eaDeleteSymbol, arrangement, nullptr, *symbol));
+                    TakeRecordItems(*step, DoSymbolEventEdit(*song, eaInsertSymbol, arrangement, nullptr, *moved));
                     // Endings show on the staff they are dropped on.
                     if (symbol->Char >= 132 && symbol->Char <= 136)
                         editor_.AddStaffFlags(*step, dropStaff_, [](TStaffFlags &f) { f.Volten = true; });
@@ -227,8 +229,9 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                     moved->Tick = symbol->Tick + dt;
                     touched(symbol->Tick, moved->Tick);
                     if (!copy)
-                        TakeRecordItems(*step, DoStaffSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.EditorE));
-                    TakeRecordItems(*step, DoStaffSymbolEdit(*song, 6, arrangement, *moved, staff));
+                        TakeRecordItems(*step, DoStaffSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol,
+                                                                 marked.Hit.EditorE));
+                    TakeRecordItems(*step, DoStaffSymbolEdit(*song, eaInsertSymbol, arrangement, *moved, staff));
                 } else {
                     TPart *from = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex);
                     const int staff = score->PrintTrackIndexOf(marked.Hit.Track) + staffStep;
@@ -244,9 +247,9 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                     moved->Tick = int32_t(songTick - to->PartStart);
                     touched(from->PartStart + symbol->Tick, int32_t(songTick));
                     if (!copy)
-                        TakeRecordItems(*step, DoPartSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.PartIndex,
-                                                              marked.Hit.Track));
-                    TakeRecordItems(*step, DoPartSymbolEdit(*song, 6, arrangement, *moved, index, track));
+                        TakeRecordItems(*step, DoPartSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol,
+                                                                marked.Hit.PartIndex, marked.Hit.Track));
+                    TakeRecordItems(*step, DoPartSymbolEdit(*song, eaInsertSymbol, arrangement, *moved, index, track));
                 }
             }
         }

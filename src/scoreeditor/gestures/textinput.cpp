@@ -4,6 +4,7 @@
 #include "editing/songedit.h"
 #include "editing/staffflags.h"
 #include "editing/events/textoperations.h"
+#include "editing/undocaptions.h"
 #include "engine/rendercontext.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -137,9 +138,9 @@ bool TTextInput::CommitAt(const TScoreHit &hit, int32_t tick)
         return false;
     auto entry = TStrCounter::CreateText(tick, lyric, 0, 0, false);
     const uint8_t kind = editor_.FTextKind;
-    TSongEdit edit(*song, 13223);
+    TSongEdit edit(*song, ucInsertText);
     if (kind == tkChords) {
-        edit.Take(DoChordEdit(*song, 1, *entry, nullptr));
+        edit.Take(DoChordEdit(*song, leInsert, *entry, nullptr));
     } else if (kind >= tkLyric1 && kind <= tkLyric1 + 4) {
         TPart *part = nullptr;
         int index = -1;
@@ -149,13 +150,13 @@ bool TTextInput::CommitAt(const TScoreHit &hit, int32_t tick)
         entry->SuffixCode = kind - 2;
         // A note holds one syllable of a verse: one already there is replaced.
         if (const TStrCounter *there = SyllableAt(part->Lyrics.get(), entry->Tick, entry->SuffixCode))
-            edit.AddAlways(DoPartTextEdit(*song, 3, hit.Track, entry.get(), *there, index));
+            edit.AddAlways(DoPartTextEdit(*song, leChange, hit.Track, entry.get(), *there, index));
         else
-            edit.AddAlways(DoPartTextEdit(*song, 1, hit.Track, nullptr, *entry, index));
+            edit.AddAlways(DoPartTextEdit(*song, leInsert, hit.Track, nullptr, *entry, index));
     } else if (const TStrCounter *there = SyllableAt(&song->KaraokeList, tick, -1)) {
-        edit.Take(DoKaraokeEdit(*song, 3, *there, nullptr, entry.get()));
+        edit.Take(DoKaraokeEdit(*song, leChange, *there, nullptr, entry.get()));
     } else {
-        edit.Take(DoKaraokeEdit(*song, 1, *entry, nullptr, nullptr));
+        edit.Take(DoKaraokeEdit(*song, leInsert, *entry, nullptr, nullptr));
     }
     if (edit.Empty())
         return false;
@@ -218,18 +219,20 @@ bool TTextInput::WriteMarkedText(const void *edited, std::string typed, int32_t 
     }
     if (typed == entry->GetText())
         return false;
-    TSongEdit edit(*song, 13303);
+    TSongEdit edit(*song, ucEditScore);
     auto changed = TStrCounter::CreateCopy(*entry);
     changed->SetText(typed);
     if (item.Kind == mkLyric) {
-        edit.AddAlways(typed.empty() ? DoPartTextEdit(*song, 2, item.Hit.Track, nullptr, *entry, item.Hit.PartIndex)
-                                     : DoPartTextEdit(*song, 3, item.Hit.Track, changed.get(), *entry, item.Hit.PartIndex));
+        const int32_t track = item.Hit.Track, partIndex = item.Hit.PartIndex;
+        edit.AddAlways(typed.empty() ? DoPartTextEdit(*song, leDelete, track, nullptr, *entry, partIndex)
+                                     : DoPartTextEdit(*song, leChange, track, changed.get(), *entry, partIndex));
     } else if (item.Kind == mkChordText) {
         tick = entry->Tick;
-        edit.Take(DoChordEdit(*song, typed.empty() ? 2 : 3, *entry, typed.empty() ? nullptr : changed.get()));
+        edit.Take(
+            DoChordEdit(*song, typed.empty() ? leDelete : leChange, *entry, typed.empty() ? nullptr : changed.get()));
     } else {
         tick = entry->Tick;
-        edit.Take(DoKaraokeEdit(*song, typed.empty() ? 2 : 3, *entry, nullptr,
+        edit.Take(DoKaraokeEdit(*song, typed.empty() ? leDelete : leChange, *entry, nullptr,
                                 typed.empty() ? nullptr : changed.get()));
     }
     editor_.ForgetMarkedObjects();

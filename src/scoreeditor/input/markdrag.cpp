@@ -11,6 +11,7 @@
 #include "editing/scoresymbols.h"
 #include "editing/staffflags.h"
 #include "editing/events/textoperations.h"
+#include "editing/undocaptions.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -124,7 +125,7 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
     if (!song || !Score() || FSelection.Count() == 0)
         return false;
     const int arrangement = EditArrangement();
-    TSongEdit edit(*song, 13313);
+    TSongEdit edit(*song, ucDeleteNotes);
     TUndoBasisObject *step = &edit.Record();
     const auto touched = [&](int32_t tick) {
         firstTick = std::min(firstTick, tick);
@@ -142,20 +143,21 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
             if (!entry)
                 continue;
             touched(entry->Tick);
-            TakeRecordItems(*step, item.Kind == mkChordText ? DoChordEdit(*song, 2, *entry, nullptr)
-                                                          : DoKaraokeEdit(*song, 2, *entry, nullptr, nullptr));
+            TakeRecordItems(*step, item.Kind == mkChordText ? DoChordEdit(*song, leDelete, *entry, nullptr)
+                                                          : DoKaraokeEdit(*song, leDelete, *entry, nullptr, nullptr));
         } else if (item.Kind == mkLyric) {
             auto &text = static_cast<TMarkedStringObj &>(item);
             auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
             if (TPart *part = song->GetPart(text.Hit.Track, text.Hit.PartIndex); entry && part) {
                 touched(part->PartStart + entry->Tick);
-                TakeRecordItems(*step, DoPartTextEdit(*song, 2, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+                TakeRecordItems(*step,
+                                DoPartTextEdit(*song, leDelete, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
             }
         } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
             auto &text = static_cast<TMarkedStringObj &>(item);
             if (auto *entry = static_cast<TStrCounter *>(text.Hit.Element)) {
                 touched(entry->Tick);
-                TakeRecordItems(*step, DoFreeTrackText(*song, 14, arrangement, *entry, text.Hit.EditorE));
+                TakeRecordItems(*step, DoFreeTrackText(*song, eaDeleteText, arrangement, *entry, text.Hit.EditorE));
             }
         } else if (IsSymbolKind(item.Kind)) {
             auto &marked = static_cast<TMarkedSymbolObj &>(item);
@@ -164,14 +166,15 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
                 continue;
             if (item.Kind == mkScoreSymbol) {
                 touched(symbol->Tick);
-                TakeRecordItems(*step, DoSymbolEventEdit(*song, 7, arrangement, nullptr, *symbol));
+                TakeRecordItems(*step, DoSymbolEventEdit(*song, eaDeleteSymbol, arrangement, nullptr, *symbol));
             } else if (item.Kind == mkTrackSymbol) {
                 touched(symbol->Tick);
-                TakeRecordItems(*step, DoStaffSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.EditorE));
+                TakeRecordItems(*step,
+                                DoStaffSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol, marked.Hit.EditorE));
             } else if (TPart *part = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex)) {
                 touched(part->PartStart + symbol->Tick);
-                TakeRecordItems(*step, DoPartSymbolEdit(*song, 7, arrangement, *symbol, marked.Hit.PartIndex,
-                                                      marked.Hit.Track));
+                TakeRecordItems(*step, DoPartSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol,
+                                                        marked.Hit.PartIndex, marked.Hit.Track));
             }
         }
     }
@@ -300,7 +303,7 @@ bool TScoreEditorBase::MoveSlurPoint(int handle, int32_t dx, int32_t dy)
     *fields[point][1] += uy;
     TNoteList notes;
     notes.push_back(std::move(note));
-    TSongEdit edit(*song, 13303);
+    TSongEdit edit(*song, ucEditScore);
     DoChangeNotes(edit.Record(), notes, *song, *part, index, marked->Hit.Track);
     return edit.Commit();
 }

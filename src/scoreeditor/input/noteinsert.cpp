@@ -6,6 +6,7 @@
 #include "editing/noteoperations.h"
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
+#include "editing/undocaptions.h"
 #include "engine/rendercontext.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
@@ -259,7 +260,7 @@ bool TScoreEditorBase::InsertNote(const TScoreHit &hit, int32_t tick, int key, i
     if (!song || !hit.Found() || hit.Track < 1 || key < 0 || key > 127 || length <= 0 || tick < 0)
         return false;
     // The part the note needs is made in the note's own step.
-    TSongEdit edit(*song, 13310);
+    TSongEdit edit(*song, ucEditNotes);
     std::unique_ptr<TUndoBasisObject> made;
     const int32_t bar0 = song->TaktArtList.BarAtTick(tick) - 1;
     const int32_t endBar0 = song->TaktArtList.BarAtTick(tick + length - 1);
@@ -275,7 +276,7 @@ bool TScoreEditorBase::InsertNote(const TScoreHit &hit, int32_t tick, int key, i
     notes.push_back(std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart,
                                                length, uint16_t(0), EnteredNoteAttributes(hit).get(), -1));
     const size_t before = size_t(step->Items.Count());
-    DoNoteListEditInto(*song, *step, 1, notes, part, hit.Track);
+    DoNoteListEditInto(*song, *step, leInsert, notes, part, hit.Track);
     if (size_t(step->Items.Count()) == before && before == 0)
         return false;
     AddNoteVoiceFlag(*step, hit);

@@ -8,6 +8,7 @@
 #include "editing/songedit.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/scoresymbols.h"
+#include "editing/undocaptions.h"
 #include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
@@ -60,7 +61,7 @@ int32_t PlacingSpanMinimum(uint8_t g, int32_t quarter)
 // set in the placing's own step.
 void PlacingShowEndings(TUndoBasisObject &step, TTapeSong &song, int32_t arrangement, int32_t printTrack)
 {
-    if (auto record = DoSetPrintSectionState(song, 2, arrangement, printTrack, {}, 1, 0))
+    if (auto record = DoSetPrintSectionState(song, ssVolta, arrangement, printTrack, {}, svVolta, 0))
         step.Items.Add(std::move(record));
 }
 
@@ -324,7 +325,8 @@ bool TScoreEditorBase::CommitPendingSymbol()
         edit.Take(std::move(made));
     }
     const TCounter &entry = text ? static_cast<const TCounter &>(*pending.Text) : *pending.Symbol;
-    if (!DoScoreEntryEdit(*song_, edit.Record(), textId, arrangement, pending.TrackKey, text ? 13 : 6, entry)) {
+    if (!DoScoreEntryEdit(*song_, edit.Record(), textId, arrangement, pending.TrackKey,
+                          text ? eaInsertText : eaInsertSymbol, entry)) {
         edit.Commit();   // the part made stays undoable
         return false;
     }
@@ -420,8 +422,8 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
     }
     if (changed->LengthT == symbol->LengthT && changed->Val2 == symbol->Val2)
         return false;
-    TSongEdit edit(*song_, 13305);
-    if (!DoScoreEntryEdit(*song_, edit.Record(), 13305, EditArrangement(), track, 8, *changed))
+    TSongEdit edit(*song_, ucResizeSymbol);
+    if (!DoScoreEntryEdit(*song_, edit.Record(), ucResizeSymbol, EditArrangement(), track, eaChangeSymbol, *changed))
         return false;
     edit.Commit();
     return true;

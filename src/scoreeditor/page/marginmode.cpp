@@ -512,12 +512,12 @@ bool TScoreEditor::ApplyMarginChange(int code, int page, int32_t dy, int32_t dx,
     if (!record || record->Items.Count() == 0)
         return false;
     if (code == 9 && track && track->yChord > value)
-        MarginTakeItems(*record, DoChangeScoreMargin(*Song(), 12, arrangement_, value, staff));
+        MarginTakeItems(*record, DoChangeScoreMargin(*Song(), liStaffChord, arrangement_, value, staff));
     if (code >= 9 && code <= 11 && track) {
         // The staff's height follows its distances in the same step.
         const int32_t height = track->yFirst + track->yNext + (StaffHasSecondStaff(track->KeyType) ? track->ySec : 0);
         if (height != track->TrackH)
-            MarginTakeItems(*record, DoChangeScoreMargin(*Song(), 26, arrangement_, height, staff));
+            MarginTakeItems(*record, DoChangeScoreMargin(*Song(), liStaffHeight, arrangement_, height, staff));
     }
     return TSongEdit(*Song(), std::move(record)).Commit();
 }
@@ -550,7 +550,7 @@ bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int3
         const int32_t d = code == 15 ? MarginNearest((x - pressX) / ns) : x - pressX;
         if (code == 15) {
             const int32_t tick = line.Bars->Bar(margin_.BarIndex)->StartTick;
-            record = DoShiftLineLayout(*Song(), 15, arrangement_, d, tick, lineIndex);
+            record = DoShiftLineLayout(*Song(), liBreakMark, arrangement_, d, tick, lineIndex);
         } else {
             if (d == 0)
                 return false;
@@ -582,17 +582,17 @@ bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
     switch (part) {
     case 1:
         if (info.Locked == 0 && bars > 1)
-            record = DoChangeLineBarCount(*Song(), 19, arrangement_, 0, lineIndex);
+            record = DoChangeLineBarCount(*Song(), liLineBarFewer, arrangement_, 0, lineIndex);
         break;
     case 2:
         if (info.Locked != 0)
-            record = DoChangeLineBarCount(*Song(), 20, arrangement_, 0, lineIndex);
+            record = DoChangeLineBarCount(*Song(), liLineBarsFixed, arrangement_, 0, lineIndex);
         else if (bars + info.BarDif >= 0)
-            record = DoChangeLineBarCount(*Song(), 20, arrangement_, bars, lineIndex);
+            record = DoChangeLineBarCount(*Song(), liLineBarsFixed, arrangement_, bars, lineIndex);
         break;
     case 3:
         if (info.Locked == 0)
-            record = DoChangeLineBarCount(*Song(), 18, arrangement_, 0, lineIndex);
+            record = DoChangeLineBarCount(*Song(), liLineBarMore, arrangement_, 0, lineIndex);
         break;
     default:
         break;

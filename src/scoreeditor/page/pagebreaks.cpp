@@ -45,7 +45,7 @@ bool TScoreEditorBase::InsertBreak(uint8_t glyph)
             entry && entry->Char == glyph && entry->Tick >= bar->StartTick && entry->Tick < bar->EndTick())
             return false;
     const TGraficCharCounter symbol(bar->StartTick, 0, 43, glyph, 0, 0, 0);
-    return TSongEdit(*song_, DoSymbolEventEdit(*song_, 6, CurrentArrangement(), nullptr, symbol)).Commit();
+    return TSongEdit(*song_, DoSymbolEventEdit(*song_, eaInsertSymbol, CurrentArrangement(), nullptr, symbol)).Commit();
 }
 
 bool TScoreEditorBase::RemoveBreak()
@@ -59,7 +59,8 @@ bool TScoreEditorBase::RemoveBreak()
         if (!entry || entry->Tick < bar->StartTick || entry->Tick >= bar->EndTick() ||
             (entry->Char != 160 && entry->Char != 242))
             continue;
-        return TSongEdit(*song_, DoSymbolEventEdit(*song_, 7, CurrentArrangement(), nullptr, *entry)).Commit();
+        return TSongEdit(*song_, DoSymbolEventEdit(*song_, eaDeleteSymbol, CurrentArrangement(), nullptr, *entry))
+            .Commit();
     }
     return false;
 }

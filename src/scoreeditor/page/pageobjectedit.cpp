@@ -11,6 +11,7 @@
 #include "editing/pageobjects.h"
 #include "editing/scoresymbols.h"
 #include "editing/songedit.h"
+#include "editing/undocaptions.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"
@@ -310,8 +311,9 @@ bool TScoreEditor::EditMarkedFreeText()
     auto changed = TStrCounter::CreateCopy(*entry);
     changed->SetText(coded);
     changed->UpdateMacro();
-    TSongEdit edit(*song, 13303);
-    TakeRecordItems(edit.Record(), DoFreeTrackText(*song, 15, EditArrangement(), *entry, text->Hit.EditorE, changed.get()));
+    TSongEdit edit(*song, ucEditScore);
+    TakeRecordItems(edit.Record(),
+                    DoFreeTrackText(*song, eaChangeText, EditArrangement(), *entry, text->Hit.EditorE, changed.get()));
     if (!edit.Commit())
         return false;
     ForgetSelection();
@@ -402,7 +404,7 @@ void TScoreEditor::EditMarkedFreeObjects(bool erase, bool snap, int page, int32_
     const auto items = MarkedPageObjects(FSelection);
     if (items.empty() || !Song())
         return;
-    TSongEdit edit(*Song(), 13251);
+    TSongEdit edit(*Song(), ucDeletePageObjects);
     if (erase) {
         // Each page's marked objects from that page: a selection may span pages.
         std::vector<int32_t> pages;

@@ -4,6 +4,7 @@
 // state of the song.
 #include "scoreeditor/tools/scoretoolboxes.h"
 
+#include "editing/noteoperations.h"
 #include "controls/dialogs/filedialogs.h"
 #include "controls/panels/menutoolbox.h"
 #include "controls/dialogs/messagedlg.h"
@@ -422,7 +423,7 @@ void TScoreToolBoxes::AkkordeonToolBttnChecked(int button)
     if (!editor)
         return;
     if (NotesMarked())
-        ChangeMarkedBellows(button == 1 ? 1 : 0, 4);
+        ChangeMarkedBellows(button == 1 ? 1 : 0, tmDirection);
     Remember(rtkPushPull, button);
     editor->SetBellowsTool(button);
     StoreToolSetting(sidPushPullButton, button);
@@ -436,7 +437,7 @@ void TScoreToolBoxes::AkkordeonToolSecondBttnChecked(int button)
     if (!editor)
         return;
     if (NotesMarked())
-        ChangeMarkedBellows(button == 1 ? -1 : 1, 3);
+        ChangeMarkedBellows(button == 1 ? -1 : 1, tmRowPair);
     Remember(rtkSecondBellows, button);
     editor->SetSecondBellowsTool(button);
     StoreToolSetting(sidSecondBellowsButton, button);
@@ -449,7 +450,7 @@ void TScoreToolBoxes::AkkordeonTool3BttnChecked(int button)
     if (!owner_.ActiveEditor())
         return;
     if (NotesMarked())
-        ChangeMarkedBellows(button == 1 ? 1 : 0, 5);
+        ChangeMarkedBellows(button == 1 ? 1 : 0, tmDirectionAnyRow);
     Remember(rtkBellowsRow3, button);
     Panel();
 }
@@ -459,7 +460,7 @@ void TScoreToolBoxes::AkkordeonTool4BttnChecked(int button)
     if (!owner_.ActiveEditor())
         return;
     if (NotesMarked())
-        ChangeMarkedBellows(button == 1 ? -1 : 1, 6);
+        ChangeMarkedBellows(button == 1 ? -1 : 1, tmRow);
     Remember(rtkBellowsRow4, button);
     Panel();
 }

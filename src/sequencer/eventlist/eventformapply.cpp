@@ -112,7 +112,7 @@ bool TEventForm::ApplyNoteEdit(const TEditObj &row, int32_t newTick, int32_t len
         TNoteList changed;
         changed.push_back(std::make_unique<TNoteMsg>(kept.Key, kept.Velocity, kept.OffVelocity, start, end - start,
                                                      kept.Flags, kept.Attributes.get(), 0));
-        edit.Add(DoNoteListEdit(*song_, 3, changed, &part, row.Track));
+        edit.Add(DoNoteListEdit(*song_, leChange, changed, &part, row.Track));
     } else {
         edit.Add(DoDeleteNoteAt(*song_, row.Track, row.Data1, row.Tick, partIndex));
         int32_t from = start, to = end;
@@ -124,7 +124,7 @@ bool TEventForm::ApplyNoteEdit(const TEditObj &row, int32_t newTick, int32_t len
         if (!overlapped.empty())
             edit.Add(::ReplacePartNotes(*song_, row.Track, part, merged, overlapped));
         else
-            edit.Add(DoNoteListEdit(*song_, 1, merged, &part, row.Track));
+            edit.Add(DoNoteListEdit(*song_, leInsert, merged, &part, row.Track));
     }
     return edit.Commit();
 }
@@ -151,7 +151,7 @@ bool TEventForm::ApplyCtrlChange(const TEditObj &row, uint8_t data1, uint8_t dat
         return ApplyLoneEdit(row, row.Tick, data1, data2);
     const int32_t r = row.Tick - row.Part->PartStart;
     TSongEdit edit(*song_, ChannelTexts(row.Status).Change);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, 3,
+    edit.Add(DoCtrlEdit(*song_, EventListEditor, leChange,
                         {TCtrlMsg(row.Status, data1, data2, row.Data1, row.Data2, r, TCtrlMsg::ckChanged)}, true,
                         row.Part, row.Track, host_.Library()));
     return edit.Commit();
@@ -169,7 +169,7 @@ bool TEventForm::ApplyCtrlMove(const TEditObj &row, int32_t newTick)
     const int32_t from = row.Tick - row.Part->PartStart;
     const int32_t to = newTick - row.Part->PartStart;
     TSongEdit edit(*song_, ChannelTexts(row.Status).Move);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, 4,
+    edit.Add(DoCtrlEdit(*song_, EventListEditor, leMove,
                         {CtrlRequest(row.Status, row.Data1, row.Data2, from, TCtrlMsg::ckDeleted),
                          CtrlRequest(row.Status, row.Data1, row.Data2, to, TCtrlMsg::ckInserted)},
                         true, row.Part, row.Track, host_.Library()));
@@ -193,7 +193,7 @@ bool TEventForm::ApplyPitchBendEdit(const TEditObj &row, int32_t newTick, int32_
     const int32_t from = row.Tick - row.Part->PartStart;
     const int32_t to = newTick - row.Part->PartStart;
     TSongEdit edit(*song_, PitchBendTexts.Move);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, 4,
+    edit.Add(DoCtrlEdit(*song_, EventListEditor, leMove,
                         {CtrlRequest(row.Status, row.Data1, row.Data2, from, TCtrlMsg::ckDeleted),
                          CtrlRequest(row.Status, low, high, to, TCtrlMsg::ckInserted)},
                         true, row.Part, row.Track, host_.Library()));
@@ -229,7 +229,7 @@ bool TEventForm::ApplyBankValue(const TEditObj &row, bool msbWanted, uint8_t val
     if (!bank || bank->Data2 == value)
         return false;
     TSongEdit edit(*song_, ControllerTexts.Change);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, 3,
+    edit.Add(DoCtrlEdit(*song_, EventListEditor, leChange,
                         {TCtrlMsg(bank->Status, bank->Data1, value, bank->Data1, bank->Data2, tick,
                                   TCtrlMsg::ckChanged)},
                         true, row.Part, row.Track, host_.Library()));
@@ -273,7 +273,7 @@ bool TEventForm::ApplyProgramChangeEdit(const TEditObj &row, int32_t newTick, in
         else if (!lsb && lsbChanged)
             requests.push_back(CtrlRequest(ctrl, 32, g, r > 1 ? r - 2 : r, TCtrlMsg::ckInserted));
         TSongEdit edit(*song_, ProgramTexts.Change);
-        edit.Add(DoCtrlEdit(*song_, EventListEditor, 3, requests, true, &part, row.Track, host_.Library()));
+        edit.Add(DoCtrlEdit(*song_, EventListEditor, leChange, requests, true, &part, row.Track, host_.Library()));
         return edit.Commit();
     }
     // A move takes the bank selects along at their distance before it, not
@@ -293,7 +293,7 @@ bool TEventForm::ApplyProgramChangeEdit(const TEditObj &row, int32_t newTick, in
         requests.push_back(CtrlRequest(ctrl, 32, g, r > 1 ? r - 2 : r, TCtrlMsg::ckInserted));
     requests.push_back(CtrlRequest(row.Status, uint8_t(program), row.Data2, r, TCtrlMsg::ckInserted));
     TSongEdit edit(*song_, ProgramTexts.Move);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, 4, requests, true, &part, row.Track, host_.Library()));
+    edit.Add(DoCtrlEdit(*song_, EventListEditor, leMove, requests, true, &part, row.Track, host_.Library()));
     return edit.Commit();
 }
 
@@ -309,7 +309,7 @@ bool TEventForm::ApplyTempoEdit(const TEditObj &row, int32_t newTick, int32_t te
     // The entry is taken out and put in with its new values: a change of
     // the entry whatever the song's tempo-update switch says.
     TSongEdit edit(*song_, newTick == row.Tick ? TempoTexts.Change : TempoTexts.Move);
-    edit.Add(DoGlobalCtrlEdit(*song_, 4, row.Tick, old, newTick, tempo));
+    edit.Add(DoGlobalCtrlEdit(*song_, leMove, row.Tick, old, newTick, tempo));
     return edit.Commit();
 }
 
@@ -393,7 +393,7 @@ bool TEventForm::ApplyKeyEdit(const TEditObj &row, int32_t newTick, uint8_t key)
     const TTonartObj entry(row.Key->BarNr, row.Key->Tick, row.Key->Tonart);
     if (snapped != row.Tick) {
         TSongEdit edit(*song_, KeyTexts.Move);
-        edit.Add(DoTonartEdit(*song_, 4, entry, newBar, snapped, key));
+        edit.Add(DoTonartEdit(*song_, leMove, entry, newBar, snapped, key));
         return edit.Commit();
     }
     if (key == row.Key->Tonart)

@@ -107,16 +107,17 @@ std::unique_ptr<TUndoBasisObject> DeleteNoted(TTapeSong &song, const TNotedRow &
     switch (row.Kind) {
     case erNote:
         return part ? DoDeleteNoteAt(song, row.Track, row.Data1, row.Tick, row.PartIndex) : nullptr;
-    case erChord: return DoChordEdit(song, 2, *row.Text, nullptr);
-    case erLyric: return DoKaraokeEdit(song, 2, *row.Text, nullptr, nullptr);
+    case erChord: return DoChordEdit(song, leDelete, *row.Text, nullptr);
+    case erLyric: return DoKaraokeEdit(song, leDelete, *row.Text, nullptr, nullptr);
     case erChannel:
         if (!part)
-            return row.Status == 16 ? DoGlobalCtrlEdit(song, 2, row.Tick, song.TempoAt(row.Tick), 0, 0) : nullptr;
+            return row.Status == 16 ? DoGlobalCtrlEdit(song, leDelete, row.Tick, song.TempoAt(row.Tick), 0, 0)
+                                    : nullptr;
         // A channel message kept in the note list goes from there.
         if (row.FromNoteList)
             return DeleteNoteListMsg(song, row.Track, *part, row.Tick - part->PartStart, row.Status, row.Data1,
                                      row.Data2);
-        return DoCtrlEdit(song, EventListEditor, 2,
+        return DoCtrlEdit(song, EventListEditor, leDelete,
                           {TCtrlMsg(row.Status, row.Data1, row.Data2, 255, 255, row.Tick - part->PartStart,
                                     TCtrlMsg::ckDeleted)},
                           false, part, row.Track);
@@ -126,22 +127,22 @@ std::unique_ptr<TUndoBasisObject> DeleteNoted(TTapeSong &song, const TNotedRow &
         {
             auto copy = TSysexCounter::CreateCopy(*row.Sysex);
             copy->Tick = row.Tick - part->PartStart;
-            return DoSysexEdit(song, 2, -1, *copy, part, row.Track);
+            return DoSysexEdit(song, leDelete, -1, *copy, part, row.Track);
         }
-    case erSongSysex: return DoSysexEdit(song, 2, -1, *row.Sysex, nullptr, -1);
+    case erSongSysex: return DoSysexEdit(song, leDelete, -1, *row.Sysex, nullptr, -1);
     case erKey: {
         TTonartObj key(row.KeyBar, row.Tick, row.Key);
-        return DoTonartEdit(song, 2, key, 0, 0, row.Key);
+        return DoTonartEdit(song, leDelete, key, 0, 0, row.Key);
     }
     case erMeta:
         if (part) {
             auto copy = TMetaStrCounter::CreateCopy(*row.Meta);
             copy->Tick = row.Tick - part->PartStart;
-            return DoPartMetaEdit(song, 2, *copy, nullptr, *part, row.Track);
+            return DoPartMetaEdit(song, leDelete, *copy, nullptr, *part, row.Track);
         }
         if (row.Track < 0) {
             const int index = SongMetaIndex(song, *row.Meta);
-            return index >= 0 ? DoMetaEdit(song, 2, *row.Meta, index, nullptr) : nullptr;
+            return index >= 0 ? DoMetaEdit(song, leDelete, *row.Meta, index, nullptr) : nullptr;
         }
         return nullptr;
     case erLoneOn:
@@ -160,7 +161,7 @@ bool TEventForm::CommitRecord(std::unique_ptr<TUndoBasisObject> record)
 {
     if (!song_ || !record)
         return false;
-    if (record->Kind != 0) {
+    if (record->Kind != ukCompound) {
         // A single item (a note's delete) undoes as an item of a step.
         TSongEdit edit(*song_, DeleteNoteText);
         edit.Add(std::move(record));
@@ -243,17 +244,17 @@ void TEventForm::CopySpeedClick()
     case erLyric: {
         auto copy = TStrCounter::CreateCopy(*row.Text);
         copy->Tick = t;
-        CommitRecord(row.Kind == erChord ? DoChordEdit(*song_, 1, *copy, nullptr)
-                                         : DoKaraokeEdit(*song_, 1, *copy, nullptr, nullptr));
+        CommitRecord(row.Kind == erChord ? DoChordEdit(*song_, leInsert, *copy, nullptr)
+                                         : DoKaraokeEdit(*song_, leInsert, *copy, nullptr, nullptr));
         MakeCurrent(FindRowFrom(rows_, t, 0, row.Kind, 255));
         break;
     }
     case erChannel:
         if (row.IsTempo()) {
-            CommitRecord(DoGlobalCtrlEdit(*song_, 1, t, row.Msg->GetFlags(), 0, 0));
+            CommitRecord(DoGlobalCtrlEdit(*song_, leInsert, t, row.Msg->GetFlags(), 0, 0));
             MakeCurrent(FindRowFrom(rows_, t, 0, erChannel, 16));
         } else if (row.Part && !row.FromNoteList && t < row.Part->PartEnd) {
-            CommitRecord(DoCtrlEdit(*song_, EventListEditor, 1,
+            CommitRecord(DoCtrlEdit(*song_, EventListEditor, leInsert,
                                     {TCtrlMsg(row.Status, row.Data1, row.Data2, 255, 255, t - row.Part->PartStart,
                                               TCtrlMsg::ckInserted)},
                                     false, row.Part, row.Track, host_.Library()));
@@ -266,10 +267,10 @@ void TEventForm::CopySpeedClick()
             if ((row.Meta->MetaType != 3 && row.Meta->MetaType != 4) || t >= row.Part->PartEnd)
                 return;
             copy->Tick = t - row.Part->PartStart;
-            CommitRecord(DoPartMetaEdit(*song_, 1, *copy, nullptr, *row.Part, row.Track));
+            CommitRecord(DoPartMetaEdit(*song_, leInsert, *copy, nullptr, *row.Part, row.Track));
         } else {
             copy->Tick = t;
-            CommitRecord(DoMetaEdit(*song_, 1, *copy, -1, nullptr));
+            CommitRecord(DoMetaEdit(*song_, leInsert, *copy, -1, nullptr));
         }
         MakeCurrent(FindRowFrom(rows_, t, 0, erMeta, 255));
         break;
@@ -384,7 +385,7 @@ void TEventForm::InsNotenEventBtnClick()
     if (!oldNotes.empty())
         CommitRecord(::ReplacePartNotes(*song_, track, *part, merged, oldNotes));
     else
-        CommitRecord(DoNoteListEdit(*song_, 1, merged, part, track));
+        CommitRecord(DoNoteListEdit(*song_, leInsert, merged, part, track));
     MakeCurrent(FindRowFrom(rows_, part->PartStart + r, 0, erNote, 255));
 }
 
@@ -395,7 +396,7 @@ void TEventForm::InsertPartCtrls(int track, TPart &part, std::vector<TCtrlMsg> e
             host_.StyleCtrlEdit(1, track, part, std::move(events));
         return;
     }
-    CommitRecord(DoCtrlEdit(*song_, EventListEditor, 1, events, false, &part, track, host_.Library()));
+    CommitRecord(DoCtrlEdit(*song_, EventListEditor, leInsert, events, false, &part, track, host_.Library()));
 }
 
 void TEventForm::CtrlSpeedClick()
@@ -527,7 +528,7 @@ void TEventForm::SysexSpeedClick()
     const int32_t tick = entry->Tick;
     if (part)
         entry->Tick -= part->PartStart;
-    CommitRecord(DoSysexEdit(*song_, 1, -1, *entry, part, part ? track : -1));
+    CommitRecord(DoSysexEdit(*song_, leInsert, -1, *entry, part, part ? track : -1));
     MakeCurrent(FindRowFrom(rows_, tick, 0, part ? erPartSysex : erSongSysex, 255));
 }
 
@@ -551,7 +552,8 @@ void TEventForm::InsertText(bool chord)
     else
         dialog.GetText(tick, text);
     auto entry = TStrCounter::CreateText(tick, text, 0, 0, false);
-    CommitRecord(chord ? DoChordEdit(*song_, 1, *entry, nullptr) : DoKaraokeEdit(*song_, 1, *entry, nullptr, nullptr));
+    CommitRecord(chord ? DoChordEdit(*song_, leInsert, *entry, nullptr)
+                       : DoKaraokeEdit(*song_, leInsert, *entry, nullptr, nullptr));
     MakeCurrent(FindRowFrom(rows_, tick, 0, chord ? erChord : erLyric, 255));
 }
 
@@ -591,11 +593,11 @@ void TEventForm::MetaSpeedClick()
         }
         const int32_t at = ClampTickToPart(tick, *part);
         entry->Tick = at - part->PartStart;
-        CommitRecord(DoPartMetaEdit(*song_, 1, *entry, nullptr, *part, track));
+        CommitRecord(DoPartMetaEdit(*song_, leInsert, *entry, nullptr, *part, track));
         MakeCurrent(FindMetaRow(rows_, at, *entry));
         return;
     }
-    CommitRecord(DoMetaEdit(*song_, 1, *entry, -1, nullptr));
+    CommitRecord(DoMetaEdit(*song_, leInsert, *entry, -1, nullptr));
     MakeCurrent(FindMetaRow(rows_, tick, *entry));
 }
 
@@ -610,7 +612,7 @@ void TEventForm::TempoSpeedClick()
         return;
     int32_t tick = 0, tempo = 0;
     dialog.GetTempo(tick, tempo);
-    CommitRecord(DoGlobalCtrlEdit(*song_, 1, tick, tempo, 0, 0));
+    CommitRecord(DoGlobalCtrlEdit(*song_, leInsert, tick, tempo, 0, 0));
     MakeCurrent(FindRowFrom(rows_, tick, 0, erChannel, 16));
 }
 

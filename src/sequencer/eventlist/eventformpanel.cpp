@@ -13,6 +13,7 @@
 #include "editing/events/eventoperations.h"
 #include "editing/songedit.h"
 #include "editing/noteplayer.h"
+#include "editing/undocaptions.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/textfuncs.h"
@@ -680,8 +681,8 @@ void TEventForm::InsertBankSelect(bool msb)
     // Where an insert puts it: 4 (MSB) or 2 (LSB) ticks before, not before the part.
     const int32_t r = row.Tick - row.Part->PartStart;
     const int32_t at = std::max(r - (msb ? 4 : 2), 0);
-    TSongEdit edit(*song_, 13340);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, 1,
+    TSongEdit edit(*song_, ucInsertControllers);
+    edit.Add(DoCtrlEdit(*song_, EventListEditor, leInsert,
                         {TCtrlMsg(0xB0, msb ? 0 : 32, 0, 255, 255, at, TCtrlMsg::ckInserted)}, true, row.Part,
                         row.Track, host_.Library()));
     if (edit.Commit())

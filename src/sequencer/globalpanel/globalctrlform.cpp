@@ -682,12 +682,12 @@ void TGlobalCtrlForm::TextWinKeyDown(int key, Qt::KeyboardModifiers modifiers)
             return;
         const std::unique_ptr<TStrCounter> lineBreak = TStrCounter::CreateText(
             LineBreakTick(list, index, song_->ppQTickerRes), std::string(1, '\r'), 0, 0, false);
-        record = DoKaraokeEdit(*song_, 1, *lineBreak, nullptr, nullptr);
+        record = DoKaraokeEdit(*song_, leInsert, *lineBreak, nullptr, nullptr);
     } else if ((key == Qt::Key_Backspace && !(modifiers & Qt::ShiftModifier)) || key == Qt::Key_Delete) {
         const int index = entryAt(key == Qt::Key_Delete ? caret : caret - 1);
         if (index < 0 || index >= list.Count() || !StartsWithBreak(*list.Entry(index)))
             return;
-        record = DoKaraokeEdit(*song_, 2, *list.Entry(index), nullptr, nullptr);
+        record = DoKaraokeEdit(*song_, leDelete, *list.Entry(index), nullptr, nullptr);
     } else {
         return;
     }
@@ -748,7 +748,7 @@ void TGlobalCtrlForm::InsertDrawnTempo(const TPointList &points, int32_t startTi
                                        double pixelsPerValue)
 {
     std::vector<TTempoItem> items = DrawnTempo({points, startTick, ticksPerPixel, pixelsPerValue});
-    CommitTempo(1, items);
+    CommitTempo(leInsert, items);
 }
 
 void TGlobalCtrlForm::EraseTempoRange(const TPointList &points, int32_t startTick, double ticksPerPixel)
@@ -756,7 +756,7 @@ void TGlobalCtrlForm::EraseTempoRange(const TPointList &points, int32_t startTic
     std::vector<TTempoItem> items = ErasedTempoRange({points, startTick, ticksPerPixel, 1.0});
     // An erase drawn from right to left covers the same range.
     std::sort(items.begin(), items.end(), [](const TTempoItem &a, const TTempoItem &b) { return a.Tick < b.Tick; });
-    CommitTempo(2, items);
+    CommitTempo(leDelete, items);
 }
 
 void TGlobalCtrlForm::ApplyTempoScale()
@@ -767,7 +767,7 @@ void TGlobalCtrlForm::ApplyTempoScale()
     TCtrlList events;
     std::vector<TTempoItem> items;
     tempoLane_->BuildScaleRecords(newNotes, oldNotes, events, items);
-    CommitTempo(3, items);
+    CommitTempo(leChange, items);
 }
 
 void TGlobalCtrlForm::ApplyTempoMove()
@@ -777,7 +777,7 @@ void TGlobalCtrlForm::ApplyTempoMove()
     TCtrlList events;
     std::vector<TTempoItem> items;
     tempoLane_->BuildMoveRecords(events, items);
-    CommitTempo(4, items);
+    CommitTempo(leMove, items);
 }
 
 // ---- Function buttons ----------------------------------------------------------------------
@@ -816,7 +816,7 @@ void TGlobalCtrlForm::Func_GridBtnClick()
     std::vector<TTempoItem> items;
     for (const TTempoRampEntry &entry : ramp)
         items.push_back({entry.Tick, entry.Tick, entry.Tempo, 0});
-    CommitTempo(1, items);
+    CommitTempo(leInsert, items);
 }
 
 // ---- The song text window ------------------------------------------------------------------

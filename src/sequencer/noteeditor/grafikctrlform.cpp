@@ -1,5 +1,6 @@
 #include "sequencer/noteeditor/grafikctrlform.h"
 
+#include "editing/events/eventoperations.h"
 #include "controls/dialogs/messagedlg.h"
 #include "controls/sliders/scrollcomponent.h"
 #include "controls/buttons/speedbttn.h"
@@ -567,7 +568,7 @@ void TGraficCtrlForm::ChangeVelocities(TNoteList newNotes, TNoteList)
     if (!part_ || newNotes.empty())
         return;
     // Changed in place: each note keeps its place among notes of its key that touch it.
-    editor_.DoPartNoteEdit(neChange, 11, track_, *part_, std::move(newNotes));
+    editor_.DoPartNoteEdit(neChange, ControllerRollEditor, track_, *part_, std::move(newNotes));
     lane_->NotesChanged();
 }
 
@@ -709,7 +710,7 @@ void TGraficCtrlForm::InsertDrawnChannelEvents(const TPointList &points, int32_t
                                           SeqIntSetting(bend ? sidBendValueStep : sidCtrlValueStep));
     if (events.empty())
         return;
-    editor_.DoPartCtrlEdit(1, 11, track_, *part_, std::move(events));
+    editor_.DoPartCtrlEdit(leInsert, ControllerRollEditor, track_, *part_, std::move(events));
     lane_->NotesChanged();
 }
 
@@ -722,7 +723,7 @@ void TGraficCtrlForm::InsertDrawnControllers(const TPointList &points, int32_t s
                                         rangeKind, SeqIntSetting(sidCtrlTickStep), SeqIntSetting(sidCtrlValueStep));
     if (events.empty())
         return;
-    editor_.DoPartCtrlEdit(1, 11, track_, *part_, std::move(events));
+    editor_.DoPartCtrlEdit(leInsert, ControllerRollEditor, track_, *part_, std::move(events));
     lane_->NotesChanged();
 }
 
@@ -736,7 +737,7 @@ void TGraficCtrlForm::EraseLaneRange(const TPointList &points, int32_t startTick
         ErasedLaneEvents({points, startTick, ticksPerPixel, 1}, *part_, status, controller ? int(data1) : -1);
     if (events.empty())
         return;
-    editor_.DoPartCtrlEdit(2, 11, track_, *part_, std::move(events));
+    editor_.DoPartCtrlEdit(leDelete, ControllerRollEditor, track_, *part_, std::move(events));
     lane_->NotesChanged();
 }
 
@@ -752,7 +753,7 @@ void TGraficCtrlForm::ApplyMarkScale(uint8_t)
         ChangeVelocities(std::move(newNotes), std::move(oldNotes));
         UpdateVelocityScroller();
     } else if (!events.empty()) {
-        editor_.DoPartCtrlEdit(3, 11, track_, *part_, std::move(events));
+        editor_.DoPartCtrlEdit(leChange, ControllerRollEditor, track_, *part_, std::move(events));
         lane_->NotesChanged();
     }
 }
@@ -766,7 +767,7 @@ void TGraficCtrlForm::ApplyMarkMove(uint8_t)
     lane_->BuildMoveRecords(events, tempo);
     if (events.empty())
         return;
-    editor_.DoPartCtrlEdit(4, 11, track_, *part_, std::move(events));
+    editor_.DoPartCtrlEdit(leMove, ControllerRollEditor, track_, *part_, std::move(events));
     lane_->NotesChanged();
 }
 

@@ -27,6 +27,7 @@
 #include "editing/scoresymbols.h"
 #include "editing/events/textoperations.h"
 #include "editing/song/trackranges.h"
+#include "editing/tape/tapeundo.h"
 #include "editing/undoapply.h"
 #include "editing/undorecords.h"
 #include "foundation/configfile.h"
@@ -379,7 +380,7 @@ void TSongForm::DeleteBandBars()
 {
     int32_t first = 0;
     if (const int32_t count = AskBandBars(*this, 28, first); count > 0)
-        PushBarStep(DoBandBarsInsertDelete(Song(), 2, first, count));
+        PushBarStep(DoBandBarsInsertDelete(Song(), leDelete, first, count));
 }
 
 // The range of the selection deleted, as a delete or the end of a cut.
@@ -721,8 +722,8 @@ void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick
         PasteArrangementSymbols(edit.Record(), song, arrangement, count, clip.ClipLength, startTick, clip);
         PasteSongMetas(edit.Record(), song, clip.Metas, count, clip.ClipLength, startTick);
         if (lyricsMode < 1)
-            PasteSongTexts(edit.Record(), song, 17, clip.KaraokeTexts, count, clip.ClipLength, startTick);
-        PasteSongTexts(edit.Record(), song, 11, clip.ChordTexts, count, clip.ClipLength, startTick);
+            PasteSongTexts(edit.Record(), song, gsKaraokeInsert, clip.KaraokeTexts, count, clip.ClipLength, startTick);
+        PasteSongTexts(edit.Record(), song, gsChordInsert, clip.ChordTexts, count, clip.ClipLength, startTick);
     }
     CommitBarStep(edit);
 }
@@ -743,7 +744,7 @@ void TSongForm::PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &p
                                               startTick))
             step.Items.Add(std::move(removed));
     if (lyricsMode == 5) {
-        PasteSongTexts(step, song, 17, texts, count, tapeClip.ClipLength, startTick);
+        PasteSongTexts(step, song, gsKaraokeInsert, texts, count, tapeClip.ClipLength, startTick);
         return;
     }
     for (int32_t k = 0; k < count; ++k) {
@@ -775,7 +776,7 @@ void TSongForm::InsertEmptyBars()
     if (selection.Kind == brBand) {
         int32_t first = 0;
         if (const int32_t count = AskBandBars(*this, 27, first); count > 0)
-            PushBarStep(DoBandBarsInsertDelete(song, 1, first, count));
+            PushBarStep(DoBandBarsInsertDelete(song, leInsert, first, count));
         return;
     }
     TSongBarRange range;

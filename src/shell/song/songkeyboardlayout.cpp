@@ -155,8 +155,8 @@ void TSongForm::InsertLayoutChord(int32_t length)
     TSongEdit edit(song, withNotes ? txChordNotes : txChordPosition);
     if (withNotes) {
         if (!replaced.empty())
-            DoNoteListEditInto(song, edit.Record(), 2, replaced, part, track);
-        DoNoteListEditInto(song, edit.Record(), 1, notes, part, track);
+            DoNoteListEditInto(song, edit.Record(), leDelete, replaced, part, track);
+        DoNoteListEditInto(song, edit.Record(), leInsert, notes, part, track);
     }
     edit.AddAlways(NewPlayPositionRecord(start));
     edit.Commit();

@@ -110,11 +110,11 @@ void TSongCommands::InsertKeyChange()
     const TTonartObj entry(bar, barStart, chosen);
     std::unique_ptr<TUndoBasisObject> record;
     if (chosen != current)
-        record = DoTonartEdit(form_.Song(), 1, entry, 0, 0, chosen);
+        record = DoTonartEdit(form_.Song(), leInsert, entry, 0, 0, chosen);
     else if (const TTonartObj *change = form_.Song().TuneList.KeyChangeAtBar(bar);
              bar > 1 && change && change->BarNr == bar)
         // The key of the change standing at this bar is chosen again: the change goes.
-        record = DoTonartEdit(form_.Song(), 2, entry, 0, 0, chosen);
+        record = DoTonartEdit(form_.Song(), leDelete, entry, 0, 0, chosen);
     PushCommandRecord(std::move(record));
 }
 
@@ -131,7 +131,7 @@ void TSongCommands::DeleteKeyChange()
     dialog.SetupKeyDelete(previous, entry.Tonart, entry.BarNr);
     if (!RunAtCursor(dialog))
         return;
-    PushCommandRecord(DoTonartEdit(form_.Song(), 2, entry, 0, 0, entry.Tonart));
+    PushCommandRecord(DoTonartEdit(form_.Song(), leDelete, entry, 0, 0, entry.Tonart));
 }
 
 void TSongCommands::AskTransposeTarget(bool &song, bool &band)

@@ -13,6 +13,7 @@
 #include "sequencer/arrangement/trackroll.h"
 #include "platform/midi/midiapi.h"
 #include "editing/songedit.h"
+#include "editing/undocaptions.h"
 #include "sequencer/noteeditor/editorform.h"
 #include "sequencer/eventlist/eventform.h"
 #include "sequencer/globalpanel/globalctrlform.h"
@@ -184,7 +185,7 @@ public:
     }
     void SetTrackController(int track, int controller, int value) override
     {
-        TSongEdit edit(song_, 13295);
+        TSongEdit edit(song_, ucControllerChange);
         window_.Edits().SetTrackVolume(edit, track, controller, value);
         edit.Commit();
     }

@@ -110,7 +110,8 @@ void TSongCommands::AddGuitarChords()
             const TPrintTrackObject &staff = *staves->Track(i);
             if (staff.GitCH || (track == -1 ? !staff.Chords : staff.TrackNr != track))
                 continue;
-            edit.Add(DoSetPrintSectionState(form_.Song(), 3, arrangement, i, {}, 3, 0));
+            edit.Add(DoSetPrintSectionState(form_.Song(), ssChordSymbols, arrangement, i, {},
+                                            svChordSymbols | svGuitarGrips, 0));
             break;
         }
     }

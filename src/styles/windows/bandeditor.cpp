@@ -9,6 +9,7 @@
 #include "document/songscores.h"
 #include "editing/bandbars.h"
 #include "editing/songedit.h"
+#include "editing/undocaptions.h"
 #include "engine/rendercontext.h"
 #include "engine/scorepages.h"
 #include "engine/scoresetup.h"
@@ -662,7 +663,7 @@ struct TBandEditor::TImpl {
                 bool &Quiet;
                 ~TLoud() { Quiet = false; }
             } loud{Quiet};
-            TSongEdit edit(*Song, 13361);
+            TSongEdit edit(*Song, ucChangeBandChord);
             if (text.empty()) {
                 if (!old.ChordText.empty())
                     edit.Take(DoBandChordEdit(*Song, index, slot, std::string(), old.Flags));
@@ -671,7 +672,7 @@ struct TBandEditor::TImpl {
                     edit.Take(DoBandChordEdit(*Song, index, slot, text, EditMask));
                 asked = lastBar && !edit.Empty();
                 if (asked && Owner.AskAddBars()) {
-                    edit.Add(DoBandBarsInsertDelete(*Song, 1, Song->BandSong->BarCount() + 1, 4));
+                    edit.Add(DoBandBarsInsertDelete(*Song, leInsert, Song->BandSong->BarCount() + 1, 4));
                     grew = true;
                 }
             }
@@ -747,9 +748,9 @@ struct TBandEditor::TImpl {
         if (!Song || !Song->BandSong || Selection.empty())
             return;
         const int32_t index = Selection.front();
-        TSongEdit edit(*Song, down ? 13364 : 13365);
-        edit.Take(second ? DoBandBarFlag2(*Song, down ? 1 : 2, index, code)
-                         : DoBandBarFlag(*Song, down ? 1 : 2, index, code));
+        TSongEdit edit(*Song, down ? ucSetBandBarMark : ucClearBandBarMark);
+        edit.Take(second ? DoBandBarFlag2(*Song, down ? bfSet : bfClear, index, code)
+                         : DoBandBarFlag(*Song, down ? bfSet : bfClear, index, code));
         edit.Commit();
     }
 

@@ -969,7 +969,7 @@ void TStyleMakerDlg::StyleNoteEdit(int type, int track, TPart &part, TNoteList n
     else if (type == 2)
         Commit(::ReplacePartNotes(*workSong_, track, part, {}, notes));
     else if (type == 3)
-        Commit(DoNoteListEdit(*workSong_, 3, notes, &part, track));
+        Commit(DoNoteListEdit(*workSong_, leChange, notes, &part, track));
 }
 
 void TStyleMakerDlg::StyleCtrlEdit(int type, int track, TPart &part, std::vector<TCtrlMsg> events)
@@ -985,7 +985,7 @@ void TStyleMakerDlg::SetNoteFlag(int bit, bool set)
         return;
     for (auto &note : notes)
         note->Flags = set ? uint16_t(note->Flags | (1u << bit)) : uint16_t(note->Flags & ~(1u << bit));
-    Commit(DoNoteListEdit(*workSong_, 3, notes, part, currentInstrNo_));
+    Commit(DoNoteListEdit(*workSong_, leChange, notes, part, currentInstrNo_));
 }
 
 void TStyleMakerDlg::NotifyMarksChanged() { ShowSelectedNoteFlags(); }
