@@ -52,12 +52,17 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        keptFont_ = QApplication::font();
+        keptPalette_ = QApplication::palette();
         song_ = OpenInWindow("bach_846.mid", "details.tsn");
         ASSERT_NE(song_, nullptr);
     }
+    // The desktop as the next test expects it: the font and palette found.
     void TearDown() override
     {
-        UseDesktop(9, false);
+        QApplication::setFont(keptFont_);
+        QApplication::setPalette(keptPalette_);
+        QApplication::processEvents();
         ShellTest::TearDown();
     }
     static void UseDesktop(int points, bool dark)
@@ -98,6 +103,8 @@ protected:
     }
 
     TTapeSong *song_ = nullptr;
+    QFont keptFont_;
+    QPalette keptPalette_;
 };
 
 // The pixel height of the font of the first text drawn that holds the words.
