@@ -114,11 +114,17 @@ TEST(WholeTexts, TheToolbarShowsTheLongestPositionsWholeAtEveryWidthAndFont)
     }
 }
 
-// The program in the language of the letter while it lives, English after.
+// The program in the language of the letter while it lives, English after;
+// the main window then shows its texts again in English, as after the options
+// dialog changed the language (it may have refreshed a caption meanwhile).
 class TLanguage {
 public:
     explicit TLanguage(char letter) { Use(letter); }
-    ~TLanguage() { Use('e'); }
+    ~TLanguage()
+    {
+        Use('e');
+        TSweepProgram::Get().Window().RefreshLanguage();
+    }
 
 private:
     static void Use(char letter)
