@@ -7,6 +7,7 @@
 #include "savegrabs.h"
 #include "desktoppalettes.h"
 
+#include "controls/buttons/speedbttn.h"
 #include "controls/lists/scrolllistbox.h"
 #include "document/song.h"
 #include "foundation/codepage.h"
