@@ -218,7 +218,7 @@ TEST_F(ViewsFollowBand, EveryViewShowsTheSongAfterEachBandStepUndoAndRedo)
         ExpectViewsMatchFresh(views, *song, tapeHost, scoreHost, step.Name);
     }
     // Undone to the start, the song is the hymn as it was opened.
-    while (Steps() > steps)
+    for (int left = Steps() - steps; left > 0; --left)
         form->UndoRedo(true);
     EXPECT_EQ(SongState(*song), hymn);
     ExpectViewsMatchFresh(views, *song, tapeHost, scoreHost, "undone to the hymn");
@@ -241,7 +241,6 @@ TEST_F(ViewsFollowBand, TheStyleMakersViewsFollowItsWorkingSongAndTheOpenSongSta
         EXPECT_EQ(Steps(), steps);
         EXPECT_EQ(song->UndoStore.RedoList().Count(), redoSteps);
     };
-
     const auto viewsAsBefore = [&] {
         for (size_t i = 0; i < views.size(); ++i)
             EXPECT_EQ(Shown(views[i].first, views[i].second).grab().toImage(), pictures[i]) << NameOf(views[i].first);
@@ -271,6 +270,7 @@ TEST_F(ViewsFollowBand, TheStyleMakersViewsFollowItsWorkingSongAndTheOpenSongSta
         };
         listFollows();
         const QImage unedited = gridPicture();
+        const std::string workSong = SongState(maker->WorkSong());
         const auto notes = NotesOf(*maker->WorkPart());
         if (notes.empty()) {
             ADD_FAILURE() << "the pattern has notes";
@@ -285,22 +285,26 @@ TEST_F(ViewsFollowBand, TheStyleMakersViewsFollowItsWorkingSongAndTheOpenSongSta
         // A note added as the key grid adds one: one edit of the working song.
         {
             TNoteList added;
-            added.push_back(std::make_unique<TNoteMsg>(key, 100, 0, tick - maker->WorkPart()->PartStart, 24, 0, nullptr, 0));
+            added.push_back(
+                std::make_unique<TNoteMsg>(key, 100, 0, tick - maker->WorkPart()->PartStart, 24, 0, nullptr, 0));
             maker->Editor()->DoPartNoteEdit(neInsert, 9, maker->CurrentInstrNo(), *maker->WorkPart(),
                                             std::move(added));
         }
         EXPECT_EQ(NotesOf(*maker->WorkPart()).size(), notes.size() + 1);
+        const std::string editedSong = SongState(maker->WorkSong());
+        EXPECT_NE(editedSong, workSong) << "the maker's working song";
         listFollows();
         const QImage edited = gridPicture();
         EXPECT_NE(edited, unedited) << "the maker's grid shows the note";
         openSongAlone();
         QTest::mouseClick(maker->UndoBttn(), Qt::LeftButton);
         EXPECT_EQ(NotesOf(*maker->WorkPart()), notes);
+        EXPECT_EQ(SongState(maker->WorkSong()), workSong);
         listFollows();
         EXPECT_EQ(gridPicture(), unedited) << "the maker's grid after undo";
         openSongAlone();
         QTest::mouseClick(maker->RedoBttn(), Qt::LeftButton);
-        EXPECT_EQ(NotesOf(*maker->WorkPart()).size(), notes.size() + 1);
+        EXPECT_EQ(SongState(maker->WorkSong()), editedSong);
         listFollows();
         EXPECT_EQ(gridPicture(), edited) << "the maker's grid after redo";
         openSongAlone();
