@@ -38,7 +38,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFont>
 #include <QImage>
+#include <QPalette>
 #include <QTest>
 
 #include <cstdlib>
@@ -52,12 +54,17 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        keptFont_ = QApplication::font();
+        keptPalette_ = QApplication::palette();
         song_ = OpenInWindow("bach_846.mid", "details.tsn");
         ASSERT_NE(song_, nullptr);
     }
     void TearDown() override
     {
-        UseDesktop(9, false);
+        // The desktop as the tests after these find it.
+        QApplication::setFont(keptFont_);
+        QApplication::setPalette(keptPalette_);
+        QApplication::processEvents();
         ShellTest::TearDown();
     }
     static void UseDesktop(int points, bool dark)
@@ -68,6 +75,8 @@ protected:
         QApplication::setPalette(dark ? DarkDesktopPalette() : LightDesktopPalette());
         QApplication::processEvents();
     }
+    QFont keptFont_;
+    QPalette keptPalette_;
     TSongForm &Form() { return *qobject_cast<TSongForm *>(window_->SongWindow()); }
     TTapeView &Tape()
     {
