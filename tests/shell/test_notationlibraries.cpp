@@ -4,6 +4,7 @@
 // the rest of the library at its defaults.
 #include "shellfixture.h"
 
+#include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "notation/freetext.h"
 #include "notation/libraries.h"

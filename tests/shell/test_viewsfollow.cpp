@@ -7,6 +7,7 @@
 // with its line editor, the score view's page editor and a second line
 // editor, each in a window of its own.
 #include "shellfixture.h"
+#include "viewsfollowfixture.h"
 
 #include "document/song.h"
 #include "editing/events/eventoperations.h"
@@ -44,111 +45,6 @@
 
 namespace viewsfollow {
 
-class TViewsTapeHost : public TTapeViewHost {
-public:
-    TViewsTapeHost() : library_(CreateGMInstrLib("", "views.lbr")) {}
-    void UndoRedo(bool) override {}
-    bool Playing() const override { return false; }
-    int32_t PlayPosition() const override { return 0; }
-    void LocatePlayer(int32_t) override {}
-    void SendLoopStart(int32_t) override {}
-    const TInstrLib *Library() const override { return library_.get(); }
-
-private:
-    std::unique_ptr<TInstrLib> library_;
-};
-
-class TViewsScoreHost : public TScoreFormHost {
-public:
-    bool IsPlaying() const override { return false; }
-    int32_t StartTick() const override { return 0; }
-    void SetStartPosition(int32_t) override {}
-    int32_t PlayPosition() const override { return 0; }
-    void Locate(int32_t) override {}
-    void UpdateEditMenus() override {}
-    void SetStepRecording(int) override {}
-    void UndoLastStep() override {}
-    void BarCommand(int) override {}
-    void EditorModeChanged(int) override {}
-    void UpdateLayoutMenus(int, bool) override {}
-    void FocusMainPanel() override {}
-};
-
-enum class TViewKind { NotesAndEvents, Mixer, LineInTape, PageEditor, SecondLine };
-
-const char *NameOf(TViewKind kind)
-{
-    switch (kind) {
-    case TViewKind::NotesAndEvents: return "tape view with event list and note editor";
-    case TViewKind::Mixer: return "tape view with mixer";
-    case TViewKind::LineInTape: return "tape view with line editor";
-    case TViewKind::PageEditor: return "page editor";
-    case TViewKind::SecondLine: return "second line editor";
-    }
-    return "";
-}
-
-// One view of the kind in a shown window of its own.
-struct TOpenView {
-    std::unique_ptr<QWidget> Window;
-    std::unique_ptr<TTapeView> Tape;
-    std::unique_ptr<TScoreForm> Score;
-};
-
-TOpenView OpenView(TViewKind kind, TTapeSong &song, TViewsTapeHost &tapeHost, TViewsScoreHost &scoreHost)
-{
-    constexpr int Width = 1000, Height = 700;
-    TOpenView view;
-    view.Window = std::make_unique<QWidget>();
-    view.Window->resize(Width, Height);
-    // No window takes the focus from another: the pictures compared show none.
-    view.Window->setAttribute(Qt::WA_ShowWithoutActivating);
-    switch (kind) {
-    case TViewKind::NotesAndEvents:
-    case TViewKind::Mixer:
-    case TViewKind::LineInTape: {
-        EventListOpen(song.ViewState) = false;
-        SplitOpen(song.ViewState) = false;
-        view.Tape = std::make_unique<TTapeView>(view.Window.get(), tapeHost, song);
-        view.Tape->resize(Width, Height);
-        view.Window->show();
-        view.Tape->RestoreViewState(&song);
-        if (kind == TViewKind::NotesAndEvents) {
-            view.Tape->ShowEventList(true, false);
-            view.Tape->ShowSplitView(skNoteEditor);
-        } else {
-            view.Tape->ShowSplitView(kind == TViewKind::Mixer ? skGlobalCtrl : skScore);
-        }
-        break;
-    }
-    case TViewKind::PageEditor:
-        view.Score = std::make_unique<TScoreForm>(view.Window.get(), &scoreHost, 4);
-        view.Score->resize(Width, Height);
-        view.Score->LayoutEditorForm(true);
-        view.Score->SetSong(&song, true, false);
-        view.Window->show();
-        break;
-    case TViewKind::SecondLine:
-        view.Score = std::make_unique<TScoreForm>(view.Window.get(), &scoreHost, 6);
-        view.Score->resize(Width, Height);
-        view.Score->SetSongForPanel(&song, false, true);
-        view.Window->show();
-        break;
-    }
-    QApplication::processEvents();
-    return view;
-}
-
-// What is compared of a view: the window, or the page editor's pages (a page
-// editor opened afresh may build its page tabs before its window has its
-// width; their number is compared instead).
-QWidget &Shown(TViewKind kind, TOpenView &view)
-{
-    if (kind == TViewKind::PageEditor)
-        return *view.Score->EditorForm()->PageEditor();
-    return *view.Window;
-}
-
 // The note every note step works on: a key the part never plays, in its first bar.
 struct TWorkNote {
     int Track = -1;
@@ -174,7 +70,7 @@ protected:
         window_.reset();
         ShellTest::TearDown();
     }
-    std::vector<std::pair<TViewKind, TOpenView>> views;
+    TOpenViews views;
 };
 
 TEST_F(ViewsFollow, EveryViewShowsTheSongAfterEachEditUndoAndRedo)
@@ -297,37 +193,11 @@ TEST_F(ViewsFollow, EveryViewShowsTheSongAfterEachEditUndoAndRedo)
         {"undo again", [&] { form->UndoRedo(true); }},
         {"redo", [&] { form->UndoRedo(false); }},
     };
-    // The pictures of a view that differs, for a look.
-    const QString failures = QDir::tempPath() + "/sonavia-views";
-    QDir().mkpath(failures);
     for (const TStep &step : steps) {
         SCOPED_TRACE(step.Name);
         step.Run();
         if (HasFatalFailure())
             return;
-        for (auto &view : views) {
-            const TViewKind kind = view.first;
-            TOpenView &live = view.second;
-            SCOPED_TRACE(NameOf(kind));
-            TOpenView fresh = OpenView(kind, *song, tapeHost, scoreHost);
-            QImage shown, expected;
-            const bool same = QTest::qWaitFor(
-                [&] {
-                    if (QWidget *focus = QApplication::focusWidget())
-                        focus->clearFocus();
-                    shown = Shown(kind, live).grab().toImage();
-                    expected = Shown(kind, fresh).grab().toImage();
-                    return shown == expected;
-                },
-                3000);
-            if (!same) {
-                const QString stem = failures + "/" + QString::fromUtf8(step.Name) + " - " + NameOf(kind);
-                shown.save(stem + " shown.png");
-                expected.save(stem + " expected.png");
-            }
-            EXPECT_TRUE(same) << "the view differs from one opened afresh; see " << failures.toStdString();
-            if (kind == TViewKind::PageEditor)
-                EXPECT_EQ(live.Score->EditorForm()->PageCount(), fresh.Score->EditorForm()->PageCount());
-        }
+        ExpectViewsMatchFresh(views, *song, tapeHost, scoreHost, step.Name);
     }
 }
