@@ -4,6 +4,7 @@
 #include "foundation/textfuncs.h"
 #include "foundation/translate.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -214,4 +215,13 @@ void NameForReaders(QWidget &widget, int32_t textId)
     while (name.endsWith(QLatin1Char(':')) || name.endsWith(QLatin1Char('.')))
         name.chop(1);
     widget.setAccessibleName(name.trimmed());
+}
+
+void DescribeForReaders(QWidget &widget, const QString &description)
+{
+    if (description == widget.accessibleDescription())
+        return;
+    widget.setAccessibleDescription(description);
+    QAccessibleEvent event(&widget, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }

@@ -57,6 +57,10 @@ void KeepDialogsOnScreen(QApplication &application);
 // closing colon.
 void NameForReaders(QWidget &widget, int32_t textId);
 
+// Gives the widget the description and, when it changed, tells screen
+// readers, which speak it for the focused widget (a keyboard cursor's place).
+void DescribeForReaders(QWidget &widget, const QString &description);
+
 // value := NormalizeIntText(text) + offset, raised to minimum; returned when
 // at most maximum. Otherwise one character is removed from the text (a
 // one-character text becomes the maximum; else the character after the caret,

@@ -27,6 +27,22 @@ struct THeadLines {
     bool TeL1WOXF = false, TeL2WOXF = false;
 };
 
+// The comment lines of a section that has them (a score's print section, a
+// layout preset's section), and back.
+template <class Section> THeadLines HeadLinesOf(const Section &s)
+{
+    return {s.TeL1, s.TeL2, s.TeR1, s.TeR2, s.TeL1WOXF, s.TeL2WOXF};
+}
+template <class Section> void PutHeadLines(Section &s, const THeadLines &head)
+{
+    s.TeL1 = head.TeL1;
+    s.TeL2 = head.TeL2;
+    s.TeR1 = head.TeR1;
+    s.TeR2 = head.TeR2;
+    s.TeL1WOXF = head.TeL1WOXF;
+    s.TeL2WOXF = head.TeL2WOXF;
+}
+
 // The comment lines a stored layout brings (taken, over the score's current
 // ones) made the song's own, as a score made from its file has them: a
 // metronome mark gives the song's tempo at its start, a bare label keeps

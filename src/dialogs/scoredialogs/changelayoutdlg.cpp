@@ -212,11 +212,6 @@ bool InMusicFont(const std::string &key, const TPresetLayout &layout)
     return (key == "Titel.Comment1" && layout.Section.TeL1WOXF) || (key == "Titel.Comment2" && layout.Section.TeL2WOXF);
 }
 
-THeadLines HeadOf(const TPresetSectionValues &s)
-{
-    return {s.TeL1, s.TeL2, s.TeR1, s.TeR2, s.TeL1WOXF, s.TeL2WOXF};
-}
-
 // The System values of the first staff, to stand in for the preset's where it sets none.
 TLayoutSystemValues SystemOf(const TPresetTrackValues &t)
 {
@@ -382,7 +377,7 @@ std::vector<std::string> TChangeLayoutDlg::CheckedLines() const
 TPresetLayout LayoutWithLines(const TScoreData &score, const std::vector<std::string> &lines, const TTapeSong *song)
 {
     TPresetLayout layout = PresetLayoutOf(score);
-    const THeadLines current = HeadOf(layout.Section);
+    const THeadLines current = HeadLinesOf(layout.Section);
     TLayoutSystemValues record = layout.FirstTrack ? SystemOf(*layout.FirstTrack) : TLayoutSystemValues{};
     TPresetFont lyric1 = layout.Section.SL[1];
     int32_t factor = layout.Section.SLFactor[1];
@@ -398,15 +393,9 @@ TPresetLayout LayoutWithLines(const TScoreData &score, const std::vector<std::st
     if (layout.FirstTrack)
         PutSystem(record, *layout.FirstTrack);
     if (song) {
-        THeadLines head = HeadOf(layout.Section);
+        THeadLines head = HeadLinesOf(layout.Section);
         FinishTakenHead(*song, current, head);
-        TPresetSectionValues &s = layout.Section;
-        s.TeL1 = head.TeL1;
-        s.TeL2 = head.TeL2;
-        s.TeR1 = head.TeR1;
-        s.TeR2 = head.TeR2;
-        s.TeL1WOXF = head.TeL1WOXF;
-        s.TeL2WOXF = head.TeL2WOXF;
+        PutHeadLines(layout.Section, head);
     }
     return layout;
 }

@@ -99,14 +99,9 @@ bool TScoreForm::NewArrangement(int presetIndex)
         const TPrintSectionData &m = *main->PrintSection;
         s.Ti1 = m.Ti1;
         // The preset's comment lines the song's own, as the main score has them.
-        THeadLines head{s.TeL1, s.TeL2, s.TeR1, s.TeR2, s.TeL1WOXF, s.TeL2WOXF};
-        FinishTakenHead(*song_, {m.TeL1, m.TeL2, m.TeR1, m.TeR2, m.TeL1WOXF, m.TeL2WOXF}, head);
-        s.TeL1 = head.TeL1;
-        s.TeL2 = head.TeL2;
-        s.TeR1 = head.TeR1;
-        s.TeR2 = head.TeR2;
-        s.TeL1WOXF = head.TeL1WOXF;
-        s.TeL2WOXF = head.TeL2WOXF;
+        THeadLines head = HeadLinesOf(s);
+        FinishTakenHead(*song_, HeadLinesOf(m), head);
+        PutHeadLines(s, head);
     }
     // The extract is the one after the last: its notes' voices go there.
     const int added = song_->ArrangeList.Count();

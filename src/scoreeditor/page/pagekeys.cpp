@@ -2,6 +2,7 @@
 // first of them only when it left the view; the keyboard cursor.
 #include "scoreeditor/page/scoreeditor.h"
 
+#include "controls/widgethelpers.h"
 #include "document/markedlist.h"
 #include "engine/scorepages.h"
 #include "document/song.h"
@@ -12,8 +13,6 @@
 #include "foundation/globals.h"
 #include "foundation/settingsids.h"
 #include "render/keytables.h"
-
-#include <QAccessible>
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +195,7 @@ QString TScoreEditor::KeyCursorDescription()
     int key = -1;
     if (KeyCursorNote(tick, key) && key >= 0)
         text += ", " + ErrorText(18574, "Note %1",
-                                 PitchNameOf(key, !SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true)));
+                                 PitchNameOf(key, NoteBNamedH()));
     FHit = kept;
     text += ", " + ErrorText(18575, "Seite %1", std::to_string(c.Page));
     return QString::fromStdString(text);
@@ -204,13 +203,7 @@ QString TScoreEditor::KeyCursorDescription()
 
 void TScoreEditor::AnnounceKeyCursor()
 {
-    // Readers speak a changed description of the focused view.
-    const QString text = KeyCursorDescription();
-    if (text == accessibleDescription())
-        return;
-    setAccessibleDescription(text);
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    DescribeForReaders(*this, KeyCursorDescription());
 }
 
 bool TScoreEditor::EnterAtKeyCursor()

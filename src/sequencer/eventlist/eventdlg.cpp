@@ -240,7 +240,7 @@ void TEventDlg::BuildPages()
     // Key.
     page = Sheets[pgKey];
     KeyDisplay = new TTuneGroup(page);
-    KeyDisplay->SetNoteH(!SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true));
+    KeyDisplay->SetNoteH(NoteBNamedH());
     KeyDisplay->setGeometry(104, 2, 160, 60);
     TonartScrollBar = new TALScrollBar(page);
     TonartScrollBar->setObjectName(QStringLiteral("TonartScrollBar"));

@@ -230,7 +230,7 @@ TEventRowLook TEventRowPainter::Look(const TTapeSong &song, const TEditObj &row,
         break;
     case erKey: {
         look.Brush = Rgb(0, 128, 128);
-        look.Label = Text(6080) + " " + KeyNameOf(row.Data1, !SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true));
+        look.Label = Text(6080) + " " + KeyNameOf(row.Data1, NoteBNamedH());
         break;
     }
     case erMeta:

@@ -1,6 +1,7 @@
 #include "sequencer/noteeditor/keygrid.h"
 
 #include "controls/controlstyle.h"
+#include "controls/widgethelpers.h"
 #include "document/song.h"
 #include "foundation/configfile.h"
 #include "foundation/errors.h"
@@ -11,8 +12,6 @@
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/midimsg.h"
-
-#include <QAccessible>
 
 #include <algorithm>
 #include <climits>
@@ -546,7 +545,7 @@ QString TKeyGrid::CursorDescription() const
         return {};
     int32_t bar = 0, beat = 0, rest = 0;
     Song->TaktArtList.TickToBarBeatTick(Part->PartStart + cursorTick_, bar, beat, rest);
-    const bool noteH = !SettingsFile || SettingsFile->GetBoolean(sidChordRootH, true);
+    const bool noteH = NoteBNamedH();
     return QString::fromStdString(ErrorText(18572, "Cursor: Takt %1, Schlag %2", std::to_string(bar),
                                             std::to_string(beat)) +
                                   ", " + ErrorText(18574, "Note %1", PitchNameOf(cursorKey_, noteH)));
@@ -554,13 +553,7 @@ QString TKeyGrid::CursorDescription() const
 
 void TKeyGrid::AnnounceCursor()
 {
-    // Readers speak a changed description of the focused grid.
-    const QString text = CursorDescription();
-    if (text == accessibleDescription())
-        return;
-    setAccessibleDescription(text);
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    DescribeForReaders(*this, CursorDescription());
 }
 
 void TKeyGrid::HideCursor()
