@@ -859,7 +859,7 @@ TMarkedNotenObj *TMarkedList::LastMarkedNoteByPosition() const
     return best;
 }
 
-std::vector<std::unique_ptr<TNoteMsg>> TMarkedList::CopyMarkedNotes(int32_t track, int32_t partIndex, TPart &part)
+std::vector<std::unique_ptr<TNoteMsg>> TMarkedList::CopyMarkedNotes(int32_t track, int32_t partIndex, const TPart &part)
 {
     std::vector<TMarkedNotenObj *> items;
     for (int i = 0; i < Count(); ++i) {
@@ -872,7 +872,8 @@ std::vector<std::unique_ptr<TNoteMsg>> TMarkedList::CopyMarkedNotes(int32_t trac
     return CopyNotes(items, part);
 }
 
-std::vector<std::unique_ptr<TNoteMsg>> TMarkedList::CopyNotes(std::span<TMarkedNotenObj *const> items, TPart &part)
+std::vector<std::unique_ptr<TNoteMsg>> TMarkedList::CopyNotes(std::span<TMarkedNotenObj *const> items,
+                                                              const TPart &part)
 {
     // The notes are found first and copied after: the attributes of the
     // notes a few copies ahead are read from memory while one is copied.

@@ -288,9 +288,9 @@ public:
     // ---- Copies ----
     // The marked notes of the part as notes (ticks from the part's start),
     // each item linked to its note-on; empty when none matches.
-    std::vector<std::unique_ptr<TNoteMsg>> CopyMarkedNotes(int32_t track, int32_t partIndex, TPart &part);
+    std::vector<std::unique_ptr<TNoteMsg>> CopyMarkedNotes(int32_t track, int32_t partIndex, const TPart &part);
     // The same of the items, marked notes of the part.
-    static std::vector<std::unique_ptr<TNoteMsg>> CopyNotes(std::span<TMarkedNotenObj *const> items, TPart &part);
+    static std::vector<std::unique_ptr<TNoteMsg>> CopyNotes(std::span<TMarkedNotenObj *const> items, const TPart &part);
     // Copies of the marked karaoke texts, or of the marked chord texts.
     std::vector<std::unique_ptr<TStrCounter>> CopyMarkedTexts(bool karaoke) const;
     // Copies of the marked lyrics of the owner.

@@ -267,7 +267,9 @@ public:
     TUndoContainer UndoStore;
     // Hears every committed edit, undo and redo of the song (editing/songedit.h).
     mutable TSongChangeHub Changes;
-    TSongViewState ViewState;
+    // What the views show of the song (modes, the shown arrangement): the
+    // views keep it on a const song; no edit records it.
+    mutable TSongViewState ViewState;
     std::unique_ptr<TScoreData> WorkScore;
     TMarkedList MarkedList;
     int32_t DataVersion = 0;

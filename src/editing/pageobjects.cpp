@@ -11,6 +11,7 @@
 #include "layout/scoredata.h"
 
 #include <cmath>
+#include <utility>
 
 namespace pageobjects {
 
@@ -164,12 +165,17 @@ void CheckFactor(double factor)
 
 using namespace pageobjects;
 
-TFreeDrawList *PageObjects(TTapeSong &song, int32_t arrangement, int32_t page)
+const TFreeDrawList *PageObjects(const TTapeSong &song, int32_t arrangement, int32_t page)
 {
-    TScoreData *score = ArrangementScore(song, arrangement);
+    const TScoreData *score = ArrangementScore(song, arrangement);
     if (!score || !score->PageList || page < 0 || page >= score->PageList->Count())
         return nullptr;
     return score->PageList->Page(page)->FreeDrawings.get();
+}
+
+TFreeDrawList *PageObjects(TTapeSong &song, int32_t arrangement, int32_t page)
+{
+    return const_cast<TFreeDrawList *>(PageObjects(std::as_const(song), arrangement, page));
 }
 
 std::unique_ptr<TFreeDrawMainObject> CopyFreeDrawObject(const TFreeDrawMainObject *object)
@@ -364,6 +370,24 @@ std::unique_ptr<TUndoBasisObject> DoResizePageObjects(TTapeSong &song, TWOX_Canv
         compound->Items.Add(std::move(record));
     }
     return compound->Items.Count() > 0 ? std::move(compound) : nullptr;
+}
+
+std::unique_ptr<TUndoBasisObject> DoReplacePageObject(TTapeSong &song, int32_t arrangement, int32_t page,
+                                                      const TFreeDrawMainObject *object,
+                                                      std::unique_ptr<TFreeDrawMainObject> edited)
+{
+    TFreeDrawList *list = PageObjects(song, arrangement, page);
+    const int index = list ? IndexOnPage(*list, object) : -1;
+    if (index < 0 || !edited)
+        return nullptr;
+    auto compound = NewCompound(13253);
+    auto record = NewPageRecord(13253, 8, arrangement, page);
+    record->SecondPage = page;
+    record->ObjectIndex = index;
+    record->ObjectCopy = std::move(edited);
+    SwapPageObject(song, *record);
+    compound->Items.Add(std::move(record));
+    return compound;
 }
 
 std::unique_ptr<TUndoBasisObject> RecordPageObjectEdit(TTapeSong &song, int32_t arrangement, int32_t page,

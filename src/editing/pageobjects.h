@@ -31,6 +31,7 @@ TApplied ApplyPageObjectRecord(TTapeSong &song, TUndoBasisObject &record, bool u
 // The object list of page (from 0) of the arrangement; null when the
 // arrangement has no score or no such page.
 TFreeDrawList *PageObjects(TTapeSong &song, int32_t arrangement, int32_t page);
+const TFreeDrawList *PageObjects(const TTapeSong &song, int32_t arrangement, int32_t page);
 // A copy made by the object's kind (1 to 4 and 6); null for another kind.
 std::unique_ptr<TFreeDrawMainObject> CopyFreeDrawObject(const TFreeDrawMainObject *object);
 
@@ -69,6 +70,13 @@ std::unique_ptr<TUndoBasisObject> DoResizePageObjects(TTapeSong &song, TWOX_Canv
                                                       int32_t anchorX,
                                                       const std::vector<TFreeDrawMainObject *> &objects,
                                                       int32_t page);
+// The edited copy takes the object's place on the page; the record holds
+// the object as it was (text 13253), as RecordPageObjectEdit records an
+// object changed in place. Null (nothing changed) when the object is not on
+// the page or there is no copy.
+std::unique_ptr<TUndoBasisObject> DoReplacePageObject(TTapeSong &song, int32_t arrangement, int32_t page,
+                                                      const TFreeDrawMainObject *object,
+                                                      std::unique_ptr<TFreeDrawMainObject> edited);
 // The caller changed the object on the page; former holds it as it was
 // (the record takes it). Null when the object is not on the page.
 std::unique_ptr<TUndoBasisObject> RecordPageObjectEdit(TTapeSong &song, int32_t arrangement, int32_t page,

@@ -218,7 +218,7 @@ void SwapPrintSectionState(TTapeSong &song, TUndoPrintSectionObject &record)
 
 using namespace scorelayoutoperations;
 
-TScoreData *ArrangementScore(TTapeSong &song, int32_t arrangement)
+const TScoreData *ArrangementScore(const TTapeSong &song, int32_t arrangement)
 {
     if (arrangement == -1)
         return song.WorkScore.get();
@@ -226,6 +226,11 @@ TScoreData *ArrangementScore(TTapeSong &song, int32_t arrangement)
         return nullptr;
     const TRegisterObject &entry = *song.ArrangeList.Entry(arrangement);
     return entry.RegTyp == rkScore ? entry.Score.get() : nullptr;
+}
+
+TScoreData *ArrangementScore(TTapeSong &song, int32_t arrangement)
+{
+    return const_cast<TScoreData *>(ArrangementScore(std::as_const(song), arrangement));
 }
 
 void SwapValues(int32_t &a, int32_t &b)

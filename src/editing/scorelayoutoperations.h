@@ -21,6 +21,7 @@ class TUndoBasisObject;
 // The score data of an arrangement (-1 the working score) without making the
 // song's default arrangement; null when there is none.
 TScoreData *ArrangementScore(TTapeSong &song, int32_t arrangement);
+const TScoreData *ArrangementScore(const TTapeSong &song, int32_t arrangement);
 
 TApplied ApplyMarginUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);        // SubKind 1
 TApplied ApplyLineLayoutUndo(TTapeSong &song, TUndoBasisObject &record, bool undo);    // SubKind 2

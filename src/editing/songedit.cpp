@@ -123,6 +123,15 @@ void TSongEdit::Take(std::unique_ptr<TUndoBasisObject> record)
         into.Items.Add(record->Items.Extract(0));
 }
 
+void TSongEdit::Adopt(std::unique_ptr<TUndoBasisObject> record)
+{
+    Q_ASSERT(Empty());
+    if (!record)
+        return;
+    record_ = std::move(record);
+    record_->Song = &song_;
+}
+
 bool TSongEdit::Empty() const
 {
     return !record_ || (record_->Items.Count() == 0 && record_->Kind == ukCompound);
@@ -135,7 +144,7 @@ TStepName *InnermostStepName = nullptr;
 
 }   // namespace
 
-TStepName::TStepName(TTapeSong &song, int32_t textId) : song_(song), textId_(textId), outer_(InnermostStepName)
+TStepName::TStepName(const TTapeSong &song, int32_t textId) : song_(song), textId_(textId), outer_(InnermostStepName)
 {
     InnermostStepName = this;
 }

@@ -42,6 +42,10 @@ public:
     // The items of an operation's compound moved into the edit's, the edit
     // taking its text; another record added whole; nothing for null.
     void Take(std::unique_ptr<TUndoBasisObject> record);
+    // An edit opened without a record adopts the record of an operation that
+    // made its own on Song(), as the constructor that takes a record does;
+    // nothing for null.
+    void Adopt(std::unique_ptr<TUndoBasisObject> record);
     bool Empty() const;
     bool Open() const { return record_ != nullptr; }
 
@@ -74,7 +78,7 @@ private:
 // Scopes nest; the innermost names.
 class TStepName {
 public:
-    TStepName(TTapeSong &song, int32_t textId);
+    TStepName(const TTapeSong &song, int32_t textId);
     ~TStepName();
     TStepName(const TStepName &) = delete;
     TStepName &operator=(const TStepName &) = delete;
@@ -82,7 +86,7 @@ public:
     static int32_t Current(const TTapeSong &song);
 
 private:
-    TTapeSong &song_;
+    const TTapeSong &song_;
     int32_t textId_;
     TStepName *outer_;
 };

@@ -340,7 +340,7 @@ private:
         uint16_t Signature = 1028;
         bool FirstOnLine = false;
         std::vector<TVoiceList> Lists;
-        TPart *Part = nullptr;
+        const TPart *Part = nullptr;
         uint8_t Clef = 0;   // at the bar's start
         TBarClefs Clefs;
         // Set by the build rather than by the preparation when the staff's

@@ -928,7 +928,7 @@ void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, 
         track.AbsTrans = work.AbsTrans;
     setup_.VoiceListsOf(track, work.Lists);
     // One part lookup for every voice list of the staff's bar.
-    TTrackHeader *header = setup_.Song->Track(track.TrackNr);
+    const TTrackHeader *header = setup_.Song->Track(track.TrackNr);
     work.Part = header ? header->PartAtBar(songBar) : nullptr;
     // The shared tables get their entries here, so that the staves' builds
     // only read them: the carries, and for builds on several threads the
@@ -995,7 +995,7 @@ void TBarBuilder::BuildStaffBar(TStaffBar &work, int m, int barIndex, int32_t sc
 void TBarBuilder::BuildVoiceBar(TPageLineTrackObject &staff, int staffIndex, int barIndex, const TVoiceList &voice,
                                 int32_t scoreBar, TStaffBar &work)
 {
-    TPart *part = work.Part;
+    const TPart *part = work.Part;
     TBarInfoObject &barInfo = *work.Bar;
     const uint16_t signature = work.Signature;
     TPrintTrackObject &track = *staff.PrintTrack;
@@ -1662,7 +1662,7 @@ int32_t TBarBuilder::EstimatedSpellingKey(const TPrintTrackObject &track)
     if (!setup_.Song || !setup_.Keys || setup_.Keys->Count() > 1 || setup_.Keys->KeyAtBar(1) != 0 ||
         StaffTypeKeepsKeys(track.KeyType))
         return -1;
-    TTrackHeader *header = setup_.Song->Track(track.TrackNr);
+    const TTrackHeader *header = setup_.Song->Track(track.TrackNr);
     if (!header || !header->Parts)
         return -1;
     // Within one layout the count of note ticks tells an estimate still
@@ -1801,8 +1801,8 @@ void TBarBuilder::MeasureBarTexts(TWOX_Canvas *canvas, TPageLineObject &line)
             const TPrintTrackObject *track = line.Staff(m)->PrintTrack;
             if (!track || !track->Strophen)
                 continue;
-            TTrackHeader *header = setup_.Song->Track(track->TrackNr);
-            TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
+            const TTrackHeader *header = setup_.Song->Track(track->TrackNr);
+            const TPart *part = header ? header->PartAtBar(bar.BarNumber) : nullptr;
             if (!part || !part->Lyrics || part->Lyrics->Count() == 0)
                 continue;
             CurrentStaff = m;

@@ -612,8 +612,8 @@ void TScoreBase::PaintBarEnd(TWOX_Canvas &canvas, const TBarElementValues &v, in
         uint16_t thisStyle = 1028, nextStyle = 1028;
         int32_t tick = 0;
         if (TimeSignatures) {
-            TimeSignatures->BarInfo(bar.BarNumber, thisStyle, tick);
-            TimeSignatures->BarInfo(bar.NextBarNumber, nextStyle, tick);
+            TimeSignatures->BarSignature(bar.BarNumber, thisStyle, tick);
+            TimeSignatures->BarSignature(bar.NextBarNumber, nextStyle, tick);
         }
         uint8_t k = v.Key;
         uint8_t k2 = StaffKeyAtBar(track, bar.NextBarNumber);

@@ -239,19 +239,23 @@ TBarInfoObject *TLineFill::AddBar(int32_t s)
 
     uint16_t signature = 1028;
     int32_t startTick = 0, subdivision = 0;
-    e.TimeSignatures->BarInfoEx(songBar, signature, startTick, subdivision);
+    e.TimeSignatures->BarSignature(songBar, signature, startTick);
+    // The subdivision of the field the bar lies in.
+    for (int i = e.TimeSignatures->Count() - 1; i >= 0; --i)
+        if (i == 0 || e.TimeSignatures->Field(i)->FirstNum <= songBar) {
+            subdivision = e.TimeSignatures->Field(i)->Aufteilung;
+            break;
+        }
     uint16_t previousSignature = 0;
     if (previousSongBar >= 1) {
         int32_t tick = 0;
-        e.TimeSignatures->BarInfo(previousSongBar, previousSignature, tick);
+        e.TimeSignatures->BarSignature(previousSongBar, previousSignature, tick);
     }
     uint16_t nextSignature = signature;
     if (nextSongBar >= 1) {
-        int32_t tick = 0, unused = 0;
-        e.TimeSignatures->BarInfoEx(nextSongBar, nextSignature, tick, unused);
+        int32_t tick = 0;
+        e.TimeSignatures->BarSignature(nextSongBar, nextSignature, tick);
     }
-    // BarInfo primes a cursor: ask for this bar last.
-    e.TimeSignatures->BarInfoEx(songBar, signature, startTick, subdivision);
     const int32_t barLength = int32_t((int64_t(e.Ticks().Whole) / std::max(1, signature >> 8)) *
                                       std::max(1, signature & 0xFF));
 

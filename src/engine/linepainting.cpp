@@ -279,7 +279,7 @@ int BracketFamily(const TTapeSong *song, const TPrintTrackObject &track)
 {
     if (!song || track.FromLast || track.ToNext)
         return 0;
-    const TTrackHeader *header = const_cast<TTapeSong *>(song)->Track(track.TrackNr);
+    const TTrackHeader *header = song->Track(track.TrackNr);
     if (!header || header->MidiChannel == 9)
         return 0;
     return InstrumentFamilyOf(*header);

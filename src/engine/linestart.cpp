@@ -111,7 +111,7 @@ uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, in
         if (StaffHasSecondStaff(track.KeyType) || StaffHasTablature(track.KeyType) || track.KeyType == 8 ||
             track.KeyType == 12)
             return nullptr;
-        const TTrackHeader *header = const_cast<TTapeSong *>(song)->Track(track.TrackNr);
+        const TTrackHeader *header = song->Track(track.TrackNr);
         if (!header || header->MidiChannel == 9 || header->SetupByte > 23)
             return nullptr;
         return header;

@@ -165,8 +165,8 @@ void TScoreBase::SetTextLineFont(TWOX_Canvas &canvas, const std::string &name, i
         Canvas->SetFont(name, size, colour, style);
 }
 
-void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TStrCounterColl &list, int32_t fh,
-                               int32_t yOffset, uint8_t kind)
+void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list,
+                               int32_t fh, int32_t yOffset, uint8_t kind)
 {
     TPaintScope scope(*this, canvas);
     TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
@@ -215,7 +215,7 @@ void TScoreBase::PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TS
     };
 
     for (int i = first; i < list.Count(); ++i) {
-        TStrCounter &e = *list.Entry(i);
+        const TStrCounter &e = *list.Entry(i);
         if (RoundToSixtyFourth(e.Tick) >= bar.EndTick())
             break;
         const TPaintingItem item(canvas, PaintedAt(chords ? pkChordSymbol : pkText, &e, e.Tick));

@@ -84,7 +84,7 @@ public:
                          TBarInfoObject &bar, TGraficCharCounter &entry, double scale);
     // The karaoke line (kind 0) or the chord line (kind 1) of a staff in the
     // bar; fh the font height in units, yOffset in units.
-    void PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, TStrCounterColl &list, int32_t fh,
+    void PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list, int32_t fh,
                        int32_t yOffset, uint8_t kind);
     // The index of the first entry of the bar by its rounded tick; -1 none.
     int FindFirstEntryInBar(const TStrCounterColl &list, const TBarInfoObject &bar) const;

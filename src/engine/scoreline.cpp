@@ -44,12 +44,12 @@ void TScoreLine::TakeSongTablesFrom(TScoreLine &other)
     engine_->Builder.TakeSongTablesFrom(other.engine_->Builder);
 }
 
-void TScoreLine::Bind(TTapeSong *song, TScoreData *score, int32_t arrangementNr, TWOX_Canvas &measure)
+void TScoreLine::Bind(const TTapeSong *song, const TScoreData *score, int32_t arrangementNr, TWOX_Canvas &measure)
 {
     line_.reset();
     takeOver_.reset();
     song_ = song;
-    score_ = score && score->PrintSection && score->PrintSection->PrintTrackList ? score : nullptr;
+    score_ = score && score->PrintSection && score->PrintSection->PrintTrackList && score->FieldList ? score : nullptr;
     if (!Bound())
         return;
     TScoreBase &e = *engine_;
@@ -70,8 +70,6 @@ void TScoreLine::Bind(TTapeSong *song, TScoreData *score, int32_t arrangementNr,
     e.ChordMusicFont = context_->Settings.ChordMusicFont;
     e.ChordShowH = context_->Settings.ChordShowH;
     e.SetCanvas(&measure);
-    if (!score->FieldList)
-        score->FieldList = std::make_unique<TFieldCollection>();
     e.UpdateLineWidth();
     e.ScoreBarCount = score->FieldList->TotalBars();
     e.Builder.UsePartIndexes(true);

@@ -33,7 +33,7 @@ public:
     // The song and score shown (nil song or score: none); arrangementNr is
     // the place of the note attributes. Text is measured on measure, which
     // outlives the line. The line is emptied.
-    void Bind(TTapeSong *song, TScoreData *score, int32_t arrangementNr, TWOX_Canvas &measure);
+    void Bind(const TTapeSong *song, const TScoreData *score, int32_t arrangementNr, TWOX_Canvas &measure);
     bool Bound() const { return song_ && score_; }
     TScoreBase &Engine() { return *engine_; }
     // Takes over what the other line learnt from the song's notes (part
@@ -86,8 +86,8 @@ private:
     // What the last fill built (to take its bars over) and the changes since.
     struct TTakeOver;
     std::unique_ptr<TTakeOver> takeOver_;
-    TTapeSong *song_ = nullptr;
-    TScoreData *score_ = nullptr;
+    const TTapeSong *song_ = nullptr;
+    const TScoreData *score_ = nullptr;
     double zoom_ = 1.0;
     int32_t top_ = 0;
 };

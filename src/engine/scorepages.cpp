@@ -41,7 +41,7 @@ static_assert(TPagesShowAs{}.ViewMode == vmPageEditor, "pages show the page edit
 
 }  // namespace
 
-TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure,
+TScorePages::TScorePages(const TTapeSong &song, const TScoreData &score, int dpi, TWOX_Canvas &measure,
                          std::shared_ptr<TRenderContext> context, TFill fill, TShowAs showAs)
     : song_(song), score_(score), dpi_(dpi), measure_(measure),
       context_(context ? std::move(context) : MakeRenderContext(song, nullptr)),
@@ -54,7 +54,7 @@ TScorePages::TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canva
     const double noteSize = score.PrintSection->NotSize;
     sectionNoteSize_ = noteSize_ = noteSize > 0 ? noteSize : 1.0;
     if (!score.FieldList)
-        score.FieldList = std::make_unique<TFieldCollection>();
+        throw std::invalid_argument("the arrangement has no bar ranges");
     if (score.FieldList->TotalBars() <= 0) {
         // An arrangement without bar ranges shows the whole song, up to its
         // last bar: no layout is given bars the song cannot have.

@@ -71,7 +71,7 @@ public:
     // context of the score: made for the song's own resolution with the
     // default settings when none is given. Throws std::invalid_argument for a
     // dpi outside 10..2400.
-    TScorePages(TTapeSong &song, TScoreData &score, int dpi, TWOX_Canvas &measure,
+    TScorePages(const TTapeSong &song, const TScoreData &score, int dpi, TWOX_Canvas &measure,
                 std::shared_ptr<TRenderContext> context = nullptr, TFill fill = TFill::Whole,
                 TShowAs showAs = {});
     ~TScorePages();
@@ -342,8 +342,8 @@ private:
                           const int32_t *bandBottom = nullptr);
     int32_t Pixels(int32_t pageUnits) const;
 
-    TTapeSong &song_;
-    TScoreData &score_;
+    const TTapeSong &song_;
+    const TScoreData &score_;
     int dpi_;
     TWOX_Canvas &measure_;
     std::shared_ptr<TRenderContext> context_;

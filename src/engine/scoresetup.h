@@ -78,15 +78,15 @@ struct TScoreSetup {
     TScoreSetup &operator=(const TScoreSetup &) = delete;
 
     // ---- Document references (set by the view before any layout) ----
-    TTapeSong *Song = nullptr;
-    TTaktArtListe *TimeSignatures = nullptr;
-    TTonartListe *Keys = nullptr;          // may be nil: every bar takes DefaultKey
-    TStrCounterColl *KaraokeTexts = nullptr;
-    TStrCounterColl *ChordTexts = nullptr;
+    const TTapeSong *Song = nullptr;
+    const TTaktArtListe *TimeSignatures = nullptr;
+    const TTonartListe *Keys = nullptr;          // may be nil: every bar takes DefaultKey
+    const TStrCounterColl *KaraokeTexts = nullptr;
+    const TStrCounterColl *ChordTexts = nullptr;
     TStrCounterColl *TextList3 = nullptr;
     TStrCounterColl *TextList4 = nullptr;
     TGraficCollection *Symbols = nullptr;  // the arrangement's symbol list
-    TScoreData *Score = nullptr;
+    const TScoreData *Score = nullptr;
     int32_t ArrangementNr = 0;
     uint8_t DefaultKey = 0;                // the key of every bar without a key list
 
@@ -157,7 +157,7 @@ struct TScoreSetup {
     // PDF page, so that a page breaks into the same lines as on screen.
     TWOX_Canvas *Canvas = nullptr;
     void SetCanvas(TWOX_Canvas *canvas) { Canvas = canvas; }
-    TScoreData *ScoreData() const { return Score; }
+    const TScoreData *ScoreData() const { return Score; }
 
     // ---- Lookups shared by the parts ----
     TPrintTrackObject *PrintTrackOf(int staff) const;

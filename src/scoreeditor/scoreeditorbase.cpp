@@ -66,7 +66,8 @@ private:
 
 // ---- The engine ----
 
-void TScoreEditorBase::BindEngine(TTapeSong *song, TScoreData *score, std::shared_ptr<TRenderContext> context)
+void TScoreEditorBase::BindEngine(const TTapeSong *song, const TScoreData *score,
+                                  std::shared_ptr<TRenderContext> context)
 {
     DropEngine();
     song_ = song;
@@ -115,7 +116,8 @@ void TScoreEditorBase::DropEngine()
     score_ = nullptr;
 }
 
-void TScoreEditorBase::BindShown(TTapeSong *song, TScoreData *score, std::shared_ptr<TRenderContext> context,
+void TScoreEditorBase::BindShown(const TTapeSong *song, const TScoreData *score,
+                                 std::shared_ptr<TRenderContext> context,
                                  TEditorGeometry *geometry)
 {
     DropEngine();
@@ -478,7 +480,7 @@ bool TScoreEditorBase::ShowGuitarChords(int32_t track)
     if (index < 0)
         return false;
     TSongEdit edit(*song_, ucStaffSettings);
-    edit.AddAlways(DoSetPrintSectionState(*song_, ssChordSymbols, EditArrangement(), index, {},
+    edit.AddAlways(DoSetPrintSectionState(edit.Song(), ssChordSymbols, EditArrangement(), index, {},
                                           svChordSymbols | svGuitarGrips, 0));
     return edit.Commit();
 }
@@ -807,13 +809,13 @@ void TScoreEditorBase::AfterPaintElement(TWoxObject *element, int32_t value, int
 
 // ---- Staff flags ----
 
-bool TScoreEditorBase::AddStaffFlags(TUndoBasisObject &step, int printTrack,
+bool TScoreEditorBase::AddStaffFlags(TSongEdit &edit, int printTrack,
                                      const std::function<void(TStaffFlags &)> &change)
 {
     if (!song_)
         return false;
     // The flags of the song's own arrangement, not of an editor's copy.
-    TScoreData *score = ArrangementScore(*song_, EditArrangement());
+    const TScoreData *score = ArrangementScore(*song_, EditArrangement());
     const TPrintTrackObject *staff = score && score->PrintSection && score->PrintSection->PrintTrackList
                                          ? score->PrintSection->PrintTrackList->TrackAt(printTrack)
                                          : nullptr;
@@ -821,18 +823,18 @@ bool TScoreEditorBase::AddStaffFlags(TUndoBasisObject &step, int printTrack,
         return false;
     TStaffFlags flags = StaffFlagsOf(*staff);
     change(flags);
-    auto record = DoSetStaffFlags(*song_, EditArrangement(), printTrack, flags);
+    auto record = DoSetStaffFlags(edit.Song(), EditArrangement(), printTrack, flags);
     if (!record)
         return false;
-    step.Items.Add(std::move(record));
+    edit.Record().Items.Add(std::move(record));
     return true;
 }
 
-void TScoreEditorBase::AddNoteVoiceFlag(TUndoBasisObject &step, const TScoreHit &hit)
+void TScoreEditorBase::AddNoteVoiceFlag(TSongEdit &edit, const TScoreHit &hit)
 {
     if (FVoice == 0)
         return;
-    AddStaffFlags(step, hit.PrintTrack, [](TStaffFlags &f) {
+    AddStaffFlags(edit, hit.PrintTrack, [](TStaffFlags &f) {
         if (f.Voices == 0)
             f.Voices = 1;
     });

@@ -46,6 +46,7 @@ struct TRecordedOperation;
 class TRenderContext;
 class TScoreData;
 class TScoreEditorHost;
+class TSongEdit;
 class TTapeSong;
 class TInputView;
 class TInsertInput;
@@ -88,8 +89,8 @@ public:
     ~TScoreEditorBase() override;
 
     // ---- The engine ----
-    TTapeSong *Song() const { return song_; }
-    TScoreData *Score() const { return score_; }
+    const TTapeSong *Song() const { return song_; }
+    const TScoreData *Score() const { return score_; }
     TScorePages *Pages() const { return pages_.get(); }
     // The pages or the line the editor shows; nullptr when nothing is bound.
     TEditorGeometry *Geometry() const { return geometry_; }
@@ -339,7 +340,7 @@ public:
     bool NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key);
     QPoint NotePoint() const { return FNotePoint; }
     // A note entered with a voice tool shows the staff's voices.
-    void AddNoteVoiceFlag(TUndoBasisObject &step, const TScoreHit &hit);
+    void AddNoteVoiceFlag(TSongEdit &edit, const TScoreHit &hit);
     // The frame handle of a marked symbol's mark at the point (1-4 the
     // corners from the top left clockwise, 5 left, 6 top, 7 right, 8 bottom
     // middle; squares of size units outside the mark); 0 none.
@@ -420,9 +421,9 @@ protected:
     // again in another voice or staff).
     TMarkPlace MarkPaintedObject(const TPaintedItem &item, int page, const TRect &drawn,
                                  const std::vector<TNoteItem *> *tieItems = nullptr);
-    // The staff's display flags changed in the step (the staff at the print
-    // track index of the arrangement edited); true when they changed.
-    bool AddStaffFlags(TUndoBasisObject &step, int printTrack, const std::function<void(TStaffFlags &)> &change);
+    // The staff's display flags changed in the edit's step (the staff at the
+    // print track index of the arrangement edited); true when they changed.
+    bool AddStaffFlags(TSongEdit &edit, int printTrack, const std::function<void(TStaffFlags &)> &change);
     // Ctrl pressed or released while a gesture runs: Ctrl copies a drag;
     // each release of Shift raises, of Ctrl lowers the note being placed.
     void ModifierKeyDown(int key);
@@ -449,7 +450,7 @@ protected:
     // Binds the arrangement of the song (nil: none); the engine lays out the
     // first page first. Throws what the engine throws for a layout it refuses.
     // The render context: the one given, or a new one from the program's store.
-    void BindEngine(TTapeSong *song, TScoreData *score, std::shared_ptr<TRenderContext> context = nullptr);
+    void BindEngine(const TTapeSong *song, const TScoreData *score, std::shared_ptr<TRenderContext> context = nullptr);
     // A new render context for the bound pages: they are laid out anew in
     // place through the page given, the rest in idle time; what pointed into
     // the old layout (selection links, hit) is let go.
@@ -457,7 +458,7 @@ protected:
     void DropEngine();
     // The line editor's binding: its own score and render context shown
     // through its geometry; no pages are laid out.
-    void BindShown(TTapeSong *song, TScoreData *score, std::shared_ptr<TRenderContext> context,
+    void BindShown(const TTapeSong *song, const TScoreData *score, std::shared_ptr<TRenderContext> context,
                    TEditorGeometry *geometry);
     // The x of a song tick on the hit's line, in page units; -1 when the
     // tick is not in the line.
@@ -510,8 +511,8 @@ private:
     // takes (given its note's track, -1 for no note) marked once.
     void MarkDrawnWhere(const TRecording_Canvas &painted, int page, std::vector<TMarkPlace> &marks,
                         const std::function<bool(const TRecordedOperation &, int32_t)> &takes);
-    TTapeSong *song_ = nullptr;
-    TScoreData *score_ = nullptr;
+    const TTapeSong *song_ = nullptr;
+    const TScoreData *score_ = nullptr;
     std::shared_ptr<TRenderContext> context_;
     QImage measureImage_;
     std::unique_ptr<TBitmap_Canvas> measure_;

@@ -38,13 +38,13 @@ protected:
 std::unique_ptr<TPageLineObject> MakeLine(TScoreBase &engine, TScoreData &score, const std::vector<int32_t> &songBars,
                                           int32_t ordinalFrom)
 {
-    TTapeSong &song = *engine.Song;
+    const TTapeSong &song = *engine.Song;
     auto infos = engine.NewBarInfos();
     for (size_t i = 0; i < songBars.size(); ++i) {
         const int32_t b = songBars[i];
         uint16_t style = 0;
         int32_t start = 0;
-        song.TaktArtList.BarInfo(b, style, start);
+        song.TaktArtList.BarSignature(b, style, start);
         const int32_t previous = i > 0 ? songBars[i - 1] : b - 1;
         const int32_t next = i + 1 < songBars.size() ? songBars[i + 1] : b + 1;
         // A little room before the first note and after the last; the
@@ -54,7 +54,7 @@ std::unique_ptr<TPageLineObject> MakeLine(TScoreBase &engine, TScoreData &score,
     }
     uint16_t style = 0;
     int32_t tick = 0;
-    song.TaktArtList.BarInfo(songBars.front(), style, tick);
+    song.TaktArtList.BarSignature(songBars.front(), style, tick);
     auto line = std::make_unique<TPageLineObject>(ordinalFrom, tick, std::move(infos),
                                                   score.PrintSection->PrintTrackList.get(), nullptr, 0, 0, 300, 1.0);
     return line;

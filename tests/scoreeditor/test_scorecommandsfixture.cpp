@@ -17,7 +17,7 @@
 
 namespace cmdtest {
 
-std::vector<TNoteRef> NotesOf(TTapeSong &song, int32_t track, size_t count)
+std::vector<TNoteRef> NotesOf(const TTapeSong &song, int32_t track, size_t count)
 {
     std::vector<TNoteRef> out;
     const TTrackHeader *header = song.Track(track);

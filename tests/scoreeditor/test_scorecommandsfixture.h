@@ -22,7 +22,7 @@ struct TNoteRef {
 };
 
 // The first count notes of the track in song order.
-std::vector<TNoteRef> NotesOf(TTapeSong &song, int32_t track, size_t count);
+std::vector<TNoteRef> NotesOf(const TTapeSong &song, int32_t track, size_t count);
 // The first track with at least count notes; 0 when none. With an editor,
 // the first such track its arrangement shows as a staff.
 int32_t TrackWithNotes(TTapeSong &song, size_t count);

@@ -100,9 +100,9 @@ TEST_F(ShellTest, AWorkingScoreGainsAStaffForATrackThatComesIntoUseAndUndoTakesI
         form.SetSongForPanel(song, false, c.Working);
         form.show();
         TLineEditor &line = *form.EditorForm()->LineEditor();
-        TScoreData *shown = c.Working ? song->GetScoreData(-1) : form.CurrentScoreData();
+        const TScoreData *shown = c.Working ? song->GetScoreData(-1) : form.CurrentScoreData();
         ASSERT_NE(shown, nullptr);
-        TScoreData &score = *shown;
+        const TScoreData &score = *shown;
         const int staves = line.StaffCount();
         const int printTracks = score.PrintSection->PrintTrackList->Count();
 

@@ -684,10 +684,10 @@ TEST_F(Transport, RemoteStepsMoveTheEngineAndStepNotesAreHeld)
     }
     // A key pressed on the target staff is held until it is released; the
     // step in between lengthens it, the release enters it as one undo step.
-    TTapeSong &song = *editor.Song();
+    const TTapeSong &song = *editor.Song();
     int target = 0;
     for (int t = 1; t <= TTapeSong::TrackCount && !target; ++t) {
-        TPart *part = nullptr;
+        const TPart *part = nullptr;
         int index = -1;
         if (song.Track(t)->PartAtTick(SeqGetPosition(), part, index))
             target = t;

@@ -303,8 +303,9 @@ bool ClearSoloMute(TTapeSong &song, int trackNr)
     });
 }
 
-bool StartSolo(TTapeSong &song, int trackNr)
+bool StartSolo(const TTapeSong &shown, int trackNr)
 {
+    TTapeSong &song = const_cast<TTapeSong &>(shown);
     const TTrackHeader *track = song.Track(trackNr);
     if (!track || (track->Condition & NTC_Hide))
         return false;
@@ -335,8 +336,9 @@ bool LeaveSolo(TTapeSong &song, int trackNr)
     });
 }
 
-bool EndTrackSolo(TTapeSong &song, bool clearBoost)
+bool EndTrackSolo(const TTapeSong &shown, bool clearBoost)
 {
+    TTapeSong &song = const_cast<TTapeSong &>(shown);
     return ChangeTrackFlags(song, [&] { return EndSoloKeepingMutes(song, clearBoost); });
 }
 

@@ -68,13 +68,13 @@ bool ToggleSoloMute(TTapeSong &song, int track);
 // where the track has none.
 bool ClearSoloMute(TTapeSong &song, int track);
 // The track soloed; nothing for a muted track (false).
-bool StartSolo(TTapeSong &song, int track);
+bool StartSolo(const TTapeSong &song, int track);
 // The track leaves the solo: it keeps the band's and the delete flags and
 // takes the "m" mute; when it was the soloed track the solo ends. Nothing
 // for a track that is only muted.
 bool LeaveSolo(TTapeSong &song, int track);
 // The solo in force ends (with clearBoost every boost too).
-bool EndTrackSolo(TTapeSong &song, bool clearBoost);
+bool EndTrackSolo(const TTapeSong &song, bool clearBoost);
 // Every tick of the song rescaled to the resolution (the song empties its
 // undo store, whose records hold the old ticks). The number of notes lost.
 // One of the unrecorded changes a window may ask of the song it holds

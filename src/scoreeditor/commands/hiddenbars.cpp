@@ -16,22 +16,32 @@
 
 namespace {
 
-TFieldCollection *ShownBars(TScoreEditorBase &editor)
+const TFieldCollection *ShownBars(TScoreEditorBase &editor)
 {
-    TScoreData *score = CommandSong(editor) ? CommandScore(editor) : nullptr;
+    const TScoreData *score = CommandSong(editor) ? CommandScore(editor) : nullptr;
     return score ? score->FieldList.get() : nullptr;
 }
 
-bool PushShownBars(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> record)
+// The arrangement's song bars first..last shown or hidden as one step, or
+// into the record given.
+bool ShowHideBars(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> *into, bool show, int32_t first,
+                  int32_t last)
 {
-    return TSongEdit(*CommandSong(editor), std::move(record)).Commit();
+    TSongEdit edit(*CommandSong(editor), nullptr);
+    std::unique_ptr<TUndoBasisObject> own;
+    std::unique_ptr<TUndoBasisObject> &record = into ? *into : own;
+    DoShowHideBars(edit.Song(), record, editor.CurrentArrangement(), show, first, last);
+    if (into)
+        return *into && (*into)->Items.Count() > 0;
+    edit.Adopt(std::move(own));
+    return edit.Commit();
 }
 
 }  // namespace
 
 bool HideSelectedBars(TScoreEditorBase &editor)
 {
-    TFieldCollection *fields = ShownBars(editor);
+    const TFieldCollection *fields = ShownBars(editor);
     const TSelectedBarList::TRange range = editor.BarSelectionRange();
     if (!fields || range.First < 0 || range.Last < range.First)
         return false;
@@ -40,16 +50,18 @@ bool HideSelectedBars(TScoreEditorBase &editor)
     // Every shown bar hidden would leave no marker to show them again.
     if (first < 0 || last < first || (range.First == 0 && range.Last + 1 >= fields->TotalBars()))
         return false;
+    TSongEdit edit(*CommandSong(editor), nullptr);
     std::unique_ptr<TUndoBasisObject> record;
-    DoShowHideBars(*CommandSong(editor), record, editor.CurrentArrangement(), false, first, last);
+    DoShowHideBars(edit.Song(), record, editor.CurrentArrangement(), false, first, last);
     editor.EndSubSelect();
     editor.BarSelection().Clear();
-    return PushShownBars(editor, std::move(record));
+    edit.Adopt(std::move(record));
+    return edit.Commit();
 }
 
 bool ShowHiddenBars(TScoreEditorBase &editor, int32_t count)
 {
-    TFieldCollection *fields = ShownBars(editor);
+    const TFieldCollection *fields = ShownBars(editor);
     const int32_t mark = editor.HiddenBarsMark();
     editor.SetHiddenBarsMark(-1);
     if (!fields || mark < 0 || count == 0 || count < -1)
@@ -67,30 +79,21 @@ bool ShowHiddenBars(TScoreEditorBase &editor, int32_t count)
         first = mark;
         last = mark + count - 1;
     }
-    std::unique_ptr<TUndoBasisObject> record;
-    DoShowHideBars(*CommandSong(editor), record, editor.CurrentArrangement(), true, first, last);
-    return PushShownBars(editor, std::move(record));
+    return ShowHideBars(editor, nullptr, true, first, last);
 }
 
 bool ShowBarsAfterEnd(TScoreEditorBase &editor, std::unique_ptr<TUndoBasisObject> *record, int32_t count)
 {
-    TFieldCollection *fields = ShownBars(editor);
+    const TFieldCollection *fields = ShownBars(editor);
     if (!fields || count <= 0)
         return false;
     const int32_t end = fields->EndSongBar();
-    std::unique_ptr<TUndoBasisObject> own;
-    std::unique_ptr<TUndoBasisObject> &target = record ? *record : own;
-    DoShowHideBars(*CommandSong(editor), target, editor.CurrentArrangement(), true, end, end + count - 1);
-    if (record)
-        return *record && (*record)->Items.Count() > 0;
-    return PushShownBars(editor, std::move(own));
+    return ShowHideBars(editor, record, true, end, end + count - 1);
 }
 
 bool AddShownBars(TScoreEditorBase &editor, int32_t from, int32_t to)
 {
     if (!ShownBars(editor) || from < 0 || to < from)
         return false;
-    std::unique_ptr<TUndoBasisObject> record;
-    DoShowHideBars(*CommandSong(editor), record, editor.CurrentArrangement(), true, from, to);
-    return PushShownBars(editor, std::move(record));
+    return ShowHideBars(editor, nullptr, true, from, to);
 }

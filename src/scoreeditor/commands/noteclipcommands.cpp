@@ -54,7 +54,7 @@ bool TScoreEditorBase::TakesClipKey(int key, Qt::KeyboardModifiers modifiers) co
 
 bool TScoreEditorBase::CopyMarkedNotes(bool cut)
 {
-    TTapeSong *song = Song();
+    const TTapeSong *song = Song();
     if (!song || !HasMarkedNotes())
         return false;
     // Each note once: a note drawn in two voices or staves is marked twice.
@@ -89,8 +89,8 @@ bool TScoreEditorBase::CopyMarkedNotes(bool cut)
 
 bool TScoreEditorBase::PasteNotes()
 {
-    TTapeSong *song = Song();
-    TScoreData *score = Score();
+    const TTapeSong *song = Song();
+    const TScoreData *score = Score();
     if (!song || !score || !score->FieldList || !CanPasteNotes())
         return false;
     const TScoreHit hit = FHit;
@@ -100,7 +100,7 @@ bool TScoreEditorBase::PasteNotes()
     const int32_t tick = song->TaktArtList.BarToTick(songBar);
     TSongEdit edit(*song, NoteClipPasteText);
     std::unique_ptr<TUndoBasisObject> made;
-    TPart *part = DoEnsurePartAtBar(made, *song, hit.Track, songBar - 1, songBar - 1, songBar - 1);
+    TPart *part = DoEnsurePartAtBar(made, edit.Song(), hit.Track, songBar - 1, songBar - 1, songBar - 1);
     edit.Take(std::move(made));
     if (!part) {
         if (!edit.Empty())
@@ -112,7 +112,7 @@ bool TScoreEditorBase::PasteNotes()
     if (notes.empty() && edit.Empty())
         return false;
     if (!notes.empty())
-        DoNoteListEditInto(*song, edit.Record(), leInsert, notes, part, hit.Track);
+        DoNoteListEditInto(edit.Song(), edit.Record(), leInsert, notes, part, hit.Track);
     edit.Commit();
     return true;
 }

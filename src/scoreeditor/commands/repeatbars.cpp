@@ -14,8 +14,8 @@
 
 void TScoreEditorBase::FillRepeatBars(int32_t tick)
 {
-    TTapeSong *song = Song();
-    TScoreData *score = song ? ArrangementScore(*song, EditArrangement()) : nullptr;
+    const TTapeSong *song = Song();
+    const TScoreData *score = song ? ArrangementScore(*song, EditArrangement()) : nullptr;
     if (!score || !score->GlobalGraficList)
         return;
     // The last bar-repeat sign before the tick.
@@ -33,7 +33,7 @@ void TScoreEditorBase::FillRepeatBars(int32_t tick)
     for (int32_t bar = from + 1; bar <= to; ++bar) {
         TGraficCharCounter repeat(song->TaktArtList.BarToTick(bar), 60, 43, 111, 0, 0, 0);
         repeat.Width = 10;
-        if (auto record = DoSymbolEventEdit(*song, eaInsertSymbol, EditArrangement(), nullptr, repeat))
+        if (auto record = DoSymbolEventEdit(edit.Song(), eaInsertSymbol, EditArrangement(), nullptr, repeat))
             while (record->Items.Count() > 0)
                 edit.Record().Items.Add(record->Items.Extract(0));
     }

@@ -12,6 +12,7 @@
 #include "editing/staffflags.h"
 #include "editing/undoapply.h"
 #include "editing/undocaptions.h"
+#include "editing/undorecords.h"
 #include "layout/barranges.h"
 #include "layout/noteitem.h"
 #include "layout/printsection.h"
@@ -28,6 +29,8 @@
 #include "song/events/collections.h"
 #include "song/events/midimsg.h"
 #include "song/events/slurs.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <climits>
@@ -64,7 +67,7 @@ TNoteList InPositionOrder(TNoteList notes)
 
 // The marked notes of the part as copies in position order; empty when
 // the part is gone.
-TNoteList MarkedCopiesInOrder(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart *&part)
+TNoteList MarkedCopiesInOrder(TScoreEditorBase &editor, int32_t track, int32_t partIndex, const TPart *&part)
 {
     part = CommandSong(editor) ? CommandSong(editor)->GetPart(track, partIndex) : nullptr;
     if (!part)
@@ -161,9 +164,9 @@ bool HasTieGaps(const TNoteList &notes, const TPart &part, int32_t quarter)
 
 // Every chain of tie pairs becomes one note from its first start to its
 // last end; one undo step.
-bool TieMarkedNotes(TScoreEditorBase &editor, int32_t track, TPart &part, const TNoteList &notes)
+bool TieMarkedNotes(TScoreEditorBase &editor, int32_t track, const TPart &part, const TNoteList &notes)
 {
-    TTapeSong &song = *CommandSong(editor);
+    const TTapeSong &song = *CommandSong(editor);
     const int32_t quarter = song.ppQTickerRes;
     std::vector<bool> used(notes.size(), false);
     TNoteList merged, old;
@@ -189,7 +192,7 @@ bool TieMarkedNotes(TScoreEditorBase &editor, int32_t track, TPart &part, const 
     if (merged.empty())
         return false;
     TSongEdit edit(song, NoteChangeText);
-    auto step = ReplacePartNotes(song, track, part, merged, old);
+    auto step = ReplacePartNotes(edit.Song(), track, EditedPart(edit, track, part), merged, old);
     if (!step)
         return false;
     edit.AddAlways(std::move(step));
@@ -212,7 +215,8 @@ bool SameNote(const TNoteMsg &a, const TNoteMsg &b)
     return a.StartTick == b.StartTick && a.Key == b.Key;
 }
 
-void SlurNotes(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart &part, int style, TNoteList &notes)
+void SlurNotes(TScoreEditorBase &editor, int32_t track, int32_t partIndex, const TPart &part, int style,
+               TNoteList &notes)
 {
     if (notes.size() < 2)
         return;
@@ -240,7 +244,7 @@ void SlurNotes(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart
     changes.push_back(TNoteMsg::CreateCopy(first));
     changes.push_back(TNoteMsg::CreateCopy(last));
     TSongEdit edit(*CommandSong(editor), NoteChangeText);
-    DoChangeNotes(edit.Record(), changes, edit.Song(), part, partIndex, track);
+    DoChangeNotes(edit.Record(), changes, edit.Song(), EditedPart(edit, track, part), partIndex, track);
     edit.Commit();
 }
 
@@ -248,7 +252,7 @@ void SlurNotes(TScoreEditorBase &editor, int32_t track, int32_t partIndex, TPart
 
 // ---- Shared ----
 
-TTapeSong *CommandSong(TScoreEditorBase &editor)
+const TTapeSong *CommandSong(TScoreEditorBase &editor)
 {
     if (editor.Song())
         return editor.Song();
@@ -256,18 +260,18 @@ TTapeSong *CommandSong(TScoreEditorBase &editor)
     return line && line->Active() ? line->LineSong() : nullptr;
 }
 
-TScoreData *CommandScore(TScoreEditorBase &editor)
+const TScoreData *CommandScore(TScoreEditorBase &editor)
 {
     if (editor.Score())
         return editor.Score();
     const auto *line = dynamic_cast<const TLineEditor *>(&editor);
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     return line && song ? ArrangementScore(*song, line->UseWorkingScore() ? -1 : line->CurrentArrangement()) : nullptr;
 }
 
 TPrintTrackObject *CommandStaff(TScoreEditorBase &editor, int32_t index)
 {
-    TScoreData *score = CommandScore(editor);
+    const TScoreData *score = CommandScore(editor);
     if (!score || !score->PrintSection || !score->PrintSection->PrintTrackList || index < 0 ||
         index >= score->PrintSection->PrintTrackList->Count())
         return nullptr;
@@ -280,6 +284,24 @@ int32_t CommandStaffOfTrack(TScoreEditorBase &editor, int32_t track)
         if (staff->TrackNr == track)
             return i;
     return -1;
+}
+
+TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part)
+{
+    TPart *written = edit.Song().GetPart(track, PartIndexIn(edit.Song(), track, &part));
+    Q_ASSERT(written == &part);
+    return *written;
+}
+
+TScoreData *EditedScore(TSongEdit &edit, TScoreEditorBase &editor)
+{
+    const TScoreData *score = CommandScore(editor);
+    for (int32_t i = -1; score && i < edit.Song().ArrangeList.Count(); ++i)
+        if (TScoreData *written = ArrangementScore(edit.Song(), i); written == score)
+            return written;
+    // The line editor lays out a copy of its own.
+    const auto *line = dynamic_cast<const TLineEditor *>(&editor);
+    return line && score && line->OwnScore() == score ? line->OwnScore() : nullptr;
 }
 
 void AuditionCommandKey(TScoreEditorBase &editor, int32_t track, int32_t key)
@@ -302,7 +324,8 @@ int MarkedNoteVoice(TScoreEditorBase &editor)
     for (int i = 0; i < marked.Count(); ++i)
         if (marked.Marked(i)->Kind == mkNote) {
             auto &item = static_cast<TMarkedNotenObj &>(*marked.Marked(i));
-            TPart *part = CommandSong(editor) ? CommandSong(editor)->GetPart(item.Track(), item.PartIndex()) : nullptr;
+            const TPart *part =
+                CommandSong(editor) ? CommandSong(editor)->GetPart(item.Track(), item.PartIndex()) : nullptr;
             if (!part)
                 return 0;
             const int32_t tick = (item.Hit.NoteItem ? item.Hit.NoteItem->SourceTick : item.Tick()) - part->PartStart;
@@ -316,7 +339,7 @@ int MarkedNoteVoice(TScoreEditorBase &editor)
 
 void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     if (!song || (code == 5 && OnlyTwoLyricsMarked(editor)))
         return;
     const int32_t p = editor.CurrentArrangement();
@@ -330,7 +353,7 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
     auto *record = &edit.Record();
     for (const TMarkedList::TPartNotes &group : marked.MarkedNotesByPart()) {
         const int32_t track = group.Track, index = group.PartIndex;
-        TPart *part = song->GetPart(track, index);
+        const TPart *part = song->GetPart(track, index);
         if (!part)
             continue;
         TNoteList notes = InPositionOrder(TMarkedList::CopyNotes(group.Items, *part));
@@ -348,7 +371,7 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
             if (AttributeTextChanged(before[i].get(), notes[i]->Attributes.get(), beforeLines, afterLines))
                 changed.push_back(std::move(notes[i]));
         if (!changed.empty())
-            DoChangeNotes(*record, std::move(changed), *song, *part, index, track);
+            DoChangeNotes(*record, std::move(changed), edit.Song(), EditedPart(edit, track, *part), index, track);
     }
     // Voices above 0 need the staff's voices on: switched in the same step.
     bool switched = false;
@@ -357,7 +380,7 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
             if (const TPrintTrackObject *s = CommandStaff(editor, staff); s && !s->Voices) {
                 TStaffFlags flags = StaffFlagsOf(*s);
                 flags.Voices = 1;
-                if (auto on = DoSetStaffFlags(*song, p, staff, flags)) {
+                if (auto on = DoSetStaffFlags(edit.Song(), p, staff, flags)) {
                     record->Items.Add(std::move(on));
                     switched = true;
                 }
@@ -368,7 +391,7 @@ void ApplyNoteAttribute(TScoreEditorBase &editor, int code, int32_t value)
 
 void MoveNotesToOtherStaff(TScoreEditorBase &editor)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     if (!song)
         return;
     TMarkedList &marked = editor.Selection();
@@ -384,12 +407,12 @@ void MoveNotesToOtherStaff(TScoreEditorBase &editor)
     TSongEdit edit(*CommandSong(editor), NoteChangeText);
     auto *record = &edit.Record();
     for (int32_t index = marked.NextMarkedPart(track, -1); index >= 0; index = marked.NextMarkedPart(track, index)) {
-        TPart *part = nullptr;
+        const TPart *part = nullptr;
         TNoteList notes = MarkedCopiesInOrder(editor, track, index, part);
         if (notes.empty())
             continue;
         ApplyAttributToMsgList(17, CommandNotePointers(notes), editor.CurrentArrangement(), 0);
-        DoChangeNotes(*record, notes, *song, *part, index, track);
+        DoChangeNotes(*record, notes, edit.Song(), EditedPart(edit, track, *part), index, track);
     }
     edit.Commit();
 }
@@ -398,10 +421,10 @@ namespace {
 
 // The song's entry a marked text copy came from: same tick and text (and
 // position for karaoke); null when it is gone.
-TStrCounter *SongTextEntry(TStrCounterColl &list, const TStrCounter &copy, bool withPos)
+const TStrCounter *SongTextEntry(const TStrCounterColl &list, const TStrCounter &copy, bool withPos)
 {
     for (int i = 0; i < list.Count(); ++i) {
-        TStrCounter *entry = list.Entry(i);
+        const TStrCounter *entry = list.Entry(i);
         if (entry->Tick == copy.Tick && entry->GetText() == copy.GetText() && (!withPos || entry->Pos == copy.Pos))
             return entry;
     }
@@ -410,22 +433,23 @@ TStrCounter *SongTextEntry(TStrCounterColl &list, const TStrCounter &copy, bool 
 
 void ApplyTextAttribute(TScoreEditorBase &editor, bool karaoke, int code, int32_t dx, int32_t dy)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     if (!song || (code != 3 && code != 21))
         return;
     auto copies = editor.Selection().CopyMarkedTexts(karaoke);
     TSongEdit edit(*CommandSong(editor), karaoke ? ucChangeText : ucChangeChord);
     auto *record = &edit.Record();
-    TStrCounterColl &list = karaoke ? song->KaraokeList : song->ChordList;
+    TTapeSong &written = edit.Song();
+    TStrCounterColl &list = karaoke ? written.KaraokeList : written.ChordList;
     for (auto &copy : copies) {
-        TStrCounter *entry = SongTextEntry(list, *copy, karaoke);
+        const TStrCounter *entry = SongTextEntry(list, *copy, karaoke);
         if (!entry)
             continue;
         auto changed = TStrCounter::CreateCopy(*copy);
         TStrCounter *one = changed.get();
         ApplyAttributToStrList(code, std::span<TStrCounter *const>(&one, 1), editor.CurrentArrangement(), dx, dy);
-        auto step = karaoke ? DoKaraokeEdit(*song, leChange, *entry, nullptr, changed.get())
-                            : DoChordEdit(*song, leChange, *entry, changed.get());
+        auto step = karaoke ? DoKaraokeEdit(written, leChange, *entry, nullptr, changed.get())
+                            : DoChordEdit(written, leChange, *entry, changed.get());
         if (step)
             record->Items.Add(std::move(step));
     }
@@ -448,7 +472,7 @@ void ApplyKaraokeAttribute(TScoreEditorBase &editor, int code, int32_t dx, int32
 
 void SlurMarkedNotes(TScoreEditorBase &editor, int style)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     if (!song || (style == 0 && OnlyTwoLyricsMarked(editor)))
         return;
     TMarkedList &marked = editor.Selection();
@@ -458,7 +482,7 @@ void SlurMarkedNotes(TScoreEditorBase &editor, int style)
     // Each track's parts and notes are taken before any track changes.
     struct TWork {
         int32_t Track, Index;
-        TPart *Part;
+        const TPart *Part;
         TNoteList Notes;
     };
     std::vector<TWork> work;
@@ -468,7 +492,7 @@ void SlurMarkedNotes(TScoreEditorBase &editor, int style)
             continue;
         }
         const int32_t index = marked.NextMarkedPart(track, -1);
-        TPart *part = nullptr;
+        const TPart *part = nullptr;
         TNoteList notes = MarkedCopiesInOrder(editor, track, index, part);
         if (notes.size() < 2) {
             editor.Host().ShowMessage(SlurCaption, SlurFewMessage);
@@ -486,14 +510,14 @@ void SlurMarkedNotes(TScoreEditorBase &editor, int style)
 
 void EditSlurOfMarkedNote(TScoreEditorBase &editor, int code)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     if (!song)
         return;
     const int32_t p = editor.CurrentArrangement();
     TMarkedList &marked = editor.Selection();
     struct TWork {
         int32_t Track, Index;
-        TPart *Part;
+        const TPart *Part;
         std::unique_ptr<TNoteMsg> Note;
     };
     std::vector<TWork> work;
@@ -501,7 +525,7 @@ void EditSlurOfMarkedNote(TScoreEditorBase &editor, int code)
         if (marked.CountMarkedParts(track) != 1)
             continue;
         const int32_t index = marked.NextMarkedPart(track, -1);
-        TPart *part = nullptr;
+        const TPart *part = nullptr;
         TNoteList notes = MarkedCopiesInOrder(editor, track, index, part);
         if (!notes.empty())
             work.push_back({track, index, part, std::move(notes.front())});
@@ -541,7 +565,7 @@ void EditSlurOfMarkedNote(TScoreEditorBase &editor, int code)
                 list.push_back(std::move(end));
         }
         TSongEdit edit(*song, code == 12 ? SlurRemoveText : NoteChangeText);
-        DoChangeNotes(edit.Record(), list, *song, *w.Part, w.Index, w.Track);
+        DoChangeNotes(edit.Record(), list, edit.Song(), EditedPart(edit, w.Track, *w.Part), w.Index, w.Track);
         if (edit.Commit() || code == 12)
             nothing = false;
     }

@@ -46,7 +46,8 @@ bool ShiftHeld(uint8_t shift)
 }
 
 // The note-on of a marked note in its part; null when it is gone.
-const TMidiMsg *MarkedNoteOn(TScoreEditorBase &editor, const TMarkedNotenObj &item, TPart *&part, int32_t &tick)
+const TMidiMsg *MarkedNoteOn(TScoreEditorBase &editor, const TMarkedNotenObj &item, const TPart *&part,
+                             int32_t &tick)
 {
     part = CommandSong(editor) ? CommandSong(editor)->GetPart(item.Track(), item.PartIndex()) : nullptr;
     if (!part)
@@ -127,7 +128,7 @@ int32_t AccordionKeyStep(TScoreEditorBase &editor, const TMarkedNotenObj &item, 
         staff = CommandStaff(editor, CommandStaffOfTrack(editor, item.Track()));
     if (!staff || staff->KeyType != 12 || !staff->HarmonicaLayout)
         return steps;
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     int32_t tick = 0;
     const TMidiMsg *on = MarkedNoteOn(editor, item, part, tick);
     if (!on)
@@ -145,7 +146,7 @@ int32_t AccordionKeyStep(TScoreEditorBase &editor, const TMarkedNotenObj &item, 
 
 void MoveMarkedNotes(TScoreEditorBase &editor, bool copy, int32_t tickDelta, int32_t keyDelta)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     TMarkedNotenObj *first = FirstMarkedNote(editor);
     if (!song || !CommandScore(editor) || !first)
         return;
@@ -153,20 +154,20 @@ void MoveMarkedNotes(TScoreEditorBase &editor, bool copy, int32_t tickDelta, int
     AuditionMarkedNote(editor, *first, key);
     TSongEdit edit(*CommandSong(editor), MoveText);
     auto *record = &edit.Record();
-    DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *CommandScore(editor), !copy, editor.Selection(),
-                      tickDelta, keyDelta, 0, 0, tmButtons);
+    DoMoveMarkedNotes(edit.Song(), *record, editor.CurrentArrangement(), *EditedScore(edit, editor), !copy,
+                      editor.Selection(), tickDelta, keyDelta, 0, 0, tmButtons);
     edit.Commit();
 }
 
 void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     TMarkedList &marked = editor.Selection();
     if (!song || !CommandScore(editor) || !marked.HasItems())
         return;
     if (marked.CommonKind() == mkKaraoke) {
         TSongEdit edit(*song, ucChangeText);
-        edit.AddAlways(DoKaraokeFlagEdit(*song, marked, value == 1 ? kfSet : kfClear));
+        edit.AddAlways(DoKaraokeFlagEdit(edit.Song(), marked, value == 1 ? kfSet : kfClear));
         edit.Commit();
         return;
     }
@@ -175,8 +176,8 @@ void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
         return;
     TSongEdit edit(*CommandSong(editor), MoveText);
     auto *record = &edit.Record();
-    DoMoveMarkedNotes(*song, *record, editor.CurrentArrangement(), *CommandScore(editor), true, marked, 0, value, 0, 0,
-                      mode);
+    DoMoveMarkedNotes(edit.Song(), *record, editor.CurrentArrangement(), *EditedScore(edit, editor), true, marked, 0,
+                      value, 0, 0, mode);
     // The marked items followed their notes: the first one sounds where it went.
     if (record->Items.Count() > 0)
         AuditionMarkedNote(editor, *first, first->Key);
@@ -187,7 +188,7 @@ void ChangeMarkedBellows(TScoreEditorBase &editor, int32_t value, int mode)
 
 void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_t dy, int32_t dx)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     TMarkedList &marked = editor.Selection();
     if (!song || !CommandScore(editor))
         return;
@@ -195,11 +196,11 @@ void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_
     TSongEdit edit(*CommandSong(editor), MoveText);
     auto *record = &edit.Record();
     if (marked.ContainsKind(mkPartSymbol))
-        DoMoveMarkedSymbols(*record, *song, *CommandScore(editor), false, dy, false, dx, snap, marked);
+        DoMoveMarkedSymbols(*record, edit.Song(), *EditedScore(edit, editor), false, dy, false, dx, snap, marked);
     if (marked.ContainsKind(mkTrackSymbol))
-        MoveMarkedStaffSymbols(*record, *song, p, step, dy, dx, false, snap, marked);
+        MoveMarkedStaffSymbols(*record, edit.Song(), p, step, dy, dx, false, snap, marked);
     if (marked.ContainsKind(mkTrackText) || marked.ContainsKind(mkMacroText))
-        MoveMarkedStaffTexts(*record, *song, p, step, dy, dx, false, snap, marked);
+        MoveMarkedStaffTexts(*record, edit.Song(), p, step, dy, dx, false, snap, marked);
     if (marked.ContainsKind(mkLyric) && dx != 0) {
         // A single lyric lands on the bar's spacing when that lies closer than the grid.
         const auto lyrics = marked.ItemsOfFirstGroup(mkLyric);
@@ -212,14 +213,14 @@ void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_
                                  target))
                 lyricDx = target - tick;
         }
-        DoMoveMarkedTexts(*record, *song, CommandScore(editor), lyricDx, marked);
+        DoMoveMarkedTexts(*record, edit.Song(), EditedScore(edit, editor), lyricDx, marked);
     }
     edit.Commit();
 }
 
 void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     if (!song || (kind != mkChordText && kind != mkKaraoke))
         return;
     const int32_t g = TextStepGrid(editor, TTickerResolution(song->ppQTickerRes));
@@ -241,8 +242,8 @@ void StepMarkedTexts(TScoreEditorBase &editor, bool forward, uint8_t kind)
             continue;
         auto moved = TStrCounter::CreateCopy(*entry);
         moved->Tick = target;
-        auto step = kind == mkChordText ? DoChordEdit(*song, leMove, *entry, moved.get())
-                                        : DoKaraokeEdit(*song, leMove, *entry, nullptr, moved.get());
+        auto step = kind == mkChordText ? DoChordEdit(edit.Song(), leMove, *entry, moved.get())
+                                        : DoKaraokeEdit(edit.Song(), leMove, *entry, nullptr, moved.get());
         if (step)
             record->Items.Add(std::move(step));
     }
@@ -275,7 +276,7 @@ void MoveMarkedVertical(TScoreEditorBase &editor, int direction, uint8_t shift)
 void MoveMarkedHorizontal(TScoreEditorBase &editor, int direction, uint8_t shift)
 {
     TMarkedList &marked = editor.Selection();
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     if (!song || !marked.HasItems() || direction == 0)
         return;
     const bool withShift = ShiftHeld(shift);

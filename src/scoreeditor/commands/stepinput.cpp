@@ -57,9 +57,10 @@ TStepInputState &StepStateOf(TScoreEditorBase &editor)
 
 // The held note as it enters its part: its growth as length, cut at the
 // part's end; false when it did not grow or its part is gone.
-bool InsertHeldNote(TScoreEditorBase &editor, int32_t track, const TStepHeld &held, TUndoBasisObject &record)
+bool InsertHeldNote(TSongEdit &edit, TScoreEditorBase &editor, int32_t track, const TStepHeld &held,
+                    TUndoBasisObject &record)
 {
-    TTapeSong &song = *CommandSong(editor);
+    TTapeSong &song = edit.Song();
     TPart *part = song.GetPart(track, held.PartIndex);
     if (!part || held.StepOffset <= 0)
         return false;
@@ -94,7 +95,7 @@ void SetStepTarget(TScoreEditorBase &editor, int32_t track, int32_t printTrack)
 
 void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity, int32_t key)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     TStepInputState &state = StepStateOf(editor);
     const TTrackHeader *track = song ? song->Track(state.Track) : nullptr;
     if (!track || key < 0 || key > 127)
@@ -107,7 +108,7 @@ void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity,
         for (int i = int(state.Held.size()) - 1; i >= 0; --i) {
             if (state.Held[size_t(i)].Key != key)
                 continue;
-            InsertHeldNote(editor, state.Track, state.Held[size_t(i)], *record);
+            InsertHeldNote(edit, editor, state.Track, state.Held[size_t(i)], *record);
             state.Held.erase(state.Held.begin() + i);
             any = true;
         }
@@ -135,7 +136,7 @@ void StepNote(TScoreEditorBase &editor, bool on, int32_t tick, int32_t velocity,
 
 void StepNotesTo(TScoreEditorBase &editor, int32_t tick)
 {
-    TTapeSong *song = CommandSong(editor);
+    const TTapeSong *song = CommandSong(editor);
     TStepInputState &state = StepStateOf(editor);
     if (!song || state.Held.empty())
         return;

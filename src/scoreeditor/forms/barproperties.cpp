@@ -120,7 +120,7 @@ std::unique_ptr<TGraficCharCounter> NewBarSettingsSymbol(int32_t tick, const TBa
 bool TScoreEditorForm::ShowBarProperties(bool clickedBar)
 {
     TScoreEditorBase *editor = ActiveEditor();
-    TTapeSong *song = editor ? editor->Song() : nullptr;
+    const TTapeSong *song = editor ? editor->Song() : nullptr;
     if (!song || !editor->Geometry())
         return false;
     // The bar-info menu works on the bar whose symbol was clicked.
@@ -136,7 +136,7 @@ bool TScoreEditorForm::ShowBarProperties(bool clickedBar)
     const TPageLineObject *line = nullptr;
     const TBarInfoObject *bar = LaidOutBar(*editor->Geometry(), context.ScoreBar, &line);
     const int arrangement = editor->EditArrangement();
-    TScoreData *score = ArrangementScore(*song, arrangement);
+    const TScoreData *score = ArrangementScore(*song, arrangement);
     if (!bar || !score || !score->PrintSection)
         return false;
     const auto &section = *score->PrintSection;
@@ -196,7 +196,7 @@ bool TScoreEditorForm::ShowBarProperties(bool clickedBar)
 
     TSongEdit edit(*song, BarSettingsUndoText);
     if (result.MarkerTextChanged)
-        EditBarMarker(*song, edit.Record(), barStart, barEnd, rec.MarkerText);
+        EditBarMarker(edit.Song(), edit.Record(), barStart, barEnd, rec.MarkerText);
     if (result.MarkerFlagChanged) {
         // The staff's own flag: labels from markers, or its global symbols alone.
         const TPageLineTrackObject *staff = line && staffIndex >= 0 && staffIndex < line->StaffCount()
@@ -204,21 +204,22 @@ bool TScoreEditorForm::ShowBarProperties(bool clickedBar)
                                                 : nullptr;
         const int index = PrintTrackIndex(*score, staff ? staff->PrintTrack : nullptr);
         if (index >= 0)
-            edit.AddAlways(DoSetPrintSectionState(*song, ssGlobalSymbols, arrangement, index, {},
+            edit.AddAlways(DoSetPrintSectionState(edit.Song(), ssGlobalSymbols, arrangement, index, {},
                                                   rec.MarkerLabel ? svGlobalSymbolsAndMeta : svGlobalSymbols, 0));
     }
     if (result.GroupingChanged)
-        DoSetBarGrouping(*song, edit.Record(), rec.Subdivision, rec.RestDisplay);
+        DoSetBarGrouping(edit.Song(), edit.Record(), rec.Subdivision, rec.RestDisplay);
     if (result.AllaBreveChanged)
-        DoSetAllaBreve(*song, edit.Record(), arrangement, rec.AllaBreve != 0, rec.AllaBreveSign);
+        DoSetAllaBreve(edit.Song(), edit.Record(), arrangement, rec.AllaBreve != 0, rec.AllaBreveSign);
     if (result.AttributeChanged) {
         if (context.Settings) {
             if (result.AllDefault)
-                edit.AddAlways(DoSymbolEventEdit(*song, eaDeleteSymbol, arrangement, nullptr, *context.Settings));
+                edit.AddAlways(DoSymbolEventEdit(edit.Song(), eaDeleteSymbol, arrangement, nullptr, *context.Settings));
             else
-                edit.AddAlways(DoSymbolEventEdit(*song, eaChangeSymbol, arrangement, &attribut, *context.Settings));
+                edit.AddAlways(DoSymbolEventEdit(edit.Song(), eaChangeSymbol, arrangement, &attribut,
+                                                 *context.Settings));
         } else if (!result.AllDefault) {
-            edit.AddAlways(DoSymbolEventEdit(*song, eaInsertSymbol, arrangement, nullptr,
+            edit.AddAlways(DoSymbolEventEdit(edit.Song(), eaInsertSymbol, arrangement, nullptr,
                                              *NewBarSettingsSymbol(barStart, attribut)));
         }
     }

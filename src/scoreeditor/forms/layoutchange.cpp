@@ -41,7 +41,7 @@ void PutFirstStaff(const TPresetTrackValues &values, TPrintTrackObject &staff)
 bool TScoreForm::ChangeLayout()
 {
     const int arrangement = CurrentArrangement();
-    TScoreData *score = CurrentScoreData();
+    const TScoreData *score = CurrentScoreData();
     if (!song_ || !score || arrangement < 0)
         return false;
     TLayoutPresetFile presets = TLayoutPresetFile::Program();

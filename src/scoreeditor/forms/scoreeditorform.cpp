@@ -21,6 +21,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "scoreeditor/commands/commandsupport.h"
 #include "scoreeditor/page/pagestrip.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/forms/scoreform.h"
@@ -210,7 +211,7 @@ void TScoreEditorForm::MakeLineEditor()
     lineEditor_->show();
     trackRoll_ = new TScoreTrackRoll(pagePanel_);
     trackRoll_->OnSpacing = [this](std::unique_ptr<TUndoBasisObject> record) {
-        if (TTapeSong *song = owner_.Song())
+        if (const TTapeSong *song = owner_.Song())
             TSongEdit(*song, std::move(record)).Commit();
     };
     trackRoll_->OnSelect = [this](int32_t track, int32_t index) {
@@ -292,7 +293,7 @@ void TScoreEditorForm::SwitchEditor(int mode)
     ArrangePanels();
 }
 
-void TScoreEditorForm::AttachSong(TTapeSong *song, bool useWorkingScore)
+void TScoreEditorForm::AttachSong(const TTapeSong *song, bool useWorkingScore)
 {
     useWorkingScore_ = useWorkingScore;
     if (!song || !ActiveEditor())
@@ -311,7 +312,7 @@ void TScoreEditorForm::AttachSong(TTapeSong *song, bool useWorkingScore)
     RefreshArrangementBox();
 }
 
-void TScoreEditorForm::AttachLineSong(TTapeSong &song)
+void TScoreEditorForm::AttachLineSong(const TTapeSong &song)
 {
     tools_->RestoreLineToolState(editorMode_ == 3, useWorkingScore_);
     const int arrangement = useWorkingScore_ ? -1 : owner_.ShownArrangementIndex();
@@ -346,7 +347,7 @@ void TScoreEditorForm::RefreshTrackRoll()
 
 void TScoreEditorForm::RefreshArrangementBox()
 {
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     std::vector<std::string> names;
     if (song)
         for (int i = 0; i < song->ArrangeList.Count(); ++i) {
@@ -619,7 +620,7 @@ void TScoreEditorForm::VertScrollbarScroll(int code, int &position)
         return;
     if (lineEditor_) {
         lineEditor_->SetFirstStaff(position);
-        if (TTapeSong *song = owner_.Song())
+        if (const TTapeSong *song = owner_.Song())
             LineEditorTopRow(song->ViewState) = lineEditor_->FirstStaff();
         RefreshTrackRoll();
     } else if (pageEditor_) {
@@ -702,7 +703,7 @@ int TScoreEditorForm::VertScrollPosition() const
 
 int32_t TScoreEditorForm::PassageStartTick(int32_t tick) const
 {
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     if (!song)
         return 0;
     // The line editor shows a copy of the arrangement the score view names.
@@ -879,7 +880,7 @@ void TScoreEditorForm::ReleaseSelectionMarks()
 void TScoreEditorForm::ShowFirstPageOfNewView()
 {
     // A score never shown: its first page at the view's top left.
-    TScoreData *score = pageEditor_ ? pageEditor_->Score() : nullptr;
+    const TScoreData *score = pageEditor_ ? pageEditor_->Score() : nullptr;
     if (score && score->ScrollX == 0 && score->ScrollY == 0)
         pageEditor_->ScrollToPage(0, true);
 }
@@ -947,39 +948,38 @@ void TScoreEditorForm::FinishPendingTool()
         editor->SelectTool(8, false);
 }
 
-void TScoreEditorForm::AddScoreBars(int32_t from, int32_t to)
-{
-    if (pageEditor_ && pageEditor_->Score() && pageEditor_->Score()->FieldList && to > from)
-        pageEditor_->Score()->FieldList->AddBars(from, to);
-}
-
 void TScoreEditorForm::UnhideInsertedBars(TSongEdit *into, int32_t count)
 {
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     if (!ActiveEditor() || !song || count <= 0)
         return;
     const int arrangement = pageEditor_ ? pageEditor_->CurrentArrangement() : owner_.CurrentArrangement();
-    TScoreData *score = pageEditor_ ? pageEditor_->Score() : arrangement >= 0 ? song->GetScoreData(arrangement) : nullptr;
+    const TScoreData *score =
+        pageEditor_ ? pageEditor_->Score() : arrangement >= 0 ? song->GetScoreData(arrangement) : nullptr;
     if (!score || !score->FieldList)
         return;
     const int32_t end = score->FieldList->EndSongBar();
-    std::unique_ptr<TUndoBasisObject> shown;
-    DoShowHideBars(*song, shown, arrangement, true, end, end + count - 1);
     // Laid out from the change report of the step that holds them.
-    if (into)
+    std::unique_ptr<TUndoBasisObject> shown;
+    if (into) {
+        DoShowHideBars(into->Song(), shown, arrangement, true, end, end + count - 1);
         into->Take(std::move(shown));
-    else
-        TSongEdit(*song, std::move(shown)).Commit();
+    } else {
+        TSongEdit edit(*song, nullptr);
+        DoShowHideBars(edit.Song(), shown, arrangement, true, end, end + count - 1);
+        edit.Adopt(std::move(shown));
+        edit.Commit();
+    }
 }
 
 void TScoreEditorForm::ChangePartNotes(const TScoreNoteList &notes, int32_t track, int32_t partIndex)
 {
-    TTapeSong *song = owner_.Song();
-    TPart *part = song ? song->GetPart(track, partIndex) : nullptr;
+    const TTapeSong *song = owner_.Song();
+    const TPart *part = song ? song->GetPart(track, partIndex) : nullptr;
     if (!part)
         return;
     TSongEdit edit(*song, ChangePartNotesText);
-    DoChangeNotes(edit.Record(), notes, *song, *part, partIndex, track);
+    DoChangeNotes(edit.Record(), notes, edit.Song(), EditedPart(edit, track, *part), partIndex, track);
     edit.Commit();
 }
 
@@ -1071,7 +1071,7 @@ void StoreScoreToolState(const TScoreToolState &tools, TSongViewState &state)
 
 void TScoreEditorForm::SaveToolState(bool keepPageMode, bool pageMode)
 {
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     if (!song)
         return;
     tools_->SaveToolState(true, pageMode);
@@ -1084,7 +1084,7 @@ void TScoreEditorForm::SaveToolState(bool keepPageMode, bool pageMode)
 
 // ---- The tool boxes' owner ----
 
-TTapeSong *TScoreEditorForm::ToolSong() const
+const TTapeSong *TScoreEditorForm::ToolSong() const
 {
     return owner_.Song();
 }
@@ -1108,7 +1108,7 @@ void TScoreEditorForm::SwitchEditorFromPalette(int mode)
 {
     if (mode == editorMode_ || (mode != 4 && mode != 6))
         return;
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     SaveToolState(false, mode != 6);
     if (song)
         ScoreViewIsPage(song->ViewState) = mode != 6;

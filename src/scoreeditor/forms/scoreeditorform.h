@@ -54,7 +54,7 @@ public:
     // call with the same mode does nothing.
     void SwitchEditor(int mode);
     uint8_t EditorMode() const override { return uint8_t(editorMode_); }
-    void AttachSong(TTapeSong *song, bool useWorkingScore);
+    void AttachSong(const TTapeSong *song, bool useWorkingScore);
     bool UseWorkingScore() const override { return useWorkingScore_; }
     void TranslateCaptions();
 
@@ -139,7 +139,7 @@ public:
     TScoreToolBoxes &ToolBoxes() const { return *tools_; }
 
     // ---- The tool boxes' owner ----
-    TTapeSong *ToolSong() const override;
+    const TTapeSong *ToolSong() const override;
     void SetStepRecording(bool on) override;
     void SwitchEditorFromPalette(int mode) override;
     // Find in the score: the active editor in its select mode with the frame armed.
@@ -194,8 +194,6 @@ protected:
 
 private:
     // ---- Used only by the form itself ----
-    // Song bars from .. to - 1 added to the bars the page editor shows.
-    void AddScoreBars(int32_t from, int32_t to);
     // The line editor takes the checked snap step again and shows its line
     // anew; the page editor lays its score out again.
     void ApplySnapGrid();
@@ -277,7 +275,7 @@ private:
     void DropLineEditor();
     void DropPageEditor();
     // The line editor's part of attaching a song.
-    void AttachLineSong(TTapeSong &song);
+    void AttachLineSong(const TTapeSong &song);
 
     TScoreForm &owner_;
     int editorMode_ = 7;
@@ -300,7 +298,7 @@ private:
     TScoreFormMenus *menus_ = nullptr;   // a child of the form
 
     // The lyrics text tool.
-    TScoreData *ShownScoreData() const;
+    const TScoreData *ShownScoreData() const;
     std::vector<std::string> &LyricsBuffer();
     void ChooseTextKind(TScoreEditorBase &editor, int button);
     void TranslateTextTool();

@@ -4,6 +4,7 @@
 #include "document/song.h"
 #include "document/songscores.h"
 #include "editing/arrangementrecords.h"
+#include "editing/score/scoreformedits.h"
 #include "editing/partoperations.h"
 #include "editing/scorelayoutoperations.h"
 #include "editing/songedit.h"
@@ -48,7 +49,7 @@ TScoreForm::~TScoreForm() = default;
 
 // ---- Attaching ----
 
-void TScoreForm::SetSong(TTapeSong *song, bool pageMode, bool useWorkingScore)
+void TScoreForm::SetSong(const TTapeSong *song, bool pageMode, bool useWorkingScore)
 {
     song_ = song;
     if (!song)
@@ -60,7 +61,7 @@ void TScoreForm::SetSong(TTapeSong *song, bool pageMode, bool useWorkingScore)
     editorForm_->AttachSong(song, useWorkingScore);
 }
 
-void TScoreForm::SetSongForPanel(TTapeSong *song, bool resetArrangement, bool useWorkingScore)
+void TScoreForm::SetSongForPanel(const TTapeSong *song, bool resetArrangement, bool useWorkingScore)
 {
     song_ = song;
     if (song && resetArrangement)
@@ -132,7 +133,7 @@ int TScoreForm::ShownArrangementIndex()
 {
     if (!song_)
         return 0;
-    song_->EnsureScoreData();   // a song without arrangements gets its default one
+    EnsureShownScore(*song_);   // a song without arrangements gets its default one
     int32_t &index = ScoreArrangementIndex(song_->ViewState);
     const int count = song_->ArrangeList.Count();
     // One answer for every reader: an index outside the list (or of a
@@ -142,7 +143,7 @@ int TScoreForm::ShownArrangementIndex()
     return index;
 }
 
-TScoreData *TScoreForm::CurrentScoreData()
+const TScoreData *TScoreForm::CurrentScoreData()
 {
     if (!song_)
         return nullptr;
@@ -184,7 +185,8 @@ void TScoreForm::RenameArrangement(const std::string &name)
     const int index = CurrentArrangement();
     if (index < 0)
         return;
-    TSongEdit edit(*song_, DoRenameArrangement(*song_, index, name));
+    TSongEdit edit(*song_, nullptr);
+    edit.Adopt(DoRenameArrangement(edit.Song(), index, name));
     if (edit.Commit())
         editorForm_->RefreshArrangementBox();
 }
@@ -199,7 +201,7 @@ void TScoreForm::SetArrangement(int index)
 
 int TScoreForm::DuplicateArrangement(const std::string &name)
 {
-    TScoreData *shown = CurrentScoreData();
+    const TScoreData *shown = CurrentScoreData();
     const int old = CurrentArrangement();
     if (!shown || !song_)
         return -1;
@@ -210,8 +212,9 @@ int TScoreForm::DuplicateArrangement(const std::string &name)
         copy->PrintSection->PartNr = added;
     // The attributes of the shown arrangement go with the copy (one
     // arrangement's score never meets another's attributes).
-    TSongEdit edit(*song_, DoAddArrangement(*song_, std::make_unique<TRegisterObject>(name, std::move(copy), rkScore),
-                                            old, CopyArrangementText));
+    TSongEdit edit(*song_, nullptr);
+    edit.Adopt(DoAddArrangement(edit.Song(), std::make_unique<TRegisterObject>(name, std::move(copy), rkScore), old,
+                                CopyArrangementText));
     edit.Commit();
     editorForm_->RefreshArrangementBox();
     return added;
@@ -219,7 +222,7 @@ int TScoreForm::DuplicateArrangement(const std::string &name)
 
 int32_t TScoreForm::FirstShownTick()
 {
-    TScoreData *score = CurrentScoreData();
+    const TScoreData *score = CurrentScoreData();
     if (!score || !score->FieldList || score->FieldList->Count() == 0)
         return 0;
     return song_->TaktArtList.BarToTick(score->FieldList->Range(0)->BarStart + 1);
@@ -227,7 +230,7 @@ int32_t TScoreForm::FirstShownTick()
 
 int32_t TScoreForm::LastShownTick()
 {
-    TScoreData *score = CurrentScoreData();
+    const TScoreData *score = CurrentScoreData();
     if (!score || !score->FieldList || score->FieldList->Count() == 0)
         return -1;
     const TPrintFieldObject *last = score->FieldList->Range(score->FieldList->Count() - 1);
@@ -300,7 +303,7 @@ bool TScoreForm::PrepareRecordPart(TSongEdit &edit, int &staffType, int32_t star
                                    int32_t startTick, int32_t endTick, int printTrackIndex, int &track, int &part)
 {
     staffType = 0;
-    TScoreData *score = CurrentScoreData();
+    const TScoreData *score = CurrentScoreData();
     if (!song_ || !score || !score->PrintSection || printTrackIndex < 0)
         return false;
     if (track == -1) {
@@ -309,13 +312,13 @@ bool TScoreForm::PrepareRecordPart(TSongEdit &edit, int &staffType, int32_t star
             return false;
         track = staff->TrackNr;
         staffType = staff->KeyType;
-    } else if (TTrackHeader *header = song_->Track(track)) {
+    } else if (const TTrackHeader *header = song_->Track(track)) {
         staffType = header->KeyTyp;
     }
-    TTrackHeader *header = song_->Track(track);
+    TTapeSong &song = edit.Song();
+    TTrackHeader *header = song.Track(track);
     if (!header)
         return false;
-    TTapeSong &song = *song_;
     TUndoBasisObject &steps = edit.Record();
     TPart *first = nullptr;
     int firstIndex = -1;

@@ -39,12 +39,12 @@ public:
 
     TScoreEditorForm *EditorForm() const { return editorForm_; }
     TScoreFormHost *Host() const { return host_; }
-    TTapeSong *Song() const { return song_; }
+    const TTapeSong *Song() const { return song_; }
     int ViewMode() const { return viewMode_; }
 
     // ---- Attaching ----
-    void SetSong(TTapeSong *song, bool pageMode, bool useWorkingScore);
-    void SetSongForPanel(TTapeSong *song, bool resetArrangement, bool useWorkingScore);
+    void SetSong(const TTapeSong *song, bool pageMode, bool useWorkingScore);
+    void SetSongForPanel(const TTapeSong *song, bool resetArrangement, bool useWorkingScore);
     void TranslateTexts();
     void Retranslate();
     void LayoutEditorForm(bool resizeEditor);
@@ -53,7 +53,7 @@ public:
     // The arrangement the song's index names, normalised into the list
     // (arrangement 0 for an index outside it); its score data.
     int ShownArrangementIndex();
-    TScoreData *CurrentScoreData();
+    const TScoreData *CurrentScoreData();
     // The song's arrangement index where the view shows an arrangement, else -1.
     int CurrentArrangement() const;
     int ArrangementOfScore(const TScoreData *score) const;
@@ -141,7 +141,7 @@ private:
 
     TScoreFormHost *host_;
     TScoreEditorForm *editorForm_;
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
     int viewMode_;
     std::string arrangeCaption_;
     QRect lastBounds_{-1, -1, -1, -1};

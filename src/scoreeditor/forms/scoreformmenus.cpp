@@ -280,8 +280,7 @@ TCommandTable TScoreFormMenus::MakeCommandTable()
         if (!editor || !editor->Song() || !editor->BarSettingsAtHit(entry) || !entry)
             return;
         TSongEdit edit(*editor->Song(), ucDeleteBarSettings);
-        edit.AddAlways(
-            DoSymbolEventEdit(*editor->Song(), eaDeleteSymbol, editor->CurrentArrangement(), nullptr, *entry));
+        edit.AddAlways(DoSymbolEventEdit(edit.Song(), eaDeleteSymbol, editor->CurrentArrangement(), nullptr, *entry));
         edit.Commit();
     });
 
@@ -404,7 +403,7 @@ void TScoreFormMenus::TranslateCaptions()
 
 void TScoreFormMenus::ExportPage(bool toFile)
 {
-    TTapeSong *song = form_.ToolSong();
+    const TTapeSong *song = form_.ToolSong();
     std::string path;
     if (toFile) {
         std::string folder = SettingsFile ? GetStringSetting(*SettingsFile, sidPageExportFolder) : std::string();
@@ -576,7 +575,7 @@ int TScoreFormMenus::ExportPageNumber(int activeTab)
 
 bool TScoreEditorForm::EditTextEvent()
 {
-    TTapeSong *song = pageEditor_ ? pageEditor_->Song() : nullptr;
+    const TTapeSong *song = pageEditor_ ? pageEditor_->Song() : nullptr;
     if (!song || pageEditor_->Selection().Count() != 1)
         return false;
     // Only a marked text entry is one (a marked note or symbol is another kind of mark).
@@ -599,7 +598,7 @@ bool TScoreEditorForm::EditTextEvent()
     }
     const int32_t oldTick = entry->Tick + offset;
     // The position may go up to the song's end, and never below the entry.
-    TTaktArtListe &map = song->TaktArtList;
+    const TTaktArtListe &map = song->TaktArtList;
     const int32_t maxTick = std::max(oldTick, map.BarToTick(song->BarCount() + 1) - 1);
     std::string shown = entry->GetText();
     std::string suffix;
@@ -610,11 +609,14 @@ bool TScoreEditorForm::EditTextEvent()
             shown.erase(at);
         }
     }
+    // The dialog counts bars on a map of its own: the song's is not lent out.
+    TTaktArtListe bars;
+    bars.CopyFrom(map);
     TEventDlg dialog(window());
     if (kind == mkChordText)
-        dialog.SetupChord(map, 0, maxTick, oldTick, shown);
+        dialog.SetupChord(bars, 0, maxTick, oldTick, shown);
     else
-        dialog.SetupLyric(map, 0, maxTick, oldTick, shown);
+        dialog.SetupLyric(bars, 0, maxTick, oldTick, shown);
     const bool ok = Menus().RunEventDialog ? Menus().RunEventDialog(dialog) : dialog.exec() == 1;
     if (!ok)
         return false;
@@ -639,13 +641,13 @@ bool TScoreEditorForm::EditTextEvent()
     TSongEdit edit(*song, ucEditScore);
     if (kind == mkLyric) {
         if (moved)
-            edit.Take(DoReplacePartText(*song, track, partIndex, *changed, *entry));
+            edit.Take(DoReplacePartText(edit.Song(), track, partIndex, *changed, *entry));
         else
-            edit.AddAlways(DoPartTextEdit(*song, leChange, track, changed.get(), *entry, partIndex));
+            edit.AddAlways(DoPartTextEdit(edit.Song(), leChange, track, changed.get(), *entry, partIndex));
     } else if (kind == mkChordText) {
-        edit.Take(DoChordEdit(*song, moved ? leMove : leChange, *entry, changed.get()));
+        edit.Take(DoChordEdit(edit.Song(), moved ? leMove : leChange, *entry, changed.get()));
     } else {
-        edit.Take(DoKaraokeEdit(*song, moved ? leMove : leChange, *entry, nullptr, changed.get()));
+        edit.Take(DoKaraokeEdit(edit.Song(), moved ? leMove : leChange, *entry, nullptr, changed.get()));
     }
     edit.Commit();
     return true;

@@ -99,7 +99,7 @@ std::string LyricsDialogFolder()
 
 }  // namespace
 
-TScoreData *TScoreEditorForm::ShownScoreData() const
+const TScoreData *TScoreEditorForm::ShownScoreData() const
 {
     if (pageEditor_ && pageEditor_->Score())
         return pageEditor_->Score();
@@ -142,7 +142,7 @@ void TScoreEditorForm::ChooseTextKind(TScoreEditorBase &editor, int button)
     OpenTextTool(toolState_.TextWindowLeft, toolState_.TextWindowTop);
     if (!textTool_)
         return;
-    TScoreData *score = ShownScoreData();
+    const TScoreData *score = ShownScoreData();
     TPrintSectionData *section = score ? score->PrintSection.get() : nullptr;
     textTool_->SetPrintSection(section);
     TTextToolKind kind = TextToolKindOf(button, section);
@@ -189,13 +189,13 @@ void TScoreEditorForm::OpenTextTool(int left, int top)
         placements_.clear();
         placementsOnTop_ = false;
         songChanges_ = {};
-        if (TTapeSong *song = owner_.Song())
+        if (const TTapeSong *song = owner_.Song())
             songChanges_ = song->Changes.Subscribe([this](const TSongChange &) {
                 FollowLyricPlacements();
                 UpdateVerseMenus();
             });
     }
-    TScoreData *score = ShownScoreData();
+    const TScoreData *score = ShownScoreData();
     textTool_->SetPrintSection(score ? score->PrintSection.get() : nullptr);
     QPoint at(left, top);
     if ((left == -1 && top == -1) || OffEveryScreen(at))
@@ -226,7 +226,7 @@ void TScoreEditorForm::TranslateTextTool()
     w.TakeTextBtn->SetCaption(TranslateE(txPlaceFromCaret));
     w.AutoInsertBtn->SetCaption(Translate(5611, "Insert automatically"));
     w.UndoLyricsBtn->SetCaption(Translate(5612, "Undo syllable"));
-    TScoreData *score = ShownScoreData();
+    const TScoreData *score = ShownScoreData();
     const std::string mainFont = score && score->PrintSection ? score->PrintSection->MFonts : std::string("Arial");
     w.FontComboBox->SetItems({mainFont, TranslateE(5910), TranslateE(5911), TranslateE(5912)});
     w.FontComboBox->SetItemIndex(0);
@@ -264,7 +264,7 @@ void TScoreEditorForm::UpdateVerseMenus()
 {
     if (!textTool_)
         return;
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     for (int n = 0; n < 5; ++n) {
         bool any = false;
         if (song && textTrack_ >= 1 && textTrack_ <= 64)
@@ -313,11 +313,11 @@ void TScoreEditorForm::TextToolMessage(int bttnNum)
 
 void TScoreEditorForm::ApplyTextToolFont(uint8_t textKind)
 {
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     if (!textTool_ || !pageEditor_ || !song)
         return;
     const int arrangement = pageEditor_->CurrentArrangement();
-    TScoreData *score = arrangement >= 0 ? ArrangementScore(*song, arrangement) : nullptr;
+    const TScoreData *score = arrangement >= 0 ? ArrangementScore(*song, arrangement) : nullptr;
     if (!score || score != pageEditor_->Score() || !score->PrintSection)
         return;
     const std::string &name = textTool_->GetFontName();
@@ -358,22 +358,18 @@ void TScoreEditorForm::SetMemoLines(const std::vector<std::string> &lines)
 
 void TScoreEditorForm::KaraokeTextToMemo()
 {
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     if (!song)
         return;
-    // Reading the text leaves the song as it is: the entries' places are theirs.
-    std::vector<int32_t> places;
-    for (int i = 0; i < song->KaraokeList.Count(); ++i)
-        places.push_back(song->KaraokeList.Entry(i)->Pos);
-    const std::vector<std::string> lines = TTapeSong::LyricsToMemo(song->KaraokeList, false);
-    for (int i = 0; i < song->KaraokeList.Count(); ++i)
-        song->KaraokeList.Entry(i)->Pos = places[size_t(i)];
+    // Read from a copy: the reading numbers the entries' places.
+    const std::vector<std::string> lines = TTapeSong::LyricsToMemo(*TStrCounterColl::CreateCopy(song->KaraokeList),
+                                                                   false);
     SetMemoLines(lines);
 }
 
 void TScoreEditorForm::VerseToMemo(int verse)
 {
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     const TTrackHeader *track = song && textTrack_ >= 1 && textTrack_ <= 64 ? song->Track(textTrack_) : nullptr;
     if (track && track->Parts)
         SetMemoLines(track->Parts->LyricLines(verse));
@@ -453,7 +449,7 @@ void TScoreEditorForm::SelectLyricInMemo()
 
 void TScoreEditorForm::LyricPlaced()
 {
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     if (song && song->UndoStore.UndoList().Count() > 0) {
         placements_.push_back(static_cast<const TUndoBasisObject *>(song->UndoStore.UndoList().Item(0)));
         placementsOnTop_ = true;
@@ -467,7 +463,7 @@ void TScoreEditorForm::FollowLyricPlacements()
     // The placements stay while the undo list holds them newest first, from
     // its top or under one step: a placement's own step is reported before
     // the editor says it placed a syllable. Only on top can they be taken back.
-    TTapeSong *song = owner_.Song();
+    const TTapeSong *song = owner_.Song();
     const TWoxList *undo = song ? &song->UndoStore.UndoList() : nullptr;
     const auto chainFrom = [&](int top) {
         if (!undo || int(placements_.size()) + top > undo->Count())

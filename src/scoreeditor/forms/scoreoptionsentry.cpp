@@ -123,10 +123,11 @@ bool TScoreForm::NewArrangement(int presetIndex)
     for (int i = 0; i < score->PrintSection->PrintTrackList->Count(); ++i)
         if (const TPrintTrackObject &staff = *score->PrintSection->PrintTrackList->Track(i); staff.KeyType == 1)
             splits.emplace_back(staff.TrackNr, staff.SplitKey);
-    TSongEdit edit(*song_, DoAddArrangement(*song_, std::make_unique<TRegisterObject>(name, std::move(score), rkScore),
-                                            -1, NewExtractText));
+    TSongEdit edit(*song_, nullptr);
+    edit.Adopt(DoAddArrangement(edit.Song(), std::make_unique<TRegisterObject>(name, std::move(score), rkScore), -1,
+                                NewExtractText));
     for (const auto &[track, splitKey] : splits)
-        AssignVoiceBelowSplit(*song_, edit.Record(), track, added, splitKey);
+        AssignVoiceBelowSplit(edit.Song(), edit.Record(), track, added, splitKey);
     edit.Commit();
     editorForm_->RefreshArrangementBox();
     return true;
@@ -135,7 +136,7 @@ bool TScoreForm::NewArrangement(int presetIndex)
 void TScoreForm::EditScoreOptions(int page, int trackIndex)
 {
     const int arrangement = CurrentArrangement();
-    TScoreData *score = CurrentScoreData();
+    const TScoreData *score = CurrentScoreData();
     if (!song_ || !score || arrangement < 0)
         return;
     // The titles and page set-up pages come later.
@@ -167,9 +168,9 @@ void TScoreForm::EditScoreOptions(int page, int trackIndex)
     // A track whose staff left the main score is no longer shown there.
     FollowMainScoreWithFlags(edit, mainTracks);
     if (key != song_->TuneList.GetFirstKey())
-        edit.Take(DoChangeTonart(*song_, 0, -1, key));
+        edit.Take(DoChangeTonart(edit.Song(), 0, -1, key));
     if (!name.empty() && name != song_->ArrangeList.Entry(arrangement)->Name)
-        edit.Take(DoRenameArrangement(*song_, arrangement, name));
+        edit.Take(DoRenameArrangement(edit.Song(), arrangement, name));
     if (edit.Commit())
         editorForm_->RefreshArrangementBox();
 }

@@ -1,5 +1,7 @@
 #include "scoreeditor/gestures/selectdraginput.h"
 
+#include "scoreeditor/commands/commandsupport.h"
+
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
@@ -123,8 +125,8 @@ void TSelectDragInput::Abandon()
 
 bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
 {
-    TTapeSong *song = editor_.Song();
-    TScoreData *score = editor_.Score();
+    const TTapeSong *song = editor_.Song();
+    const TScoreData *score = editor_.Score();
     TMarkedList &FSelection = editor_.FSelection;
     const bool copy = copy_;
     firstTick = INT32_MAX;
@@ -150,7 +152,8 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                 const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
                 touched(note.SourceTick, note.SourceTick + dt);
             }
-        DoMoveMarkedNotes(*song, *step, arrangement, *score, !copy, FSelection, dt, keyStep, staffStep, 0, tmKeys);
+        DoMoveMarkedNotes(edit.Song(), *step, arrangement, *EditedScore(edit, editor_), !copy, FSelection, dt, keyStep,
+                          staffStep, 0, tmKeys);
     } else {
         if (dt == 0 && staffStep == 0)
             return false;
@@ -168,18 +171,19 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                 const bool chord = item.Kind == mkChordText;
                 const int type = copy ? 1 : 4;
                 const TStrCounter &first = copy ? *moved : *entry;
-                TakeRecordItems(*step, chord ? DoChordEdit(*song, type, first, copy ? nullptr : moved.get())
-                                           : DoKaraokeEdit(*song, type, first, nullptr, copy ? nullptr : moved.get()));
+                TakeRecordItems(*step, chord ? DoChordEdit(edit.Song(), type, first, copy ? nullptr : moved.get())
+                                           : DoKaraokeEdit(edit.Song(), type, first, nullptr,
+                                                           copy ? nullptr : moved.get()));
             } else if (item.Kind == mkLyric) {
                 auto &text = static_cast<TMarkedStringObj &>(item);
                 auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
-                TPart *from = song->GetPart(text.Hit.Track, text.Hit.PartIndex);
+                const TPart *from = song->GetPart(text.Hit.Track, text.Hit.PartIndex);
                 const int staff = score->PrintTrackIndexOf(text.Hit.Track) + staffStep;
                 if (!entry || !from || staff < 0 || staff >= staves.Count())
                     continue;
                 const int32_t track = staves.Track(staff)->TrackNr;
                 const int64_t songTick = int64_t(from->PartStart) + entry->Tick + dt;
-                TPart *to = nullptr;
+                const TPart *to = nullptr;
                 int index = -1;
                 // A lyric whose new place lies in no part stays where it is.
                 if (songTick < 0 || !song->Track(track) || !song->Track(track)->PartAtTick(int32_t(songTick), to, index))
@@ -188,11 +192,11 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                 moved->Tick = int32_t(songTick - to->PartStart);
                 touched(from->PartStart + entry->Tick, int32_t(songTick));
                 if (!copy)
-                    TakeRecordItems(*step, DoPartTextEdit(*song, leDelete, text.Hit.Track, nullptr, *entry,
+                    TakeRecordItems(*step, DoPartTextEdit(edit.Song(), leDelete, text.Hit.Track, nullptr, *entry,
                                                           text.Hit.PartIndex));
-                TakeRecordItems(*step, DoPartTextEdit(*song, leInsert, track, nullptr, *moved, index));
+                TakeRecordItems(*step, DoPartTextEdit(edit.Song(), leInsert, track, nullptr, *moved, index));
                 // The staff the lyric went to shows its verses.
-                editor_.AddStaffFlags(*step, staff, [](TStaffFlags &f) { f.Strophen = true; });
+                editor_.AddStaffFlags(edit, staff, [](TStaffFlags &f) { f.Strophen = true; });
             } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
                 auto &text = static_cast<TMarkedStringObj &>(item);
                 auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
@@ -203,8 +207,9 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                 moved->Tick = entry->Tick + dt;
                 touched(entry->Tick, moved->Tick);
                 if (!copy)
-                    TakeRecordItems(*step, DoFreeTrackText(*song, eaDeleteText, arrangement, *entry, text.Hit.EditorE));
-                TakeRecordItems(*step, DoFreeTrackText(*song, eaInsertText, arrangement, *moved, staff));
+                    TakeRecordItems(*step, DoFreeTrackText(edit.Song(), eaDeleteText, arrangement, *entry,
+                                                           text.Hit.EditorE));
+                TakeRecordItems(*step, DoFreeTrackText(edit.Song(), eaInsertText, arrangement, *moved, staff));
             } else if (IsSymbolKind(item.Kind)) {
                 auto &marked = static_cast<TMarkedSymbolObj &>(item);
                 auto *symbol = static_cast<TGraficCharCounter *>(marked.Hit.Element);
@@ -217,11 +222,13 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                     moved->Tick = symbol->Tick + dt;
                     touched(symbol->Tick, moved->Tick);
                     if (!copy)
-                        TakeRecordItems(*step, DoSymbolEventEdit(*song, eaDeleteSymbol, arrangement, nullptr, *symbol));
-                    TakeRecordItems(*step, DoSymbolEventEdit(*song, eaInsertSymbol, arrangement, nullptr, *moved));
+                        TakeRecordItems(*step, DoSymbolEventEdit(edit.Song(), eaDeleteSymbol, arrangement, nullptr,
+                                                                 *symbol));
+                    TakeRecordItems(*step, DoSymbolEventEdit(edit.Song(), eaInsertSymbol, arrangement, nullptr,
+                                                             *moved));
                     // Endings show on the staff they are dropped on.
                     if (symbol->Char >= 132 && symbol->Char <= 136)
-                        editor_.AddStaffFlags(*step, dropStaff_, [](TStaffFlags &f) { f.Volten = true; });
+                        editor_.AddStaffFlags(edit, dropStaff_, [](TStaffFlags &f) { f.Volten = true; });
                 } else if (item.Kind == mkTrackSymbol) {
                     const int staff = marked.Hit.EditorE + staffStep;
                     if (staff < 0 || staff >= staves.Count() || int64_t(symbol->Tick) + dt < 0)
@@ -229,17 +236,17 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                     moved->Tick = symbol->Tick + dt;
                     touched(symbol->Tick, moved->Tick);
                     if (!copy)
-                        TakeRecordItems(*step, DoStaffSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol,
+                        TakeRecordItems(*step, DoStaffSymbolEdit(edit.Song(), eaDeleteSymbol, arrangement, *symbol,
                                                                  marked.Hit.EditorE));
-                    TakeRecordItems(*step, DoStaffSymbolEdit(*song, eaInsertSymbol, arrangement, *moved, staff));
+                    TakeRecordItems(*step, DoStaffSymbolEdit(edit.Song(), eaInsertSymbol, arrangement, *moved, staff));
                 } else {
-                    TPart *from = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex);
+                    const TPart *from = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex);
                     const int staff = score->PrintTrackIndexOf(marked.Hit.Track) + staffStep;
                     if (!from || staff < 0 || staff >= staves.Count())
                         continue;
                     const int32_t track = staves.Track(staff)->TrackNr;
                     const int64_t songTick = int64_t(from->PartStart) + symbol->Tick + dt;
-                    TPart *to = nullptr;
+                    const TPart *to = nullptr;
                     int index = -1;
                     if (songTick < 0 || !song->Track(track) ||
                         !song->Track(track)->PartAtTick(int32_t(songTick), to, index))
@@ -247,9 +254,10 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                     moved->Tick = int32_t(songTick - to->PartStart);
                     touched(from->PartStart + symbol->Tick, int32_t(songTick));
                     if (!copy)
-                        TakeRecordItems(*step, DoPartSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol,
+                        TakeRecordItems(*step, DoPartSymbolEdit(edit.Song(), eaDeleteSymbol, arrangement, *symbol,
                                                                 marked.Hit.PartIndex, marked.Hit.Track));
-                    TakeRecordItems(*step, DoPartSymbolEdit(*song, eaInsertSymbol, arrangement, *moved, index, track));
+                    TakeRecordItems(*step, DoPartSymbolEdit(edit.Song(), eaInsertSymbol, arrangement, *moved, index,
+                                                            track));
                 }
             }
         }

@@ -94,7 +94,7 @@ TTextInput::~TTextInput()
 
 int32_t TTextInput::TickAtHit(int32_t x, bool snapToNotes) const
 {
-    TTapeSong *song = editor_.Song();
+    const TTapeSong *song = editor_.Song();
     const TEditorGeometry *geometry = editor_.Geometry();
     const TScoreHit &hit = editor_.FHit;
     if (!geometry || !song || !hit.Found() || hit.PartStart < 0)
@@ -104,7 +104,7 @@ int32_t TTextInput::TickAtHit(int32_t x, bool snapToNotes) const
     const int32_t grid = editor_.FGrid > 0 ? editor_.FGrid : editor_.Context()->Ticks().Sixteenth;
     int32_t tick = bar.XToTick(int32_t(std::floor((x - box.Left) / geometry->NoteSize())), TBarInfoObject::NoGrid);
     if (snapToNotes)
-        if (TPart *part = song->GetPartAtTick(hit.Track, bar.StartTick); part && part->Notes)
+        if (const TPart *part = song->GetPartAtTick(hit.Track, bar.StartTick); part && part->Notes)
             tick = TextSnapToNoteStart(*part->Notes, tick - part->PartStart, grid) + part->PartStart;
     if (tick >= bar.EndTick())
         tick -= grid;
@@ -132,7 +132,7 @@ const TStrCounter *SyllableAt(const TStrCounterColl *list, int32_t tick, int32_t
 
 bool TTextInput::CommitAt(const TScoreHit &hit, int32_t tick)
 {
-    TTapeSong *song = editor_.Song();
+    const TTapeSong *song = editor_.Song();
     const std::string &lyric = editor_.FCurrentLyric;
     if (!song || lyric.empty() || !hit.Found())
         return false;
@@ -140,9 +140,9 @@ bool TTextInput::CommitAt(const TScoreHit &hit, int32_t tick)
     const uint8_t kind = editor_.FTextKind;
     TSongEdit edit(*song, ucInsertText);
     if (kind == tkChords) {
-        edit.Take(DoChordEdit(*song, leInsert, *entry, nullptr));
+        edit.Take(DoChordEdit(edit.Song(), leInsert, *entry, nullptr));
     } else if (kind >= tkLyric1 && kind <= tkLyric1 + 4) {
-        TPart *part = nullptr;
+        const TPart *part = nullptr;
         int index = -1;
         if (!song->Track(hit.Track) || !song->Track(hit.Track)->PartAtTick(tick, part, index))
             return false;
@@ -150,20 +150,19 @@ bool TTextInput::CommitAt(const TScoreHit &hit, int32_t tick)
         entry->SuffixCode = kind - 2;
         // A note holds one syllable of a verse: one already there is replaced.
         if (const TStrCounter *there = SyllableAt(part->Lyrics.get(), entry->Tick, entry->SuffixCode))
-            edit.AddAlways(DoPartTextEdit(*song, leChange, hit.Track, entry.get(), *there, index));
+            edit.AddAlways(DoPartTextEdit(edit.Song(), leChange, hit.Track, entry.get(), *there, index));
         else
-            edit.AddAlways(DoPartTextEdit(*song, leInsert, hit.Track, nullptr, *entry, index));
+            edit.AddAlways(DoPartTextEdit(edit.Song(), leInsert, hit.Track, nullptr, *entry, index));
     } else if (const TStrCounter *there = SyllableAt(&song->KaraokeList, tick, -1)) {
-        edit.Take(DoKaraokeEdit(*song, leChange, *there, nullptr, entry.get()));
+        edit.Take(DoKaraokeEdit(edit.Song(), leChange, *there, nullptr, entry.get()));
     } else {
-        edit.Take(DoKaraokeEdit(*song, leInsert, *entry, nullptr, nullptr));
+        edit.Take(DoKaraokeEdit(edit.Song(), leInsert, *entry, nullptr, nullptr));
     }
     if (edit.Empty())
         return false;
-    TUndoBasisObject &step = edit.Record();
     // The staff shows what was placed on it.
     const bool hidden = editor_.FTextFlag == 1;
-    editor_.AddStaffFlags(step, hit.PrintTrack, [kind, hidden](TStaffFlags &f) {
+    editor_.AddStaffFlags(edit, hit.PrintTrack, [kind, hidden](TStaffFlags &f) {
         if (kind == tkChords) {
             if (!f.Chords) {
                 f.Chords = true;
@@ -201,7 +200,7 @@ bool TTextInput::MarkedTextShown(std::string &shown, const void *&object) const
 
 bool TTextInput::WriteMarkedText(const void *edited, std::string typed, int32_t &tick)
 {
-    TTapeSong *song = editor_.Song();
+    const TTapeSong *song = editor_.Song();
     TMarkedList &selection = editor_.FSelection;
     tick = -1;
     if (!song || selection.Count() != 1 || !IsTextKind(selection.Marked(0)->Kind))
@@ -224,15 +223,16 @@ bool TTextInput::WriteMarkedText(const void *edited, std::string typed, int32_t 
     changed->SetText(typed);
     if (item.Kind == mkLyric) {
         const int32_t track = item.Hit.Track, partIndex = item.Hit.PartIndex;
-        edit.AddAlways(typed.empty() ? DoPartTextEdit(*song, leDelete, track, nullptr, *entry, partIndex)
-                                     : DoPartTextEdit(*song, leChange, track, changed.get(), *entry, partIndex));
+        edit.AddAlways(typed.empty() ? DoPartTextEdit(edit.Song(), leDelete, track, nullptr, *entry, partIndex)
+                                     : DoPartTextEdit(edit.Song(), leChange, track, changed.get(), *entry, partIndex));
     } else if (item.Kind == mkChordText) {
         tick = entry->Tick;
         edit.Take(
-            DoChordEdit(*song, typed.empty() ? leDelete : leChange, *entry, typed.empty() ? nullptr : changed.get()));
+            DoChordEdit(edit.Song(), typed.empty() ? leDelete : leChange, *entry,
+                        typed.empty() ? nullptr : changed.get()));
     } else {
         tick = entry->Tick;
-        edit.Take(DoKaraokeEdit(*song, typed.empty() ? leDelete : leChange, *entry, nullptr,
+        edit.Take(DoKaraokeEdit(edit.Song(), typed.empty() ? leDelete : leChange, *entry, nullptr,
                                 typed.empty() ? nullptr : changed.get()));
     }
     editor_.ForgetMarkedObjects();

@@ -17,6 +17,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "scoreeditor/commands/commandsupport.h"
 #include "scoreeditor/gestures/selectdraginput.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/scoreeditorhost.h"
@@ -119,7 +120,7 @@ bool TScoreEditor::DropMarked()
 
 bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick)
 {
-    TTapeSong *song = Song();
+    const TTapeSong *song = Song();
     firstTick = INT32_MAX;
     lastTick = INT32_MIN;
     if (!song || !Score() || FSelection.Count() == 0)
@@ -136,28 +137,32 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
         if (item.Kind == mkNote) {
             const auto &note = static_cast<const TMarkedNotenObj &>(item);
             touched(note.SourceTick);
-            if (auto record = DoDeleteNoteAt(*song, note.Hit.Track, uint8_t(note.Key), note.SourceTick, note.Hit.PartIndex))
+            if (auto record = DoDeleteNoteAt(edit.Song(), note.Hit.Track, uint8_t(note.Key), note.SourceTick,
+                                             note.Hit.PartIndex))
                 step->Items.Add(std::move(record));
         } else if (item.Kind == mkChordText || item.Kind == mkKaraoke) {
             auto *entry = static_cast<TStrCounter *>(static_cast<TMarkedStringObj &>(item).Hit.Element);
             if (!entry)
                 continue;
             touched(entry->Tick);
-            TakeRecordItems(*step, item.Kind == mkChordText ? DoChordEdit(*song, leDelete, *entry, nullptr)
-                                                          : DoKaraokeEdit(*song, leDelete, *entry, nullptr, nullptr));
+            TakeRecordItems(*step, item.Kind == mkChordText ? DoChordEdit(edit.Song(), leDelete, *entry, nullptr)
+                                                          : DoKaraokeEdit(edit.Song(), leDelete, *entry, nullptr,
+                                                                          nullptr));
         } else if (item.Kind == mkLyric) {
             auto &text = static_cast<TMarkedStringObj &>(item);
             auto *entry = static_cast<TStrCounter *>(text.Hit.Element);
-            if (TPart *part = song->GetPart(text.Hit.Track, text.Hit.PartIndex); entry && part) {
+            if (const TPart *part = song->GetPart(text.Hit.Track, text.Hit.PartIndex); entry && part) {
                 touched(part->PartStart + entry->Tick);
                 TakeRecordItems(*step,
-                                DoPartTextEdit(*song, leDelete, text.Hit.Track, nullptr, *entry, text.Hit.PartIndex));
+                                DoPartTextEdit(edit.Song(), leDelete, text.Hit.Track, nullptr, *entry,
+                                               text.Hit.PartIndex));
             }
         } else if (item.Kind == mkTrackText || item.Kind == mkMacroText) {
             auto &text = static_cast<TMarkedStringObj &>(item);
             if (auto *entry = static_cast<TStrCounter *>(text.Hit.Element)) {
                 touched(entry->Tick);
-                TakeRecordItems(*step, DoFreeTrackText(*song, eaDeleteText, arrangement, *entry, text.Hit.EditorE));
+                TakeRecordItems(*step, DoFreeTrackText(edit.Song(), eaDeleteText, arrangement, *entry,
+                                                       text.Hit.EditorE));
             }
         } else if (IsSymbolKind(item.Kind)) {
             auto &marked = static_cast<TMarkedSymbolObj &>(item);
@@ -166,14 +171,15 @@ bool TScoreEditorBase::DeleteMarkedObjects(int32_t &firstTick, int32_t &lastTick
                 continue;
             if (item.Kind == mkScoreSymbol) {
                 touched(symbol->Tick);
-                TakeRecordItems(*step, DoSymbolEventEdit(*song, eaDeleteSymbol, arrangement, nullptr, *symbol));
+                TakeRecordItems(*step, DoSymbolEventEdit(edit.Song(), eaDeleteSymbol, arrangement, nullptr, *symbol));
             } else if (item.Kind == mkTrackSymbol) {
                 touched(symbol->Tick);
                 TakeRecordItems(*step,
-                                DoStaffSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol, marked.Hit.EditorE));
-            } else if (TPart *part = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex)) {
+                                DoStaffSymbolEdit(edit.Song(), eaDeleteSymbol, arrangement, *symbol,
+                                                  marked.Hit.EditorE));
+            } else if (const TPart *part = song->GetPart(marked.Hit.Track, marked.Hit.PartIndex)) {
                 touched(part->PartStart + symbol->Tick);
-                TakeRecordItems(*step, DoPartSymbolEdit(*song, eaDeleteSymbol, arrangement, *symbol,
+                TakeRecordItems(*step, DoPartSymbolEdit(edit.Song(), eaDeleteSymbol, arrangement, *symbol,
                                                         marked.Hit.PartIndex, marked.Hit.Track));
             }
         }
@@ -251,14 +257,14 @@ int TScoreEditorBase::SlurHandleAt(int32_t x, int32_t y, int32_t size) const
 
 bool TScoreEditorBase::MoveSlurPoint(int handle, int32_t dx, int32_t dy)
 {
-    TTapeSong *song = Song();
+    const TTapeSong *song = Song();
     const TMarkedNotenObj *marked = FSelection.SingleMarkedNote();
     if (!song || !Score() || !marked || !Geometry() || handle < 9 || handle > 16)
         return false;
     const size_t group = size_t(handle - 9) / 4;
     const int32_t start = marked->SlurValues[group * 2], end = marked->SlurValues[group * 2 + 1];
-    TTrackHeader *header = song->Track(marked->Hit.Track);
-    TPart *part = nullptr;
+    const TTrackHeader *header = song->Track(marked->Hit.Track);
+    const TPart *part = nullptr;
     int index = -1;
     if (start < 0 || end < start || !header || !header->PartAtTick(start, part, index) || !part->Notes)
         return false;
@@ -304,7 +310,8 @@ bool TScoreEditorBase::MoveSlurPoint(int handle, int32_t dx, int32_t dy)
     TNoteList notes;
     notes.push_back(std::move(note));
     TSongEdit edit(*song, ucEditScore);
-    DoChangeNotes(edit.Record(), notes, *song, *part, index, marked->Hit.Track);
+    DoChangeNotes(edit.Record(), notes, edit.Song(), EditedPart(edit, marked->Hit.Track, *part), index,
+                  marked->Hit.Track);
     return edit.Commit();
 }
 

@@ -123,7 +123,7 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
 TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int page, const TRect &box,
                                                const std::vector<TNoteItem *> *tieItems)
 {
-    TTapeSong *song = Song();
+    const TTapeSong *song = Song();
     if (!song || !Score() || !Geometry() || !item.Object)
         return {};
     const TBarPlace place = PlaceOfScoreBar(item.Bar);
@@ -144,12 +144,12 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
     for (int t = 0; t < staves.Count(); ++t)
         if (staves.Track(t) == &printTrack)
             hit.EditorE = t;
-    TTrackHeader *track = song->Track(hit.Track);
+    const TTrackHeader *track = song->Track(hit.Track);
     std::unique_ptr<TMarkedObjBase> marked;
     switch (item.Kind) {
     case pkNote: {
         auto *note = static_cast<TNoteItem *>(const_cast<void *>(item.Object));
-        TPart *part = nullptr;
+        const TPart *part = nullptr;
         int index = -1;
         if (!track || !track->PartAtTick(note->SourceTick, part, index))
             return {};

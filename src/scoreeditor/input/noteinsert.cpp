@@ -119,7 +119,7 @@ bool TScoreEditor::NoteAtPoint(int page, int32_t x, int32_t y, bool snapToNotes,
 
 bool TScoreEditorBase::NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, int32_t &tick, int &key)
 {
-    TTapeSong *song = Song();
+    const TTapeSong *song = Song();
     if (!Geometry() || !song || !FHit.Found() || FHit.Track < 1)
         return false;
     const double ns = Geometry()->NoteSize();
@@ -135,7 +135,7 @@ bool TScoreEditorBase::NoteAtStaffPoint(int32_t x, int32_t y, bool snapToNotes, 
     const int32_t ux = int32_t(std::floor((x - box.Left) / ns));
     tick = bar.XToTick(ux, grid);
     if (snapToNotes && FHit.PartStart >= 0) {
-        TPart *part = nullptr;
+        const TPart *part = nullptr;
         int index = -1;
         if (song->Track(FHit.Track)->PartAtTick(bar.StartTick, part, index) && part->Notes) {
             int32_t edge = 0;
@@ -256,7 +256,7 @@ std::unique_ptr<TAttributeList> TScoreEditorBase::EnteredNoteAttributes(const TS
 
 bool TScoreEditorBase::InsertNote(const TScoreHit &hit, int32_t tick, int key, int32_t length)
 {
-    TTapeSong *song = Song();
+    const TTapeSong *song = Song();
     if (!song || !hit.Found() || hit.Track < 1 || key < 0 || key > 127 || length <= 0 || tick < 0)
         return false;
     // The part the note needs is made in the note's own step.
@@ -264,7 +264,7 @@ bool TScoreEditorBase::InsertNote(const TScoreHit &hit, int32_t tick, int key, i
     std::unique_ptr<TUndoBasisObject> made;
     const int32_t bar0 = song->TaktArtList.BarAtTick(tick) - 1;
     const int32_t endBar0 = song->TaktArtList.BarAtTick(tick + length - 1);
-    TPart *part = DoEnsurePartAtBar(made, *song, hit.Track, endBar0, bar0, bar0);
+    TPart *part = DoEnsurePartAtBar(made, edit.Song(), hit.Track, endBar0, bar0, bar0);
     edit.Take(std::move(made));
     if (!part) {
         if (!edit.Empty())
@@ -276,10 +276,10 @@ bool TScoreEditorBase::InsertNote(const TScoreHit &hit, int32_t tick, int key, i
     notes.push_back(std::make_unique<TNoteMsg>(uint8_t(key), uint8_t(100), uint8_t(64), tick - part->PartStart,
                                                length, uint16_t(0), EnteredNoteAttributes(hit).get(), -1));
     const size_t before = size_t(step->Items.Count());
-    DoNoteListEditInto(*song, *step, leInsert, notes, part, hit.Track);
+    DoNoteListEditInto(edit.Song(), *step, leInsert, notes, part, hit.Track);
     if (size_t(step->Items.Count()) == before && before == 0)
         return false;
-    AddNoteVoiceFlag(*step, hit);
+    AddNoteVoiceFlag(edit, hit);
     edit.Commit();
     return true;
 }

@@ -321,17 +321,17 @@ bool TScoreEditorBase::CommitPendingSymbol()
     if (pending.TrackKey >= 0 && pending.Hit.Track >= 1 && pending.Hit.PartStart < 0) {
         const int32_t bar0 = song_->TaktArtList.BarAtTick(pending.PositionKey) - 1;
         std::unique_ptr<TUndoBasisObject> made;
-        DoEnsurePartAtBar(made, *song_, pending.Hit.Track, bar0 + 1, bar0, bar0);
+        DoEnsurePartAtBar(made, edit.Song(), pending.Hit.Track, bar0 + 1, bar0, bar0);
         edit.Take(std::move(made));
     }
     const TCounter &entry = text ? static_cast<const TCounter &>(*pending.Text) : *pending.Symbol;
-    if (!DoScoreEntryEdit(*song_, edit.Record(), textId, arrangement, pending.TrackKey,
+    if (!DoScoreEntryEdit(edit.Song(), edit.Record(), textId, arrangement, pending.TrackKey,
                           text ? eaInsertText : eaInsertSymbol, entry)) {
         edit.Commit();   // the part made stays undoable
         return false;
     }
     if (pending.ShowsEndings && pending.Hit.PrintTrack >= 0)
-        PlacingShowEndings(edit.Record(), *song_, EditArrangement(), pending.Hit.PrintTrack);
+        PlacingShowEndings(edit.Record(), edit.Song(), EditArrangement(), pending.Hit.PrintTrack);
     edit.Commit();
     return true;
 }
@@ -423,7 +423,8 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
     if (changed->LengthT == symbol->LengthT && changed->Val2 == symbol->Val2)
         return false;
     TSongEdit edit(*song_, ucResizeSymbol);
-    if (!DoScoreEntryEdit(*song_, edit.Record(), ucResizeSymbol, EditArrangement(), track, eaChangeSymbol, *changed))
+    if (!DoScoreEntryEdit(edit.Song(), edit.Record(), ucResizeSymbol, EditArrangement(), track, eaChangeSymbol,
+                          *changed))
         return false;
     edit.Commit();
     return true;

@@ -57,7 +57,7 @@ int32_t LineTrunc(double v)
 }
 
 // The bars the working score shows: up to the song's last tick.
-int32_t LineSongBars(TTapeSong &song)
+int32_t LineSongBars(const TTapeSong &song)
 {
     bool parts = false;
     for (int t = 1; t <= TTapeSong::TrackCount && !parts; ++t)
@@ -156,7 +156,7 @@ TLineEditor::~TLineEditor()
 
 // ---- Binding ----
 
-void TLineEditor::SetSong(TTapeSong *song, int arrangement, int firstStaff)
+void TLineEditor::SetSong(const TTapeSong *song, int arrangement, int firstStaff)
 {
     active_ = false;
     // Nothing of a song shown before stays: the working-score flag included.
@@ -703,7 +703,7 @@ QRect TLineEditor::BarCursorRect() const
 // ---- Notes ----
 
 void TLineEditor::InsertKeyboardLayoutNote(const std::vector<std::array<uint8_t, 4>> &keys, int &track,
-                                           TPart *&part, TNoteList &notes, TNoteList &replaced, int32_t startTick,
+                                           const TPart *&part, TNoteList &notes, TNoteList &replaced, int32_t startTick,
                                            int32_t endTick)
 {
     if (!song_ || track < 0 || track >= StaffCount()) {
@@ -712,9 +712,9 @@ void TLineEditor::InsertKeyboardLayoutNote(const std::vector<std::array<uint8_t,
     }
     SelectStaff(track);
     track = CurrentStaffTrack();
-    TPart *hit = nullptr;
+    const TPart *hit = nullptr;
     int index = -1;
-    TTrackHeader *header = song_->Track(track);
+    const TTrackHeader *header = song_->Track(track);
     if (!header || !header->PartAtTick(startTick, hit, index) || !hit || keys.empty())
         return;
     for (const std::array<uint8_t, 4> &key : keys) {

@@ -87,14 +87,16 @@ public:
     // song without arrangements (and without a working score for -1) leaves
     // the editor inactive. Every change the song reports (an edit in any
     // editor, undo, redo) takes the line again.
-    void SetSong(TTapeSong *song, int arrangement, int firstStaff);
+    void SetSong(const TTapeSong *song, int arrangement, int firstStaff);
     // Drops the editor's own copy of the layout; the song is not touched.
     void ReleaseLineData();
     // The staff offsets change only through their undo steps: nothing to store.
     void SaveStaffOffsets() {}
     bool Active() const { return active_; }
     bool UseWorkingScore() const { return workingScore_; }
-    TTapeSong *LineSong() const { return song_; }
+    const TTapeSong *LineSong() const { return song_; }
+    // The editor's own copy of the arrangement it lays out, not the song's.
+    TScoreData *OwnScore() const { return copy_.get(); }
 
     // ---- Rebuilding ----
     void Rebuild();
@@ -167,7 +169,7 @@ public:
     // index track holds: track becomes the staff's track and part the part
     // holding startTick (null without a staff); notes gets the new notes and
     // replaced the notes they overlap, both relative to the part.
-    void InsertKeyboardLayoutNote(const std::vector<std::array<uint8_t, 4>> &keys, int &track, TPart *&part,
+    void InsertKeyboardLayoutNote(const std::vector<std::array<uint8_t, 4>> &keys, int &track, const TPart *&part,
                                   std::vector<std::unique_ptr<TNoteMsg>> &notes,
                                   std::vector<std::unique_ptr<TNoteMsg>> &replaced, int32_t startTick,
                                   int32_t endTick);
@@ -277,7 +279,7 @@ private:
 
     TLineEditorHost *lineHost_;
     TLineEditorHost noHost_;
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
     TSongChangeSubscription heard_;
     int arrangement_ = 0;
     bool workingScore_ = false;

@@ -30,7 +30,7 @@ public:
     // Makes the strip available to the note editor's forms.
     static void Register();
 
-    void SetTrack(TTapeSong *song, int track, TPart *part, double zoom, bool reset) override;
+    void SetTrack(const TTapeSong *song, int track, TPart *part, double zoom, bool reset) override;
     void SetZoom(double ticksPerPixel, bool repaint) override;
     void SetStartBar(int32_t bar, bool build) override;
     void SetPlayPosition(int32_t tick) override;
@@ -61,7 +61,7 @@ private:
     void FillLine();
     int32_t VisibleBars() const;
 
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
     int track_ = -1;
     TPart *part_ = nullptr;
     double zoom_ = 6.0;

@@ -2,6 +2,8 @@
 
 #include "document/song.h"
 #include "editing/scorelayoutoperations.h"
+#include "editing/songedit.h"
+#include "editing/tape/tapeformedits.h"
 #include "layout/printtrack.h"
 #include "song/document/undostore.h"
 
@@ -15,7 +17,7 @@ TScoreTrackRoll::TScoreTrackRoll(QWidget *owner) : TFirstWindow(owner, 0)
     zoomIndex_ = TLineEditor::StoredZoomIndex();
 }
 
-void TScoreTrackRoll::SetLine(TTapeSong *song, const std::vector<TLineStaffRow> *rows, int32_t arrangement,
+void TScoreTrackRoll::SetLine(const TTapeSong *song, const std::vector<TLineStaffRow> *rows, int32_t arrangement,
                               int32_t firstStaff)
 {
     shown_ = song && rows && (song->ArrangeList.Count() > 0 || arrangement == -1);
@@ -23,7 +25,8 @@ void TScoreTrackRoll::SetLine(TTapeSong *song, const std::vector<TLineStaffRow> 
     arrangement_ = arrangement;
     TopRow = std::max(0, firstStaff);
     currentIndex_ = std::clamp<int32_t>(currentIndex_, 0, std::max(0, int32_t(rows_.size()) - 1));
-    SetSong(song);
+    song_ = song;
+    InvalidatePicture();
 }
 
 void TScoreTrackRoll::SetCurrentTrack(int32_t track, int32_t index)
@@ -124,7 +127,7 @@ void TScoreTrackRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &)
     for (int s = TopRow; s < int(rows_.size()) && y < h; ++s) {
         const TLineStaffRow &row = rows_[size_t(s)];
         const bool two = StaffHasSecondStaff(row.StaffType);
-        const bool solo = Song && Song->SoloTrackNr == row.Track;
+        const bool solo = song_ && song_->SoloTrackNr == row.Track;
         const bool selected = s == currentIndex_;
         y = RowTop(s);
         // The space above: in edit mode its part above the text area apart.
@@ -240,7 +243,7 @@ void TScoreTrackRoll::PressDragUp(int32_t x, int32_t y)
     const int staff = dragStaff_, boundary = dragBoundary_;
     const int32_t travel = dragLineY_ - pressY_;
     DropDrag();
-    if (staff < 0 || boundary < 0 || !Song) {
+    if (staff < 0 || boundary < 0 || !song_) {
         if (OnRelayout)
             OnRelayout();
         return;
@@ -276,9 +279,12 @@ void TScoreTrackRoll::PressDragUp(int32_t x, int32_t y)
         break;
     }
     }
-    auto record = DoChangeScoreMargin(*Song, code, arrangement_, value, staff);
-    if (record && OnSpacing)
-        OnSpacing(std::move(record));
+    TSongEdit edit(*song_, nullptr);
+    auto record = DoChangeScoreMargin(edit.Song(), code, arrangement_, value, staff);
+    const bool changed = record != nullptr;
+    edit.Adopt(std::move(record));
+    if (changed && OnSpacing)
+        OnSpacing(edit.Release());
     if (OnRelayout)
         OnRelayout();
 }
@@ -307,11 +313,11 @@ void TScoreTrackRoll::PlainUp(int32_t, int32_t y)
             return;
         }
         if (y >= staffTop && y < bottom) {
-            if (Song) {
-                if (Song->SoloTrackNr == row.Track)
-                    Song->EndSolo(false);
+            if (song_) {
+                if (song_->SoloTrackNr == row.Track)
+                    EndTrackSolo(*song_, false);
                 else
-                    Song->SoloTrack(row.Track);
+                    StartSolo(*song_, row.Track);
             }
             InvalidatePicture();
             return;

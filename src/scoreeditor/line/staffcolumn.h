@@ -23,7 +23,8 @@ public:
     explicit TScoreTrackRoll(QWidget *owner);
 
     // The line's staves (nil: none) of the arrangement (-1 the working score).
-    void SetLine(TTapeSong *song, const std::vector<TLineStaffRow> *rows, int32_t arrangement, int32_t firstStaff);
+    void SetLine(const TTapeSong *song, const std::vector<TLineStaffRow> *rows, int32_t arrangement,
+                 int32_t firstStaff);
     void SetCurrentTrack(int32_t track, int32_t index);
     void SetEditMode(bool on);
     void ZoomIn();
@@ -44,7 +45,8 @@ public:
     int32_t DragLineY() const { return dragLineY_; }
 
     // The form's side: the spacing change made (its undo step, already
-    // applied), the staff chosen, the line to be laid out again.
+    // applied through an edit that handed it on), the staff chosen, the line
+    // to be laid out again.
     std::function<void(std::unique_ptr<TUndoBasisObject>)> OnSpacing;
     std::function<void(int32_t track, int32_t index)> OnSelect;
     std::function<void()> OnRelayout;
@@ -66,6 +68,9 @@ private:
     void SetDragLine(int32_t y);
     void DropDrag();
 
+    // The line's song, held apart from the window base's: the column reads
+    // it, and changes it only through an edit or a play-state operation.
+    const TTapeSong *song_ = nullptr;
     std::vector<TLineStaffRow> rows_;
     bool shown_ = false;
     int32_t arrangement_ = 0;

@@ -2,6 +2,7 @@
 
 #include "document/arrangement.h"
 #include "document/song.h"
+#include "editing/score/scoreformedits.h"
 #include "engine/rendercontext.h"
 #include "engine/scorepages.h"
 #include "foundation/errors.h"
@@ -47,9 +48,9 @@ void WriteOutputFile(const std::string &path, const QByteArray &bytes)
 
 // ---- The laid-out copy ----
 
-TPageOutput::TPageOutput(TTapeSong &song, int arrangement)
+TPageOutput::TPageOutput(const TTapeSong &song, int arrangement)
 {
-    song.EnsureScoreData();   // a song without arrangements prints its default one
+    EnsureShownScore(song);   // a song without arrangements prints its default one
     const TScoreData *source = song.GetScoreData(arrangement);
     if (!source || arrangement < 0)
         throw std::invalid_argument("arrangement " + std::to_string(arrangement + 1) +
@@ -118,7 +119,7 @@ std::vector<int> ScoreArrangements(const TTapeSong &song)
 
 // ---- PDF ----
 
-int WriteArrangementsPdf(TTapeSong &song, const std::vector<int> &arrangements, const std::string &path,
+int WriteArrangementsPdf(const TTapeSong &song, const std::vector<int> &arrangements, const std::string &path,
                          const TOutputProgress &progress)
 {
     std::vector<std::unique_ptr<TPageOutput>> outputs;

@@ -31,7 +31,7 @@ public:
     // its default one first, as the editors do) and lays it out whole.
     // Throws std::invalid_argument when the arrangement is no score
     // arrangement, and what the engine throws for a layout it refuses.
-    TPageOutput(TTapeSong &song, int arrangement);
+    TPageOutput(const TTapeSong &song, int arrangement);
     ~TPageOutput();
     TPageOutput(const TPageOutput &) = delete;
     TPageOutput &operator=(const TPageOutput &) = delete;
@@ -74,7 +74,7 @@ using TOutputProgress = std::function<void(int done, int total)>;
 // the size and orientation of its arrangement. Throws std::runtime_error
 // when there is no page at all or the file cannot be written (the old file
 // kept); returns the number of pages written.
-int WriteArrangementsPdf(TTapeSong &song, const std::vector<int> &arrangements, const std::string &path,
+int WriteArrangementsPdf(const TTapeSong &song, const std::vector<int> &arrangements, const std::string &path,
                          const TOutputProgress &progress = {});
 
 // ---- Printing ----

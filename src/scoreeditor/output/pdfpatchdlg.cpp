@@ -183,7 +183,7 @@ void TPDFPatchDLG::ShowInfo(const std::string &text, bool error)
     InfoLabel->setText(ToQString(text));
 }
 
-void TPDFPatchDLG::ListArrangements(TTapeSong &song, const std::string &fileName)
+void TPDFPatchDLG::ListArrangements(const TTapeSong &song, const std::string &fileName)
 {
     Song_ = &song;
     PdfFileName_ = fileName;

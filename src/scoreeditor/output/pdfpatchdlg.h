@@ -50,7 +50,7 @@ public:
     ~TPDFPatchDLG() override;
 
     // Lists the score arrangements of the song; the target file name.
-    void ListArrangements(TTapeSong &song, const std::string &fileName);
+    void ListArrangements(const TTapeSong &song, const std::string &fileName);
     // True when the checked arrangements share paper type and orientation;
     // otherwise a red line says why (text 9223 mixed, 9224 none).
     bool CheckSelection();
@@ -80,7 +80,7 @@ public:
 private:
     void ShowInfo(const std::string &text, bool error);
     void PlaceControls();
-    TTapeSong *Song_ = nullptr;
+    const TTapeSong *Song_ = nullptr;
     std::string PdfFileName_;
     double PreviewZoom_ = 0;
 };

@@ -508,18 +508,21 @@ bool TScoreEditor::ApplyMarginChange(int code, int page, int32_t dy, int32_t dx,
     // An unchanged value records nothing.
     if (value == old)
         return false;
-    auto record = DoChangeScoreMargin(*Song(), recorded, arrangement_, value, code >= 9 ? staff : -1);
+    TSongEdit edit(*Song(), nullptr);
+    TTapeSong &song = edit.Song();
+    auto record = DoChangeScoreMargin(song, recorded, arrangement_, value, code >= 9 ? staff : -1);
     if (!record || record->Items.Count() == 0)
         return false;
     if (code == 9 && track && track->yChord > value)
-        MarginTakeItems(*record, DoChangeScoreMargin(*Song(), liStaffChord, arrangement_, value, staff));
+        MarginTakeItems(*record, DoChangeScoreMargin(song, liStaffChord, arrangement_, value, staff));
     if (code >= 9 && code <= 11 && track) {
         // The staff's height follows its distances in the same step.
         const int32_t height = track->yFirst + track->yNext + (StaffHasSecondStaff(track->KeyType) ? track->ySec : 0);
         if (height != track->TrackH)
-            MarginTakeItems(*record, DoChangeScoreMargin(*Song(), liStaffHeight, arrangement_, height, staff));
+            MarginTakeItems(*record, DoChangeScoreMargin(song, liStaffHeight, arrangement_, height, staff));
     }
-    return TSongEdit(*Song(), std::move(record)).Commit();
+    edit.Adopt(std::move(record));
+    return edit.Commit();
 }
 
 bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int32_t pressY, int32_t x, int32_t y)
@@ -530,14 +533,16 @@ bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int3
     const int lineIndex = MarginLineNumber(*Pages(), page, margin_.Line);
     const bool modified = Song()->Modified;
     const double ns = Pages()->NoteSize();
+    TSongEdit edit(*Song(), nullptr);
+    TTapeSong &song = edit.Song();
     std::unique_ptr<TUndoBasisObject> record, added;
     if (code >= 9 && code <= 13) {
         const int32_t d = MarginNearest((y - pressY) / ns);
         if (d == 0 || margin_.Staff < 0 || !Score()->PrintSection->PrintTrackList ||
             margin_.Staff >= Score()->PrintSection->PrintTrackList->Count())
             return false;
-        added = MarginAddLineInfos(*Song(), arrangement_, *Score(), *Pages(), lineIndex);
-        record = DoShiftLineLayout(*Song(), uint8_t(code), arrangement_, d, margin_.Staff, lineIndex);
+        added = MarginAddLineInfos(song, arrangement_, *Score(), *Pages(), lineIndex);
+        record = DoShiftLineLayout(song, uint8_t(code), arrangement_, d, margin_.Staff, lineIndex);
     } else {
         const TPageLineObject &line = Pages()->Line(page, margin_.Line);
         const int bars = line.Bars ? line.Bars->Count() : 0;
@@ -550,18 +555,19 @@ bool TScoreEditor::FinishLineMarginDrag(int code, int page, int32_t pressX, int3
         const int32_t d = code == 15 ? MarginNearest((x - pressX) / ns) : x - pressX;
         if (code == 15) {
             const int32_t tick = line.Bars->Bar(margin_.BarIndex)->StartTick;
-            record = DoShiftLineLayout(*Song(), liBreakMark, arrangement_, d, tick, lineIndex);
+            record = DoShiftLineLayout(song, liBreakMark, arrangement_, d, tick, lineIndex);
         } else {
             if (d == 0)
                 return false;
-            added = MarginAddLineInfos(*Song(), arrangement_, *Score(), *Pages(), lineIndex);
-            record = DoShiftLineLayout(*Song(), uint8_t(code), arrangement_, d, 0, lineIndex);
+            added = MarginAddLineInfos(song, arrangement_, *Score(), *Pages(), lineIndex);
+            record = DoShiftLineLayout(song, uint8_t(code), arrangement_, d, 0, lineIndex);
         }
     }
-    record = MarginWithLineInfos(*Song(), std::move(added), std::move(record), modified);
+    record = MarginWithLineInfos(song, std::move(added), std::move(record), modified);
     if (!record)
         return false;
-    return TSongEdit(*Song(), std::move(record)).Commit();
+    edit.Adopt(std::move(record));
+    return edit.Commit();
 }
 
 bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
@@ -571,7 +577,9 @@ bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
         return false;
     const int lineIndex = MarginLineNumber(*Pages(), page, line);
     const bool modified = Song()->Modified;
-    auto added = MarginAddLineInfos(*Song(), arrangement_, *Score(), *Pages(), lineIndex);
+    TSongEdit edit(*Song(), nullptr);
+    TTapeSong &song = edit.Song();
+    auto added = MarginAddLineInfos(song, arrangement_, *Score(), *Pages(), lineIndex);
     const TLineInfoList *infos = Score()->LineList.get();
     if (!infos || lineIndex >= infos->Count())
         return false;   // the line is not laid out
@@ -582,25 +590,26 @@ bool TScoreEditor::ApplyBarCountClick(int page, int line, int part)
     switch (part) {
     case 1:
         if (info.Locked == 0 && bars > 1)
-            record = DoChangeLineBarCount(*Song(), liLineBarFewer, arrangement_, 0, lineIndex);
+            record = DoChangeLineBarCount(song, liLineBarFewer, arrangement_, 0, lineIndex);
         break;
     case 2:
         if (info.Locked != 0)
-            record = DoChangeLineBarCount(*Song(), liLineBarsFixed, arrangement_, 0, lineIndex);
+            record = DoChangeLineBarCount(song, liLineBarsFixed, arrangement_, 0, lineIndex);
         else if (bars + info.BarDif >= 0)
-            record = DoChangeLineBarCount(*Song(), liLineBarsFixed, arrangement_, bars, lineIndex);
+            record = DoChangeLineBarCount(song, liLineBarsFixed, arrangement_, bars, lineIndex);
         break;
     case 3:
         if (info.Locked == 0)
-            record = DoChangeLineBarCount(*Song(), liLineBarMore, arrangement_, 0, lineIndex);
+            record = DoChangeLineBarCount(song, liLineBarMore, arrangement_, 0, lineIndex);
         break;
     default:
         break;
     }
-    record = MarginWithLineInfos(*Song(), std::move(added), std::move(record), modified);
+    record = MarginWithLineInfos(song, std::move(added), std::move(record), modified);
     if (!record)
         return false;
-    return TSongEdit(*Song(), std::move(record)).Commit();
+    edit.Adopt(std::move(record));
+    return edit.Commit();
 }
 
 // ---- Overlay items ----

@@ -45,7 +45,9 @@ bool TScoreEditorBase::InsertBreak(uint8_t glyph)
             entry && entry->Char == glyph && entry->Tick >= bar->StartTick && entry->Tick < bar->EndTick())
             return false;
     const TGraficCharCounter symbol(bar->StartTick, 0, 43, glyph, 0, 0, 0);
-    return TSongEdit(*song_, DoSymbolEventEdit(*song_, eaInsertSymbol, CurrentArrangement(), nullptr, symbol)).Commit();
+    TSongEdit edit(*song_, nullptr);
+    edit.Adopt(DoSymbolEventEdit(edit.Song(), eaInsertSymbol, CurrentArrangement(), nullptr, symbol));
+    return edit.Commit();
 }
 
 bool TScoreEditorBase::RemoveBreak()
@@ -59,8 +61,9 @@ bool TScoreEditorBase::RemoveBreak()
         if (!entry || entry->Tick < bar->StartTick || entry->Tick >= bar->EndTick() ||
             (entry->Char != 160 && entry->Char != 242))
             continue;
-        return TSongEdit(*song_, DoSymbolEventEdit(*song_, eaDeleteSymbol, CurrentArrangement(), nullptr, *entry))
-            .Commit();
+        TSongEdit edit(*song_, nullptr);
+        edit.Adopt(DoSymbolEventEdit(edit.Song(), eaDeleteSymbol, CurrentArrangement(), nullptr, *entry));
+        return edit.Commit();
     }
     return false;
 }

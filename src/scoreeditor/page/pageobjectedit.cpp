@@ -149,10 +149,11 @@ void TScoreEditor::RefreshAfterClear()
     PageObjectsChanged(currentPage_);
 }
 
-void TScoreEditor::CommitPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page)
+void TScoreEditor::CommitPageObjectStep(TSongEdit &edit, std::unique_ptr<TUndoBasisObject> record, int page)
 {
     (void)page;   // every page is painted again from the change report
-    TSongEdit(*Song(), std::move(record)).Commit();
+    edit.Adopt(std::move(record));
+    edit.Commit();
 }
 
 void TScoreEditor::MarkFreeObject(int page, TFreeDrawMainObject *object, bool add)
@@ -195,10 +196,11 @@ std::unique_ptr<TUndoBasisObject> InsertOnPage(TTapeSong &song, int arrangement,
 bool TScoreEditor::PlaceNewObject(int page, std::unique_ptr<TFreeDrawMainObject> object)
 {
     TFreeDrawMainObject *made = object.get();
-    auto record = InsertOnPage(*Song(), arrangement_, page, Pages()->PageCount(), std::move(object));
+    TSongEdit edit(*Song(), nullptr);
+    auto record = InsertOnPage(edit.Song(), arrangement_, page, Pages()->PageCount(), std::move(object));
     if (!record)
         return false;
-    CommitPageObjectStep(std::move(record), page);
+    CommitPageObjectStep(edit, std::move(record), page);
     MarkFreeObject(page, made, false);
     return true;
 }
@@ -295,7 +297,7 @@ bool TScoreEditor::EditMarkedFreeText()
         if (FSelection.Marked(i)->Kind == mkTrackText)
             text = static_cast<TMarkedStringObj *>(FSelection.Marked(i));
     auto *entry = text ? static_cast<TStrCounter *>(text->Hit.Element) : nullptr;
-    TTapeSong *song = Song();
+    const TTapeSong *song = Song();
     if (!entry || !song)
         return false;
     TGlobalSymbDlg dialog(this);
@@ -313,7 +315,8 @@ bool TScoreEditor::EditMarkedFreeText()
     changed->UpdateMacro();
     TSongEdit edit(*song, ucEditScore);
     TakeRecordItems(edit.Record(),
-                    DoFreeTrackText(*song, eaChangeText, EditArrangement(), *entry, text->Hit.EditorE, changed.get()));
+                    DoFreeTrackText(edit.Song(), eaChangeText, EditArrangement(), *entry, text->Hit.EditorE,
+                                    changed.get()));
     if (!edit.Commit())
         return false;
     ForgetSelection();
@@ -416,15 +419,15 @@ void TScoreEditor::EditMarkedFreeObjects(bool erase, bool snap, int page, int32_
             for (const TMarkedFreeGlobalObj *item : items)
                 if (item->GroupKey == p)
                     objects.push_back(item->Object);
-            if (auto step = DoDeletePageObjects(*Song(), arrangement_, p, objects))
+            if (auto step = DoDeletePageObjects(edit.Song(), arrangement_, p, objects))
                 while (step->Items.Count() > 0)
                     edit.Record().Items.Add(step->Items.Extract(0));
         }
         if (!edit.Empty())
             ForgetSelection();
     } else {
-        edit.Take(DoMovePageObjects(*Song(), arrangement_, page - gesture_.Page, dy, dx, snap, FSelection,
-                                             Pages() ? Pages()->PageCount() : 0));
+        edit.Take(DoMovePageObjects(edit.Song(), arrangement_, page - gesture_.Page, dy, dx, snap, FSelection,
+                                    Pages() ? Pages()->PageCount() : 0));
     }
     edit.Commit();
     FSelection.UpdateFrame();
@@ -435,11 +438,12 @@ bool TScoreEditor::CopyMarkedFreeObjects(int page, int32_t dx, int32_t dy)
 {
     if (MarkedPageObjects(FSelection).empty() || !Song())
         return false;
-    auto record = DoCopyPageObjects(*Song(), arrangement_, page - gesture_.Page, dy, dx, FSelection,
+    TSongEdit edit(*Song(), nullptr);
+    auto record = DoCopyPageObjects(edit.Song(), arrangement_, page - gesture_.Page, dy, dx, FSelection,
                                     Pages() ? Pages()->PageCount() : 0);
     if (!record)
         return false;
-    CommitPageObjectStep(std::move(record), page);
+    CommitPageObjectStep(edit, std::move(record), page);
     return true;
 }
 
@@ -456,13 +460,14 @@ bool TScoreEditor::ResizeMarkedFreeObjects(int handle, int32_t dx, int32_t dy)
     for (TMarkedFreeGlobalObj *item : items)
         if (item->GroupKey == page)
             objects.push_back(item->Object);
-    auto record = DoResizePageObjects(*Song(), nullptr, arrangement_, resize.YScale, resize.XScale, resize.AnchorY,
+    TSongEdit edit(*Song(), nullptr);
+    auto record = DoResizePageObjects(edit.Song(), nullptr, arrangement_, resize.YScale, resize.XScale, resize.AnchorY,
                                       resize.AnchorX, objects, page);
     if (!record)
         return false;
     for (TFreeDrawMainObject *object : objects)
         ForgetWrappedLines(*object);
-    CommitPageObjectStep(std::move(record), page + 1);
+    CommitPageObjectStep(edit, std::move(record), page + 1);
     FSelection.UpdateFrame();
     return true;
 }
@@ -478,10 +483,11 @@ bool TScoreEditor::ReorderMarkedObjects(int direction)
     for (const TMarkedFreeGlobalObj *item : items)
         if (item->GroupKey == page)
             objects.push_back(item->Object);
-    auto record = DoReorderPageObjects(*Song(), arrangement_, page, direction > 0 ? 1 : -1, objects);
+    TSongEdit edit(*Song(), nullptr);
+    auto record = DoReorderPageObjects(edit.Song(), arrangement_, page, direction > 0 ? 1 : -1, objects);
     if (!record)
         return false;
-    CommitPageObjectStep(std::move(record), page + 1);
+    CommitPageObjectStep(edit, std::move(record), page + 1);
     return true;
 }
 
@@ -500,19 +506,21 @@ bool TScoreEditor::EditMarkedObject()
                 return false;
         item = items.back();
     }
-    TFreeDrawMainObject &object = *item->Object;
-    // Every kind gets its copy, lines too: the step holds the object as it was.
-    std::unique_ptr<TFreeDrawMainObject> former = object.CreateCopy();
-    if (!former || !EditPageObject(object))
+    const TFreeDrawMainObject &object = *item->Object;
+    // The dialog edits a copy (every kind has one, lines too); the copy takes
+    // the object's place in the step, which holds the object as it was.
+    std::unique_ptr<TFreeDrawMainObject> edited = object.CreateCopy();
+    if (!edited || !EditPageObject(*edited) || object.SameStoredData(*edited))
         return false;
-    const bool changed = !object.SameStoredData(*former);
-    if (!changed)
-        return false;
-    ForgetWrappedLines(object);
-    auto record = RecordPageObjectEdit(*Song(), arrangement_, item->GroupKey, &object, std::move(former));
+    TFreeDrawMainObject *placed = edited.get();
+    TSongEdit edit(*Song(), nullptr);
+    auto record = DoReplacePageObject(edit.Song(), arrangement_, item->GroupKey, &object, std::move(edited));
     if (!record)
         return false;
-    CommitPageObjectStep(std::move(record), item->GroupKey + 1);
+    // The mark follows the object to the copy before the views hear of it.
+    item->Object = placed;
+    ForgetWrappedLines(*placed);
+    CommitPageObjectStep(edit, std::move(record), item->GroupKey + 1);
     FSelection.UpdateFrame();
     return true;
 }

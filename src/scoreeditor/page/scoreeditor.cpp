@@ -4,6 +4,7 @@
 #include "controls/panes.h"
 #include "document/song.h"
 #include "editing/noteoperations.h"
+#include "editing/score/scoreformedits.h"
 #include "editing/pageobjects.h"
 #include "editing/partoperations.h"
 #include "editing/songedit.h"
@@ -122,7 +123,7 @@ TScoreEditor::~TScoreEditor() = default;
 
 // ---- Binding ----
 
-void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
+void TScoreEditor::SetSong(const TTapeSong *song, int arrangement)
 {
     layoutTimer_.stop();
     pictures_.DropAll();
@@ -139,10 +140,10 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
         update();
         return;
     }
-    song->EnsureScoreData();
+    EnsureShownScore(*song);
     if (arrangement < 0 || arrangement >= song->ArrangeList.Count())
         arrangement = 0;
-    TScoreData *score = song->GetScoreData(arrangement);
+    const TScoreData *score = song->GetScoreData(arrangement);
     arrangement_ = arrangement;
     if (song != Song())
         heard_ = song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
@@ -167,7 +168,7 @@ void TScoreEditor::SetSong(TTapeSong *song, int arrangement)
 
 void TScoreEditor::ReadViewState()
 {
-    TScoreData &score = *Score();
+    const TScoreData &score = *Score();
     strip_.PageWidth = std::max<int32_t>(1, score.PWith);
     strip_.PageHeight = std::max<int32_t>(1, score.PHeight);
     strip_.PageCount = Pages()->PageCount();
@@ -193,10 +194,7 @@ void TScoreEditor::StoreViewState()
 {
     if (!Score())
         return;
-    Score()->Zoom = zoomStep_;
-    Score()->ScrollX = strip_.ScrollX;
-    Score()->ScrollY = strip_.ScrollY;
-    Score()->BaseZoom = zoomFactor_;
+    KeepScoreView(*Score(), zoomStep_, strip_.ScrollX, strip_.ScrollY, zoomFactor_);
 }
 
 void TScoreEditor::RebuildPages(bool keepTab)
@@ -204,7 +202,7 @@ void TScoreEditor::RebuildPages(bool keepTab)
     if (!Song())
         return;
     const int before = strip_.PageCount;
-    TTapeSong *song = Song();
+    const TTapeSong *song = Song();
     pictures_.DropAll();
     DropRecordings();
     try {
@@ -249,7 +247,7 @@ void TScoreEditor::LayOutAll()
 void TScoreEditor::FreeDroppedUndo()
 {
     if (Song())
-        Song()->UndoStore.FreeDropped();
+        ::FreeDroppedUndo(*Song());
 }
 
 void TScoreEditor::LayOutThroughPage(int page)
@@ -418,8 +416,8 @@ void TScoreEditor::ZoomIn()
     ++zoomStep_;
     host_.ZoomStepChanged(zoomStep_);
     ZoomChanged(TPageStrip::ClampZoom(zoomSteps_[size_t(zoomStep_)]));
-    if (Score())
-        Score()->Zoom = zoomStep_;
+    if (const TScoreData *score = Score())
+        KeepScoreView(*score, zoomStep_, score->ScrollX, score->ScrollY, score->BaseZoom);
 }
 
 void TScoreEditor::ZoomOut()
@@ -429,8 +427,8 @@ void TScoreEditor::ZoomOut()
     --zoomStep_;
     host_.ZoomStepChanged(zoomStep_);
     ZoomChanged(TPageStrip::ClampZoom(zoomSteps_[size_t(zoomStep_)]));
-    if (Score())
-        Score()->Zoom = zoomStep_;
+    if (const TScoreData *score = Score())
+        KeepScoreView(*score, zoomStep_, score->ScrollX, score->ScrollY, score->BaseZoom);
 }
 
 void TScoreEditor::MouseWheelAt(Qt::KeyboardModifiers modifiers, int delta)
@@ -469,7 +467,7 @@ void TScoreEditor::MouseWheelAt(Qt::KeyboardModifiers modifiers, int delta)
         pictures_.DropAll();
         ClampScroll();
         ScrollChangedNow();
-        Score()->BaseZoom = zoomFactor_;
+        KeepScoreView(*Score(), Score()->Zoom, Score()->ScrollX, Score()->ScrollY, zoomFactor_);
         update();
     }
 }
@@ -1254,7 +1252,7 @@ void TScoreEditor::MarkNoteKeys(const std::vector<TNoteMarkKey> &keys)
             }
         }
         // Not laid out yet: marked without a mark.
-        TPart *part = nullptr;
+        const TPart *part = nullptr;
         TScoreHitRec hit;
         if (!shown && Song() && Song()->Track(key.Track) &&
             Song()->Track(key.Track)->PartAtTick(key.SourceTick, part, hit.PartIndex)) {

@@ -50,7 +50,7 @@ public:
     // Binds the arrangement (nil song: unbinds) and lays its first page out;
     // the rest follows while the program is idle. The zoom is the fit zoom
     // times the arrangement's zoom factor.
-    void SetSong(TTapeSong *song, int arrangement);
+    void SetSong(const TTapeSong *song, int arrangement);
     void SwitchArrangement(int arrangement);
     // A complete layout (after options changed); the tabs are rebuilt.
     void RebuildPages(bool keepTab);
@@ -327,7 +327,7 @@ private:
     int FreeObjectHandleAt(int page, int32_t x, int32_t y);
     int32_t HandleReach() const;
     void PageObjectsChanged(int page);
-    void CommitPageObjectStep(std::unique_ptr<TUndoBasisObject> record, int page);
+    void CommitPageObjectStep(TSongEdit &edit, std::unique_ptr<TUndoBasisObject> record, int page);
     // A new object put on the page as one undo step and marked alone.
     bool PlaceNewObject(int page, std::unique_ptr<TFreeDrawMainObject> object);
     // Margin mode by mouse.

@@ -26,7 +26,7 @@ public:
     virtual TScoreEditorBase *ActiveEditor() const = 0;
     // The page editor; nullptr with the line editor.
     virtual TScoreEditor *PageEditor() const = 0;
-    virtual TTapeSong *ToolSong() const = 0;
+    virtual const TTapeSong *ToolSong() const = 0;
     // The tool state of the attached song; nullptr without a song.
     virtual TScoreToolState *SongToolState() = 0;
     // The line editor shows the song's working score instead of an arrangement.

@@ -17,7 +17,7 @@ public:
     using QWidget::QWidget;
     // Song, track (-1 none), part (nil: none) and zoom (ticks per pixel);
     // with reset the strip starts at bar 1.
-    virtual void SetTrack(TTapeSong *song, int track, TPart *part, double zoom, bool reset) = 0;
+    virtual void SetTrack(const TTapeSong *song, int track, TPart *part, double zoom, bool reset) = 0;
     virtual void SetZoom(double ticksPerPixel, bool repaint) = 0;
     virtual void SetStartBar(int32_t bar, bool build) = 0;
     virtual void SetPlayPosition(int32_t tick) = 0;

@@ -148,15 +148,16 @@ void TSongForm::InsertLayoutChord(int32_t length)
     // The chord ends a 128th before its value ends, at the song's own resolution.
     const int32_t end = start + length - std::max(1, song.ppQTickerRes / 32);
     int track = -1;
-    TPart *part = nullptr;
+    const TPart *found = nullptr;
     TNoteList notes, replaced;
-    score->BuildChordNotes(keys, start, end, track, part, notes, replaced);
-    const bool withNotes = part && !notes.empty();
+    score->BuildChordNotes(keys, start, end, track, found, notes, replaced);
+    const bool withNotes = found && !notes.empty();
     TSongEdit edit(song, withNotes ? txChordNotes : txChordPosition);
     if (withNotes) {
+        TPart *part = edit.Song().GetPart(track, PartIndexIn(edit.Song(), track, found));
         if (!replaced.empty())
-            DoNoteListEditInto(song, edit.Record(), leDelete, replaced, part, track);
-        DoNoteListEditInto(song, edit.Record(), leInsert, notes, part, track);
+            DoNoteListEditInto(edit.Song(), edit.Record(), leDelete, replaced, part, track);
+        DoNoteListEditInto(edit.Song(), edit.Record(), leInsert, notes, part, track);
     }
     edit.AddAlways(NewPlayPositionRecord(start));
     edit.Commit();

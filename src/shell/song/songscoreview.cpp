@@ -84,7 +84,7 @@ public:
             ClearStepNotes(*editor);
     }
     bool BuildChordNotes(const std::vector<std::array<uint8_t, 4>> &keys, int32_t start, int32_t end, int &track,
-                         TPart *&part, std::vector<std::unique_ptr<TNoteMsg>> &notes,
+                         const TPart *&part, std::vector<std::unique_ptr<TNoteMsg>> &notes,
                          std::vector<std::unique_ptr<TNoteMsg>> &replaced) override
     {
         TLineEditor *editor = form_->EditorForm()->LineEditor();

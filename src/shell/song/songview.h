@@ -154,7 +154,7 @@ public:
     // to end on the line editor's current staff: its track and part, the new
     // notes and those they replace (part-relative). False without a line editor.
     virtual bool BuildChordNotes(const std::vector<std::array<uint8_t, 4>> &keys, int32_t start, int32_t end,
-                                 int &track, TPart *&part, std::vector<std::unique_ptr<TNoteMsg>> &notes,
+                                 int &track, const TPart *&part, std::vector<std::unique_ptr<TNoteMsg>> &notes,
                                  std::vector<std::unique_ptr<TNoteMsg>> &replaced)
     {
         (void)keys, (void)start, (void)end, (void)track, (void)part, (void)notes, (void)replaced;

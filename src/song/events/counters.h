@@ -72,7 +72,9 @@ public:
     int32_t xDelta = 0;
     bool PressChg = false;
     std::unique_ptr<TAttributeList> Attributes;
-    int32_t yDelta = 0;       // not part of the binary form
+    // Not part of the binary form: the drawn offset painting sets, which hit
+    // tests read back.
+    mutable int32_t yDelta = 0;
     int32_t SuffixCode = 0;   // 0 none, else the character (1..255) after a trailing "@"
     std::unique_ptr<TMacroObject> Macro;
 };
