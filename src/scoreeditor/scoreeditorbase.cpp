@@ -2,6 +2,7 @@
 
 #include "document/song.h"
 #include "editing/songedit.h"
+#include "editing/undorecords.h"
 #include "engine/rendercontext.h"
 #include "foundation/globals.h"
 #include "foundation/tickresolution.h"
@@ -855,4 +856,19 @@ void TScoreEditorBase::AuditionKey(int32_t track, int key)
         return;
     // The engine ends the note itself.
     player->PlayNote(*header, *library, device->DevPort, uint8_t(key), 110, 64, 150);
+}
+
+TScoreData *TScoreEditorBase::EditedScore(TSongEdit &edit) const
+{
+    for (int32_t i = -1; score_ && i < edit.Song().ArrangeList.Count(); ++i)
+        if (TScoreData *written = ArrangementScore(edit.Song(), i); written == score_)
+            return written;
+    return score_ && OwnScore() == score_ ? OwnScore() : nullptr;
+}
+
+TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part)
+{
+    TPart *written = edit.Song().GetPart(track, PartIndexIn(edit.Song(), track, &part));
+    Q_ASSERT(written == &part);
+    return *written;
 }

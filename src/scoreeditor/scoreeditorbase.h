@@ -44,6 +44,7 @@ class TNotenAttribut;
 class TRecording_Canvas;
 struct TRecordedOperation;
 class TRenderContext;
+class TPart;
 class TScoreData;
 class TScoreEditorHost;
 class TSongEdit;
@@ -91,6 +92,12 @@ public:
     // ---- The engine ----
     const TTapeSong *Song() const { return song_; }
     const TScoreData *Score() const { return score_; }
+    // The score Score() shows, to write within the edit: the edit's song's,
+    // or the copy the editor lays out of its own; null without one.
+    TScoreData *EditedScore(TSongEdit &edit) const;
+    // The editor's own copy of the arrangement it lays out; null when it
+    // shows the song's.
+    virtual TScoreData *OwnScore() const { return nullptr; }
     TScorePages *Pages() const { return pages_.get(); }
     // The pages or the line the editor shows; nullptr when nothing is bound.
     TEditorGeometry *Geometry() const { return geometry_; }
@@ -526,3 +533,7 @@ private:
     TSettingsSubscription settingsHeard_;
     std::unique_ptr<TTextInput> textInput_;
 };
+
+// The part of the edit's song that is the part read from an editor's (the
+// same song: the edit is the one way to write it).
+TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part);

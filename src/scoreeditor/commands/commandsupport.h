@@ -20,9 +20,6 @@ const TScoreData *CommandScore(TScoreEditorBase &editor);
 TPrintTrackObject *CommandStaff(TScoreEditorBase &editor, int32_t index);
 // The first staff of the arrangement showing the track; -1 when none.
 int32_t CommandStaffOfTrack(TScoreEditorBase &editor, int32_t track);
-// The part of the edit's song that is the part read from the editor's
-// (the same song: the edit is the one way to write it).
-TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part);
 // The score CommandScore reads, to write: the edit's song's, or the line
 // editor's own copy it lays out; null without one.
 TScoreData *EditedScore(TSongEdit &edit, TScoreEditorBase &editor);

@@ -286,13 +286,6 @@ int32_t CommandStaffOfTrack(TScoreEditorBase &editor, int32_t track)
     return -1;
 }
 
-TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part)
-{
-    TPart *written = edit.Song().GetPart(track, PartIndexIn(edit.Song(), track, &part));
-    Q_ASSERT(written == &part);
-    return *written;
-}
-
 TScoreData *EditedScore(TSongEdit &edit, TScoreEditorBase &editor)
 {
     const TScoreData *score = CommandScore(editor);

@@ -21,7 +21,6 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/commands/commandsupport.h"
 #include "scoreeditor/page/pagestrip.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/forms/scoreform.h"

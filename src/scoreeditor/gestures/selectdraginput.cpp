@@ -1,7 +1,5 @@
 #include "scoreeditor/gestures/selectdraginput.h"
 
-#include "scoreeditor/commands/commandsupport.h"
-
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
@@ -152,7 +150,7 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                 const auto &note = static_cast<const TMarkedNotenObj &>(*FSelection.Marked(i));
                 touched(note.SourceTick, note.SourceTick + dt);
             }
-        DoMoveMarkedNotes(edit.Song(), *step, arrangement, *EditedScore(edit, editor_), !copy, FSelection, dt, keyStep,
+        DoMoveMarkedNotes(edit.Song(), *step, arrangement, *editor_.EditedScore(edit), !copy, FSelection, dt, keyStep,
                           staffStep, 0, tmKeys);
     } else {
         if (dt == 0 && staffStep == 0)

@@ -17,7 +17,6 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
-#include "scoreeditor/commands/commandsupport.h"
 #include "scoreeditor/gestures/selectdraginput.h"
 #include "scoreeditor/page/scoreeditor.h"
 #include "scoreeditor/scoreeditorhost.h"

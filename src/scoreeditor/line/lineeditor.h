@@ -95,8 +95,7 @@ public:
     bool Active() const { return active_; }
     bool UseWorkingScore() const { return workingScore_; }
     const TTapeSong *LineSong() const { return song_; }
-    // The editor's own copy of the arrangement it lays out, not the song's.
-    TScoreData *OwnScore() const { return copy_.get(); }
+    TScoreData *OwnScore() const override { return copy_.get(); }
 
     // ---- Rebuilding ----
     void Rebuild();
