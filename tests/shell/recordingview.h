@@ -114,7 +114,10 @@ public:
     void SetMainState(int state) override { Log("main state " + std::to_string(state)); }
     void SetViewButtons(int kind) override;
     void ShowTempo(int32_t tempo, bool) override { Tempo = tempo; }
-    void ShowPlayPosition(int32_t, int32_t tick, const TTapeSong &) override { Log("position " + std::to_string(tick)); }
+    void ShowPlayPosition(int32_t, int32_t tick, const TTapeSong &) override
+    {
+        Log("position " + std::to_string(tick));
+    }
     void RebuildScoreMenu(const TTapeSong &) override { Log("score menu"); }
     void ClickScoreMenuItem(int index) override { Log("arrangement " + std::to_string(index)); }
     void RebuildWindowMenu() override {}

@@ -581,8 +581,8 @@ void TSongForm::DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t start
     if (!score)
         return;
     TSongEdit edit(Song(), txDeleteScoreBars);
-    DoDeleteStaffBars(edit.Record(), edit.Song(), StaffTracks(*score, selection), arrangement, SelectedStaffIndex(selection),
-                      length, startTick, count);
+    DoDeleteStaffBars(edit.Record(), edit.Song(), StaffTracks(*score, selection), arrangement,
+                      SelectedStaffIndex(selection), length, startTick, count);
     CommitBarStep(edit);
 }
 
@@ -878,7 +878,8 @@ void TSongForm::ChangeRangeInPart(bool insert)
         const TScoreData *data = SelectionScore(*this, arrangement);
         const int32_t track = data ? data->PrintTrackNumber(score.FirstStaff) : -1;
         int index = -1;
-        if (const TTrackHeader *header = song.Track(track); header && header->PartAtTick(position, selection.Part, index))
+        if (const TTrackHeader *header = song.Track(track);
+            header && header->PartAtTick(position, selection.Part, index))
             selection.Track = track;
         selection.Start = selection.End = position;
     } else {
@@ -906,8 +907,8 @@ void TSongForm::ChangeRangeInPart(bool insert)
     int32_t bar = 1, barTicks = 1;
     BarOfTick(song, start, bar, barTicks);
     TSongEdit edit(song, txInsertPartRange);
-    if (!DoInsertPartGap(edit.Record(), edit.Song(), selection.Track, length, start, BarsCovering(length, barTicks), bar,
-                         EditedPart(edit, selection.Track, *selection.Part))) {
+    if (!DoInsertPartGap(edit.Record(), edit.Song(), selection.Track, length, start, BarsCovering(length, barTicks),
+                         bar, EditedPart(edit, selection.Track, *selection.Part))) {
         ShowMessageBoxById(this, 12166, 12189, 0);
         return;
     }
@@ -957,7 +958,8 @@ void TSongForm::ChangeBeats(bool insert)
         ++withPart;
         if (!insert)
             DoDeletePartRange(edit.Record(), edited, track, true, false, length, start, *part);
-        else if (DoInsertPartGap(edit.Record(), edited, track, length, start, BarsCovering(length, barTicks), bar, *part))
+        else if (DoInsertPartGap(edit.Record(), edited, track, length, start, BarsCovering(length, barTicks), bar,
+                                 *part))
             ++changed;
     }
     if (insert && withPart > 0 && changed == 0) {
