@@ -241,12 +241,12 @@ void TTapeSong::CopyPrintTrackRange(int32_t from, int32_t to, int copyMode, cons
 }
 
 void TTapeSong::CopyArrangementRange(int32_t firstBar, int32_t barCount, int copyMode, const TScoreData &score,
-                                     TTapeClip &clip)
+                                     TTapeClip &clip) const
 {
     uint16_t style = 0;
     int32_t from = 0, to = 0;
-    TaktArtList.BarInfo(firstBar, style, from);
-    TaktArtList.BarInfo(AddTicks(firstBar, barCount), style, to);
+    TaktArtList.BarSignature(firstBar, style, from);
+    TaktArtList.BarSignature(AddTicks(firstBar, barCount), style, to);
     const TPrintTrackList &tracks = *score.PrintSection->PrintTrackList;
     for (int i = 0; i < tracks.Count(); ++i)
         CopyPrintTrackRange(from, to, copyMode, *tracks.Track(i), clip);
@@ -276,12 +276,13 @@ void TTapeSong::CopyTrackRangeToClip(int trackNr, int32_t from, int32_t to, int 
     clip.ClipLength = clip.HasContent() ? to - from : 0;
 }
 
-void TTapeSong::CopyBarsToClip(int32_t firstBar, int32_t barCount, int copyMode, bool settingsFlag, TTapeClip &clip)
+void TTapeSong::CopyBarsToClip(int32_t firstBar, int32_t barCount, int copyMode, bool settingsFlag,
+                                TTapeClip &clip) const
 {
     uint16_t style = 0;
     int32_t from = 0, to = 0;
-    TaktArtList.BarInfo(firstBar, style, from);
-    TaktArtList.BarInfo(AddTicks(firstBar, barCount), style, to);
+    TaktArtList.BarSignature(firstBar, style, from);
+    TaktArtList.BarSignature(AddTicks(firstBar, barCount), style, to);
     clip.Clear();
 
     // The signatures of the range, its first bar numbered 1.

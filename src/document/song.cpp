@@ -157,6 +157,23 @@ bool TTapeSong::PartInTrack(int trackNr, const TPart *part) const
     return track && track->Parts->IndexOf(part) >= 0;
 }
 
+int TTapeSong::CountSelectedParts(const TPart *&last) const
+{
+    int count = 0;
+    last = nullptr;
+    for (int t = 1; t <= TrackCount; ++t) {
+        if (!Used(t))
+            continue;
+        const TPartList &parts = *Track(t)->Parts;
+        for (int i = 0; i < parts.Count(); ++i)
+            if (parts.Part(i)->Selected) {
+                ++count;
+                last = parts.Part(i);
+            }
+    }
+    return count;
+}
+
 int TTapeSong::CountSelectedParts(TPart *&last)
 {
     int count = 0;

@@ -73,6 +73,7 @@ public:
     bool TrackRangeFreeOfUnselected(int trackNr, int32_t from, int32_t to, bool ignoreSelected) const;
     bool PartInTrack(int trackNr, const TPart *part) const;
     int CountSelectedParts(TPart *&last);
+    int CountSelectedParts(const TPart *&last) const;
     int CollectSelectedParts(TPart *&part, int &trackNr);
     TPart *GetSelectedPart(int n, int &trackNr);
     // Moves the cursor (track, part index) to the next selected part of a
@@ -129,7 +130,7 @@ public:
     // Bars firstBar .. firstBar + barCount - 1 (from 1) of every print track of
     // the score and the score's own symbols there.
     void CopyArrangementRange(int32_t firstBar, int32_t barCount, int copyMode, const TScoreData &score,
-                              TTapeClip &clip);
+                              TTapeClip &clip) const;
     // One track's range into its part clip, with the print track's symbols and
     // texts and, with a score, the song's karaoke and chord texts and the
     // score's own symbols there. Throws ERangeError outside tracks 1..64.
@@ -137,7 +138,7 @@ public:
                               const TScoreData *score, TTapeClip &clip) const;
     // Empties the clip and copies bars firstBar .. firstBar + barCount - 1
     // (from 1) of the whole song into it, as the song bar copy settings choose.
-    void CopyBarsToClip(int32_t firstBar, int32_t barCount, int copyMode, bool settingsFlag, TTapeClip &clip);
+    void CopyBarsToClip(int32_t firstBar, int32_t barCount, int copyMode, bool settingsFlag, TTapeClip &clip) const;
 
     // The part of the track that holds the part's bars moved by barDelta;
     // nullptr when none does or outside tracks 1..64.
@@ -215,7 +216,9 @@ public:
     std::string SongName;
     uint8_t BeatStyle = 2;
     TPlayRange PlayBlock;
-    TActivityList ActivityRing;
+    // What the engine's thread reports playing, drained by the windows: no
+    // part of the document.
+    mutable TActivityList ActivityRing;
     int32_t MinBarCount = 820;
     TBandStructCollection BandStruct;
     // At the song's own resolution (ppQTickerRes), whatever the program's.

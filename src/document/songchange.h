@@ -50,7 +50,7 @@ struct TChangedPartBars {
 };
 
 struct TSongChange {
-    TTapeSong *Song = nullptr;
+    const TTapeSong *Song = nullptr;
     TSongChangeCause Cause = TSongChangeCause::Edit;
     // TSongAspect bits.
     uint32_t What = 0;

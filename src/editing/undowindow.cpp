@@ -49,11 +49,11 @@ void TUndoWindow::UnregisterMarks(TMarkedList &list)
     marks_.erase(std::remove(marks_.begin(), marks_.end(), &list), marks_.end());
 }
 
-void TUndoWindow::ListenTo(std::initializer_list<TTapeSong *> songs)
+void TUndoWindow::ListenTo(std::initializer_list<const TTapeSong *> songs)
 {
     heard_.clear();
-    std::vector<TTapeSong *> seen;
-    for (TTapeSong *song : songs) {
+    std::vector<const TTapeSong *> seen;
+    for (const TTapeSong *song : songs) {
         if (!song || std::find(seen.begin(), seen.end(), song) != seen.end())
             continue;
         seen.push_back(song);
@@ -75,7 +75,7 @@ void TUndoWindow::HideSelections()
     SelectionsHidden();
 }
 
-TUndoCaptions UndoCaptions(TTapeSong *song)
+TUndoCaptions UndoCaptions(const TTapeSong *song)
 {
     TUndoCaptions captions;
     const TUndoContainer *store = song ? &song->UndoStore : nullptr;

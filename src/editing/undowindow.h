@@ -58,7 +58,7 @@ public:
 
     // Hears the change reports of the songs given (nulls and repeats
     // skipped), instead of those heard so far.
-    void ListenTo(std::initializer_list<TTapeSong *> songs);
+    void ListenTo(std::initializer_list<const TTapeSong *> songs);
     // A change of a song heard: the captions.
     virtual void HearChange(const TSongChange &change);
 
@@ -67,7 +67,7 @@ private:
     std::vector<TSongChangeSubscription> heard_;
 };
 
-TUndoCaptions UndoCaptions(TTapeSong *song);
+TUndoCaptions UndoCaptions(const TTapeSong *song);
 // The captions of the undo song's store (the style maker's while it runs).
 void RefreshCaptions(TUndoWindow &window);
 

@@ -2,7 +2,9 @@
 // The listeners of one kind of change report (a song's edits, the settings
 // store's commits): each hears the reports published while it is
 // subscribed. No listener relies on hearing before or after another: each
-// rebuilds what it shows from the report and the song alone. GUI thread only.
+// rebuilds what it shows from the report and the song alone. What reads the
+// listeners themselves (the commands a window asks of its views) hears the
+// report after all of them. GUI thread only.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -46,28 +48,31 @@ template <class TChange>
 class TChangeHub {
 public:
     using TListener = std::function<void(const TChange &)>;
-    TChangeHub() : state_(std::make_shared<TChangeListeners>()) {}
+    TChangeHub() : state_(std::make_shared<TChangeListeners>()), after_(std::make_shared<TChangeListeners>()) {}
     TChangeHub(const TChangeHub &) = delete;
     TChangeHub &operator=(const TChangeHub &) = delete;
 
-    [[nodiscard]] TChangeSubscription Subscribe(TListener listener)
+    // Listening changes nothing a report says: a holder of a const song (a
+    // window) subscribes as well as its owner.
+    [[nodiscard]] TChangeSubscription Subscribe(TListener listener) const { return Add(state_, std::move(listener)); }
+    // Hears each report once every listener of Subscribe heard it.
+    [[nodiscard]] TChangeSubscription SubscribeAfterAll(TListener listener) const
     {
-        const int id = state_->NextId++;
-        state_->Entries.push_back({id, std::make_shared<TListener>(std::move(listener))});
-        return TChangeSubscription(state_, id);
+        return Add(after_, std::move(listener));
     }
     // Every listener subscribed when the call starts and still subscribed
     // when its turn comes hears the change once. A listener may subscribe or
     // leave while it hears it (a view rebuilt, a window closed).
     void Publish(const TChange &change)
     {
-        const auto state = state_;
-        auto entries = state->Entries;
-        if (shuffle_)
-            std::shuffle(entries.begin(), entries.end(), *shuffle_);
-        for (const auto &entry : entries)
-            if (state->Holds(entry.Id))
-                (*static_cast<const TListener *>(entry.Listener.get()))(change);
+        for (const auto &state : {state_, after_}) {
+            auto entries = state->Entries;
+            if (shuffle_)
+                std::shuffle(entries.begin(), entries.end(), *shuffle_);
+            for (const auto &entry : entries)
+                if (state->Holds(entry.Id))
+                    (*static_cast<const TListener *>(entry.Listener.get()))(change);
+        }
     }
     int ListenerCount() const { return int(state_->Entries.size()); }
     // From now on the listeners hear each report in an order of their own,
@@ -79,6 +84,14 @@ public:
     }
 
 private:
+    static TChangeSubscription Add(const std::shared_ptr<TChangeListeners> &state, TListener listener)
+    {
+        const int id = state->NextId++;
+        state->Entries.push_back({id, std::make_shared<TListener>(std::move(listener))});
+        return TChangeSubscription(state, id);
+    }
+
     std::shared_ptr<TChangeListeners> state_;
+    std::shared_ptr<TChangeListeners> after_;
     std::unique_ptr<std::mt19937> shuffle_;
 };

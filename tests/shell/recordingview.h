@@ -114,8 +114,11 @@ public:
     void SetMainState(int state) override { Log("main state " + std::to_string(state)); }
     void SetViewButtons(int kind) override;
     void ShowTempo(int32_t tempo, bool) override { Tempo = tempo; }
-    void ShowPlayPosition(int32_t, int32_t tick, TTapeSong &) override { Log("position " + std::to_string(tick)); }
-    void RebuildScoreMenu(TTapeSong &) override { Log("score menu"); }
+    void ShowPlayPosition(int32_t, int32_t tick, const TTapeSong &) override
+    {
+        Log("position " + std::to_string(tick));
+    }
+    void RebuildScoreMenu(const TTapeSong &) override { Log("score menu"); }
     void ClickScoreMenuItem(int index) override { Log("arrangement " + std::to_string(index)); }
     void RebuildWindowMenu() override {}
     void SetCaption(const std::string &title) override { Caption = title; }
@@ -133,7 +136,7 @@ public:
     void SetPlayStart(int32_t tick) override { Start = tick; }
     int32_t PlayStart() const override { return Start; }
     int32_t PlayPosition() const override { return Position; }
-    void LocatePlayer(TTapeSong &, int32_t tick) override { Log("locate " + std::to_string(tick)); }
+    void LocatePlayer(const TTapeSong &, int32_t tick) override { Log("locate " + std::to_string(tick)); }
     // The clips the test names; without, the program's own.
     bool ClipHolds(TClipKind kind) const override { return Clips ? Clips->count(kind) > 0 : ProgramClipHolds(kind); }
 

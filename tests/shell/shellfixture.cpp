@@ -88,6 +88,11 @@ bool ShellTest::CloseWindow()
     return window_->close();
 }
 
+TTapeSong &ShellTest::HeldSong() const
+{
+    return *session_->OwnSong(window_->SongWindow()->Song());
+}
+
 TTapeSong *ShellTest::OpenInWindow(const std::string &midiName, const std::string &songName)
 {
     Start();
@@ -95,7 +100,8 @@ TTapeSong *ShellTest::OpenInWindow(const std::string &midiName, const std::strin
     window_->show();
     if (!QTest::qWaitFor([this] { return window_->Ready(); }) || !window_->OpenFile(MakeSongFile(midiName, songName)))
         return nullptr;
-    return window_->SongWindow() ? &window_->SongWindow()->Song() : nullptr;
+    // The song as the session holds it: tests change it as its owner does.
+    return window_->SongWindow() ? session_->OwnSong(window_->SongWindow()->Song()) : nullptr;
 }
 
 QString ShellTest::Home(const QString &relative) const
@@ -118,7 +124,7 @@ std::string ReadFileBytes(const std::string &path)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-std::string SongTextBytes(TTapeSong &song)
+std::string SongTextBytes(const TTapeSong &song)
 {
     thread_local std::vector<std::string> lines;
     lines.clear();

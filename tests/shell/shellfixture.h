@@ -47,6 +47,9 @@ protected:
     // The main window shown and ready, with the song file made from the MIDI
     // file opened through its open path; the song, null when it did not open.
     TTapeSong *OpenInWindow(const std::string &midiName, const std::string &songName);
+    // The song the main window shows, as the session holds it (the window
+    // holds it const); the test changes it as its owner does.
+    TTapeSong &HeldSong() const;
 
     QTemporaryDir dir_;
     std::unique_ptr<TScopedHome> home_;
@@ -77,7 +80,7 @@ std::string ReadFileBytes(const std::string &path);
 // The bytes SaveSongText writes for the song (its text form, each line ended
 // by CR LF, in UTF-8 when a name needs it), made in memory: the states a test compares, without the saver's
 // read-back of the whole song and the file each time.
-std::string SongTextBytes(TTapeSong &song);
+std::string SongTextBytes(const TTapeSong &song);
 // The song's state for comparing states: the lines of its text form, which
 // hold every value its file holds, without the file's encoding (the saver's
 // own tests check that); half the cost of SongTextBytes on a large song.

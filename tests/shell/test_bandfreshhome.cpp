@@ -134,7 +134,7 @@ void GenerateWithEveryStyle(TVanto &window, const std::string &bandFile, const s
     ASSERT_TRUE(window.OpenFile(bandFile));
     auto *form = dynamic_cast<TSongForm *>(window.SongWindow());
     ASSERT_NE(form, nullptr);
-    TTapeSong &song = form->Song();
+    TTapeSong &song = *TProgramSession::Current()->OwnSong(form->Song());
     auto *tape = dynamic_cast<TTapeView *>(form->View()->Widget());
     ASSERT_TRUE(tape && tape->LowerPanel());
     auto *panel = qobject_cast<TBandForm *>(tape->LowerPanel()->Widget());

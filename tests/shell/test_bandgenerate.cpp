@@ -332,7 +332,7 @@ TEST_F(BandGenerateTest, ANewBandSongFromTheWizardGeneratesWithoutAQuestion)
     TModalDriver driver({[](QWidget &dialog) { dynamic_cast<TSongWizardDlg &>(dialog).BandSongChosen(4, 4); }});
     QTest::mouseClick(window_->Button("NewBttn"), Qt::LeftButton);
     QTRY_VERIFY(window_->SongWindow());
-    song = &window_->SongWindow()->Song();
+    song = &HeldSong();
     ShowPanel();
     ChooseStyle("8-Beat Pop");
     TypeChords({"C", "Am", "F", "G"});

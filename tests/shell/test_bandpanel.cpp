@@ -884,7 +884,7 @@ TEST_F(BandPanelTest, ABandSongFileOpensFromTheMainWindowIntoThePanel)
     ASSERT_TRUE(window_->OpenFile(path));
     auto *form = dynamic_cast<TSongForm *>(window_->SongWindow());
     ASSERT_NE(form, nullptr);
-    song = &form->Song();
+    song = session_->OwnSong(form->Song());
     ASSERT_TRUE(song->BandSong);
     EXPECT_EQ(BandSongDump(*song), BandSongDump(made));
     tape = dynamic_cast<TTapeView *>(form->View()->Widget());

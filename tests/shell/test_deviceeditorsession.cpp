@@ -43,7 +43,7 @@ protected:
         TMIDIOutChangeDlg::RunEditor = nullptr;
         MemoryPortShellTest::TearDown();
     }
-    TTapeSong &Song() const { return window_->SongWindow()->Song(); }
+    TTapeSong &Song() const { return HeldSong(); }
     TOutDevice &MainDevice() const { return *session_->Library()->CurrentOutDevice(); }
     // MIDI out (or the library button), the main device, Edit; the script runs on the editor.
     void EditMainDevice(const std::function<void(T_MIDIOutDlg &)> &script, const std::string &item = "MIDIOut")

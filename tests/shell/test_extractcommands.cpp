@@ -78,7 +78,7 @@ protected:
         Form().EditorForm()->PageEditor()->LayOutAll();
     }
     TSongForm &Window() { return *dynamic_cast<TSongForm *>(window_->SongWindow()); }
-    TTapeSong &Song() { return Window().Song(); }
+    TTapeSong &Song() { return *session_->OwnSong(Window().Song()); }
     TScoreForm &Form() { return *ScoreFormOf(Window().View()); }
     TC2_ComboBox &ScoreBox() { return *Form().EditorForm()->ArrangeWahlComboBox(); }
     std::vector<std::string> Names()

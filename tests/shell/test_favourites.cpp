@@ -247,7 +247,7 @@ TEST_F(ShellTest, TheFavouritesTableGivesTheMenuAndAFavouriteOpensWithItsMark)
         EXPECT_EQ(driver.Met(), (std::vector<std::string>{"TLoadSMFDlg"}));
     }
     ASSERT_NE(window_->SongWindow(), nullptr);
-    TTapeSong &song = window_->SongWindow()->Song();
+    TTapeSong &song = HeldSong();
     EXPECT_TRUE(window_->Favourites().FromFavourites(song));
     EXPECT_EQ(session_->Songs().Count(), 1);
 }

@@ -111,7 +111,7 @@ protected:
         QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
         ASSERT_EQ(driver.Met(), (std::vector<std::string>{"QFileDialog", "TLoadSMFDlg"}));
         ASSERT_NE(window_->SongWindow(), nullptr);
-        song = &Form().Song();
+        song = session_->OwnSong(Form().Song());
         QApplication::setActiveWindow(window_.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
         QCoreApplication::processEvents();

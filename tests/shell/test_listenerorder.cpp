@@ -28,12 +28,18 @@
 #include "sequencer/tapeform.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
+#include "shell/main/menuaccel.h"
+#include "shell/song/songform.h"
 #include "shell/song/tapeview.h"
+#include "controls/buttons/speedbttn.h"
+#include "foundation/codepage.h"
+#include "foundation/translate.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/midimsg.h"
 #include "song/instruments/instrlib.h"
 #include "song/instruments/instrlibfiles.h"
+#include "song/document/undostore.h"
 
 #include <QDir>
 #include <QImage>
@@ -355,6 +361,56 @@ TEST_F(ListenerOrder, EveryViewShowsTheSameWhateverOrderItsSongsListenersHearIn)
                     EXPECT_EQ(score->EditorForm()->ActiveEditor()->CurrentArrangement(), step.Shown);
         }
     }
+}
+
+// The song window's undo and redo items read the song's undo store alone:
+// whatever order the song's listeners hear a step in (the window before or
+// after its views), the items and buttons name the newest step as soon as
+// the step is published.
+TEST_F(ListenerOrder, TheUndoItemsNameTheNewestStepWhateverOrderTheWindowHearsIn)
+{
+    TTapeSong *song = OpenInWindow("bach_846.mid", "captions.tsn");
+    ASSERT_TRUE(song);
+    auto *form = dynamic_cast<TSongForm *>(window_->SongWindow());
+    ASSERT_NE(form, nullptr);
+    // The view made anew subscribes after the window.
+    form->SwitchView(3);
+    form->SwitchView(2);
+    const auto caption = [&](const char *item) {
+        return FromQString(WithoutAccelerators(window_->Action(item)->text()));
+    };
+    const auto newest = [](const TWoxList &list) {
+        return list.Count() > 0 ? list.ItemAs<TUndoBasisObject>(0)->Description : std::string();
+    };
+    int tempo = 90;
+    for (const uint32_t seed : {0u, 7u, 4242u, 99991u}) {
+        song->Changes.ShuffleListeners(seed);
+        struct TStep {
+            const char *Name;
+            std::function<void()> Run;
+        };
+        const TStep steps[] = {
+            {"tempo set", [&] { form->Edits().SetTempoAt(0, ++tempo); }},
+            {"tempo set again", [&] { form->Edits().SetTempoAt(0, ++tempo); }},
+            {"undone", [&] { form->UndoRedo(true); }},
+            {"redone", [&] { form->UndoRedo(false); }},
+            {"undone twice", [&] { form->UndoRedo(true), form->UndoRedo(true); }},
+        };
+        for (const TStep &step : steps) {
+            step.Run();
+            // No event is processed: the items follow the report itself.
+            const TUndoContainer &store = song->UndoStore;
+            const std::string undo = TranslateE(1101) + newest(store.UndoList());
+            const std::string redo = TranslateE(1102) + newest(store.RedoList());
+            EXPECT_EQ(caption("UndoMenu"), undo) << step.Name << " " << seed;
+            EXPECT_EQ(caption("RedoMenu"), redo) << step.Name << " " << seed;
+            EXPECT_EQ(window_->Action("UndoMenu")->isEnabled(), store.CanUndo()) << step.Name << " " << seed;
+            EXPECT_EQ(window_->Action("RedoMenu")->isEnabled(), store.CanRedo()) << step.Name << " " << seed;
+            EXPECT_EQ(FromQString(window_->Button("UndoBttn")->toolTip()), undo) << step.Name << " " << seed;
+            EXPECT_EQ(FromQString(window_->Button("RedoBttn")->toolTip()), redo) << step.Name << " " << seed;
+        }
+    }
+    song->Changes.ShuffleListeners(0);
 }
 
 }   // namespace listenerorder

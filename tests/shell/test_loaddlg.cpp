@@ -356,7 +356,7 @@ TEST_F(ShellTest, AKaraokeFileChosenInTheOpenDialogOpensAsFromTheCommandLine)
         TModalDriver driver({ImportMidi()});
         window_->show();
         QTRY_VERIFY(window_->SongWindow());
-        fromCommandLine = SongState(window_->SongWindow()->Song());
+        fromCommandLine = SongState(HeldSong());
         End();
     }
     Start();
@@ -373,5 +373,5 @@ TEST_F(ShellTest, AKaraokeFileChosenInTheOpenDialogOpensAsFromTheCommandLine)
     QTest::mouseClick(window_->Button("LoadBttn"), Qt::LeftButton);
     QTRY_VERIFY(window_->SongWindow());
     EXPECT_EQ(driver.Met(), (std::vector<std::string>{"TLoadDlg", "TLoadSMFDlg"}));
-    EXPECT_EQ(SongState(window_->SongWindow()->Song()), fromCommandLine);
+    EXPECT_EQ(SongState(HeldSong()), fromCommandLine);
 }

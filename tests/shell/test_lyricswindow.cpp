@@ -138,7 +138,7 @@ protected:
 TEST_F(LyricsWindow, SyllablesPlacedByClicksAreStepsTheWindowTakesBackToTheSavedBytes)
 {
     OpenPopSong();
-    TTapeSong &song = Window().Song();
+    TTapeSong &song = *session_->OwnSong(Window().Song());
     Editor().SetZoom(0.5);
     const std::vector<TStaffBar> bars = BarsWithParts(3);
     ASSERT_EQ(bars.size(), 3u);
@@ -196,7 +196,7 @@ TEST_F(LyricsWindow, SyllablesPlacedByClicksAreStepsTheWindowTakesBackToTheSaved
 TEST_F(LyricsWindow, AnotherEditOnTopLeavesNoSyllableToTakeBack)
 {
     OpenPopSong();
-    TTapeSong &song = Window().Song();
+    TTapeSong &song = *session_->OwnSong(Window().Song());
     Editor().SetZoom(0.5);
     const std::vector<TStaffBar> bars = BarsWithParts(2);
     ASSERT_EQ(bars.size(), 2u);

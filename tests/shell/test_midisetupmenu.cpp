@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(window_->OpenFile(ScoresData("popsong.kar")));
         ASSERT_NE(window_->SongWindow(), nullptr);
     }
-    TTapeSong &Song() const { return window_->SongWindow()->Song(); }
+    TTapeSong &Song() const { return HeldSong(); }
     // Runs the menu item with one step for the dialog it shows; the class met.
     std::string Run(const std::string &item, TModalDriver::TStep step)
     {

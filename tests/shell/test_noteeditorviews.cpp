@@ -175,7 +175,7 @@ TEST_F(NoteEditorViews, TheDrumGridShowsARowForEveryKeyThePartPlays)
     const int32_t row = grid.DrumRowOfKey(22) - grid.TopRow;
     ASSERT_GE(row, 0) << "the row is in view";
     const QPoint at(grid.ColumnOf(grid.Part->PartStart + first.Start) + 2, row * grid.RowHeight + grid.RowHeight / 2);
-    TTapeSong &song = Form().Song();
+    TTapeSong &song = *session_->OwnSong(Form().Song());
     const int steps = song.UndoStore.UndoList().Count();
     QTest::mouseClick(&grid, Qt::LeftButton, {}, at);
     EXPECT_EQ(song.UndoStore.UndoList().Count(), steps + 1);

@@ -38,7 +38,7 @@ protected:
         SaveSongBinary(path, song);
         return ReadFileBytes(path);
     }
-    TTapeSong &ShownSong() const { return window_->SongWindow()->Song(); }
+    TTapeSong &ShownSong() const { return HeldSong(); }
 };
 
 TEST_F(OpenPath, AMidiFileBecomesTheSameSongFromTheCommandLineTheFileMenuAndADirectCall)

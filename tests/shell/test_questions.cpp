@@ -33,7 +33,7 @@ protected:
     {
         const std::string path = MakeSongFile(midi, name);
         EXPECT_TRUE(window_->OpenFile(path));
-        TTapeSong &song = window_->SongWindow()->Song();
+        TTapeSong &song = HeldSong();
         window_->ShowTempo(song.TempoAt(0) + 7, true);
         EXPECT_TRUE(song.Modified);
         window_->Backups().Autosave();
@@ -188,7 +188,7 @@ TEST_F(Questions, AnImportedSongClosedUnchangedAsksNothingAndChangedAsksToBeSave
             TModalDriver driver({ImportMidi()});
             ASSERT_TRUE(window_->OpenFile(c.Path));
         }
-        TTapeSong &song = window_->SongWindow()->Song();
+        TTapeSong &song = HeldSong();
         EXPECT_FALSE(window_->Button("SaveBttn")->isEnabled() && !c.Changed) << "nothing to save";
         if (c.Changed)
             window_->ShowTempo(song.TempoAt(0) + 3, true);

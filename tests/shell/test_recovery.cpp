@@ -144,7 +144,7 @@ TEST_F(Recovery, OneCopyOpensUnderItsSongsNameAndASecondCrashStillFindsIt)
     EXPECT_LT(entries[0].find('%'), entries[0].size());
     EXPECT_EQ(Shown(), song);
     EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia - one.tsn");
-    TTapeSong &recovered = window_->SongWindow()->Song();
+    TTapeSong &recovered = HeldSong();
     EXPECT_TRUE(recovered.Unsaved);
     EXPECT_EQ(recovered.MasterTempo, changedTempo) << "the change made before the crash";
     EXPECT_EQ(recovered.WorkFileName, FromQString(WorkFolder() + "/Temp00.tsn"));
@@ -344,7 +344,7 @@ TEST_F(Recovery, ASaveOrABackupKilledBetweenItsWriteAndItsRenameIsOfferedAndLeav
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].find(song), entries[0].find('%') + 1) << entries[0];
         EXPECT_EQ(Shown(), song);
-        TTapeSong &recovered = window_->SongWindow()->Song();
+        TTapeSong &recovered = HeldSong();
         EXPECT_EQ(recovered.MasterTempo, tempo + 1) << "the change the cut write held";
         EXPECT_TRUE(recovered.Unsaved);
         EXPECT_EQ(ReadFileBytes(song), saved);
@@ -617,7 +617,7 @@ TEST_F(Recovery, AnImportedMidiFileIsListedByItsPathAndComesBackUnderItsName)
     EXPECT_EQ(entries[0].rfind(date, 0), 0u) << entries[0];
     EXPECT_EQ(Shown(), midi);
     EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia - hymn.mid");
-    const TTapeSong &recovered = window_->SongWindow()->Song();
+    const TTapeSong &recovered = HeldSong();
     EXPECT_TRUE(recovered.Unsaved);
     EXPECT_TRUE(recovered.Untitled) << "saving asks for a song name, never writes beside the MIDI file";
 }
@@ -718,7 +718,7 @@ TEST_F(Recovery, ACopyNamesTheFileLastSavedShowsItsOwnTimeAndSavesThereOnlyWhile
         EXPECT_EQ(entries[0], RecoveryListTime(copy) + "%" + h2);
         EXPECT_EQ(Shown(), h2);
         EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia - h2.tsn");
-        TTapeSong &recovered = window_->SongWindow()->Song();
+        TTapeSong &recovered = HeldSong();
         EXPECT_TRUE(recovered.Unsaved);
         EXPECT_EQ(RecoveryNoteCount(recovered), savedNotes - 1) << "the deletion made after the save";
 

@@ -173,7 +173,7 @@ protected:
         Editor().LayOutAll();
     }
     TSongForm &Window() { return *dynamic_cast<TSongForm *>(window_->SongWindow()); }
-    TTapeSong &Song() { return Window().Song(); }
+    TTapeSong &Song() { return *session_->OwnSong(Window().Song()); }
     TScoreForm &Form() { return *ScoreFormOf(Window().View()); }
     TScoreEditorForm &EditorForm() { return *Form().EditorForm(); }
     TScoreEditor &Editor() { return *EditorForm().PageEditor(); }

@@ -81,7 +81,7 @@ TEST_F(ScoreView, TheOrchestralScoreIsDrivenComesBackAsItWasAndIsSeenInBothLangu
 {
     OpenConcerto();
     ASSERT_EQ(Window().View()->Kind(), 3);
-    TTapeSong &song = Window().Song();
+    TTapeSong &song = *session_->OwnSong(Window().Song());
     EXPECT_TRUE(window_->Button("ZoomInBttn")->isEnabled());
     Editor().LayOutAll();
     const int pages = EditorForm().PageCount();

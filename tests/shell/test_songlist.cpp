@@ -173,7 +173,7 @@ TEST_F(SongWindows, ClosingAChangedSongAsksAndEachAnswerDoesWhatItSays)
             ASSERT_TRUE(window_->OpenFile(files[0]));
             ASSERT_TRUE(window_->OpenFile(files[1]));
         }
-        TTapeSong &song = window_->SongWindow()->Song();
+        TTapeSong &song = HeldSong();
         song.MasterTempo = 77;
         song.Modified = true;
         const std::string before = ReadFileBytes(files[1]);
@@ -202,7 +202,7 @@ TEST_F(SongWindows, AYesWhoseSaveFailsKeepsTheSongOpen)
     QFile blocker(Home("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TTapeSong &song = window_->SongWindow()->Song();
+    TTapeSong &song = HeldSong();
     song.SongName = FromQString(Home("blocked/s1.tsn"));
     song.Modified = true;
     TBoxAnswers answers({1, 1});

@@ -161,7 +161,7 @@ TEST_F(SongSaving, AnImportedSongSavedAsReopensWithTheSamePages)
             }});
             ASSERT_TRUE(window_->OpenFile(midi));
         }
-        TTapeSong *song = &window_->SongWindow()->Song();
+        TTapeSong *song = &HeldSong();
         const std::vector<std::string> pages = RecordedPages(*song);
         const int printed = WriteArrangementsPdf(*song, {0}, FromQString(Home("before.pdf")));
         const std::string path = FromQString(Home("Songs/")) + stem + ".tsn";
@@ -182,7 +182,7 @@ TEST_F(SongSaving, AnImportedSongSavedAsReopensWithTheSamePages)
         ASSERT_EQ(session_->Songs().Count(), 0);
 
         ASSERT_TRUE(window_->OpenFile(path));
-        TTapeSong *reopened = &window_->SongWindow()->Song();
+        TTapeSong *reopened = &HeldSong();
         const std::vector<std::string> shown = RecordedPages(*reopened);
         ASSERT_EQ(shown.size(), pages.size());
         for (size_t p = 0; p < pages.size(); ++p)

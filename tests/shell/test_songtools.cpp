@@ -88,7 +88,7 @@ protected:
         }
         form = dynamic_cast<TSongForm *>(window_->SongWindow());
         ASSERT_NE(form, nullptr) << file;
-        song = &form->Song();
+        song = session_->OwnSong(form->Song());
     }
     void Open(const char *file = "bach_846.mid", int kind = 2)
     {

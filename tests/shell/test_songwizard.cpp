@@ -424,7 +424,7 @@ TEST_F(ShellTest, TheNewButtonMakesTheSongTheWizardDescribes)
     QTest::mouseClick(window_->Button("NewBttn"), Qt::LeftButton);
     QTRY_VERIFY(window_->SongWindow());
     EXPECT_EQ(driver.Met(), (std::vector<std::string>{"TSongWizardDlg"}));
-    TTapeSong &song = window_->SongWindow()->Song();
+    TTapeSong &song = HeldSong();
     const TScoreData &score = *song.ArrangeList.Entry(0)->Score;
     EXPECT_EQ(score.PT, 1);   // A3
     EXPECT_FALSE(score.Portrait);
@@ -492,7 +492,7 @@ TEST_F(ShellTest, TheAccordionStaffTakesTheLayoutChosenInTheMapPicker)
         const TPrintTrackObject &staff = *song.ArrangeList.Entry(0)->Score->PrintSection->PrintTrackList->Track(0);
         return staff.HarmonicaLayout ? staff.HarmonicaLayout->Name : std::string("none");
     };
-    TTapeSong &song = window_->SongWindow()->Song();
+    TTapeSong &song = HeldSong();
     EXPECT_EQ(staffLayout(song), library.GetLayout(1)->Name);
     EXPECT_EQ(GetIntegerSetting(*SettingsFile, sidWizardAccordionLayout), 1);
     const std::string path = dir_.filePath(QStringLiteral("accordion.tsn")).toStdString();
@@ -579,7 +579,7 @@ TEST_F(ShellTest, TheWizardsStaffNamesPrintAndASavedNewSongIsCalledByItsName)
         QTest::mouseClick(window_->Button("NewBttn"), Qt::LeftButton);
         QTRY_VERIFY(driver.Done());
     }
-    TTapeSong &song = window_->SongWindow()->Song();
+    TTapeSong &song = HeldSong();
     EXPECT_EQ(FromQString(window_->windowTitle()), "Sonavia - Noname1");
     TFixedMetricsRecording page;
     TPageOutput(song, 0).PaintPageTo(page, 0);

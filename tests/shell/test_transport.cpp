@@ -387,7 +387,7 @@ TEST_F(Transport, AMidiFileArgumentOpensThroughTheImportAndPlaysInFileOrderOnTim
     StartOnClock(ToQString(ScoresData("bach_846.mid")));
     window_->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_->SongWindow() != nullptr; }, 20000));
-    TTapeSong &song = window_->SongWindow()->Song();
+    TTapeSong &song = HeldSong();
     TPlayRange range;
     range.EndTick = song.LastTick();
     const TPlaySnapshotPtr snapshot = BuildPlaySnapshot(song, range, session_->Library());

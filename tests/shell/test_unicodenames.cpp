@@ -49,7 +49,7 @@ protected:
         QDir().mkpath(Home("Music"));
     }
     TSongForm &Form() { return *qobject_cast<TSongForm *>(window_->SongWindow()); }
-    TTapeSong &Song() { return Form().Song(); }
+    TTapeSong &Song() { return *session_->OwnSong(Form().Song()); }
     TTapeSong *Open(const std::string &path)
     {
         const TOpenResult opening = session_->OpenFile(path);

@@ -304,8 +304,8 @@ bool TDeleteInsertBarsDlg::PasteMode() const
     return ModeIn(mode_, {6, 13, 20, 25});
 }
 
-void TDeleteInsertBarsDlg::Setup(TTapeSong &song, int32_t tick, int mode, int track, TPart *part, int32_t endTick,
-                                 int32_t startTick)
+void TDeleteInsertBarsDlg::Setup(const TTapeSong &song, int32_t tick, int mode, int track, const TPart *part,
+                                 int32_t endTick, int32_t startTick)
 {
     song_ = &song;
     mode_ = std::clamp(mode, 1, 25);
@@ -313,7 +313,7 @@ void TDeleteInsertBarsDlg::Setup(TTapeSong &song, int32_t tick, int mode, int tr
     part_ = part;
     rangeStart_ = startTick == -1 ? tick : startTick;
     rangeEnd_ = startTick == -1 ? tick : endTick;
-    TTaktArtListe &map = song.TaktArtList;
+    const TTaktArtListe &map = song.TaktArtList;
     const auto kept = [&](int32_t id) {
         return id >= 8000 && id < 8000 + int32_t(kept_.size()) ? kept_[size_t(id - 8000)] : TranslateE(id);
     };

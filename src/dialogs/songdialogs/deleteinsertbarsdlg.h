@@ -54,7 +54,8 @@ public:
 
     // Tick: the song position; startTick -1 when no range is selected; part
     // null and track -1 when not given.
-    void Setup(TTapeSong &song, int32_t tick, int mode, int track, TPart *part, int32_t endTick, int32_t startTick);
+    void Setup(const TTapeSong &song, int32_t tick, int mode, int track, const TPart *part, int32_t endTick,
+               int32_t startTick);
 
     // The result of the bar modes; startTick -1 when no signature is chosen
     // where one is needed. False in the beat modes or with an invalid count.
@@ -129,7 +130,7 @@ private:
     bool DrumKeysShown() const;
 
     const TTapeSong *song_ = nullptr;
-    TPart *part_ = nullptr;
+    const TPart *part_ = nullptr;
     int track_ = -1;
     int32_t rangeStart_ = -1, rangeEnd_ = -1;
     int mode_ = 1;

@@ -65,7 +65,7 @@ TChange_ppQ_Dlg::TChange_ppQ_Dlg(QWidget *owner) : QDialog(owner)
     ScaleForm(this, FontScale(font()));
 }
 
-void TChange_ppQ_Dlg::SetSong(TTapeSong &song)
+void TChange_ppQ_Dlg::SetSong(const TTapeSong &song)
 {
     song_ = &song;
     FormatOut->setText(QString::number(song.ppQTickerRes));

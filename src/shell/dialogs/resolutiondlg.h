@@ -22,7 +22,7 @@ public:
     explicit TChange_ppQ_Dlg(QWidget *owner = nullptr);
 
     // Shows the song's resolution and checks its button (none when it is not offered).
-    void SetSong(TTapeSong &song);
+    void SetSong(const TTapeSong &song);
     // The checked resolution; 0 when none is checked.
     int32_t ChosenResolution() const;
 

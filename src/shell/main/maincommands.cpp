@@ -179,6 +179,13 @@ TCommandTable TVanto::MakeCommandTable()
                 run(*song);
         };
     };
+    // A save of the song shown: the session saves the song it holds.
+    auto onHeldSong = [this](auto run) {
+        return [this, run] {
+            if (TTapeSong *song = SongWindow() ? session_.OwnSong(SongWindow()->Song()) : nullptr)
+                run(*song);
+        };
+    };
     auto songCommand = [this](const std::string &id) {
         return [this, id] {
             if (TSongWindow *song = SongWindow())
@@ -204,24 +211,24 @@ TCommandTable TVanto::MakeCommandTable()
         [this, notPlaying] { return notPlaying() && session_.Songs().Count() > 0; });
     add("LadenMenu", 1005, [this] { LadenMenuClick(); });
     add("LoadBttn", 1070, [this] { SongLadenClick(); }, notPlaying);
-    add("SaveMenu", 1006, onSong([this](TSongWindow &song) { SaveSong(song.Song()); }), idle);
+    add("SaveMenu", 1006, onHeldSong([this](TTapeSong &song) { SaveSong(song); }), idle);
     // The save button saves a changed song; state 4 keeps it on without a song.
-    add("SaveBttn", 1071, onSong([this](TSongWindow &song) { SaveSong(song.Song()); }), [this] {
+    add("SaveBttn", 1071, onHeldSong([this](TTapeSong &song) { SaveSong(song); }), [this] {
         if (mainState_ != 1)
             return mainState_ == 4;
         const TSongWindow *song = SongWindow();
         return !song || song->Song().Modified || song->Song().Unsaved;
     });
-    add("SaveAsMenu", 1007, onSong([this](TSongWindow &song) {
-            const TSaveForm form = ChooseSaveFormReporting(this, song.Song());
+    add("SaveAsMenu", 1007, onHeldSong([this](TTapeSong &song) {
+            const TSaveForm form = ChooseSaveFormReporting(this, song);
             if (form != TSaveForm::Cancelled)
-                SaveSongAs(song.Song(), form == TSaveForm::Binary ? 2 : 1);
+                SaveSongAs(song, form == TSaveForm::Binary ? 2 : 1);
         }), idle);
-    add("SaveAsTemplateMenu", 1093, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), 9); }));
+    add("SaveAsTemplateMenu", 1093, onHeldSong([this](TTapeSong &song) { SaveSongAs(song, 9); }));
     // The export writes a MIDI file; the window keeps the song's title.
-    add("ExportMIDIMenu", 1010, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), 3); }), idle);
+    add("ExportMIDIMenu", 1010, onHeldSong([this](TTapeSong &song) { SaveSongAs(song, 3); }), idle);
     // A song that came from a style file goes back out as one.
-    add("ExportAsYamahaSTY", 1011, onSong([this](TSongWindow &song) { SaveSongAs(song.Song(), SaveModeStyle); }),
+    add("ExportAsYamahaSTY", 1011, onHeldSong([this](TTapeSong &song) { SaveSongAs(song, SaveModeStyle); }),
         [this] { return mainState_ == 1 && SongWindow() && SongWindow()->Song().HasStyleSections; });
     add("Programmverlassen", 1017, [this] { close(); });
     // The close button closes the song shown, or the program from the start form.
@@ -440,7 +447,8 @@ bool TVanto::SaveSongAs(TTapeSong &song, int mode)
 
 bool TVanto::SaveCurrentSong()
 {
-    return SongWindow() ? SaveSong(SongWindow()->Song()) : false;
+    TTapeSong *song = SongWindow() ? session_.OwnSong(SongWindow()->Song()) : nullptr;
+    return song ? SaveSong(*song) : false;
 }
 
 void TVanto::OpenFromInstance(const QString &path)
@@ -709,8 +717,8 @@ bool TVanto::FormCloseQuery()
     }
     if (SongWindow()) {
         SongWindow()->StoreViewState(true);
-        if (SettingsFile)
-            SaveSongViewState(SongWindow()->Song().ViewState, *SettingsFile);
+        if (TTapeSong *song = session_.OwnSong(SongWindow()->Song()); song && SettingsFile)
+            SaveSongViewState(song->ViewState, *SettingsFile);
     }
     // Every question first; nothing is deleted or cleared until the close is certain.
     TTapeSongList &songs = session_.Songs();

@@ -46,7 +46,7 @@ void TVanto::SetPlayStart(int32_t tick)
     transport_.SetPlayStart(tick);
 }
 
-void TVanto::ShowPlayPosition(int32_t, int32_t tick, TTapeSong &song)
+void TVanto::ShowPlayPosition(int32_t, int32_t tick, const TTapeSong &song)
 {
     transport_.ShowPosition(&song, tick);
 }
@@ -59,6 +59,11 @@ void TVanto::ShowTempo(int32_t tempo, bool set)
 void TVanto::CommandStatesChanged()
 {
     AskCommandsAgain();
+}
+
+void TVanto::UndoCaptionsChanged()
+{
+    AskUndoItemsAgain();
 }
 
 void TVanto::RebuildWindowMenu()
@@ -76,7 +81,7 @@ int32_t TVanto::PlayPosition() const
     return SeqGetPosition();
 }
 
-void TVanto::LocatePlayer(TTapeSong &song, int32_t tick)
+void TVanto::LocatePlayer(const TTapeSong &song, int32_t tick)
 {
     (void)song;
     if (MidiEngine())

@@ -280,7 +280,7 @@ void TMainSongList::CloseBttnClick()
         return;
     }
     if (shown_) {
-        TTapeSong *song = &shown_->Song();
+        TTapeSong *song = session_.OwnSong(shown_->Song());
         shown_->StoreViewState(true);
         if (AskSaveSong(song)) {
             switching_ = true;

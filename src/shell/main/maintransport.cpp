@@ -202,7 +202,7 @@ bool TMainTransport::Busy() const
 
 // ---- Position and metronome ----
 
-void TMainTransport::ShowPosition(TTapeSong *song, int32_t tick)
+void TMainTransport::ShowPosition(const TTapeSong *song, int32_t tick)
 {
     int64_t ms = 0;
     if (song) {

@@ -38,7 +38,7 @@ public:
     bool Busy() const;
     void SetMetronome(bool on);
     // The position labels for the tick of the song (none: zero).
-    void ShowPosition(TTapeSong *song, int32_t tick);
+    void ShowPosition(const TTapeSong *song, int32_t tick);
     int32_t PlayStart() const { return playStartTick_; }
     void SetPlayStart(int32_t tick) { playStartTick_ = tick; }
 

@@ -502,6 +502,16 @@ void TVanto::SetMainState(int state)
 
 void TVanto::AskCommandsAgain()
 {
+    AskItemsAgain(false);
+}
+
+void TVanto::AskUndoItemsAgain()
+{
+    AskItemsAgain(true);
+}
+
+void TVanto::AskItemsAgain(bool undoItems)
+{
     if (!tempoPanel_)
         return;
     if (commandItems_.empty()) {
@@ -510,8 +520,12 @@ void TVanto::AskCommandsAgain()
         for (const auto &[name, button] : buttons_)
             commandItems_.push_back({nullptr, button, commands_.Find(name), name});
     }
+    static const std::set<std::string> undoNames = {"UndoMenu", "dummyRck",           "UndoBttn",
+                                                    "RedoMenu", "dummywWiederrufen1", "RedoBttn"};
     const TSongWindow *song = SongWindow();
     for (const TCommandItem &item : commandItems_) {
+        if (undoItems && !undoNames.count(item.Name))
+            continue;
         const TCommand *command = item.Command;
         const bool enabled = command ? !command->Enabled || command->Enabled() : CommandBuilt(item.Name);
         if (TC2_SpeedBttn *button = item.Button) {
@@ -545,6 +559,8 @@ void TVanto::AskCommandsAgain()
         if (command->Caption)
             ShowItemCaption(action, command->Caption());
     }
+    if (undoItems)
+        return;
     // The arrangement menu's fixed items.
     if (scoreMenu_)
         for (QAction *action : scoreMenu_->actions())

@@ -67,6 +67,8 @@ public:
     int MainState() const { return mainState_; }
     // Every item, button and the tempo panel show what their commands answer now.
     void AskCommandsAgain();
+    // Only the undo and redo items and buttons, which read the song's undo store.
+    void AskUndoItemsAgain();
     void UpdateRecentFilesMenu();
 
     QAction *Action(const std::string &name) const;
@@ -111,7 +113,7 @@ public:
 
     // ---- What the song window asks of the main window (mostly mainhost.cpp) ----
     void ShowTempo(int32_t tempo, bool set) override;
-    void RebuildScoreMenu(TTapeSong &song) override;
+    void RebuildScoreMenu(const TTapeSong &song) override;
     void ClickScoreMenuItem(int index) override;
     void SetCaption(const std::string &title) override;
     // The caption an item shows, without its accelerator mark.
@@ -127,7 +129,7 @@ public:
     void FocusMainPanel() override;
     int32_t PlayStart() const override;
     int32_t PlayPosition() const override;
-    void LocatePlayer(TTapeSong &song, int32_t tick) override;
+    void LocatePlayer(const TTapeSong &song, int32_t tick) override;
 
     // ---- Transport: play, stop, record, the main timer and the position (maintransport.cpp) ----
     TMainTransport &Transport() { return transport_; }
@@ -197,7 +199,7 @@ protected:
 private:
     // ---- What the song window asks through its host interface ----
     void SetViewButtons(int kind) override;
-    void ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song) override;
+    void ShowPlayPosition(int32_t tempo, int32_t tick, const TTapeSong &song) override;
     void OpenArrangeMenu(int x, int y) override;
     bool CommandEnabled(const std::string &name) const override;
     const TMidiCmdInterpreter *RemoteKeys() const override;
@@ -207,6 +209,7 @@ private:
     bool ClipHolds(TClipKind kind) const override;
     void SetPlayStart(int32_t tick) override;
     void CommandStatesChanged() override;
+    void UndoCaptionsChanged() override;
 
     // ---- Commands (maincommands.cpp, and their groups' files) ----
     TCommandTable MakeCommandTable();
@@ -220,6 +223,8 @@ private:
     bool MenuEnabled(const std::string &name) const;
     // An item's caption as its command says; an empty one: the item's own text.
     void ShowItemCaption(QAction &action, const std::string &caption);
+    // Every item and button, or the undo and redo ones alone.
+    void AskItemsAgain(bool undoItems);
     // The tempo panel's text is grey without a song.
     void ShowTempoPanelState();
     // ---- Used only by the window itself ----

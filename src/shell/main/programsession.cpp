@@ -341,6 +341,12 @@ TTapeSongList &TProgramSession::Songs() const
     return *SongList;
 }
 
+TTapeSong *TProgramSession::OwnSong(const TTapeSong &shown) const
+{
+    const int index = SongList ? SongList->IndexOf(&shown) : -1;
+    return index >= 0 ? SongList->Song(index) : nullptr;
+}
+
 namespace {
 
 // What a file is opened as.

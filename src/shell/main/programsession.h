@@ -161,6 +161,10 @@ public:
 
     // ---- Songs ----
     TTapeSongList &Songs() const;
+    // The open song a window shows (const), as the session holds it: what
+    // the session does with its songs (save them, hand them on) starts
+    // here. Null for a song it does not hold.
+    TTapeSong *OwnSong(const TTapeSong &shown) const;
     // Opens a song file or template, a MIDI file, a MusicXML score or a band
     // song, told apart by name and content, with every step that belongs to
     // the song: the reading, the checks, the song's set-up, the song list

@@ -25,6 +25,7 @@
 #include "dialogs/scoredialogs/sortscorelayoutdlg.h"
 #include "editing/arrangementsort.h"
 #include "editing/songedit.h"
+#include "song/document/undostore.h"
 #include "shell/song/songform.h"
 #include "shell/song/songview.h"
 
@@ -148,7 +149,11 @@ void TVanto::MenuDruckenClick()
         ShowMessageBoxById(this, 12150, 12181, 0);
         return;
     }
-    TTapeSong &song = SongWindow()->Song();
+    // The pages are laid out from the song the session holds.
+    TTapeSong *held = session_.OwnSong(SongWindow()->Song());
+    if (!held)
+        return;
+    TTapeSong &song = *held;
     const TSongForm *form = Form();
     const int arrangement = std::max(0, form ? form->CurrentArrangement() : 0);
     std::unique_ptr<TPageOutput> output;
@@ -210,11 +215,11 @@ void TVanto::writePDF_PatchMenuClick()
 {
     if (!SongWindow())
         return;
-    TTapeSong &song = SongWindow()->Song();
-    if (ScoreArrangements(song).empty())
+    TTapeSong *song = session_.OwnSong(SongWindow()->Song());
+    if (!song || ScoreArrangements(*song).empty())
         return;
     TPDFPatchDLG dialog(this);
-    dialog.ListArrangements(song, ForceFileTypeExt(song.SongName, ftPdf));
+    dialog.ListArrangements(*song, ForceFileTypeExt(song->SongName, ftPdf));
     dialog.exec();
 }
 
@@ -241,7 +246,7 @@ QMenu *TVanto::ScoreMenu()
     return scoreMenu_;
 }
 
-void TVanto::RebuildScoreMenu(TTapeSong &song)
+void TVanto::RebuildScoreMenu(const TTapeSong &song)
 {
     QMenu *menu = ScoreMenu();
     // The arrangement items above the fixed ones go.
@@ -335,7 +340,7 @@ void TVanto::SortScoreLayoutClick()
     TSongForm *form = Form();
     if (!form || form->Playing())
         return;
-    TTapeSong &song = form->Song();
+    const TTapeSong &song = form->Song();
     if (song.ArrangeList.Count() < 2)
         return;
     TSortScoreLayoutDlg dialog(this);
@@ -345,7 +350,8 @@ void TVanto::SortScoreLayoutClick()
     TSongView *view = form->ScoreView();
     const int shown = view ? view->CurrentArrangement() : -1;
     const std::vector<int32_t> order = dialog.Order();
-    TSongEdit edit(song, DoSortArrangements(song, order, dialog.Names()));
+    TSongEdit edit(song, std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(DoSortArrangements(edit.Song(), order, dialog.Names()));
     if (!edit.Commit())
         return;
     // The score shown stays; the editors take its new number.

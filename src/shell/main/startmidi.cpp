@@ -234,10 +234,10 @@ void TVanto::MidiMenuClick(const std::string &name)
         if (SettingsFile)
             SettingsFile->SetBoolean(id, on);
         if (form) {
-            TTapeSong &song = form->Song();
-            (name == "Volumenaktualisieren" ? song.UpdateVolume
-             : name == "Tempoaktualisieren" ? song.UpdateTempo
-                                             : song.UpdateCtrl) = on;
+            const TTapeSong &song = form->Song();
+            form->SetSendUpdates(name == "Volumenaktualisieren" ? on : song.UpdateVolume,
+                                 name == "Tempoaktualisieren" ? on : song.UpdateTempo,
+                                 name == "Ctrlaktualisieren" ? on : song.UpdateCtrl);
         }
         AskCommandsAgain();
     } else if (name == "MTCReceive" || name == "MTCSend" || name == "MTCStop") {

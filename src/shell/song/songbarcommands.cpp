@@ -117,7 +117,7 @@ struct TSongBarRange {
 // The view's selection the bar commands act on.
 struct TBarSelection {
     int Kind = brNone;
-    TPart *Part = nullptr;
+    const TPart *Part = nullptr;
     int Track = -1;
     int32_t Start = -1, End = -1;
     TScoreBarRange Score;
@@ -129,6 +129,13 @@ TTapeClip &SongBarsClip()
 {
     InitStartGlobals();
     return *SongBarsClipboard;
+}
+
+// The part of the track the window read, as the edit changes it.
+TPart &EditedPart(TSongEdit &edit, int track, const TPart &part)
+{
+    TTapeSong &song = edit.Song();
+    return *song.GetPart(track, song.Track(track)->Parts->IndexOf(&part));
 }
 
 TBarSelection CurrentBarSelection(const TSongForm &form)
@@ -190,7 +197,7 @@ TBarSelection CurrentBarSelection(const TSongForm &form)
 bool AskBars(TSongForm &form, const TBarSelection &selection, int mode, TSongBarRange &range,
              int *lyricsMode = nullptr)
 {
-    TTapeSong &song = form.Song();
+    const TTapeSong &song = form.Song();
     TDeleteInsertBarsDlg dialog(&form);
     dialog.Setup(song, form.Host().PlayPosition(), mode, selection.Track, selection.Part, selection.End,
                  selection.Start);
@@ -208,7 +215,7 @@ bool AskBars(TSongForm &form, const TBarSelection &selection, int mode, TSongBar
 // The band dialog of the mode on the band panel's selection: the count, or 0.
 int32_t AskBandBars(TSongForm &form, int mode, int32_t &firstBar)
 {
-    TTapeSong &song = form.Song();
+    const TTapeSong &song = form.Song();
     int32_t count = 0;
     if (!song.BandSong || !form.View() || !form.View()->BandSelection(firstBar, count) || firstBar < 1)
         return 0;
@@ -227,13 +234,12 @@ int PasteModeSetting()
 }
 
 // The score the selection's staves belong to: the shown one, else the main score.
-TScoreData *SelectionScore(TSongForm &form, int &arrangement)
+const TScoreData *SelectionScore(TSongForm &form, int &arrangement)
 {
     arrangement = -1;
-    TScoreData *score = form.View() ? form.View()->ShownScore(arrangement) : nullptr;
-    if (score)
-        return score;
-    score = form.Song().GetScoreData(0);
+    if (const TScoreData *shown = form.View() ? form.View()->ShownScore(arrangement) : nullptr)
+        return shown;
+    const TScoreData *score = form.Song().GetScoreData(0);
     arrangement = score ? 0 : -1;
     return score;
 }
@@ -269,13 +275,13 @@ int32_t SelectedStaffIndex(const TBarSelection &selection)
 }
 
 // The bar of the tick and the ticks of its bar in its time signature.
-void BarOfTick(TTapeSong &song, int32_t tick, int32_t &bar, int32_t &barTicks)
+void BarOfTick(const TTapeSong &song, int32_t tick, int32_t &bar, int32_t &barTicks)
 {
     int32_t snapped = 0;
     song.TaktArtList.SnapTick(tick, false, bar, snapped);
     uint16_t style = 0;
     int32_t start = 0;
-    song.TaktArtList.BarInfo(bar, style, start);
+    song.TaktArtList.BarSignature(bar, style, start);
     const int numerator = style & 0xFF, denominator = std::max(1, style >> 8);
     barTicks = std::max(1, numerator * int32_t(std::lround(4.0 * song.TaktArtList.TicksPerQuarter() / denominator)));
 }
@@ -307,7 +313,7 @@ TPartCopyFilter PartFilterFromSettings()
     return filter;
 }
 
-void CopyPartRange(TTapeSong &song, const TBarSelection &selection, const TSongBarRange &range)
+void CopyPartRange(const TTapeSong &song, const TBarSelection &selection, const TSongBarRange &range)
 {
     InitStartGlobals();
     TPartClip &clip = *PartClipboard;
@@ -331,7 +337,7 @@ void CopyStaves(TSongForm &form, const TBarSelection &selection, const TSongBarR
     if (range.Count < 1)
         return;
     int arrangement = -1;
-    TScoreData *score = SelectionScore(form, arrangement);
+    const TScoreData *score = SelectionScore(form, arrangement);
     if (!score)
         return;
     const TScoreData *shown = form.ScoreView() ? score : nullptr;
@@ -347,7 +353,7 @@ void CopyStaves(TSongForm &form, const TBarSelection &selection, const TSongBarR
 // the score view takes the arrangement's range along.
 void CopySelectedRange(TSongForm &form, const TBarSelection &selection, const TSongBarRange &range, int command)
 {
-    TTapeSong &song = form.Song();
+    const TTapeSong &song = form.Song();
     switch (selection.Kind) {
     case brSong:
     case brStaves: {
@@ -356,7 +362,7 @@ void CopySelectedRange(TSongForm &form, const TBarSelection &selection, const TS
                             selection.Kind == brSong, clip);
         int arrangement = -1;
         if (command == bcCopy && selection.Kind == brStaves && form.ScoreView())
-            if (TScoreData *score = SelectionScore(form, arrangement))
+            if (const TScoreData *score = SelectionScore(form, arrangement))
                 song.CopyArrangementRange(range.StartBar, range.Count, 23, *score, clip);
         clip.ClipTicksPerQuarter = song.ppQTickerRes;
         break;
@@ -380,21 +386,21 @@ void TSongForm::DeleteBandBars()
 {
     int32_t first = 0;
     if (const int32_t count = AskBandBars(*this, 28, first); count > 0)
-        PushBarStep(DoBandBarsInsertDelete(Song(), leDelete, first, count));
+        PushBarStep([&](TTapeSong &song) { return DoBandBarsInsertDelete(song, leDelete, first, count); });
 }
 
 // The range of the selection deleted, as a delete or the end of a cut.
 void TSongForm::DeleteSelectedRange(const TBarSelection &selection, const TSongBarRange &range)
 {
-    TTapeSong &song = Song();
     switch (selection.Kind) {
     case brSong:
     case brStaves:
-        PushBarStep(DoRemoveBars(song, range.StartBar, range.Count));
+        PushBarStep([&](TTapeSong &song) { return DoRemoveBars(song, range.StartBar, range.Count); });
         break;
     case brPart: {
-        TSongEdit edit(song, txDeleteRange);
-        DoDeletePartRange(edit.Record(), song, selection.Track, true, false, range.Length, range.StartTick, *selection.Part);
+        TSongEdit edit(Song(), txDeleteRange);
+        DoDeletePartRange(edit.Record(), edit.Song(), selection.Track, true, false, range.Length, range.StartTick,
+                          EditedPart(edit, selection.Track, *selection.Part));
         CommitBarStep(edit);
         break;
     }
@@ -515,11 +521,10 @@ bool TSongForm::BarCommand(const std::string &name)
     return false;
 }
 
-void TSongForm::PushBarStep(std::unique_ptr<TUndoBasisObject> step)
+void TSongForm::PushBarStep(const TBarOperation &operation)
 {
-    if (!step)
-        return;
-    TSongEdit edit(Song(), std::move(step));
+    TSongEdit edit(Song(), std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(operation(edit.Song()));
     CommitBarStep(edit);
 }
 
@@ -531,7 +536,7 @@ void TSongForm::CommitBarStep(TSongEdit &edit)
 void TSongForm::CopyBars()
 {
     const TBarSelection selection = CurrentBarSelection(*this);
-    TTapeSong &song = Song();
+    const TTapeSong &song = Song();
     if (selection.Kind == brBand) {
         int32_t first = 0;
         const int32_t count = AskBandBars(*this, 29, first);
@@ -572,19 +577,19 @@ void TSongForm::DeleteStaffBars(int staffMode, int32_t firstStaff, int32_t start
     selection.Score.StaffMode = staffMode;
     selection.Score.FirstStaff = firstStaff;
     int arrangement = -1;
-    TScoreData *score = SelectionScore(*this, arrangement);
+    const TScoreData *score = SelectionScore(*this, arrangement);
     if (!score)
         return;
     TSongEdit edit(Song(), txDeleteScoreBars);
-    DoDeleteStaffBars(edit.Record(), Song(), StaffTracks(*score, selection), arrangement, SelectedStaffIndex(selection),
-                      length, startTick, count);
+    DoDeleteStaffBars(edit.Record(), edit.Song(), StaffTracks(*score, selection), arrangement,
+                      SelectedStaffIndex(selection), length, startTick, count);
     CommitBarStep(edit);
 }
 
 void TSongForm::PasteBars()
 {
     const TBarSelection selection = CurrentBarSelection(*this);
-    TTapeSong &song = Song();
+    const TTapeSong &song = Song();
     // The step is named as the item: the bars, or the range of the part.
     const TStepName name(song, BarMenus().Mode == 2 ? txPasteIntoPart : txPasteBarsItem);
     InitStartGlobals();
@@ -598,7 +603,7 @@ void TSongForm::PasteBars()
         }
         int32_t first = 0;
         if (const int32_t count = AskBandBars(*this, 30, first); count > 0)
-            PushBarStep(DoPasteBandBars(song, first, count, clip));
+            PushBarStep([&](TTapeSong &edited) { return DoPasteBandBars(edited, first, count, clip); });
         return;
     }
     // After the dialog, a clip of another resolution is refused.
@@ -621,7 +626,9 @@ void TSongForm::PasteBars()
         const auto mode =
             setting == 2 ? TBarPasteMode::Replace : setting == 1 ? TBarPasteMode::Mix : TBarPasteMode::Insert;
         const TTapeClip &clip = SongBarsClip();
-        auto step = DoPasteBarsToSong(song, clip, range.Count, range.StartBar, mode);
+        TSongEdit edit(song, std::unique_ptr<TUndoBasisObject>());
+        TTapeSong &edited = edit.Song();
+        auto step = DoPasteBarsToSong(edited, clip, range.Count, range.StartBar, mode);
         if (!step) {
             ShowMessageBoxById(this, 12166, 12190, 0);
             return;
@@ -634,20 +641,21 @@ void TSongForm::PasteBars()
             const int32_t start = song.TaktArtList.BarToTick(range.StartBar);
             const int staves = PrintTrackClipCount(clip);
             for (int staff = 0; staff < staves; ++staff)
-                PasteStaffContent(*step, song, arrangement, range.Count, clip.ClipLength, start, staff, clip, staff);
-            PasteArrangementSymbols(*step, song, arrangement, range.Count, clip.ClipLength, start, clip);
+                PasteStaffContent(*step, edited, arrangement, range.Count, clip.ClipLength, start, staff, clip, staff);
+            PasteArrangementSymbols(*step, edited, arrangement, range.Count, clip.ClipLength, start, clip);
         }
         // New tracks may come with the bars: the track column shows them.
-        PushBarStep(std::move(step));
+        edit.Adopt(std::move(step));
+        CommitBarStep(edit);
         break;
     }
     case brPart: {
-        TPart &part = *selection.Part;
         const TPartClip &clip = *PartClipboard;
         TSongEdit edit(song, txPasteBars);
+        TPart &part = EditedPart(edit, selection.Track, *selection.Part);
         const int32_t first = part.StartTaktNr + 1;
         if (range.StartBar >= first && range.StartBar <= first + part.TaktNum && clip.ClipLength > 0)
-            DoPasteBarsToTrack(edit.Record(), song, selection.Track, PasteModeSetting(), true, clip, range.Count,
+            DoPasteBarsToTrack(edit.Record(), edit.Song(), selection.Track, PasteModeSetting(), true, clip, range.Count,
                                range.StartBar, part);
         if (edit.Record().Items.Count() == 0) {
             ShowMessageBoxById(this, 12166, 12190, 0);
@@ -666,10 +674,9 @@ void TSongForm::PasteBars()
 
 void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count, int lyricsMode)
 {
-    TTapeSong &song = Song();
     const TTapeClip &clip = *TrackRangeClipboard;
     int arrangement = -1;
-    TScoreData *score = SelectionScore(*this, arrangement);
+    const TScoreData *score = SelectionScore(*this, arrangement);
     const int64_t pasted = int64_t(clip.ClipLength) * count;
     if (!score || firstStaff < 0 || clip.UsedPartClipCount() != staffMode || pasted <= 0) {
         ShowMessageBoxById(this, 12169, 12196, 0);
@@ -681,19 +688,20 @@ void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick
         ShowMessageBoxById(this, 12169, 12197, 0);
         return;
     }
-    song.TaktArtList.SnapTick(int32_t(startTick + pasted), false, bar, snapped);
+    Song().TaktArtList.SnapTick(int32_t(startTick + pasted), false, bar, snapped);
     if (snapped != startTick + pasted) {
         ShowMessageBoxById(this, 12169, 12197, 0);
         return;
     }
     int32_t startBar = 0;
-    song.TaktArtList.SnapTick(startTick, false, startBar, snapped);
+    Song().TaktArtList.SnapTick(startTick, false, startBar, snapped);
     const int32_t bars = std::max(1, bar - startBar);
     const int mode = PasteModeSetting();
     TBarSelection selection;
     selection.Score.StaffMode = staffMode;
     selection.Score.FirstStaff = firstStaff;
-    TSongEdit edit(song, txPasteBars);
+    TSongEdit edit(Song(), txPasteBars);
+    TTapeSong &song = edit.Song();
     int clipIndex = 0, clipStaff = 0;
     int32_t staffIndex = staffMode == 1 ? firstStaff : 0;
     for (const TPrintTrackObject *staff : SelectedStaves(*score, selection)) {
@@ -709,7 +717,7 @@ void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick
         TPart *into = PasteClipIntoTrackAtBar(edit.Record(), song, staff->TrackNr, !convert, *part, count, clip.ClipLength,
                                               startBar);
         if (convert && into)
-            PasteConvertedLyrics(edit.Record(), staff->TrackNr, *into, *part, lyricsMode, startTick, count);
+            PasteConvertedLyrics(edit, staff->TrackNr, *into, *part, lyricsMode, startTick, count);
         // The copied staff's symbols and free texts go into the target staff.
         if (arrangement >= 0)
             PasteStaffContent(edit.Record(), song, arrangement, count, clip.ClipLength, startTick, staffIndex, clip, clipStaff);
@@ -728,14 +736,15 @@ void TSongForm::PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick
     CommitBarStep(edit);
 }
 
-void TSongForm::PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &part, const TPartClip &clip,
-                                     int lyricsMode, int32_t startTick, int32_t count)
+void TSongForm::PasteConvertedLyrics(TSongEdit &edit, int track, TPart &part, const TPartClip &clip, int lyricsMode,
+                                     int32_t startTick, int32_t count)
 {
     // The choices: 0 replaces the lyrics of the pasted bars, 1 merges the
     // clip's lyrics with their verses, 2 to 4 take them as verse 1 to 3
     // (verse codes 0 to 2), 5 as karaoke texts. A clip without lyrics gives
     // its karaoke texts.
-    TTapeSong &song = Song();
+    TUndoBasisObject &step = edit.Record();
+    TTapeSong &song = edit.Song();
     const TTapeClip &tapeClip = *TrackRangeClipboard;
     const bool ownLyrics = !clip.Lyrics->Empty();
     const TStrCounterColl &texts = ownLyrics ? *clip.Lyrics : tapeClip.KaraokeTexts;
@@ -772,11 +781,10 @@ void TSongForm::DeleteBars()
 void TSongForm::InsertEmptyBars()
 {
     const TBarSelection selection = CurrentBarSelection(*this);
-    TTapeSong &song = Song();
     if (selection.Kind == brBand) {
         int32_t first = 0;
         if (const int32_t count = AskBandBars(*this, 27, first); count > 0)
-            PushBarStep(DoBandBarsInsertDelete(song, leInsert, first, count));
+            PushBarStep([&](TTapeSong &song) { return DoBandBarsInsertDelete(song, leInsert, first, count); });
         return;
     }
     TSongBarRange range;
@@ -785,12 +793,12 @@ void TSongForm::InsertEmptyBars()
     switch (selection.Kind) {
     case brSong:
     case brStaves:
-        PushBarStep(DoInsertBars(song, range.StartBar, range.Count, range.Signature));
+        PushBarStep([&](TTapeSong &song) { return DoInsertBars(song, range.StartBar, range.Count, range.Signature); });
         break;
     case brPart: {
-        TSongEdit edit(song, txInsertPartRange);
-        if (!DoInsertPartGap(edit.Record(), song, selection.Track, range.Length, range.StartTick, range.Count, range.StartBar,
-                             *selection.Part)) {
+        TSongEdit edit(Song(), txInsertPartRange);
+        if (!DoInsertPartGap(edit.Record(), edit.Song(), selection.Track, range.Length, range.StartTick, range.Count,
+                             range.StartBar, EditedPart(edit, selection.Track, *selection.Part))) {
             ShowMessageBoxById(this, 12166, 12189, 0);
             return;
         }
@@ -799,12 +807,12 @@ void TSongForm::InsertEmptyBars()
     }
     case brStaff: {
         int arrangement = -1;
-        TScoreData *score = SelectionScore(*this, arrangement);
+        const TScoreData *score = SelectionScore(*this, arrangement);
         if (!score)
             return;
-        TSongEdit edit(song, txInsertScoreBars);
+        TSongEdit edit(Song(), txInsertScoreBars);
         // The staff's symbols and free texts of the shown arrangement move with its bars.
-        if (!DoInsertStaffBars(edit.Record(), song, StaffTracks(*score, selection), arrangement,
+        if (!DoInsertStaffBars(edit.Record(), edit.Song(), StaffTracks(*score, selection), arrangement,
                                SelectedStaffIndex(selection), range.Length, range.StartTick, range.Count)) {
             ShowMessageBoxById(this, 12169, 12195, 0);
             return;
@@ -825,14 +833,15 @@ void TSongForm::ChangeTimeSignature()
     TSongBarRange range;
     if (!AskBars(*this, selection, sbTimeSignature, range))
         return;
-    TTapeSong &song = Song();
     const bool whole = range.Length == WholeSongLength;
-    if (!song.CanChangeBars(range.StartTick, range.Length, range.Signature)) {
+    if (!Song().CanChangeBars(range.StartTick, range.Length, range.Signature)) {
         ShowMessageBoxById(this, 12152, 12172, 0);
         return;
     }
-    PushBarStep(whole ? DoChangeTaktartSong(song, range.Signature)
-                      : DoChangeTaktartRange(song, range.StartTick, range.Length, range.Signature));
+    PushBarStep([&](TTapeSong &song) {
+        return whole ? DoChangeTaktartSong(song, range.Signature)
+                     : DoChangeTaktartRange(song, range.StartTick, range.Length, range.Signature);
+    });
 }
 
 bool TSongForm::BeatCommand(bool insert)
@@ -859,17 +868,18 @@ bool TSongForm::BeatCommand(bool insert)
 
 void TSongForm::ChangeRangeInPart(bool insert)
 {
-    TTapeSong &song = Song();
+    const TTapeSong &song = Song();
     TBarSelection selection;
     const int32_t position = host_.PlayPosition();
     if (ScoreView()) {
         // One staff of the score: the part of its track at the position.
         const TScoreBarRange score = ScoreView()->ScoreBars();
         int arrangement = -1;
-        TScoreData *data = SelectionScore(*this, arrangement);
+        const TScoreData *data = SelectionScore(*this, arrangement);
         const int32_t track = data ? data->PrintTrackNumber(score.FirstStaff) : -1;
         int index = -1;
-        if (TTrackHeader *header = song.Track(track); header && header->PartAtTick(position, selection.Part, index))
+        if (const TTrackHeader *header = song.Track(track);
+            header && header->PartAtTick(position, selection.Part, index))
             selection.Track = track;
         selection.Start = selection.End = position;
     } else {
@@ -887,17 +897,18 @@ void TSongForm::ChangeRangeInPart(bool insert)
     int32_t start = 0, length = 0;
     if (!dialog.GetBeatRange(start, length) || length < 1)
         return;
-    TPart &part = *selection.Part;
     if (!insert) {
         TSongEdit edit(song, txDeleteRange);
-        DoDeletePartRange(edit.Record(), song, selection.Track, true, false, length, start, part);
+        DoDeletePartRange(edit.Record(), edit.Song(), selection.Track, true, false, length, start,
+                          EditedPart(edit, selection.Track, *selection.Part));
         CommitBarStep(edit);
         return;
     }
     int32_t bar = 1, barTicks = 1;
     BarOfTick(song, start, bar, barTicks);
     TSongEdit edit(song, txInsertPartRange);
-    if (!DoInsertPartGap(edit.Record(), song, selection.Track, length, start, BarsCovering(length, barTicks), bar, part)) {
+    if (!DoInsertPartGap(edit.Record(), edit.Song(), selection.Track, length, start, BarsCovering(length, barTicks),
+                         bar, EditedPart(edit, selection.Track, *selection.Part))) {
         ShowMessageBoxById(this, 12166, 12189, 0);
         return;
     }
@@ -906,13 +917,13 @@ void TSongForm::ChangeRangeInPart(bool insert)
 
 void TSongForm::ChangeBeats(bool insert)
 {
-    TTapeSong &song = Song();
+    const TTapeSong &song = Song();
     // The tracks: those of the selected staves, else every track.
     std::vector<int> tracks;
     const TScoreBarRange score = View()->ScoreBars();
     if (ScoreView() || View()->ActivePanel() == apScorePanel) {
         int arrangement = -1;
-        TScoreData *data = SelectionScore(*this, arrangement);
+        const TScoreData *data = SelectionScore(*this, arrangement);
         if (data && score.FirstStaff >= 0)
             for (int32_t staff = score.FirstStaff; staff <= std::max(score.FirstStaff, score.LastStaff); ++staff)
                 if (const int32_t track = data->PrintTrackNumber(staff);
@@ -937,16 +948,18 @@ void TSongForm::ChangeBeats(bool insert)
     int32_t bar = 1, barTicks = 1;
     BarOfTick(song, start, bar, barTicks);
     TSongEdit edit(song, insert ? txInsertBeats : txDeleteRange);
+    TTapeSong &edited = edit.Song();
     int withPart = 0, changed = 0;
     for (const int track : tracks) {
         TPart *part = nullptr;
         int index = -1;
-        if (!song.Track(track)->PartAtTick(start, part, index) || !part)
+        if (!edited.Track(track)->PartAtTick(start, part, index) || !part)
             continue;
         ++withPart;
         if (!insert)
-            DoDeletePartRange(edit.Record(), song, track, true, false, length, start, *part);
-        else if (DoInsertPartGap(edit.Record(), song, track, length, start, BarsCovering(length, barTicks), bar, *part))
+            DoDeletePartRange(edit.Record(), edited, track, true, false, length, start, *part);
+        else if (DoInsertPartGap(edit.Record(), edited, track, length, start, BarsCovering(length, barTicks), bar,
+                                 *part))
             ++changed;
     }
     if (insert && withPart > 0 && changed == 0) {
@@ -954,7 +967,7 @@ void TSongForm::ChangeBeats(bool insert)
         ShowMessageBoxById(this, 12166, 12189, 0);
         return;
     }
-    if (auto shift = DoShiftGlobalCtrl(song, start, insert ? length : -length))
+    if (auto shift = DoShiftGlobalCtrl(edited, start, insert ? length : -length))
         edit.Record().Items.Add(std::move(shift));
     CommitBarStep(edit);
     if (insert && changed < withPart)

@@ -4,6 +4,7 @@
 // hands them on; the song window's own table (TSongForm::Commands) holds
 // their handlers and when they may run.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -56,8 +57,10 @@ private:
     // Whether a transposition is meant for the notes or the band part
     // (asked only while the band panel is open).
     void AskTransposeTarget(bool &song, bool &band);
-    // A command's record (none: nothing) committed as one edit of the song.
-    void PushCommandRecord(std::unique_ptr<TUndoBasisObject> record);
+    // A command's operation, which makes its own record (none: nothing), run
+    // on the song as one edit of it.
+    using TCommandOperation = std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)>;
+    void PushCommandRecord(const TCommandOperation &operation);
     // The bar holding the engine's position (from 1) and its start tick.
     int32_t BarAtPlayPosition(int32_t *barStart) const;
 

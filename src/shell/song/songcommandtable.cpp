@@ -89,12 +89,12 @@ bool TSongForm::ChordToolsEnabled() const
 {
     // The chord tools work on the song's chords: in the tape view for the
     // current part or the score panel beside it.
-    TTapeSong &song = Song();
+    const TTapeSong &song = Song();
     if (song.ChordList.Count() == 0)
         return false;
     if (ScoreView())
         return true;
-    TPart *last = nullptr;
+    const TPart *last = nullptr;
     return TapeView() && (SplitKind(song.ViewState) == 3 || song.CountSelectedParts(last) > 0);
 }
 

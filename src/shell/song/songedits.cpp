@@ -48,22 +48,26 @@ TSongEdits::TSongEdits(TSongForm &form) : form_(form) {}
 
 // ---- Controllers and system exclusive messages ----
 
-void TSongEdits::DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlList controllers, int track, int part)
+void TSongEdits::DoPartCtrlEdit(int action, const TTapeSong &song, int caller, TCtrlList controllers, int track,
+                                int part)
 {
     std::vector<TCtrlMsg> events;
     for (const auto &request : controllers)
         if (request)
             events.push_back(*request);
     controllers.clear();
-    if (auto step = EditStep(song, DoCtrlEdit(song, uint8_t(caller), action, events, false, song.GetPart(track, part),
-                                              track, InstrLib.get(), form_.Sender())))
-        TSongEdit(song, std::move(step)).Commit();
+    TSongEdit edit(song, std::unique_ptr<TUndoBasisObject>());
+    TTapeSong &edited = edit.Song();
+    edit.Adopt(EditStep(edited, DoCtrlEdit(edited, uint8_t(caller), action, events, false, edited.GetPart(track, part),
+                                           track, InstrLib.get(), form_.Sender())));
+    edit.Commit();
 }
 
 void TSongEdits::DoSysexEdit(int action, int, int track, int part, int32_t tick,
                              const std::vector<uint8_t> &bytes, int32_t index)
 {
-    TTapeSong &song = form_.Song();
+    TSongEdit edit(form_.Song(), std::unique_ptr<TUndoBasisObject>());
+    TTapeSong &song = edit.Song();
     TPart *target = track == -1 ? nullptr : song.GetPart(track, part);
     if (track != -1 && !target)
         return;
@@ -78,8 +82,8 @@ void TSongEdits::DoSysexEdit(int action, int, int track, int part, int32_t tick,
         if (index < 0)
             return;
     }
-    if (auto step = EditStep(song, ::DoSysexEdit(song, action, index, entry, target, track)))
-        TSongEdit(song, std::move(step)).Commit();
+    edit.Adopt(EditStep(song, ::DoSysexEdit(song, action, index, entry, target, track)));
+    edit.Commit();
 }
 
 // ---- Tracks ----
@@ -106,25 +110,26 @@ void TSongEdits::SetTrackVolume(TSongEdit &edit, int trackNr, int controller, in
 
 void TSongEdits::SetTrackInstrument(int trackNr, const TInstrumentChoice &choice)
 {
-    TTapeSong &song = form_.Song();
-    TSongEdit(song, ::SetTrackInstrument(song, trackNr, choice, InstrLib.get())).Commit();
+    TSongEdit edit(form_.Song(), std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(::SetTrackInstrument(edit.Song(), trackNr, choice, InstrLib.get()));
+    edit.Commit();
 }
 
 // ---- Tempo and parts ----
 
 void TSongEdits::SetTempoAt(int32_t tick, int32_t tempo)
 {
-    TTapeSong &song = form_.Song();
     if (tempo < 1 || tempo > 65535)
         return;
-    if (auto step = EditStep(song, DoChangeTempoAt(song, tick, tempo, form_.Sender())))
-        TSongEdit(song, std::move(step)).Commit();
+    TSongEdit edit(form_.Song(), std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(EditStep(edit.Song(), DoChangeTempoAt(edit.Song(), tick, tempo, form_.Sender())));
+    edit.Commit();
 }
 
 void TSongEdits::SplitPartsAtPosition(int32_t tick)
 {
-    TTapeSong &song = form_.Song();
-    TSongEdit edit(song, txSplitParts);
+    TSongEdit edit(form_.Song(), txSplitParts);
+    TTapeSong &song = edit.Song();
     for (int n = 1; n <= TTapeSong::TrackCount; ++n) {
         TTrackHeader *track = song.Track(n);
         if (!track || track->IsUnused())

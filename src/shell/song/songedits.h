@@ -27,7 +27,7 @@ class TSongEdits {
 public:
     explicit TSongEdits(TSongForm &form);
 
-    void DoPartCtrlEdit(int action, TTapeSong &song, int caller, TCtrlList controllers, int track, int part);
+    void DoPartCtrlEdit(int action, const TTapeSong &song, int caller, TCtrlList controllers, int track, int part);
     // Part -1 with track -1: the song's own list. index: the entry's place in the list (change).
     void DoSysexEdit(int action, int caller, int track, int part, int32_t tick, const std::vector<uint8_t> &bytes,
                      int32_t index = 0);

@@ -78,7 +78,7 @@ void TSongForm::ReadMenuCaptions()
 
 void TSongForm::AttachSong(const std::string &name, bool bandSplit)
 {
-    TTapeSong &song = Song();
+    TTapeSong &song = Document();
     fileText_ = name;
     SetTitle(name);
     host_.SetCaption(name);
@@ -97,7 +97,7 @@ void TSongForm::ShowAgain(const std::string &name)
     fileText_ = name;
     SetTitle(name);
     host_.SetCaption(name);
-    Song().MakeResolutionCurrent();
+    Document().MakeResolutionCurrent();
     ReadMidiMenuSettings();
     if (TapeView()) {
         ApplyTapeMenus();
@@ -121,7 +121,7 @@ void TSongForm::ShowAgain(const std::string &name)
 
 void TSongForm::PrepareSong()
 {
-    TTapeSong &song = Song();
+    TTapeSong &song = Document();
     if (InstrLib) {
         song.RemapMissingInstruments(*InstrLib, -1);
         song.UpdateMixerValues(*InstrLib, 0);
@@ -148,7 +148,7 @@ void TSongForm::AddDrumNoteMaps()
     if (!NoteMapLibrary || NoteMapLibrary->Count() == 0)
         return;
     const TNotenMap *first = NoteMapLibrary->GetMap(0);
-    TTapeSong &song = Song();
+    TTapeSong &song = Document();
     for (int a = 0; a < song.ArrangeList.Count(); ++a) {
         TRegisterObject *entry = song.ArrangeList.Entry(a);
         if (!entry || !entry->Score || !entry->Score->PrintSection)
@@ -166,13 +166,21 @@ void TSongForm::AddDrumNoteMaps()
 
 void TSongForm::ReadMidiMenuSettings()
 {
-    TTapeSong &song = Song();
+    TTapeSong &song = Document();
     if (!SettingsFile)
         return;
     song.UpdateVolume = SettingsFile->GetBoolean(sidUpdateVolume, true);
     song.UpdateTempo = SettingsFile->GetBoolean(sidUpdateTempo, true);
     song.UpdateCtrl = SettingsFile->GetBoolean(sidUpdateCtrl, true);
     song.MixerCtrl = SettingsFile->GetInteger(sidMixerExtraCtrl, 255);
+}
+
+void TSongForm::SetSendUpdates(bool volumes, bool tempi, bool controllers)
+{
+    TTapeSong &song = Document();
+    song.UpdateVolume = volumes;
+    song.UpdateTempo = tempi;
+    song.UpdateCtrl = controllers;
 }
 
 void TSongForm::StoreToolState()
@@ -203,7 +211,7 @@ void TSongForm::FormActivate()
 {
     host_.SetMainState(playback_.Playing() ? 2 : 1);
     UpdateUndoCaptions();
-    TTapeSong &song = Song();
+    const TTapeSong &song = Song();
     host_.ShowTempo(song.TempoAt(host_.PlayPosition()), false);
     host_.SetCaption(GetTitle());
     host_.RebuildScoreMenu(song);
@@ -260,7 +268,7 @@ bool TSongForm::CanPrint() const
 
 void TSongForm::SwitchView(int kind, bool force)
 {
-    TTapeSong &song = Song();
+    TTapeSong &song = Document();
     if (!force && kind == song.ViewState.ViewKind)
         return;
     StoreViewState(false);
@@ -292,7 +300,7 @@ void TSongForm::CloseView()
 {
     if (!view_)
         return;
-    TTapeSong &song = Song();
+    TTapeSong &song = Document();
     if (TapeView()) {
         // New tracks of the tape view that the main score does not show yet.
         bool unscored = false;
@@ -309,11 +317,9 @@ void TSongForm::CloseView()
 
 void TSongForm::CreateView(int kind)
 {
-    view_ = CreateSongView(kind, *this, Song());
+    view_ = CreateSongView(kind, *this, Document());
     if (!view_)
         return;
-    // The main window's menus follow what the view shows once it heard a change.
-    ListenToSongs();
     layout_->addWidget(view_->Widget());
     view_->Widget()->show();
 }
@@ -417,7 +423,8 @@ void TSongForm::UpdateTrackVolumes(int32_t tick)
 {
     if (!InstrLib)
         return;
-    TTapeSong &song = Song();
+    // What the engine played: the tracks' current volumes.
+    TTapeSong &song = Document();
     for (int n = 1; n <= TTapeSong::TrackCount; ++n) {
         TTrackHeader *track = song.Track(n);
         if (!track || track->IsUnused() || track->Parts->Count() == 0)
@@ -433,7 +440,7 @@ void TSongForm::UpdateTrackVolumes(int32_t tick)
 
 void TSongForm::ControllerPlayed(int trackNr, int controller, int value)
 {
-    TTrackHeader *track = Song().Track(trackNr);
+    TTrackHeader *track = Document().Track(trackNr);
     if (!track || controller < 0 || controller > 127 || value < 0 || value > 127)
         return;
     const auto number = [&](std::string_view name, uint8_t standard) {

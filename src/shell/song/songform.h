@@ -57,6 +57,9 @@ public:
     void FormActivate() override;
     void TranslateCaptions() override;
     void ApplyOptionsToViews();
+    // The MIDI menu's update items: whether the song sends the volumes, the
+    // tempi and the controllers of where it starts playing.
+    void SetSendUpdates(bool volumes, bool tempi, bool controllers);
 
     // ---- Views ----
     // Kind 2 tape view, 3 score view; 4 and others no view. Nothing without
@@ -167,18 +170,19 @@ public:
 
 signals:
     // A change of what the song plays: the engine gets a new snapshot while it plays.
-    void SongChanged(TTapeSong *song);
+    void SongChanged(const TTapeSong *song);
 
 private:
     // ---- What the undo store and the keyboard-layout window ask through their interfaces ----
-    TTapeSong *WindowSong() override { return &Song(); }
-    TTapeSong *UndoSong() override { return undoSong_ ? undoSong_ : &Song(); }
+    TTapeSong *WindowSong() override { return &Document(); }
+    TTapeSong *UndoSong() override { return undoSong_ ? undoSong_ : &Document(); }
     void ShowCaptions(const TUndoCaptions &captions) override;
     void SelectionsHidden() override;
     void ShowError(const std::string &text) override;
-    // A change of the song (or the undo song), heard after the views: the
-    // captions and the main window's arrangement menu, which waits while the
-    // window is hidden behind another song's until it shows again.
+    // A change of the song (or the undo song), heard before or after the
+    // views: the captions and the main window's arrangement menu, which
+    // waits while the window is hidden behind another song's until it shows
+    // again.
     void HearChange(const TSongChange &change) override;
     uint16_t KeyCodeOf(const QKeyEvent &event) const override;
     QWidget *KeyWindow() override { return window(); }
@@ -226,12 +230,13 @@ private:
     void InsertLayoutChord(int32_t length);
     // The note value (1..15) of a note-value code with the pending prefixes.
     static int NoteValueOf(int code, bool dot, bool triplet);
-    void PasteConvertedLyrics(TUndoBasisObject &step, int track, TPart &part, const TPartClip &clip, int lyricsMode,
+    void PasteConvertedLyrics(TSongEdit &edit, int track, TPart &part, const TPartClip &clip, int lyricsMode,
                               int32_t startTick, int32_t count);
     void PasteStaves(int staffMode, int32_t firstStaff, int32_t startTick, int32_t count, int lyricsMode);
-    // An operation's step (none: nothing) as one edit of the song; the views
-    // follow its change report.
-    void PushBarStep(std::unique_ptr<TUndoBasisObject> step);
+    // An operation that makes its own step (none: nothing), run on the song
+    // as one edit of it; the views follow its change report.
+    using TBarOperation = std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)>;
+    void PushBarStep(const TBarOperation &operation);
     void ReadMenuCaptions();
     void ReadMidiMenuSettings();
     // The caption of a bar item of the Edit menu (cut, copy and paste too)
@@ -240,8 +245,11 @@ private:
     void SetKeyboardLayoutTrack(int track);
     void CloseView();
     void CreateView(int kind);
-    // The window's songs heard after the listeners subscribed before (its views).
+    // The captions follow the changes of the window's song and the undo song.
     void ListenToSongs();
+    // Hidden behind another song's window, which the main window's commands
+    // are for now.
+    bool HeldWhileHidden() const;
     // The play snapshot's listener.
     void HearPlayedChange(const TSongChange &change);
     void ApplyTapeMenus();
@@ -269,6 +277,8 @@ private:
     std::string fileText_;
     std::string pathText_;
     TSongChangeSubscription played_;
+    bool hearingChange_ = false;
+    std::vector<TSongChangeSubscription> commandsHeard_;
     // The arrangements changed while the window was hidden.
     bool heldScoreMenu_ = false;
     TKeyboardLayoutDLG *keyboardLayout_ = nullptr;

@@ -31,8 +31,8 @@ public:
     // song window whether it can print.
     virtual void SetViewButtons(int kind) = 0;
     virtual void ShowTempo(int32_t tempo, bool set) = 0;
-    virtual void ShowPlayPosition(int32_t tempo, int32_t tick, TTapeSong &song) = 0;
-    virtual void RebuildScoreMenu(TTapeSong &song) = 0;
+    virtual void ShowPlayPosition(int32_t tempo, int32_t tick, const TTapeSong &song) = 0;
+    virtual void RebuildScoreMenu(const TTapeSong &song) = 0;
     virtual void ClickScoreMenuItem(int index) = 0;
     virtual void RebuildWindowMenu() = 0;
     virtual void SetCaption(const std::string &title) = 0;
@@ -48,6 +48,9 @@ public:
     // the active panel, the selection, the undo steps): the menus and the
     // toolbar ask the commands again.
     virtual void CommandStatesChanged() {}
+    // The song's undo store changed: the undo and redo items and buttons
+    // ask their states and captions again (they read the store alone).
+    virtual void UndoCaptionsChanged() {}
     // A prompt on the status bar while a mode of the view waits for the user,
     // shown until stillOn answers false.
     virtual void ShowPrompt(const std::string &text, QWidget &view, std::function<bool()> stillOn)
@@ -66,7 +69,7 @@ public:
     // The engine's play position (SeqGetPosition).
     virtual int32_t PlayPosition() const = 0;
     // Moves the player to the tick (SeqLocate).
-    virtual void LocatePlayer(TTapeSong &song, int32_t tick) = 0;
+    virtual void LocatePlayer(const TTapeSong &song, int32_t tick) = 0;
     // The remote command a packed short message matches (-1 none).
     virtual int RemoteCommand(uint32_t packed) const { (void)packed; return -1; }
     // The remote key patterns the step input of the editors matches; null without.

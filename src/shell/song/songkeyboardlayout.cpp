@@ -107,7 +107,8 @@ void TSongForm::CloseKeyboardLayout(bool closedByUser)
     window->hide();
     // Its own close button may be what called: it goes when the event is done.
     window->deleteLater();
-    Song().ViewState.KeyboardLayoutShown = !closedByUser;
+    // The window's state kept with the document it holds.
+    Document().ViewState.KeyboardLayoutShown = !closedByUser;
 }
 
 void TSongForm::PlayLayoutKey(int track, int key)
@@ -143,7 +144,7 @@ void TSongForm::InsertLayoutChord(int32_t length)
     std::vector<std::array<uint8_t, 4>> keys;
     for (const TLatchedKey &key : keyboardLayout_->CollectChord())
         keys.push_back({key.Pitch, key.Velocity, key.Direction, key.RowClass});
-    TTapeSong &song = Song();
+    const TTapeSong &song = Song();
     const int32_t start = host_.PlayPosition();
     // The chord ends a 128th before its value ends, at the song's own resolution.
     const int32_t end = start + length - std::max(1, song.ppQTickerRes / 32);

@@ -71,11 +71,11 @@ void TSongCommands::FindInScore()
         });
 }
 
-void TSongCommands::PushCommandRecord(std::unique_ptr<TUndoBasisObject> record)
+void TSongCommands::PushCommandRecord(const TCommandOperation &operation)
 {
-    if (!record)
-        return;
-    TSongEdit(form_.Song(), std::move(record)).Commit();
+    TSongEdit edit(form_.Song(), std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(operation(edit.Song()));
+    edit.Commit();
 }
 
 int32_t TSongCommands::BarAtPlayPosition(int32_t *barStart) const
@@ -89,12 +89,16 @@ int32_t TSongCommands::BarAtPlayPosition(int32_t *barStart) const
 
 void TSongCommands::SetInitialKey()
 {
+    // The dialog counts bars with the cursor of the map it is given: a copy.
+    TTaktArtListe map;
+    map.CopyFrom(form_.Song().TaktArtList);
     TEventDlg dialog(&form_);
-    dialog.SetupKeySignature(form_.Song().TaktArtList, 0, 0, 0, form_.Song().TuneList.GetFirstKey());
+    dialog.SetupKeySignature(map, 0, 0, 0, form_.Song().TuneList.GetFirstKey());
     dialog.setWindowTitle(ToQString(TranslateE(txInitialKeyCaption)));
     if (!RunAtCursor(dialog))
         return;
-    PushCommandRecord(DoChangeTonart(form_.Song(), 0, -1, dialog.GetKeySignature()));
+    const uint8_t key = dialog.GetKeySignature();
+    PushCommandRecord([&](TTapeSong &song) { return DoChangeTonart(song, 0, -1, key); });
 }
 
 void TSongCommands::InsertKeyChange()
@@ -108,14 +112,15 @@ void TSongCommands::InsertKeyChange()
         return;
     const uint8_t chosen = dialog.SelectedKey();
     const TTonartObj entry(bar, barStart, chosen);
-    std::unique_ptr<TUndoBasisObject> record;
+    int mode = 0;
     if (chosen != current)
-        record = DoTonartEdit(form_.Song(), leInsert, entry, 0, 0, chosen);
+        mode = leInsert;
     else if (const TTonartObj *change = form_.Song().TuneList.KeyChangeAtBar(bar);
              bar > 1 && change && change->BarNr == bar)
         // The key of the change standing at this bar is chosen again: the change goes.
-        record = DoTonartEdit(form_.Song(), leDelete, entry, 0, 0, chosen);
-    PushCommandRecord(std::move(record));
+        mode = leDelete;
+    if (mode != 0)
+        PushCommandRecord([&](TTapeSong &song) { return DoTonartEdit(song, mode, entry, 0, 0, chosen); });
 }
 
 void TSongCommands::DeleteKeyChange()
@@ -131,7 +136,7 @@ void TSongCommands::DeleteKeyChange()
     dialog.SetupKeyDelete(previous, entry.Tonart, entry.BarNr);
     if (!RunAtCursor(dialog))
         return;
-    PushCommandRecord(DoTonartEdit(form_.Song(), leDelete, entry, 0, 0, entry.Tonart));
+    PushCommandRecord([&](TTapeSong &song) { return DoTonartEdit(song, leDelete, entry, 0, 0, entry.Tonart); });
 }
 
 void TSongCommands::AskTransposeTarget(bool &song, bool &band)
@@ -160,16 +165,17 @@ void TSongCommands::TransposeSong()
         return;
     const int semitones = dialog.GetTransposition();
     if (notes) {
-        std::unique_ptr<TUndoBasisObject> record =
-            DoTransposeSong(form_.Song(), semitones, dialog.ChordsCheckBox->Checked());
-        PushCommandRecord(std::move(record));
+        const bool chords = dialog.ChordsCheckBox->Checked();
+        PushCommandRecord([&](TTapeSong &song) { return DoTransposeSong(song, semitones, chords); });
     }
     if (band) {
         const bool showH = !SettingsFile || SettingsFile->GetBoolean(1727, true);
-        if (std::unique_ptr<TUndoBasisObject> record = DoTransposeBand(form_.Song(), semitones, showH)) {
-            form_.Song().BandModified = true;
-            PushCommandRecord(std::move(record));
-        }
+        PushCommandRecord([&](TTapeSong &song) {
+            std::unique_ptr<TUndoBasisObject> record = DoTransposeBand(song, semitones, showH);
+            if (record)
+                song.BandModified = true;
+            return record;
+        });
     }
 }
 
@@ -184,7 +190,7 @@ void TSongCommands::DeleteArrangement()
         return;
     form_.Host().ClickScoreMenuItem(index - 1);
     // One undo step: undo puts the arrangement back with its note attributes.
-    PushCommandRecord(DoDeleteArrangement(form_.Song(), index));
+    PushCommandRecord([&](TTapeSong &song) { return DoDeleteArrangement(song, index); });
     form_.Host().RebuildScoreMenu(form_.Song());
 }
 

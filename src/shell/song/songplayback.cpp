@@ -125,7 +125,7 @@ TSongPlayback::~TSongPlayback() = default;
 int32_t TSongPlayback::InitPlayBlock()
 {
     TSongPlayState &state = StateOf(play_);
-    TTapeSong &song = form_.Song();
+    const TTapeSong &song = form_.Song();
     state.Range = TPlayRange{};
     state.Range.StartTick = 0;
     state.Range.EndTick = song.LastTick();
@@ -182,7 +182,7 @@ TPlaySnapshotPtr SnapshotOf(const TTapeSong &song, TSongPlayState &state)
 void TSongPlayback::Play(int32_t tick)
 {
     TSongPlayState &state = StateOf(play_);
-    TTapeSong &song = form_.Song();
+    const TTapeSong &song = form_.Song();
     if (InstrLib)
         SendFlaggedSysex(*InstrLib, 2);
     const int32_t end = -1;
@@ -234,7 +234,7 @@ void TSongForm::HearPlayedChange(const TSongChange &change)
     // What the score and the band panel show alone is not played.
     constexpr uint32_t notPlayed = saArrangements | saScore | saScoreLayout | saScorePages | saBand | saStyleSections;
     if (change.Has(saEverything & ~notPlayed))
-        emit SongChanged(change.Song);
+        emit SongChanged(&Song());
 }
 
 void TSongPlayback::ScheduleSnapshotUpdate()
@@ -288,10 +288,11 @@ bool TSongPlayback::CheckRecordStart()
 namespace {
 
 // The record track's parts back where they were, the song's marks as before.
-void RestoreClearedParts(TTapeSong &song, TSongPlayState &state)
+void RestoreClearedParts(TSongPlayState &state)
 {
     if (!state.Clearing)
         return;
+    TTapeSong &song = state.Clearing->Song();
     state.Clearing->Abandon();
     state.Clearing.reset();
     song.Modified = state.ModifiedBefore;
@@ -302,7 +303,7 @@ void RestoreClearedParts(TTapeSong &song, TSongPlayState &state)
 bool TSongPlayback::Record(int32_t tick, bool start)
 {
     TSongPlayState &state = StateOf(play_);
-    TTapeSong &song = form_.Song();
+    const TTapeSong &song = form_.Song();
     if (!start) {
         recordState_ = 0;
         SeqRecordOff();
@@ -313,11 +314,11 @@ bool TSongPlayback::Record(int32_t tick, bool start)
     song.TaktArtList.SnapTick(tick, true, bar, snapped);
     tick = std::max(0, snapped);
     // The tape view's record track is emptied; its parts are held until the take decides.
-    RestoreClearedParts(song, state);
+    RestoreClearedParts(state);
     if (form_.TapeView()) {
         state.ModifiedBefore = song.Modified;
         state.Clearing = std::make_unique<TSongEdit>(song, TakeUndoText);
-        ClearRecordTrack(state.Clearing->Record(), song, RecordTrack);
+        ClearRecordTrack(state.Clearing->Record(), state.Clearing->Song(), RecordTrack);
         state.Clearing->Publish();
     }
     if (InstrLib)
@@ -350,7 +351,7 @@ bool TSongPlayback::Record(int32_t tick, bool start)
     RecDiscard();
     state.EngineActive = false;
     playing_ = false;
-    RestoreClearedParts(song, state);
+    RestoreClearedParts(state);
     const int32_t text = error == rpNoInput ? NoInputText : error == rpEmptyRange ? EmptyRangeText : NoSnapshotText;
     ShowMessageBoxById(&form_, 12150, text, 0);
     return false;
@@ -359,13 +360,18 @@ bool TSongPlayback::Record(int32_t tick, bool start)
 bool TSongPlayback::TakeOverRecording()
 {
     TSongPlayState &state = StateOf(play_);
-    TTapeSong &song = form_.Song();
     // A take of a recording another window started is not this song's.
     if (!state.TakeExpected) {
         RecDiscard();
         return false;
     }
     state.TakeExpected = false;
+    // One step: the record track's clearing, then the take.
+    const bool cleared = state.Clearing != nullptr;
+    std::unique_ptr<TSongEdit> edit = std::move(state.Clearing);
+    if (!edit)
+        edit = std::make_unique<TSongEdit>(form_.Song(), TakeUndoText);
+    TTapeSong &song = edit->Song();
     TRecordedTake take;
     take.Notes = RecGetNotes();
     take.Controllers = RecGetControllers();
@@ -402,12 +408,12 @@ bool TSongPlayback::TakeOverRecording()
 
     const bool takenOver = merged->Items.Count() > 0;
     if (!takenOver) {
-        RestoreClearedParts(song, state);
+        // Nothing taken: a clearing goes back, an edit of its own was empty.
+        if (cleared) {
+            state.Clearing = std::move(edit);
+            RestoreClearedParts(state);
+        }
     } else {
-        // One step: the record track's clearing, then the take.
-        std::unique_ptr<TSongEdit> edit = std::move(state.Clearing);
-        if (!edit)
-            edit = std::make_unique<TSongEdit>(song, TakeUndoText);
         edit->AddAlways(std::move(merged));
         edit->Commit();
     }

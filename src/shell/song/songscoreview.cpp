@@ -20,6 +20,8 @@ namespace {
 
 class TSongScoreView : public TSongView, public TScoreFormHost {
 public:
+    // The song window hands the document to the score form it makes; the
+    // view itself reads it.
     TSongScoreView(TSongForm &window, TTapeSong &song) : window_(window), song_(song)
     {
         form_ = new TScoreForm(&window, this, PageViewFlag(song.ViewState) ? 4 : 6);
@@ -131,7 +133,7 @@ public:
 
 private:
     TSongForm &window_;
-    TTapeSong &song_;
+    const TTapeSong &song_;
     TScoreForm *form_ = nullptr;
 };
 

@@ -46,13 +46,13 @@ void TSongCommands::RunStylePlayer()
     if (dialog.exec() != 1 || !dialog.Recording())
         return;
     TSongEdit edit(form_.Song(), txStyleTakeOverUndo);
-    DoStyleTakeOver(edit.Record(), form_.Song(), dialog.RecordedEvents(), form_.Host().Library());
+    DoStyleTakeOver(edit.Record(), edit.Song(), dialog.RecordedEvents(), form_.Host().Library());
     edit.Commit();
 }
 
 void TSongCommands::EditCasm()
 {
-    TTapeSong &song = form_.Song();
+    const TTapeSong &song = form_.Song();
     std::unique_ptr<TCASM_CtabList> list = TCASM_CtabList::CreateCopy(song.StyleSections.get());
     TCASMForm form(&form_);
     form.SetCtabList(list.get());

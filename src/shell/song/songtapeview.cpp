@@ -55,6 +55,8 @@ TInstrumentChoice InstrumentChoiceOf(const TInstrResolution &picked)
 
 class TSongTapeView : public TSongView, public TTapeViewHost {
 public:
+    // The song window hands the document to the tape view it makes; the view
+    // itself reads it.
     TSongTapeView(TSongForm &window, TTapeSong &song)
         : window_(window), song_(song), tape_(new TTapeView(&window, *this, song))
     {
@@ -195,7 +197,7 @@ private:
     TGlobalCtrlForm *GlobalCtrl() const { return dynamic_cast<TGlobalCtrlForm *>(tape_->LowerPanel()); }
 
     TSongForm &window_;
-    TTapeSong &song_;
+    const TTapeSong &song_;
     TTapeView *tape_;
 };
 

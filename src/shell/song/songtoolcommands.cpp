@@ -98,7 +98,7 @@ void TSongCommands::AddGuitarChords()
     // the first staff of the shown score that shows chords without grips.
     int arrangement = -1, track = -1;
     if (TSongView *view = form_.View()) {
-        TScoreData *score = view->ShownScore(arrangement);
+        const TScoreData *score = view->ShownScore(arrangement);
         if (form_.TapeView()) {
             arrangement = -1;
             track = view->PlayInfo().CurrentTrack;
@@ -110,7 +110,7 @@ void TSongCommands::AddGuitarChords()
             const TPrintTrackObject &staff = *staves->Track(i);
             if (staff.GitCH || (track == -1 ? !staff.Chords : staff.TrackNr != track))
                 continue;
-            edit.Add(DoSetPrintSectionState(form_.Song(), ssChordSymbols, arrangement, i, {},
+            edit.Add(DoSetPrintSectionState(edit.Song(), ssChordSymbols, arrangement, i, {},
                                             svChordSymbols | svGuitarGrips, 0));
             break;
         }
@@ -124,7 +124,7 @@ void TSongCommands::ScanBrindoChords()
     if (!view)
         return;
     int arrangement = -1;
-    TScoreData *score = nullptr;
+    const TScoreData *score = nullptr;
     if (form_.ScoreView()) {
         score = view->ShownScore(arrangement);
         if (arrangement < 0 || arrangement >= form_.Song().ArrangeList.Count())
@@ -157,8 +157,8 @@ void TSongCommands::ScanBrindoChords()
     const int staffTrack = staves->Track(bars.FirstStaff)->TrackNr;
     const int32_t last = std::max(bars.First, bars.Last);
     TSongEdit edit(form_.Song(), txScanUndo);
-    RemoveLyricsInBars(edit.Record(), form_.Song(), staffTrack, last, bars.First, 1);
-    DoNotesToLyrics(edit.Record(), form_.Song(), arrangement, last, bars.First, chordTrack, staffTrack, maps);
+    RemoveLyricsInBars(edit.Record(), edit.Song(), staffTrack, last, bars.First, 1);
+    DoNotesToLyrics(edit.Record(), edit.Song(), arrangement, last, bars.First, chordTrack, staffTrack, maps);
     edit.Commit();
 }
 

@@ -36,6 +36,22 @@ void TSongForm::SetUndoSong(TTapeSong *song)
 void TSongForm::ListenToSongs()
 {
     ListenTo({&Song(), undoSong_});
+    // The commands read the views as well: they are asked again once every
+    // listener of the song heard the change.
+    commandsHeard_.clear();
+    const TTapeSong *songs[] = {&Song(), undoSong_ != &Song() ? undoSong_ : nullptr};
+    for (const TTapeSong *song : songs)
+        if (song)
+            commandsHeard_.push_back(song->Changes.SubscribeAfterAll([this](const TSongChange &) {
+                if (!HeldWhileHidden())
+                    host_.CommandStatesChanged();
+            }));
+}
+
+bool TSongForm::HeldWhileHidden() const
+{
+    // A window never shown yet (a test's) is not held.
+    return isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
 void TSongForm::HearChange(const TSongChange &change)
@@ -43,17 +59,22 @@ void TSongForm::HearChange(const TSongChange &change)
     // The main window's commands are another song's while the window is
     // hidden behind that song's: they follow when it shows again. A window
     // never shown yet (a test's) hears at once.
-    if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+    if (HeldWhileHidden()) {
         heldScoreMenu_ = heldScoreMenu_ || change.Has(saArrangements);
         return;
     }
+    // The undo items read the song's store alone and follow at once. The
+    // other commands read the views, which hear the change before or after
+    // this window: they are asked once every listener heard it.
+    hearingChange_ = true;
     TUndoWindow::HearChange(change);
+    hearingChange_ = false;
     if (change.Song != &Song() || !change.Has(saArrangements))
         return;
     // The arrangement an undo or redo brings to view is the one the menu
     // marks, whether the score view has heard the change yet or not.
     if (const int32_t shown = change.ShownArrangement(); ScoreView() && shown >= 0 && Song().GetScoreData(shown))
-        ScoreArrangementIndex(Song().ViewState) = shown;
+        ScoreArrangementIndex(Document().ViewState) = shown;
     host_.RebuildScoreMenu(Song());
 }
 
@@ -91,8 +112,12 @@ std::string TSongForm::UndoCaption(bool undo) const
 
 void TSongForm::ShowCaptions(const TUndoCaptions &captions)
 {
-    // The main window asks the undo items' captions and states again.
-    host_.CommandStatesChanged();
+    // The main window asks the undo items' captions and states again; for a
+    // change heard, the other commands follow once every listener heard it.
+    if (hearingChange_)
+        host_.UndoCaptionsChanged();
+    else
+        host_.CommandStatesChanged();
     if (TSongView *tape = TapeView())
         tape->SetBandUndoButtons(captions.UndoEnabled, captions.RedoEnabled);
 }

@@ -18,7 +18,9 @@ class TSongWindow : public QWidget {
 public:
     TSongWindow(TTapeSong &song, QWidget *parent = nullptr);
 
-    TTapeSong &Song() const { return song_; }
+    // The song the window shows. Its views and commands read it and change
+    // it only through an edit (editing/songedit.h).
+    const TTapeSong &Song() const { return song_; }
     // The title the main window shows after " - ": the song's file name.
     virtual std::string GetTitle() const;
     virtual void SetTitle(const std::string &title);
@@ -65,6 +67,9 @@ public:
     virtual void MouseWheel(QWheelEvent &event) { (void)event; }
 
 protected:
+    // The document the window holds, for the holder's own work: undo and
+    // redo, the song made ready for its views, what the engine played.
+    TTapeSong &Document() const { return song_; }
     // Hidden for another song, the window hides its own tool windows too
     // (they are windows of their own) and shows them again with itself.
     void hideEvent(QHideEvent *event) override;

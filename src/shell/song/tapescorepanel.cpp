@@ -114,7 +114,7 @@ private:
     QWidget *holder_;
     TScoreTrackRoll *column_ = nullptr;
     TLineEditor *editor_ = nullptr;
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
 };
 
 }   // namespace

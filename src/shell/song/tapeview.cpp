@@ -463,7 +463,7 @@ void TTapeView::ActivateArrangement()
 
 // ---- View state ----------------------------------------------------------------------
 
-void TTapeView::RestoreViewState(TTapeSong *song)
+void TTapeView::RestoreViewState(const TTapeSong *song)
 {
     if (!song)
         return;
@@ -480,7 +480,7 @@ void TTapeView::RestoreViewState(TTapeSong *song)
     LayoutPanels();
 }
 
-void TTapeView::StoreToolState(TTapeSong *song)
+void TTapeView::StoreToolState(const TTapeSong *song)
 {
     if (!song)
         return;
@@ -491,7 +491,7 @@ void TTapeView::StoreToolState(TTapeSong *song)
         eventList_->StoreState(song_);
 }
 
-void TTapeView::StoreViewState(TTapeSong *song)
+void TTapeView::StoreViewState(const TTapeSong *song)
 {
     if (!song)
         return;

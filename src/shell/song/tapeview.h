@@ -93,9 +93,10 @@ public:
     // ---- Panels and layout ----
     void LayoutPanels();
     void TranslatePanels();
-    void RestoreViewState(TTapeSong *song);
-    void StoreViewState(TTapeSong *song);
-    void StoreToolState(TTapeSong *song);
+    // Nothing without a song.
+    void RestoreViewState(const TTapeSong *song);
+    void StoreViewState(const TTapeSong *song);
+    void StoreToolState(const TTapeSong *song);
     void RebuildSplitPanels(bool activateEditor);
     void ActivateArrangement();
     void SetZoom(double ticksPerPixel);
