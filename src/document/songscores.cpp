@@ -1088,6 +1088,59 @@ struct TClefBar {
     bool BeamsStopAtBeats = false;
 };
 
+// TickToBar for ticks that mostly come in order: the bar found last serves
+// every tick in it, with the same bar number and start.
+class TBarCursor {
+public:
+    explicit TBarCursor(const TTaktArtListe &map) : map_(map) {}
+    void TickToBar(int32_t tick, int32_t &bar, int32_t &barStart)
+    {
+        if (tick < from_ || tick >= to_) {
+            if (map_.Count() == 0)
+                return;
+            FindBar(tick);
+        }
+        bar = bar_;
+        barStart = start_;
+    }
+
+private:
+    // The bar of tick as TickToBar finds it (in the last field starting at
+    // or before the tick), and the ticks [from_, to_) it finds in that bar:
+    // those of the same field and the same bar of it. Before the first
+    // field, and where the numbers leave 32 bits, the map's own lookup
+    // serves the tick alone.
+    void FindBar(int32_t tick)
+    {
+        from_ = tick;
+        to_ = int64_t(tick) + 1;
+        int i = 0;
+        int64_t low = INT64_MIN;
+        while (i < map_.Count() && map_.Field(i)->beginC <= tick) {
+            low = std::max<int64_t>(low, map_.Field(i)->beginC);
+            ++i;
+        }
+        if (i > 0) {
+            const TTaktArtFeld &field = *map_.Field(i - 1);
+            const int64_t length = std::max<int64_t>(field.TicksPerBar, 1);
+            const int64_t bars = (int64_t(tick) - field.beginC) / length;
+            const int64_t start = field.beginC + bars * length, bar = field.FirstNum + bars;
+            if (start >= INT32_MIN && start <= INT32_MAX && bar >= INT32_MIN && bar <= INT32_MAX) {
+                bar_ = int32_t(bar);
+                start_ = int32_t(start);
+                from_ = std::max(low, start);
+                to_ = std::min(i < map_.Count() ? int64_t(map_.Field(i)->beginC) : INT64_MAX, start + length);
+                return;
+            }
+        }
+        map_.TickToBar(tick, bar_, start_);
+    }
+
+    const TTaktArtListe &map_;
+    int64_t from_ = 1, to_ = 0;
+    int32_t bar_ = 1, start_ = 0;
+};
+
 TClefBar ClefBarOf(const TTaktArtListe &map, int32_t bar)
 {
     TClefBar b;
@@ -1202,6 +1255,7 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
     std::vector<std::array<int64_t, 2>> cost;
     std::vector<std::vector<TClefNote>> barNotes;
     const TTaktArtListe &map = song.TaktArtList;
+    TBarCursor onBars(map), offBars(map);
     for (int i = 0; i < track.Parts->Count(); ++i) {
         const TPart &part = *track.Parts->Part(i);
         // The notes of a chord share their bar.
@@ -1212,7 +1266,7 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             if (tick != barTick) {
                 int32_t barStart = 0;
                 bar = 1;
-                map.TickToBar(tick, bar, barStart);
+                onBars.TickToBar(tick, bar, barStart);
                 barTick = tick;
             }
             if (bar < 1 || bar >= TTaktArtListe::BarLimit)
@@ -1232,7 +1286,7 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             // sounds into (a keyboard's pedalled notes do not weigh so).
             int32_t lastBar = bar, lastStart = 0;
             if (!keyboard)
-                map.TickToBar(std::max(tick, note.Off - 1), lastBar, lastStart);
+                offBars.TickToBar(std::max(tick, note.Off - 1), lastBar, lastStart);
             lastBar = std::clamp(lastBar, bar, TTaktArtListe::BarLimit - 1);
             if (cost.size() < size_t(lastBar)) {
                 cost.resize(size_t(lastBar), {0, 0});
@@ -1438,9 +1492,10 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
     const int32_t bar = std::max(1, map.BarToTick(2) - map.BarToTick(1));
     // True when a whole bar lies between off and on: a rest of a bar or
     // more, whatever the bars' lengths.
+    TBarCursor offBars(map);
     const auto wholeBarBetween = [&](int32_t off, int32_t on) {
         int32_t first = 1, start = 0;
-        map.TickToBar(off, first, start);
+        offBars.TickToBar(off, first, start);
         if (start < off)
             ++first;
         return first + 1 < TTaktArtListe::BarLimit && map.BarToTick(first + 1) <= on;
