@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -253,6 +254,7 @@ TPartStaffNotes StaffNotesOfParts(const TTrackHeader &track)
 // Every note a split of the track gives a voice (see AssignVoicesBySplit).
 void KeepSplitNotes(TTrackHeader &track, TKeptNoteAttributes &kept)
 {
+    kept.BeforePartsChange();
     for (int i = 0; i < track.Parts->Count(); ++i)
         for (TMidiCounter *c : *track.Parts->Part(i)->Notes)
             for (int m = 0; m < c->Msgs.Count(); ++m)
@@ -547,13 +549,62 @@ void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
 
 }  // namespace
 
+TKeptNoteAttributes::TKeptNoteAttributes(std::array<bool, 64> &lent) : lent_(&lent) {}
+
 TKeptNoteAttributes::~TKeptNoteAttributes() { Restore(); }
 
-void TKeptNoteAttributes::Keep(TMidiMsg &note)
+void TKeptNoteAttributes::EnterTrack(TTrackHeader &track)
 {
+    track_ = &track;
+    copies_.clear();
+}
+
+void TKeptNoteAttributes::CopyLentParts()
+{
+    if (!lent_ || !track_ || track_->TrackNr < 1 || track_->TrackNr > lent_->size() ||
+        !(*lent_)[size_t(track_->TrackNr - 1)])
+        return;
+    const TPartList &lent = *track_->Parts;
+    std::unique_ptr<TPartList> copy = TPartList::CreateCopy(lent);
+    // The copy holds the same notes in the same order.
+    for (int i = 0; i < lent.Count(); ++i) {
+        const TNoteCounterColl &from = *lent.Part(i)->Notes;
+        TNoteCounterColl &to = *copy->Part(i)->Notes;
+        for (int k = 0; k < from.Count(); ++k) {
+            const TMidiList &a = from.Counter(k)->Msgs;
+            TMidiList &b = to.Counter(k)->Msgs;
+            for (int m = 0; m < a.Count(); ++m)
+                copies_.emplace(a.Msg(m), b.Msg(m));
+        }
+    }
+    // The lent list goes back to its song untouched; the track owns the copy.
+    (void)track_->Parts.Take().release();
+    track_->Parts = std::move(copy);
+    (*lent_)[size_t(track_->TrackNr - 1)] = false;
+}
+
+TMidiMsg &TKeptNoteAttributes::Keep(TMidiMsg &note)
+{
+    if (lent_) {
+        CopyLentParts();
+        if (!track_)
+            throw std::logic_error("a note changed outside the tracks of the build");
+        return *Current(&note);
+    }
     std::unique_ptr<TAttributeList> copy = note.Attributes ? TAttributeList::CreateCopy(*note.Attributes) : nullptr;
     kept_.emplace_back(&note, std::move(note.Attributes));
     note.Attributes = std::move(copy);
+    return note;
+}
+
+void TKeptNoteAttributes::BeforePartsChange() { CopyLentParts(); }
+
+TMidiMsg *TKeptNoteAttributes::Current(TMidiMsg *note) const
+{
+    if (copies_.empty())
+        return note;
+    const auto copy = copies_.find(note);
+    return copy != copies_.end() ? copy->second : note;
 }
 
 void TKeptNoteAttributes::Restore() noexcept
@@ -567,6 +618,13 @@ namespace {
 
 // The note's voice in arrangement 0.
 int32_t VoiceOf(const TMidiMsg &note) { return note.Attributes ? note.GetVoice(0) : 0; }
+
+// The staff note's message as the build changed it: a copy's where the
+// track's parts were copied.
+const TMidiMsg &NoteAsBuilt(const TStaffNote &note, const TKeptNoteAttributes *kept)
+{
+    return kept ? *kept->Current(note.Msg) : *note.Msg;
+}
 
 // The held basses of an accompaniment (the notes not in melody): a note that
 // sounds about a beat or longer, is the lowest of the notes struck with it
@@ -668,9 +726,7 @@ bool SplitMelodyFromAccompaniment(const std::vector<TStaffNote> &notes, int32_t 
         const int32_t voice = staffBase + (melody[k] ? 0 : bass[k] || !overBass ? 1 : 2);
         if (notes[k].Voice == voice)
             continue;
-        if (kept)
-            kept->Keep(*notes[k].Msg);
-        notes[k].Msg->SetVoice(0, voice, true);
+        (kept ? kept->Keep(*notes[k].Msg) : *notes[k].Msg).SetVoice(0, voice, true);
     }
     return true;
 }
@@ -688,7 +744,7 @@ void SplitChordsBesideALowerVoice(const std::vector<TStaffNote> &notes, int32_t 
     std::vector<int32_t> voices(notes.size()), bars(notes.size());
     std::vector<int32_t> lowerBars;
     for (size_t k = 0; k < notes.size(); ++k) {
-        voices[k] = VoiceOf(*notes[k].Msg) - staffBase;
+        voices[k] = VoiceOf(NoteAsBuilt(notes[k], kept)) - staffBase;
         // A note struck a little early belongs to the bar its beat is in.
         bars[k] = barOf(notes[k].On + together);
         if (voices[k] == 1)
@@ -722,9 +778,7 @@ void SplitChordsBesideALowerVoice(const std::vector<TStaffNote> &notes, int32_t 
                                                  [&](size_t a, size_t b) { return notes[a].Key < notes[b].Key; });
             for (const size_t k : chord)
                 if (k != top) {
-                    if (kept)
-                        kept->Keep(*notes[k].Msg);
-                    notes[k].Msg->SetVoice(0, staffBase + 1, true);
+                    (kept ? kept->Keep(*notes[k].Msg) : *notes[k].Msg).SetVoice(0, staffBase + 1, true);
                 }
         }
         i = next;
@@ -741,7 +795,7 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
     std::vector<std::vector<int32_t>> voices(parts.size());
     for (size_t p = 0; p < parts.size(); ++p)
         for (const TStaffNote &n : parts[p]) {
-            const int32_t v = VoiceOf(*n.Msg);
+            const int32_t v = VoiceOf(NoteAsBuilt(n, kept));
             if (v != 0 && v != 4)
                 return false;
             voices[p].push_back(v);
@@ -852,9 +906,7 @@ bool AssignVoicesToNotes(const TPartStaffNotes &parts, int32_t sixteenth, TKeptN
                     several = several || voice > 0;
                     for (size_t k = chord.Begin; k < chord.End; ++k)
                         if (group[k].Voice != staffBase + voice) {
-                            if (kept)
-                                kept->Keep(*group[k].Msg);
-                            group[k].Msg->SetVoice(0, staffBase + voice, true);
+                            (kept ? kept->Keep(*group[k].Msg) : *group[k].Msg).SetVoice(0, staffBase + voice, true);
                         }
                 }
                 i = next;
@@ -877,7 +929,7 @@ bool AssignDrumVoices(const TPartStaffNotes &parts, TKeptNoteAttributes *kept)
     bool hands = false, feet = false;
     for (const std::vector<TStaffNote> &notes : parts)
         for (const TStaffNote &n : notes) {
-            if (VoiceOf(*n.Msg) != 0)
+            if (VoiceOf(NoteAsBuilt(n, kept)) != 0)
                 return false;
             (foot(n.Key) ? feet : hands) = true;
         }
@@ -886,9 +938,7 @@ bool AssignDrumVoices(const TPartStaffNotes &parts, TKeptNoteAttributes *kept)
     for (const std::vector<TStaffNote> &notes : parts)
         for (const TStaffNote &n : notes)
             if (foot(n.Key)) {
-                if (kept)
-                    kept->Keep(*n.Msg);
-                n.Msg->SetVoice(0, 1, true);
+                (kept ? kept->Keep(*n.Msg) : *n.Msg).SetVoice(0, 1, true);
             }
     return true;
 }
@@ -1038,6 +1088,59 @@ struct TClefBar {
     bool BeamsStopAtBeats = false;
 };
 
+// TickToBar for ticks that mostly come in order: the bar found last serves
+// every tick in it, with the same bar number and start.
+class TBarCursor {
+public:
+    explicit TBarCursor(const TTaktArtListe &map) : map_(map) {}
+    void TickToBar(int32_t tick, int32_t &bar, int32_t &barStart)
+    {
+        if (tick < from_ || tick >= to_) {
+            if (map_.Count() == 0)
+                return;
+            FindBar(tick);
+        }
+        bar = bar_;
+        barStart = start_;
+    }
+
+private:
+    // The bar of tick as TickToBar finds it (in the last field starting at
+    // or before the tick), and the ticks [from_, to_) it finds in that bar:
+    // those of the same field and the same bar of it. Before the first
+    // field, and where the numbers leave 32 bits, the map's own lookup
+    // serves the tick alone.
+    void FindBar(int32_t tick)
+    {
+        from_ = tick;
+        to_ = int64_t(tick) + 1;
+        int i = 0;
+        int64_t low = INT64_MIN;
+        while (i < map_.Count() && map_.Field(i)->beginC <= tick) {
+            low = std::max<int64_t>(low, map_.Field(i)->beginC);
+            ++i;
+        }
+        if (i > 0) {
+            const TTaktArtFeld &field = *map_.Field(i - 1);
+            const int64_t length = std::max<int64_t>(field.TicksPerBar, 1);
+            const int64_t bars = (int64_t(tick) - field.beginC) / length;
+            const int64_t start = field.beginC + bars * length, bar = field.FirstNum + bars;
+            if (start >= INT32_MIN && start <= INT32_MAX && bar >= INT32_MIN && bar <= INT32_MAX) {
+                bar_ = int32_t(bar);
+                start_ = int32_t(start);
+                from_ = std::max(low, start);
+                to_ = std::min(i < map_.Count() ? int64_t(map_.Field(i)->beginC) : INT64_MAX, start + length);
+                return;
+            }
+        }
+        map_.TickToBar(tick, bar_, start_);
+    }
+
+    const TTaktArtListe &map_;
+    int64_t from_ = 1, to_ = 0;
+    int32_t bar_ = 1, start_ = 0;
+};
+
 TClefBar ClefBarOf(const TTaktArtListe &map, int32_t bar)
 {
     TClefBar b;
@@ -1152,6 +1255,7 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
     std::vector<std::array<int64_t, 2>> cost;
     std::vector<std::vector<TClefNote>> barNotes;
     const TTaktArtListe &map = song.TaktArtList;
+    TBarCursor onBars(map), offBars(map);
     for (int i = 0; i < track.Parts->Count(); ++i) {
         const TPart &part = *track.Parts->Part(i);
         // The notes of a chord share their bar.
@@ -1162,7 +1266,7 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             if (tick != barTick) {
                 int32_t barStart = 0;
                 bar = 1;
-                map.TickToBar(tick, bar, barStart);
+                onBars.TickToBar(tick, bar, barStart);
                 barTick = tick;
             }
             if (bar < 1 || bar >= TTaktArtListe::BarLimit)
@@ -1182,7 +1286,7 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             // sounds into (a keyboard's pedalled notes do not weigh so).
             int32_t lastBar = bar, lastStart = 0;
             if (!keyboard)
-                map.TickToBar(std::max(tick, note.Off - 1), lastBar, lastStart);
+                offBars.TickToBar(std::max(tick, note.Off - 1), lastBar, lastStart);
             lastBar = std::clamp(lastBar, bar, TTaktArtListe::BarLimit - 1);
             if (cost.size() < size_t(lastBar)) {
                 cost.resize(size_t(lastBar), {0, 0});
@@ -1388,9 +1492,10 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
     const int32_t bar = std::max(1, map.BarToTick(2) - map.BarToTick(1));
     // True when a whole bar lies between off and on: a rest of a bar or
     // more, whatever the bars' lengths.
+    TBarCursor offBars(map);
     const auto wholeBarBetween = [&](int32_t off, int32_t on) {
         int32_t first = 1, start = 0;
-        map.TickToBar(off, first, start);
+        offBars.TickToBar(off, first, start);
         if (start < off)
             ++first;
         return first + 1 < TTaktArtListe::BarLimit && map.BarToTick(first + 1) <= on;
@@ -1697,12 +1802,19 @@ void AddArrangementTracks(TTapeSong &song, TScoreData &score, const TSongScoreDe
             continue;
         int32_t yFirst = drum ? 80 : defaults.yFirst;
         int32_t yNext = drum ? 120 : defaults.yNext;
+        if (kept)
+            kept->EnterTrack(track);
         // The staff notes, found once for the staff, its clefs and its voices.
-        const TPartStaffNotes partNotes = StaffNotesOfParts(track);
+        TPartStaffNotes partNotes = StaffNotesOfParts(track);
         if (!drum)
             for (int i = 0; i < track.Parts->Count(); ++i)
                 if (StaffFromNotes(track, *track.Parts->Part(i), partNotes[size_t(i)], yNext, yFirst, kept))
                     break;
+        // A split may have given the track its own copy of the parts.
+        if (kept)
+            for (std::vector<TStaffNote> &notes : partNotes)
+                for (TStaffNote &n : notes)
+                    n.Msg = kept->Current(n.Msg);
         TPrintTrackObject &p = AddPrintTrack(score, track, track.KeyTyp, yFirst, defaults.yChord, defaults.yText,
                                              defaults.ySec, yNext, false, defaults);
         // A staff an octave above the sound is written transposed by it from
@@ -1953,6 +2065,10 @@ std::unique_ptr<TScoreData> BuildNewScore(TTapeSong &song, TScoreKind kind, cons
         constexpr int FallbackTrack = 7;
         constexpr int32_t FallbackBars = 36;
         TTrackHeader &track = *song.Track(FallbackTrack);
+        if (kept) {
+            kept->EnterTrack(track);
+            kept->BeforePartsChange();
+        }
         track.Setup("Instrument", 2, 1, 0, 100, 0, nullptr, true);
         if (track.Parts->Count() == 0) {
             // Counted from the bar at tick 0: a map may number its first bar other than 1.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,22 +42,40 @@ TPrintTrackObject &AddPrintTrack(TScoreData &score, const TTrackHeader &track, u
                                  int32_t yChord, int32_t yText, int32_t ySec, int32_t yNext, bool brindoSong,
                                  const TSongScoreDefaults &defaults);
 
-// The attributes of notes that an arrangement build gives voices, kept so
-// that the notes get them back: a save builds the arrangement it stores on
-// the song's own notes and leaves them as they were.
+// The notes an arrangement build gives voices. By default their attributes
+// are kept, so that the notes get them back (Restore). With lent part lists
+// (a copy of a song's track headers that reads the song's own parts, which
+// must stay as they are), a track's parts are copied before the first of
+// its notes changes, and the build changes the copy's notes.
 class TKeptNoteAttributes {
 public:
     TKeptNoteAttributes() = default;
+    // lent[t - 1]: track t of the song built on reads parts it must not
+    // change; set false when the track gets its own copy.
+    explicit TKeptNoteAttributes(std::array<bool, 64> &lent);
     TKeptNoteAttributes(const TKeptNoteAttributes &) = delete;
     TKeptNoteAttributes &operator=(const TKeptNoteAttributes &) = delete;
     ~TKeptNoteAttributes();
-    // Before the note's attributes change: the note goes on with a copy.
-    void Keep(TMidiMsg &note);
+    // The track of the song built on whose notes the build goes on to.
+    void EnterTrack(TTrackHeader &track);
+    // Before a note of the entered track changes its attributes: the note to
+    // change (the note itself, or its copy's).
+    TMidiMsg &Keep(TMidiMsg &note);
+    // Before the entered track's parts change otherwise (a part added).
+    void BeforePartsChange();
+    // The note that stands for the given one since the track's parts were
+    // copied (else the note itself).
+    TMidiMsg *Current(TMidiMsg *note) const;
     // Every note kept gets its own attributes back, the last kept first.
     void Restore() noexcept;
 
 private:
+    void CopyLentParts();
+
     std::vector<std::pair<TMidiMsg *, std::unique_ptr<TAttributeList>>> kept_;
+    std::array<bool, 64> *lent_ = nullptr;
+    TTrackHeader *track_ = nullptr;
+    std::unordered_map<const TMidiMsg *, TMidiMsg *> copies_;
 };
 
 // Staff type and offsets from the part's notes; false without notes. A

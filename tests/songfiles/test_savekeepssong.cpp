@@ -12,6 +12,7 @@
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
 #include "song/document/part.h"
+#include "song/document/startglobals.h"
 #include "song/document/track.h"
 #include "song/events/collections.h"
 #include "song/events/midimsg.h"
@@ -256,6 +257,34 @@ TEST(SaveKeepsSong, TheBinaryFormOfEachSongIsTheRecordedOne)
                    "\n  " + (lost.empty() ? "nothing lost" : lost) + "\n";
     }
     EXPECT_TRUE(MatchesGoldenText(digests, SONAVIA_TEST_DATA "/binary_forms.txt"));
+}
+
+// A binary save of a song without arrangements stores the default
+// arrangement built for it with the voices the build gives the notes of some
+// tracks (piano staves split between the hands, held notes over others,
+// drum kits) and not of others: the bytes are those of the same song saved
+// after the arrangement was built on the song itself.
+TEST(SaveKeepsSong, TheBinaryFormHoldsTheArrangementAsBuiltOnTheSongItself)
+{
+    const std::vector<std::string> songs = ScoreSongs();
+    ASSERT_GE(songs.size(), 5u);
+    TTestFolder folder;
+    const std::string path = folder.Path("song.tsn");
+    for (const std::string &name : songs) {
+        SCOPED_TRACE(name);
+        TOpenedFile saved = OpenAnyFile(ScoresData + "/" + name);
+        TOpenedFile built = OpenAnyFile(ScoresData + "/" + name);
+        ASSERT_TRUE(saved.Song && built.Song) << saved.Error << built.Error;
+        ASSERT_EQ(saved.Song->ArrangeList.Count(), 0);
+        // Both under one name: the arrangement's first title is taken from it.
+        saved.Song->SongName = built.Song->SongName = path;
+        SaveSongBinary(path, *saved.Song);
+        const std::string bytes = FileBytes(path);
+        BuildDefaultArrangement(*built.Song, built.Song->ArrangeList, path,
+                                TSongScoreDefaults::FromPrintInfos(DefaultPrintInfos));
+        SaveSongBinary(path, *built.Song);
+        EXPECT_TRUE(FileBytes(path) == bytes);
+    }
 }
 
 } // namespace

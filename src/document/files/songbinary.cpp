@@ -220,7 +220,8 @@ template <class List> void AddCopies(List &into, const List &from)
 
 // A copy of the song holding what the default arrangement's build reads and
 // what the record and its text form hold: the build changes the copy alone.
-std::unique_ptr<TTapeSong> CopyToBuildOn(const TTapeSong &song)
+// Without parts, the copy's tracks are headers with empty part lists.
+std::unique_ptr<TTapeSong> CopyToBuildOn(const TTapeSong &song, bool withParts)
 {
     const TTickerResolution resolution = TickerResolution;
     auto copy = std::make_unique<TTapeSong>(song.SongName);
@@ -247,7 +248,8 @@ std::unique_ptr<TTapeSong> CopyToBuildOn(const TTapeSong &song)
     AddCopies(copy->MetaEvents, song.MetaEvents);
     AddCopies(copy->SysExColl, song.SysExColl);
     for (size_t t = 0; t < song.Tracks.size(); ++t) {
-        copy->Tracks[t] = TTrackHeader::CreateCopy(*song.Tracks[t]);
+        copy->Tracks[t] = withParts ? TTrackHeader::CreateCopy(*song.Tracks[t])
+                                    : TTrackHeader::CreateHeaderCopy(*song.Tracks[t]);
         copy->Tracks[t]->ShowInMainScore = song.Tracks[t]->ShowInMainScore;
     }
     if (song.WorkScore)
@@ -255,16 +257,59 @@ std::unique_ptr<TTapeSong> CopyToBuildOn(const TTapeSong &song)
     return copy;
 }
 
+// The part lists of a song's tracks lent to a copy of its headers, taken
+// back from the copy before the copy goes (or when the build fails). A
+// track whose notes the build changes gets a copy of its own in between.
+class TLentParts {
+public:
+    TLentParts() = default;
+    TLentParts(const TLentParts &) = delete;
+    TLentParts &operator=(const TLentParts &) = delete;
+    ~TLentParts() { TakeBack(); }
+
+    void Lend(const TTapeSong &from, TTapeSong &to)
+    {
+        to_ = &to;
+        for (size_t t = 0; t < from.Tracks.size(); ++t) {
+            to.Tracks[t]->Parts = std::unique_ptr<TPartList>(const_cast<TPartList *>(from.Tracks[t]->Parts.get()));
+            lent_[t] = true;
+        }
+    }
+    void TakeBack() noexcept
+    {
+        if (!to_)
+            return;
+        for (size_t t = 0; t < lent_.size(); ++t)
+            if (lent_[t]) {
+                (void)to_->Tracks[t]->Parts.Take().release();
+                lent_[t] = false;
+            }
+        to_ = nullptr;
+    }
+    std::array<bool, TTapeSong::TrackCount> &Lent() { return lent_; }
+
+private:
+    TTapeSong *to_ = nullptr;
+    std::array<bool, TTapeSong::TrackCount> lent_{};
+};
+
 // The song as the record stores it, made without touching the song: each
-// track's header copied with the working score's settings; a song without
-// arrangements copied whole, its default arrangement built on the copy.
+// track's header copied with the working score's settings; for a song
+// without arrangements, its default arrangement built on a copy. The copy
+// reads the song's own parts where the build leaves a track's notes as they
+// are, and holds a copy of a track's parts whose notes the build gives
+// voices.
 class TStoredSong {
 public:
     explicit TStoredSong(const TTapeSong &song) : source_(song)
     {
         if (song.ArrangeList.Count() == 0) {
-            built_ = CopyToBuildOn(song);
-            BuildDefaultArrangement(*built_, built_->ArrangeList, song.SongName, ScoreDefaults());
+            if (BuildKeepsParts(song)) {
+                BuildOnLentParts(song);
+            } else {
+                built_ = CopyToBuildOn(song, true);
+                BuildDefaultArrangement(*built_, built_->ArrangeList, song.SongName, ScoreDefaults());
+            }
             if (song.WorkScore)
                 ApplyScoreTrackSettings(*song.WorkScore, *built_, false);
             return;
@@ -288,8 +333,20 @@ public:
     const TPartList &Parts(int trackNr) const { return *Song().Track(trackNr)->Parts; }
 
 private:
+    // The build on a copy of the headers that reads the song's own parts;
+    // a track whose notes it gives voices gets a copy of its parts first.
+    void BuildOnLentParts(const TTapeSong &song)
+    {
+        built_ = CopyToBuildOn(song, false);
+        lent_.Lend(song, *built_);
+        TKeptNoteAttributes copyOnChange(lent_.Lent());
+        BuildDefaultArrangement(*built_, built_->ArrangeList, song.SongName, ScoreDefaults(), &copyOnChange);
+    }
+
     const TTapeSong &source_;
     std::unique_ptr<TTapeSong> built_;
+    // Declared after built_: the parts go back before the copy is freed.
+    TLentParts lent_;
     std::array<std::unique_ptr<TTrackHeader>, TTapeSong::TrackCount> headers_;
 };
 
