@@ -109,15 +109,6 @@ void TSongEdit::AddAlways(std::unique_ptr<TUndoBasisObject> record)
         Record().Items.Add(std::move(record));
 }
 
-void TSongEdit::Adopt(std::unique_ptr<TUndoBasisObject> record)
-{
-    if (!record)
-        return;
-    Q_ASSERT(record_ && record_->Items.Count() == 0 && record_->Kind == ukCompound);
-    record->Song = &song_;
-    record_ = std::move(record);
-}
-
 void TSongEdit::Take(std::unique_ptr<TUndoBasisObject> record)
 {
     if (!record)

@@ -39,10 +39,6 @@ public:
     void Add(std::unique_ptr<TUndoBasisObject> record);
     // A sub-record added whatever it holds (a record whose kind carries the change).
     void AddAlways(std::unique_ptr<TUndoBasisObject> record);
-    // The record of an operation that made its own on Song() (already
-    // applied), taken whole as the record of the edit while it holds
-    // nothing yet: the same as opening the edit with it. Nothing for null.
-    void Adopt(std::unique_ptr<TUndoBasisObject> record);
     // The items of an operation's compound moved into the edit's, the edit
     // taking its text; another record added whole; nothing for null.
     void Take(std::unique_ptr<TUndoBasisObject> record);
