@@ -210,3 +210,10 @@ void TSongEdit::TakeBack(bool publish)
     if (publish)
         song_.Changes.Publish(ChangeOfRecord(song_, *record, TSongChangeCause::Undo));
 }
+
+TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part)
+{
+    TPart *written = edit.Song().GetPart(track, PartIndexIn(edit.Song(), track, &part));
+    Q_ASSERT(written == &part);
+    return *written;
+}

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+class TPart;
 class TTapeSong;
 class TUndoBasisObject;
 
@@ -97,3 +98,7 @@ TSongChange ChangeOfRecord(TTapeSong &song, const TUndoBasisObject &record, TSon
 // found them in the window's song.
 struct TUndoOutcome;
 TSongChange ChangeOfUndo(TTapeSong &song, const TUndoBasisObject &record, const TUndoOutcome &outcome, bool undo);
+
+// The part of the edit's song that a window read from the same song (const
+// there): the edit is the one way to write it.
+TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part);

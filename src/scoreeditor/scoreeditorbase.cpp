@@ -866,9 +866,3 @@ TScoreData *TScoreEditorBase::EditedScore(TSongEdit &edit) const
     return score_ && OwnScore() == score_ ? OwnScore() : nullptr;
 }
 
-TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part)
-{
-    TPart *written = edit.Song().GetPart(track, PartIndexIn(edit.Song(), track, &part));
-    Q_ASSERT(written == &part);
-    return *written;
-}

@@ -534,6 +534,3 @@ private:
     std::unique_ptr<TTextInput> textInput_;
 };
 
-// The part of the edit's song that is the part read from an editor's (the
-// same song: the edit is the one way to write it).
-TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part);

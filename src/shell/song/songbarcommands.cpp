@@ -131,13 +131,6 @@ TTapeClip &SongBarsClip()
     return *SongBarsClipboard;
 }
 
-// The part of the track the window read, as the edit changes it.
-TPart &EditedPart(TSongEdit &edit, int track, const TPart &part)
-{
-    TTapeSong &song = edit.Song();
-    return *song.GetPart(track, song.Track(track)->Parts->IndexOf(&part));
-}
-
 TBarSelection CurrentBarSelection(const TSongForm &form)
 {
     TBarSelection selection;
