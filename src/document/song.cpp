@@ -157,7 +157,7 @@ bool TTapeSong::PartInTrack(int trackNr, const TPart *part) const
     return track && track->Parts->IndexOf(part) >= 0;
 }
 
-int TTapeSong::CountSelectedParts(TPart *&last)
+int TTapeSong::CountSelectedParts(TPart *&last) const
 {
     int count = 0;
     last = nullptr;

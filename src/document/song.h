@@ -72,7 +72,7 @@ public:
     bool TrackRangeFree(int trackNr, int32_t from, int32_t to) const;
     bool TrackRangeFreeOfUnselected(int trackNr, int32_t from, int32_t to, bool ignoreSelected) const;
     bool PartInTrack(int trackNr, const TPart *part) const;
-    int CountSelectedParts(TPart *&last);
+    int CountSelectedParts(TPart *&last) const;
     int CollectSelectedParts(TPart *&part, int &trackNr);
     TPart *GetSelectedPart(int n, int &trackNr);
     // Moves the cursor (track, part index) to the next selected part of a

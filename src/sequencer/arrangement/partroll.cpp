@@ -4,6 +4,7 @@
 #include "controls/flatpaint.h"
 #include "controls/panes.h"
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
@@ -109,9 +110,7 @@ void TPartRoll::HearChange(const TSongChange &change)
         RefreshChangedBars(change.Parts);
     } else if (change.Has(saParts | saTracks | saNotes | saTimeSignature)) {
         // The song's list of selected parts follows the parts' flags.
-        TPart *part = nullptr;
-        int track = -1;
-        Song->CollectSelectedParts(part, track);
+        CollectSelectedParts(*Song);
         RefreshParts();
     } else if (change.Has(saPartEvents)) {
         // A transparent part shows a controller's curve.
@@ -168,7 +167,7 @@ void TPartRoll::RefreshPartNotes(const std::vector<int32_t> &tracks)
 void TPartRoll::RefreshChangedBars(const std::vector<TChangedPartBars> &parts)
 {
     for (const TChangedPartBars &changed : parts) {
-        TPart *part = Song ? Song->GetPart(changed.Track, changed.PartIndex) : nullptr;
+        const TPart *part = Song ? Song->GetPart(changed.Track, changed.PartIndex) : nullptr;
         if (!part) {
             RefreshParts();
             return;
@@ -466,7 +465,7 @@ bool TPartRoll::OnLengthHandle(int32_t x, int32_t y) const
     int track = 0;
     int32_t tick = 0;
     HitTest(x, y, track, tick);
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     int index = 0;
     if (!Song->Track(track)->PartAtTick(tick, part, index) || !part->Selected)
         return false;
@@ -479,7 +478,7 @@ void TPartRoll::SelectPart(int track, TPart *part, bool select)
 {
     if (!part || part->Selected == select)
         return;
-    part->Selected = select;
+    SetPartSelected(*Song, *part, select);
     InvalidateArea(PartBox(*part, track));
 }
 
@@ -547,7 +546,7 @@ void TPartRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
             SelectPart(track, part, false);
             CurrentPart = nullptr;
             if (!AnySelectedPart(track)) {
-                Song->Track(track)->Selected = false;
+                SetTrackSelected(*Song, track, false);
                 if (column_) {
                     column_->DeselectTrack(track);
                     column_->RepaintTrack(track);
@@ -639,7 +638,7 @@ void TPartRoll::ShowOutlines(int32_t x, int32_t y)
     const int32_t barDelta = bar1 - bar0;
     std::vector<TRect> rects;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &header = *Song->Track(t);
+        const TTrackHeader &header = *Song->Track(t);
         if (header.IsUnused())
             continue;
         for (int i = 0; i < header.Parts->Count(); ++i) {
@@ -676,7 +675,7 @@ void TPartRoll::ShowLengthFeedback(int32_t x)
     const int32_t shift = x - DownPoint.X;
     std::vector<TRect> rects;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &header = *Song->Track(t);
+        const TTrackHeader &header = *Song->Track(t);
         if (header.IsUnused())
             continue;
         for (int i = 0; i < header.Parts->Count(); ++i) {

@@ -4,6 +4,7 @@
 #include "controls/flatpaint.h"
 #include "document/markedlist.h"
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
@@ -772,7 +773,7 @@ void TCtrlRoll::MarkRange(int32_t from, int32_t to)
 {
     if (!Song)
         return;
-    TMarkedList &list = Song->MarkedList;
+    TMarkedList &list = SongMarks(*Song);
     std::vector<std::pair<int32_t, int>> marked;   // tick and data of the lane's marks, not marked twice
     for (const TLaneMark &mark : LaneMarks())
         marked.emplace_back(mark.Tick, mark.Data1 * 256 + mark.Data2);
@@ -882,7 +883,7 @@ void TCtrlRoll::BuildMoveRecords(TCtrlList &events, std::vector<TTempoItem> &tem
         } else {
             continue;
         }
-        if (auto *item = dynamic_cast<TMarkedMidiObj *>(Song->MarkedList.Marked(mark.Index))) {
+        if (auto *item = dynamic_cast<TMarkedMidiObj *>(SongMarks(*Song).Marked(mark.Index))) {
             item->PositionKey = target;
             item->Values[0] = target;
         }
@@ -978,7 +979,7 @@ void TCtrlRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
                 indexes.push_back(mark.Index);
             std::sort(indexes.rbegin(), indexes.rend());
             for (int index : indexes)
-                Song->MarkedList.Extract(index);
+                SongMarks(*Song).Extract(index);
             if (had)
                 InvalidatePicture();
         }

@@ -4,6 +4,7 @@
 #include "controls/panes.h"
 #include "document/markedlist.h"
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "editing/events/noteclip.h"
@@ -231,7 +232,7 @@ void TFirstGridWindow::SaveRowPosition(int32_t trackNr, int32_t row)
         return;
     if (const int key = DrumKeyOfRow(row); key >= 0)
         row = key;
-    Song->Track(trackNr)->GridScrollPos = row;
+    KeepGridScrollRow(*Song, trackNr, row);
 }
 
 void TFirstGridWindow::SaveBarPosition(int32_t bar)
@@ -344,7 +345,7 @@ void TFirstGridWindow::AreaTicks(const TRect &area, int64_t &from, int64_t &to) 
 
 TMarkedMidiObj *TFirstGridWindow::AddMark(int32_t tick, int32_t offTick, uint8_t key, uint8_t velocity)
 {
-    TMarkedList &list = Song->MarkedList;
+    TMarkedList &list = SongMarks(*Song);
     const int32_t index = PartIndex();
     auto item = std::make_unique<TMarkedMidiObj>(mkMidi, tick, nullptr, index, offTick, TrackNr);
     item->Status = 0x90;
@@ -377,7 +378,7 @@ void TFirstGridWindow::UnmarkNote(int32_t tick, uint8_t key)
         return;
     const int32_t index = PartIndex();
     int32_t end = tick;
-    const int removed = RemoveGridMarksIf(Song->MarkedList, [&](const TMarkedObjBase &item) {
+    const int removed = RemoveGridMarksIf(SongMarks(*Song), [&](const TMarkedObjBase &item) {
         if (!IsNoteGridMark(item, TrackNr, index) || item.PositionKey != tick)
             return false;
         const auto &mark = static_cast<const TMarkedMidiObj &>(item);
@@ -702,7 +703,7 @@ void TFirstGridWindow::RedrawMarks(bool draw)
     }
     const std::vector<TGridMark> marks = MarkedNotes();
     const int32_t index = PartIndex();
-    RemoveGridMarksIf(Song->MarkedList, [&](const TMarkedObjBase &item) { return IsNoteGridMark(item, TrackNr, index); });
+    RemoveGridMarksIf(SongMarks(*Song), [&](const TMarkedObjBase &item) { return IsNoteGridMark(item, TrackNr, index); });
     for (const TGridMark &mark : marks)
         DrawNoteMark(false, partStart + mark.Start, partStart + mark.End, mark.Key);
 }
@@ -738,7 +739,7 @@ void TFirstGridWindow::DeleteMarked()
 {
     if (!Song || !Part)
         return;
-    Song->ActivityRing.Clear();
+    ClearPlayedActivity(*Song);
     TNoteList list = NotesOfMarks(MarkedNotes());
     RedrawMarks(false);
     if (!list.empty() && owner_) {

@@ -5,6 +5,7 @@
 #include "sequencer/noteeditor/notegrid.h"
 
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/midimsg.h"
@@ -352,7 +353,7 @@ void TFirstGridWindow::ChangeMarkedLengths(int32_t delta)
 {
     if (!Song || !Part || delta == 0)
         return;
-    Song->ActivityRing.Clear();
+    ClearPlayedActivity(*Song);
     const TNoteSpans &spans = Spans();
     const int32_t step = lengths_.Note128th;
     const int32_t limit = PartLength() - step;
