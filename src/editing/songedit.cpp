@@ -135,7 +135,7 @@ TStepName *InnermostStepName = nullptr;
 
 }   // namespace
 
-TStepName::TStepName(TTapeSong &song, int32_t textId) : song_(song), textId_(textId), outer_(InnermostStepName)
+TStepName::TStepName(const TTapeSong &song, int32_t textId) : song_(song), textId_(textId), outer_(InnermostStepName)
 {
     InnermostStepName = this;
 }

@@ -74,7 +74,7 @@ private:
 // Scopes nest; the innermost names.
 class TStepName {
 public:
-    TStepName(TTapeSong &song, int32_t textId);
+    TStepName(const TTapeSong &song, int32_t textId);
     ~TStepName();
     TStepName(const TStepName &) = delete;
     TStepName &operator=(const TStepName &) = delete;
@@ -82,7 +82,7 @@ public:
     static int32_t Current(const TTapeSong &song);
 
 private:
-    TTapeSong &song_;
+    const TTapeSong &song_;
     int32_t textId_;
     TStepName *outer_;
 };

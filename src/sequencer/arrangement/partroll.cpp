@@ -269,12 +269,13 @@ void TPartRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
         PartViewFill(canvas, {0, y, w, y + h}, area, track == 1 ? recordRow : firstRows);
     }
     // Bar lines every fourth bar and where the signature changes.
-    TTaktArtListe &map = Song->TaktArtList;
+    const TTaktArtListe &map = Song->TaktArtList;
+    TBarWalk walk(map);
     if (map.Count() > 0) {
         int32_t bar = std::max(1, StartBar);
         uint16_t style = 0;
         int32_t start = 0;
-        map.BarInfo(bar, style, start);
+        walk.Start(bar, style, start);
         uint16_t drawnStyle = style;
         while (bar <= TTaktArtListe::LastBarNormalized) {
             const int32_t x = ColumnOf(start);
@@ -284,7 +285,7 @@ void TPartRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
                 PartViewFill(canvas, {x, 0, x + 1, height()}, area, colours.Shadow);
                 drawnStyle = style;
             }
-            map.NextBar(bar, style, start);
+            walk.Next(bar, style, start);
         }
     }
     // Row lines, down to the first row that ends below the window.

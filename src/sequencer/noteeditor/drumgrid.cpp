@@ -307,9 +307,9 @@ void TDrumGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
         return;
     const int32_t tick = AbsTickAt(x);
     if (tick < Part->PartStart || tick > Part->PartEnd) {
-        TPart *other = nullptr;
+        const TPart *other = nullptr;
         int index = -1;
-        if (TTrackHeader *track = Track(); track && track->PartAtTick(tick, other, index) && owner_)
+        if (const TTrackHeader *track = Track(); track && track->PartAtTick(tick, other, index) && owner_)
             owner_->OpenPartAt(other, TrackNr, tick);
         return;
     }

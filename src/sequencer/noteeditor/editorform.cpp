@@ -157,7 +157,8 @@ void TEditorForm::ReloadPart(TPart *part, int track, int32_t position)
         return;
     SaveCtrlView();
     int partIndex = -1;
-    if (const TTrackHeader *header = part && track >= 1 && track <= TTapeSong::TrackCount ? song_->Track(track) : nullptr)
+    const TTrackHeader *header = part && track >= 1 && track <= TTapeSong::TrackCount ? song_->Track(track) : nullptr;
+    if (header)
         for (int i = 0; i < header->Parts->Count(); ++i)
             if (header->Parts->Part(i) == part)
                 partIndex = i;
@@ -538,7 +539,7 @@ void TEditorForm::SetCtrlStartBar(int32_t bar)
         ctrl_->SetStartBar(bar);
 }
 
-void TEditorForm::SwitchToPart(TPart *part, int track, int32_t position)
+void TEditorForm::SwitchToPart(const TPart *part, int track, int32_t position)
 {
     if (grid_)
         grid_->SwitchToPart(part, track, position);

@@ -462,7 +462,7 @@ void TFirstGridWindow::SwingQuantiseNote(int key, int32_t start, int32_t end, in
     Song->TaktArtList.TickToBar(partStart + start, bar, barStart);
     uint16_t style = 0;
     int32_t barTick = 0;
-    Song->TaktArtList.BarInfo(bar, style, barTick);
+    Song->TaktArtList.BarSignature(bar, style, barTick);
     const int32_t r = partStart + start - barStart;
     if (StyleDenominator(style) != 4) {
         if (r != 0)
