@@ -20,7 +20,7 @@ public:
     // A channel message on the port, on the track's channel (status without
     // the channel). A note-on of a track at volume 0 first sets its device's
     // volume to 100, so the key is heard.
-    virtual void SendOnPort(TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t status,
+    virtual void SendOnPort(const TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t status,
                             uint8_t data1, uint8_t data2) = 0;
     // A note on the port and the track's channel that the engine ends after
     // the duration; the device's volume is set to 100 first.

@@ -93,7 +93,7 @@ bool ApplyCtrlEdit(TTrackHeader &track, int partIndex, const TInstrLib &library,
     return result;
 }
 
-void SendShortMsg(TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t status, uint8_t data1,
+void SendShortMsg(const TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t status, uint8_t data1,
                   uint8_t data2)
 {
     if (status == 0x90 && track.CurVolume == 0) {

@@ -23,7 +23,7 @@ bool SendController(TTrackHeader &track, const TInstrLib &library, int32_t tick,
 // The undo of a controller edit; the message changed is sent.
 bool ApplyCtrlEdit(TTrackHeader &track, int partIndex, const TInstrLib &library, const TCtrlMsg *record,
                    uint8_t &data2, uint8_t &data1, uint8_t status, int32_t tick);
-void SendShortMsg(TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t status, uint8_t data1,
+void SendShortMsg(const TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t status, uint8_t data1,
                   uint8_t data2);
 void PlayNote(const TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t key, uint8_t velocity,
               uint8_t secondByte, uint16_t durationMs);

@@ -138,7 +138,7 @@ int32_t TBarRoll::FollowPlay(int32_t tick, bool lookAhead)
 {
     if (!Song)
         return 0;
-    TTaktArtListe &map = Song->TaktArtList;
+    const TTaktArtListe &map = Song->TaktArtList;
     int32_t result = 0;
     const int32_t whole = 4 * Song->ppQTickerRes;
     if (tick < StartTick) {
@@ -160,7 +160,7 @@ int32_t TBarRoll::FollowPlayStep(int32_t tick, int32_t step)
 {
     if (!Song)
         return 0;
-    TTaktArtListe &map = Song->TaktArtList;
+    const TTaktArtListe &map = Song->TaktArtList;
     int32_t result = 0;
     const int32_t whole = 4 * Song->ppQTickerRes;
     // A position outside the window, such as a locate far away, is shown at
@@ -209,7 +209,8 @@ void TBarRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
     canvas.SetTextAlign(taLeft | taTop);
     canvas.SetPen(1, psSolid, ink.Text);
 
-    TTaktArtListe &map = Song->TaktArtList;
+    const TTaktArtListe &map = Song->TaktArtList;
+    TBarWalk walk(map);
     if (map.Count() > 0) {
         int32_t bar = StartBar;
         uint16_t style = 0;
@@ -217,9 +218,9 @@ void TBarRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
         uint16_t before = 0;
         if (bar > 1) {
             int32_t unused = 0;
-            map.BarInfo(bar - 1, before, unused);
+            map.BarSignature(bar - 1, before, unused);
         }
-        map.BarInfo(bar, style, start);
+        walk.Start(bar, style, start);
         int32_t last = bar;
         while (bar <= TTaktArtListe::LastBarNormalized) {
             const int32_t x = ColumnOf(start);
@@ -234,7 +235,7 @@ void TBarRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
                 DrawBar(canvas, ink, bar, x, style, signature);
             before = style;
             const int32_t previousStart = start;
-            map.NextBar(bar, style, start);
+            walk.Next(bar, style, start);
             if (start <= previousStart)
                 break;
         }

@@ -63,7 +63,7 @@ public:
     virtual void ShowKey(int /*key*/, bool /*on*/) {}
     virtual void KeyOff(int /*key*/) {}
     // Another part of the track (the editor switches to it).
-    virtual void OpenPartAt(TPart * /*part*/, int /*track*/, int32_t /*tick*/) {}
+    virtual void OpenPartAt(const TPart * /*part*/, int /*track*/, int32_t /*tick*/) {}
     // The owner scrolls all its windows; without an owner the window scrolls alone.
     virtual void ScrollToBar(int32_t position) = 0;
     virtual void ScrollToRow(int32_t row) = 0;
@@ -91,7 +91,7 @@ public:
     // its records (TCtrlRoll::BuildScaleRecords, BuildMoveRecords).
     virtual void ApplyMarkScale(uint8_t /*laneCode*/) {}
     virtual void ApplyMarkMove(uint8_t /*laneCode*/) {}
-    virtual void ShowPartAtTick(TPart * /*part*/, int /*track*/, int32_t /*tick*/) {}
+    virtual void ShowPartAtTick(const TPart * /*part*/, int /*track*/, int32_t /*tick*/) {}
     virtual void LaneClickStub() {}
 
     // ---- The global-controller form (the tempo lane) ----

@@ -32,9 +32,10 @@ public:
     virtual void SetSong(TTapeSong *) {}
     virtual void SetCaptionActive(bool) {}
     virtual void TranslateCaptions() {}
-    // What the panel keeps in the song before it closes (its lane, its
-    // controller view, its tool window, its state) and in the settings.
-    virtual void StoreState(TTapeSong &) {}
+    // What the panel keeps in the song's view state before it closes (its
+    // lane, its controller view, its tool window, its state), through the
+    // unrecorded operations of editing/windowstate.h, and in the settings.
+    virtual void StoreState(const TTapeSong &) {}
     // The score panel lays out its own parts after the tape view placed it.
     virtual void LayoutParts() {}
 

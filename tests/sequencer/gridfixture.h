@@ -44,7 +44,7 @@ public:
     void SelectionCleared() override { Calls.push_back("Cleared"); }
     void ShowKey(int key, bool on) override { Calls.push_back("Key " + std::to_string(key) + (on ? " on" : " off")); }
     void KeyOff(int key) override { Calls.push_back("KeyOff " + std::to_string(key)); }
-    void OpenPartAt(TPart *, int track, int32_t tick) override
+    void OpenPartAt(const TPart *, int track, int32_t tick) override
     {
         Calls.push_back("OpenPart " + std::to_string(track) + " " + std::to_string(tick));
     }

@@ -43,7 +43,7 @@ public:
     void SetSong(TTapeSong *) override { Log("SetSong"); }
     void SetCaptionActive(bool active) override { Log(std::string("Caption ") + (active ? "on" : "off")); }
     void TranslateCaptions() override { Log("Translate"); }
-    void StoreState(TTapeSong &) override { Log("StoreState"); }
+    void StoreState(const TTapeSong &) override { Log("StoreState"); }
     void LayoutParts() override { Log("LayoutParts"); }
     void SetPlayPosition(int32_t tick, bool playing) override
     {

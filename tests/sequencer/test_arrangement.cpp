@@ -180,6 +180,32 @@ TEST_F(ArrangementTest, ColumnVolumeIsOneStepRecordedFromThePress)
     EXPECT_TRUE(SongText(*song_) == after) << FirstDifference(SongText(*song_), after);
 }
 
+TEST_F(ArrangementTest, ColumnFaderLeavesTheSongAloneUntilTheRelease)
+{
+    const TTrackHeader &track = *song_->Track(3);
+    const uint8_t atPress = track.CurVolume;
+    const std::string before = SongText(*song_);
+    const int steps = song_->UndoStore.UndoList().Count();
+    TTrackRoll &column = *form_->TrackColumn;
+    const int32_t x = atPress > 60 ? 182 : 200;
+    const uint8_t moved = uint8_t(std::trunc((x - 178) * 127.0 / 26));
+    ASSERT_NE(moved, atPress);
+    Press(column, Row(3, 190));
+    Move(column, Row(3, x));
+    // The fader shows its value; the track keeps its own until the release.
+    EXPECT_EQ(column.CurVolumeOf(3), moved);
+    EXPECT_EQ(track.CurVolume, atPress);
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+    Release(column, Row(3, x));
+    EXPECT_EQ(song_->UndoStore.UndoList().Count(), steps + 1);
+    EXPECT_EQ(track.CurVolume, moved);
+    EXPECT_EQ(column.CurVolumeOf(3), moved);
+    host_->UndoRedo(true);
+    EXPECT_EQ(track.CurVolume, atPress);
+    EXPECT_EQ(column.CurVolumeOf(3), atPress);
+    EXPECT_TRUE(SongText(*song_) == before) << FirstDifference(SongText(*song_), before);
+}
+
 TEST_F(ArrangementTest, ColumnButtonsSwitchMuteSoloAndBoost)
 {
     TTrackRoll &column = *form_->TrackColumn;

@@ -93,8 +93,10 @@ public:
     {
         Log("Properties " + std::to_string(track) + (fresh ? " new" : ""));
     }
-    void TrackVolumeSet(int track, uint8_t atPress) override
+    // As the sequencer form's edit does, the track takes the fader's value.
+    void TrackVolumeSet(int track, uint8_t volume, uint8_t atPress) override
     {
+        Column->Song->Track(track)->CurVolume = volume;
         Log("Volume " + std::to_string(track) + " from " + std::to_string(atPress));
     }
     void TrackCommand(uint8_t command, int track) override
@@ -550,18 +552,18 @@ TEST_F(PartRollTest, VolumeStripStepsSlidesAndRecordsThePressValue)
     TTrackHeader &track = *song_->Track(2);
     // A click at x 191 sets truncate(13 x 127 / 26).
     Press(*column_, {191, 19 + 8});
-    EXPECT_EQ(track.CurVolume, 63);
+    EXPECT_EQ(column_->CurVolumeOf(2), 63);
     Release(*column_, {191, 19 + 8});
     EXPECT_NE(std::find(log_.Calls.begin(), log_.Calls.end(), "Volume 2 from 100"), log_.Calls.end());
     // Holding the step part: once at the press, then every timer tick.
     track.CurVolume = 50;
     Press(*column_, {160, 19 + 8});
-    EXPECT_EQ(track.CurVolume, 49);
+    EXPECT_EQ(column_->CurVolumeOf(2), 49);
     EXPECT_EQ(column_->HoldTimer().interval(), 180);
     column_->TimerTick(HoldTimerId);
     EXPECT_EQ(column_->HoldTimer().interval(), 100);
     column_->TimerTick(HoldTimerId);
-    EXPECT_EQ(track.CurVolume, 47);
+    EXPECT_EQ(column_->CurVolumeOf(2), 47);
     Release(*column_, {160, 19 + 8});
     EXPECT_EQ(log_.Calls[log_.Calls.size() - 2], "Volume 2 from 50");
     // The right button raises.

@@ -98,10 +98,9 @@ TEST_F(WindowEdits, EachIsOneNamedStepUndoneByteForByteAndOneReport)
          }},
         {"volume set in the track column", 13295, saTracks,
          [this] {
-             TTrackHeader &header = *song->Track(track);
-             const uint8_t atPress = header.CurVolume;
-             header.CurVolume = atPress > 60 ? 40 : 90;   // as the drag left it
-             Arrangement().TrackVolumeSet(track, atPress);
+             const uint8_t atPress = song->Track(track)->CurVolume;
+             // as the drag left the fader
+             Arrangement().TrackVolumeSet(track, atPress > 60 ? 40 : 90, atPress);
          }},
         {"instrument chosen", 13271, saTracks,
          [this] {

@@ -18,7 +18,7 @@ public:
         std::vector<uint8_t> Bytes = {};   // a system exclusive message
     };
 
-    void SendOnPort(TTrackHeader &track, const TInstrLib &, int32_t port, uint8_t status, uint8_t data1,
+    void SendOnPort(const TTrackHeader &track, const TInstrLib &, int32_t port, uint8_t status, uint8_t data1,
                     uint8_t data2) override
     {
         Sounded.push_back({TKind::Message, &track, port, status, data1, data2, 0});

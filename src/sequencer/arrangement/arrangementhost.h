@@ -47,7 +47,7 @@ public:
     // The properties of the track; newTrack for an unused one.
     virtual void EditTrackProperties(int track, bool newTrack) = 0;
     // The volume set in the column, recorded with the value it had at the press.
-    virtual void TrackVolumeSet(int track, uint8_t volumeAtPress) = 0;
+    virtual void TrackVolumeSet(int track, uint8_t volume, uint8_t volumeAtPress) = 0;
     // The tape view's track commands (mute, solo, boost, channel, instrument, volume).
     virtual void TrackCommand(uint8_t command, int track) = 0;
     // The channel chooser for the track at a screen point.

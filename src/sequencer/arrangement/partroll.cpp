@@ -4,6 +4,7 @@
 #include "controls/flatpaint.h"
 #include "controls/panes.h"
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
@@ -109,9 +110,7 @@ void TPartRoll::HearChange(const TSongChange &change)
         RefreshChangedBars(change.Parts);
     } else if (change.Has(saParts | saTracks | saNotes | saTimeSignature)) {
         // The song's list of selected parts follows the parts' flags.
-        TPart *part = nullptr;
-        int track = -1;
-        Song->CollectSelectedParts(part, track);
+        CollectSelectedParts(*Song);
         RefreshParts();
     } else if (change.Has(saPartEvents)) {
         // A transparent part shows a controller's curve.
@@ -168,7 +167,7 @@ void TPartRoll::RefreshPartNotes(const std::vector<int32_t> &tracks)
 void TPartRoll::RefreshChangedBars(const std::vector<TChangedPartBars> &parts)
 {
     for (const TChangedPartBars &changed : parts) {
-        TPart *part = Song ? Song->GetPart(changed.Track, changed.PartIndex) : nullptr;
+        const TPart *part = Song ? Song->GetPart(changed.Track, changed.PartIndex) : nullptr;
         if (!part) {
             RefreshParts();
             return;
@@ -270,12 +269,13 @@ void TPartRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
         PartViewFill(canvas, {0, y, w, y + h}, area, track == 1 ? recordRow : firstRows);
     }
     // Bar lines every fourth bar and where the signature changes.
-    TTaktArtListe &map = Song->TaktArtList;
+    const TTaktArtListe &map = Song->TaktArtList;
+    TBarWalk walk(map);
     if (map.Count() > 0) {
         int32_t bar = std::max(1, StartBar);
         uint16_t style = 0;
         int32_t start = 0;
-        map.BarInfo(bar, style, start);
+        walk.Start(bar, style, start);
         uint16_t drawnStyle = style;
         while (bar <= TTaktArtListe::LastBarNormalized) {
             const int32_t x = ColumnOf(start);
@@ -285,7 +285,7 @@ void TPartRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
                 PartViewFill(canvas, {x, 0, x + 1, height()}, area, colours.Shadow);
                 drawnStyle = style;
             }
-            map.NextBar(bar, style, start);
+            walk.Next(bar, style, start);
         }
     }
     // Row lines, down to the first row that ends below the window.
@@ -466,7 +466,7 @@ bool TPartRoll::OnLengthHandle(int32_t x, int32_t y) const
     int track = 0;
     int32_t tick = 0;
     HitTest(x, y, track, tick);
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     int index = 0;
     if (!Song->Track(track)->PartAtTick(tick, part, index) || !part->Selected)
         return false;
@@ -479,7 +479,7 @@ void TPartRoll::SelectPart(int track, TPart *part, bool select)
 {
     if (!part || part->Selected == select)
         return;
-    part->Selected = select;
+    SetPartSelected(*Song, *part, select);
     InvalidateArea(PartBox(*part, track));
 }
 
@@ -547,7 +547,7 @@ void TPartRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
             SelectPart(track, part, false);
             CurrentPart = nullptr;
             if (!AnySelectedPart(track)) {
-                Song->Track(track)->Selected = false;
+                SetTrackSelected(*Song, track, false);
                 if (column_) {
                     column_->DeselectTrack(track);
                     column_->RepaintTrack(track);
@@ -639,7 +639,7 @@ void TPartRoll::ShowOutlines(int32_t x, int32_t y)
     const int32_t barDelta = bar1 - bar0;
     std::vector<TRect> rects;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &header = *Song->Track(t);
+        const TTrackHeader &header = *Song->Track(t);
         if (header.IsUnused())
             continue;
         for (int i = 0; i < header.Parts->Count(); ++i) {
@@ -676,7 +676,7 @@ void TPartRoll::ShowLengthFeedback(int32_t x)
     const int32_t shift = x - DownPoint.X;
     std::vector<TRect> rects;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &header = *Song->Track(t);
+        const TTrackHeader &header = *Song->Track(t);
         if (header.IsUnused())
             continue;
         for (int i = 0; i < header.Parts->Count(); ++i) {

@@ -316,11 +316,10 @@ void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
     TSongEdit(*Song, SetTrackProperties(*Song, track, *shown, newTrack, library_)).Commit();
 }
 
-void TSequenzerForm::TrackVolumeSet(int track, uint8_t volumeAtPress)
+void TSequenzerForm::TrackVolumeSet(int track, uint8_t volume, uint8_t volumeAtPress)
 {
     if (!Song || track < 1 || track > TTapeSong::TrackCount)
         return;
-    const uint8_t volume = Song->Track(track)->CurVolume;
     TSongEdit(*Song, SetTrackHeaderVolume(*Song, track, volume, volumeAtPress)).Commit();
     if (TNotePlayer *player = NotePlayer(); player && library_)
         player->SendVolume(*Song->Track(track), *library_, volume);

@@ -116,7 +116,7 @@ public:
     int32_t ClipPartLength() const override;
     void MoveTrack(int source, int target, bool copy) override;
     void EditTrackProperties(int track, bool newTrack) override;
-    void TrackVolumeSet(int track, uint8_t volumeAtPress) override;
+    void TrackVolumeSet(int track, uint8_t volume, uint8_t volumeAtPress) override;
     void TrackCommand(uint8_t command, int track) override;
     void ChooseChannel(int track, QPoint screenPoint) override;
     void ShowTrackPalette(QPoint screenPoint, int track) override;

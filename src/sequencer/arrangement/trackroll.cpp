@@ -5,6 +5,7 @@
 #include "controls/panes.h"
 #include "controls/displays/sharedpainters.h"
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
@@ -103,6 +104,7 @@ void TTrackRoll::SetSong(TTapeSong *song)
 {
     levels_.fill(0);
     selectedTrack_ = -1;
+    previewTrack_ = -1;
     PressedZone = PressedTrack = HoverZone = -1;
     ClearOverlay(TOverlayKind::Hover);
     if (song != Song)
@@ -179,7 +181,7 @@ TRect TTrackRoll::RowRect(int track) const
 uint8_t TTrackRoll::VolumeOf(int track) const
 {
     const TTrackHeader &header = *Song->Track(track);
-    return TTapeSong::ApplyPercent(header.CurVolume, header.VolumePercent, 0);
+    return TTapeSong::ApplyPercent(CurVolumeOf(track), header.VolumePercent, 0);
 }
 
 // ---- Painting --------------------------------------------------------------------------
@@ -315,8 +317,8 @@ void TTrackRoll::SelectTrack(int32_t track, bool tellPartView, bool tellTapeView
 {
     if (!Song || track < 1 || track >= 63)
         return;
-    TTrackHeader &header = *Song->Track(track);
-    header.Selected = true;
+    const TTrackHeader &header = *Song->Track(track);
+    SetTrackSelected(*Song, track, true);
     RepaintTrack(track);
     if (host_ && (tellPartView || tellTapeView))
         host_->TrackSelected(track, tellPartView, tellTapeView);
@@ -324,10 +326,8 @@ void TTrackRoll::SelectTrack(int32_t track, bool tellPartView, bool tellTapeView
         if (host_)
             host_->ThruFollows(-1);
     } else {
-        TTrackHeader &record = *Song->Track(1);
         if (track != 1) {
-            record.AssignSettings(header);
-            record.TrackName = "RECORD";
+            RecordTrackFollows(*Song, track);
             RepaintTrack(1);
         }
         if (host_)
@@ -339,7 +339,7 @@ void TTrackRoll::SelectTrack(int32_t track, bool tellPartView, bool tellTapeView
 void TTrackRoll::DeselectTrack(int32_t track)
 {
     if (Song && track >= 1 && track < 63 && Song->Track(track)->Selected) {
-        Song->Track(track)->Selected = false;
+        SetTrackSelected(*Song, track, false);
         RepaintTrack(track);
         if (host_) {
             host_->ThruFollows(-1);
@@ -355,9 +355,8 @@ void TTrackRoll::DeselectAllTracks()
     if (!Song)
         return;
     for (int track = 1; track <= TTapeSong::TrackCount; ++track) {
-        TTrackHeader &header = *Song->Track(track);
-        if (header.Selected) {
-            header.Selected = false;
+        if (Song->Track(track)->Selected) {
+            SetTrackSelected(*Song, track, false);
             RepaintTrack(track);
         }
     }
@@ -421,15 +420,29 @@ void TTrackRoll::leaveEvent(QEvent *event)
 
 // ---- Press, hold and drag ----------------------------------------------------------------
 
+uint8_t TTrackRoll::CurVolumeOf(int track) const
+{
+    return track == previewTrack_ ? previewVolume_ : Song->Track(track)->CurVolume;
+}
+
 void TTrackRoll::SetVolume(int track, int32_t volume)
 {
-    TTrackHeader &header = *Song->Track(track);
     const uint8_t value = uint8_t(std::clamp(volume, 0, 127));
-    if (header.CurVolume == value)
+    const bool same = CurVolumeOf(track) == value;
+    previewTrack_ = track;
+    previewVolume_ = value;
+    if (same)
         return;
-    header.CurVolume = value;
     const TRect row = RowRect(track);
     InvalidateArea({ShownX(TrackStripLeft), row.Top, ShownX(TrackStripLeft) + TrackStripWidth, row.Bottom});
+}
+
+void TTrackRoll::CommitVolume(int track)
+{
+    // The fader showed its value on the window's own; the edit makes it the track's.
+    const uint8_t volume = CurVolumeOf(track);
+    previewTrack_ = -1;
+    host_->TrackVolumeSet(track, volume, volumeAtPress_);
 }
 
 void TTrackRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int32_t shownX, int32_t y)
@@ -450,7 +463,7 @@ void TTrackRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifie
             PressedTrack = track;
             volumeAtPress_ = Song->Track(track)->CurVolume;
             DragMode = dmHold15;
-            SetVolume(track, Song->Track(track)->CurVolume + 1);
+            SetVolume(track, volumeAtPress_ + 1);
             StartHoldTimer(180);
         }
     } else if (button == Qt::LeftButton) {
@@ -461,24 +474,23 @@ void TTrackRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifie
         } else if (zone == 0 || zone >= 4) {
             PressedZone = zone;
             PressedTrack = track;
-            TTrackHeader &header = *Song->Track(track);
-            volumeAtPress_ = header.CurVolume;
+            volumeAtPress_ = Song->Track(track)->CurVolume;
             if (zone == 4) {
                 DoubleClicked = false;
                 DragMode = dmHold14;
-                SetVolume(track, header.CurVolume - 1);
+                SetVolume(track, volumeAtPress_ - 1);
                 StartHoldTimer(180);
             } else if (zone == 5) {
                 SetVolume(track, int32_t(std::trunc((x - 178) * 127.0 / 26)));
             }
             RepaintTrack(track);
         } else if (modifiers & Qt::ControlModifier) {
-            TTrackHeader &header = *Song->Track(track);
+            const TTrackHeader &header = *Song->Track(track);
             if (header.IsUnused()) {
                 DeselectAllTracks();
                 SelectTrack(track);
             } else if (track < 63) {
-                header.Selected = !header.Selected;
+                SetTrackSelected(*Song, track, !header.Selected);
                 if (header.Selected)
                     selectedTrack_ = track;
                 else if (selectedTrack_ == track)
@@ -507,7 +519,7 @@ void TTrackRoll::HoldTimerTick()
     if (!Song)
         return;
     if (PressedZone == 4 && PressedTrack >= 1) {
-        const int32_t volume = Song->Track(PressedTrack)->CurVolume;
+        const int32_t volume = CurVolumeOf(PressedTrack);
         SetVolume(PressedTrack, DragMode == dmHold15 ? volume + 1 : volume - 1);
         ++holdSteps_;
         StopHoldTimer();
@@ -586,6 +598,11 @@ void TTrackRoll::DragScrollTick(int32_t, int32_t y)
 void TTrackRoll::DragCancelled()
 {
     ClearOverlay(TOverlayKind::Outline);
+    if (previewTrack_ >= 1) {
+        const int track = previewTrack_;
+        previewTrack_ = -1;
+        RepaintTrack(track);
+    }
     PressedZone = PressedTrack = -1;
 }
 
@@ -616,7 +633,7 @@ void TTrackRoll::PlainUp(int32_t shownX, int32_t y)
         switch (PressedZone) {
         case 5: SetVolume(track, int32_t(std::trunc((x - 178) * 127.0 / 26))); [[fallthrough]];
         case 4:
-            host_->TrackVolumeSet(track, volumeAtPress_);
+            CommitVolume(track);
             host_->TrackCommand(TrackCommandVolume, track);
             break;
         default: ButtonZoneUp(PressedZone, track); break;
@@ -717,7 +734,7 @@ void TTrackRoll::CallMouseRUp(int32_t x, int32_t y)
         return;
     if (PressedZone == 4 && PressedTrack >= 1) {
         if (host_) {
-            host_->TrackVolumeSet(PressedTrack, volumeAtPress_);
+            CommitVolume(PressedTrack);
             host_->TrackCommand(TrackCommandVolume, PressedTrack);
         }
         PressedZone = PressedTrack = -1;
@@ -771,10 +788,9 @@ bool TTrackRoll::ExtendTrackSelection(int key)
         return true;
     const int low = std::min(anchorTrack_, target), high = std::max(anchorTrack_, target);
     for (int t = 1; t < 63; ++t) {
-        TTrackHeader &header = *Song->Track(t);
         const bool marked = t >= low && t <= high;
-        if (header.Selected != marked) {
-            header.Selected = marked;
+        if (Song->Track(t)->Selected != marked) {
+            SetTrackSelected(*Song, t, marked);
             RepaintTrack(t);
         }
     }

@@ -60,6 +60,8 @@ public:
 
     // The volume a row shows.
     uint8_t VolumeOf(int track) const;
+    // The volume a fader shows: while it moves, its own value, else the track's.
+    uint8_t CurVolumeOf(int track) const;
     // The buttons of the rows shown, for screen readers: the track number
     // (plays or not), channel, instrument, solo, mute and boost.
     std::vector<TDrawnPart> DrawnParts() const override;
@@ -107,6 +109,7 @@ private:
     void ShowHover(int zone, int track);
     void ShowTrackOutlines(int32_t x, int32_t y);
     void SetVolume(int track, int32_t volume);
+    void CommitVolume(int track);
     // A release on a button zone of the track's row (0 the number, 6 solo,
     // 7 mute, 8 boost).
     void ButtonZoneUp(int zone, int track);
@@ -118,6 +121,10 @@ private:
     int anchorTrack_ = -1;   // where Shift+arrows started marking tracks
     int holdSteps_ = 0;
     uint8_t volumeAtPress_ = 0;
+    // The track whose fader moves (-1 none) and the value it shows; the track
+    // takes it through an edit on release.
+    int previewTrack_ = -1;
+    uint8_t previewVolume_ = 0;
     std::array<int32_t, 64> levels_{};
     int32_t numberGrowth_ = 0, nameGrowth_ = 0;
     TSongChangeSubscription heard_;

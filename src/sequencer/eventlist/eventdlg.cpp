@@ -318,7 +318,7 @@ void TEventDlg::ShowPage(int page, int32_t caption, const char *helpTopic)
     Pages->setCurrentIndex(page);
 }
 
-void TEventDlg::StorePosition(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick)
+void TEventDlg::StorePosition(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick)
 {
     map_ = &map;
     MinTick = minTick;
@@ -331,7 +331,7 @@ void TEventDlg::StorePosition(TTaktArtListe &map, int32_t minTick, int32_t maxTi
 
 // ---- Note, pitch bend, tempo, pressure ----
 
-void TEventDlg::SetupNote(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t length,
+void TEventDlg::SetupNote(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t length,
                           int32_t key, int32_t velocity, int32_t releaseVelocity)
 {
     ShowPage(pgNote, 7963, "?7.10.3_0,a7,a7.10");
@@ -355,7 +355,7 @@ void TEventDlg::GetNoteValues(int32_t &tick, int32_t &length, int32_t &key, int3
     releaseVelocity = ReleaseScroller->GetValue();
 }
 
-void TEventDlg::SetupPitchBend(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t value)
+void TEventDlg::SetupPitchBend(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t value)
 {
     ShowPage(pgPitchBend, 7967, "?7.10.3_3,a7,a7.10");
     StorePosition(map, minTick, maxTick, tick);
@@ -368,7 +368,7 @@ void TEventDlg::GetPitchBend(int32_t &tick, int32_t &value)
     value = PitchBendScroller->GetValue();
 }
 
-void TEventDlg::SetupTempo(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t tempo)
+void TEventDlg::SetupTempo(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t tempo)
 {
     ShowPage(pgTempo, 7969, "?7.10.3_9,a7,a7.10");
     StorePosition(map, minTick, maxTick, tick);
@@ -382,7 +382,7 @@ void TEventDlg::GetTempo(int32_t &tick, int32_t &tempo)
     tempo = TempoScroller->GetValue();
 }
 
-void TEventDlg::SetupPressure(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t status,
+void TEventDlg::SetupPressure(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t status,
                               int32_t data1, int32_t data2)
 {
     const bool polyphonic = (status & 0xF0) == 0xA0;
@@ -422,7 +422,7 @@ void TEventDlg::ShowTextPage(bool gripPanel, bool hexView)
     HexMemo->setGeometry(HexMemo->x(), HexMemo->y(), InsertMemoBtn->x() - 4 - HexMemo->x(), HexMemo->height());
 }
 
-void TEventDlg::SetupMarker(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
+void TEventDlg::SetupMarker(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
                             const std::string &text)
 {
     ShowPage(pgTextChord, 7970, "?7.10.3_7,a7,a7.10");
@@ -432,7 +432,7 @@ void TEventDlg::SetupMarker(TTaktArtListe &map, int32_t minTick, int32_t maxTick
     EditTextChord->setFocus();
 }
 
-void TEventDlg::SetupChord(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
+void TEventDlg::SetupChord(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
                            const std::string &text)
 {
     SetupLyric(map, minTick, maxTick, tick, ChordTextNamePart(text));
@@ -442,7 +442,7 @@ void TEventDlg::SetupChord(TTaktArtListe &map, int32_t minTick, int32_t maxTick,
     DrawGrip();
 }
 
-void TEventDlg::SetupLyric(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
+void TEventDlg::SetupLyric(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
                            const std::string &text)
 {
     SetupMarker(map, minTick, maxTick, tick, text);
@@ -524,7 +524,7 @@ std::unique_ptr<TMetaStrCounter> TEventDlg::GetMarker()
 
 // ---- Key ----
 
-void TEventDlg::SetupKeySignature(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t key)
+void TEventDlg::SetupKeySignature(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t key)
 {
     ShowPage(pgKey, 7974, "?7.11.2,a7,a7.11");
     StorePosition(map, minTick, maxTick, tick < 0 ? 0 : tick);

@@ -67,38 +67,38 @@ public:
     ~TEventDlg() override;
 
     // ---- setting up a page; ticks are absolute ----
-    void SetupNote(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t length, int32_t key,
-                   int32_t velocity, int32_t releaseVelocity);
-    void SetupMarker(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, const std::string &text);
+    void SetupNote(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t length,
+                   int32_t key, int32_t velocity, int32_t releaseVelocity);
+    void SetupMarker(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, const std::string &text);
     // A chord shows its name, the grip code after "@" is kept apart
     // (GripCode) and drawn; a lyric or karaoke text shows as it is.
-    void SetupChord(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, const std::string &text);
-    void SetupLyric(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, const std::string &text);
+    void SetupChord(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, const std::string &text);
+    void SetupLyric(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, const std::string &text);
     // Only the bar of the position can be edited (tick -1 is 0); the staff
     // display and the key scroll bar show the key.
-    void SetupKeySignature(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t key);
-    void SetupPitchBend(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t value);
-    void SetupTempo(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t tempo);
+    void SetupKeySignature(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t key);
+    void SetupPitchBend(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t value);
+    void SetupTempo(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, int32_t tempo);
     // Status 160: key and value; any other: the value only.
-    void SetupPressure(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t status,
+    void SetupPressure(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, uint8_t status,
                        int32_t data1, int32_t data2);
     // The program and banks resolved against the track's device; track -1 is
     // the current output device.
-    void SetupProgramChange(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, TTapeSong *song,
-                            int32_t track, const std::string &deviceName, int32_t program, const TMidiMsg *bankMsb,
-                            const TMidiMsg *bankLsb);
+    void SetupProgramChange(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
+                            const TTapeSong *song, int32_t track, const std::string &deviceName, int32_t program,
+                            const TMidiMsg *bankMsb, const TMidiMsg *bankLsb);
     // The controllers of the track's device, the given one selected; locked
     // when an existing event is edited.
-    void SetupController(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick, TTapeSong *song,
-                         int32_t track, bool locked, int32_t number, int32_t value);
+    void SetupController(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
+                         const TTapeSong *song, int32_t track, bool locked, int32_t number, int32_t value);
     // An existing single controller event of a 14-bit, RPN or NRPN definition:
     // one scroller of 0..127 for that one controller.
     void AdjustControllerScrollers();
     // A null message is a new one (F0 F7).
-    void SetupSysex(TTaktArtListe &map, int32_t minTick, int32_t maxTick, TTapeSong *song, int32_t track,
+    void SetupSysex(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, const TTapeSong *song, int32_t track,
                     int32_t tick, const TSysexMsg *message);
     // The entry's tick is relative to the offset.
-    void SetupMetaEvent(TTaktArtListe &map, int32_t offset, int32_t maxTick, TTapeSong *song,
+    void SetupMetaEvent(const TTaktArtListe &map, int32_t offset, int32_t maxTick, const TTapeSong *song,
                         const TMetaStrCounter &entry);
     void SelectMetaType(const TMetaStrCounter &entry);
 
@@ -149,7 +149,7 @@ public:
     int32_t MinTick = 0;
     int32_t MaxTick = 0;
     int32_t EventTick = 0;
-    TTapeSong *Song = nullptr;
+    const TTapeSong *Song = nullptr;
     int32_t TrackNr = -1;
     std::string GripCode;
     int32_t Program = 0;
@@ -217,7 +217,7 @@ private:
     void BuildPages();
     void TranslateCaptions();
     void ShowPage(int page, int32_t caption, const char *helpTopic);
-    void StorePosition(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick);
+    void StorePosition(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick);
     void ShowTextPage(bool gripPanel, bool hexView);
     void DrawGrip();
     THexForm &HexEditorOn(QWidget *page, int x, int y);
@@ -229,7 +229,7 @@ private:
     void Refuse(int32_t textId, const std::string &detail, QWidget *field);
 
     std::string helpTopic_;
-    TTaktArtListe *map_ = nullptr;
+    const TTaktArtListe *map_ = nullptr;
     int32_t ctrlNumber_ = 0;       // the controller number given to SetupController
     bool singleController_ = false;
     bool refusing_ = false;   // a refusal's message is shown: the fields stay as typed

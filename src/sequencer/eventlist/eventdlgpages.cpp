@@ -83,8 +83,8 @@ THexForm &TEventDlg::HexEditorOn(QWidget *page, int x, int y)
 
 // ---- Program change ----
 
-void TEventDlg::SetupProgramChange(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
-                                   TTapeSong *song, int32_t track, const std::string &deviceName, int32_t program,
+void TEventDlg::SetupProgramChange(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
+                                   const TTapeSong *song, int32_t track, const std::string &deviceName, int32_t program,
                                    const TMidiMsg *bankMsb, const TMidiMsg *bankLsb)
 {
     ShowPage(pgProgramChange, 7968, "?7.10.3_2,a7,a7.10");
@@ -164,8 +164,8 @@ void TEventDlg::GetProgramChange(int32_t &tick, int32_t &program, int32_t &bank,
 
 // ---- Controller ----
 
-void TEventDlg::SetupController(TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
-                                TTapeSong *song, int32_t track, bool locked, int32_t number, int32_t value)
+void TEventDlg::SetupController(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, int32_t tick,
+                                const TTapeSong *song, int32_t track, bool locked, int32_t number, int32_t value)
 {
     ShowPage(pgController, 7971, "?7.10.3_1,a7,a7.10");
     StorePosition(map, minTick, maxTick, tick);
@@ -304,8 +304,8 @@ void TEventDlg::GetController(int32_t &tick, int32_t &number, int32_t &value, in
 
 // ---- System exclusive message ----
 
-void TEventDlg::SetupSysex(TTaktArtListe &map, int32_t minTick, int32_t maxTick, TTapeSong *song, int32_t track,
-                           int32_t tick, const TSysexMsg *message)
+void TEventDlg::SetupSysex(const TTaktArtListe &map, int32_t minTick, int32_t maxTick, const TTapeSong *song,
+                           int32_t track, int32_t tick, const TSysexMsg *message)
 {
     ShowPage(pgSysex, 7966, "?7.10.3_6,a7,a7.10");
     StorePosition(map, minTick, maxTick, tick);
@@ -403,7 +403,7 @@ void TEventDlg::SysexSaveBtnClick()
 
 // ---- Meta event ----
 
-void TEventDlg::SetupMetaEvent(TTaktArtListe &map, int32_t offset, int32_t maxTick, TTapeSong *song,
+void TEventDlg::SetupMetaEvent(const TTaktArtListe &map, int32_t offset, int32_t maxTick, const TTapeSong *song,
                                const TMetaStrCounter &entry)
 {
     ShowPage(pgMetaEvent, 7970, "?7.10.3_8,a7,a7.10");

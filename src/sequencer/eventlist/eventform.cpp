@@ -769,7 +769,7 @@ public:
     void SetSong(TTapeSong *song) override { form_->SetSong(song); }
     void SetCaptionActive(bool active) override { form_->SetCaptionActive(active); }
     void TranslateCaptions() override { form_->TranslateCaptions(); }
-    void StoreState(TTapeSong &) override { form_->SaveFilters(); }
+    void StoreState(const TTapeSong &) override { form_->SaveFilters(); }
     void SetPlayPosition(int32_t tick, bool) override { form_->SetPlayPosition(tick); }
     void MouseWheel(int delta, QPoint point, Qt::KeyboardModifiers) override { form_->MouseWheel(delta, point); }
     // "." and Delete act on the focused list only, and the list takes them

@@ -8,6 +8,7 @@
 #include "editing/globaloperations.h"
 #include "editing/songedit.h"
 #include "editing/tape/tracksettings.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/settingsids.h"
@@ -222,9 +223,10 @@ void TGlobalCtrlForm::TranslateCaptions()
     UpdateChordsCaption();
 }
 
-void TGlobalCtrlForm::StoreState(TTapeSong &song)
+void TGlobalCtrlForm::StoreState(const TTapeSong &song)
 {
-    GlobalCtrlLane(song.ViewState) = LaneMode();
+    const int lane = LaneMode();
+    KeepViewState(song, [&](TSongViewState &state) { GlobalCtrlLane(state) = lane; });
 }
 
 // ---- Lanes ---------------------------------------------------------------------------------

@@ -69,7 +69,7 @@ public:
     uint8_t Number() const override;
     void SetSong(TTapeSong *song) override;
     void TranslateCaptions() override;
-    void StoreState(TTapeSong &song) override;
+    void StoreState(const TTapeSong &song) override;
     void SetPlayPosition(int32_t tick, bool playing) override;
     void SetLocators(int32_t start, int32_t end) override { SetSelectionRange(start, end); }
     void SetZoom(double ticksPerPixel) override;

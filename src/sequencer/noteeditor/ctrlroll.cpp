@@ -4,6 +4,7 @@
 #include "controls/flatpaint.h"
 #include "document/markedlist.h"
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
@@ -571,10 +572,11 @@ void TCtrlRoll::PaintTempo(TWOX_Canvas &canvas, const TRect &area)
     canvas.SetBrush(bsSolid, Colors.PartBack);
     canvas.FillRect(area);
     // Bar lines every four bars and where the time signature changes.
-    TTaktArtListe &map = Song->TaktArtList;
+    const TTaktArtListe &map = Song->TaktArtList;
+    TBarWalk walk(map);
     int32_t bar = StartBar, barStart = 0;
     uint16_t style = 0, lastStyle = 0xFFFF;
-    map.BarInfo(bar, style, barStart);
+    walk.Start(bar, style, barStart);
     for (int guard = 0; guard < 100000; ++guard) {
         const int32_t x = ColumnOf(barStart);
         if (x > area.Right)
@@ -585,7 +587,7 @@ void TCtrlRoll::PaintTempo(TWOX_Canvas &canvas, const TRect &area)
             lastStyle = style;
         }
         const int32_t before = barStart;
-        map.NextBar(bar, style, barStart);
+        walk.Next(bar, style, barStart);
         if (barStart <= before)
             break;
     }
@@ -645,7 +647,7 @@ void TCtrlRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
         }
     }
     DrawValueScale(canvas, RangeKind, height(), area.Left, area.Right, false, Colors.BeatLine);
-    if (TTrackHeader *track = Track())
+    if (const TTrackHeader *track = Track())
         for (int i = 0; i < track->Parts->Count(); ++i)
             if (const TPart *part = track->Parts->Part(i))
                 PaintPartEvents(canvas, area, *part, part == Part);
@@ -772,7 +774,7 @@ void TCtrlRoll::MarkRange(int32_t from, int32_t to)
 {
     if (!Song)
         return;
-    TMarkedList &list = Song->MarkedList;
+    TMarkedList &list = SongMarks(*Song);
     std::vector<std::pair<int32_t, int>> marked;   // tick and data of the lane's marks, not marked twice
     for (const TLaneMark &mark : LaneMarks())
         marked.emplace_back(mark.Tick, mark.Data1 * 256 + mark.Data2);
@@ -882,7 +884,7 @@ void TCtrlRoll::BuildMoveRecords(TCtrlList &events, std::vector<TTempoItem> &tem
         } else {
             continue;
         }
-        if (auto *item = dynamic_cast<TMarkedMidiObj *>(Song->MarkedList.Marked(mark.Index))) {
+        if (auto *item = dynamic_cast<TMarkedMidiObj *>(SongMarks(*Song).Marked(mark.Index))) {
             item->PositionKey = target;
             item->Values[0] = target;
         }
@@ -978,7 +980,7 @@ void TCtrlRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
                 indexes.push_back(mark.Index);
             std::sort(indexes.rbegin(), indexes.rend());
             for (int index : indexes)
-                Song->MarkedList.Extract(index);
+                SongMarks(*Song).Extract(index);
             if (had)
                 InvalidatePicture();
         }
@@ -1197,9 +1199,9 @@ void TCtrlRoll::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
         const int32_t t1 = AbsTickAt(x), t0 = AbsTickAt(down);
         // As in the grids: both ends outside the part on one side.
         if ((t0 < Part->PartStart && t1 < Part->PartStart) || (t1 > Part->PartEnd && t0 >= Part->PartEnd)) {
-            TPart *other = nullptr;
+            const TPart *other = nullptr;
             int index = -1;
-            if (TTrackHeader *track = Track(); track && track->PartAtTick(t0, other, index) && owner_)
+            if (const TTrackHeader *track = Track(); track && track->PartAtTick(t0, other, index) && owner_)
                 owner_->ShowPartAtTick(other, TrackNr, t0);
         }
     }

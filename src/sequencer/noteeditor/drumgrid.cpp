@@ -1,6 +1,7 @@
 #include "sequencer/noteeditor/drumgrid.h"
 
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/globals.h"
 #include "notation/midimapini.h"
 #include "notation/notemap.h"
@@ -306,9 +307,9 @@ void TDrumGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
         return;
     const int32_t tick = AbsTickAt(x);
     if (tick < Part->PartStart || tick > Part->PartEnd) {
-        TPart *other = nullptr;
+        const TPart *other = nullptr;
         int index = -1;
-        if (TTrackHeader *track = Track(); track && track->PartAtTick(tick, other, index) && owner_)
+        if (const TTrackHeader *track = Track(); track && track->PartAtTick(tick, other, index) && owner_)
             owner_->OpenPartAt(other, TrackNr, tick);
         return;
     }
@@ -453,7 +454,7 @@ void TDrumGrid::ClickUp(int32_t, int32_t y)
     TNoteList list;
     list.push_back(NoteRecord(spans[found]));
     UnmarkNote(LastHitTick, uint8_t(LastHitKey));
-    Song->ActivityRing.Clear();
+    ClearPlayedActivity(*Song);
     owner_->NoteEdit(neDelete, GridKind, HasDevice(), std::move(list), Part, TrackNr);
     NotesChanged();
     LastHitTick = LastHitKey = -1;

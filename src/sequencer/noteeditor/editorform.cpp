@@ -2,6 +2,7 @@
 
 #include "controls/sliders/alscrollbar.h"
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "foundation/translate.h"
@@ -155,12 +156,16 @@ void TEditorForm::ReloadPart(TPart *part, int track, int32_t position)
     if (!song_)
         return;
     SaveCtrlView();
-    CurrentTrackNr(song_->ViewState) = track;
-    CurrentPartIndex(song_->ViewState) = -1;
-    if (TTrackHeader *header = part && track >= 1 && track <= TTapeSong::TrackCount ? song_->Track(track) : nullptr)
+    int partIndex = -1;
+    const TTrackHeader *header = part && track >= 1 && track <= TTapeSong::TrackCount ? song_->Track(track) : nullptr;
+    if (header)
         for (int i = 0; i < header->Parts->Count(); ++i)
             if (header->Parts->Part(i) == part)
-                CurrentPartIndex(song_->ViewState) = i;
+                partIndex = i;
+    KeepViewState(*song_, [&](TSongViewState &state) {
+        CurrentTrackNr(state) = track;
+        CurrentPartIndex(state) = partIndex;
+    });
     CancelStepNotes();
     SetSong(song_, position, -1, -1, false);
 }
@@ -173,8 +178,10 @@ void TEditorForm::RemovePart(TPart *part, int track)
     if (part && part != grid_->CurrentPart())
         return;
     CancelStepNotes();
-    CurrentPartIndex(song_->ViewState) = -1;
-    CurrentTrackNr(song_->ViewState) = track;
+    KeepViewState(*song_, [&](TSongViewState &state) {
+        CurrentPartIndex(state) = -1;
+        CurrentTrackNr(state) = track;
+    });
     SetSong(song_, 0, -1, -1, false);
 }
 
@@ -382,8 +389,11 @@ void TEditorForm::SaveCtrlView()
 {
     if (!song_ || !ctrl_ || ctrl_->View() == 0)
         return;
-    ControlView1(song_->ViewState) = ctrl_->View();
-    ControlView2(song_->ViewState) = ctrl_->SingleKey() ? 1 : 0;
+    const int view = ctrl_->View(), singleKey = ctrl_->SingleKey() ? 1 : 0;
+    KeepViewState(*song_, [&](TSongViewState &state) {
+        ControlView1(state) = view;
+        ControlView2(state) = singleKey;
+    });
 }
 
 // ---- Layout --------------------------------------------------------------------------
@@ -494,7 +504,8 @@ void TEditorForm::SyncCtrlForm(double zoom)
 {
     if (!grid_ || !song_)
         return;
-    CurrentTrackNr(song_->ViewState) = grid_->CurrentTrack();
+    const int track = grid_->CurrentTrack();
+    KeepViewState(*song_, [&](TSongViewState &state) { CurrentTrackNr(state) = track; });
     if (CtrlPanelOpen()) {
         ctrl_->SetPart(song_, grid_->CurrentTrack(), grid_->CurrentPart(), zoom, EnginePosition());
         ctrl_->SetStartBar(grid_->StartBar());
@@ -528,7 +539,7 @@ void TEditorForm::SetCtrlStartBar(int32_t bar)
         ctrl_->SetStartBar(bar);
 }
 
-void TEditorForm::SwitchToPart(TPart *part, int track, int32_t position)
+void TEditorForm::SwitchToPart(const TPart *part, int track, int32_t position)
 {
     if (grid_)
         grid_->SwitchToPart(part, track, position);

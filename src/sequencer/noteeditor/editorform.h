@@ -77,7 +77,7 @@ public:
     void CloseCtrlForm();
     void SyncCtrlForm(double zoom);
     void SetCtrlZoomAndWidth(double zoom);
-    void SwitchToPart(TPart *part, int track, int32_t position);
+    void SwitchToPart(const TPart *part, int track, int32_t position);
     int SelectedDrumKey() const;
     int FirstMarkedKey() const;
     // Copies of the marked notes and of every note of the current part; false without a grid form.

@@ -38,7 +38,7 @@ public:
             editor_->DeactivateCaption();
     }
     void TranslateCaptions() override { editor_->TranslateCaptions(); }
-    void StoreState(TTapeSong &) override { editor_->SaveCtrlView(); }
+    void StoreState(const TTapeSong &) override { editor_->SaveCtrlView(); }
     void SetPlayPosition(int32_t tick, bool follow) override { editor_->SetPlayPosition(tick, follow); }
     void SetLocators(int32_t start, int32_t end) override { editor_->SetLoopRange(start, end); }
     void SetCurrentPart(int track, TPart *part) override

@@ -665,7 +665,10 @@ void TGraficCtrlForm::WOXFarbverlaufClick() { editor_.Activate(); }
 
 void TGraficCtrlForm::MarksChanged() { editor_.NotifyMarksChanged(); }
 
-void TGraficCtrlForm::ShowPartAtTick(TPart *part, int track, int32_t tick) { editor_.SwitchToPart(part, track, tick); }
+void TGraficCtrlForm::ShowPartAtTick(const TPart *part, int track, int32_t tick)
+{
+    editor_.SwitchToPart(part, track, tick);
+}
 
 void TGraficCtrlForm::ApplyDrawnVelocities(const TPointList &points, int32_t startTick, double ticksPerPixel,
                                            double pixelsPerValue, int keyFilter)

@@ -123,7 +123,7 @@ public:
                         uint8_t data1) override;
     void ApplyMarkScale(uint8_t laneCode) override;
     void ApplyMarkMove(uint8_t laneCode) override;
-    void ShowPartAtTick(TPart *part, int track, int32_t tick) override;
+    void ShowPartAtTick(const TPart *part, int track, int32_t tick) override;
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -254,13 +254,13 @@ void TKeyGrid::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, 
         const int64_t p = AbsTickAt(DownPoint.X), r = AbsTickAt(x);
         const int64_t partStart = Part->PartStart, partEnd = Part->PartEnd;
         if ((p >= partEnd && r > partEnd) || (p < partStart && r < partStart)) {
-            TPart *other = nullptr;
+            const TPart *other = nullptr;
             int index = -1;
             ClearOverlay(TOverlayKind::Outline);
             ClearRubberBand();
             ClearDragFeedback();
             DragMode = dmRest;   // the release runs no hook
-            if (TTrackHeader *track = Track(); track && track->PartAtTick(int32_t(p), other, index) && owner_)
+            if (const TTrackHeader *track = Track(); track && track->PartAtTick(int32_t(p), other, index) && owner_)
                 owner_->OpenPartAt(other, TrackNr, int32_t(p));
         } else if (DragMode == dmPressDrag) {
             ClearOverlay(TOverlayKind::Outline);

@@ -167,7 +167,7 @@ void TKeyRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
     }
 }
 
-bool TKeyRoll::Device(TTrackHeader *&track, const TOutDevice *&device) const
+bool TKeyRoll::Device(const TTrackHeader *&track, const TOutDevice *&device) const
 {
     track = nullptr;
     device = nullptr;
@@ -186,7 +186,7 @@ bool TKeyRoll::Device(TTrackHeader *&track, const TOutDevice *&device) const
 
 void TKeyRoll::Sound(int key, uint8_t velocity)
 {
-    TTrackHeader *track = nullptr;
+    const TTrackHeader *track = nullptr;
     const TOutDevice *device = nullptr;
     TNotePlayer *player = NotePlayer();
     if (key < 0 || key > 127 || !player || !Device(track, device))
@@ -196,7 +196,7 @@ void TKeyRoll::Sound(int key, uint8_t velocity)
 
 void TKeyRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int32_t x, int32_t y)
 {
-    TTrackHeader *track = nullptr;
+    const TTrackHeader *track = nullptr;
     const TOutDevice *device = nullptr;
     if (button != Qt::LeftButton || !isVisible() || !Device(track, device))
         return;

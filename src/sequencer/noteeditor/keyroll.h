@@ -46,7 +46,7 @@ protected:
 
 private:
     // The device and track the keys sound on; false when the instrument does not resolve.
-    bool Device(TTrackHeader *&track, const TOutDevice *&device) const;
+    bool Device(const TTrackHeader *&track, const TOutDevice *&device) const;
     void Sound(int key, uint8_t velocity);
     // Ends the key held with the pointer.
     void StopPlaying();

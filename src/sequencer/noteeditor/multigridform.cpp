@@ -641,7 +641,7 @@ void TMultiGridForm::SetPlayPosition(int32_t tick, bool follow)
 
 void TMultiGridForm::SetLoopRange(int32_t start, int32_t end) { ruler_->SetSelection(start, end); }
 
-void TMultiGridForm::SwitchToPart(TPart *part, int track, int32_t position)
+void TMultiGridForm::SwitchToPart(const TPart *part, int track, int32_t position)
 {
     if (!song_)
         return;
@@ -649,11 +649,17 @@ void TMultiGridForm::SwitchToPart(TPart *part, int track, int32_t position)
         const TSelListObject *entry = song_->SelectedParts.Entry(i);
         if (entry->Part == part && entry->TrackNr == track) {
             double zoom = zoom_;
-            Load(song_, track, part, zoom, position, false);
+            Load(song_, track, entry->Part, zoom, position, false);
             return;
         }
     }
-    host_.SelectPartInArrangement(part, track);
+    // The part of the track the grid asked for, as the song holds it.
+    TTrackHeader *header = song_->Track(track);
+    for (int i = 0; header && i < header->Parts->Count(); ++i)
+        if (header->Parts->Part(i) == part) {
+            host_.SelectPartInArrangement(header->Parts->Part(i), track);
+            return;
+        }
 }
 
 void TMultiGridForm::TabChanged()

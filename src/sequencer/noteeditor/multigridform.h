@@ -118,7 +118,7 @@ public:
     void SetPlayPosition(int32_t tick, bool follow);
     void SetLoopRange(int32_t start, int32_t end);
     // The part shown when it is selected, else the arrangement is asked to select it.
-    void SwitchToPart(TPart *part, int track, int32_t position);
+    void SwitchToPart(const TPart *part, int track, int32_t position);
     // Summed wheel steps (positive away from the user) at a point of the form.
     void MouseWheel(int steps, QPoint point, Qt::KeyboardModifiers modifiers);
     void RefreshGrids(bool keepMarks);
@@ -248,7 +248,7 @@ public:
     void SelectionCleared() override { host_.NotifyMarksChanged(); }
     void ShowKey(int key, bool on) override;
     void KeyOff(int key) override { ShowKey(key, false); }
-    void OpenPartAt(TPart *part, int track, int32_t tick) override { SwitchToPart(part, track, tick); }
+    void OpenPartAt(const TPart *part, int track, int32_t tick) override { SwitchToPart(part, track, tick); }
     void ScrollToBar(int32_t position) override;
     void ScrollToRow(int32_t row) override;
     void GridRightClick(int32_t x, int32_t y) override { host_.ShowGridMenu(x + GridStart(), y); }

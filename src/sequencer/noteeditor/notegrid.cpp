@@ -4,6 +4,7 @@
 #include "controls/panes.h"
 #include "document/markedlist.h"
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/globals.h"
 #include "editing/events/noteclip.h"
@@ -231,7 +232,7 @@ void TFirstGridWindow::SaveRowPosition(int32_t trackNr, int32_t row)
         return;
     if (const int key = DrumKeyOfRow(row); key >= 0)
         row = key;
-    Song->Track(trackNr)->GridScrollPos = row;
+    KeepGridScrollRow(*Song, trackNr, row);
 }
 
 void TFirstGridWindow::SaveBarPosition(int32_t bar)
@@ -289,7 +290,7 @@ int32_t TFirstGridWindow::PartLength() const
     return Part ? Part->PartEnd - Part->PartStart + 1 : 0;
 }
 
-TTrackHeader *TFirstGridWindow::Track() const
+const TTrackHeader *TFirstGridWindow::Track() const
 {
     return Song && TrackNr > 0 ? Song->Track(TrackNr) : nullptr;
 }
@@ -344,7 +345,7 @@ void TFirstGridWindow::AreaTicks(const TRect &area, int64_t &from, int64_t &to) 
 
 TMarkedMidiObj *TFirstGridWindow::AddMark(int32_t tick, int32_t offTick, uint8_t key, uint8_t velocity)
 {
-    TMarkedList &list = Song->MarkedList;
+    TMarkedList &list = SongMarks(*Song);
     const int32_t index = PartIndex();
     auto item = std::make_unique<TMarkedMidiObj>(mkMidi, tick, nullptr, index, offTick, TrackNr);
     item->Status = 0x90;
@@ -377,7 +378,7 @@ void TFirstGridWindow::UnmarkNote(int32_t tick, uint8_t key)
         return;
     const int32_t index = PartIndex();
     int32_t end = tick;
-    const int removed = RemoveGridMarksIf(Song->MarkedList, [&](const TMarkedObjBase &item) {
+    const int removed = RemoveGridMarksIf(SongMarks(*Song), [&](const TMarkedObjBase &item) {
         if (!IsNoteGridMark(item, TrackNr, index) || item.PositionKey != tick)
             return false;
         const auto &mark = static_cast<const TMarkedMidiObj &>(item);
@@ -702,7 +703,8 @@ void TFirstGridWindow::RedrawMarks(bool draw)
     }
     const std::vector<TGridMark> marks = MarkedNotes();
     const int32_t index = PartIndex();
-    RemoveGridMarksIf(Song->MarkedList, [&](const TMarkedObjBase &item) { return IsNoteGridMark(item, TrackNr, index); });
+    RemoveGridMarksIf(SongMarks(*Song),
+                      [&](const TMarkedObjBase &item) { return IsNoteGridMark(item, TrackNr, index); });
     for (const TGridMark &mark : marks)
         DrawNoteMark(false, partStart + mark.Start, partStart + mark.End, mark.Key);
 }
@@ -738,7 +740,7 @@ void TFirstGridWindow::DeleteMarked()
 {
     if (!Song || !Part)
         return;
-    Song->ActivityRing.Clear();
+    ClearPlayedActivity(*Song);
     TNoteList list = NotesOfMarks(MarkedNotes());
     RedrawMarks(false);
     if (!list.empty() && owner_) {
@@ -1044,7 +1046,7 @@ void TFirstGridWindow::CalcWindowsLength(int32_t &width, int32_t &startBar, bool
         width = 0;
         return;
     }
-    TTaktArtListe &map = Song->TaktArtList;
+    const TTaktArtListe &map = Song->TaktArtList;
     firstBar = startBar;
     const int64_t length = int64_t(std::nearbyint(width * TicksPerPixel));
     const int32_t end = map.BarToTick(barCount);
@@ -1073,7 +1075,8 @@ void TFirstGridWindow::PaintBeatLines(TWOX_Canvas &canvas, const TRect &area, in
 {
     if (!Song || TicksPerPixel <= 0)
         return;
-    TTaktArtListe &map = Song->TaktArtList;
+    const TTaktArtListe &map = Song->TaktArtList;
+    TBarWalk walk(map);
     const int32_t quarter = lengths_.Quarter;
     const bool allBeats = quarter / 7.0 >= TicksPerPixel;
     const bool viewLines = thinLines && quarter / 16.0 > TicksPerPixel && viewGrid > 0;
@@ -1082,7 +1085,7 @@ void TFirstGridWindow::PaintBeatLines(TWOX_Canvas &canvas, const TRect &area, in
     int32_t bar = std::max(StartBar, map.BarAtTick(int32_t(std::max<int64_t>(areaFrom, 0))));
     uint16_t style = 0;
     int32_t barStart = 0;
-    map.BarInfo(bar, style, barStart);
+    walk.Start(bar, style, barStart);
     for (int guard = 0; guard < 100000 && barStart <= areaTo && barStart < to; ++guard) {
         if (barStart >= from) {
             const TBarBeats beats = BarBeatsOf(style, quarter);
@@ -1104,7 +1107,7 @@ void TFirstGridWindow::PaintBeatLines(TWOX_Canvas &canvas, const TRect &area, in
             }
         }
         const int32_t before = barStart;
-        map.NextBar(bar, style, barStart);
+        walk.Next(bar, style, barStart);
         if (barStart <= before)
             break;
     }
@@ -1115,7 +1118,7 @@ void TFirstGridWindow::PaintBeatLines(TWOX_Canvas &canvas, const TRect &area, in
 void TFirstGridWindow::SoundHeldKey(int key, int velocity)
 {
     EndHeldKey();
-    TTrackHeader *track = Track();
+    const TTrackHeader *track = Track();
     const TInstrLib *library = owner_ ? owner_->Library() : nullptr;
     TNotePlayer *player = NotePlayer();
     if (!OutDevice || !track || !library || !player || key < 0 || key > 127)
@@ -1128,7 +1131,7 @@ void TFirstGridWindow::EndHeldKey()
 {
     if (heldKey_ < 0)
         return;
-    TTrackHeader *track = Track();
+    const TTrackHeader *track = Track();
     const TInstrLib *library = owner_ ? owner_->Library() : nullptr;
     if (TNotePlayer *player = NotePlayer(); player && OutDevice && track && library)
         player->SendOnPort(*track, *library, OutDevice->DevPort, 0x80, uint8_t(heldKey_), 0);
@@ -1137,7 +1140,7 @@ void TFirstGridWindow::EndHeldKey()
 
 void TFirstGridWindow::Audition(int key, int velocity, int durationMs)
 {
-    TTrackHeader *track = Track();
+    const TTrackHeader *track = Track();
     const TInstrLib *library = owner_ ? owner_->Library() : nullptr;
     TNotePlayer *player = NotePlayer();
     if (!OutDevice || !track || !library || !player || key < 0 || key > 127)
@@ -1171,7 +1174,7 @@ void SelectNoteAfterDeletion(TFirstGridWindow &grid, int32_t deletedStart)
     grid.MarkNote(found->Start, found->End, found->Key, found->Velocity);
     if (grid.Owner())
         grid.Owner()->SelectionChanged();
-    TTrackHeader *track = grid.Track();
+    const TTrackHeader *track = grid.Track();
     const TInstrLib *library = grid.Owner() ? grid.Owner()->Library() : nullptr;
     if (TNotePlayer *player = NotePlayer(); player && grid.OutDevice && track && library)
         player->PlayNote(*track, *library, grid.OutDevice->DevPort, found->Key,

@@ -174,7 +174,7 @@ public:
     int32_t PartStartTick() const;
     int32_t PartLength() const;   // ticks; the last part-relative tick is one less
     int32_t PartIndex() const;
-    TTrackHeader *Track() const;
+    const TTrackHeader *Track() const;
     const TNoteSpans &Spans();
     const TNoteSpans &SpansOf(const TPart &part) { return spanCache_.Of(part); }
     // The column of an absolute tick (rounded, halves to even).

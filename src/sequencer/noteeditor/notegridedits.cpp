@@ -5,6 +5,7 @@
 #include "sequencer/noteeditor/notegrid.h"
 
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/events/midimsg.h"
@@ -352,7 +353,7 @@ void TFirstGridWindow::ChangeMarkedLengths(int32_t delta)
 {
     if (!Song || !Part || delta == 0)
         return;
-    Song->ActivityRing.Clear();
+    ClearPlayedActivity(*Song);
     const TNoteSpans &spans = Spans();
     const int32_t step = lengths_.Note128th;
     const int32_t limit = PartLength() - step;
@@ -461,7 +462,7 @@ void TFirstGridWindow::SwingQuantiseNote(int key, int32_t start, int32_t end, in
     Song->TaktArtList.TickToBar(partStart + start, bar, barStart);
     uint16_t style = 0;
     int32_t barTick = 0;
-    Song->TaktArtList.BarInfo(bar, style, barTick);
+    Song->TaktArtList.BarSignature(bar, style, barTick);
     const int32_t r = partStart + start - barStart;
     if (StyleDenominator(style) != 4) {
         if (r != 0)

@@ -7,7 +7,7 @@
 #include "song/instruments/devices.h"
 #include "song/instruments/midisetup.h"
 
-void TEngineNotePlayer::SendOnPort(TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t status,
+void TEngineNotePlayer::SendOnPort(const TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t status,
                                    uint8_t data1, uint8_t data2)
 {
     SendShortMsg(track, library, port, status, data1, data2);

@@ -6,7 +6,7 @@
 
 class TEngineNotePlayer final : public TNotePlayer {
 public:
-    void SendOnPort(TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t status, uint8_t data1,
+    void SendOnPort(const TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t status, uint8_t data1,
                     uint8_t data2) override;
     void PlayNote(const TTrackHeader &track, const TInstrLib &library, int32_t port, uint8_t key, uint8_t velocity,
                   uint8_t secondByte, uint16_t durationMs) override;

@@ -369,6 +369,49 @@ void TTaktArtListe::NextBar(int32_t &bar, uint16_t &fieldStyle, int32_t &startTi
     startTick = cursorStart_;
 }
 
+void TBarWalk::Start(int32_t bar, uint16_t &fieldStyle, int32_t &startTick)
+{
+    const int count = map_.Count();
+    if (count == 0)
+        return;
+    int i = 0;
+    while (i < count - 1 && map_.Field(i)->FirstNum <= bar)
+        ++i;
+    const TTaktArtFeld *f = map_.Field(i);
+    next_ = -1;
+    if (f->FirstNum > bar) {
+        next_ = i;
+        f = map_.Field(std::max(i - 1, 0));
+    }
+    bar_ = bar;
+    start_ = FitTick(f->beginC + Mul(int64_t(bar) - f->FirstNum, f->TicksPerBar));
+    ticksPerBar_ = f->TicksPerBar;
+    style_ = f->FieldStyle();
+    fieldStyle = style_;
+    startTick = start_;
+}
+
+void TBarWalk::Next(int32_t &bar, uint16_t &fieldStyle, int32_t &startTick)
+{
+    bar_ = FitBar(int64_t(bar_) + 1);
+    start_ = FitTick(int64_t(start_) + ticksPerBar_);
+    if (next_ >= 0 && next_ < map_.Count()) {
+        const TTaktArtFeld *f = map_.Field(next_);
+        if (f->beginC <= start_) {
+            // As NextBar: a field that begins inside the counted bar starts a bar of its own.
+            start_ = f->beginC;
+            ticksPerBar_ = f->TicksPerBar;
+            style_ = f->FieldStyle();
+            next_ = next_ + 1 < map_.Count() ? next_ + 1 : -1;
+        }
+    } else {
+        next_ = -1;
+    }
+    bar = bar_;
+    fieldStyle = style_;
+    startTick = start_;
+}
+
 int32_t TTaktArtListe::BarToTick(int32_t bar) const
 {
     if (Count() == 0 || bar >= BarLimit)

@@ -161,3 +161,22 @@ private:
     int cursorNext_ = -1;   // index of the field the cursor has yet to reach
     int32_t quarter_ = 96;
 };
+
+// A bar cursor of its own over a map, so that a reader of a const map walks
+// its bars as BarInfo and NextBar do. Outputs stay unwritten on an empty map.
+class TBarWalk {
+public:
+    explicit TBarWalk(const TTaktArtListe &map) : map_(map) {}
+    // As BarInfo: the signature and start tick of the bar; the walk starts there.
+    void Start(int32_t bar, uint16_t &fieldStyle, int32_t &startTick);
+    // As NextBar: the next bar.
+    void Next(int32_t &bar, uint16_t &fieldStyle, int32_t &startTick);
+
+private:
+    const TTaktArtListe &map_;
+    int32_t bar_ = 0;
+    int32_t start_ = 0;
+    int32_t ticksPerBar_ = 0;
+    uint16_t style_ = 0;
+    int next_ = -1;
+};

@@ -10,6 +10,7 @@
 #include "document/song.h"
 #include "editing/songedit.h"
 #include "editing/song/songtimeline.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/errors.h"
 #include "foundation/settingsids.h"
@@ -354,16 +355,18 @@ void TBandForm::SelectedBars(int32_t &first, int32_t &last) const
         first = last = -1;
 }
 
-void TBandForm::StoreBandToolState(TTapeSong &song)
+void TBandForm::StoreBandToolState(const TTapeSong &song)
 {
     const TBandToolDlg *tool = ToolWindow();
     const bool open = tool && tool->isVisible();
-    BandToolShown(song.ViewState) = open ? 1 : 0;
-    if (open)
-        BandToolPlace(song.ViewState) = {tool->x(), tool->y()};
+    KeepViewState(song, [&](TSongViewState &state) {
+        BandToolShown(state) = open ? 1 : 0;
+        if (open)
+            BandToolPlace(state) = {tool->x(), tool->y()};
+    });
 }
 
-void TBandForm::RestoreToolState(TTapeSong &song)
+void TBandForm::RestoreToolState(const TTapeSong &song)
 {
     const TBandToolDlg *tool = ToolWindow();
     if (BandToolShown(song.ViewState) == 0 || (tool && tool->isVisible()))
@@ -855,7 +858,7 @@ public:
     void SetSong(TTapeSong *song) override { form_->SetSong(song); }
     void SetCaptionActive(bool active) override { form_->SetCaptionActive(active); }
     void TranslateCaptions() override { form_->TranslateCaptions(); }
-    void StoreState(TTapeSong &song) override { form_->StoreBandToolState(song); }
+    void StoreState(const TTapeSong &song) override { form_->StoreBandToolState(song); }
     void SetPlayPosition(int32_t tick, bool) override { form_->FollowPosition(tick); }
     void MouseWheel(int delta, QPoint, Qt::KeyboardModifiers) override { form_->WheelBy(delta); }
     bool BandSelection(int32_t &firstBar, int32_t &count) const override

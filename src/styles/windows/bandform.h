@@ -76,8 +76,8 @@ public:
     void RefreshTranspose();
     // First and last selected band bar (from 0); -1 without a selection.
     void SelectedBars(int32_t &first, int32_t &last) const;
-    void StoreBandToolState(TTapeSong &song);
-    void RestoreToolState(TTapeSong &song);
+    void StoreBandToolState(const TTapeSong &song);
+    void RestoreToolState(const TTapeSong &song);
     // Generates with the arrangement chosen; false when nothing changed.
     bool RegenerateActive();
     // The A-B-A loop count, 0 for the other arrangements.
