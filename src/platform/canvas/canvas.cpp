@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPaintDevice>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
