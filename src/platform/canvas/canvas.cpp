@@ -4,11 +4,13 @@
 #include "platform/canvas/musicfaces.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPaintDevice>
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -53,8 +55,22 @@ struct TWOX_Canvas::TMetricsCache {
 
 namespace {
 
-// The widths of the fonts a thread's surfaces measured, the latest used first.
+// The widths of the fonts a thread's surfaces measured, the latest used first,
+// and the fonts' generation they were measured in: fonts added to or taken
+// from the program (or the system) measure anew.
 thread_local std::vector<std::shared_ptr<TWOX_Canvas::TFontWidths>> sharedWidths;
+thread_local uint64_t sharedWidthsGeneration = 0;
+std::atomic<uint64_t> fontGeneration{0};
+std::atomic<bool> fontsWatched{false};
+
+void WatchFonts()
+{
+    if (fontsWatched.load(std::memory_order_acquire) || !qGuiApp)
+        return;
+    if (bool expected = false; fontsWatched.compare_exchange_strong(expected, true))
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { ++fontGeneration; },
+                         Qt::DirectConnection);
+}
 
 bool SameFont(const QFont &a, const QFont &b)
 {
@@ -335,6 +351,11 @@ TWOX_Canvas::TMetricsCache &TWOX_Canvas::MetricsOf(const QFont &font, const QPai
         return w->DeviceType == type && w->DeviceDpiX == dpiX && w->DeviceDpiY == dpiY && w->Key == key;
     };
     auto &shared = sharedWidths;
+    WatchFonts();
+    if (const uint64_t generation = fontGeneration.load(); generation != sharedWidthsGeneration) {
+        shared.clear();
+        sharedWidthsGeneration = generation;
+    }
     if (auto kept = std::find_if(shared.begin(), shared.end(), same); kept != shared.end()) {
         std::rotate(shared.begin(), kept, kept + 1);
     } else {
