@@ -173,7 +173,14 @@ TStaffInk::TStaffInk(std::span<const TRecordedOperation> operations, std::span<c
     for (const TRecordedOperation &op : operations)
         right = std::max(right, op.Box.Right);
     columns_ = size_t(std::max(0, right) / column + 1);
-    store.assign(size_t(count) * 2 * columns_, TPageLineObject::NoInk);
+    // Tops start above any ink and bottoms below it, so that each column
+    // takes a plain minimum (maximum); a column no ink reached gets NoInk.
+    constexpr int32_t noTop = INT32_MAX, noBottom = INT32_MIN;
+    store.resize(size_t(count) * 2 * columns_);
+    for (size_t m = 0; m < size_t(count); ++m) {
+        std::fill_n(store.data() + m * 2 * columns_, columns_, noTop);
+        std::fill_n(store.data() + (m * 2 + 1) * columns_, columns_, noBottom);
+    }
     for (const TRecordedOperation &op : operations) {
         const int m = op.Item.Staff;
         if (m < 0 || m >= count || op.Item.Kind == pkBarLine || op.Box.Right <= 0 || op.Box.Right <= op.Box.Left ||
@@ -185,11 +192,13 @@ TStaffInk::TStaffInk(std::span<const TRecordedOperation> operations, std::span<c
         const size_t first = size_t(std::max(0, op.Box.Left) / column);
         const size_t last = std::min(columns_ - 1, size_t((op.Box.Right - 1) / column));
         for (size_t c = first; c <= last; ++c) {
-            int32_t &t = tops[c], &b = bottoms[c];
-            t = t == TPageLineObject::NoInk ? top : std::min(t, top);
-            b = b == TPageLineObject::NoInk ? bottom : std::max(b, bottom);
+            tops[c] = std::min(tops[c], top);
+            bottoms[c] = std::max(bottoms[c], bottom);
         }
     }
+    for (int32_t &value : store)
+        if (value == noTop || value == noBottom)
+            value = TPageLineObject::NoInk;
 }
 
 int32_t TStaffInk::NeededDistance(int upper, double scale) const

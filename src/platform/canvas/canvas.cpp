@@ -4,10 +4,15 @@
 #include "platform/canvas/musicfaces.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPaintDevice>
+#include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -22,18 +27,67 @@ struct TCodesHash {
 }  // namespace
 
 // Measuring a text shapes it; music glyphs and the short texts of a score
-// repeat, so the widths are kept per font and device. Glyph codes read the
-// same under every code page: their widths are kept by the codes.
-struct TWOX_Canvas::TMetricsCache {
-    QFont Font;
-    const QPaintDevice *Device = nullptr;
-    int DeviceDpiX = 0, DeviceDpiY = 0;
-    std::optional<QFontMetrics> Metrics;
+// repeat, so the widths are kept per font and resolution, shared by the
+// surfaces of a thread: a page is often painted on a fresh surface. Glyph
+// codes read the same under every code page: their widths are kept by the
+// codes.
+struct TWOX_Canvas::TFontWidths {
+    // The font by its attributes (plain data: the list outlives the fonts'
+    // engines at the thread's end), the device's kind and resolution.
+    QString Key;
+    int DeviceType = 0, DeviceDpiX = 0, DeviceDpiY = 0;
     // Asked of the font engine once: every text placed asks them.
     int32_t Ascent = 0, Descent = 0, Height = 0;
     std::unordered_map<QString, int32_t> Widths;
     std::unordered_map<std::string, int32_t, TCodesHash, std::equal_to<>> CodeWidths;
+    // The widths of one-code music texts by their code, -1 while unknown.
+    std::array<int32_t, 256> CodeWidthOf;
 };
+
+struct TWOX_Canvas::TMetricsCache {
+    QFont Font;
+    const QPaintDevice *Device = nullptr;
+    int DeviceDpiX = 0, DeviceDpiY = 0;
+    // Made when a width is not known yet.
+    std::optional<QFontMetrics> Metrics;
+    std::shared_ptr<TFontWidths> Shared;
+};
+
+namespace {
+
+// The widths of the fonts a thread's surfaces measured, the latest used first,
+// and the fonts' generation they were measured in: fonts added to or taken
+// from the program (or the system) measure anew.
+thread_local std::vector<std::shared_ptr<TWOX_Canvas::TFontWidths>> sharedWidths;
+thread_local uint64_t sharedWidthsGeneration = 0;
+std::atomic<uint64_t> fontGeneration{0};
+std::atomic<bool> fontsWatched{false};
+
+void WatchFonts()
+{
+    if (fontsWatched.load(std::memory_order_acquire) || !qGuiApp)
+        return;
+    if (bool expected = false; fontsWatched.compare_exchange_strong(expected, true))
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { ++fontGeneration; },
+                         Qt::DirectConnection);
+}
+
+bool SameFont(const QFont &a, const QFont &b)
+{
+    return a == b && a.pixelSize() == b.pixelSize() && a.pointSizeF() == b.pointSizeF();
+}
+
+// What tells a font's measures apart: its attributes, with those its text
+// form leaves out.
+QString FontKey(const QFont &font)
+{
+    return font.toString() + QLatin1Char('|') + font.families().join(QLatin1Char(',')) + QLatin1Char('|') +
+           QString::number(int(font.hintingPreference())) + QLatin1Char('|') + QString::number(int(font.kerning())) +
+           QLatin1Char('|') + QString::number(font.pixelSize()) + QLatin1Char('|') +
+           QString::number(font.pointSizeF(), 'g', 17);
+}
+
+}  // namespace
 
 const char *const GroupKindNames[7] = {"Body", "Page", "Header", "System", "Line", "Bar", "Fooder"};
 
@@ -270,12 +324,12 @@ QString TWOX_Canvas::CurrentText(std::string_view text) const
 TWOX_Canvas::TMetricsCache &TWOX_Canvas::MetricsOf(const QFont &font, const QPaintDevice *device)
 {
     // Painters switch between a music font and text fonts all the time.
-    constexpr size_t KeptFonts = 8;
+    constexpr size_t KeptFonts = 8, SharedFonts = 32;
     const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
     for (size_t i = 0; i < metrics_.size(); ++i) {
         const TMetricsCache &cache = *metrics_[i];
-        if (cache.Device == device && cache.DeviceDpiX == dpiX && cache.DeviceDpiY == dpiY && cache.Font == font &&
-            cache.Font.pixelSize() == font.pixelSize() && cache.Font.pointSizeF() == font.pointSizeF()) {
+        if (cache.Device == device && cache.DeviceDpiX == dpiX && cache.DeviceDpiY == dpiY &&
+            SameFont(cache.Font, font)) {
             std::rotate(metrics_.begin(), metrics_.begin() + long(i), metrics_.begin() + long(i) + 1);
             return *metrics_.front();
         }
@@ -290,10 +344,36 @@ TWOX_Canvas::TMetricsCache &TWOX_Canvas::MetricsOf(const QFont &font, const QPai
     cache->Device = device;
     cache->DeviceDpiX = dpiX;
     cache->DeviceDpiY = dpiY;
-    cache->Metrics.emplace(device ? QFontMetrics(font, device) : QFontMetrics(font));
-    cache->Ascent = cache->Metrics->ascent();
-    cache->Descent = cache->Metrics->descent();
-    cache->Height = cache->Metrics->height();
+    // The measures depend on the font, the resolution and the kind of device alone.
+    const int type = device ? device->devType() : 0;
+    const QString key = FontKey(font);
+    const auto same = [&](const std::shared_ptr<TFontWidths> &w) {
+        return w->DeviceType == type && w->DeviceDpiX == dpiX && w->DeviceDpiY == dpiY && w->Key == key;
+    };
+    auto &shared = sharedWidths;
+    WatchFonts();
+    if (const uint64_t generation = fontGeneration.load(); generation != sharedWidthsGeneration) {
+        shared.clear();
+        sharedWidthsGeneration = generation;
+    }
+    if (auto kept = std::find_if(shared.begin(), shared.end(), same); kept != shared.end()) {
+        std::rotate(shared.begin(), kept, kept + 1);
+    } else {
+        if (shared.size() >= SharedFonts)
+            shared.pop_back();
+        auto widths = std::make_shared<TFontWidths>();
+        widths->Key = key;
+        widths->DeviceType = type;
+        widths->DeviceDpiX = dpiX;
+        widths->DeviceDpiY = dpiY;
+        cache->Metrics.emplace(device ? QFontMetrics(font, device) : QFontMetrics(font));
+        widths->Ascent = cache->Metrics->ascent();
+        widths->Descent = cache->Metrics->descent();
+        widths->Height = cache->Metrics->height();
+        widths->CodeWidthOf.fill(-1);
+        shared.insert(shared.begin(), std::move(widths));
+    }
+    cache->Shared = shared.front();
     metrics_.insert(metrics_.begin(), std::move(cache));
     return *metrics_.front();
 }
@@ -307,13 +387,25 @@ TWOX_Canvas::TMetricsCache &TWOX_Canvas::CurrentMetrics(const QPaintDevice *devi
     return *currentMetrics_;
 }
 
-int32_t TWOX_Canvas::AdvanceOf(TMetricsCache &metrics, std::string_view text, bool music)
+int32_t TWOX_Canvas::AdvanceOf(TMetricsCache &cache, std::string_view text, bool music)
 {
     constexpr size_t KeptWidths = 4096;
+    TFontWidths &metrics = *cache.Shared;
+    const auto measured = [&](const QString &characters) {
+        if (!cache.Metrics)
+            cache.Metrics.emplace(cache.Device ? QFontMetrics(cache.Font, cache.Device) : QFontMetrics(cache.Font));
+        return int32_t(cache.Metrics->horizontalAdvance(characters));
+    };
     if (music) {
+        if (text.size() == 1 && metrics.CodeWidthOf[uint8_t(text[0])] >= 0)
+            return metrics.CodeWidthOf[uint8_t(text[0])];
         if (const auto found = metrics.CodeWidths.find(text); found != metrics.CodeWidths.end())
             return found->second;
-        const int32_t width = metrics.Metrics->horizontalAdvance(MusicFontText(text));
+        const int32_t width = measured(MusicFontText(text));
+        if (text.size() == 1 && width >= 0) {
+            metrics.CodeWidthOf[uint8_t(text[0])] = width;
+            return width;
+        }
         if (metrics.CodeWidths.size() >= KeptWidths)
             metrics.CodeWidths.clear();
         metrics.CodeWidths.emplace(text, width);
@@ -322,7 +414,7 @@ int32_t TWOX_Canvas::AdvanceOf(TMetricsCache &metrics, std::string_view text, bo
     const QString characters = ToQString(text);
     if (const auto found = metrics.Widths.find(characters); found != metrics.Widths.end())
         return found->second;
-    const int32_t width = metrics.Metrics->horizontalAdvance(characters);
+    const int32_t width = measured(characters);
     if (metrics.Widths.size() >= KeptWidths)
         metrics.Widths.clear();
     metrics.Widths.emplace(characters, width);
@@ -336,7 +428,7 @@ int32_t TWOX_Canvas::TextWidth(std::string_view text)
 
 int32_t TWOX_Canvas::TextHeight(std::string_view)
 {
-    return CurrentMetrics(Device()).Height;
+    return CurrentMetrics(Device()).Shared->Height;
 }
 
 TPoint TWOX_Canvas::TextAnchor(int32_t x, int32_t y) const
@@ -348,14 +440,14 @@ TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceText(int32_t x, int32_t y, std::string
                                                const QPaintDevice *device)
 {
     TMetricsCache &metrics = CurrentMetrics(device);
-    return PlaceMeasured(x, y, AdvanceOf(metrics, text, musicFace_), metrics.Ascent, metrics.Descent);
+    return PlaceMeasured(x, y, AdvanceOf(metrics, text, musicFace_), metrics.Shared->Ascent, metrics.Shared->Descent);
 }
 
 TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceText(int32_t x, int32_t y, std::string_view text, bool music,
                                                const QFont &font, const QPaintDevice *device)
 {
     TMetricsCache &metrics = MetricsOf(font, device);
-    return PlaceMeasured(x, y, AdvanceOf(metrics, text, music), metrics.Ascent, metrics.Descent);
+    return PlaceMeasured(x, y, AdvanceOf(metrics, text, music), metrics.Shared->Ascent, metrics.Shared->Descent);
 }
 
 TWOX_Canvas::TTextPlace TWOX_Canvas::PlaceMeasured(int32_t x, int32_t y, int32_t width, int32_t ascent,

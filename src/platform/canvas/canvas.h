@@ -345,6 +345,10 @@ protected:
     void AdvanceTextPosition(int32_t x, int32_t width);
     void SetPenPos(TPoint position) { penPos_ = position; }
 
+public:
+    // The measures of a font at a resolution, shared by a thread's surfaces.
+    struct TFontWidths;
+
 private:
     struct TMetricsCache;
     // The metrics of the font on the device, kept for the last few fonts.

@@ -211,7 +211,13 @@ QPaintDevice *TRecording_Canvas::Device()
 
 void TRecording_Canvas::Record(std::string line, const TRect &box)
 {
-    operations_.push_back({std::move(line), IsEmpty(box) ? TRect{} : box, PaintedItem()});
+    // Made in place: a surface keeping boxes alone records millions a layout.
+    TRecordedOperation &op = operations_.emplace_back();
+    if (!line.empty())
+        op.Line = std::move(line);
+    if (!IsEmpty(box))
+        op.Box = box;
+    op.Item = PaintedItem();
 }
 
 TRect TRecording_Canvas::WhereDrawn(const void *object) const
@@ -349,6 +355,9 @@ struct TRecording_Canvas::TFontMeasures {
     int32_t Size = 0, Pixels = 0, Dpi = 0;
     uint8_t Style = 0;
     std::unordered_map<std::string, TTextMeasure, THash, std::equal_to<>> Texts;
+    // The measures of one-byte texts (a music sign) by their byte, found
+    // without hashing; they point into Texts and go when it is cleared.
+    std::array<const TTextMeasure *, 256> Bytes{};
 };
 
 namespace {
@@ -374,17 +383,26 @@ const TRecording_Canvas::TTextMeasure &TRecording_Canvas::MeasureText(std::strin
         fontMeasuresDropped_ = sharedMeasuresDropped;
     }
     auto &texts = fontMeasures_->Texts;
+    auto &bytes = fontMeasures_->Bytes;
+    if (text.size() == 1)
+        if (const TTextMeasure *known = bytes[uint8_t(text[0])])
+            return *known;
     if (const auto found = texts.find(text); found != texts.end())
         return found->second;
-    if (texts.size() >= KeptTexts)
+    if (texts.size() >= KeptTexts) {
         texts.clear();
+        bytes.fill(nullptr);
+    }
     const TTextPlace cell = PlaceText(0, 0, text, device_.get());
     TTextMeasure measure;
     measure.Width = cell.Width;
     measure.Ascent = cell.Ascent;
     measure.Descent = cell.Descent;
     measure.Outline = TextOutlineExtent(CurrentFont(), device_.get(), CurrentText(text));
-    return texts.emplace(std::string(text), measure).first->second;
+    const TTextMeasure &kept = texts.emplace(std::string(text), measure).first->second;
+    if (text.size() == 1)
+        bytes[uint8_t(text[0])] = &kept;
+    return kept;
 }
 
 TRecording_Canvas::TFontMeasures &TRecording_Canvas::CurrentFontMeasures()
