@@ -525,9 +525,79 @@ bool AreKeyboardHands(const TTapeSong &song, const TTrackHeader &upper, const TT
 
 namespace {
 
+// The whole-note spans (from the song's start) in which the track strikes a note.
+std::vector<int32_t> StruckSpans(const TTapeSong &song, const TTrackHeader &track)
+{
+    const int64_t span = std::max<int64_t>(1, 4 * int64_t(song.ppQTickerRes));
+    std::vector<int32_t> spans;
+    for (int p = 0; p < track.Parts->Count(); ++p) {
+        const TPart &part = *track.Parts->Part(p);
+        for (const TMidiCounter *c : *part.Notes) {
+            const int64_t tick = int64_t(c->Tick) + part.PartStart;
+            if (tick < 0)
+                continue;
+            for (int m = 0; m < c->Msgs.Count(); ++m)
+                if (const TMidiMsg &msg = *c->Msgs.Msg(m); msg.EffectiveStatus() == 0x90 && msg.Data2 > 0) {
+                    spans.push_back(int32_t(tick / span));
+                    break;
+                }
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+    return spans;
+}
+
+// The words of a track's name that name no hand.
+std::vector<std::string> InstrumentWords(const TTrackHeader &track)
+{
+    std::vector<std::string> words = TrackNameWords(track);
+    std::erase_if(words, [](const std::string &w) {
+        return w.size() < 3 || w == "right" || w == "left" || w == "rechts" || w == "links" || w == "rechte" ||
+               w == "linke" || w == "hand" || w == "upper" || w == "lower" || w == "treble" || w == "bass" ||
+               std::all_of(w.begin(), w.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    });
+    return words;
+}
+
+// Whether a third staff belongs to the keyboard whose two hands stand next
+// to it, as a band's piano written over three tracks (a solo over the
+// comping): on the hands' piano program, named for the same instrument or
+// played on a hand's channel, and playing while the hands play. The voices
+// of a fugue that follows a prelude's hands take their turn after them and
+// stay apart; so does an organ's pedal.
+bool ThirdStaffOfKeyboard(const TTapeSong &song, const TTrackHeader &upper, const TTrackHeader &lower,
+                          const TTrackHeader &third)
+{
+    if (third.MidiChannel == DrumChannel || third.SetupByte != upper.SetupByte ||
+        third.SetupByte != lower.SetupByte || third.SetupByte > 7 || InstrumentFamilyOf(third) != 0 ||
+        KeyboardHandOf(third, false) != 0)
+        return false;
+    // The name the import gives a track without one says nothing here.
+    const std::vector<std::string> own =
+        TrackNamedAfterProgram(third) ? std::vector<std::string>() : InstrumentWords(third);
+    auto named = [&](const TTrackHeader &hand) {
+        const std::vector<std::string> words = InstrumentWords(hand);
+        return std::any_of(own.begin(), own.end(), [&](const std::string &w) {
+            return std::find(words.begin(), words.end(), w) != words.end();
+        });
+    };
+    const bool sameChannel = third.MidiChannel == upper.MidiChannel || third.MidiChannel == lower.MidiChannel;
+    if (!(named(upper) && named(lower)) && !sameChannel)
+        return false;
+    std::vector<int32_t> hands = StruckSpans(song, upper);
+    const std::vector<int32_t> low = StruckSpans(song, lower), spans = StruckSpans(song, third);
+    hands.insert(hands.end(), low.begin(), low.end());
+    std::sort(hands.begin(), hands.end());
+    size_t together = 0;
+    for (const int32_t span : spans)
+        together += std::binary_search(hands.begin(), hands.end(), span) ? 1 : 0;
+    return !spans.empty() && 2 * together >= spans.size();
+}
+
 // Two tracks of one keyboard, the upper hand's over the lower's, print as
 // one system part: their bar lines run through both staves and a brace
-// holds them.
+// holds them, and a third staff of the same keyboard next to them too.
 void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
 {
     TPrintTrackList &list = *score.PrintSection->PrintTrackList;
@@ -543,6 +613,21 @@ void GroupKeyboardHands(TTapeSong &song, TScoreData &score)
             continue;
         upper.ToNext = true;
         lower.FromLast = true;
+        TPrintTrackObject *before = i > 0 ? list.Track(i - 1) : nullptr;
+        TPrintTrackObject *after = i + 2 < list.Count() ? list.Track(i + 2) : nullptr;
+        auto third = [&](const TPrintTrackObject *p) {
+            return p && keyboardStaff(*p) && !p->FromLast && !p->ToNext &&
+                   ThirdStaffOfKeyboard(song, *song.Track(upper.TrackNr), *song.Track(lower.TrackNr),
+                                        *song.Track(p->TrackNr));
+        };
+        if (third(after)) {
+            lower.ToNext = true;
+            after->FromLast = true;
+            ++i;
+        } else if (third(before)) {
+            before->ToNext = true;
+            upper.FromLast = true;
+        }
         ++i;
     }
 }

@@ -26,6 +26,7 @@
 #include <cctype>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,7 +93,7 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
     v.OnlyDrumOrHarmonica = line.AllStavesDrumOrHarmonica();
     int partner = -1;
     v.PairBrace = ViewMode == vmPageEditor ? KeyboardBracePart(Song, line, staffIndex, &partner) : 0;
-    if (v.PairBrace != 0) {
+    if (v.PairBrace == 1 || v.PairBrace == 2) {
         const TPageLineTrackObject &a = *line.Staff(std::min(staffIndex, partner));
         const TPageLineTrackObject &b = *line.Staff(std::max(staffIndex, partner));
         const int32_t distance = (b.yOffset + b.yFirst) - (a.yOffset + a.yFirst);
@@ -124,30 +125,45 @@ uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, in
     if (staffIndex < 0 || staffIndex >= line.StaffCount())
         return 0;
     const TPageLineTrackObject *staff = line.Staff(staffIndex);
-    if (!staff || !staff->PrintTrack)
+    if (!staff || !staff->PrintTrack || !staff->Visible)
         return 0;
-    const TPrintTrackObject &track = *staff->PrintTrack;
-    // The next or previous shown staff of the line.
-    auto neighbour = [&](int step) {
-        for (int i = staffIndex + step; i >= 0 && i < line.StaffCount(); i += step)
-            if (line.Staff(i)->Visible && line.Staff(i)->PrintTrack)
-                return i;
-        return -1;
+    // The staves joined with this one into a system part, hidden ones
+    // among them, and the shown ones of those.
+    auto joined = [&](int upper) {
+        const TPageLineTrackObject *a = line.Staff(upper), *b = line.Staff(upper + 1);
+        return a && b && a->PrintTrack && b->PrintTrack && a->PrintTrack->ToNext && b->PrintTrack->FromLast;
     };
+    int first = staffIndex, last = staffIndex;
+    while (first > 0 && joined(first - 1))
+        --first;
+    while (last + 1 < line.StaffCount() && joined(last))
+        ++last;
+    std::vector<int> shown;
+    for (int i = first; i <= last; ++i)
+        if (line.Staff(i)->Visible)
+            shown.push_back(i);
+    // A keyboard's hands, and a third staff of the same program beside them.
+    bool keyboard = shown.size() >= 2 && shown.size() <= 3;
+    bool pair = false;
+    for (size_t i = 0; keyboard && i < shown.size(); ++i) {
+        const TTrackHeader *a = keyboardTrack(line.Staff(shown[i]));
+        keyboard = a && a->SetupByte == keyboardTrack(line.Staff(shown.front()))->SetupByte;
+        pair = pair || (i + 1 < shown.size() && hands(line.Staff(shown[i]), line.Staff(shown[i + 1])));
+    }
+    if (shown.size() == 3 && keyboard && !pair)
+        keyboard = false;
+    if (shown.size() == 2)
+        keyboard = hands(line.Staff(shown[0]), line.Staff(shown[1]));
     int partner = -1;
     uint8_t part = 0;
-    if (track.ToNext && !track.FromLast) {
-        partner = neighbour(1);
-        const TPageLineTrackObject *lower = partner >= 0 ? line.Staff(partner) : nullptr;
-        if (lower && lower->PrintTrack && lower->PrintTrack->FromLast && !lower->PrintTrack->ToNext &&
-            hands(staff, lower))
-            part = 1;
-    } else if (track.FromLast && !track.ToNext) {
-        partner = neighbour(-1);
-        const TPageLineTrackObject *upper = partner >= 0 ? line.Staff(partner) : nullptr;
-        if (upper && upper->PrintTrack && upper->PrintTrack->ToNext && !upper->PrintTrack->FromLast &&
-            hands(upper, staff))
-            part = 2;
+    if (keyboard && staffIndex == shown.front()) {
+        partner = shown.back();
+        part = 1;
+    } else if (keyboard && staffIndex == shown.back()) {
+        partner = shown.front();
+        part = 2;
+    } else if (keyboard) {
+        part = 3;
     }
     if (other)
         *other = part ? partner : -1;
@@ -224,7 +240,7 @@ void TScoreBase::PaintLineStart(TWOX_Canvas &canvas, int32_t x, const TLineStart
             break;
         }
         default:
-            if (v.PairBrace != 0)
+            if (v.PairBrace == 1 || v.PairBrace == 2)
                 clef(t, x + d, top, v.FirstBar, v.PairBrace, v.PairBraceHalf, v.PairBrace == 2 ? 80 : 0);
             else
                 clef(t, x + d, top, false, 0, 0, 0);

@@ -21,9 +21,10 @@ class TPrintSectionData;
 class TPrintTrackObject;
 
 // Two print tracks of one keyboard (piano or organ programs, named for the
-// right and the left hand) joined on the line, both shown: 1 for the upper
-// staff, 2 for the lower, 0 for any other; other
-// receives the index of the partner staff. They take a brace, not a bracket.
+// right and the left hand) joined on the line, both shown, and a third
+// staff of their program joined to them: 1 for the top staff, 2 for the
+// bottom one, 3 for the one between, 0 for any other; other receives the
+// index of the staff at the brace's other end. They take a brace, not a bracket.
 uint8_t KeyboardBracePart(const TTapeSong *song, const TPageLineObject &line, int staffIndex, int *other = nullptr);
 
 // The colour of every staff of a Brindo track.

@@ -188,7 +188,7 @@ public:
         int32_t StartTick = 0;
         bool PreviousGap = false;       // the bar before leaves a gap
         bool OnlyDrumOrHarmonica = false;
-        uint8_t PairBrace = 0;          // a keyboard's two staves: 1 the upper, 2 the lower half of the brace
+        uint8_t PairBrace = 0;          // a keyboard's staves: 1 the upper, 2 the lower half of the brace, 3 between
         int32_t PairBraceHalf = 0;      // units from a staff top to the brace's middle, as a grand staff's
         const TBarInfoAttribut *BarSettings = nullptr;   // the bar's own settings, if any
     };

@@ -147,6 +147,10 @@ void TScorePages::SetNameIndents()
             brief = std::max(brief, measure_.TextWidth(track.ShortTitle) / Scale + 20);
         bracket = bracket || track.FromLast || track.ToNext;
         brace = brace || track.KeyType == 1 || track.KeyType == 9 || track.KeyType == 10 || track.KeyType == 15;
+        // A keyboard's joined staves take a brace too.
+        if (track.FromLast || track.ToNext)
+            if (const TTrackHeader *header = song_.Track(track.TrackNr))
+                brace = brace || (header->MidiChannel != 9 && KeyboardProgram(header->SetupByte));
     }
     // Kept with the layout: looking at a score leaves the song as it was.
     const int32_t room = (bracket ? 20 : 0) + (brace ? 25 : 0);

@@ -812,7 +812,8 @@ std::string BracedPairs(const TTapeSong &song, const TScoreData &score)
 // A band or combo of many staves braces only one keyboard's two hands: a
 // file that gives all its parts one piano program says nothing of hands by
 // it, a mallet instrument is no keyboard, and the hands named as such are
-// braced together, never with another piano staff beside them.
+// braced together, not with an unnamed piano staff of a channel of its own
+// beside them.
 TEST(ImportedSongs, ABandBracesOnlyAKeyboardsTwoHands)
 {
     const struct {
