@@ -803,7 +803,7 @@ bool NotesKeepTheirRoom(const TPageLineObject &line, int count, int64_t overflow
             ticks += bar.Entries.LengthSum();
     }
     // Only lines mostly of short notes, which stand looser at their natural
-    // spacing than they need,
+    // spacing than they need.
     int entries = 0, short_ = 0;
     for (int i = 0; i < count; ++i) {
         const TBarInfoObject &bar = *line.Bars->Bar(i);
@@ -812,9 +812,7 @@ bool NotesKeepTheirRoom(const TPageLineObject &line, int count, int64_t overflow
         for (int k = 0; k < bar.Entries.Count(); ++k, ++entries)
             short_ += bar.Entries.Entry(k)->Length <= bar.Metrics->Ticks.Sixteenth ? 1 : 0;
     }
-    // and of a few staves (a keyboard, a small group): a large score's
-    // columns hold too many voices to stand closer.
-    if (ticks <= 0 || 2 * short_ <= entries || line.StaffCount() > 4)
+    if (ticks <= 0 || 2 * short_ <= entries)
         return false;
     const double perTick = double(overflow) / double(ticks);
     for (int i = 0; i < count; ++i) {
