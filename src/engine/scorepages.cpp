@@ -1175,12 +1175,18 @@ bool TScorePages::CloseGaps(const TLine &line, int32_t top, int32_t over)
     }
     if (total < over)
         return false;
-    // Each line moves up by what the gaps above it give up.
-    int64_t given = 0, shared = 0;
+    // The gaps nearest the line coming close first, so that a change to a
+    // line moves none of the lines above the gaps it closes.
+    std::vector<int64_t> given(count, 0);
+    int64_t left = over;
+    for (size_t i = count; i-- > 0 && left > 0;) {
+        given[i] = std::min(left, room[i]);
+        left -= given[i];
+    }
+    int64_t moved = 0;
     for (size_t i = 1; i < count; ++i) {
-        shared += room[i - 1];
-        given = shared * over / total;
-        page.Tops[i] -= int32_t(given);
+        moved += given[i - 1];
+        page.Tops[i] -= int32_t(moved);
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // A page takes one more system where the room the ink of its systems leaves
-// between them covers what the system lacks: the gaps close, each by its
-// share of that room, and the systems' ink keeps the system distance apart.
+// between them covers what the system lacks: the gaps nearest it close
+// first, and the systems' ink keeps the system distance apart.
 // Where the room falls short the system starts the next page as before.
 #include "songfixture.h"
 
@@ -103,19 +103,20 @@ TEST(ClosingGaps, APageTakesTheSystemItsGapsMakeRoomFor)
             EXPECT_LT(shorter.LineCount(1), lines) << shorter.Summary();
         }
         // The systems' ink keeps the system distance; no line moves down,
-        // and the gaps close evenly: none by twice as much as another.
-        int32_t least = INT32_MAX, most = 0;
+        // and a gap closes only where the gaps under it closed all they can.
+        int32_t most = 0;
         for (int l = 0; l + 1 < shorter.LineCount(1); ++l) {
             EXPECT_GE(InkDistance(shorter, 1, l), gap) << "line " << l;
             const int32_t closed = (pages.LineBox(1, l + 1).Top - pages.LineBox(1, l).Top) -
                                    (shorter.LineBox(1, l + 1).Top - shorter.LineBox(1, l).Top);
             EXPECT_GE(closed, 0) << "line " << l;
-            least = std::min(least, closed);
+            if (closed > 0 && l + 2 < shorter.LineCount(1))
+                EXPECT_LE(InkDistance(shorter, 1, l + 1), gap + 1) << "line " << l + 1;
             most = std::max(most, closed);
         }
         if (c.Shorter == 0)
             EXPECT_EQ(most, 0);
         else if (c.Lines > 0)
-            EXPECT_LE(most, 2 * least + 1);
+            EXPECT_GT(most, 0);
     }
 }
