@@ -377,6 +377,8 @@ private:
     // taken over from before.
     bool ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded,
                        const std::vector<TPartChange> &changes) const;
+    // Whether one of the changes (nil: none) is to the part before the song bar.
+    static bool ChangedBefore(const TPart *part, int32_t songBar, const std::vector<TPartChange> *changes);
     bool TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);
     // Takes staff m's bar over from the cache's lines; false: to be built.
     bool TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int m, int barIndex);

@@ -702,7 +702,11 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
             unknown = unknown && !known;
             knownEmpty = knownEmpty && known && carry.Notes.empty();
         }
-        if (!(recorded.EnteredEmpty && knownEmpty) && !(barIndex == 0 && recorded.EnteredUnknown && unknown))
+        // A line's first bar whose carry is looked up, then and now, reads
+        // the notes sounding at its start: a change of its part before it
+        // may have ended or lengthened one of them.
+        if (!(recorded.EnteredEmpty && knownEmpty) &&
+            !(barIndex == 0 && recorded.EnteredUnknown && unknown && !ChangedBefore(work.Part, songBar, changes_)))
             return false;
     }
     if (!MoveRecordedBar(work, *source.Staff(from), barIndex, staff, m, barIndex, recorded))
@@ -741,6 +745,14 @@ bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source,
     work.ClearedBefore = recorded.ClearedBefore;
     work.Pattern = recorded.Pattern;
     return true;
+}
+
+bool TBarBuilder::ChangedBefore(const TPart *part, int32_t songBar, const std::vector<TPartChange> *changes)
+{
+    if (!changes || !part)
+        return false;
+    return std::any_of(changes->begin(), changes->end(),
+                       [&](const TPartChange &change) { return change.Part == part && change.FromSongBar < songBar; });
 }
 
 bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded,

@@ -792,6 +792,10 @@ int32_t PlaceNewBars(TBarInfoColl &bars, int count)
     return x;
 }
 
+// The most staves a line standing closer than SqueezedSpacing has: a
+// keyboard's with a fugue's voices, a chamber group's.
+constexpr int DenseStaves = 8;
+
 // Whether the line's first count bars are mostly of notes a sixteenth or
 // shorter apart and every note keeps the room it needs
 // (its head and a little air, and the accidentals, dots and signs its entry
@@ -816,9 +820,9 @@ bool NotesKeepTheirRoom(const TPageLineObject &line, int count, int64_t overflow
         for (int k = 0; k < bar.Entries.Count(); ++k, ++entries)
             short_ += bar.Entries.Entry(k)->Length <= bar.Metrics->Ticks.Sixteenth ? 1 : 0;
     }
-    // and of a few staves (a keyboard, a small group): a large score's
-    // columns hold too many voices to stand closer.
-    if (ticks <= 0 || 2 * short_ <= entries || line.StaffCount() > 4)
+    // and of a keyboard or a small group: the columns of a large score hold
+    // too many voices to stand closer.
+    if (ticks <= 0 || 2 * short_ <= entries || line.StaffCount() > DenseStaves)
         return false;
     const double perTick = double(overflow) / double(ticks);
     for (int i = 0; i < count; ++i) {

@@ -589,12 +589,19 @@ void TScorePages::Place(int index)
                                   ? 0
                                   : InkClearance(lines_[size_t(index - 1)], pages_.back().Tops.back(), line, y_);
     // A line taller than the room stands alone on its page; a page break
-    // starts a page.
-    if (!newPage_ &&
-        (y_ + clearance + line.Height - line.FreeBelow > bottom_ || line.PageBreak || index == balanceFrom_))
+    // starts a page. A line that misses the page's foot by less than the
+    // room the ink leaves between the page's lines stays as they close up.
+    if (!newPage_ && (line.PageBreak || index == balanceFrom_))
         newPage_ = true;
-    else
-        y_ += clearance;
+    else if (!newPage_) {
+        const int32_t over = y_ + clearance + line.Height - line.FreeBelow - bottom_;
+        if (over <= 0)
+            y_ += clearance;
+        else if (CloseGaps(line, y_ + clearance, over))
+            y_ += clearance - over;
+        else
+            newPage_ = true;
+    }
     if (newPage_) {
         const bool firstHead = pages_.size() == 0 || (pages_.size() == 1 && section.FirstEmpty);
         y_ = PageTop(firstHead);
@@ -1134,6 +1141,58 @@ int32_t TScorePages::InkClearance(const TLine &above, int32_t aboveTop, const TL
         return 0;
     const int64_t needed = overlap + int64_t(std::ceil(TPageLineObject::InkGap * noteSize_));
     return int32_t(std::clamp<int64_t>(needed - (firstLine - lastLine), 0, INT32_MAX / 4));
+}
+
+int32_t TScorePages::RoomToClose(const TLine &above, int32_t aboveTop, const TLine &line, int32_t top) const
+{
+    const TPageLineObject &upper = *above.Line, &lower = *line.Line;
+    if (upper.BottomInk.empty() || lower.TopInk.empty() || upper.StaffCount() == 0 || lower.StaffCount() == 0)
+        return 0;
+    const TPageLineTrackObject &last = *upper.Staff(upper.StaffCount() - 1);
+    const TPageLineTrackObject &first = *lower.Staff(0);
+    const int64_t lastLine = aboveTop + int64_t(std::trunc((int64_t(last.yOffset) + last.yFirst) * noteSize_));
+    const int64_t firstLine = top + int64_t(std::trunc((int64_t(first.yOffset) + first.yFirst) * noteSize_));
+    const int64_t overlap = TPageLineObject::FacingInk(upper, lower, int64_t(line.Left) - above.Left);
+    if (overlap == INT64_MIN)
+        return 0;
+    // The systems' ink keeps the distance set between systems, at least.
+    const int64_t gap = int64_t(std::lround(std::max<int32_t>(0, score_.PrintSection->yToNextSys) * noteSize_));
+    const int64_t needed = overlap + std::max<int64_t>(gap, int64_t(std::ceil(TPageLineObject::InkGap * noteSize_)));
+    return int32_t(std::clamp<int64_t>(firstLine - lastLine - needed, 0, INT32_MAX / 4));
+}
+
+bool TScorePages::CloseGaps(const TLine &line, int32_t top, int32_t over)
+{
+    if (pages_.empty() || pages_.back().Tops.empty())
+        return false;
+    TPage &page = pages_.back();
+    const size_t count = page.Tops.size();
+    // The room above each of the page's lines after its first, and above
+    // the line coming.
+    std::vector<int64_t> room(count, 0);
+    int64_t total = 0;
+    for (size_t i = 1; i <= count; ++i) {
+        const TLine &above = lines_[size_t(page.FirstLine) + i - 1];
+        const TLine &below = i < count ? lines_[size_t(page.FirstLine) + i] : line;
+        room[i - 1] = RoomToClose(above, page.Tops[i - 1], below, i < count ? page.Tops[i] : top);
+        total += room[i - 1];
+    }
+    if (total < over)
+        return false;
+    // The gaps nearest the line coming close first, so that a change to a
+    // line moves none of the lines above the gaps it closes.
+    std::vector<int64_t> given(count, 0);
+    int64_t left = over;
+    for (size_t i = count; i-- > 0 && left > 0;) {
+        given[i] = std::min(left, room[i]);
+        left -= given[i];
+    }
+    int64_t moved = 0;
+    for (size_t i = 1; i < count; ++i) {
+        moved += given[i - 1];
+        page.Tops[i] -= int32_t(moved);
+    }
+    return true;
 }
 
 int32_t TScorePages::PageTop(bool firstHead) const

@@ -326,6 +326,14 @@ private:
     // above (at aboveTop) for the ink of the first's top staff to keep
     // InkGap clear of the ink under the other's last staff (page units).
     int32_t InkClearance(const TLine &above, int32_t aboveTop, const TLine &line, int32_t top) const;
+    // How far up from top a line may move under the line above (at aboveTop)
+    // while the ink of the two keeps the system distance clear (page units,
+    // 0 where their ink is not known or does not face).
+    int32_t RoomToClose(const TLine &above, int32_t aboveTop, const TLine &line, int32_t top) const;
+    // Moves the current page's lines up, each gap by its share of the room
+    // its ink leaves, for a line at top that reaches `over` below the page's
+    // foot to fit; false (nothing moved) where the room is short of it.
+    bool CloseGaps(const TLine &line, int32_t top, int32_t over);
     // Page units from the paper's top edge: where a page's first line may
     // start (below the first or the next pages' head) and where the lines end.
     int32_t PageTop(bool firstHead) const;

@@ -86,9 +86,10 @@ TEST(LastPage, APageTakesTheSystemWhoseInkFits)
         lastInkBottom = last.Bottom - int32_t(std::lround(double(free) * pages.NoteSize()));
         ASSERT_LT(lastInkBottom, last.Bottom);
     }
-    // The paper ends just under the last system's ink, above the room under it.
+    // The paper ends just under the last system's ink, above the room under
+    // it; a unit shorter, the systems close up by it.
     const int32_t foot = score.BM + std::max<int32_t>(0, score.PrintSection->FoodHigh);
-    for (const auto &[paper, lines] : {std::pair{lastInkBottom + foot, 4}, std::pair{lastInkBottom + foot - 1, 3}}) {
+    for (const auto &[paper, lines] : {std::pair{lastInkBottom + foot, 4}, std::pair{lastInkBottom + foot - 1, 4}}) {
         SCOPED_TRACE(paper);
         score.PHeight = paper;
         TScorePages pages(*fixture.Song, score, 96, measure);

@@ -662,8 +662,8 @@ TEST_F(RealScores, DensePianoPagesKeepTheirStavesApart)
     } cases[] = {
         {"serenade_for_the_doll.mid", 7, "serenade_for_the_doll_page7.txt"},
         {"passepied.mid", 5, "passepied_page5.txt"},
-        {"passepied.mid", 12, "passepied_page12.txt"},   // an 8vb over the next system's 8va
-        {"passepied.mid", 13, "passepied_page13.txt"},
+        {"passepied.mid", 11, "passepied_page11.txt"},   // an 8vb over the next system's 8va
+        {"passepied.mid", 12, "passepied_page12.txt"},
         {"passepied_one_track.mid", 5, "passepied_one_track_page5.txt"},   // one grand staff, the hands crossing
         {"menuet.mid", 10, "menuet_page10.txt"},   // a run climbing over the staff under the bar numbers
     };
