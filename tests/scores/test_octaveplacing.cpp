@@ -6,6 +6,8 @@
 #include "document/song.h"
 #include "engine/scorepages.h"
 #include "foundation/filetypes.h"
+#include "layout/barspacing.h"
+#include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
@@ -13,6 +15,7 @@
 #include "platform/canvas/recordingcanvas.h"
 #include "song/events/graficcollection.h"
 #include "song/events/graficcounter.h"
+#include "support/golden.h"
 #include "support/pagespictures.h"
 
 #include <gtest/gtest.h>
@@ -263,4 +266,34 @@ TEST(OctavePlacing, ALineOverEighthsTakesTheirHalfBarGroupWhole)
         }
         EXPECT_TRUE(line);
     }
+}
+
+// The C major prelude's bar 33: its 8vb line under the right hand's beamed
+// sixteenths, whose stems point down, stands under the beams with its label
+// clear of them; the page against its recording.
+TEST(OctavePlacing, ThePreludesEightVbUnderItsBeamsAgainstItsRecording)
+{
+    auto r = OctaveLayOut("bach_846.mid");
+    ASSERT_TRUE(r->Pages);
+    int page = 0;
+    for (int p = 1; p <= r->Pages->PageCount() && page == 0; ++p)
+        for (int line = 0; line < r->Pages->LineCount(p); ++line) {
+            const TBarInfoColl &bars = *r->Pages->Line(p, line).Bars;
+            for (int b = 0; b < bars.Count(); ++b)
+                if (bars.Bar(b)->Ordinal == 33)
+                    page = p;
+        }
+    ASSERT_EQ(page, 2) << "bar 33 stands on page 2";
+    int pieces = 0;
+    for (int line = 0; line < r->Pages->LineCount(page); ++line)
+        for (const TOctavePiece &piece : OctavePiecesOf(*r->Pages, page, line)) {
+            ++pieces;
+            EXPECT_EQ(piece.Touches, "");
+        }
+    EXPECT_GT(pieces, 0);
+    TFixedMetricsRecording canvas;
+    std::string text;
+    r->Pages->PaintPages(
+        page, page, [&](int) -> TWOX_Canvas & { return canvas; }, [&](int) { text = canvas.Text(); });
+    EXPECT_TRUE(MatchesGoldenText(text, std::string(SONAVIA_TEST_DATA) + "/bach_846_page2.txt"));
 }
