@@ -604,7 +604,7 @@ void FillVoiceInk(const TScoreSetup &e, const TPageLineObject &line, const TPage
     const auto &bars = staff.BarNotes(voice);
     for (size_t b = 0; b < bars.size(); ++b) {
         const TBarNotes *notes = AsBarNotes(bars[b].get());
-        if (!notes)
+        if (!notes || notes->BarEnd < from || notes->BarStart > to)
             continue;
         // The notes stand by the clef in force at their bar, and after a
         // clef change inside it by that clef.
@@ -708,16 +708,19 @@ std::optional<int64_t> OctaveLineClearOfNotes(const TScoreSetup &e, const TPageL
     bool tuplets = false;
     for (int v = 1; v <= 4; ++v) {
         FillVoiceInk(e, line, staff, v, clef, 0, stemLength, ink, first, last);
-        for (const auto &bar : staff.BarNotes(v))
-            if (const TBarNotes *notes = AsBarNotes(bar.get()))
-                for (int i = 0; i < notes->Count() && !tuplets; ++i) {
-                    const TNoteItem &item = *notes->NoteItem(i);
-                    const uint8_t code = item.ValueCode;
-                    tuplets = item.Tick >= first && item.Tick <= last && item.Key != 0 &&
-                              (code == vcHalfTriplet || code == vcQuintuplet || code == vcQuarterTriplet ||
-                               code == vcSeptuplet || code == vcNonuplet || code == vcDecuplet ||
-                               code == vcUndecuplet || code == vcEighthTriplet || code == vcSixteenthTriplet);
-                }
+        for (const auto &bar : staff.BarNotes(v)) {
+            const TBarNotes *notes = AsBarNotes(bar.get());
+            if (!notes || notes->BarEnd < first || notes->BarStart > last)
+                continue;
+            for (int i = 0; i < notes->Count() && !tuplets; ++i) {
+                const TNoteItem &item = *notes->NoteItem(i);
+                const uint8_t code = item.ValueCode;
+                tuplets = item.Tick >= first && item.Tick <= last && item.Key != 0 &&
+                          (code == vcHalfTriplet || code == vcQuintuplet || code == vcQuarterTriplet ||
+                           code == vcSeptuplet || code == vcNonuplet || code == vcDecuplet || code == vcUndecuplet ||
+                           code == vcEighthTriplet || code == vcSixteenthTriplet);
+            }
+        }
     }
     if (ink.Top == INT64_MAX)
         return std::nullopt;
