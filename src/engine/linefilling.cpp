@@ -1068,8 +1068,10 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
     if (measureInk)
         MeasureStaffInk(setup_, line);
     else
-        for (int m = 0; m < line.StaffCount(); ++m)
+        for (int m = 0; m < line.StaffCount(); ++m) {
             line.Staff(m)->InkKnown = false;
+            line.Staff(m)->OctaveLineYs.clear();
+        }
     return count;
 }
 
