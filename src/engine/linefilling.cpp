@@ -818,7 +818,16 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
                         staff.OctaveLineYs.emplace_back(symbol.Tick, TPageLineTrackObject::OctaveLineNotHere);
                         continue;
                     }
-                    y = clear ? *clear : symbol.Char == 186 ? std::min<int64_t>(y, -50) : std::max<int64_t>(y, 110);
+                    // An orchestral score (more than eight staves) keeps its
+                    // lines no further out than their own y, so that its
+                    // tallest systems still fit a page at the notes' size.
+                    const bool full = section->PrintTrackList && section->PrintTrackList->Count() > 8;
+                    if (clear && full)
+                        y = symbol.Char == 186 ? std::max(*clear, y) : std::min(*clear, y);
+                    else
+                        y = clear        ? *clear
+                            : symbol.Char == 186 ? std::min<int64_t>(y, -50)
+                                                 : std::max<int64_t>(y, 110);
                     staff.OctaveLineYs.emplace_back(symbol.Tick, int32_t(y));
                 }
                 ink.Take(y - 30, y + 30);
