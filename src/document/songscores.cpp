@@ -5,6 +5,7 @@
 #include "document/lyricstaff.h"
 #include "document/pagehead.h"
 #include "layout/barranges.h"
+#include "layout/barspacing.h"
 #include "layout/layoutsettings.h"
 #include "layout/lineinfos.h"
 #include "layout/scoredata.h"
@@ -1502,6 +1503,31 @@ std::pair<int32_t, int32_t> BeamBeatAt(const TTaktArtListe &map, int32_t tick)
     return {barStart + (tick - barStart) / beat * beat, beat};
 }
 
+// The beamed group a note of the length struck at tick belongs to: notes
+// shorter than half a beat are beamed by the beat, longer ones (a 4/4 bar's
+// eighths) by the bar's note groups, as the score draws the beams.
+std::pair<int32_t, int32_t> BeamGroupAt(const TTaktArtListe &map, int32_t tick, int32_t length)
+{
+    const auto beat = BeamBeatAt(map, tick);
+    if (length < beat.second / 2)
+        return beat;
+    int32_t bar = 1, barStart = 0;
+    map.TickToBar(tick, bar, barStart);
+    const TTaktArtFeld *field = map.FieldAtTick(barStart);
+    if (!field || field->Numerator <= 0 || field->Denominator <= 0)
+        return beat;
+    const TBeatTables tables = BeatTablesFor(field->Numerator, field->Denominator, 0,
+                                             TTickerResolution(std::max(1, map.TicksPerQuarter())));
+    int32_t start = barStart;
+    for (int g = 0; g <= tables.GroupCount; ++g) {
+        const int32_t groupLength = std::max(1, tables.Groups[size_t(g)]);
+        if (tick < start + groupLength)
+            return groupLength > beat.second ? std::pair{start, groupLength} : beat;
+        start += groupLength;
+    }
+    return beat;
+}
+
 // Moves the ends of a run of notes [first, after) (by their starts) off the
 // middle of a beamed group: the group's notes join the run where each may
 // (may(n)), else the run leaves the group out.
@@ -1509,11 +1535,13 @@ template <class TNote, class TMay>
 void TakeBeamedGroupsWhole(const TTaktArtListe &map, const std::vector<TNote> &notes, size_t &first, size_t &after,
                            const TMay &may)
 {
-    const auto shortIn = [&](const TNote &n, std::pair<int32_t, int32_t> beat) {
-        return n.On >= beat.first && n.On < beat.first + beat.second && n.Off - n.On < beat.second;
+    // Notes shorter than a beat are beamed.
+    const auto shortIn = [&](const TNote &n, std::pair<int32_t, int32_t> group) {
+        return n.On >= group.first && n.On < group.first + group.second &&
+               n.Off - n.On < BeamBeatAt(map, n.On).second;
     };
     if (first < after) {
-        const auto beat = BeamBeatAt(map, notes[first].On);
+        const auto beat = BeamGroupAt(map, notes[first].On, notes[first].Off - notes[first].On);
         size_t k = first;
         while (k > 0 && shortIn(notes[k - 1], beat) && shortIn(notes[first], beat))
             --k;
@@ -1524,7 +1552,7 @@ void TakeBeamedGroupsWhole(const TTaktArtListe &map, const std::vector<TNote> &n
                 ++first;
     }
     if (first < after) {
-        const auto beat = BeamBeatAt(map, notes[after - 1].On);
+        const auto beat = BeamGroupAt(map, notes[after - 1].On, notes[after - 1].Off - notes[after - 1].On);
         size_t k = after;
         while (k < notes.size() && shortIn(notes[k], beat) && shortIn(notes[after - 1], beat))
             ++k;

@@ -74,7 +74,10 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
             const TGraficCharCounter &e = *list.Entry(i);
             if (e.Char != 114 || BarSymInRange(e.Tick, v.StartTick, v.EndTick))
                 continue;
-            auto continued = TGraficCharCounter::CreateCopy(e);
+            const int32_t y = v.Call->Staff->OctaveLineY(e.Tick, e.yPos);
+        if (y == TPageLineTrackObject::OctaveLineNotHere)
+            continue;
+        auto continued = TGraficCharCounter::CreateCopy(e);
             continued->Char = 154;
             glyph(*continued, v.X, v.T + v.MapShift, PaintStyle().Fonts.Symbols);
             if (track.KeyType == 12)
@@ -148,7 +151,8 @@ void TScoreBase::PaintGlobalSymbols(TWOX_Canvas &canvas, const TBarElementValues
             } else if (c == 156 || (c >= 186 && c <= 209) || c == 161 || c == 162) {
                 if (noteSymbolsOnly && c != 161 && c != 162)
                     continue;
-                PaintSpanSymbol(canvas, v.LineX, xe, v.T, 0, bar, e, v.S);
+                PaintSpanSymbol(canvas, v.LineX, xe, v.T, 0, bar, e, v.S,
+                                c == 186 || c == 187 ? call.Staff->OctaveLineY(e.Tick, e.yPos) : INT32_MIN);
             } else if (ViewMode == vmBandSheet) {
                 PaintBandSheetSymbol(canvas, v, e, xe);
             } else if (noteSymbolsOnly) {
@@ -402,6 +406,9 @@ void TScoreBase::PaintContinuedOctaveLines(TWOX_Canvas &canvas, const TBarElemen
         // sign before the line's first note (over the key signature, clear
         // above the staff), so that its dashes run over that note to the end
         // hook, a single chord too.
+        const int32_t y = v.Call->Staff->OctaveLineY(e.Tick, e.yPos);
+        if (y == TPageLineTrackObject::OctaveLineNotHere)
+            continue;
         auto continued = TGraficCharCounter::CreateCopy(e);
         continued->Tick = start;
         continued->LengthT = int32_t(end - start);
@@ -409,6 +416,6 @@ void TScoreBase::PaintContinuedOctaveLines(TWOX_Canvas &canvas, const TBarElemen
         const int32_t x = v.LineX + TruncUnits(bar.TickToX(start, SpacingMode == 1) * Zoom);
         const int32_t lineStart = v.X + TruncUnits(10 * Zoom);
         continued->xDelta = Zoom > 0 ? -int32_t(std::max(0.0, std::min(54.0, (x - lineStart) / Zoom))) : 0;
-        PaintSpanSymbol(canvas, v.LineX, x, v.T, 0, bar, *continued, v.S);
+        PaintSpanSymbol(canvas, v.LineX, x, v.T, 0, bar, *continued, v.S, y, true);
     }
 }

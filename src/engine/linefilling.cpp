@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -599,14 +600,15 @@ int64_t FillTieReach(int64_t span)
 // middle line), the ties leaving the notes on the side the note layout draws
 // them, and rests that stand clear of another voice above or under it.
 void FillVoiceInk(const TScoreSetup &e, const TPageLineObject &line, const TPageLineTrackObject &staff, int voice,
-                  uint8_t clef, int64_t staffTop, int64_t stemLength, TFillInk &ink)
+                  uint8_t clef, int64_t staffTop, int64_t stemLength, TFillInk &ink, int32_t from = INT32_MIN,
+                  int32_t to = INT32_MAX)
 {
     const TPrintTrackObject &track = *staff.PrintTrack;
     const int inStaff = (voice - 1) % 4;
     const auto &bars = staff.BarNotes(voice);
     for (size_t b = 0; b < bars.size(); ++b) {
         const TBarNotes *notes = AsBarNotes(bars[b].get());
-        if (!notes)
+        if (!notes || notes->BarEnd < from || notes->BarStart > to)
             continue;
         // The notes stand by the clef in force at their bar, and after a
         // clef change inside it by that clef.
@@ -627,6 +629,11 @@ void FillVoiceInk(const TScoreSetup &e, const TPageLineObject &line, const TPage
         const int base = voice >= 5 ? 4 : 0;
         for (int i = 0; i < notes->Count();) {
             const int32_t tick = notes->NoteItem(i)->Tick;
+            if (tick < from || tick > to) {
+                while (i < notes->Count() && notes->NoteItem(i)->Tick == tick)
+                    ++i;
+                continue;
+            }
             const uint8_t barClef = clefs.At(tick);
             if (!clefs.Changes.empty())
                 reference = ClefRowOf(barClef).RefY - 20;
@@ -688,6 +695,47 @@ void FillVoiceInk(const TScoreSetup &e, const TPageLineObject &line, const TPage
     }
 }
 
+// Where an octave line's piece on the line stands: clear of the notes it
+// covers on the line (heads, stems, beams and ties), whatever the notes it
+// covers on other lines reach, and no nearer the staff than its labels
+// allow. An 8va's label stands on the y, over the notes; an 8vb's hangs from
+// it, under them.
+std::optional<int64_t> OctaveLineClearOfNotes(const TScoreSetup &e, const TPageLineObject &line,
+                                              const TPageLineTrackObject &staff, const TGraficCharCounter &symbol,
+                                              uint8_t clef, int64_t stemLength, int32_t from, int32_t to)
+{
+    const int32_t first = std::max(symbol.Tick, from);
+    const int32_t last = int32_t(std::min<int64_t>(int64_t(symbol.Tick) + symbol.LengthT, int64_t(to) - 1));
+    TFillInk ink;
+    ink.Top = INT64_MAX;
+    ink.Bottom = INT64_MIN;
+    bool tuplets = false;
+    for (int v = 1; v <= 4; ++v) {
+        FillVoiceInk(e, line, staff, v, clef, 0, stemLength, ink, first, last);
+        for (const auto &bar : staff.BarNotes(v)) {
+            const TBarNotes *notes = AsBarNotes(bar.get());
+            if (!notes || notes->BarEnd < first || notes->BarStart > last)
+                continue;
+            for (int i = 0; i < notes->Count() && !tuplets; ++i) {
+                const TNoteItem &item = *notes->NoteItem(i);
+                const uint8_t code = item.ValueCode;
+                tuplets = item.Tick >= first && item.Tick <= last && item.Key != 0 &&
+                          (code == vcHalfTriplet || code == vcQuintuplet || code == vcQuarterTriplet ||
+                           code == vcSeptuplet || code == vcNonuplet || code == vcDecuplet || code == vcUndecuplet ||
+                           code == vcEighthTriplet || code == vcSixteenthTriplet);
+            }
+        }
+    }
+    if (ink.Top == INT64_MAX)
+        return std::nullopt;
+    // A tuplet's bracket and number stand beyond the stems or the heads.
+    if (tuplets) {
+        ink.Top -= 30;
+        ink.Bottom += 30;
+    }
+    return symbol.Char == 186 ? std::min<int64_t>(-50, ink.Top - 18) : std::max<int64_t>(110, ink.Bottom + 56);
+}
+
 // Sets each staff's ink over and under its top line once the line's bars are
 // built: its notes, the karaoke and chord lines and the verses it shows with
 // text on the line, and its own symbols. Pages and the band sheet only.
@@ -705,6 +753,7 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
         staff.PaintedAbove = 0;
         staff.SecondGrow = 0;
         staff.TextDrop = 0;
+        staff.OctaveLineYs.clear();
         if (!page || !section || !staff.PrintTrack || !line.Bars || line.Bars->Count() == 0)
             continue;
         const TPrintTrackObject &track = *staff.PrintTrack;
@@ -760,11 +809,32 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
         if (track.TrackGraficList)
             for (int i = 0; i < track.TrackGraficList->Count(); ++i) {
                 const TGraficCharCounter &symbol = *track.TrackGraficList->Entry(i);
+                const bool octave = symbol.Char == 186 || symbol.Char == 187;
                 // An octave line from an earlier line runs on into this one.
-                const bool runsOn = (symbol.Char == 186 || symbol.Char == 187) && symbol.Tick < from &&
-                                    int64_t(symbol.Tick) + symbol.LengthT >= from;
-                if ((symbol.Tick >= from && symbol.Tick < to) || runsOn)
-                    ink.Take(int64_t(symbol.GetYPos()) - 30, int64_t(symbol.GetYPos()) + 30);
+                const bool runsOn = octave && symbol.Tick < from && int64_t(symbol.Tick) + symbol.LengthT >= from;
+                if ((symbol.Tick < from || symbol.Tick >= to) && !runsOn)
+                    continue;
+                int64_t y = symbol.GetYPos();
+                if (octave && !grand && type != 11 && track.ShowNoteSymb != 1) {
+                    const auto clear =
+                        OctaveLineClearOfNotes(e, line, staff, symbol, type, shortStems ? 60 : 70, from, to);
+                    if (!clear && runsOn) {
+                        staff.OctaveLineYs.emplace_back(symbol.Tick, TPageLineTrackObject::OctaveLineNotHere);
+                        continue;
+                    }
+                    // An orchestral score (more than eight staves) keeps its
+                    // lines no further out than their own y, so that its
+                    // tallest systems still fit a page at the notes' size.
+                    const bool full = section->PrintTrackList && section->PrintTrackList->Count() > 8;
+                    if (clear && full)
+                        y = symbol.Char == 186 ? std::max(*clear, y) : std::min(*clear, y);
+                    else
+                        y = clear        ? *clear
+                            : symbol.Char == 186 ? std::min<int64_t>(y, -50)
+                                                 : std::max<int64_t>(y, 110);
+                    staff.OctaveLineYs.emplace_back(symbol.Tick, int32_t(y));
+                }
+                ink.Take(y - 30, y + 30);
             }
         const double scale = track.SmallNote ? 0.7 : 1.0;
         staff.InkAbove = int32_t(std::clamp<int64_t>(int64_t(std::ceil(-double(ink.Top) * scale)), 0, INT32_MAX / 4));
@@ -1015,8 +1085,10 @@ int32_t TLineFiller::FillLine(TWOX_Canvas *canvas, int32_t startBar, int32_t end
     if (measureInk)
         MeasureStaffInk(setup_, line);
     else
-        for (int m = 0; m < line.StaffCount(); ++m)
+        for (int m = 0; m < line.StaffCount(); ++m) {
             line.Staff(m)->InkKnown = false;
+            line.Staff(m)->OctaveLineYs.clear();
+        }
     return count;
 }
 

@@ -848,7 +848,12 @@ void TNoteLayout::LayOutChord(TNotePaint &paint)
     const uint32_t g = AddGroup(group);
     if (!paint.Tablature() && shape.ValueCode > vcWhole && shape.ValueCode != NoValueCode)
         Add(TStemDrawing{{notes.Item(shape.First), nullptr}, g, 1, paint.Small, paint.Colour, paint.Zoom, paint.G});
-    LayOutChordHeads(paint, shape.First, shape.Last, shape.X, shape.Direction);
+    // Eighths and shorter alone carry flags.
+    const uint8_t v = shape.ValueCode;
+    const bool flagged = v == vcDottedEighth || v == vcEighth || v == vcEighthTriplet || v == vcDottedSixteenth ||
+                         v == vcSixteenth || v == vcSixteenthTriplet || v == vcDottedThirtySecond ||
+                         v == vcThirtySecond || v == vcSixtyFourth || v == vc128th;
+    LayOutChordHeads(paint, shape.First, shape.Last, shape.X, shape.Direction, flagged);
     if (paint.Tablature() || paint.MultiPart())
         AddTabNumbers(paint, shape.First, shape.Last, shape.X, shape.Direction, !paint.MultiPart(), true);
     notes.SetIndex(shape.First);
@@ -879,7 +884,8 @@ void TNoteLayout::AddChordMarks(TNotePaint &paint, uint32_t group, int stem)
                                  articulation, paint.ClefType, paint.Colour, paint.Zoom, paint.Small});
 }
 
-void TNoteLayout::LayOutChordHeads(TNotePaint &paint, int first, int last, int32_t headX, uint8_t direction)
+void TNoteLayout::LayOutChordHeads(TNotePaint &paint, int first, int last, int32_t headX, uint8_t direction,
+                                   bool flagged)
 {
     TBarNotes &notes = *paint.Notes;
     TPrintTrackObject &track = *paint.Track;
@@ -937,7 +943,7 @@ void TNoteLayout::LayOutChordHeads(TNotePaint &paint, int first, int last, int32
             (paint.FirstOnLine || paint.TieAfterJump))
             LayOutTieFromPrevious(paint, item, headX, direction);
         if (item.HasFlag(nfTiedToNext))
-            LayOutTieToNext(paint, item, headX, direction, chord);
+            LayOutTieToNext(paint, item, headX, direction, chord, flagged);
     }
 }
 

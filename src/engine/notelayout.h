@@ -75,11 +75,13 @@ private:
     void LayOutBeamGroup(TNotePaint &paint);
     void LayOutTupletGroup(TNotePaint &paint, uint8_t groupKind);
     // The heads, ties and slurs of the chord at the cursor; the chord's items
-    // are index first..last.
-    void LayOutChordHeads(TNotePaint &paint, int first, int last, int32_t headX, uint8_t direction);
+    // are index first..last; flagged where its stem carries a flag.
+    void LayOutChordHeads(TNotePaint &paint, int first, int last, int32_t headX, uint8_t direction,
+                          bool flagged = false);
     void LayOutSlur(TNotePaint &paint, TNoteItem &item, int32_t noteX, uint8_t direction);
     void LayOutTieFromPrevious(TNotePaint &paint, const TNoteItem &item, int32_t noteX, uint8_t direction);
-    void LayOutTieToNext(TNotePaint &paint, const TNoteItem &item, int32_t noteX, uint8_t direction, bool chord);
+    void LayOutTieToNext(TNotePaint &paint, const TNoteItem &item, int32_t noteX, uint8_t direction, bool chord,
+                         bool flagged = false);
     // x (pixels) where a tie leaving the item ends: the next piece of its
     // key, the first item of the next bar, or the bar line.
     int32_t TieEndX(const TNotePaint &paint, const TNoteItem &item) const;

@@ -79,9 +79,12 @@ public:
     int32_t RoundToSixtyFourth(int32_t tick) const;
     // One span symbol (line, hairpin, octave line, trill, arrow, dashes,
     // slide, bend, hammer-on, pull-off) of the line being painted; startX is
-    // the x of its tick. Writes the entry's drawn width.
+    // the x of its tick. Writes the entry's drawn width. An octave line
+    // stands at y (units from the staff's top line) where given, and a
+    // piece running on from an earlier line shows its label in brackets.
     void PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t startX, int32_t staffTop, int32_t tickOffset,
-                         TBarInfoObject &bar, TGraficCharCounter &entry, double scale);
+                         TBarInfoObject &bar, TGraficCharCounter &entry, double scale, int32_t y = INT32_MIN,
+                         bool continued = false);
     // The karaoke line (kind 0) or the chord line (kind 1) of a staff in the
     // bar; fh the font height in units, yOffset in units.
     void PaintTextLine(TWOX_Canvas &canvas, const TBarTextCall &call, const TStrCounterColl &list, int32_t fh,

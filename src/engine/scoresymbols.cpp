@@ -152,7 +152,8 @@ struct TSpanPainter {
 } // namespace
 
 void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t startX, int32_t staffTop,
-                                 int32_t tickOffset, TBarInfoObject &bar, TGraficCharCounter &entry, double scale)
+                                 int32_t tickOffset, TBarInfoObject &bar, TGraficCharCounter &entry, double scale,
+                                 int32_t y, bool continued)
 {
     TPaintScope scope(*this, canvas);
     (void)bar;
@@ -167,7 +168,8 @@ void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t sta
     const int32_t lastTick = std::max(firstTick, bars->Bar(bars->Count() - 1)->EndTick() - 1);
     auto clampTickToLine = [&](int64_t tick) { return int32_t(std::clamp<int64_t>(tick, firstTick, lastTick)); };
 
-    const int32_t sy = staffTop + int32_t(entry.yPos * s);
+    const int32_t ownY = y != INT32_MIN ? y : entry.yPos;
+    const int32_t sy = staffTop + int32_t(ownY * s);
     int32_t te = clampTickToLine(int64_t(entry.Tick) + entry.LengthT + tickOffset);
     canvas.SetFontSetting(PaintStyle().Fonts.Symbols);
     canvas.SetFontColor(c);
@@ -230,10 +232,26 @@ void TScoreBase::PaintSpanSymbol(TWOX_Canvas &canvas, int32_t lineX, int32_t sta
         ex = std::max(ex, startX + int32_t(56 * z));
         canvas.SetBrushStyle(bsSolid);
         canvas.SetBkMode(bkTransparent);
+        if (continued) {
+            // "(8va)": the sign between brackets of the text font, as tall.
+            const int32_t signWidth = canvas.TextWidth(entry.Char == 186 ? ";" : "<");
+            const std::string face = section && !section->MFonts.empty() ? section->MFonts : "Times New Roman";
+            canvas.SetFont(face, SpanRound(30 * s), c, 2);
+            const int32_t bracket = canvas.TextWidth("(");
+            const int32_t bracketY = sy - SpanRound((entry.Char == 186 ? 2 : 8) * s);
+            canvas.TextOut(sx, bracketY, "(");
+            canvas.TextOut(sx + bracket + signWidth, bracketY, ")");
+            canvas.SetFontSetting(PaintStyle().Fonts.Symbols);
+            canvas.SetFontColor(c);
+            canvas.TextOut(sx + bracket, sy, entry.Char == 186 ? ";" : "<");
+            p.DrawDashedSpan(sx + 2 * bracket + int32_t(26 * z), sy, ex - int32_t(26 * z),
+                             int64_t(entry.Tick) + entry.LengthT + tickOffset <= lastTick, ownY > 60, true);
+            break;
+        }
         canvas.TextOut(sx, sy, entry.Char == 186 ? ";" : "<");
         // A line running on into the next system ends open at this one's end.
         p.DrawDashedSpan(sx + int32_t(26 * z), sy, ex - int32_t(26 * z),
-                         int64_t(entry.Tick) + entry.LengthT + tickOffset <= lastTick, entry.yPos > 60, true);
+                         int64_t(entry.Tick) + entry.LengthT + tickOffset <= lastTick, ownY > 60, true);
         break;
     case 188: {
         const int32_t w = SpanRound(19 * z);

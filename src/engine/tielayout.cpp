@@ -274,7 +274,7 @@ int32_t TNoteLayout::TieEndX(const TNotePaint &paint, const TNoteItem &item) con
 }
 
 void TNoteLayout::LayOutTieToNext(TNotePaint &paint, const TNoteItem &item, int32_t noteX, uint8_t direction,
-                                  bool chord)
+                                  bool chord, bool flagged)
 {
     if (paint.Tablature())
         return;
@@ -288,6 +288,16 @@ void TNoteLayout::LayOutTieToNext(TNotePaint &paint, const TNoteItem &item, int3
     d.Drawn.Item = &item;
     d.Start.Above = TieAbove(paint, direction);
     d.Start.X = o + RoundUnits(10 * paint.Zoom);
+    // A tie over a flagged stem-up head (an upper voice's, on its stem
+    // side) starts past the flag hanging from the stem right of the head;
+    // where that leaves it too short, it takes the side away from the stem.
+    if (flagged && d.Start.Above && IsStemUp(direction)) {
+        const int32_t pastFlag = noteX + RoundUnits(60 * paint.G);
+        if (t - pastFlag >= RoundUnits(30 * paint.Zoom))
+            d.Start.X = std::max(d.Start.X, pastFlag);
+        else
+            d.Start.Above = 0;
+    }
     d.Start.Step = item.Step;
     d.StaffY = paint.StaffY;
     d.EndX = t;

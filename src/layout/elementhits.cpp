@@ -183,7 +183,12 @@ uint8_t TElementHitTest::StaffElements(TWOX_Canvas &canvas, TElementHitServices 
             continue;
         const int32_t x = TickX(s.Tick) + s.xDelta;
         const bool clef = s.Char == 157 || s.Char == 158;
-        const int32_t y = clef ? (s.Val2 == 1 ? Staff.yFirst + Staff.ySec : Staff.yFirst) : Staff.yFirst + s.yPos;
+        // An octave line stands where the line's layout placed it.
+        const bool octave = s.Char == 186 || s.Char == 187;
+        const int32_t placed = octave ? Staff.OctaveLineY(s.Tick, s.yPos) : s.yPos;
+        if (placed == TPageLineTrackObject::OctaveLineNotHere)
+            continue;
+        const int32_t y = clef ? (s.Val2 == 1 ? Staff.yFirst + Staff.ySec : Staff.yFirst) : Staff.yFirst + placed;
         TGlyphRect box;
         s.GetGlyphRect(box, Zoom);
         TRect r = Moved(box, T(x), T(y) + StaffDY());

@@ -14,8 +14,10 @@
 #include "song/events/slurs.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TBarNoteObject;
@@ -146,6 +148,21 @@ public:
     // How far the staff's lyric rows move down on the line to stand clear
     // under its notes and stems (score units), set with the ink.
     int32_t TextDrop = 0;
+    // Where the staff's octave lines stand on the line (score units from its
+    // top line, by their symbol's tick): each piece clear of the notes it
+    // covers here, set with the ink. A line not listed stands at its own y;
+    // one running on from an earlier line over no note of this one is not
+    // drawn here (OctaveLineNotHere).
+    static constexpr int32_t OctaveLineNotHere = INT32_MAX;
+    std::vector<std::pair<int32_t, int32_t>> OctaveLineYs;
+    // The y of the octave line of the symbol tick on the line, else its own.
+    int32_t OctaveLineY(int32_t symbolTick, int32_t own) const
+    {
+        for (const auto &[tick, y] : OctaveLineYs)
+            if (tick == symbolTick)
+                return y;
+        return own;
+    }
     int32_t TrackNr = 0;
     uint8_t ClefType = 0;
     TPrintTrackObject *PrintTrack = nullptr;   // not owned
