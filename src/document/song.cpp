@@ -176,18 +176,9 @@ int TTapeSong::CountSelectedParts(const TPart *&last) const
 
 int TTapeSong::CountSelectedParts(TPart *&last)
 {
-    int count = 0;
-    last = nullptr;
-    for (int t = 1; t <= TrackCount; ++t) {
-        if (!Used(t))
-            continue;
-        const TPartList &parts = *Track(t)->Parts;
-        for (int i = 0; i < parts.Count(); ++i)
-            if (parts.Part(i)->Selected) {
-                ++count;
-                last = parts.ItemAs<TPart>(i);
-            }
-    }
+    const TPart *found = nullptr;
+    const int count = std::as_const(*this).CountSelectedParts(found);
+    last = const_cast<TPart *>(found);
     return count;
 }
 

@@ -372,20 +372,36 @@ std::unique_ptr<TUndoBasisObject> DoResizePageObjects(TTapeSong &song, TWOX_Canv
     return compound->Items.Count() > 0 ? std::move(compound) : nullptr;
 }
 
+namespace {
+
+// The record of an object's properties (kind 8) holding copy, for the
+// object on the page; null where the page does not hold it or there is no copy.
+std::unique_ptr<TUndoPageObject> ObjectCopyRecord(TTapeSong &song, int32_t arrangement, int32_t page,
+                                                  const TFreeDrawMainObject *object,
+                                                  std::unique_ptr<TFreeDrawMainObject> copy)
+{
+    TFreeDrawList *list = PageObjects(song, arrangement, page);
+    const int index = list ? IndexOnPage(*list, object) : -1;
+    if (index < 0 || !copy)
+        return nullptr;
+    auto record = NewPageRecord(13253, 8, arrangement, page);
+    record->SecondPage = page;
+    record->ObjectIndex = index;
+    record->ObjectCopy = std::move(copy);
+    return record;
+}
+
+}   // namespace
+
 std::unique_ptr<TUndoBasisObject> DoReplacePageObject(TTapeSong &song, int32_t arrangement, int32_t page,
                                                       const TFreeDrawMainObject *object,
                                                       std::unique_ptr<TFreeDrawMainObject> edited)
 {
-    TFreeDrawList *list = PageObjects(song, arrangement, page);
-    const int index = list ? IndexOnPage(*list, object) : -1;
-    if (index < 0 || !edited)
+    auto record = ObjectCopyRecord(song, arrangement, page, object, std::move(edited));
+    if (!record)
         return nullptr;
-    auto compound = NewCompound(13253);
-    auto record = NewPageRecord(13253, 8, arrangement, page);
-    record->SecondPage = page;
-    record->ObjectIndex = index;
-    record->ObjectCopy = std::move(edited);
     SwapPageObject(song, *record);
+    auto compound = NewCompound(13253);
     compound->Items.Add(std::move(record));
     return compound;
 }
@@ -394,16 +410,11 @@ std::unique_ptr<TUndoBasisObject> RecordPageObjectEdit(TTapeSong &song, int32_t 
                                                        const TFreeDrawMainObject *object,
                                                        std::unique_ptr<TFreeDrawMainObject> former)
 {
-    TFreeDrawList *list = PageObjects(song, arrangement, page);
-    const int index = list ? IndexOnPage(*list, object) : -1;
-    if (index < 0 || !former)
+    auto record = ObjectCopyRecord(song, arrangement, page, object, std::move(former));
+    if (!record)
         return nullptr;
-    auto compound = NewCompound(13253);
-    auto record = NewPageRecord(13253, 8, arrangement, page);
-    record->SecondPage = page;
-    record->ObjectIndex = index;
-    record->ObjectCopy = std::move(former);
     MarkSongModified(song);
+    auto compound = NewCompound(13253);
     compound->Items.Add(std::move(record));
     return compound;
 }

@@ -1124,41 +1124,43 @@ int32_t TScorePages::FreeRoomBelow(const TPageLineObject &line) const
     return 0;
 }
 
-int32_t TScorePages::InkClearance(const TLine &above, int32_t aboveTop, const TLine &line, int32_t top) const
+std::optional<TScorePages::TFacing> TScorePages::Facing(const TLine &above, int32_t aboveTop, const TLine &line,
+                                                        int32_t top) const
 {
     const TPageLineObject &upper = *above.Line, &lower = *line.Line;
     if (upper.BottomInk.empty() || lower.TopInk.empty() || upper.StaffCount() == 0 || lower.StaffCount() == 0)
-        return 0;
+        return std::nullopt;
     // The staves' top lines as the ink was measured: a page unit a pixel.
     const TPageLineTrackObject &last = *upper.Staff(upper.StaffCount() - 1);
     const TPageLineTrackObject &first = *lower.Staff(0);
     const int64_t lastLine = aboveTop + int64_t(std::trunc((int64_t(last.yOffset) + last.yFirst) * noteSize_));
     const int64_t firstLine = top + int64_t(std::trunc((int64_t(first.yOffset) + first.yFirst) * noteSize_));
     // The columns of the two lines from their own left edges.
-    const int64_t shift = int64_t(line.Left) - above.Left;
-    const int64_t overlap = TPageLineObject::FacingInk(upper, lower, shift);
+    const int64_t overlap = TPageLineObject::FacingInk(upper, lower, int64_t(line.Left) - above.Left);
     if (overlap == INT64_MIN)
+        return std::nullopt;
+    return TFacing{overlap, firstLine - lastLine};
+}
+
+int32_t TScorePages::InkClearance(const TLine &above, int32_t aboveTop, const TLine &line, int32_t top) const
+{
+    const std::optional<TFacing> facing = Facing(above, aboveTop, line, top);
+    if (!facing)
         return 0;
-    const int64_t needed = overlap + int64_t(std::ceil(TPageLineObject::InkGap * noteSize_));
-    return int32_t(std::clamp<int64_t>(needed - (firstLine - lastLine), 0, INT32_MAX / 4));
+    const int64_t needed = facing->Overlap + int64_t(std::ceil(TPageLineObject::InkGap * noteSize_));
+    return int32_t(std::clamp<int64_t>(needed - facing->Distance, 0, INT32_MAX / 4));
 }
 
 int32_t TScorePages::RoomToClose(const TLine &above, int32_t aboveTop, const TLine &line, int32_t top) const
 {
-    const TPageLineObject &upper = *above.Line, &lower = *line.Line;
-    if (upper.BottomInk.empty() || lower.TopInk.empty() || upper.StaffCount() == 0 || lower.StaffCount() == 0)
-        return 0;
-    const TPageLineTrackObject &last = *upper.Staff(upper.StaffCount() - 1);
-    const TPageLineTrackObject &first = *lower.Staff(0);
-    const int64_t lastLine = aboveTop + int64_t(std::trunc((int64_t(last.yOffset) + last.yFirst) * noteSize_));
-    const int64_t firstLine = top + int64_t(std::trunc((int64_t(first.yOffset) + first.yFirst) * noteSize_));
-    const int64_t overlap = TPageLineObject::FacingInk(upper, lower, int64_t(line.Left) - above.Left);
-    if (overlap == INT64_MIN)
+    const std::optional<TFacing> facing = Facing(above, aboveTop, line, top);
+    if (!facing)
         return 0;
     // The systems' ink keeps the distance set between systems, at least.
     const int64_t gap = int64_t(std::lround(std::max<int32_t>(0, score_.PrintSection->yToNextSys) * noteSize_));
-    const int64_t needed = overlap + std::max<int64_t>(gap, int64_t(std::ceil(TPageLineObject::InkGap * noteSize_)));
-    return int32_t(std::clamp<int64_t>(firstLine - lastLine - needed, 0, INT32_MAX / 4));
+    const int64_t needed =
+        facing->Overlap + std::max<int64_t>(gap, int64_t(std::ceil(TPageLineObject::InkGap * noteSize_)));
+    return int32_t(std::clamp<int64_t>(facing->Distance - needed, 0, INT32_MAX / 4));
 }
 
 bool TScorePages::CloseGaps(const TLine &line, int32_t top, int32_t over)

@@ -326,6 +326,14 @@ private:
     // above (at aboveTop) for the ink of the first's top staff to keep
     // InkGap clear of the ink under the other's last staff (page units).
     int32_t InkClearance(const TLine &above, int32_t aboveTop, const TLine &line, int32_t top) const;
+    // How far the ink under the line above (at aboveTop) reaches over the
+    // ink on top of the line at top, and how far apart their facing staves'
+    // top lines stand (page units); nothing where the ink is not known or
+    // does not face.
+    struct TFacing {
+        int64_t Overlap, Distance;
+    };
+    std::optional<TFacing> Facing(const TLine &above, int32_t aboveTop, const TLine &line, int32_t top) const;
     // How far up from top a line may move under the line above (at aboveTop)
     // while the ink of the two keeps the system distance clear (page units,
     // 0 where their ink is not known or does not face).
