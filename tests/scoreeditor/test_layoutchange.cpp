@@ -19,7 +19,9 @@
 #include "song/document/startglobals.h"
 #include "song/document/undostore.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -189,3 +191,29 @@ TEST_F(LayoutChange, KeysAPresetLeavesOutStayAndLookingChangesNoSetting)
     EXPECT_EQ(Steps(), 0);
 }
 
+
+TEST_F(LayoutChange, ALongLineWrapsInsideTheListInsteadOfScrollingSideways)
+{
+    std::vector<std::string> shown;
+    std::vector<std::string> troubles;
+    EXPECT_FALSE(Change(0, shown, [&](TChangeLayoutDlg &dialog) {
+        // A font's full description on both sides of the arrow.
+        QListWidget &list = *dialog.LayoutDataCheckList;
+        auto *item = new QListWidgetItem(QString::fromStdString(shown.back()) +
+                                             QStringLiteral(" Liberation Sans Narrow, 28, bold -> DejaVu Serif "
+                                                            "Condensed, 36, italic"),
+                                         &list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        dialog.show();
+        QApplication::processEvents();
+        for (int i = 0; i < list.count(); ++i)
+            if (list.visualItemRect(list.item(i)).right() >= list.viewport()->width())
+                troubles.push_back(list.item(i)->text().toStdString());
+        if (list.horizontalScrollBar()->isVisible())
+            troubles.push_back("a sideways scroll bar");
+        dialog.hide();
+        return 2;
+    }));
+    EXPECT_EQ(troubles, std::vector<std::string>{});
+}

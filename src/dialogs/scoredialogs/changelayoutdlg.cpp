@@ -292,6 +292,11 @@ TChangeLayoutDlg::TChangeLayoutDlg(QWidget *owner) : QDialog(owner)
     LayoutDataCheckList = new QListWidget(ListGroupBox);
     LayoutDataCheckList->setObjectName(QStringLiteral("LayoutDataCheckList"));
     LayoutDataCheckList->setGeometry(8, 16, 257, 361);
+    // A long value (a font's name and size on both sides) wraps onto a
+    // second line rather than hiding behind a sideways scroll.
+    LayoutDataCheckList->setWordWrap(true);
+    LayoutDataCheckList->setResizeMode(QListView::Adjust);
+    LayoutDataCheckList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     OKBtn = new TC2_TextBttn(this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setGeometry(286, 7, 80, 25);
