@@ -59,7 +59,8 @@ public:
     void WriteText(std::vector<std::string> &lines, const std::string &indent,
                    const TGraficTextOmit *omit = nullptr) const;
 
-    TRegisterObject *Entry(int index) const { return ItemAs<TRegisterObject>(index); }
+    const TRegisterObject *Entry(int index) const { return ItemAs<TRegisterObject>(index); }
+    TRegisterObject *Entry(int index) { return ItemAs<TRegisterObject>(index); }
     void ScaleTicks(double factor);
     // False for an index out of range or an entry that is no score
     // arrangement; otherwise the entry is removed and freed, and the result

@@ -577,23 +577,28 @@ uint8_t TMarkedList::CommonKind() const
     return kind;
 }
 
-TMarkedNotenObj *TMarkedList::SingleMarkedNote() const
+const TMarkedNotenObj *TMarkedList::SingleMarkedNote() const
 {
-    return Count() == 1 && Marked(0)->Kind == mkNote ? static_cast<TMarkedNotenObj *>(Marked(0)) : nullptr;
+    return Count() == 1 && Marked(0)->Kind == mkNote ? static_cast<const TMarkedNotenObj *>(Marked(0)) : nullptr;
 }
 
-TMarkedNotenObj *TMarkedList::LastMarkedNote() const
+const TMarkedNotenObj *TMarkedList::LastMarkedNote() const
 {
     for (int i = Count() - 1; i >= 0; --i)
         if (Marked(i)->Kind == mkNote)
-            return static_cast<TMarkedNotenObj *>(Marked(i));
+            return static_cast<const TMarkedNotenObj *>(Marked(i));
     return nullptr;
 }
 
-TMarkedFreeGlobalObj *TMarkedList::SingleFreeObject() const
+const TMarkedFreeGlobalObj *TMarkedList::SingleFreeObject() const
 {
-    return Count() == 1 && Marked(0)->Kind == mkFreeObject ? static_cast<TMarkedFreeGlobalObj *>(Marked(0))
+    return Count() == 1 && Marked(0)->Kind == mkFreeObject ? static_cast<const TMarkedFreeGlobalObj *>(Marked(0))
                                                            : nullptr;
+}
+
+TMarkedFreeGlobalObj *TMarkedList::SingleFreeObject()
+{
+    return Count() == 1 && Marked(0)->Kind == mkFreeObject ? static_cast<TMarkedFreeGlobalObj *>(Marked(0)) : nullptr;
 }
 
 bool TMarkedList::IsTextPair(int32_t owner) const
@@ -666,7 +671,7 @@ int32_t TMarkedList::NextMarkedPart(int32_t track, int32_t after) const
     return found ? next : -1;
 }
 
-std::vector<TMarkedList::TPartNotes> TMarkedList::MarkedNotesByPart() const
+std::vector<TMarkedList::TPartNotes> TMarkedList::MarkedNotesByPart()
 {
     std::map<std::pair<int32_t, int32_t>, std::vector<TMarkedNotenObj *>> byPart;
     for (int i = 0; i < Count(); ++i)
@@ -707,7 +712,8 @@ int TMarkedList::IndexOfNote(const TScoreHitRec &hit) const
 int TMarkedList::IndexOfText(const TCounter *entry, uint8_t kind) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (Marked(i)->Kind == kind && IsTextKind(kind) && static_cast<const TMarkedStringObj *>(Marked(i))->Hit.Element == entry)
+        if (Marked(i)->Kind == kind && IsTextKind(kind) &&
+            static_cast<const TMarkedStringObj *>(Marked(i))->Hit.Element == entry)
             return i;
     return -1;
 }
@@ -721,46 +727,46 @@ int TMarkedList::IndexOfSymbol(const TGraficCharCounter *symbol, uint8_t kind) c
     return -1;
 }
 
-TMarkedNotenObj *TMarkedList::FindNote(const TScoreHitRec &hit) const
+const TMarkedNotenObj *TMarkedList::FindNote(const TScoreHitRec &hit) const
 {
     const int found = IndexOfNote(hit);
-    return found >= 0 ? static_cast<TMarkedNotenObj *>(Marked(found)) : nullptr;
+    return found >= 0 ? static_cast<const TMarkedNotenObj *>(Marked(found)) : nullptr;
 }
 
-TMarkedStringObj *TMarkedList::FindTextItem(const TScoreHitRec &hit) const
+const TMarkedStringObj *TMarkedList::FindTextItem(const TScoreHitRec &hit) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (IsTextKind(Marked(i)->Kind) && static_cast<TMarkedStringObj *>(Marked(i))->Hit.Element == hit.Element)
-            return static_cast<TMarkedStringObj *>(Marked(i));
+        if (IsTextKind(Marked(i)->Kind) && static_cast<const TMarkedStringObj *>(Marked(i))->Hit.Element == hit.Element)
+            return static_cast<const TMarkedStringObj *>(Marked(i));
     return nullptr;
 }
 
-TMarkedFreeGlobalObj *TMarkedList::FindFreeObject(const TFreeDrawMainObject *object) const
+const TMarkedFreeGlobalObj *TMarkedList::FindFreeObject(const TFreeDrawMainObject *object) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (Marked(i)->Kind == mkFreeObject && static_cast<TMarkedFreeGlobalObj *>(Marked(i))->Object == object)
-            return static_cast<TMarkedFreeGlobalObj *>(Marked(i));
+        if (Marked(i)->Kind == mkFreeObject && static_cast<const TMarkedFreeGlobalObj *>(Marked(i))->Object == object)
+            return static_cast<const TMarkedFreeGlobalObj *>(Marked(i));
     return nullptr;
 }
 
-TMarkedNotenObj *TMarkedList::FindNoteAt(int32_t position, int32_t voice, uint8_t key) const
+const TMarkedNotenObj *TMarkedList::FindNoteAt(int32_t position, int32_t voice, uint8_t key) const
 {
-    TMarkedNotenObj *last = nullptr;
+    const TMarkedNotenObj *last = nullptr;
     for (int i = 0; i < Count(); ++i)
         if (Marked(i)->Kind == mkNote) {
-            auto *note = static_cast<TMarkedNotenObj *>(Marked(i));
+            const auto *note = static_cast<const TMarkedNotenObj *>(Marked(i));
             if (note->PositionKey == position && note->Hit.ListIndex == voice && note->Key == key)
                 last = note;
         }
     return last;
 }
 
-TMarkedMidiObj *TMarkedList::FindMarkedMidiObj(int32_t trackKey, const TMidiMsg *event, int32_t owner) const
+const TMarkedMidiObj *TMarkedList::FindMarkedMidiObj(int32_t trackKey, const TMidiMsg *event, int32_t owner) const
 {
     for (int i = 0; i < Count(); ++i) {
         if (Marked(i)->Kind != mkMidi)
             continue;
-        auto *item = static_cast<TMarkedMidiObj *>(Marked(i));
+        const auto *item = static_cast<const TMarkedMidiObj *>(Marked(i));
         if (item->TrackKey == trackKey && item->Event == event && (item->Owner == 0 || item->Owner == owner))
             return item;
     }
@@ -780,7 +786,7 @@ bool TMarkedList::IsMarkedMidiEventAt(int32_t tick, uint8_t key, int32_t length,
     return false;
 }
 
-TMarkedObjBase *TMarkedList::FindSymbol(const TScoreHitRec &hit, int32_t typeCode) const
+const TMarkedObjBase *TMarkedList::FindSymbol(const TScoreHitRec &hit, int32_t typeCode) const
 {
     const uint8_t kind = KindOfTypeCode(typeCode);
     if (kind == mkNote)
@@ -811,7 +817,7 @@ uint8_t TMarkedList::KindOfTypeCode(int32_t typeCode)
     }
 }
 
-TMarkedObjBase *TMarkedList::ItemAt(int32_t x, int32_t y) const
+const TMarkedObjBase *TMarkedList::ItemAt(int32_t x, int32_t y) const
 {
     for (int i = 0; i < Count(); ++i)
         if (Marked(i)->PtInFrame(x, y))
@@ -826,7 +832,7 @@ int32_t TMarkedList::FirstItemGroup() const
     return Marked(0)->GroupKey;
 }
 
-std::vector<TMarkedObjBase *> TMarkedList::ItemsOfFirstGroup(uint8_t kind) const
+std::vector<TMarkedObjBase *> TMarkedList::ItemsOfFirstGroup(uint8_t kind)
 {
     std::vector<TMarkedObjBase *> result;
     int first = 0;
@@ -841,21 +847,21 @@ std::vector<TMarkedObjBase *> TMarkedList::ItemsOfFirstGroup(uint8_t kind) const
     return result;
 }
 
-TMarkedNotenObj *TMarkedList::FirstMarkedNoteByPosition() const
+const TMarkedNotenObj *TMarkedList::FirstMarkedNoteByPosition() const
 {
-    TMarkedNotenObj *best = nullptr;
+    const TMarkedNotenObj *best = nullptr;
     for (int i = 0; i < Count(); ++i)
         if (Marked(i)->Kind == mkNote && (!best || Marked(i)->PositionKey < best->PositionKey))
-            best = static_cast<TMarkedNotenObj *>(Marked(i));
+            best = static_cast<const TMarkedNotenObj *>(Marked(i));
     return best;
 }
 
-TMarkedNotenObj *TMarkedList::LastMarkedNoteByPosition() const
+const TMarkedNotenObj *TMarkedList::LastMarkedNoteByPosition() const
 {
-    TMarkedNotenObj *best = nullptr;
+    const TMarkedNotenObj *best = nullptr;
     for (int i = 0; i < Count(); ++i)
         if (Marked(i)->Kind == mkNote && (!best || Marked(i)->PositionKey >= best->PositionKey))
-            best = static_cast<TMarkedNotenObj *>(Marked(i));
+            best = static_cast<const TMarkedNotenObj *>(Marked(i));
     return best;
 }
 

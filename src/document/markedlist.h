@@ -198,7 +198,8 @@ struct TResize {
 
 class TMarkedList : public TWoxList {
 public:
-    TMarkedObjBase *Marked(int index) const { return ItemAs<TMarkedObjBase>(index); }
+    const TMarkedObjBase *Marked(int index) const { return ItemAs<TMarkedObjBase>(index); }
+    TMarkedObjBase *Marked(int index) { return ItemAs<TMarkedObjBase>(index); }
     // Inserts in position order (page objects take no part in it); returns the index.
     int InsertMarked(std::unique_ptr<TMarkedObjBase> item);
 
@@ -245,9 +246,10 @@ public:
     bool HasItems() const { return Count() > 0; }
     bool ContainsKind(uint8_t kind) const;
     uint8_t CommonKind() const;   // 0 for mixed or empty
-    TMarkedNotenObj *SingleMarkedNote() const;
-    TMarkedNotenObj *LastMarkedNote() const;
-    TMarkedFreeGlobalObj *SingleFreeObject() const;
+    const TMarkedNotenObj *SingleMarkedNote() const;
+    const TMarkedNotenObj *LastMarkedNote() const;
+    const TMarkedFreeGlobalObj *SingleFreeObject() const;
+    TMarkedFreeGlobalObj *SingleFreeObject();
     bool IsTextPair(int32_t owner) const;   // exactly two lyrics of the owner and nothing else
     bool IsTextMarked(const TStrCounter &entry) const;
     int CountMarkedTracks() const;
@@ -263,27 +265,27 @@ public:
         int32_t Track = 0, PartIndex = -1;
         std::vector<TMarkedNotenObj *> Items;
     };
-    std::vector<TPartNotes> MarkedNotesByPart() const;
-    TMarkedNotenObj *FindNote(const TScoreHitRec &hit) const;
-    TMarkedStringObj *FindTextItem(const TScoreHitRec &hit) const;
-    TMarkedFreeGlobalObj *FindFreeObject(const TFreeDrawMainObject *object) const;
+    std::vector<TPartNotes> MarkedNotesByPart();
+    const TMarkedNotenObj *FindNote(const TScoreHitRec &hit) const;
+    const TMarkedStringObj *FindTextItem(const TScoreHitRec &hit) const;
+    const TMarkedFreeGlobalObj *FindFreeObject(const TFreeDrawMainObject *object) const;
     // The last marked note of the position key, voice and key.
-    TMarkedNotenObj *FindNoteAt(int32_t position, int32_t voice, uint8_t key) const;
+    const TMarkedNotenObj *FindNoteAt(int32_t position, int32_t voice, uint8_t key) const;
     // The marked MIDI event of the track key, of the owner unless the item's owner is 0.
-    TMarkedMidiObj *FindMarkedMidiObj(int32_t trackKey, const TMidiMsg *event, int32_t owner) const;
+    const TMarkedMidiObj *FindMarkedMidiObj(int32_t trackKey, const TMidiMsg *event, int32_t owner) const;
     // A marked MIDI event of the key whose tick T has T - tolerance <= tick <= T + length.
     bool IsMarkedMidiEventAt(int32_t tick, uint8_t key, int32_t length, int32_t tolerance) const;
     // The item of the type code's kind that marks the hit's element or note; null when none.
-    TMarkedObjBase *FindSymbol(const TScoreHitRec &hit, int32_t typeCode) const;
+    const TMarkedObjBase *FindSymbol(const TScoreHitRec &hit, int32_t typeCode) const;
     // The item kind a symbol type code looks for.
     static uint8_t KindOfTypeCode(int32_t typeCode);
-    TMarkedObjBase *ItemAt(int32_t x, int32_t y) const;
+    const TMarkedObjBase *ItemAt(int32_t x, int32_t y) const;
     int32_t FirstItemGroup() const;
-    std::vector<TMarkedObjBase *> ItemsOfFirstGroup(uint8_t kind) const;
+    std::vector<TMarkedObjBase *> ItemsOfFirstGroup(uint8_t kind);
     // The marked note with the smallest position key, and with the largest
     // (the later one winning ties); null without marked notes.
-    TMarkedNotenObj *FirstMarkedNoteByPosition() const;
-    TMarkedNotenObj *LastMarkedNoteByPosition() const;
+    const TMarkedNotenObj *FirstMarkedNoteByPosition() const;
+    const TMarkedNotenObj *LastMarkedNoteByPosition() const;
 
     // ---- Copies ----
     // The marked notes of the part as notes (ticks from the part's start),

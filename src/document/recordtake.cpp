@@ -208,7 +208,7 @@ TRecordTarget FindRecordTarget(const TTapeSong &song, const TRecordQuery &query,
             target.Kind = TRecordTarget::CurrentPart;
             return target;
         }
-        TPart *next = nullptr;
+        const TPart *next = nullptr;
         song.Track(track)->Parts->NextPart(current, next);
         if (!next || next->PartStart >= last) {
             target.Kind = TRecordTarget::LengthenCurrentPart;

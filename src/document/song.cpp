@@ -189,7 +189,7 @@ int TTapeSong::CollectSelectedParts(TPart *&part, int &trackNr)
     for (int t = 1; t <= TrackCount; ++t) {
         if (!Used(t))
             continue;
-        const TPartList &parts = *Track(t)->Parts;
+        TPartList &parts = *Track(t)->Parts;
         for (int i = 0; i < parts.Count(); ++i) {
             TPart *p = parts.ItemAs<TPart>(i);
             if (!p->Selected)
@@ -228,7 +228,7 @@ bool TTapeSong::NextSelectedPart(int &trackNr, int &index, TPart *&part)
     for (; trackNr <= TrackCount; ++trackNr, index = -1) {
         if (!Used(trackNr))
             continue;
-        const TPartList &parts = *Track(trackNr)->Parts;
+        TPartList &parts = *Track(trackNr)->Parts;
         for (int i = std::max(index + 1, 0); i < parts.Count(); ++i)
             if (parts.Part(i)->Selected) {
                 index = i;
@@ -379,7 +379,7 @@ void TTapeSong::ChangeResolution(int32_t newPPQ, int &lostNotes)
     DisplayChordList.ScaleTicks(factor);
     MetaEvents.ScaleTicks(factor);
     SysExColl.ScaleTicks(factor);
-    for (const auto &track : Tracks)
+    for (auto &track : Tracks)
         track->Parts->ScaleTicks(factor, lostNotes);
     ArrangeList.ScaleTicks(factor);
 }
@@ -406,7 +406,7 @@ void TTapeSong::SetMasterDelta(const TInstrLib &library, int32_t percent)
 
 void TTapeSong::UpdateMixerValues(const TInstrLib &library, int32_t tick)
 {
-    for (const auto &track : Tracks)
+    for (auto &track : Tracks)
         track->ExamineControllers(library, uint8_t(MixerCtrl), tick);
 }
 
@@ -512,7 +512,7 @@ std::vector<std::string> TTapeSong::LyricsToMemo(TStrCounterColl &texts, bool wo
 
 void TTapeSong::RemovePartAttrs(int32_t part)
 {
-    for (const auto &track : Tracks)
+    for (auto &track : Tracks)
         track->Parts->RemovePartAttrs(part);
     KaraokeList.RemovePartAttrs(part);
     ChordList.RemovePartAttrs(part);
@@ -520,7 +520,7 @@ void TTapeSong::RemovePartAttrs(int32_t part)
 
 void TTapeSong::RenumberPartAttrs(int32_t fromPart, int32_t toPart)
 {
-    for (const auto &track : Tracks)
+    for (auto &track : Tracks)
         track->Parts->RenumberPartAttrs(fromPart, toPart);
     KaraokeList.RenumberPartAttrs(fromPart, toPart);
     ChordList.RenumberPartAttrs(fromPart, toPart);
@@ -528,7 +528,7 @@ void TTapeSong::RenumberPartAttrs(int32_t fromPart, int32_t toPart)
 
 void TTapeSong::ShiftPartAttrs(int32_t delta)
 {
-    for (const auto &track : Tracks)
+    for (auto &track : Tracks)
         track->Parts->ShiftPartAttrs(delta);
     KaraokeList.ShiftPartAttrs(delta);
     ChordList.ShiftPartAttrs(delta);

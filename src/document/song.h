@@ -233,7 +233,7 @@ public:
     uint8_t NotenMin = 2;
     uint8_t NotenIdeal = 1;
     TTonartListe TuneList;
-    std::array<std::unique_ptr<TTrackHeader>, TrackCount> Tracks;
+    TTrackTable Tracks;
     uint8_t MasterVolume = 127;
     int32_t MasterTempo = 120;
     std::unique_ptr<TScoreData> BandScore;
@@ -256,7 +256,7 @@ public:
     uint64_t MutedBeforeSolo = 0;
     bool SoloRemembersMutes = false;
     int32_t SaveFormat = 4;
-    std::unique_ptr<TBandSong> BandSong;
+    TDeepPtr<TBandSong> BandSong;
     std::string DisplayTitle;
     bool BandFromFile = false;
     bool BrindoSong = false;
@@ -264,7 +264,7 @@ public:
     int32_t MixerCtrl = 255;
     bool FromMidiFile = false;
     bool HasStyleSections = false;
-    std::unique_ptr<TCASM_CtabList> StyleSections;
+    TDeepPtr<TCASM_CtabList> StyleSections;
     bool AutoClose = false;
     std::string WorkFileName;
     TUndoContainer UndoStore;

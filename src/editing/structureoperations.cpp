@@ -113,7 +113,7 @@ bool DoDeleteTrack(TUndoBasisObject &compound, TTapeSong &song, int32_t track)
     // The record keeps the whole header without its parts (they are in the
     // parts record); a new header, reset, takes its place, and undo and redo
     // exchange the two.
-    std::swap(song.Tracks[size_t(track - 1)], record->Other);
+    song.Tracks[size_t(track - 1)].Swap(record->Other);
     ResetTrack(song, track);
     compound.Items.Add(std::move(record));
     return true;

@@ -40,7 +40,7 @@ TApplied ApplyStyleSectionsRecord(TTapeSong &song, TUndoBasisObject &record, boo
 {
     auto &sections = dynamic_cast<TUndoStyleSectionsObject &>(record);
     MarkSongModified(song);
-    std::swap(song.StyleSections, sections.Other);
+    song.StyleSections.Swap(sections.Other);
     return {};
 }
 

@@ -181,7 +181,7 @@ void SwapWholeTrack(TTapeSong &song, TUndoTrackObject &record)
     if (!swap || !swap->Other || !song.Track(swap->TrackNr))
         return;
     MarkSongModified(song);
-    std::swap(song.Tracks[size_t(swap->TrackNr - 1)], swap->Other);
+    song.Tracks[size_t(swap->TrackNr - 1)].Swap(swap->Other);
 }
 
 TApplied ApplyTrackUndo(TTapeSong &song, TUndoBasisObject &record, bool)

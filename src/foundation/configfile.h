@@ -118,7 +118,7 @@ public:
     const std::string &Path() const { return path_; }
     int32_t Version() const { return version_; }
     int Count() const { return items_.Count(); }
-    TConfigBase *Item(int index) const { return items_.ItemAs<TConfigBase>(index); }
+    TConfigBase *Item(int index) const { return items_.SharedItemAs<TConfigBase>(index); }
 private:
     void AppendHeader();
     void EnsureHeader();

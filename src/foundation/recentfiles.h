@@ -29,7 +29,7 @@ inline constexpr std::string_view FileHistoryName = "FileHistory.ini";
 
 class TFileList : public TWoxList {
 public:
-    TFileItem *Entry(int index) const { return ItemAs<TFileItem>(index); }
+    TFileItem *Entry(int index) const { return SharedItemAs<TFileItem>(index); }
 
     // Appends the entries of AppDataFolder + FileHistory.ini, or of DataFolder
     // + FileHistory.ini (where older versions kept it) when the first does not

@@ -25,13 +25,35 @@ public:
 
     int Count() const { return int(items_.size()); }
     // Inlined even unoptimised: the layout reads items by the million.
-    [[gnu::always_inline]] TWoxObject *Item(int index) const   // ERangeError outside 0..Count-1
+    // ERangeError outside 0..Count-1. A const list gives const items.
+    [[gnu::always_inline]] const TWoxObject *Item(int index) const
     {
         if (index < 0 || size_t(index) >= items_.size()) [[unlikely]]
             ThrowIndex(index);
         return items_[size_t(index)].get();
     }
-    template <class T> [[gnu::always_inline]] T *ItemAs(int index) const { return static_cast<T *>(Item(index)); }
+    [[gnu::always_inline]] TWoxObject *Item(int index)
+    {
+        if (index < 0 || size_t(index) >= items_.size()) [[unlikely]]
+            ThrowIndex(index);
+        return items_[size_t(index)].get();
+    }
+    template <class T> [[gnu::always_inline]] const T *ItemAs(int index) const
+    {
+        return static_cast<const T *>(Item(index));
+    }
+    template <class T> [[gnu::always_inline]] T *ItemAs(int index) { return static_cast<T *>(Item(index)); }
+    // For lists whose items stay usable through a const owner: the program's
+    // libraries and settings (devices that send, presets, recent files) and
+    // the score layout's pages, lines and bars, which the engine lays out in
+    // place. The song's own lists (parts, events, maps, band bars, marks)
+    // never use it.
+    template <class T> [[gnu::always_inline]] T *SharedItemAs(int index) const
+    {
+        if (index < 0 || size_t(index) >= items_.size()) [[unlikely]]
+            ThrowIndex(index);
+        return static_cast<T *>(items_[size_t(index)].get());
+    }
     void Add(std::unique_ptr<TWoxObject> item) { items_.push_back(std::move(item)); }
     void Insert(int index, std::unique_ptr<TWoxObject> item);
     std::unique_ptr<TWoxObject> Extract(int index);   // removes without freeing

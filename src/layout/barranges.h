@@ -35,7 +35,7 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
-    TPrintFieldObject *Range(int index) const { return ItemAs<TPrintFieldObject>(index); }
+    TPrintFieldObject *Range(int index) const { return SharedItemAs<TPrintFieldObject>(index); }
 
     int32_t ScoreBarToSongBar(int32_t scoreBar) const;
     int32_t SongBarToScoreBar(int32_t songBar) const;

@@ -46,7 +46,7 @@ public:
 // Space entries in ascending tick order; owns them.
 class TSpaceList : public TWoxList {
 public:
-    TSpaceObject *Entry(int index) const { return ItemAs<TSpaceObject>(index); }
+    TSpaceObject *Entry(int index) const { return SharedItemAs<TSpaceObject>(index); }
     TSpaceObject *First() const { return Count() ? Entry(0) : nullptr; }
     TSpaceObject *Last() const { return Count() ? Entry(Count() - 1) : nullptr; }
     int IndexOf(const TSpaceObject *entry) const;
@@ -176,7 +176,7 @@ public:
     explicit TBarInfoColl(bool proportional = false);
     TBarInfoColl(bool proportional, const TLayoutMetrics &metrics);
 
-    TBarInfoObject *Bar(int index) const { return ItemAs<TBarInfoObject>(index); }
+    TBarInfoObject *Bar(int index) const { return SharedItemAs<TBarInfoObject>(index); }
     TBarInfoObject *AddBar(int32_t ordinal, int32_t barNumber, int32_t nextBarNumber, int32_t previousBarNumber,
                            bool showTimeSignature, uint16_t timeSignature, bool showKeySignature, bool courtesy,
                            int32_t startTick, int32_t lead, int32_t trail, bool marginFlag, int32_t subdivision,

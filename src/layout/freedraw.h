@@ -200,7 +200,7 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view endTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
-    TFreeDrawMainObject *Object(int index) const { return ItemAs<TFreeDrawMainObject>(index); }
+    TFreeDrawMainObject *Object(int index) const { return SharedItemAs<TFreeDrawMainObject>(index); }
     int Add(std::unique_ptr<TFreeDrawMainObject> object);
     // The last object whose box holds the point, edges included.
     TFreeDrawMainObject *FindAt(int32_t px, int32_t py) const;

@@ -27,7 +27,7 @@ public:
 
 class TStringCtrlList : public TWoxList {
 public:
-    TStringCTRLObject *Element(int index) const { return ItemAs<TStringCTRLObject>(index); }
+    TStringCTRLObject *Element(int index) const { return SharedItemAs<TStringCTRLObject>(index); }
     // Each top-level element followed by its sub-elements; false after the last.
     bool Next(TStringCTRLObject *&element);
 

@@ -41,7 +41,7 @@ public:
     // line before it.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
-    TSingleLineInfoObject *Single(int index) const { return ItemAs<TSingleLineInfoObject>(index); }
+    TSingleLineInfoObject *Single(int index) const { return SharedItemAs<TSingleLineInfoObject>(index); }
 };
 
 // The offsets in the order the score engine asks for: first, second, next,
@@ -75,7 +75,7 @@ public:
     // From the line after the opening line up to the closing tag, index left on it.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
-    TLineInfoObject *Line(int index) const { return ItemAs<TLineInfoObject>(index); }
+    TLineInfoObject *Line(int index) const { return SharedItemAs<TLineInfoObject>(index); }
 
     void AddTrack(int32_t trackNr);
     void RemoveTrack(int index);

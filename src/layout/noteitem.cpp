@@ -21,7 +21,7 @@ void TNoteItem::CacheAttributes(int32_t part)
     MainAttr3 = nullptr;
     if (!Source || !Source->Attributes)
         return;
-    const TAttributeList &list = *Source->Attributes;
+    TAttributeList &list = *Source->Attributes;
     if (!ownNoteAttr_)
         NoteAttr = list.GetNotenAttribut(part);
     ArtikAttr = list.GetArtikulation(part);

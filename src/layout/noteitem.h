@@ -104,7 +104,7 @@ class TBarNoteObject : public TWoxList, public TLayoutStored {
 public:
     TBarNoteObject(int32_t barStart, int32_t barEnd, int32_t barNumber = 0);
 
-    [[gnu::always_inline]] TNoteItem *NoteItem(int index) const { return ItemAs<TNoteItem>(index); }
+    [[gnu::always_inline]] TNoteItem *NoteItem(int index) const { return SharedItemAs<TNoteItem>(index); }
     // Inserts before the first item with a later tick, or the same tick and a lower key.
     TNoteItem *AddItem(std::unique_ptr<TNoteItem> item);
 

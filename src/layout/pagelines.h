@@ -188,7 +188,7 @@ public:
                     int32_t height, double zoom);
     ~TPageLineObject() override;
 
-    TPageLineTrackObject *Staff(int index) const { return Staves.ItemAs<TPageLineTrackObject>(index); }
+    TPageLineTrackObject *Staff(int index) const { return Staves.SharedItemAs<TPageLineTrackObject>(index); }
     int StaffCount() const { return Staves.Count(); }
     int StaffIndexOf(const TPageLineTrackObject *staff) const;
 
@@ -276,7 +276,7 @@ private:
 // The lines of a page, top to bottom.
 class TPageLineList : public TWoxList {
 public:
-    TPageLineObject *Line(int index) const { return ItemAs<TPageLineObject>(index); }
+    TPageLineObject *Line(int index) const { return SharedItemAs<TPageLineObject>(index); }
 };
 
 void FindLineAtTick(const TPageLineList &lines, int32_t tick, TPageLineObject *&line, TPageLineTrackObject *&staff,

@@ -91,7 +91,7 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
-    TPageObject *Page(int index) const { return ItemAs<TPageObject>(index); }
+    TPageObject *Page(int index) const { return SharedItemAs<TPageObject>(index); }
     int AddPage(std::unique_ptr<TPageObject> page);
 
     void Relayout(int32_t width, int32_t height, int32_t tm, int32_t bm, int32_t lm, int32_t rm, uint8_t layoutCode,

@@ -140,7 +140,7 @@ public:
     void WriteText(std::vector<std::string> &lines, const std::string &indent,
                    const TGraficTextOmit *omit = nullptr) const;
 
-    TPrintTrackObject *Track(int index) const { return ItemAs<TPrintTrackObject>(index); }
+    TPrintTrackObject *Track(int index) const { return SharedItemAs<TPrintTrackObject>(index); }
     TPrintTrackObject *TrackAt(int index) const;   // nullptr outside 0..Count-1
     TPrintTrackObject *FindTrack(int32_t trackNr) const;
     bool HasTrack(int32_t trackNr) const { return FindTrack(trackNr) != nullptr; }

@@ -742,8 +742,7 @@ std::string TScoreData::PrintTrackName(int index) const
 
 void TScoreData::SetNoteSizeForTrackCount() { SetNoteSizeForStaves(PrintSection->PrintTrackList->Count()); }
 
-void TScoreData::SetNoteSizeForTrackCount(const std::array<std::unique_ptr<TTrackHeader>, 64> &tracks,
-                                          const TTaktArtListe &bars)
+void TScoreData::SetNoteSizeForTrackCount(const TTrackTable &tracks, const TTaktArtListe &bars)
 {
     // The bars in which each print track starts a note; a system of a few
     // bars shows the staves holding notes in it.

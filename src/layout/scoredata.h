@@ -3,6 +3,8 @@
 // with their free drawings, the song bars it shows, the line infos, the
 // arrangement's own symbols and texts and the page geometry, with its
 // binary forms (current and old) and its text form inside the song file.
+#include "song/document/tracktable.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -93,7 +95,7 @@ public:
     // With adjustBars: print tracks for the tracks shown in the main score,
     // unused tracks' print tracks removed, and the bar ranges matched to the
     // parts of the printed tracks. True when anything changed.
-    bool UpdatePrintTracks(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, bool adjustBars);
+    bool UpdatePrintTracks(TTrackTable &tracks, bool adjustBars);
     int32_t PrintTrackNumber(int index) const;
     int PrintTrackIndexOf(int32_t trackNumber) const;
     // PrintTrackIndexOf of every track, looked up once for a command over many notes.
@@ -114,8 +116,7 @@ public:
     // their empty staves, the staves most stretches of a few bars hold notes on.
     static constexpr int LargeScoreStaves = 14;
     void SetNoteSizeForTrackCount();
-    void SetNoteSizeForTrackCount(const std::array<std::unique_ptr<TTrackHeader>, 64> &tracks,
-                                  const TTaktArtListe &bars);
+    void SetNoteSizeForTrackCount(const TTrackTable &tracks, const TTaktArtListe &bars);
     void SetNoteSizeForStaves(int staves);
     void ScaleTicks(double factor);
 

@@ -41,7 +41,7 @@ std::unique_ptr<TPrintTrackObject> PrintTrackFor(const TTrackHeader &track)
 
 }  // namespace
 
-bool TScoreData::UpdatePrintTracks(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, bool adjustBars)
+bool TScoreData::UpdatePrintTracks(TTrackTable &tracks, bool adjustBars)
 {
     if (!adjustBars)
         return false;

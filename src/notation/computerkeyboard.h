@@ -110,7 +110,7 @@ public:
     bool PianoLayout = false;
 
     int KeyCount() const { return Count(); }
-    TKeyObj *Key(int index) const { return ItemAs<TKeyObj>(index); }
+    TKeyObj *Key(int index) const { return SharedItemAs<TKeyObj>(index); }
     bool IsNumberBlock() const { return Kind == 2; }
     // The x offset the keyboard is drawn at (its list's offsets; 0 without one).
     int32_t Offset() const;
@@ -193,7 +193,7 @@ public:
     const std::string &Notice() const { return notice_; }
 
     int KeyboardCount() const { return Count(); }
-    TKeyboardObj *Keyboard(int index) const { return ItemAs<TKeyboardObj>(index); }
+    TKeyboardObj *Keyboard(int index) const { return SharedItemAs<TKeyboardObj>(index); }
     // The index-th keyboard among the main keyboards (main) or number blocks; null when fewer.
     TKeyboardObj *KeyboardOfKind(int index, bool main) const;
     uint8_t HotKeyCommand(int32_t code) const;

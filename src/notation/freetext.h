@@ -42,7 +42,7 @@ public:
 
 class TFreeTextPresetList : public TWoxList {
 public:
-    TFreeTextObject *Preset(int index) const { return ItemAs<TFreeTextObject>(index); }
+    TFreeTextObject *Preset(int index) const { return SharedItemAs<TFreeTextObject>(index); }
 };
 
 extern std::unique_ptr<TFreeTextPresetList> FreeTextPresetList;

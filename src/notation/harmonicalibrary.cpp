@@ -53,7 +53,7 @@ THarmonicaLayout *THarmonicaLibrary::GetLayout(int index) const
         return nullptr;
     if (index < 0)
         throw ERangeError(ListIndexText(index));
-    return ItemAs<THarmonicaLayout>(index);
+    return SharedItemAs<THarmonicaLayout>(index);
 }
 
 int THarmonicaLibrary::FileVersion(const std::string &fileName)

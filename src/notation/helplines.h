@@ -34,7 +34,7 @@ class THelpLineLayout : public TWoxObject, public TWoxList {
 public:
     explicit THelpLineLayout(std::string name) : LayoutName(std::move(name)) {}
     static std::unique_ptr<THelpLineLayout> CreateCopy(const THelpLineLayout &source);
-    THelpLine *Line(int index) const { return ItemAs<THelpLine>(index); }
+    THelpLine *Line(int index) const { return SharedItemAs<THelpLine>(index); }
     // From the line after index up to the line beginning with "{}" (index left
     // there). A line that cannot be read is skipped with a warning naming fileName.
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &fileName = {});
@@ -51,7 +51,7 @@ class THelpLineLibrary : public TWoxList {
 public:
     explicit THelpLineLibrary(std::string fileName = {}) : FileName(std::move(fileName)) {}
     static std::unique_ptr<THelpLineLibrary> CreateCopy(const THelpLineLibrary &source);
-    THelpLineLayout *Layout(int index) const { return ItemAs<THelpLineLayout>(index); }
+    THelpLineLayout *Layout(int index) const { return SharedItemAs<THelpLineLayout>(index); }
     void LoadFromFile(const std::string &fileName);
     // Writes every layout to FileName in place of the file; throws EWriteError.
     void SaveToFile() const;

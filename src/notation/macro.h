@@ -86,7 +86,7 @@ public:
     // A header key ("MW=" .. "MT=", upper case) with its value.
     void ApplyHeaderKey(std::string_view key, const std::string &value);
 
-    TGraficItem *GraficItem(int index) const { return ItemAs<TGraficItem>(index); }
+    TGraficItem *GraficItem(int index) const { return SharedItemAs<TGraficItem>(index); }
     void Append(std::unique_ptr<TGraficItem> item) { Add(std::move(item)); }
 
     std::string Name;
@@ -108,7 +108,7 @@ public:
     explicit TMacroGroup(std::string name) : Name(std::move(name)) {}
     // From the line after index up to the line beginning with "{}" (index left there).
     void ReadText(const std::vector<std::string> &lines, int &index, const std::string &fileName = {});
-    TMacroObject *Macro(int index) const { return ItemAs<TMacroObject>(index); }
+    TMacroObject *Macro(int index) const { return SharedItemAs<TMacroObject>(index); }
 
     std::string Name;
 };
@@ -120,7 +120,7 @@ public:
     // Clears the library and reads the file; a missing file or one whose first
     // line lacks "<!macro version=" leaves it empty.
     void LoadFromFile(const std::string &fileName);
-    TMacroGroup *Group(int index) const { return ItemAs<TMacroGroup>(index); }
+    TMacroGroup *Group(int index) const { return SharedItemAs<TMacroGroup>(index); }
     // nullptr when either index is out of range.
     TMacroObject *GetMacro(int groupIndex, int index) const;
 

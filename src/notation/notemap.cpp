@@ -163,7 +163,7 @@ std::unique_ptr<TNotenMapList> TNotenMapList::CreateCopy() const
 
 TNotenMap *TNotenMapList::GetMap(int index) const
 {
-    return index < 0 || index >= Count() ? nullptr : ItemAs<TNotenMap>(index);
+    return index < 0 || index >= Count() ? nullptr : SharedItemAs<TNotenMap>(index);
 }
 
 TNotenMap *TNotenMapList::GetMapFiltered(int index, bool flag) const

@@ -35,7 +35,7 @@ public:
 // The rows of a map, in file order.
 class TMapList : public TWoxList {
 public:
-    TMapValue *Row(int index) const { return ItemAs<TMapValue>(index); }
+    TMapValue *Row(int index) const { return SharedItemAs<TMapValue>(index); }
     // From the line after index up to the line holding "</MapList>" (index
     // left there); a row starts at each "<Item>".
     void ReadText(const std::vector<std::string> &lines, int &index);

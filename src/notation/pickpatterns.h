@@ -40,7 +40,7 @@ class TPatternObject : public TWoxObject {
 public:
     explicit TPatternObject(std::string name) : Name(std::move(name)) {}
     void Parse(std::string_view text);
-    TPick *Pick(int index) const { return Picks.ItemAs<TPick>(index); }
+    TPick *Pick(int index) const { return Picks.SharedItemAs<TPick>(index); }
 
     std::string Name;
     TWoxList Picks;
@@ -53,7 +53,7 @@ public:
     explicit TGitiStyle(std::string name) : Name(std::move(name)) {}
     // A name="pattern" line.
     void AddPatternLine(const std::string &line);
-    TPatternObject *Pattern(int index) const { return Patterns.ItemAs<TPatternObject>(index); }
+    TPatternObject *Pattern(int index) const { return Patterns.SharedItemAs<TPatternObject>(index); }
 
     std::string Name;
     TWoxList Patterns;
@@ -61,7 +61,7 @@ public:
 
 class TGitiStyleList : public TWoxList {
 public:
-    TGitiStyle *Style(int index) const { return ItemAs<TGitiStyle>(index); }
+    TGitiStyle *Style(int index) const { return SharedItemAs<TGitiStyle>(index); }
 };
 
 extern std::unique_ptr<TGitiStyleList> PickStyleList;

@@ -17,7 +17,7 @@ public:
 
 class TVentilMapList : public TWoxList {
 public:
-    TVentilMap *Map(int index) const { return ItemAs<TVentilMap>(index); }
+    TVentilMap *Map(int index) const { return SharedItemAs<TVentilMap>(index); }
 };
 
 extern std::unique_ptr<TVentilMapList> ValveMapList;

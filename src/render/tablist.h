@@ -22,5 +22,6 @@ public:
     // Records the range for the key: ranges that overlap one of the key's
     // ranges (not merely touch it) are merged with it, others are put in order.
     void AddRange(int32_t key, int32_t lower, int32_t upper);
-    TTabItem *TabItem(int index) const { return ItemAs<TTabItem>(index); }
+    const TTabItem *TabItem(int index) const { return ItemAs<TTabItem>(index); }
+    TTabItem *TabItem(int index) { return ItemAs<TTabItem>(index); }
 };

@@ -100,7 +100,7 @@ TEST(ResolveMarks, TheSelectionOfThePopSongIsFoundAgainInTheRebuiltBars)
     std::sort(kinds.begin(), kinds.end());
     EXPECT_EQ(kinds, (std::vector<int>{mkFreeObject, mkNote, mkChordText, mkLyric, mkKaraoke, mkPartSymbol,
                                        mkScoreSymbol}));
-    TMarkedNotenObj *note = list.LastMarkedNote();
+    const TMarkedNotenObj *note = list.LastMarkedNote();
     ASSERT_NE(note, nullptr);
     ASSERT_NE(note->NoteItem(), nullptr);
     EXPECT_EQ(note->NoteItem()->Selected, 1);

@@ -60,7 +60,7 @@ TEST(UndoWindow, UndoWalksTheItemsBackwardsAndRedoForwardsLeavingTheirOrder)
     auto nested = CompoundOf(Items(Position(21), Position(22)));
     nested->Kind = ukCompound;
     PushUndo(window, CompoundOf(Items(Position(1), std::move(nested), Position(3))));
-    TUndoBasisObject *record = song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0);
+    const TUndoBasisObject *record = song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0);
     ASSERT_TRUE(UndoRedo(window, true));
     EXPECT_EQ(Positions(window.Log),
               (std::vector<std::string>{"position 3", "position 22", "position 21", "position 1"}));
@@ -234,7 +234,7 @@ TEST(UndoWindow, ARecordFailingMidwayLeavesSongAndRecordAsTheyWere)
     CtrlEditInto(*song, *ctrls, part, TCtrlMsg(0xB0, 10, 64, 255, 255, 48, TCtrlMsg::ckInserted));
     CtrlEditInto(*song, *ctrls, part, TCtrlMsg(0xB0, 7, 90, 255, 255, 0, TCtrlMsg::ckChanged));
     PushUndo(window, CompoundOf(Items(std::move(notes), std::move(ctrls))));
-    TUndoBasisObject *record = song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0);
+    const TUndoBasisObject *record = song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0);
     const std::string edited = SongText(*song);
     const size_t bytes = UndoRecordBytes(*record);
     window.Log.clear();

@@ -517,7 +517,7 @@ TEST(ScoreLines, HitZoneWalksTheLinesOfTheCurrentPage)
 
 TEST(ScorePrintTracks, ShownTracksGetPrintTracksAndTheBarsFollowTheirParts)
 {
-    std::array<std::unique_ptr<TTrackHeader>, 64> tracks;
+    TTrackTable tracks;
     for (int i = 0; i < 64; ++i)
         tracks[size_t(i)] = std::make_unique<TTrackHeader>(uint8_t(i + 1));
     TTrackHeader &melody = *tracks[2];

@@ -63,7 +63,7 @@ Lines TextOf(const TTrackHeader &track)
 
 std::unique_ptr<TTrackHeader> TrackFromText(const Lines &lines)
 {
-    std::array<std::unique_ptr<TTrackHeader>, 64> tracks;
+    TTrackTable tracks;
     for (int i = 0; i < 64; ++i)
         tracks[size_t(i)] = std::make_unique<TTrackHeader>(uint8_t(i + 1));
     Lines block = {"<TrackList>"};
@@ -71,7 +71,7 @@ std::unique_ptr<TTrackHeader> TrackFromText(const Lines &lines)
     block.push_back("</TrackList>");
     int index = 0;
     ReadTrackList(tracks, block, index, "</TrackList>");
-    return std::move(tracks[2]);
+    return tracks[2].Take();
 }
 
 bool HasLine(const Lines &lines, const std::string &text)

@@ -100,9 +100,9 @@ void ConvertOldRepeatSymbols(TTapeSong &song)
         for (int i = 0; i < track->Parts->Count(); ++i)
             TakePartSymbols(printTrack, *track->Parts->Part(i));
     });
-    for (const auto &track : song.Tracks)
+    for (auto &track : song.Tracks)
         for (int i = 0; i < track->Parts->Count(); ++i) {
-            TPart &part = *track->Parts->Part(i);
+            const TPart &part = *track->Parts->Part(i);
             part.Symbols->ClearItems();
             if (part.OldTexts)
                 part.OldTexts->ClearItems();

@@ -119,11 +119,11 @@ std::string FolderOf(const std::string &path)
 // lays out and prints its arrangements with the page view's offsets, as the
 // song had them when it was saved. Only the offsets in use are set: the
 // stored values stay as read.
-void TakePageViewOffsets(const TScoreData *score)
+void TakePageViewOffsets(TScoreData *score)
 {
     if (!score || !score->PrintSection || !score->PrintSection->PrintTrackList)
         return;
-    const TPrintTrackList &tracks = *score->PrintSection->PrintTrackList;
+    TPrintTrackList &tracks = *score->PrintSection->PrintTrackList;
     for (int i = 0; i < tracks.Count(); ++i) {
         TPrintTrackObject &t = *tracks.Track(i);
         t.ActiveOffsets = {t.yFirst, t.yNext, t.ySec, t.yText, t.yChord};

@@ -41,7 +41,7 @@ public:
 
 class TLayoutTrackList : public TWoxList {
 public:
-    TLayoutTrackObject *Track(int index) const { return ItemAs<TLayoutTrackObject>(index); }
+    TLayoutTrackObject *Track(int index) const { return SharedItemAs<TLayoutTrackObject>(index); }
 };
 
 class TLayout {

@@ -80,7 +80,7 @@ std::unique_ptr<TUndoBasisObject> ImportTrackWithUndo(TTapeSong &song, int track
         throw ERangeError(TrackNumberRangeText(std::to_string(track)));
     // The old track leaves the song first and comes back whenever the file
     // cannot be taken.
-    std::unique_ptr<TTrackHeader> old = std::move(song.Tracks[size_t(track - 1)]);
+    std::unique_ptr<TTrackHeader> old = song.Tracks[size_t(track - 1)].Take();
     song.Tracks[size_t(track - 1)] = std::make_unique<TTrackHeader>(uint8_t(track));
     const bool modified = song.Modified;
     bool loaded = false;

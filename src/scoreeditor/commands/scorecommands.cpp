@@ -316,7 +316,7 @@ int MarkedNoteVoice(TScoreEditorBase &editor)
     const TMarkedList &marked = editor.Selection();
     for (int i = 0; i < marked.Count(); ++i)
         if (marked.Marked(i)->Kind == mkNote) {
-            auto &item = static_cast<TMarkedNotenObj &>(*marked.Marked(i));
+            const auto &item = static_cast<const TMarkedNotenObj &>(*marked.Marked(i));
             const TPart *part =
                 CommandSong(editor) ? CommandSong(editor)->GetPart(item.Track(), item.PartIndex()) : nullptr;
             if (!part)

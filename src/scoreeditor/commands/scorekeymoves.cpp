@@ -63,7 +63,7 @@ const TMidiMsg *MarkedNoteOn(TScoreEditorBase &editor, const TMarkedNotenObj &it
 TMarkedNotenObj *FirstMarkedNote(TScoreEditorBase &editor)
 {
     // The first of ItemsOfFirstGroup(mkNote), found without listing the group.
-    const TMarkedList &marked = editor.Selection();
+    TMarkedList &marked = editor.Selection();
     int first = 0;
     while (first < marked.Count() && marked.Marked(first)->Kind != mkNote)
         ++first;

@@ -391,7 +391,7 @@ bool TScoreEditor::EditPageObject(TFreeDrawMainObject &object)
 namespace {
 
 // The marked page objects, last marked first, with their pages (0-based).
-std::vector<TMarkedFreeGlobalObj *> MarkedPageObjects(const TMarkedList &selection)
+std::vector<TMarkedFreeGlobalObj *> MarkedPageObjects(TMarkedList &selection)
 {
     std::vector<TMarkedFreeGlobalObj *> items;
     for (int i = selection.Count() - 1; i >= 0; --i)

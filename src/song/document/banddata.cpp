@@ -154,7 +154,12 @@ void TBandSong::WriteTo(ValueWriter &writer) const
         Bar(i)->WriteTo(writer);
 }
 
-TBandBar *TBandSong::BarByNumber(int number) const
+const TBandBar *TBandSong::BarByNumber(int number) const
+{
+    return number >= 1 && number <= BarCount() ? Bar(number - 1) : nullptr;
+}
+
+TBandBar *TBandSong::BarByNumber(int number)
 {
     return number >= 1 && number <= BarCount() ? Bar(number - 1) : nullptr;
 }

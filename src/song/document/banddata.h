@@ -57,9 +57,11 @@ public:
     void WriteTo(ValueWriter &writer) const;
 
     int BarCount() const { return Bars.Count(); }
-    TBandBar *Bar(int index) const { return Bars.ItemAs<TBandBar>(index); }
+    const TBandBar *Bar(int index) const { return Bars.ItemAs<TBandBar>(index); }
+    TBandBar *Bar(int index) { return Bars.ItemAs<TBandBar>(index); }
     // 1..BarCount; nullptr otherwise.
-    TBandBar *BarByNumber(int number) const;
+    const TBandBar *BarByNumber(int number) const;
+    TBandBar *BarByNumber(int number);
     void RenumberBars();
     void CopyBarsToClip(int firstBarNr, int count, TBandClip &clip) const;
 

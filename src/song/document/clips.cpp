@@ -98,7 +98,7 @@ int TTapeClip::UsedPartClipCount() const
     return used;
 }
 
-TPartClip *TTapeClip::NextUsedPartClip(int &index) const
+const TPartClip *TTapeClip::NextUsedPartClip(int &index) const
 {
     for (int i = std::max(index, 0); i < PartClips.Count(); ++i)
         if (PartClip(i)->Used) {

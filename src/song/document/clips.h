@@ -57,10 +57,11 @@ public:
     bool HasContent() const;
     int UsedPartClipCount() const;
     // From index on, the first part clip with Used set; index moves past it.
-    TPartClip *NextUsedPartClip(int &index) const;
+    const TPartClip *NextUsedPartClip(int &index) const;
     int VerseCount() const;
 
-    TPartClip *PartClip(int index) const { return PartClips.ItemAs<TPartClip>(index); }
+    const TPartClip *PartClip(int index) const { return PartClips.ItemAs<TPartClip>(index); }
+    TPartClip *PartClip(int index) { return PartClips.ItemAs<TPartClip>(index); }
 
     int32_t ClipLength = 0;
     int32_t TrackCount = 0;

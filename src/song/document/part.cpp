@@ -711,7 +711,7 @@ int TPartList::FindProgramBefore(int32_t tick, const TMidiMsg *&program, int32_t
     return -1;
 }
 
-bool TPartList::FindNextNoteOn(int32_t &tick, int key, TPart *&part) const
+bool TPartList::FindNextNoteOn(int32_t &tick, int key, TPart *&part)
 {
     for (int i = 0; i < Count(); ++i) {
         TPart *p = ItemAs<TPart>(i);
@@ -731,7 +731,7 @@ bool TPartList::FindNextNoteOn(int32_t &tick, int key, TPart *&part) const
     return false;
 }
 
-bool TPartList::FindPrevNoteOn(int32_t &tick, int key, TPart *&part) const
+bool TPartList::FindPrevNoteOn(int32_t &tick, int key, TPart *&part)
 {
     for (int i = Count() - 1; i >= 0; --i) {
         TPart *p = ItemAs<TPart>(i);
@@ -778,7 +778,18 @@ std::vector<std::string> TPartList::LyricLines(int32_t verse) const
     return lines;
 }
 
-bool TPartList::NextPart(const TPart *part, TPart *&next) const
+bool TPartList::NextPart(const TPart *part, const TPart *&next) const
+{
+    next = nullptr;
+    const int i = IndexOf(part);
+    if (i < 0)
+        return false;
+    if (i + 1 < Count())
+        next = Part(i + 1);
+    return true;
+}
+
+bool TPartList::NextPart(const TPart *part, TPart *&next)
 {
     next = nullptr;
     const int i = IndexOf(part);

@@ -167,14 +167,15 @@ public:
                           const TMidiMsg *&bankLsb) const;
     // The first note-on of the key (-1 any) after the tick - 1, in list order
     // among parts with tick < PartEnd; the tick becomes its song tick.
-    bool FindNextNoteOn(int32_t &tick, int key, TPart *&part) const;
+    bool FindNextNoteOn(int32_t &tick, int key, TPart *&part);
     // From the last part back among parts starting before the tick: the last
     // note-on of the key before the tick - 1.
-    bool FindPrevNoteOn(int32_t &tick, int key, TPart *&part) const;
+    bool FindPrevNoteOn(int32_t &tick, int key, TPart *&part);
     // The lyrics of the verse, one line per part, wrapped beyond 50 characters.
     std::vector<std::string> LyricLines(int32_t verse) const;
     // False when the part is not in the list; next is nil after the last part.
-    bool NextPart(const TPart *part, TPart *&next) const;
+    bool NextPart(const TPart *part, const TPart *&next) const;
+    bool NextPart(const TPart *part, TPart *&next);
     int32_t EndBar() const;
     bool BoundariesOnGrid(int32_t from, int32_t length, int32_t grid) const;
     bool HasLyricVerse(int32_t verse) const;

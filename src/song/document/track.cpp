@@ -296,8 +296,7 @@ void TTrackHeader::ReadText(const std::vector<std::string> &lines, int &index)
     MadeUpName = nameMadeUp ? TrackName : std::string();
 }
 
-void ReadTrackList(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, const std::vector<std::string> &lines,
-                   int &index, std::string_view closingText)
+void ReadTrackList(TTrackTable &tracks, const std::vector<std::string> &lines, int &index, std::string_view closingText)
 {
     const int n = int(lines.size());
     for (++index; index < n; ++index) {

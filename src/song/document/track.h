@@ -3,6 +3,7 @@
 // settings with which the score shows it, and its parts. GUI thread only;
 // the engine plays from the song's snapshot, never from a track.
 #include "foundation/deepptr.h"
+#include "song/document/tracktable.h"
 #include "song/document/part.h"
 #include "song/instruments/instrdef.h"
 #include "song/instruments/tabtuning.h"
@@ -165,6 +166,6 @@ private:
     std::vector<const TPart *> UsedParts() const;
 };
 
-// Reads the song's "<TrackData>" blocks into the table of 64 tracks (track n at index n - 1).
-void ReadTrackList(std::array<std::unique_ptr<TTrackHeader>, 64> &tracks, const std::vector<std::string> &lines,
-                   int &index, std::string_view closingText);
+// Reads the song's "<TrackData>" blocks into the table of 64 tracks.
+void ReadTrackList(TTrackTable &tracks, const std::vector<std::string> &lines, int &index,
+                   std::string_view closingText);

@@ -335,63 +335,115 @@ TTextVerdict TAttributeList::CompareText(const TAttributeList *a, const TAttribu
 
 // ---- Lookups -------------------------------------------------------------------
 
-TMainAttribut *TAttributeList::FindOwn(int32_t p, uint8_t kind, bool &isGeneral) const
+int TAttributeList::FindOwnIndex(int32_t p, uint8_t kind, bool &isGeneral) const
 {
-    TMainAttribut *general = nullptr;
+    int general = -1;
     isGeneral = false;
     for (int i = 0; i < Count(); ++i) {
-        TMainAttribut *a = Attr(i);
+        const TMainAttribut *a = Attr(i);
         if (a->Type != kind)
             continue;
         if (a->PartNr == p)
-            return a;
+            return i;
         if (a->PartNr == 0)
-            general = a;
+            general = i;
     }
-    isGeneral = general != nullptr;
+    isGeneral = general >= 0;
     return general;
 }
 
-TMainAttribut *TAttributeList::Find(int32_t p, uint8_t kind) const
+const TMainAttribut *TAttributeList::FindOwn(int32_t p, uint8_t kind, bool &isGeneral) const
+{
+    const int i = FindOwnIndex(p, kind, isGeneral);
+    return i >= 0 ? Attr(i) : nullptr;
+}
+
+TMainAttribut *TAttributeList::FindOwn(int32_t p, uint8_t kind, bool &isGeneral)
+{
+    const int i = FindOwnIndex(p, kind, isGeneral);
+    return i >= 0 ? Attr(i) : nullptr;
+}
+
+const TMainAttribut *TAttributeList::Find(int32_t p, uint8_t kind) const
 {
     bool isGeneral;
     return FindOwn(p, kind, isGeneral);
 }
 
-TMainAttribut *TAttributeList::GetAttribut(int32_t p, bool generalAllowed, uint8_t kind) const
+TMainAttribut *TAttributeList::Find(int32_t p, uint8_t kind)
+{
+    bool isGeneral;
+    return FindOwn(p, kind, isGeneral);
+}
+
+const TMainAttribut *TAttributeList::GetAttribut(int32_t p, bool generalAllowed, uint8_t kind) const
+{
+    bool isGeneral;
+    const TMainAttribut *a = FindOwn(p, kind, isGeneral);
+    return isGeneral && !generalAllowed ? nullptr : a;
+}
+
+TMainAttribut *TAttributeList::GetAttribut(int32_t p, bool generalAllowed, uint8_t kind)
 {
     bool isGeneral;
     TMainAttribut *a = FindOwn(p, kind, isGeneral);
     return isGeneral && !generalAllowed ? nullptr : a;
 }
 
-TNotenAttribut *TAttributeList::GetNotenAttribut(int32_t p) const
+const TNotenAttribut *TAttributeList::GetNotenAttribut(int32_t p) const
+{
+    return dynamic_cast<const TNotenAttribut *>(Find(p, akNoten));
+}
+
+TNotenAttribut *TAttributeList::GetNotenAttribut(int32_t p)
 {
     return dynamic_cast<TNotenAttribut *>(Find(p, akNoten));
 }
 
-TNotenArtikulationAttribut *TAttributeList::GetArtikulation(int32_t p) const
+const TNotenArtikulationAttribut *TAttributeList::GetArtikulation(int32_t p) const
+{
+    return dynamic_cast<const TNotenArtikulationAttribut *>(Find(p, akArtikulation));
+}
+
+TNotenArtikulationAttribut *TAttributeList::GetArtikulation(int32_t p)
 {
     return dynamic_cast<TNotenArtikulationAttribut *>(Find(p, akArtikulation));
 }
 
-TChordAttribut *TAttributeList::GetChord(int32_t p) const
+const TChordAttribut *TAttributeList::GetChord(int32_t p) const
+{
+    return dynamic_cast<const TChordAttribut *>(Find(p, akChord));
+}
+
+TChordAttribut *TAttributeList::GetChord(int32_t p)
 {
     return dynamic_cast<TChordAttribut *>(Find(p, akChord));
 }
 
 int32_t TAttributeList::GetVoice(int32_t p) const
 {
-    TNotenAttribut *note = GetNotenAttribut(p);
+    const TNotenAttribut *note = GetNotenAttribut(p);
     return note ? note->Voice : 0;
 }
 
-TBarInfoAttribut *TAttributeList::GetBarInfo() const
+int TAttributeList::BarInfoIndex() const
 {
     for (int i = 0; i < Count(); ++i)
         if (Attr(i)->Type == akBarInfo)
-            return dynamic_cast<TBarInfoAttribut *>(Attr(i));
-    return nullptr;
+            return i;
+    return -1;
+}
+
+const TBarInfoAttribut *TAttributeList::GetBarInfo() const
+{
+    const int i = BarInfoIndex();
+    return i >= 0 ? dynamic_cast<const TBarInfoAttribut *>(Attr(i)) : nullptr;
+}
+
+TBarInfoAttribut *TAttributeList::GetBarInfo()
+{
+    const int i = BarInfoIndex();
+    return i >= 0 ? dynamic_cast<TBarInfoAttribut *>(Attr(i)) : nullptr;
 }
 
 void TAttributeList::DeleteAttribute(const TMainAttribut *attribute)

@@ -114,7 +114,8 @@ public:
     // The packed note bits of old song files (all attributes general).
     static std::unique_ptr<TAttributeList> CreateFromBits(uint16_t word1, uint16_t word2);
 
-    TMainAttribut *Attr(int index) const { return ItemAs<TMainAttribut>(index); }
+    const TMainAttribut *Attr(int index) const { return ItemAs<TMainAttribut>(index); }
+    TMainAttribut *Attr(int index) { return ItemAs<TMainAttribut>(index); }
     void Append(std::unique_ptr<TMainAttribut> attribute) { Add(std::move(attribute)); }
 
     // Writes the header with the number of attributes that have a binary
@@ -133,16 +134,24 @@ public:
     // ---- Lookups ----
     // The first attribute of the kind with PartNr p; otherwise the last general
     // one (PartNr 0); otherwise none.
-    TMainAttribut *Find(int32_t p, uint8_t kind) const;
+    // A const list gives const attributes.
+    const TMainAttribut *Find(int32_t p, uint8_t kind) const;
+    TMainAttribut *Find(int32_t p, uint8_t kind);
     // As Find; isGeneral tells whether a general entry stands in for p.
-    TMainAttribut *FindOwn(int32_t p, uint8_t kind, bool &isGeneral) const;
-    TMainAttribut *GetAttribut(int32_t p, bool generalAllowed, uint8_t kind) const;
-    TNotenAttribut *GetNotenAttribut(int32_t p) const;
-    TNotenArtikulationAttribut *GetArtikulation(int32_t p) const;
-    TChordAttribut *GetChord(int32_t p) const;
+    const TMainAttribut *FindOwn(int32_t p, uint8_t kind, bool &isGeneral) const;
+    TMainAttribut *FindOwn(int32_t p, uint8_t kind, bool &isGeneral);
+    const TMainAttribut *GetAttribut(int32_t p, bool generalAllowed, uint8_t kind) const;
+    TMainAttribut *GetAttribut(int32_t p, bool generalAllowed, uint8_t kind);
+    const TNotenAttribut *GetNotenAttribut(int32_t p) const;
+    TNotenAttribut *GetNotenAttribut(int32_t p);
+    const TNotenArtikulationAttribut *GetArtikulation(int32_t p) const;
+    TNotenArtikulationAttribut *GetArtikulation(int32_t p);
+    const TChordAttribut *GetChord(int32_t p) const;
+    TChordAttribut *GetChord(int32_t p);
     int32_t GetVoice(int32_t p) const;
     // The first attribute of kind 14, whatever its part.
-    TBarInfoAttribut *GetBarInfo() const;
+    const TBarInfoAttribut *GetBarInfo() const;
+    TBarInfoAttribut *GetBarInfo();
 
     // ---- Setters (copy-on-write of the general entry for part p) ----
     void SetHeader(int32_t p, uint8_t v);
@@ -178,6 +187,9 @@ public:
 
     void DeleteAttribute(const TMainAttribut *attribute);
 private:
+    // The index of FindOwn's attribute and of the first bar info; -1 when none.
+    int FindOwnIndex(int32_t p, uint8_t kind, bool &isGeneral) const;
+    int BarInfoIndex() const;
     // The part's own attribute of the kind: the one found, a copy of the
     // general entry for p, or a new one; created tells which of the last two.
     template <class T> T *OwnForWrite(int32_t p, uint8_t kind, bool *created = nullptr, bool *copied = nullptr);

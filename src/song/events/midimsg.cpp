@@ -491,7 +491,15 @@ int32_t TNoteMsg::GetVoice(int32_t part) const
     return Attributes ? Attributes->GetVoice(part) : 0;
 }
 
-TBogenAttribut *TNoteMsg::FindBowAttr(int32_t part, bool isStart) const
+const TBogenAttribut *TNoteMsg::FindBowAttr(int32_t part, bool isStart) const
+{
+    if (!Attributes)
+        return nullptr;
+    const TAttributeList &attributes = *Attributes;
+    return dynamic_cast<const TBogenAttribut *>(attributes.Find(part, isStart ? akBogen : akTie));
+}
+
+TBogenAttribut *TNoteMsg::FindBowAttr(int32_t part, bool isStart)
 {
     if (!Attributes)
         return nullptr;

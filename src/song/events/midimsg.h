@@ -174,7 +174,8 @@ public:
     int32_t GetVoice(int32_t part) const;
     // The bow entry of the part (general entry allowed): a slur (kind 2) when
     // isStart, a tie (kind 13) otherwise.
-    TBogenAttribut *FindBowAttr(int32_t part, bool isStart) const;
+    const TBogenAttribut *FindBowAttr(int32_t part, bool isStart) const;
+    TBogenAttribut *FindBowAttr(int32_t part, bool isStart);
     void RemoveBowAttr(int32_t part, bool isStart);
 
     uint8_t Key = 0;

@@ -69,7 +69,8 @@ private:
 // The bows still open on one staff.
 class TBindeBogenListe : public TWoxList {
 public:
-    TRuntimeBogen *Bow(int index) const { return ItemAs<TRuntimeBogen>(index); }
+    const TRuntimeBogen *Bow(int index) const { return ItemAs<TRuntimeBogen>(index); }
+    TRuntimeBogen *Bow(int index) { return ItemAs<TRuntimeBogen>(index); }
     void AddBogen(std::unique_ptr<TRuntimeBogen> bow) { Add(std::move(bow)); }
     // The first record whose TickEnd is at or before noteTick, whose start tick
     // differs from startTick and whose EndRelKey equals key. With remove the

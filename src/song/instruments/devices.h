@@ -184,7 +184,7 @@ public:
     void ReadOutDevice(const std::vector<std::string> &lines, int &index, std::string_view closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
-    TDevice *Device(int index) const { return ItemAs<TDevice>(index); }
+    TDevice *Device(int index) const { return SharedItemAs<TDevice>(index); }
     TOutDevice *OutDevice(int index) const;   // nullptr for a MIDI-in device
     TInDevice *InDevice(int index) const;     // nullptr for an output device
 };

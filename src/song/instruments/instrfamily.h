@@ -43,7 +43,7 @@ public:
     void WriteTo(ValueWriter &writer, uint8_t famType) const;
     void WriteText(std::vector<std::string> &lines, const std::string &indent, uint8_t famType) const;
 
-    TInstrItem *Entry(int index) const { return ItemAs<TInstrItem>(index); }
+    TInstrItem *Entry(int index) const { return SharedItemAs<TInstrItem>(index); }
 };
 
 class TInstrFamily : public TWoxObject {
@@ -108,5 +108,5 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
-    TInstrFamily *Family(int index) const { return ItemAs<TInstrFamily>(index); }
+    TInstrFamily *Family(int index) const { return SharedItemAs<TInstrFamily>(index); }
 };

@@ -51,7 +51,7 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &indent) const;
 
-    TExtendetInfo *Element(int index) const { return ItemAs<TExtendetInfo>(index); }
+    TExtendetInfo *Element(int index) const { return SharedItemAs<TExtendetInfo>(index); }
     void Append(std::unique_ptr<TExtendetInfo> element) { Add(std::move(element)); }
     void CopyElementsFrom(const TExtendetInfoList &source);
     // The values as two upper-case hex digits separated by single blanks.
@@ -104,7 +104,7 @@ public:
     void Save();
 
     int Count() const { return Events.Count(); }
-    TMetaEvent *Event(int index) const { return Events.ItemAs<TMetaEvent>(index); }
+    TMetaEvent *Event(int index) const { return Events.SharedItemAs<TMetaEvent>(index); }
 
     std::string FileName;
     TWoxList Events;

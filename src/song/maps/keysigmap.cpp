@@ -206,7 +206,7 @@ void TTonartListe::WriteText(std::vector<std::string> &lines, const std::string 
         Entry(i)->WriteText(lines, prefix);
 }
 
-TTonartObj &TTonartListe::FirstEntry() const
+const TTonartObj &TTonartListe::FirstEntry() const
 {
     if (Count() == 0)
         throw ERangeError(ListIndexText(0));
@@ -223,12 +223,24 @@ uint8_t TTonartListe::KeyAtBar(int32_t bar) const
     return Entry(0)->Tonart;
 }
 
-TTonartObj *TTonartListe::KeyChangeAtBar(int32_t bar) const
+int TTonartListe::KeyChangeIndexAtBar(int32_t bar) const
 {
     for (int i = Count() - 1; i >= 1; --i)
         if (Entry(i)->BarNr <= bar)
-            return Entry(i);
-    return nullptr;
+            return i;
+    return -1;
+}
+
+const TTonartObj *TTonartListe::KeyChangeAtBar(int32_t bar) const
+{
+    const int i = KeyChangeIndexAtBar(bar);
+    return i >= 0 ? Entry(i) : nullptr;
+}
+
+TTonartObj *TTonartListe::KeyChangeAtBar(int32_t bar)
+{
+    const int i = KeyChangeIndexAtBar(bar);
+    return i >= 0 ? Entry(i) : nullptr;
 }
 
 bool TTonartListe::IsKeyChangeTick(int32_t tick) const

@@ -45,7 +45,8 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &prefix) const;
 
-    TTonartObj *Entry(int index) const { return ItemAs<TTonartObj>(index); }
+    const TTonartObj *Entry(int index) const { return ItemAs<TTonartObj>(index); }
+    TTonartObj *Entry(int index) { return ItemAs<TTonartObj>(index); }
 
     // The key of the first entry; an empty map throws ERangeError.
     uint8_t GetFirstKey() const { return FirstEntry().Tonart; }
@@ -55,7 +56,8 @@ public:
     // 0 (C) on an empty map.
     uint8_t KeyAtBar(int32_t bar) const;
     // The last change (never the first entry) at or before the bar; nullptr when none.
-    TTonartObj *KeyChangeAtBar(int32_t bar) const;
+    const TTonartObj *KeyChangeAtBar(int32_t bar) const;
+    TTonartObj *KeyChangeAtBar(int32_t bar);
     bool IsKeyChangeTick(int32_t tick) const;
     // Index of the first entry at the entry's tick; -1 when none.
     int IndexOfTick(const TTonartObj &entry) const;
@@ -77,7 +79,8 @@ public:
     void ScaleTicks(double factor);
 
 private:
-    TTonartObj &FirstEntry() const;
+    const TTonartObj &FirstEntry() const;
+    int KeyChangeIndexAtBar(int32_t bar) const;   // -1 when none
 };
 
 // The key moved by the semitones (-24 or more), spelt with flats or, with

@@ -267,7 +267,7 @@ void TTaktArtListe::WriteText(std::vector<std::string> &lines, const std::string
 
 // ---- Field lookups ----
 
-TTaktArtFeld *TTaktArtListe::FieldForTick(int32_t tick) const
+const TTaktArtFeld *TTaktArtListe::FieldForTick(int32_t tick) const
 {
     int i = 0;
     while (i < Count() && Field(i)->beginC <= tick)
@@ -275,22 +275,22 @@ TTaktArtFeld *TTaktArtListe::FieldForTick(int32_t tick) const
     return Field(std::max(i - 1, 0));
 }
 
-TTaktArtFeld *TTaktArtListe::FieldContaining(int64_t value, bool byBar) const
+const TTaktArtFeld *TTaktArtListe::FieldContaining(int64_t value, bool byBar) const
 {
     for (int i = 0; i < Count(); ++i) {
-        TTaktArtFeld *f = Field(i);
+        const TTaktArtFeld *f = Field(i);
         const int64_t low = byBar ? f->FirstNum : f->beginC;
         const int64_t high = byBar ? f->LastNum : f->endC;
         if (low <= value && value <= high)
             return f;
     }
-    TTaktArtFeld *last = Field(Count() - 1);
+    const TTaktArtFeld *last = Field(Count() - 1);
     const int64_t low = byBar ? last->FirstNum : last->beginC;
     const int64_t high = byBar ? last->LastNum : last->endC;
     return value > high && value < low ? Field(0) : last;
 }
 
-TTaktArtFeld *TTaktArtListe::FieldForBar(int32_t bar) const
+const TTaktArtFeld *TTaktArtListe::FieldForBar(int32_t bar) const
 {
     for (int i = Count() - 1; i > 0; --i)
         if (Field(i)->FirstNum <= bar)
@@ -503,20 +503,44 @@ int32_t TTaktArtListe::BarLengthTicks(int32_t bar)
 
 // ---- Fields ----
 
-TTaktArtFeld *TTaktArtListe::FieldAtTick(int32_t tick) const
+int TTaktArtListe::FieldIndexAtTick(int32_t tick) const
 {
     for (int i = Count() - 1; i >= 0; --i)
         if (Field(i)->beginC <= tick)
-            return Field(i);
-    return nullptr;
+            return i;
+    return -1;
 }
 
-TTaktArtFeld *TTaktArtListe::NextFieldAfter(int32_t tick) const
+int TTaktArtListe::FieldIndexAfter(int32_t tick) const
 {
     for (int i = 0; i < Count(); ++i)
         if (Field(i)->beginC > tick)
-            return Field(i);
-    return nullptr;
+            return i;
+    return -1;
+}
+
+const TTaktArtFeld *TTaktArtListe::FieldAtTick(int32_t tick) const
+{
+    const int i = FieldIndexAtTick(tick);
+    return i >= 0 ? Field(i) : nullptr;
+}
+
+TTaktArtFeld *TTaktArtListe::FieldAtTick(int32_t tick)
+{
+    const int i = FieldIndexAtTick(tick);
+    return i >= 0 ? Field(i) : nullptr;
+}
+
+const TTaktArtFeld *TTaktArtListe::NextFieldAfter(int32_t tick) const
+{
+    const int i = FieldIndexAfter(tick);
+    return i >= 0 ? Field(i) : nullptr;
+}
+
+TTaktArtFeld *TTaktArtListe::NextFieldAfter(int32_t tick)
+{
+    const int i = FieldIndexAfter(tick);
+    return i >= 0 ? Field(i) : nullptr;
 }
 
 int TTaktArtListe::CountFieldsInRange(int32_t fromTick, int32_t toTick) const

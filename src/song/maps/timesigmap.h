@@ -81,7 +81,8 @@ public:
     void ReadText(const std::vector<std::string> &lines, int &index, std::string_view closingTag);
     void WriteText(std::vector<std::string> &lines, const std::string &prefix) const;
 
-    TTaktArtFeld *Field(int index) const { return ItemAs<TTaktArtFeld>(index); }
+    const TTaktArtFeld *Field(int index) const { return ItemAs<TTaktArtFeld>(index); }
+    TTaktArtFeld *Field(int index) { return ItemAs<TTaktArtFeld>(index); }
     // Fields join with their bar length at the map's resolution.
     void Add(std::unique_ptr<TTaktArtFeld> field);
     void Insert(int index, std::unique_ptr<TTaktArtFeld> field);
@@ -117,9 +118,11 @@ public:
 
     // ---- Fields ----
     // The last field beginning at or before the tick; nullptr when none.
-    TTaktArtFeld *FieldAtTick(int32_t tick) const;
+    const TTaktArtFeld *FieldAtTick(int32_t tick) const;
+    TTaktArtFeld *FieldAtTick(int32_t tick);
     // The first field beginning after the tick; nullptr when none.
-    TTaktArtFeld *NextFieldAfter(int32_t tick) const;
+    const TTaktArtFeld *NextFieldAfter(int32_t tick) const;
+    TTaktArtFeld *NextFieldAfter(int32_t tick);
     int CountFieldsInRange(int32_t fromTick, int32_t toTick) const;
     bool SameSignatureInBars(int32_t fromBar, int32_t toBar) const;
     // After the fields with the same start tick.
@@ -149,9 +152,12 @@ private:
     int32_t CountingBeat(uint8_t denominator) const;
 
     // The field lookups by tick forward, by tick or bar range, and by bar.
-    TTaktArtFeld *FieldForTick(int32_t tick) const;
-    TTaktArtFeld *FieldContaining(int64_t value, bool byBar) const;
-    TTaktArtFeld *FieldForBar(int32_t bar) const;
+    const TTaktArtFeld *FieldForTick(int32_t tick) const;
+    const TTaktArtFeld *FieldContaining(int64_t value, bool byBar) const;
+    const TTaktArtFeld *FieldForBar(int32_t bar) const;
+    // The index of FieldAtTick's and NextFieldAfter's field; -1 when none.
+    int FieldIndexAtTick(int32_t tick) const;
+    int FieldIndexAfter(int32_t tick) const;
 
     // The bar cursor of BarInfo and NextBar.
     int32_t cursorBar_ = 0;
