@@ -6,7 +6,7 @@
 
 #include <QKeyEvent>
 
-TRecordingView::TRecordingView(int kind, QWidget *parent, std::vector<std::string> &log, TTapeSong *song)
+TRecordingView::TRecordingView(int kind, QWidget *parent, std::vector<std::string> &log, const TTapeSong *song)
     : kind_(kind), widget_(new QWidget(parent)), log_(log)
 {
     widget_->setObjectName(kind == 2 ? QStringLiteral("TapeView") : QStringLiteral("ScoreView"));
@@ -76,7 +76,7 @@ TRecordingViews::TRecordingViews(std::vector<std::string> &log, std::set<int> ki
     : kinds_(std::move(kinds))
 {
     for (int kind : kinds_)
-        previous_[kind] = RegisterSongView(kind, [this, &log, kind, heard](TSongForm &window, TTapeSong &song) {
+        previous_[kind] = RegisterSongView(kind, [this, &log, kind, heard](TSongForm &window, const TTapeSong &song) {
             auto view = std::make_unique<TRecordingView>(kind, &window, log, heard ? &song : nullptr);
             last_ = view.get();
             return view;

@@ -16,7 +16,7 @@
 
 class TRecordingView : public TSongView {
 public:
-    TRecordingView(int kind, QWidget *parent, std::vector<std::string> &log, TTapeSong *song = nullptr);
+    TRecordingView(int kind, QWidget *parent, std::vector<std::string> &log, const TTapeSong *song = nullptr);
     ~TRecordingView() override;
 
     QWidget *Widget() override { return widget_; }

@@ -191,8 +191,9 @@ void ClearRecordTrack(TUndoBasisObject &step, TTapeSong &song, int trackNr)
     step.Items.Add(std::move(removed));
 }
 
-bool ToggleTrackMute(TTapeSong &song, int trackNr)
+bool ToggleTrackMute(const TTapeSong &shown, int trackNr)
 {
+    TTapeSong &song = const_cast<TTapeSong &>(shown);
     TTrackHeader *track = song.Track(trackNr);
     if (!track)
         return false;
@@ -201,8 +202,9 @@ bool ToggleTrackMute(TTapeSong &song, int trackNr)
     return (track->Condition & NTC_Hide) != 0;
 }
 
-void SetChannelBoost(TTapeSong &song, int trackNr, bool on)
+void SetChannelBoost(const TTapeSong &shown, int trackNr, bool on)
 {
+    TTapeSong &song = const_cast<TTapeSong &>(shown);
     const TTrackHeader *track = song.Track(trackNr);
     if (!track)
         return;
@@ -263,8 +265,9 @@ bool EndSoloKeepingMutes(TTapeSong &song, bool clearBoost)
 
 } // namespace
 
-bool ToggleSoloMute(TTapeSong &song, int trackNr)
+bool ToggleSoloMute(const TTapeSong &shown, int trackNr)
 {
+    TTapeSong &song = const_cast<TTapeSong &>(shown);
     if (!song.Track(trackNr))
         return false;
     return ChangeTrackFlags(song, [&] {
@@ -285,8 +288,9 @@ bool ToggleSoloMute(TTapeSong &song, int trackNr)
     });
 }
 
-bool ClearSoloMute(TTapeSong &song, int trackNr)
+bool ClearSoloMute(const TTapeSong &shown, int trackNr)
 {
+    TTapeSong &song = const_cast<TTapeSong &>(shown);
     if (!song.Track(trackNr))
         return false;
     return ChangeTrackFlags(song, [&] {
@@ -323,8 +327,9 @@ bool StartSolo(const TTapeSong &shown, int trackNr)
     return true;
 }
 
-bool LeaveSolo(TTapeSong &song, int trackNr)
+bool LeaveSolo(const TTapeSong &shown, int trackNr)
 {
+    TTapeSong &song = const_cast<TTapeSong &>(shown);
     TTrackHeader *track = song.Track(trackNr);
     if (!track || track->Condition == NTC_Hide)
         return false;

@@ -52,10 +52,10 @@ void ClearRecordTrack(TUndoBasisObject &step, TTapeSong &song, int track);
 // edit does, without an undo step.
 // The track's mute toggled alone, the other flags kept. True when the
 // track is muted now.
-bool ToggleTrackMute(TTapeSong &song, int track);
+bool ToggleTrackMute(const TTapeSong &song, int track);
 // The boost of the track and of every used track on its channel set or
 // cleared; nothing changed, nothing reported.
-void SetChannelBoost(TTapeSong &song, int track, bool on);
+void SetChannelBoost(const TTapeSong &song, int track, bool on);
 // The solo of a track mutes every other track by its "m" mute
 // (NTC_SoloHide) and ends every boost; the "m" mutes the tracks carried when
 // it began come back when it ends. Each of these returns true when the
@@ -63,16 +63,16 @@ void SetChannelBoost(TTapeSong &song, int track, bool on);
 // The track's "m" pressed: on a track that carries it, a solo in force ends
 // (boosts too), else the mute goes; on a track without it (and not muted),
 // a solo in force ends and the track takes it, without its boost.
-bool ToggleSoloMute(TTapeSong &song, int track);
+bool ToggleSoloMute(const TTapeSong &song, int track);
 // The track's "m" taken off (a solo in force ends, boosts kept), or set
 // where the track has none.
-bool ClearSoloMute(TTapeSong &song, int track);
+bool ClearSoloMute(const TTapeSong &song, int track);
 // The track soloed; nothing for a muted track (false).
 bool StartSolo(const TTapeSong &song, int track);
 // The track leaves the solo: it keeps the band's and the delete flags and
 // takes the "m" mute; when it was the soloed track the solo ends. Nothing
 // for a track that is only muted.
-bool LeaveSolo(TTapeSong &song, int track);
+bool LeaveSolo(const TTapeSong &song, int track);
 // The solo in force ends (with clearBoost every boost too).
 bool EndTrackSolo(const TTapeSong &song, bool clearBoost);
 // Every tick of the song rescaled to the resolution (the song empties its

@@ -384,7 +384,9 @@ bool TSongPlayback::TakeOverRecording()
     if (TSongView *tape = form_.TapeView()) {
         const TViewPlayInfo info = tape->PlayInfo();
         options.Query.CurrentTrack = info.CurrentTrack;
-        options.Query.CurrentPart = info.CurrentPart;
+        // The view's current part as the recording's edit writes it.
+        if (info.CurrentPart && song.PartInTrack(info.CurrentTrack, info.CurrentPart))
+            options.Query.CurrentPart = &EditedPart(*edit, info.CurrentTrack, *info.CurrentPart);
         options.Query.NoteEditorShown = info.NoteEditorShown;
     }
     const TInDevice *in = InstrLib ? InstrLib->CurrentInDevice() : nullptr;

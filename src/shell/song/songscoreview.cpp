@@ -22,7 +22,7 @@ class TSongScoreView : public TSongView, public TScoreFormHost {
 public:
     // The song window hands the document to the score form it makes; the
     // view itself reads it.
-    TSongScoreView(TSongForm &window, TTapeSong &song) : window_(window), song_(song)
+    TSongScoreView(TSongForm &window, const TTapeSong &song) : window_(window), song_(song)
     {
         form_ = new TScoreForm(&window, this, PageViewFlag(song.ViewState) ? 4 : 6);
         form_->resize(window.width() - 4, std::max(0, window.height() - 4));
@@ -142,7 +142,7 @@ private:
 void RegisterScoreSongView()
 {
     if (!SongViewRegistered(3))
-        RegisterSongView(3, [](TSongForm &window, TTapeSong &song) {
+        RegisterSongView(3, [](TSongForm &window, const TTapeSong &song) {
             return std::make_unique<TSongScoreView>(window, song);
         });
 }

@@ -55,10 +55,11 @@ TInstrumentChoice InstrumentChoiceOf(const TInstrResolution &picked)
 
 class TSongTapeView : public TSongView, public TTapeViewHost {
 public:
-    // The song window hands the document to the tape view it makes; the view
-    // itself reads it.
-    TSongTapeView(TSongForm &window, TTapeSong &song)
-        : window_(window), song_(song), tape_(new TTapeView(&window, *this, song))
+    // The view reads the song const; the tape view takes the window's song
+    // mutable (WindowSong) only to give it to its panels, which still take it so.
+    TSongTapeView(TSongForm &window, const TTapeSong &song)
+        : window_(window), song_(song),
+          tape_(new TTapeView(&window, *this, *static_cast<TUndoWindow &>(window).WindowSong()))
     {
     }
     ~TSongTapeView() override { delete tape_; }
@@ -214,7 +215,7 @@ void RegisterShellSongViews()
         return view ? view->BandServices() : nullptr;
     });
     if (!SongViewRegistered(2))
-        RegisterSongView(2, [](TSongForm &window, TTapeSong &song) {
+        RegisterSongView(2, [](TSongForm &window, const TTapeSong &song) {
             return std::make_unique<TSongTapeView>(window, song);
         });
     RegisterScoreSongView();

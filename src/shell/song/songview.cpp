@@ -28,7 +28,7 @@ TSongViewFactory RegisterSongView(int kind, TSongViewFactory factory)
     return previous;
 }
 
-std::unique_ptr<TSongView> CreateSongView(int kind, TSongForm &window, TTapeSong &song)
+std::unique_ptr<TSongView> CreateSongView(int kind, TSongForm &window, const TTapeSong &song)
 {
     const auto it = Factories().find(kind);
     return it == Factories().end() ? nullptr : it->second(window, song);

@@ -43,7 +43,7 @@ struct TViewPlayInfo {
     int32_t LoopEnd = -1;
     int32_t LoopCount = 0;
     int CurrentTrack = -1;
-    TPart *CurrentPart = nullptr;
+    const TPart *CurrentPart = nullptr;
     bool NoteEditorShown = false;
     bool NoteEditorActive = false;
 };
@@ -192,13 +192,13 @@ public:
 };
 
 // Makes the view of a kind for the song window's song, as a child of the window.
-using TSongViewFactory = std::function<std::unique_ptr<TSongView>(TSongForm &window, TTapeSong &song)>;
+using TSongViewFactory = std::function<std::unique_ptr<TSongView>(TSongForm &window, const TTapeSong &song)>;
 
 // Registers (or, with an empty factory, removes) the factory of a view kind
 // (2 or 3); returns the factory it replaced.
 TSongViewFactory RegisterSongView(int kind, TSongViewFactory factory);
 // The view of the kind; null while no factory is registered.
-std::unique_ptr<TSongView> CreateSongView(int kind, TSongForm &window, TTapeSong &song);
+std::unique_ptr<TSongView> CreateSongView(int kind, TSongForm &window, const TTapeSong &song);
 bool SongViewRegistered(int kind);
 
 // The fields of the song's view state the song window reads: the page-view

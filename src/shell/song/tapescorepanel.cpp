@@ -1,6 +1,7 @@
 #include "shell/song/tapescorepanel.h"
 
 #include "document/song.h"
+#include "editing/score/scoreformedits.h"
 #include "editing/songedit.h"
 #include "editing/undorecords.h"
 #include "scoreeditor/line/lineeditor.h"
@@ -39,9 +40,9 @@ public:
     {
         song_ = song;
         // An imported song gets its default arrangement, as a score view builds it.
-        if (song)
-            song->EnsureScoreData();
-        editor_->SetSong(song, TapeScoreArrangement, 0);
+        if (song_)
+            EnsureShownScore(*song_);
+        editor_->SetSong(song_, TapeScoreArrangement, 0);
         SyncColumn();
     }
     void LayoutParts() override

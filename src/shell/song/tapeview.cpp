@@ -4,12 +4,14 @@
 
 #include "controls/dialogs/messagedlg.h"
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/arrangement/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
+#include "shell/song/songview.h"
 
 #include <QMouseEvent>
 #include <QShowEvent>
@@ -42,7 +44,7 @@ int32_t KeptArrangementHeight(const TSequenzerForm &arrangement)
 }  // namespace
 
 TTapeView::TTapeView(QWidget *songWindow, TTapeViewHost &host, TTapeSong &song)
-    : QWidget(songWindow), host_(host), song_(song)
+    : QWidget(songWindow), host_(host), song_(song), panelSong_(song)
 {
     setObjectName(QStringLiteral("TapeForm"));
     setAutoFillBackground(true);
@@ -209,8 +211,26 @@ std::unique_ptr<TTapePanel> TTapeView::MakePanel(uint8_t number)
         return nullptr;
     std::unique_ptr<TTapePanel> panel = (*factory)(this, *this);
     if (panel)
-        panel->SetSong(&song_);
+        HandSongTo(panel.get());
     return panel;
+}
+
+void TTapeView::HandSongTo(TTapePanel *panel)
+{
+    if (panel)
+        panel->SetSong(&panelSong_);
+    else
+        arrangement_->SetSong(&panelSong_);
+}
+
+TPart *TTapeView::HandedPart(int track, const TPart *part) const
+{
+    const TTrackHeader *header = part ? song_.Track(track) : nullptr;
+    if (header)
+        for (int i = 0; i < header->Parts->Count(); ++i)
+            if (song_.GetPart(track, i) == part)
+                return panelSong_.GetPart(track, i);
+    return nullptr;
 }
 
 void TTapeView::PanelNotOffered()
@@ -235,17 +255,18 @@ void TTapeView::ShowEventList(bool relayout, bool activate)
             return;
         }
         eventSplitter_->raise();
-        TPart *part = nullptr;
-        int track = -1;
-        if (song_.CollectSelectedParts(part, track) == 1)
-            eventList_->RebuildList(track, part);
-        else
+        ::CollectSelectedParts(song_);
+        if (song_.SelectedParts.Count() == 1) {
+            const TSelListObject &selected = *song_.SelectedParts.Entry(0);
+            eventList_->RebuildList(selected.TrackNr, HandedPart(selected.TrackNr, selected.Part));
+        } else {
             eventList_->RebuildList(-1, nullptr);
+        }
     }
     if (activate)
         SetActivePanel(tpEventList);
     eventSplitter_->show();
-    EventListOpen(song_.ViewState) = true;
+    KeepViewState(song_, [](TSongViewState &state) { EventListOpen(state) = true; });
     if (relayout)
         LayoutPanels();
 }
@@ -269,7 +290,7 @@ void TTapeView::HideEventList(bool relayout)
         eventList_.reset();
     }
     eventSplitter_->hide();
-    EventListOpen(song_.ViewState) = false;
+    KeepViewState(song_, [](TSongViewState &state) { EventListOpen(state) = false; });
     if (relayout) {
         LayoutPanels();
         if (activePanel_ == tpEventList)
@@ -279,9 +300,11 @@ void TTapeView::HideEventList(bool relayout)
 
 void TTapeView::OpenSplitView(bool relayout)
 {
-    uint8_t &kind = SplitKind(song_.ViewState);
-    if (kind != skNoteEditor && kind != skNoteEditor2 && kind != skScore && kind != skBand)
-        kind = skGlobalCtrl;
+    KeepViewState(song_, [](TSongViewState &state) {
+        uint8_t &kind = SplitKind(state);
+        if (kind != skNoteEditor && kind != skNoteEditor2 && kind != skScore && kind != skBand)
+            kind = skGlobalCtrl;
+    });
     RebuildSplitPanels(false);
     if (relayout)
         LayoutPanels();
@@ -304,7 +327,7 @@ void TTapeView::CloseSplitView(bool relayout)
     CloseLowerPanel(noteEditor_);
     CloseLowerPanel(bandPanel_);
     CloseLowerPanel(scorePanel_);
-    SplitOpen(song_.ViewState) = false;
+    KeepViewState(song_, [](TSongViewState &state) { SplitOpen(state) = false; });
     splitter_->hide();
     if (relayout) {
         LayoutPanels();
@@ -315,7 +338,7 @@ void TTapeView::CloseSplitView(bool relayout)
 
 void TTapeView::RebuildSplitPanels(bool activateEditor)
 {
-    SplitOpen(song_.ViewState) = true;
+    KeepViewState(song_, [](TSongViewState &state) { SplitOpen(state) = true; });
     MarkArrangementRange(-1, 0, 0, 0);
     const uint8_t kind = SplitKind(song_.ViewState);
     bool freed = false;
@@ -349,7 +372,7 @@ void TTapeView::RebuildSplitPanels(bool activateEditor)
     }
     if (!shown) {
         // No panel of the kind is built: the split stays closed.
-        SplitOpen(song_.ViewState) = restoring_;
+        KeepViewState(song_, [this](TSongViewState &state) { SplitOpen(state) = restoring_; });
         splitter_->hide();
         arrangement_->ShowSplitButtons(false);
         PanelNotOffered();
@@ -360,9 +383,9 @@ void TTapeView::RebuildSplitPanels(bool activateEditor)
 
 void TTapeView::ShowGlobalCtrlPanel()
 {
-    SplitKind(song_.ViewState) = skGlobalCtrl;
+    KeepViewState(song_, [](TSongViewState &state) { SplitKind(state) = skGlobalCtrl; });
     if (globalCtrl_) {
-        globalCtrl_->SetSong(&song_);
+        HandSongTo(globalCtrl_.get());
     } else {
         globalCtrl_ = MakePanel(tpGlobalCtrl);
         if (!globalCtrl_)
@@ -370,7 +393,7 @@ void TTapeView::ShowGlobalCtrlPanel()
         globalCtrl_->SetStartBar(FirstVisibleBar());
         globalCtrl_->SetLocators(loopStart_, loopEnd_);
     }
-    GlobalCtrlLane(song_.ViewState) = SeqIntSetting(sidGlobalCtrlLane);
+    KeepViewState(song_, [](TSongViewState &state) { GlobalCtrlLane(state) = SeqIntSetting(sidGlobalCtrlLane); });
     arrangement_->SetViewButton(skGlobalCtrl);
     globalCtrl_->SetZoom(arrangement_->Zoom());
     splitter_->raise();
@@ -380,7 +403,7 @@ void TTapeView::ShowGlobalCtrlPanel()
 void TTapeView::ShowNoteEditorPanel(bool activate)
 {
     if (!noteEditor_) {
-        SplitKind(song_.ViewState) = skNoteEditor;
+        KeepViewState(song_, [](TSongViewState &state) { SplitKind(state) = skNoteEditor; });
         noteEditor_ = MakePanel(tpNoteEditor);
         if (!noteEditor_)
             return;
@@ -395,7 +418,7 @@ void TTapeView::ShowNoteEditorPanel(bool activate)
 void TTapeView::ShowScorePanel()
 {
     if (!scorePanel_) {
-        SplitKind(song_.ViewState) = skScore;
+        KeepViewState(song_, [](TSongViewState &state) { SplitKind(state) = skScore; });
         scorePanel_ = MakePanel(tpScore);
         if (!scorePanel_)
             return;
@@ -408,9 +431,9 @@ void TTapeView::ShowScorePanel()
 void TTapeView::ShowBandPanel()
 {
     if (bandPanel_) {
-        bandPanel_->SetSong(&song_);
+        HandSongTo(bandPanel_.get());
     } else {
-        SplitKind(song_.ViewState) = skBand;
+        KeepViewState(song_, [](TSongViewState &state) { SplitKind(state) = skBand; });
         bandPanel_ = MakePanel(tpBand);
         if (!bandPanel_)
             return;
@@ -421,12 +444,13 @@ void TTapeView::ShowBandPanel()
 
 void TTapeView::ShowSplitView(uint8_t kind)
 {
-    TSongViewState &state = song_.ViewState;
+    const TSongViewState &state = song_.ViewState;
+    const auto keepKind = [kind](TSongViewState &kept) { SplitKind(kept) = kind; };
     if (!SplitOpen(state)) {
-        SplitKind(state) = kind;
+        KeepViewState(song_, keepKind);
         arrangement_->OpenSplitBtnClick();
     } else if (SplitKind(state) != kind) {
-        SplitKind(state) = kind;
+        KeepViewState(song_, keepKind);
         RebuildSplitPanels(false);
         host_.UpdatePrintButton();
     }
@@ -436,7 +460,7 @@ void TTapeView::ShowSplitView(uint8_t kind)
 void TTapeView::OpenPartInEditor(int track, TPart *part)
 {
     SetCurrentPart(track, part);
-    SplitKind(song_.ViewState) = skNoteEditor;
+    KeepViewState(song_, [](TSongViewState &state) { SplitKind(state) = skNoteEditor; });
     RebuildSplitPanels(true);
 }
 
@@ -468,8 +492,8 @@ void TTapeView::RestoreViewState(const TTapeSong *song)
     if (!song)
         return;
     restoring_ = true;
-    TSongViewState &state = song_.ViewState;
-    arrangement_->SetSong(&song_);
+    const TSongViewState &state = song_.ViewState;
+    HandSongTo(nullptr);
     if (EventListOpen(state))
         ShowEventList(true, false);
     else

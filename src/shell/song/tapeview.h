@@ -11,7 +11,6 @@
 
 #include <QWidget>
 
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,10 +70,12 @@ public:
     static constexpr int32_t MinEventListWidth = 262;
     static constexpr int32_t MinEventListEdge = 500;
 
+    // The view reads the song const; its panels still take it mutable
+    // (TTapePanel::SetSong), which is all the mutable song is kept for.
     TTapeView(QWidget *songWindow, TTapeViewHost &host, TTapeSong &song);
     ~TTapeView() override;
 
-    TTapeSong &Song() const { return song_; }
+    const TTapeSong &Song() const { return song_; }
     TSequenzerForm &Arrangement() const { return *arrangement_; }
     QWidget *SplitterPanel() const { return splitter_; }
     QWidget *SplitterPanelEventList() const { return eventSplitter_; }
@@ -169,12 +170,13 @@ public:
     int32_t GridTicks();
 
     // ---- The current part and recording ----
-    TPart *CurrentPart() const;
+    const TPart *CurrentPart() const;
     int CurrentTrack() const;
     void SelectPartFromEditor(int track, TPart *part) override;
     void DeselectPartFromEditor(int track, TPart *part) override;
     // The part that takes a recording of [firstTick, lastTick) in bars
-    // firstBar .. lastBar, made or lengthened with undo into the record.
+    // firstBar .. lastBar, made or lengthened with undo into the record, in
+    // the song of the recording's edit.
     bool FindRecordPart(TUndoBasisObject &record, TTapeSong &song, TPart *&part, int &track, int32_t firstTick,
                         int32_t lastTick, int32_t firstBar, int32_t lastBar);
 
@@ -201,9 +203,6 @@ public:
     // A step key of the engine: to the score panel when it exists, else to the note editor.
     void StepInputNote(uint32_t packed, bool stepRecording, const TMidiCmdInterpreter *keys);
 
-    // The tracks that carried the "m" mute when a solo began.
-    const std::bitset<64> &MutedBeforeSolo() const { return mutedBeforeSolo_; }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -227,11 +226,15 @@ private:
     // The common refresh after a track command.
     void TrackRefresh(int track, bool allStrips);
     void SilenceChannel(int track);
-    bool EndSolo(bool clearBoost);
-    void RememberMutedForSolo();
+    // The panels (and the arrangement, for null) given the song; the part of
+    // the song a panel is given for one the view read (none for null). The
+    // two are the only readers of panelSong_.
+    void HandSongTo(TTapePanel *panel);
+    TPart *HandedPart(int track, const TPart *part) const;
 
     TTapeViewHost &host_;
-    TTapeSong &song_;
+    const TTapeSong &song_;
+    TTapeSong &panelSong_;
     TSequenzerForm *arrangement_;
     QWidget *splitter_;
     QWidget *eventSplitter_;
@@ -249,8 +252,6 @@ private:
     int32_t loopStart_ = -1;
     int32_t loopEnd_ = -1;
     int32_t loopCount_ = 0;
-    std::bitset<64> mutedBeforeSolo_;
-    bool soloRemembered_ = false;
     // Restoring the view state: a panel that is not offered is left out quietly.
     bool restoring_ = false;
     TWheelSteps wheel_;

@@ -9,6 +9,9 @@
 #include "document/song.h"
 #include "editing/songedit.h"
 #include "editing/tape/tapeformedits.h"
+#include "editing/tape/tapeviewops.h"
+#include "editing/trackoperations.h"
+#include "editing/windowstate.h"
 #include "foundation/tickresolution.h"
 #include "mididevices/deviceops.h"
 #include "platform/midi/midiapi.h"
@@ -27,6 +30,17 @@
 
 namespace {
 
+// What an operation records on the song of an edit goes into the caller's
+// step, as the operation itself would record it there.
+template <class F> void RecordIntoStep(TUndoBasisObject &step, const TTapeSong &song, F &&operation)
+{
+    TSongEdit edit(song, nullptr);
+    operation(edit);
+    const std::unique_ptr<TUndoBasisObject> done = edit.Release();
+    while (done && done->Items.Count() > 0)
+        step.Items.Add(done->Items.Extract(0));
+}
+
 enum TTrackCommand : uint8_t {
     tcMute = 0,
     tcNothing = 1,
@@ -41,9 +55,6 @@ enum TTrackCommand : uint8_t {
     tcVolumeChanged = 10,
 };
 
-// The flags a track command leaves as they are.
-constexpr uint8_t KeptFlags = NTC_BandHide | NTC_DeleteTrack;
-
 }  // namespace
 
 // ---- Tracks ------------------------------------------------------------------------
@@ -57,30 +68,6 @@ void TTapeView::SilenceChannel(int track)
     TInstrResolution resolution;
     if (library->ResolveInstrDef(*header->InstrDef, resolution) < irNoDevice && resolution.Device)
         ::SilenceChannel(*resolution.Device, header->MidiChannel);
-}
-
-void TTapeView::RememberMutedForSolo()
-{
-    if (song_.SoloTrackNr != -1 || soloRemembered_)
-        return;
-    mutedBeforeSolo_.reset();
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        mutedBeforeSolo_[size_t(t - 1)] = (song_.Track(t)->Condition & NTC_SoloHide) != 0;
-    soloRemembered_ = true;
-}
-
-bool TTapeView::EndSolo(bool clearBoost)
-{
-    const bool changed = song_.EndSolo(clearBoost);
-    // The tracks the user had muted with "m" before the solo stay muted.
-    if (soloRemembered_) {
-        for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-            if (mutedBeforeSolo_[size_t(t - 1)])
-                song_.Track(t)->Condition |= NTC_SoloHide;
-        mutedBeforeSolo_.reset();
-        soloRemembered_ = false;
-    }
-    return changed;
 }
 
 void TTapeView::TrackRefresh(int track, bool allStrips)
@@ -98,10 +85,11 @@ void TTapeView::TrackCommand(uint8_t command, int track, bool refresh)
 {
     if (track == -1)
         return;
-    TTrackHeader *header = song_.Track(track);
+    const TTrackHeader *header = song_.Track(track);
     if (!header)
         return;
-    uint8_t &condition = header->Condition;
+    // The play states change through their operations, each reported as a
+    // change of the tracks; the "m" mutes a solo found come back when it ends.
     bool allStrips = false;
     bool common = true;
     bool repaintColumn = false;
@@ -115,54 +103,33 @@ void TTapeView::TrackCommand(uint8_t command, int track, bool refresh)
     case tcNothing: return;
     case tcSoloHideSet:
         repaintColumn = true;
-        if (condition & NTC_SoloHide) {
-            if (song_.SoloTrackNr != -1)
-                allStrips = EndSolo(true);
-            else
-                condition &= uint8_t(~NTC_SoloHide);   // only this track's "m" ends
-        } else if (!(condition & NTC_Hide)) {
-            if (song_.SoloTrackNr != -1)
-                allStrips = EndSolo(true);
-            condition &= uint8_t(~NTC_BoostTrack);
-            condition |= NTC_SoloHide;
-        }
+        allStrips = ToggleSoloMute(song_, track);
         break;
     case tcSoloHideClear:
         repaintColumn = true;
-        if (condition & NTC_SoloHide) {
-            if (song_.SoloTrackNr != -1)
-                allStrips = EndSolo(false);
-            condition &= uint8_t(~NTC_SoloHide);
-        } else {
-            condition |= NTC_SoloHide;
-        }
+        allStrips = ClearSoloMute(song_, track);
         break;
     case tcSoloOn:
-        if (condition & NTC_Hide)
+        if (header->Condition & NTC_Hide)
             return;
         repaintColumn = true;
         ResetTrackVolumes();
-        RememberMutedForSolo();
-        song_.SoloTrack(track);
+        StartSolo(song_, track);
         allStrips = true;
         break;
     case tcSoloOff:
         repaintColumn = true;
-        if (condition != NTC_Hide) {
-            condition = uint8_t((condition & KeptFlags) | NTC_SoloHide);
-            if (song_.SoloTrackNr == track)
-                EndSolo(true);
+        if (LeaveSolo(song_, track))
             SilenceChannel(track);
-        }
         allStrips = true;
         break;
     case tcBoostOn:
     case tcBoostOff: {
-        allStrips = EndSolo(false);
-        if (command == tcBoostOn && (condition & NTC_Hide))
+        allStrips = EndTrackSolo(song_, false);
+        if (command == tcBoostOn && (header->Condition & NTC_Hide))
             return;
         const bool on = command == tcBoostOn;
-        if (on || (condition & NTC_BoostTrack))
+        if (on || (header->Condition & NTC_BoostTrack))
             SetChannelBoost(song_, track, on);
         repaintColumn = true;
         boostVolumes = true;
@@ -196,30 +163,22 @@ void TTapeView::TrackCommand(uint8_t command, int track, bool refresh)
 
 void TTapeView::AddTrackUndo(TUndoBasisObject &record, int track)
 {
-    RecordTrackHeader(record, song_, track);
+    RecordIntoStep(record, song_, [track](TSongEdit &edit) { RecordTrackHeader(edit.Record(), edit.Song(), track); });
 }
 
 void TTapeView::ResetTrackVolumes()
 {
-    const TInstrLib *library = host_.Library();
-    const int32_t tick = GetPlayPosition();
-    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &track = *song_.Track(t);
-        if (track.IsUnused())
-            continue;
-        track.VolumePercent2 = 0;
-        track.Condition &= uint8_t(~NTC_BoostTrack);
-        track.CurVolume = library ? track.VolumeAt(*library, tick) : track.HdrVolume;
-    }
+    ResetPlayedVolumes(song_, host_.Library(), GetPlayPosition());
 }
 
 void TTapeView::SetTrackVolume(TUndoBasisObject &record, int track, uint8_t volume, uint8_t controller)
 {
-    TTrackHeader *header = song_.Track(track);
+    const TTrackHeader *header = song_.Track(track);
     if (!header)
         return;
-    RecordTrackHeader(record, song_, track);
-    header->HdrVolume = volume;
+    RecordIntoStep(record, song_, [track, volume](TSongEdit &edit) {
+        DoTrackHeaderVolume(edit.Record(), edit.Song(), track, volume);
+    });
     if (const TInstrLib *library = host_.Library())
         if (const TOutDevice *device = header->Device(*library))
             MidiSendShort(device->DevPort, uint8_t(0xB0 | (header->MidiChannel & 0x0F)), controller & 0x7F,
@@ -272,7 +231,7 @@ void TTapeView::SetPositionAll(int32_t tick)
         const bool playing = false;
         if (globalCtrl_) {
             if (const TInstrLib *library = host_.Library())
-                song_.UpdateMixerValues(*library, tick);
+                ShowMixerValuesAt(song_, *library, tick);
             globalCtrl_->RepaintMixer();
             globalCtrl_->SetPlayPosition(tick, playing);
             arrangement_->RepaintTrackRows();
@@ -360,9 +319,9 @@ void TTapeView::SetLoop(bool on, int32_t loopStart, int32_t loopEnd)
 
 // ---- The current part ---------------------------------------------------------------------
 
-TPart *TTapeView::CurrentPart() const
+const TPart *TTapeView::CurrentPart() const
 {
-    TSongViewState &state = song_.ViewState;
+    const TSongViewState &state = song_.ViewState;
     return song_.GetPart(CurrentTrackNr(state), CurrentPartIndex(state));
 }
 
@@ -377,13 +336,15 @@ void TTapeView::SetCurrentPart(int track, TPart *part)
         eventList_->RebuildList(track, part);
     if (globalCtrl_)
         globalCtrl_->RepaintLane();
-    TSongViewState &state = song_.ViewState;
-    CurrentTrackNr(state) = track;
-    CurrentPartIndex(state) = -1;
+    int index = -1;
     if (part && song_.Track(track))
         for (int i = 0; i < song_.Track(track)->Parts->Count(); ++i)
-            if (song_.Track(track)->Parts->Part(i) == part)
-                CurrentPartIndex(state) = i;
+            if (song_.GetPart(track, i) == part)
+                index = i;
+    KeepViewState(song_, [track, index](TSongViewState &state) {
+        CurrentTrackNr(state) = track;
+        CurrentPartIndex(state) = index;
+    });
     if (noteEditor_) {
         noteEditor_->StoreState(song_);
         noteEditor_->SetCurrentPart(track, part);
@@ -405,7 +366,7 @@ void TTapeView::SetCurrentPart(int track, TPart *part)
 
 void TTapeView::SetCurrentTrack(int track)
 {
-    CurrentTrackNr(song_.ViewState) = track;
+    KeepViewState(song_, [track](TSongViewState &state) { CurrentTrackNr(state) = track; });
     if (globalCtrl_)
         globalCtrl_->RepaintMixerStrip(track, false);
     if (scorePanel_)
@@ -435,7 +396,7 @@ bool TTapeView::PickTrackInstrument(int track)
 void TTapeView::ReopenCurrentPart()
 {
     if (noteEditor_)
-        SetCurrentPart(CurrentTrack(), CurrentPart());
+        SetCurrentPart(CurrentTrack(), HandedPart(CurrentTrack(), CurrentPart()));
 }
 
 void TTapeView::NotifyPartChanged(TPart *part, int track, int kind)
@@ -460,8 +421,8 @@ void TTapeView::SelectPartFromEditor(int track, TPart *part)
         return;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
         for (int i = 0; i < song_.Track(t)->Parts->Count(); ++i)
-            song_.Track(t)->Parts->Part(i)->Selected = false;
-    part->Selected = true;
+            SetPartSelected(song_, *song_.GetPart(t, i), false);
+    SetPartSelected(song_, *part, true);
     SetCurrentPart(track, part);
     arrangement_->UpdatePartSelection();
 }
@@ -470,7 +431,7 @@ void TTapeView::DeselectPartFromEditor(int track, TPart *part)
 {
     if (!part || !part->Selected || !song_.PartInTrack(track, part))
         return;
-    part->Selected = false;
+    SetPartSelected(song_, *part, false);
     SetCurrentPart(-1, nullptr);
     arrangement_->UpdatePartSelection();
 }
@@ -486,8 +447,10 @@ bool TTapeView::FindRecordPart(TUndoBasisObject &record, TTapeSong &song, TPart 
     take.EndBar = lastBar;
     TRecordQuery query;
     query.Track = track;
-    query.CurrentTrack = &song == &song_ ? CurrentTrack() : -1;
-    query.CurrentPart = &song == &song_ ? CurrentPart() : nullptr;
+    // The view's current part, found in the song the recording edits.
+    const bool shown = &song == &song_;
+    query.CurrentTrack = shown ? CurrentTrack() : -1;
+    query.CurrentPart = shown ? song.GetPart(CurrentTrack(), CurrentPartIndex(song_.ViewState)) : nullptr;
     query.NoteEditorShown = noteEditor_ && SplitKind(song_.ViewState) == skNoteEditor;
     const TRecordTarget target = FindRecordTarget(song, query, take);
     TTakeHooks hooks;
@@ -514,20 +477,19 @@ void TTapeView::DoMetaTextEdit(uint8_t op, uint8_t, std::unique_ptr<TMetaStrCoun
     // A part's own meta events come with the event list, which edits them.
     if (part)
         return;
-    std::unique_ptr<TUndoBasisObject> record = DoMetaEdit(song_, op, std::move(entry), old);
-    if (!record)
-        return;
-    TSongEdit(song_, std::move(record)).Commit();
+    TSongEdit edit(song_, nullptr);
+    edit.Adopt(DoMetaEdit(edit.Song(), op, std::move(entry), old));
+    edit.Commit();
 }
 
 void TTapeView::DoTempoListEdit(int mode, std::vector<TTempoItem> &items)
 {
     if (items.empty())
         return;
-    std::unique_ptr<TUndoBasisObject> record =
-        TempoListEdit(song_, mode, items, [this](int32_t bpm) { host_.SendTempo(bpm); });
+    TSongEdit edit(song_, nullptr);
+    edit.Adopt(TempoListEdit(edit.Song(), mode, items, [this](int32_t bpm) { host_.SendTempo(bpm); }));
     if (mode == 3)
         for (const TTempoItem &item : items)
             host_.SendTempo(song_.TempoAt(item.Tick));
-    TSongEdit(song_, std::move(record)).Commit();
+    edit.Commit();
 }

@@ -5,6 +5,7 @@
 #include "shell/song/tapeview.h"
 
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "sequencer/arrangement/sequenzerform.h"
 #include "sequencer/tapepanel.h"
 
@@ -14,10 +15,14 @@
 void TTapeView::RefreshSequencerAndList()
 {
     if (eventList_) {
-        TPart *part = nullptr;
-        int track = -1;
-        song_.CollectSelectedParts(part, track);
-        eventList_->RebuildList(track, part);
+        // The first selected part, or none.
+        ::CollectSelectedParts(song_);
+        if (song_.SelectedParts.Count() > 0) {
+            const TSelListObject &selected = *song_.SelectedParts.Entry(0);
+            eventList_->RebuildList(selected.TrackNr, HandedPart(selected.TrackNr, selected.Part));
+        } else {
+            eventList_->RebuildList(-1, nullptr);
+        }
     }
     arrangement_->UpdatePartSelection();
 }
