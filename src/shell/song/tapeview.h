@@ -171,8 +171,8 @@ public:
     // ---- The current part and recording ----
     TPart *CurrentPart() const;
     int CurrentTrack() const;
-    void SelectPartFromEditor(int track, TPart *part) override;
-    void DeselectPartFromEditor(int track, TPart *part) override;
+    void SelectPartFromEditor(int track, const TPart *part) override;
+    void DeselectPartFromEditor(int track, const TPart *part) override;
     // The part that takes a recording of [firstTick, lastTick) in bars
     // firstBar .. lastBar, made or lengthened with undo into the record.
     bool FindRecordPart(TUndoBasisObject &record, TTapeSong &song, TPart *&part, int &track, int32_t firstTick,

@@ -454,8 +454,10 @@ void TTapeView::NotifyPartChanged(TPart *part, int track, int kind)
     }
 }
 
-void TTapeView::SelectPartFromEditor(int track, TPart *part)
+void TTapeView::SelectPartFromEditor(int track, const TPart *named)
 {
+    TTrackHeader *header = named ? song_.Track(track) : nullptr;
+    TPart *part = header ? song_.GetPart(track, header->Parts->IndexOf(named)) : nullptr;
     if (!part)
         return;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
@@ -466,10 +468,11 @@ void TTapeView::SelectPartFromEditor(int track, TPart *part)
     arrangement_->UpdatePartSelection();
 }
 
-void TTapeView::DeselectPartFromEditor(int track, TPart *part)
+void TTapeView::DeselectPartFromEditor(int track, const TPart *named)
 {
-    if (!part || !part->Selected || !song_.PartInTrack(track, part))
+    if (!named || !named->Selected || !song_.PartInTrack(track, named))
         return;
+    TPart *part = song_.GetPart(track, song_.Track(track)->Parts->IndexOf(named));
     part->Selected = false;
     SetCurrentPart(-1, nullptr);
     arrangement_->UpdatePartSelection();
