@@ -71,8 +71,8 @@ class TNotesHost : public TNoteEditorHost {
 public:
     explicit TNotesHost(const TInstrLib *library) : library_(library) {}
     const TInstrLib *Library() const override { return library_; }
-    void ReplacePartNotes(uint8_t, int, TPart &, TNoteList, TNoteList) override {}
-    void DoPartNoteEdit(int, uint8_t, int, TPart &, TNoteList) override {}
+    void ReplacePartNotes(uint8_t, int, const TPart &, TNoteList, TNoteList) override {}
+    void DoPartNoteEdit(int, uint8_t, int, const TPart &, TNoteList) override {}
 
 private:
     const TInstrLib *library_;

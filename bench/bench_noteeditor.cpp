@@ -41,12 +41,12 @@ class TNoteEditorBenchHost : public TNoteEditorHost {
 public:
     explicit TNoteEditorBenchHost(TTapeSong &song) : song_(song), library_(CreateGMInstrLib("", "bench.lbr")) {}
     const TInstrLib *Library() const override { return library_.get(); }
-    void ReplacePartNotes(uint8_t, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) override
+    void ReplacePartNotes(uint8_t, int track, const TPart &part, TNoteList newNotes, TNoteList oldNotes) override
     {
         if (auto record = ::ReplacePartNotes(song_, track, part, newNotes, oldNotes))
             song_.UndoStore.Push(std::move(record));
     }
-    void DoPartNoteEdit(int action, uint8_t, int track, TPart &part, TNoteList list) override
+    void DoPartNoteEdit(int action, uint8_t, int track, const TPart &part, TNoteList list) override
     {
         auto record = action == neInsert ? ::ReplacePartNotes(song_, track, part, list, {})
                                          : ::ReplacePartNotes(song_, track, part, {}, list);

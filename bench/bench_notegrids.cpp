@@ -46,12 +46,12 @@ public:
     const TInstrLib *Library() const override { return library_.get(); }
     void ScrollToBar(int32_t) override {}
     void ScrollToRow(int32_t) override {}
-    void ReplaceNotes(uint8_t, int track, TNoteList newNotes, TNoteList oldNotes, TPart *part) override
+    void ReplaceNotes(uint8_t, int track, TNoteList newNotes, TNoteList oldNotes, const TPart *part) override
     {
         if (auto record = ReplacePartNotes(song_, track, *part, newNotes, oldNotes))
             song_.UndoStore.Push(std::move(record));
     }
-    void NoteEdit(int action, uint8_t, bool, TNoteList list, TPart *part, int track) override
+    void NoteEdit(int action, uint8_t, bool, TNoteList list, const TPart *part, int track) override
     {
         auto record = action == neInsert ? ReplacePartNotes(song_, track, *part, list, {})
                                          : ReplacePartNotes(song_, track, *part, {}, list);

@@ -139,7 +139,7 @@ public:
     void RenderPictureNow();
 
     // ---- State, as the Part names it ----
-    TTapeSong *Song = nullptr;
+    const TTapeSong *Song = nullptr;
     int32_t StartBar = 1;
     int32_t TopRow = 0;
     int32_t StartTick = 0;

@@ -70,11 +70,11 @@ public:
     virtual void GridRightClick(int32_t /*x*/, int32_t /*y*/) {}
     // The old notes deleted and the new ones inserted as one step (kind 9
     // key grid, 10 drum grid). The owner takes the lists.
-    virtual void ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, TNoteList oldNotes, TPart *part) = 0;
+    virtual void ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, TNoteList oldNotes, const TPart *part) = 0;
     // Action 1 inserts, 2 deletes the notes of the list as one step. After a
     // deletion with a device the owner selects and auditions the note next
     // to the last one deleted (SelectNoteAfterDeletion).
-    virtual void NoteEdit(int action, uint8_t kind, bool device, TNoteList list, TPart *part, int track) = 0;
+    virtual void NoteEdit(int action, uint8_t kind, bool device, TNoteList list, const TPart *part, int track) = 0;
 
     // ---- The controller form ----
     virtual void MarksChanged() {}

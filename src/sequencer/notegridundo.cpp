@@ -3,10 +3,13 @@
 #include "document/song.h"
 #include "editing/events/eventoperations.h"
 #include "editing/noteoperations.h"
+#include "editing/songedit.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/document/undostore.h"
 #include "song/events/midimsg.h"
+
+#include <functional>
 
 namespace {
 
@@ -18,47 +21,80 @@ TNoteList CopiesOfNotes(const TNoteList &notes)
     return copies;
 }
 
+// The song's own part that the part names; null when it is no part of the track.
+TPart *OwnPart(TTapeSong &song, int track, const TPart &part)
+{
+    TTrackHeader *header = song.Track(track);
+    return header ? song.GetPart(track, header->Parts->IndexOf(&part)) : nullptr;
+}
+
+bool Committed(const TTapeSong &song, const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> &operation)
+{
+    TSongEdit edit(song, std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(operation(edit.Song()));
+    return edit.Commit();
+}
+
 }  // namespace
 
-std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, TPart &part, const TNoteList &newNotes,
-                                                   const TNoteList &oldNotes)
+std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, const TPart &source,
+                                                   const TNoteList &newNotes, const TNoteList &oldNotes)
 {
-    const TTrackHeader *header = song.Track(track);
-    if (!header || header->Parts->IndexOf(&part) < 0 || (newNotes.empty() && oldNotes.empty()))
+    TPart *part = OwnPart(song, track, source);
+    if (!part || (newNotes.empty() && oldNotes.empty()))
         return nullptr;
     TNoteList olds = CopiesOfNotes(oldNotes), news = CopiesOfNotes(newNotes);
-    std::unique_ptr<TUndoBasisObject> record = olds.empty() ? DoNoteListEdit(song, leInsert, news, &part, track)
-                                                            : DoNoteListEdit(song, leDelete, olds, &part, track);
+    std::unique_ptr<TUndoBasisObject> record = olds.empty() ? DoNoteListEdit(song, leInsert, news, part, track)
+                                                            : DoNoteListEdit(song, leDelete, olds, part, track);
     if (record && !news.empty())
-        DoNoteListEditInto(song, *record, leInsert, news, &part, track);
+        DoNoteListEditInto(song, *record, leInsert, news, part, track);
     if (record && record->Items.Count() == 0)
         return nullptr;
     return record;
 }
 
-std::unique_ptr<TUndoBasisObject> ChangePartNotes(TTapeSong &song, int track, TPart &part, const TNoteList &notes)
+std::unique_ptr<TUndoBasisObject> ChangePartNotes(TTapeSong &song, int track, const TPart &source,
+                                                  const TNoteList &notes)
 {
-    const TTrackHeader *header = song.Track(track);
-    if (!header || header->Parts->IndexOf(&part) < 0 || notes.empty())
+    TPart *part = OwnPart(song, track, source);
+    if (!part || notes.empty())
         return nullptr;
     TNoteList changed = CopiesOfNotes(notes);
-    std::unique_ptr<TUndoBasisObject> record = DoNoteListEdit(song, leChange, changed, &part, track);
+    std::unique_ptr<TUndoBasisObject> record = DoNoteListEdit(song, leChange, changed, part, track);
     if (record && record->Items.Count() == 0)
         return nullptr;
     return record;
 }
 
-std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, TPart &part, int type,
+std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, const TPart &source, int type,
                                                 const TCtrlList &events, const TInstrLib *library)
 {
     if (events.empty())
         return nullptr;
+    TPart *part = OwnPart(song, track, source);
     std::vector<TCtrlMsg> requests;
     for (const auto &event : events)
         requests.push_back(*event);
     std::unique_ptr<TUndoBasisObject> record =
-        DoCtrlEdit(song, ControllerRollEditor, type, requests, true, &part, track, library);
+        DoCtrlEdit(song, ControllerRollEditor, type, requests, true, part, track, library);
     if (record && record->Items.Count() == 0)
         return nullptr;
     return record;
+}
+
+bool CommitPartNotes(const TTapeSong &song, int track, const TPart &part, const TNoteList &newNotes,
+                     const TNoteList &oldNotes)
+{
+    return Committed(song, [&](TTapeSong &own) { return ReplacePartNotes(own, track, part, newNotes, oldNotes); });
+}
+
+bool CommitChangedNotes(const TTapeSong &song, int track, const TPart &part, const TNoteList &notes)
+{
+    return Committed(song, [&](TTapeSong &own) { return ChangePartNotes(own, track, part, notes); });
+}
+
+bool CommitPartCtrls(const TTapeSong &song, int track, const TPart &part, int type, const TCtrlList &events,
+                     const TInstrLib *library)
+{
+    return Committed(song, [&](TTapeSong &own) { return EditPartCtrls(own, track, part, type, events, library); });
 }

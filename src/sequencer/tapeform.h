@@ -109,8 +109,8 @@ public:
     virtual const TInstrLib *Library() const { return nullptr; }
     virtual void GotoPosition(int32_t) {}
     virtual void SetLocatorsFromEditor(int32_t, int32_t) {}
-    virtual void SelectPartFromEditor(int, TPart *) {}
-    virtual void DeselectPartFromEditor(int, TPart *) {}
+    virtual void SelectPartFromEditor(int, const TPart *) {}
+    virtual void DeselectPartFromEditor(int, const TPart *) {}
     // 0 switches step recording off.
     virtual void SetStepRecording(int) {}
 

@@ -58,13 +58,13 @@ public:
         if (Grid)
             Grid->SetTopRow(row);
     }
-    void ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, TNoteList oldNotes, TPart *part) override
+    void ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, TNoteList oldNotes, const TPart *part) override
     {
         Calls.push_back("Replace " + std::to_string(kind) + " " + std::to_string(newNotes.size()) + " " +
                         std::to_string(oldNotes.size()));
         Record(track, part, newNotes, oldNotes);
     }
-    void NoteEdit(int action, uint8_t kind, bool device, TNoteList list, TPart *part, int track) override
+    void NoteEdit(int action, uint8_t kind, bool device, TNoteList list, const TPart *part, int track) override
     {
         Calls.push_back("NoteEdit " + std::to_string(action) + " " + std::to_string(kind) + " " +
                         std::to_string(list.size()));
@@ -100,7 +100,7 @@ public:
     int Steps = 0;
 
 private:
-    void Record(int track, TPart *part, const TNoteList &newNotes, const TNoteList &oldNotes)
+    void Record(int track, const TPart *part, const TNoteList &newNotes, const TNoteList &oldNotes)
     {
         if (auto record = ReplacePartNotes(Song, track, *part, newNotes, oldNotes)) {
             Song.UndoStore.Push(std::move(record));

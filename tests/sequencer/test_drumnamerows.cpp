@@ -29,8 +29,8 @@ class TDrumRowsHost : public TNoteEditorHost {
 public:
     TDrumRowsHost() : library_(CreateGMInstrLib("", "test.lbr")) {}
     const TInstrLib *Library() const override { return library_.get(); }
-    void ReplacePartNotes(uint8_t, int, TPart &, TNoteList, TNoteList) override {}
-    void DoPartNoteEdit(int, uint8_t, int, TPart &, TNoteList) override {}
+    void ReplacePartNotes(uint8_t, int, const TPart &, TNoteList, TNoteList) override {}
+    void DoPartNoteEdit(int, uint8_t, int, const TPart &, TNoteList) override {}
 
 private:
     std::unique_ptr<TInstrLib> library_;

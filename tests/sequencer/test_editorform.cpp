@@ -83,17 +83,17 @@ class TEdHost : public TNoteEditorHost {
 public:
     explicit TEdHost(TTapeSong &song) : Song(song), library_(CreateGMInstrLib("", "test.lbr")) {}
     const TInstrLib *Library() const override { return library_.get(); }
-    void ReplacePartNotes(uint8_t source, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) override
+    void ReplacePartNotes(uint8_t source, int track, const TPart &part, TNoteList newNotes, TNoteList oldNotes) override
     {
         Push(source, ::ReplacePartNotes(Song, track, part, newNotes, oldNotes));
     }
-    void DoPartNoteEdit(int action, uint8_t source, int track, TPart &part, TNoteList list) override
+    void DoPartNoteEdit(int action, uint8_t source, int track, const TPart &part, TNoteList list) override
     {
         Push(source, action == neInsert   ? ::ReplacePartNotes(Song, track, part, list, {})
                      : action == neChange ? ChangePartNotes(Song, track, part, list)
                                           : ::ReplacePartNotes(Song, track, part, {}, list));
     }
-    void DoPartCtrlEdit(int type, uint8_t source, int track, TPart &part, TCtrlList events) override
+    void DoPartCtrlEdit(int type, uint8_t source, int track, const TPart &part, TCtrlList events) override
     {
         Push(source, EditPartCtrls(Song, track, part, type, events, library_.get()));
     }
@@ -101,7 +101,7 @@ public:
     int32_t EnginePosition() const override { return Position; }
     void TrackCommand(uint8_t command, int track) override { Commands.push_back({command, track}); }
     void SetStepRecording(int mode) override { StepMode = mode; }
-    void DeselectPart(TPart *part, int track) override { Deselected.push_back({track, part}); }
+    void DeselectPart(const TPart *part, int track) override { Deselected.push_back({track, part}); }
     TInstrLib &OwnLibrary() { return *library_; }
     // Undo and redo as the song window runs them: the record applied, the change published.
     bool Undo() { return Step(true); }
@@ -113,7 +113,7 @@ public:
     int32_t Position = 0;
     std::vector<std::pair<uint8_t, int>> Commands;
     int StepMode = 0;
-    std::vector<std::pair<int, TPart *>> Deselected;
+    std::vector<std::pair<int, const TPart *>> Deselected;
 
 private:
     // One edit of the song, as the tape view's panel commits it.
@@ -824,7 +824,7 @@ TEST_F(EditorFormTest, ADoubleClickOnATabDeselectsItsPart)
     // The active tab (70 pixels each) is the shown part's.
     QTest::mouseDClick(&tabs, Qt::LeftButton, Qt::NoModifier, QPoint((tabs.ActivTab() - 1) * 70 + 35, 9));
     ASSERT_EQ(host_->Deselected.size(), 1u);
-    EXPECT_EQ(host_->Deselected[0], std::make_pair(violinTrack_, violins_));
+    EXPECT_EQ(host_->Deselected[0], std::make_pair(violinTrack_, static_cast<const TPart *>(violins_)));
 }
 
 TEST_F(EditorFormTest, TheWholeEditorInKeyAndDrumView)

@@ -38,11 +38,11 @@ class TMgfHost : public TNoteEditorHost {
 public:
     explicit TMgfHost(TTapeSong &song) : Song(song), library_(CreateGMInstrLib("", "test.lbr")) {}
     const TInstrLib *Library() const override { return library_.get(); }
-    void ReplacePartNotes(uint8_t, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) override
+    void ReplacePartNotes(uint8_t, int track, const TPart &part, TNoteList newNotes, TNoteList oldNotes) override
     {
         Record(track, part, newNotes, oldNotes);
     }
-    void DoPartNoteEdit(int action, uint8_t, int track, TPart &part, TNoteList list) override
+    void DoPartNoteEdit(int action, uint8_t, int track, const TPart &part, TNoteList list) override
     {
         if (action == neInsert)
             Record(track, part, list, {});
@@ -71,7 +71,7 @@ public:
     int Activations = 0;
 
 private:
-    void Record(int track, TPart &part, const TNoteList &newNotes, const TNoteList &oldNotes)
+    void Record(int track, const TPart &part, const TNoteList &newNotes, const TNoteList &oldNotes)
     {
         if (auto record = ::ReplacePartNotes(Song, track, part, newNotes, oldNotes)) {
             Song.UndoStore.Push(std::move(record));

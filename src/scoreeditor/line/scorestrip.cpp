@@ -66,7 +66,7 @@ int32_t TFixScoreEditor::VisibleBars() const
     return std::max(0, song_->TaktArtList.BarAtTick(startTick_ + windowTicks) - startBar_ + 1);
 }
 
-void TFixScoreEditor::SetTrack(const TTapeSong *song, int track, TPart *part, double zoom, bool reset)
+void TFixScoreEditor::SetTrack(const TTapeSong *song, int track, const TPart *part, double zoom, bool reset)
 {
     song_ = song;
     track_ = track;

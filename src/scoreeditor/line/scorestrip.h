@@ -30,14 +30,14 @@ public:
     // Makes the strip available to the note editor's forms.
     static void Register();
 
-    void SetTrack(const TTapeSong *song, int track, TPart *part, double zoom, bool reset) override;
+    void SetTrack(const TTapeSong *song, int track, const TPart *part, double zoom, bool reset) override;
     void SetZoom(double ticksPerPixel, bool repaint) override;
     void SetStartBar(int32_t bar, bool build) override;
     void SetPlayPosition(int32_t tick) override;
     void Rebuild() override;
     // After a settings commit: new render settings fill the line again.
     void ApplyScoreOptions();
-    TPart *Part() const override { return part_; }
+    const TPart *Part() const override { return part_; }
 
     int32_t StartBar() const { return startBar_; }
     int32_t StartTick() const { return startTick_; }
@@ -63,7 +63,7 @@ private:
 
     const TTapeSong *song_ = nullptr;
     int track_ = -1;
-    TPart *part_ = nullptr;
+    const TPart *part_ = nullptr;
     double zoom_ = 6.0;
     int32_t startBar_ = 1;
     int32_t startTick_ = 0;

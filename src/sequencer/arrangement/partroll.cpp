@@ -101,6 +101,7 @@ void TPartRoll::SetSong(TTapeSong *song)
     if (song != Song)
         heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
                       : TSongChangeSubscription();
+    writableSong_ = song;
     TFirstPlayWindow::SetSong(song);
 }
 
@@ -304,7 +305,7 @@ void TPartRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
     for (int track = firstTrack; track <= lastTrack; ++track) {
-        TTrackHeader &header = *Song->Track(track);
+        TTrackHeader &header = *writableSong_->Track(track);
         if (header.IsUnused())
             continue;
         TPartList &parts = *header.Parts;
@@ -496,7 +497,7 @@ void TPartRoll::DeselectAllParts(bool alsoTracks)
     if (alsoTracks)
         DeselectTracks();
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &header = *Song->Track(t);
+        TTrackHeader &header = *writableSong_->Track(t);
         if (header.IsUnused())
             continue;
         for (int i = 0; i < header.Parts->Count(); ++i)
@@ -529,7 +530,7 @@ void TPartRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     int index = 0;
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
-    if (Song->Track(track)->PartAtTick(tick, part, index)) {
+    if (writableSong_->Track(track)->PartAtTick(tick, part, index)) {
         if (DoubleClicked) {
             DeselectAllParts(true);
             SelectPart(track, part, true);
@@ -873,7 +874,7 @@ bool TPartRoll::TakesClipKey(const QKeyEvent &event) const
     switch (event.key()) {
     case Qt::Key_A: return true;
     case Qt::Key_C:
-    case Qt::Key_X: return Song->CountSelectedParts(last) > 0;
+    case Qt::Key_X: return writableSong_->CountSelectedParts(last) > 0;
     case Qt::Key_V: return host_->ClipPartLength() > 0;
     default: return false;
     }
@@ -998,7 +999,7 @@ std::vector<TPart *> TPartRoll::PartsInOrder(int track) const
     std::vector<TPart *> parts;
     if (!Song || track < 1 || track > TTapeSong::TrackCount || Song->Track(track)->IsUnused())
         return parts;
-    TPartList &list = *Song->Track(track)->Parts;
+    TPartList &list = *writableSong_->Track(track)->Parts;
     for (int i = 0; i < list.Count(); ++i)
         parts.push_back(list.Part(i));
     std::stable_sort(parts.begin(), parts.end(),
@@ -1155,7 +1156,7 @@ void TPartRoll::RectSelectUp(int32_t x, int32_t y)
     const int32_t fromTick = Song->TaktArtList.BarToTick(std::min(bar0, bar1));
     const int32_t toTick = Song->TaktArtList.BarToTick(std::max(bar0, bar1));
     for (int t = std::min(track0, track1); t <= std::max(track0, track1); ++t) {
-        TTrackHeader &header = *Song->Track(t);
+        TTrackHeader &header = *writableSong_->Track(t);
         if (header.IsUnused())
             continue;
         for (int i = 0; i < header.Parts->Count(); ++i) {
@@ -1176,7 +1177,7 @@ void TPartRoll::TellPlainRelease(int32_t x, int32_t y, bool always)
     if (!Song || !host_)
         return;
     TPart *last = nullptr;
-    const int selected = Song->CountSelectedParts(last);
+    const int selected = writableSong_->CountSelectedParts(last);
     if (!always && selected > 0)
         host_->PartSelectionChanged(true, false, CurrentPart ? CurrentPart : last);
     if (always || selected <= 1) {

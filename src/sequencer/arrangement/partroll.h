@@ -106,6 +106,8 @@ protected:
     void FocusArrived() override;
 
 private:
+    // The song as the panel handed it over, for the writes not yet made through edits.
+    TTapeSong *writableSong_ = nullptr;
     // What the part view shows of a change of its song.
     void HearChange(const TSongChange &change);
     // A note of a part: part-relative start and end ticks and the key.

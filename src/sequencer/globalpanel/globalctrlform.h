@@ -112,8 +112,8 @@ public:
     // ---- The tempo lane's services ----
     void ScrollToBar(int32_t) override {}
     void ScrollToRow(int32_t) override {}
-    void ReplaceNotes(uint8_t, int, TNoteList, TNoteList, TPart *) override {}
-    void NoteEdit(int, uint8_t, bool, TNoteList, TPart *, int) override {}
+    void ReplaceNotes(uint8_t, int, TNoteList, TNoteList, const TPart *) override {}
+    void NoteEdit(int, uint8_t, bool, TNoteList, const TPart *, int) override {}
     void InsertDrawnTempo(const TPointList &points, int32_t startTick, double ticksPerPixel,
                           double pixelsPerValue) override;
     void EraseTempoRange(const TPointList &points, int32_t startTick, double ticksPerPixel) override;

@@ -101,6 +101,7 @@ void TMixerWin::SetSong(TTapeSong *song)
 {
     selected_ = -1;
     levels_.fill(0);
+    writableSong_ = song;
     TFirstWindow::SetSong(song);
 }
 
@@ -465,7 +466,7 @@ int TMixerWin::StoredValue(int track, int zone) const
 
 bool TMixerWin::StoreKnob(int track, int zone, int value)
 {
-    TTrackHeader *header = Song ? Song->Track(track) : nullptr;
+    TTrackHeader *header = writableSong_ ? writableSong_->Track(track) : nullptr;
     if (!header)
         return false;
     TCtrlState &state = header->CtrlStates[MixerStateIndex(zone)];
@@ -486,7 +487,7 @@ bool TMixerWin::KnobFromX(int zone, int32_t x)
 
 bool TMixerWin::VolumeFromY(int32_t y)
 {
-    TTrackHeader *header = Song ? Song->Track(StripToTrack(strip_)) : nullptr;
+    TTrackHeader *header = writableSong_ ? writableSong_->Track(StripToTrack(strip_)) : nullptr;
     if (!header)
         return false;
     const uint8_t value = uint8_t(std::clamp(int(std::trunc((height() - y - 32) * 3.175)), 0, 127));
@@ -499,7 +500,7 @@ bool TMixerWin::VolumeFromY(int32_t y)
 bool TMixerWin::StepValue(int zone, int step)
 {
     const int track = StripToTrack(strip_);
-    TTrackHeader *header = Song ? Song->Track(track) : nullptr;
+    TTrackHeader *header = writableSong_ ? writableSong_->Track(track) : nullptr;
     if (!header)
         return false;
     if (zone == mzVolumeValue) {
@@ -521,7 +522,7 @@ void TMixerWin::SendValue()
     const int track = StripToTrack(strip_);
     if (track < 0 || sendPort_ < 0 || !IsKnobZone(zone_))
         return;
-    TTrackHeader &header = *Song->Track(track);
+    TTrackHeader &header = *writableSong_->Track(track);
     const int value = StoredValue(track, zone_);
     TNotePlayer *player = NotePlayer();
     const TInstrLib *library = panel_.Library();
@@ -671,7 +672,7 @@ void TMixerWin::CallMouseRUp(int32_t, int32_t)
 // A press that ends without its release leaves the values as it found them.
 void TMixerWin::DragCancelled()
 {
-    TTrackHeader *header = Song && strip_ >= 0 ? Song->Track(StripToTrack(strip_)) : nullptr;
+    TTrackHeader *header = writableSong_ && strip_ >= 0 ? writableSong_->Track(StripToTrack(strip_)) : nullptr;
     if (header && IsVolumeZone(zone_) && pressValue_ <= 127)
         header->CurVolume = uint8_t(pressValue_);
     else if (header && IsKnobZone(zone_))
@@ -727,7 +728,7 @@ void TMixerWin::PressDrawnPart(int id)
 
 void TMixerWin::ButtonUp(int zone, int track)
 {
-    TTrackHeader *header = Song->Track(track);
+    TTrackHeader *header = writableSong_->Track(track);
     if (!header)
         return;
     const bool unused = header->Condition == TTrackHeader::NTC_NoneOnly;

@@ -112,6 +112,8 @@ protected:
     void DragCancelled() override;
 
 private:
+    // The song as the panel handed it over, for the writes not yet made through edits.
+    TTapeSong *writableSong_ = nullptr;
     int32_t Left(int strip) const { return StripWidth * (strip - 1); }
     void PaintStrip(TWOX_Canvas &canvas, int strip, const TRect &area);
     void PaintKnob(TWOX_Canvas &canvas, int strip, int zone);

@@ -65,7 +65,7 @@ TControllerWahlDlg::TControllerWahlDlg(QWidget *parent) : QDialog(parent)
     resize(260, 320);
 }
 
-int TControllerWahlDlg::Prepare(const TInstrLib *library, TTapeSong *song, int track, int current)
+int TControllerWahlDlg::Prepare(const TInstrLib *library, const TTapeSong *song, int track, int current)
 {
     list_->clear();
     family_ = nullptr;

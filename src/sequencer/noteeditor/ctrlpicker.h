@@ -22,7 +22,7 @@ public:
     // when the track's instrument names no device, family or instrument; 3
     // without a song when there is no current device or controller family;
     // otherwise the result carries no meaning.
-    int Prepare(const TInstrLib *library, TTapeSong *song, int track, int current);
+    int Prepare(const TInstrLib *library, const TTapeSong *song, int track, int current);
     // The number of the chosen controller; 7 without a row, family or match.
     int GetController() const;
     // The chosen row's text cut to 12 characters; "..." without a row.

@@ -60,8 +60,8 @@ void TDrumGrid::SetRowHeight(int32_t height)
     ViewChanged();
 }
 
-void TDrumGrid::SetPart(TTapeSong *song, int32_t trackNr, TPart *part, double ticksPerPixel, int32_t topRow,
-                        int32_t scrollMax)
+void TDrumGrid::SetPart(const TTapeSong *song, int32_t trackNr, const TPart *part, double ticksPerPixel,
+                        int32_t topRow, int32_t scrollMax)
 {
     TFirstGridWindow::SetPart(song, trackNr, part, ticksPerPixel, topRow, scrollMax);
     LayOutRows();

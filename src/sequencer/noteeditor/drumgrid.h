@@ -29,7 +29,7 @@ public:
 
     // Also lays out the rows: the kit's entries in its order, and every key
     // the part plays that the kit lacks before the first entry of a higher key.
-    void SetPart(TTapeSong *song, int32_t trackNr, TPart *part, double ticksPerPixel, int32_t topRow,
+    void SetPart(const TTapeSong *song, int32_t trackNr, const TPart *part, double ticksPerPixel, int32_t topRow,
                  int32_t scrollMax) override;
     const std::vector<TDrumRow> &Rows() const { return rows_; }
     // The row index of a key; -1 without one.

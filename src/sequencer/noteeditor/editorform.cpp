@@ -21,8 +21,20 @@
 namespace {
 
 // The song's view state entries of the note editor.
-bool EfCtrlEditorOpen(TSongViewState &s) { return s.Byte3 != 0; }
-void EfSetCtrlEditorOpen(TSongViewState &s, bool open) { s.Byte3 = open ? 1 : 0; }
+bool EfCtrlEditorOpen(const TSongViewState &s) { return s.Byte3 != 0; }
+void EfSetCtrlEditorOpen(const TTapeSong &song, bool open)
+{
+    KeepViewState(song, [open](TSongViewState &s) { s.Byte3 = open ? 1 : 0; });
+}
+
+// The song's list of selected parts follows the parts' flags; its first entry, or none.
+const TPart *FirstSelectedPart(const TTapeSong &song, int &track)
+{
+    CollectSelectedParts(song);
+    const TSelListObject *first = song.SelectedParts.Count() > 0 ? song.SelectedParts.Entry(0) : nullptr;
+    track = first ? first->TrackNr : -1;
+    return first ? first->Part : nullptr;
+}
 
 }  // namespace
 
@@ -106,7 +118,8 @@ void TEditorForm::AttachCtrlForm(int32_t position)
     ctrl_->SetStartBar(grid_->StartBar());
 }
 
-void TEditorForm::SetSong(TTapeSong *song, int32_t position, int32_t loopStart, int32_t loopEnd, bool styleMaker)
+void TEditorForm::SetSong(const TTapeSong *song, int32_t position, int32_t loopStart, int32_t loopEnd,
+                          bool styleMaker)
 {
     if (song != song_ || !heard_.Active())
         heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
@@ -118,13 +131,13 @@ void TEditorForm::SetSong(TTapeSong *song, int32_t position, int32_t loopStart, 
     if (grid_) {
         double zoom = 9.0;
         if (song) {
-            TSongViewState &state = song->ViewState;
-            TPart *part = nullptr;
+            const TSongViewState &state = song->ViewState;
             int track = -1;
-            song->CollectSelectedParts(part, track);
+            const TPart *part = FirstSelectedPart(*song, track);
             // The part the tape view made current, when it is one of the selected.
             const int current = CurrentTrackNr(state);
-            TTrackHeader *header = current >= 1 && current <= TTapeSong::TrackCount ? song->Track(current) : nullptr;
+            const TTrackHeader *header =
+                current >= 1 && current <= TTapeSong::TrackCount ? song->Track(current) : nullptr;
             const int index = CurrentPartIndex(state);
             if (header && index >= 0 && index < header->Parts->Count()) {
                 part = header->Parts->Part(index);
@@ -134,7 +147,7 @@ void TEditorForm::SetSong(TTapeSong *song, int32_t position, int32_t loopStart, 
             const int32_t ppq = song->ppQTickerRes;
             zoom = header && header->TrackType != 2 ? TicksPerPixelGrid(ppq, styleMaker_)
                                                     : TicksPerPixel(ppq, styleMaker_);
-            state.Zoom = zoom;
+            KeepViewState(*song, [zoom](TSongViewState &kept) { kept.Zoom = zoom; });
             grid_->Load(song, track, part, zoom, position, false);
         } else
             grid_->Load(nullptr, -1, nullptr, zoom, position, false);
@@ -151,7 +164,7 @@ void TEditorForm::SetSong(TTapeSong *song, int32_t position, int32_t loopStart, 
     LayoutPanels();
 }
 
-void TEditorForm::ReloadPart(TPart *part, int track, int32_t position)
+void TEditorForm::ReloadPart(const TPart *part, int track, int32_t position)
 {
     if (!song_)
         return;
@@ -170,7 +183,7 @@ void TEditorForm::ReloadPart(TPart *part, int track, int32_t position)
     SetSong(song_, position, -1, -1, false);
 }
 
-void TEditorForm::RemovePart(TPart *part, int track)
+void TEditorForm::RemovePart(const TPart *part, int track)
 {
     if (!song_ || !grid_)
         return;
@@ -220,7 +233,7 @@ void TEditorForm::HideSelection()
     if (grid_)
         grid_->HideMarks();
     if (song_)
-        song_->MarkedList.ClearItems();
+        SongMarks(*song_).ClearItems();
 }
 
 void TEditorForm::ShowSelection()
@@ -258,11 +271,8 @@ void TEditorForm::HearChange(const TSongChange &change)
     } else if (change.Has(saParts | saTracks | saTimeSignature)) {
         // The part may be gone, moved or shown in another grid: taken again
         // where it is, among the selected parts as their flags now say.
-        if (song_) {
-            TPart *part = nullptr;
-            int track = -1;
-            song_->CollectSelectedParts(part, track);
-        }
+        if (song_)
+            CollectSelectedParts(*song_);
         SyncToSongPosition(true);
         RefreshViews(0, true);
     } else if (change.Has(saNotes | saLyrics)) {
@@ -285,7 +295,7 @@ void TEditorForm::RefreshPartNotes(const std::vector<TChangedPartBars> &parts)
 void TEditorForm::RepaintRuler()
 {
     if (grid_)
-        grid_->Ruler().SetSong(grid_->Ruler().Song);
+        grid_->RepaintRuler();
 }
 
 void TEditorForm::KeyDown(int key)
@@ -476,7 +486,7 @@ void TEditorForm::OpenCtrlForm()
     if (!song_)
         return;
     if (!EfCtrlEditorOpen(song_->ViewState) || !ctrl_) {
-        EfSetCtrlEditorOpen(song_->ViewState, true);
+        EfSetCtrlEditorOpen(*song_, true);
         if (!ctrl_) {
             CreateCtrlForm();
             ctrl_->SetView(ControlView1(song_->ViewState), ControlView2(song_->ViewState) != 0);
@@ -495,7 +505,7 @@ void TEditorForm::CloseCtrlForm()
         delete ctrl_;
         ctrl_ = nullptr;
     }
-    EfSetCtrlEditorOpen(song_->ViewState, false);
+    EfSetCtrlEditorOpen(*song_, false);
     splitter_->hide();
     LayoutPanels();
 }
@@ -571,19 +581,20 @@ void TEditorForm::Edited()
         ctrl_->UpdateVelocityScroller();
 }
 
-void TEditorForm::ReplacePartNotes(uint8_t source, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes)
+void TEditorForm::ReplacePartNotes(uint8_t source, int track, const TPart &part, TNoteList newNotes,
+                                   TNoteList oldNotes)
 {
     host_.ReplacePartNotes(source, track, part, std::move(newNotes), std::move(oldNotes));
     Edited();
 }
 
-void TEditorForm::DoPartNoteEdit(int action, uint8_t source, int track, TPart &part, TNoteList list)
+void TEditorForm::DoPartNoteEdit(int action, uint8_t source, int track, const TPart &part, TNoteList list)
 {
     host_.DoPartNoteEdit(action, source, track, part, std::move(list));
     Edited();
 }
 
-void TEditorForm::DoPartCtrlEdit(int type, uint8_t source, int track, TPart &part, TCtrlList events)
+void TEditorForm::DoPartCtrlEdit(int type, uint8_t source, int track, const TPart &part, TCtrlList events)
 {
     host_.DoPartCtrlEdit(type, source, track, part, std::move(events));
     Edited();

@@ -27,11 +27,11 @@ public:
     ~TEditorForm() override;
 
     // ---- Called by the host ----
-    void SetSong(TTapeSong *song, int32_t position, int32_t loopStart, int32_t loopEnd, bool styleMaker);
+    void SetSong(const TTapeSong *song, int32_t position, int32_t loopStart, int32_t loopEnd, bool styleMaker);
     void SetStyleMakerMode();
-    void ReloadPart(TPart *part, int track, int32_t position);
+    void ReloadPart(const TPart *part, int track, int32_t position);
     // Drops the shown part when it is the one removed (or none is named).
-    void RemovePart(TPart *part, int track);
+    void RemovePart(const TPart *part, int track);
     void SyncToSongPosition(bool detach);
     void SetPlayPosition(int32_t tick, bool follow);
     void SetLoopRange(int32_t start, int32_t end);
@@ -70,7 +70,7 @@ public:
     void TranslateCaptions();
     void SaveCtrlView();
     bool HasGridForm() const { return grid_ != nullptr; }
-    TTapeSong *Song() const { return song_; }
+    const TTapeSong *Song() const { return song_; }
 
     // ---- Called by the forms ----
     void OpenCtrlForm();
@@ -88,9 +88,10 @@ public:
 
     // ---- TNoteEditorHost, for the forms ----
     const TInstrLib *Library() const override { return host_.Library(); }
-    void ReplacePartNotes(uint8_t source, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) override;
-    void DoPartNoteEdit(int action, uint8_t source, int track, TPart &part, TNoteList list) override;
-    void DoPartCtrlEdit(int type, uint8_t source, int track, TPart &part, TCtrlList events) override;
+    void ReplacePartNotes(uint8_t source, int track, const TPart &part, TNoteList newNotes,
+                          TNoteList oldNotes) override;
+    void DoPartNoteEdit(int action, uint8_t source, int track, const TPart &part, TNoteList list) override;
+    void DoPartCtrlEdit(int type, uint8_t source, int track, const TPart &part, TCtrlList events) override;
     void Activate() override;
     void MovePosition(int32_t tick) override;
     void ReportLoopRange(int32_t start, int32_t end) override;
@@ -100,8 +101,11 @@ public:
     void NotifyNotesChanged() override;
     void SetCtrlStartBar(int32_t bar) override;
     void SetCtrlZoom(double zoom) override;
-    void SelectPartInArrangement(TPart *part, int track) override { host_.SelectPartInArrangement(part, track); }
-    void DeselectPart(TPart *part, int track) override { host_.DeselectPart(part, track); }
+    void SelectPartInArrangement(const TPart *part, int track) override
+    {
+        host_.SelectPartInArrangement(part, track);
+    }
+    void DeselectPart(const TPart *part, int track) override { host_.DeselectPart(part, track); }
     void TrackCommand(uint8_t command, int track) override;
     void SetStepRecording(int mode) override { host_.SetStepRecording(mode); }
     int32_t EnginePosition() const override { return host_.EnginePosition(); }
@@ -138,7 +142,7 @@ private:
     void Edited();
 
     TNoteEditorHost &host_;
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
     TGraficCtrlForm *ctrl_ = nullptr;
     TMultiGridForm *grid_ = nullptr;
     QWidget *splitter_;

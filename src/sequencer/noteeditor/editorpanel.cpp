@@ -2,13 +2,11 @@
 // to the editor container, the container's requests to the tape view, and
 // each edit becomes one undo step on the song's store.
 #include "document/song.h"
-#include "editing/songedit.h"
 #include "sequencer/noteeditor/editorform.h"
 #include "sequencer/notegridundo.h"
 #include "sequencer/tapeform.h"
 #include "sequencer/tapepanel.h"
 #include "sequencer/tapeviewstate.h"
-#include "song/document/undostore.h"
 
 #include <QWidget>
 
@@ -25,10 +23,11 @@ public:
     // ---- The panel ----
     QWidget *Widget() override { return editor_; }
     uint8_t Number() const override { return tpNoteEditor; }
+    // The panel holds the song const: its edits go through the note editor's operations.
     void SetSong(TTapeSong *song) override
     {
         song_ = song;
-        editor_->SetSong(song, tape_.GetPlayPosition(), -1, -1, false);
+        editor_->SetSong(song_, tape_.GetPlayPosition(), -1, -1, false);
     }
     void SetCaptionActive(bool active) override
     {
@@ -71,26 +70,27 @@ public:
 
     // ---- The editor's host ----
     const TInstrLib *Library() const override { return tape_.Library(); }
-    void ReplacePartNotes(uint8_t, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) override
+    // Each edit is one step of the song's store; the tape view's panels follow its change report.
+    void ReplacePartNotes(uint8_t, int track, const TPart &part, TNoteList newNotes, TNoteList oldNotes) override
     {
         if (song_)
-            Recorded(::ReplacePartNotes(*song_, track, part, newNotes, oldNotes));
+            CommitPartNotes(*song_, track, part, newNotes, oldNotes);
     }
-    void DoPartNoteEdit(int action, uint8_t, int track, TPart &part, TNoteList list) override
+    void DoPartNoteEdit(int action, uint8_t, int track, const TPart &part, TNoteList list) override
     {
         if (!song_)
             return;
         if (action == neInsert)
-            Recorded(::ReplacePartNotes(*song_, track, part, list, {}));
+            CommitPartNotes(*song_, track, part, list, {});
         else if (action == neDelete)
-            Recorded(::ReplacePartNotes(*song_, track, part, {}, list));
+            CommitPartNotes(*song_, track, part, {}, list);
         else if (action == neChange)
-            Recorded(ChangePartNotes(*song_, track, part, list));
+            CommitChangedNotes(*song_, track, part, list);
     }
-    void DoPartCtrlEdit(int type, uint8_t, int track, TPart &part, TCtrlList events) override
+    void DoPartCtrlEdit(int type, uint8_t, int track, const TPart &part, TCtrlList events) override
     {
         if (song_)
-            Recorded(EditPartCtrls(*song_, track, part, type, events, tape_.Library()));
+            CommitPartCtrls(*song_, track, part, type, events, tape_.Library());
     }
     void Activate() override { tape_.SetActivePanel(tpNoteEditor); }
     void MovePosition(int32_t tick) override { tape_.GotoPosition(tick); }
@@ -100,25 +100,16 @@ public:
         if (!tape_.IsPlaying())
             tape_.PressPlay();
     }
-    void SelectPartInArrangement(TPart *part, int track) override { tape_.SelectPartFromEditor(track, part); }
-    void DeselectPart(TPart *part, int track) override { tape_.DeselectPartFromEditor(track, part); }
+    void SelectPartInArrangement(const TPart *part, int track) override { tape_.SelectPartFromEditor(track, part); }
+    void DeselectPart(const TPart *part, int track) override { tape_.DeselectPartFromEditor(track, part); }
     void TrackCommand(uint8_t command, int track) override { tape_.TrackCommand(command, track, true); }
     void SetStepRecording(int mode) override { tape_.SetStepRecording(mode); }
     int32_t EnginePosition() const override { return tape_.GetPlayPosition(); }
     void NotifyMarksChanged() override { tape_.SelectMarkedEvents(); }
 
 private:
-    // One step of the song's store; the tape view's panels follow its change report.
-    void Recorded(std::unique_ptr<TUndoBasisObject> record)
-    {
-        if (!record || !song_)
-            return;
-        TSongEdit edit(*song_, std::move(record));
-        edit.Commit();
-    }
-
     TTapeForm &tape_;
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
     TEditorForm *editor_;
 };
 

@@ -226,7 +226,7 @@ void TGraficCtrlForm::SetFunctionButtons(bool enabled, bool compressor)
 bool TGraficCtrlForm::DeviceController(uint8_t &number, uint8_t &rangeKind, std::string &name) const
 {
     const TInstrLib *library = Library();
-    TTrackHeader *track = song_ && track_ >= 0 ? song_->Track(track_) : nullptr;
+    const TTrackHeader *track = song_ && track_ >= 0 ? song_->Track(track_) : nullptr;
     if (!library || !track || !track->InstrDef)
         return false;
     TInstrResolution resolution;
@@ -242,7 +242,7 @@ bool TGraficCtrlForm::DeviceController(uint8_t &number, uint8_t &rangeKind, std:
     return true;
 }
 
-void TGraficCtrlForm::SetPart(TTapeSong *song, int track, TPart *part, double zoom, int32_t position)
+void TGraficCtrlForm::SetPart(const TTapeSong *song, int track, const TPart *part, double zoom, int32_t position)
 {
     song_ = song;
     track_ = track;
@@ -259,7 +259,7 @@ void TGraficCtrlForm::SetPart(TTapeSong *song, int track, TPart *part, double zo
     scope_ = 1;
     if (attached) {
         const TInstrLib *library = Library();
-        TTrackHeader *header = song->Track(track);
+        const TTrackHeader *header = song->Track(track);
         TInstrResolution resolution;
         if (library && header && header->InstrDef) {
             const TInstrResolveCode code = library->ResolveInstrDef(*header->InstrDef, resolution);

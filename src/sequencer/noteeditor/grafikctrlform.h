@@ -43,7 +43,7 @@ public:
     TGraficCtrlForm(QWidget *parent, TEditorForm &editor);
     ~TGraficCtrlForm() override;
 
-    void SetPart(TTapeSong *song, int track, TPart *part, double zoom, int32_t position);
+    void SetPart(const TTapeSong *song, int track, const TPart *part, double zoom, int32_t position);
     // The current part again when it is still in its track, else none.
     void Reattach();
     void SetView(uint8_t kind, bool singleKey);
@@ -65,7 +65,7 @@ public:
     // 1 melodic, 2 drum track.
     uint8_t Scope() const { return scope_; }
     int CurrentTrack() const { return track_; }
-    TPart *CurrentPart() const { return part_; }
+    const TPart *CurrentPart() const { return part_; }
 
     // ---- Buttons and sliders (also called by tests and keys) ----
     void NotenBttnClick();
@@ -109,8 +109,8 @@ public:
     const TInstrLib *Library() const override;
     void ScrollToBar(int32_t) override {}
     void ScrollToRow(int32_t) override {}
-    void ReplaceNotes(uint8_t, int, TNoteList, TNoteList, TPart *) override {}
-    void NoteEdit(int, uint8_t, bool, TNoteList, TPart *, int) override {}
+    void ReplaceNotes(uint8_t, int, TNoteList, TNoteList, const TPart *) override {}
+    void NoteEdit(int, uint8_t, bool, TNoteList, const TPart *, int) override {}
     void WOXFarbverlaufClick() override;
     void MarksChanged() override;
     void ApplyDrawnVelocities(const TPointList &points, int32_t startTick, double ticksPerPixel,
@@ -145,8 +145,8 @@ private:
     TCtrlRoll *lane_;
     TCtrlMetric *scale_;
     TScoreStripView *strip_ = nullptr;
-    TTapeSong *song_ = nullptr;
-    TPart *part_ = nullptr;
+    const TTapeSong *song_ = nullptr;
+    const TPart *part_ = nullptr;
     int track_ = -1;
     uint8_t scope_ = 1;
     uint8_t viewKind_ = cvNone;

@@ -167,6 +167,12 @@ void TKeyRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
     }
 }
 
+void TKeyRoll::AttachSong(const TTapeSong *song)
+{
+    Song = song;
+    InvalidatePicture();
+}
+
 bool TKeyRoll::Device(const TTrackHeader *&track, const TOutDevice *&device) const
 {
     track = nullptr;

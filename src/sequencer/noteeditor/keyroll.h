@@ -21,6 +21,8 @@ public:
     ~TKeyRoll() override;
 
     void SetOwner(TNoteGridOwner *owner) { owner_ = owner; }
+    // The song whose tracks the keys sound on; the keys painted again.
+    void AttachSong(const TTapeSong *song);
     void SetTrack(int32_t trackNr);
     // Height -1 changes the row height by delta while it stays within 4..27.
     void SetRowHeight(int32_t height, int32_t delta);

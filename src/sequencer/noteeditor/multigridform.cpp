@@ -8,6 +8,7 @@
 #include "controls/panels/tabcontrol.h"
 #include "document/song.h"
 #include "document/songchange.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/translate.h"
@@ -36,6 +37,13 @@
 #include <cmath>
 
 namespace {
+
+// The ruler, painted again when the song's maps, texts or events changed.
+class TGridRuler : public TBarRoll {
+public:
+    using TBarRoll::TBarRoll;
+    void Repaint() { InvalidatePicture(); }
+};
 
 // Rows of the drum list: filled in the colour of the sound's kind (its flag:
 // 1 mid 1, 2 mid 2, 3 dark, others standard), a line along the bottom, the
@@ -94,7 +102,7 @@ TNoteEditorHost::~TNoteEditorHost() = default;
 TMultiGridForm::TMultiGridForm(QWidget *parent, TNoteEditorHost &host) : QWidget(parent), host_(host)
 {
     setObjectName(QStringLiteral("MultiGridForm"));
-    ruler_ = new TBarRoll(this);
+    ruler_ = new TGridRuler(this);
     ruler_->SetHost(this, TBarRoll::NoteEditorHost);
     keyRoll_ = new TKeyRoll(this, KeyRowHeight());
     keyRoll_->SetOwner(this);
@@ -269,7 +277,8 @@ TFirstGridWindow &TMultiGridForm::VisibleGrid() const
 
 // ---- Loading --------------------------------------------------------------
 
-void TMultiGridForm::Load(TTapeSong *song, int track, TPart *part, double &zoom, int32_t position, bool keepView)
+void TMultiGridForm::Load(const TTapeSong *song, int track, const TPart *part, double &zoom, int32_t position,
+                          bool keepView)
 {
     song_ = song;
     tabs_->ResetTabs();
@@ -299,7 +308,7 @@ void TMultiGridForm::Load(TTapeSong *song, int track, TPart *part, double &zoom,
         tabs_->SetActivTab(active);
     if (!part_) {
         VisibleGrid().SetPart(song, -1, nullptr, zoom_, 0, vert_->Max());
-        keyRoll_->SetSong(song);
+        keyRoll_->AttachSong(song);
         keyRoll_->SetTrack(-1);
     }
     ShowTrack();
@@ -323,7 +332,7 @@ void TMultiGridForm::ReloadCurrent(int32_t position, bool keepView)
 
 void TMultiGridForm::ShowTrack()
 {
-    TTrackHeader *track = song_ && part_ ? song_->Track(track_) : nullptr;
+    const TTrackHeader *track = song_ && part_ ? song_->Track(track_) : nullptr;
     if (!track)
         return;
     viewKind_ = track->TrackType;
@@ -335,7 +344,7 @@ void TMultiGridForm::ShowTrack()
             for (const TNoteSpan &note : keyGrid_->SpansOf(*part_).All())
                 highest = std::max(highest, int(note.Key));
             top = highest < 0 ? MgfEmptyTopRow : std::max(0, 127 - highest - 4);
-            track->GridScrollPos = top;
+            KeepGridScrollRow(*song_, track_, top);
         }
         highestRow_ = 127;
         visibleRows_ = formRows / KeyRowHeight();
@@ -351,7 +360,7 @@ void TMultiGridForm::ShowTrack()
             row = std::min(vert_->Max(), top);
             vert_->SetPosition(row);
         }
-        keyRoll_->SetSong(song_);
+        keyRoll_->AttachSong(song_);
         keyRoll_->SetTrack(track_);
         keyRoll_->SetTopRow(row);
         keyRoll_->show();
@@ -371,7 +380,7 @@ void TMultiGridForm::ShowTrack()
                 for (const TNoteSpan &note : drumGrid_->SpansOf(*part_).All())
                     lowest = std::min(lowest, int(note.Key));
                 key = lowest > 127 ? MgfDrumDefaultKey : lowest;
-                track->GridScrollPos = key;
+                KeepGridScrollRow(*song_, track_, key);
             }
             top = std::max(0, drumGrid_->DrumRowOfKey(std::clamp(key, 0, 127)));
         }
@@ -654,7 +663,7 @@ void TMultiGridForm::SwitchToPart(const TPart *part, int track, int32_t position
         }
     }
     // The part of the track the grid asked for, as the song holds it.
-    TTrackHeader *header = song_->Track(track);
+    const TTrackHeader *header = song_->Track(track);
     for (int i = 0; header && i < header->Parts->Count(); ++i)
         if (header->Parts->Part(i) == part) {
             host_.SelectPartInArrangement(header->Parts->Part(i), track);
@@ -831,6 +840,8 @@ void TMultiGridForm::RefreshPartNotes(const std::vector<TChangedPartBars> &parts
 
 void TMultiGridForm::KeyDown(int key) { VisibleGrid().KeyPressed(key); }
 
+void TMultiGridForm::RepaintRuler() { static_cast<TGridRuler *>(ruler_)->Repaint(); }
+
 // ---- The grids' requests ------------------------------------------------------
 
 void TMultiGridForm::WOXFarbverlaufClick()
@@ -845,7 +856,7 @@ void TMultiGridForm::ShowKey(int key, bool on)
         keyRoll_->ShowKey(on, key);
 }
 
-void TMultiGridForm::ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, TNoteList oldNotes, TPart *part)
+void TMultiGridForm::ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, TNoteList oldNotes, const TPart *part)
 {
     if (!part)
         return;
@@ -853,7 +864,7 @@ void TMultiGridForm::ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, T
     VisibleGrid().NotesChanged();
 }
 
-void TMultiGridForm::NoteEdit(int action, uint8_t kind, bool device, TNoteList list, TPart *part, int track)
+void TMultiGridForm::NoteEdit(int action, uint8_t kind, bool device, TNoteList list, const TPart *part, int track)
 {
     if (!part || list.empty())
         return;

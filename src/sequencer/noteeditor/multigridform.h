@@ -47,11 +47,15 @@ public:
     virtual ~TNoteEditorHost();
     virtual const TInstrLib *Library() const = 0;
     // The edits, each one undo step.
-    virtual void ReplacePartNotes(uint8_t source, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) = 0;
+    virtual void ReplacePartNotes(uint8_t source, int track, const TPart &part, TNoteList newNotes,
+                                  TNoteList oldNotes) = 0;
     // Action neInsert, neDelete or neChange of the notes of the list.
-    virtual void DoPartNoteEdit(int action, uint8_t source, int track, TPart &part, TNoteList list) = 0;
+    virtual void DoPartNoteEdit(int action, uint8_t source, int track, const TPart &part, TNoteList list) = 0;
     // The lanes' controller records: 1 insert, 2 delete a range, 3 change, 4 move.
-    virtual void DoPartCtrlEdit(int /*type*/, uint8_t /*source*/, int /*track*/, TPart & /*part*/, TCtrlList /*events*/) {}
+    virtual void DoPartCtrlEdit(int /*type*/, uint8_t /*source*/, int /*track*/, const TPart & /*part*/,
+                                TCtrlList /*events*/)
+    {
+    }
     // The note editor became the active panel.
     virtual void Activate() {}
     virtual void MovePosition(int32_t /*tick*/) {}
@@ -65,8 +69,8 @@ public:
     virtual void SetCtrlStartBar(int32_t /*bar*/) {}
     virtual void SetCtrlZoom(double /*ticksPerPixel*/) {}
     // A part not among the selected ones: the arrangement selects it.
-    virtual void SelectPartInArrangement(TPart * /*part*/, int /*track*/) {}
-    virtual void DeselectPart(TPart * /*part*/, int /*track*/) {}
+    virtual void SelectPartInArrangement(const TPart * /*part*/, int /*track*/) {}
+    virtual void DeselectPart(const TPart * /*part*/, int /*track*/) {}
     // The track commands of the solo, mute and boost buttons (tape view codes).
     virtual void TrackCommand(uint8_t /*command*/, int /*track*/) {}
     // The step-recording button: 0 off, 1 on.
@@ -112,7 +116,7 @@ public:
 
     // Shows the part of the track among the song's selected parts; zoom in
     // ticks per pixel comes back as the form keeps it.
-    void Load(TTapeSong *song, int track, TPart *part, double &zoom, int32_t position, bool keepView);
+    void Load(const TTapeSong *song, int track, const TPart *part, double &zoom, int32_t position, bool keepView);
     // Loads the current part again, or none when it left its track.
     void ReloadCurrent(int32_t position, bool keepView);
     void SetPlayPosition(int32_t tick, bool follow);
@@ -126,6 +130,8 @@ public:
     // the grid's own part, the grid paints those bars again, else all of it.
     void RefreshPartNotes(const std::vector<TChangedPartBars> &parts);
     void KeyDown(int key);
+    // The ruler painted again (the song's time signatures, texts or events changed).
+    void RepaintRuler();
 
     // ---- Tools (the column left of the keyboard) ----
     void SetStyleMaker(bool styleMaker);
@@ -215,7 +221,7 @@ public:
     // The scrolling pane of the tool column, which holds the track, grid,
     // quantise and step recording buttons.
     QWidget *ToolPane() const { return toolPane_; }
-    TPart *CurrentPart() const { return part_; }
+    const TPart *CurrentPart() const { return part_; }
     int CurrentTrack() const { return track_; }
     bool KeyView() const { return viewKind_ == 2; }
     // The drum list row's key in the drum view (-1 without one).
@@ -252,8 +258,8 @@ public:
     void ScrollToBar(int32_t position) override;
     void ScrollToRow(int32_t row) override;
     void GridRightClick(int32_t x, int32_t y) override { host_.ShowGridMenu(x + GridStart(), y); }
-    void ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, TNoteList oldNotes, TPart *part) override;
-    void NoteEdit(int action, uint8_t kind, bool device, TNoteList list, TPart *part, int track) override;
+    void ReplaceNotes(uint8_t kind, int track, TNoteList newNotes, TNoteList oldNotes, const TPart *part) override;
+    void NoteEdit(int action, uint8_t kind, bool device, TNoteList list, const TPart *part, int track) override;
 
     // ---- The ruler's host ----
     void RulerClicked(int32_t tick) override;
@@ -290,15 +296,15 @@ private:
     void LayoutTools();
     void ApplyQuantiseGrids();
     void AfterQuantise();
-    TTrackHeader *CurrentTrackHeader() const;
+    const TTrackHeader *CurrentTrackHeader() const;
     void OpenZoomPopup(bool horizontal, QWidget &button, QPoint at, QPoint globalPoint);
     // Below the quantise group in the tool column (style maker only).
     void LayoutBackgroundPatterns();
 
     TNoteEditorHost &host_;
-    TTapeSong *song_ = nullptr;
-    TPart *part_ = nullptr;
-    TPart *previousPart_ = nullptr;
+    const TTapeSong *song_ = nullptr;
+    const TPart *part_ = nullptr;
+    const TPart *previousPart_ = nullptr;
     TBarRoll *ruler_ = nullptr;
     TKeyRoll *keyRoll_ = nullptr;
     TMultiGrid *keyGrid_ = nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/globals.h"
 #include "editing/events/noteclip.h"
 #include "editing/noteplayer.h"
+#include "editing/noteviewstate.h"
 #include "editing/songedit.h"
 #include "foundation/translate.h"
 #include "sequencer/eventlist/eventdlg.h"
@@ -134,8 +135,8 @@ void TFirstGridWindow::UpdateLengths()
     lengths_ = GridLengthsOf(Song ? Song->ppQTickerRes : TickerResolution.PPQ);
 }
 
-void TFirstGridWindow::SetPart(TTapeSong *song, int32_t trackNr, TPart *part, double ticksPerPixel, int32_t topRow,
-                               int32_t scrollMax)
+void TFirstGridWindow::SetPart(const TTapeSong *song, int32_t trackNr, const TPart *part, double ticksPerPixel,
+                               int32_t topRow, int32_t scrollMax)
 {
     EndHeldKey();
     CancelDrag();
@@ -185,7 +186,7 @@ void TFirstGridWindow::SetPart(TTapeSong *song, int32_t trackNr, TPart *part, do
     // Marks of this part whose notes are gone; other parts keep theirs.
     const TNoteSpans &spans = Spans();
     const int32_t index = PartIndex();
-    RemoveGridMarksIf(song->MarkedList, [&](const TMarkedObjBase &item) {
+    RemoveGridMarksIf(SongMarks(*song), [&](const TMarkedObjBase &item) {
         if (!IsNoteGridMark(item, TrackNr, index))
             return false;
         const auto &mark = static_cast<const TMarkedMidiObj &>(item);
@@ -237,8 +238,8 @@ void TFirstGridWindow::SaveRowPosition(int32_t trackNr, int32_t row)
 
 void TFirstGridWindow::SaveBarPosition(int32_t bar)
 {
-    if (Part)
-        Part->GridValues[0] = bar;
+    if (Part && Song)
+        KeepPartViewBar(*Song, *Part, bar);
 }
 
 void TFirstGridWindow::ToggleRowHighlight(int32_t row)

@@ -99,8 +99,8 @@ public:
     // ---- Setting up ----
     // Attaches song, track and part; prunes the marks of this part whose
     // notes are gone. Without a part: start bar 1 and no marks of this grid.
-    virtual void SetPart(TTapeSong *song, int32_t trackNr, TPart *part, double ticksPerPixel, int32_t topRow,
-                         int32_t scrollMax);
+    virtual void SetPart(const TTapeSong *song, int32_t trackNr, const TPart *part, double ticksPerPixel,
+                         int32_t topRow, int32_t scrollMax);
     // Button indexes: 2 quarter, 3 eighth, 4 eighth triplet, 5 sixteenth,
     // 6 sixteenth triplet, 7 thirty-second, 8 thirty-second triplet, else off.
     void SetQuantise(int startIndex, int lengthIndex);
@@ -170,7 +170,7 @@ public:
                                    int32_t &barCount);
 
     // ---- Queries ----
-    TPart *EditedPart() const { return Part; }
+    const TPart *EditedPart() const { return Part; }
     int32_t PartStartTick() const;
     int32_t PartLength() const;   // ticks; the last part-relative tick is one less
     int32_t PartIndex() const;
@@ -202,7 +202,7 @@ public:
     int32_t LengthGrid = 0;
     bool AutoQuantise = false;
     int32_t InsertVelocity = 90;
-    TPart *Part = nullptr;
+    const TPart *Part = nullptr;
     int32_t HighlightRow = -1;
     int32_t ZoomLow = 5;
     int32_t ZoomHigh = 200;

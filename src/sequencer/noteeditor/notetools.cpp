@@ -401,7 +401,7 @@ void TMultiGridForm::LayoutTools()
 
 // ---- The state the tools take from the track --------------------------------------
 
-TTrackHeader *TMultiGridForm::CurrentTrackHeader() const
+const TTrackHeader *TMultiGridForm::CurrentTrackHeader() const
 {
     return song_ && part_ && track_ >= 1 && track_ <= TTapeSong::TrackCount ? song_->Track(track_) : nullptr;
 }
@@ -425,7 +425,7 @@ int TMultiGridForm::QuantiseEnd() const { return NtChecked(QuantiseLengthBttn); 
 
 void TMultiGridForm::UpdateTrackButtons()
 {
-    TTrackHeader *track = CurrentTrackHeader();
+    const TTrackHeader *track = CurrentTrackHeader();
     if (!track)
         return;
     BoostBttn->SetDown((track->Condition & NTC_BoostTrack) != 0);
@@ -538,7 +538,7 @@ void TMultiGridForm::SoloBttnClick()
 
 void TMultiGridForm::MuteBttnClick()
 {
-    TTrackHeader *track = CurrentTrackHeader();
+    const TTrackHeader *track = CurrentTrackHeader();
     if (!track)
         return;
     if (MuteBttn->Down()) {
@@ -551,7 +551,7 @@ void TMultiGridForm::MuteBttnClick()
 
 void TMultiGridForm::BoostBttnClick()
 {
-    TTrackHeader *track = CurrentTrackHeader();
+    const TTrackHeader *track = CurrentTrackHeader();
     if (!track)
         return;
     if (BoostBttn->Down()) {

@@ -17,13 +17,13 @@ public:
     using QWidget::QWidget;
     // Song, track (-1 none), part (nil: none) and zoom (ticks per pixel);
     // with reset the strip starts at bar 1.
-    virtual void SetTrack(const TTapeSong *song, int track, TPart *part, double zoom, bool reset) = 0;
+    virtual void SetTrack(const TTapeSong *song, int track, const TPart *part, double zoom, bool reset) = 0;
     virtual void SetZoom(double ticksPerPixel, bool repaint) = 0;
     virtual void SetStartBar(int32_t bar, bool build) = 0;
     virtual void SetPlayPosition(int32_t tick) = 0;
     // The notes changed: the line filled again.
     virtual void Rebuild() = 0;
-    virtual TPart *Part() const = 0;
+    virtual const TPart *Part() const = 0;
 };
 
 using TScoreStripMaker = std::function<TScoreStripView *(QWidget *parent)>;

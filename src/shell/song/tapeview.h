@@ -172,8 +172,8 @@ public:
     // ---- The current part and recording ----
     const TPart *CurrentPart() const;
     int CurrentTrack() const;
-    void SelectPartFromEditor(int track, TPart *part) override;
-    void DeselectPartFromEditor(int track, TPart *part) override;
+    void SelectPartFromEditor(int track, const TPart *part) override;
+    void DeselectPartFromEditor(int track, const TPart *part) override;
     // The part that takes a recording of [firstTick, lastTick) in bars
     // firstBar .. lastBar, made or lengthened with undo into the record, in
     // the song of the recording's edit.

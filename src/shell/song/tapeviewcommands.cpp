@@ -415,8 +415,10 @@ void TTapeView::NotifyPartChanged(TPart *part, int track, int kind)
     }
 }
 
-void TTapeView::SelectPartFromEditor(int track, TPart *part)
+void TTapeView::SelectPartFromEditor(int track, const TPart *named)
 {
+    TTrackHeader *header = named ? song_.Track(track) : nullptr;
+    TPart *part = header ? song_.GetPart(track, header->Parts->IndexOf(named)) : nullptr;
     if (!part)
         return;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
@@ -427,11 +429,11 @@ void TTapeView::SelectPartFromEditor(int track, TPart *part)
     arrangement_->UpdatePartSelection();
 }
 
-void TTapeView::DeselectPartFromEditor(int track, TPart *part)
+void TTapeView::DeselectPartFromEditor(int track, const TPart *named)
 {
-    if (!part || !part->Selected || !song_.PartInTrack(track, part))
+    if (!named || !named->Selected || !song_.PartInTrack(track, named))
         return;
-    SetPartSelected(song_, *part, false);
+    SetPartSelected(song_, *named, false);
     SetCurrentPart(-1, nullptr);
     arrangement_->UpdatePartSelection();
 }

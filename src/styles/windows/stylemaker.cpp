@@ -942,12 +942,12 @@ void TStyleMakerDlg::Edited()
     UpdateUndoButtons();
 }
 
-void TStyleMakerDlg::ReplacePartNotes(uint8_t, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes)
+void TStyleMakerDlg::ReplacePartNotes(uint8_t, int track, const TPart &part, TNoteList newNotes, TNoteList oldNotes)
 {
     Commit(::ReplacePartNotes(*workSong_, track, part, newNotes, oldNotes));
 }
 
-void TStyleMakerDlg::DoPartNoteEdit(int action, uint8_t, int track, TPart &part, TNoteList list)
+void TStyleMakerDlg::DoPartNoteEdit(int action, uint8_t, int track, const TPart &part, TNoteList list)
 {
     if (action == neInsert)
         Commit(::ReplacePartNotes(*workSong_, track, part, list, {}));
@@ -957,7 +957,7 @@ void TStyleMakerDlg::DoPartNoteEdit(int action, uint8_t, int track, TPart &part,
         Commit(ChangePartNotes(*workSong_, track, part, list));
 }
 
-void TStyleMakerDlg::DoPartCtrlEdit(int type, uint8_t, int track, TPart &part, TCtrlList events)
+void TStyleMakerDlg::DoPartCtrlEdit(int type, uint8_t, int track, const TPart &part, TCtrlList events)
 {
     Commit(EditPartCtrls(*workSong_, track, part, type, events, services_.Library));
 }

@@ -195,9 +195,9 @@ public:
 
     // ---- TNoteEditorHost ----
     const TInstrLib *Library() const override { return services_.Library; }
-    void ReplacePartNotes(uint8_t source, int track, TPart &part, TNoteList newNotes, TNoteList oldNotes) override;
-    void DoPartNoteEdit(int action, uint8_t source, int track, TPart &part, TNoteList list) override;
-    void DoPartCtrlEdit(int type, uint8_t source, int track, TPart &part, TCtrlList events) override;
+    void ReplacePartNotes(uint8_t source, int track, const TPart &part, TNoteList newNotes, TNoteList oldNotes) override;
+    void DoPartNoteEdit(int action, uint8_t source, int track, const TPart &part, TNoteList list) override;
+    void DoPartCtrlEdit(int type, uint8_t source, int track, const TPart &part, TCtrlList events) override;
     void ShowGridMenu(int32_t x, int32_t y) override;
     void NotifyMarksChanged() override;
     bool StyleMaker() const override { return true; }
