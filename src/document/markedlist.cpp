@@ -46,7 +46,7 @@ bool IsSymbolKind(uint8_t kind)
     return kind == mkPartSymbol || kind == mkTrackSymbol || kind == mkScoreSymbol;
 }
 
-TMarkedMidiObj::TMarkedMidiObj(uint8_t kind, int32_t positionKey, TMidiMsg *event, int32_t owner, int32_t tick,
+TMarkedMidiObj::TMarkedMidiObj(uint8_t kind, int32_t positionKey, const TMidiMsg *event, int32_t owner, int32_t tick,
                                int32_t trackKey)
     : TMarkedObjBase(kind, positionKey), Event(event), Owner(owner), Tick(tick), TrackKey(trackKey)
 {
@@ -544,7 +544,7 @@ bool TMarkedList::SetNoteHandles(const TNoteItem *noteItem, int32_t position, bo
     return false;
 }
 
-void TMarkedList::RelinkMarkedMidiEvents(int32_t key, TMidiMsg *event)
+void TMarkedList::RelinkMarkedMidiEvents(int32_t key, const TMidiMsg *event)
 {
     if (!event)
         return;

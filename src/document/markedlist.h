@@ -71,12 +71,12 @@ public:
 // controller event of the controller roll (kinds 12 to 16).
 class TMarkedMidiObj : public TMarkedObjBase {
 public:
-    TMarkedMidiObj(uint8_t kind, int32_t positionKey, TMidiMsg *event, int32_t owner, int32_t tick,
+    TMarkedMidiObj(uint8_t kind, int32_t positionKey, const TMidiMsg *event, int32_t owner, int32_t tick,
                    int32_t trackKey = -1);
     uint8_t Status = 0;
     uint8_t Data1 = 0;
     uint8_t Data2 = 0;
-    TMidiMsg *Event;   // not owned
+    const TMidiMsg *Event;   // not owned; names the event, never written through
     int32_t Owner;     // track or part key
     int32_t Tick;
     int32_t TrackKey;
@@ -240,7 +240,7 @@ public:
                         const std::array<TControlPoint, 4> &points, const std::array<int32_t, 4> &slurValues,
                         int32_t voice);
     // Controller items of the key whose bytes equal the event's point at it.
-    void RelinkMarkedMidiEvents(int32_t key, TMidiMsg *event);
+    void RelinkMarkedMidiEvents(int32_t key, const TMidiMsg *event);
 
     // ---- Queries ----
     bool HasItems() const { return Count() > 0; }

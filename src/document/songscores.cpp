@@ -2279,10 +2279,15 @@ void TransposeChords(TTapeSong &song, int32_t semitones, int32_t from, bool show
 
 void TransposeDisplayChords(TTapeSong &song, int32_t row, bool showH)
 {
+    TransposeDisplayChords(song, song.DisplayChordList, row, showH);
+}
+
+void TransposeDisplayChords(const TTapeSong &song, TStrCounterColl &chords, int32_t row, bool showH)
+{
     row = std::clamp<int32_t>(row, 0, 12);
     const int32_t semitones = row <= 6 ? row : row - 1;
-    for (int i = 0; i < song.DisplayChordList.Count(); ++i) {
-        TStrCounter &entry = *song.DisplayChordList.Entry(i);
+    for (int i = 0; i < chords.Count(); ++i) {
+        TStrCounter &entry = *chords.Entry(i);
         const uint8_t key = TransposeKey(song.TuneList.KeyAtBar(song.TaktArtList.BarAtTick(entry.Tick)), semitones,
                                          row == 7);
         TransposeEntry(entry, semitones, showH, key, row == 7);

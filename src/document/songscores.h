@@ -151,6 +151,8 @@ void TransposeChords(TTapeSong &song, int32_t semitones, int32_t from, bool show
 // rows 0..6 are as many semitones, 7 the tritone spelt the other way ("6+"),
 // 8..12 seven to eleven semitones.
 void TransposeDisplayChords(TTapeSong &song, int32_t row, bool showH);
+// The same on a copy of the song's chords that a view shows.
+void TransposeDisplayChords(const TTapeSong &song, TStrCounterColl &chords, int32_t row, bool showH);
 
 // The grip library file: the ukulele file when useUkulele, else the guitar
 // file; a missing file falls back to defaultGuitarFile; empty when that is

@@ -200,7 +200,8 @@ TPlaySnapshotPtr BuildPlaySnapshot(const TTapeSong &song, const TPlayRange &rang
     ComputeTempoTimes(*snapshot);
     snapshot->TimeSigs = TimeSignatures(song.TaktArtList);
     snapshot->KaraokeTicks = EntryTicks(song.KaraokeList);
-    snapshot->DisplayChordTicks = EntryTicks(song.DisplayChordList);
+    // The chord lane shows the song's chords (moved by its shift) at their own ticks.
+    snapshot->DisplayChordTicks = EntryTicks(song.ChordList);
     snapshot->Activity = song.ActivityRing.Shared();
     if (library && metronome)
         snapshot->Metronome = MetronomeSound(*metronome, *library);

@@ -270,7 +270,7 @@ TEST(PlaySnapshot, CarriesTheMapsTextTicksTrackSetUpClickAndActivityRing)
     song.GlobalCtrlColl.AddTempo(384, 60);
     song.KaraokeList.AddText(0, 0, "Hal", false);
     song.KaraokeList.AddText(200, 0, "lo", false);
-    song.DisplayChordList.AddText(96, 0, "C", false);
+    song.ChordList.AddText(96, 0, "C", false);
     auto library = CreateGMInstrLib("", "t.lbr");
     auto metronome = TMetronome::CreateDefault();
     const TPlaySnapshotPtr snapshot = BuildPlaySnapshot(song, TPlayRange{}, library.get(), metronome.get());

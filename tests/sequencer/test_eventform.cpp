@@ -45,12 +45,12 @@ public:
     bool IsSequencer() const override { return Sequencer; }
     bool IsPlaying() const override { return Playing; }
     int32_t PlayPosition() const override { return Position; }
-    void StyleNoteEdit(int action, int track, TPart &, TNoteList notes) override
+    void StyleNoteEdit(int action, int track, const TPart &, TNoteList notes) override
     {
         Calls.push_back("notes " + std::to_string(action) + " t" + std::to_string(track) + " n" +
                         std::to_string(notes.size()));
     }
-    void StyleCtrlEdit(int type, int track, TPart &, std::vector<TCtrlMsg> events) override
+    void StyleCtrlEdit(int type, int track, const TPart &, std::vector<TCtrlMsg> events) override
     {
         std::string call = "ctrls " + std::to_string(type) + " t" + std::to_string(track);
         for (const TCtrlMsg &e : events)

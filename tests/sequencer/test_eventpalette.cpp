@@ -41,7 +41,7 @@ class TPaletteHost : public TEventListHost {
 public:
     explicit TPaletteHost(bool sequencer) : Sequencer(sequencer) {}
     bool IsSequencer() const override { return Sequencer; }
-    void StyleCtrlEdit(int type, int track, TPart &, std::vector<TCtrlMsg> events) override
+    void StyleCtrlEdit(int type, int track, const TPart &, std::vector<TCtrlMsg> events) override
     {
         Calls.push_back("ctrls " + std::to_string(type) + " t" + std::to_string(track) + " " +
                         std::to_string(events.size()));

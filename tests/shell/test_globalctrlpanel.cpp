@@ -160,7 +160,7 @@ TEST_F(GlobalCtrlPanel, TheChordShiftWrapsAndShowsInTheCaption)
     QTest::mouseClick(panel->UpTransposeBttn, Qt::LeftButton);
     EXPECT_EQ(SongState(*song), chords);
     if (song->ChordList.Count() > 0)
-        EXPECT_NE(song->DisplayChordList.Entry(0)->GetText(), song->ChordList.Entry(0)->GetText());
+        EXPECT_NE(panel->DisplayChords().Entry(0)->GetText(), song->ChordList.Entry(0)->GetText());
 }
 
 TEST_F(GlobalCtrlPanel, TheKaraokeTextFollowsThePlayPosition)

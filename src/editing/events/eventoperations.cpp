@@ -91,7 +91,7 @@ std::unique_ptr<TUndoBasisObject> DoCtrlEdit(TTapeSong &song, uint8_t editor, in
             const TMidiMsg *stored = nullptr;
             if (type == 4 && movedFrom >= 0 &&
                 part->Ctrls->FindMsgAtTick(request.Tick, request.Status, request.Data1, request.Data2, stored) == 1)
-                song.MarkedList.RelinkMarkedMidiEvents(movedFrom, const_cast<TMidiMsg *>(stored));
+                song.MarkedList.RelinkMarkedMidiEvents(movedFrom, stored);
         }
     }
     if (record->Items.Count() > 0)

@@ -8,6 +8,7 @@
 #include "dialogs/pickers/libraryrows.h"
 #include "document/markedlist.h"
 #include "document/song.h"
+#include "editing/windowstate.h"
 #include "foundation/codepage.h"
 #include "foundation/colors.h"
 #include "foundation/translate.h"
@@ -387,7 +388,7 @@ void TEventForm::WOXFarbverlaufClick()
 
 // ---- Song and rows ------------------------------------------------------------------
 
-void TEventForm::SetSong(TTapeSong *song)
+void TEventForm::SetSong(const TTapeSong *song)
 {
     subscription_.Reset();
     song_ = song;
@@ -500,7 +501,7 @@ void TEventForm::UpdateCountAndButtons()
     copyIncBttn_->setEnabled(false);
     deleteSpeed_->setEnabled(selected > 0);
     if (TEventToolDlg::Open && TEventToolDlg::Open->Owner == this) {
-        TPart *last = nullptr;
+        const TPart *last = nullptr;
         TEventToolDlg::Open->EnableButtons(song_->CountSelectedParts(last), styleMaker_);
     }
 }
@@ -633,7 +634,7 @@ void TEventForm::ListSelectionChanged()
 void TEventForm::MarkSelectedEvents()
 {
     host_.HideEditorSelections();
-    TMarkedList &marks = song_->MarkedList;
+    TMarkedList &marks = SongMarks(*song_);
     marks.ClearItems();
     for (int index : SelectedRows()) {
         const TEditObj &row = rows_[size_t(index)];
@@ -766,6 +767,7 @@ public:
     // ---- The panel ----
     QWidget *Widget() override { return form_; }
     uint8_t Number() const override { return tpEventList; }
+    // The form keeps the song const.
     void SetSong(TTapeSong *song) override { form_->SetSong(song); }
     void SetCaptionActive(bool active) override { form_->SetCaptionActive(active); }
     void TranslateCaptions() override { form_->TranslateCaptions(); }

@@ -3,8 +3,9 @@
 // own lists (sequencer/eventlist/eventrows.h) in a list view that paints only the
 // rows it shows, eight type filters kept in the settings, and the commands
 // that insert an event through the single-event dialog, copy a row's event
-// a tick distance later and delete rows. Every change is one edit of the
-// song; the list rebuilds from the song's change report. The tape view and
+// a tick distance later and delete rows. The form holds its song const:
+// every change is one edit of the song (editing/songedit.h), made on the
+// edit's song; the list rebuilds from the song's change report. The tape view and
 // the style maker host it through TEventListHost. GUI thread only.
 #include "editing/noteoperations.h"
 #include "sequencer/eventlist/eventrowpaint.h"
@@ -34,6 +35,7 @@ class TInstrLib;
 class TMetaStrCounter;
 class TMidiMsg;
 class TSysexMsg;
+class TSongEdit;
 class TLibraryRowDelegate;
 class TWOXFarbverlauf;
 
@@ -53,9 +55,10 @@ public:
     virtual void HideEditorSelections() {}
     virtual void ShowEditorSelections() {}
     // The style maker's own edits of its working song (notes: 2 delete;
-    // controllers: 1 insert, 2 delete).
-    virtual void StyleNoteEdit(int, int, TPart &, TNoteList) {}
-    virtual void StyleCtrlEdit(int, int, TPart &, std::vector<TCtrlMsg>) {}
+    // controllers: 1 insert, 2 delete), on the part of the track the list
+    // read from that song.
+    virtual void StyleNoteEdit(int, int, const TPart &, TNoteList) {}
+    virtual void StyleCtrlEdit(int, int, const TPart &, std::vector<TCtrlMsg>) {}
 };
 
 // The rows as a list model: one item per row, drawn by the row painter.
@@ -83,8 +86,8 @@ public:
     // ---- The hosts' calls ----
     void LoadFilters();
     void SaveFilters() const;
-    void SetSong(TTapeSong *song);
-    TTapeSong *Song() const { return song_; }
+    void SetSong(const TTapeSong *song);
+    const TTapeSong *Song() const { return song_; }
     void RebuildList();
     void SetStyleMakerMode();
     bool StyleMakerMode() const { return styleMaker_; }
@@ -221,15 +224,18 @@ private:
     int32_t TicksPerQuarter() const;
 
     // ---- Edits (eventformedits.cpp) ----
-    bool CommitRecord(std::unique_ptr<TUndoBasisObject> record);
+    // The operation runs on the song of an edit opened for it and returns
+    // its record, which the edit adopts: one step (a lone item undoes as an
+    // item of a step). False when nothing was recorded.
+    bool CommitOperation(const std::function<std::unique_ptr<TUndoBasisObject>(TSongEdit &)> &operation);
     void DeleteRow(const TEditObj &row);
-    TPart *SingleSelectedPart(int &track);
+    const TPart *SingleSelectedPart(int &track) const;
     int32_t DefaultInsertTick();
     int32_t ClampTickToPart(int32_t tick, const TPart &part) const;
     int32_t SongUpperLimit() const;
     bool RunDialog(TEventDlg &dialog);
     void InsertPressure(uint8_t status);
-    void InsertPartCtrls(int track, TPart &part, std::vector<TCtrlMsg> events, bool styleRoute);
+    void InsertPartCtrls(int track, const TPart &part, std::vector<TCtrlMsg> events, bool styleRoute);
     void InsertText(bool chord);
 
     // ---- Panel and apply operations (eventformpanel.cpp, eventformapply.cpp) ----
@@ -264,7 +270,7 @@ private:
     bool RunEditDialog(TEventDlg &dialog);
 
     TEventListHost &host_;
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
     bool styleMaker_ = false;
     bool selecting_ = false;
     int32_t copyIncrement_ = 0;

@@ -1,7 +1,7 @@
 // The event list's changes of one event, shared by the tool panel and the
 // single-event dialog: a change where only values differ, a move where the
-// position differs. Each is one edit of the song, and none when nothing
-// would change.
+// position differs. Each is one edit of the song, its operations run on the
+// edit's song, and none when nothing would change.
 #include "sequencer/eventlist/eventform.h"
 
 #include "document/song.h"
@@ -70,6 +70,12 @@ int MetaIndexInSong(const TTapeSong &song, const TMetaStrCounter *entry)
     return -1;
 }
 
+// The part of the row, in the edit's song; null for the song's own events.
+TPart *EditedRowPart(TSongEdit &edit, const TEditObj &row)
+{
+    return row.Part ? &EditedPart(edit, row.Track, *row.Part) : nullptr;
+}
+
 TCtrlMsg CtrlRequest(uint8_t status, uint8_t data1, uint8_t data2, int32_t tick, uint8_t kind)
 {
     return TCtrlMsg(status, data1, data2, 255, 255, tick, kind);
@@ -84,7 +90,7 @@ bool TEventForm::ApplyNoteEdit(const TEditObj &row, int32_t newTick, int32_t len
 {
     if (!song_ || !row.Part || !row.Msg || row.OffTick < 0 || styleMaker_)
         return false;
-    TPart &part = *row.Part;
+    const TPart &part = *row.Part;
     if (newTick == row.Tick && length == row.OffTick - row.Tick && key == row.Data1 && velocity == row.Data2 &&
         release == row.OffVelocity)
         return false;
@@ -108,23 +114,24 @@ bool TEventForm::ApplyNoteEdit(const TEditObj &row, int32_t newTick, int32_t len
                   row.Msg->Attributes.get(), 0);
     const bool sameStart = start == row.Tick - part.PartStart && key == row.Data1;
     TSongEdit edit(*song_, sameStart ? NoteTexts.Change : NoteTexts.Move);
+    TPart &written = EditedPart(edit, row.Track, part);
     if (sameStart) {
         TNoteList changed;
         changed.push_back(std::make_unique<TNoteMsg>(kept.Key, kept.Velocity, kept.OffVelocity, start, end - start,
                                                      kept.Flags, kept.Attributes.get(), 0));
-        edit.Add(DoNoteListEdit(*song_, leChange, changed, &part, row.Track));
+        edit.Add(DoNoteListEdit(edit.Song(), leChange, changed, &written, row.Track));
     } else {
-        edit.Add(DoDeleteNoteAt(*song_, row.Track, row.Data1, row.Tick, partIndex));
+        edit.Add(DoDeleteNoteAt(edit.Song(), row.Track, row.Data1, row.Tick, partIndex));
         int32_t from = start, to = end;
         TNoteList overlapped, merged;
-        part.Notes->CollectNoteMerge(from, to, kept.Key, kept.Velocity, kept.OffVelocity, overlapped, merged,
-                                     kept.Attributes.get());
+        written.Notes->CollectNoteMerge(from, to, kept.Key, kept.Velocity, kept.OffVelocity, overlapped, merged,
+                                        kept.Attributes.get());
         if (merged.empty())
             return false;   // abandoned: the old note comes back
         if (!overlapped.empty())
-            edit.Add(::ReplacePartNotes(*song_, row.Track, part, merged, overlapped));
+            edit.Add(::ReplacePartNotes(edit.Song(), row.Track, written, merged, overlapped));
         else
-            edit.Add(DoNoteListEdit(*song_, leInsert, merged, &part, row.Track));
+            edit.Add(DoNoteListEdit(edit.Song(), leInsert, merged, &written, row.Track));
     }
     return edit.Commit();
 }
@@ -136,7 +143,7 @@ bool TEventForm::ApplyLoneEdit(const TEditObj &row, int32_t newTick, uint8_t dat
     newTick = ClampTickToPart(newTick, *row.Part);
     const TEditTexts texts = ChannelTexts(row.Status);
     TSongEdit edit(*song_, newTick == row.Tick ? texts.Change : texts.Move);
-    edit.Add(ChangeNoteListMsg(*song_, row.Track, *row.Part, row.Tick - row.Part->PartStart, row.Status, row.Data1,
+    edit.Add(ChangeNoteListMsg(edit.Song(), row.Track, EditedPart(edit, row.Track, *row.Part), row.Tick - row.Part->PartStart, row.Status, row.Data1,
                                row.Data2, newTick - row.Part->PartStart, data1, data2));
     return edit.Commit();
 }
@@ -151,9 +158,9 @@ bool TEventForm::ApplyCtrlChange(const TEditObj &row, uint8_t data1, uint8_t dat
         return ApplyLoneEdit(row, row.Tick, data1, data2);
     const int32_t r = row.Tick - row.Part->PartStart;
     TSongEdit edit(*song_, ChannelTexts(row.Status).Change);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, leChange,
+    edit.Add(DoCtrlEdit(edit.Song(), EventListEditor, leChange,
                         {TCtrlMsg(row.Status, data1, data2, row.Data1, row.Data2, r, TCtrlMsg::ckChanged)}, true,
-                        row.Part, row.Track, host_.Library()));
+                        EditedRowPart(edit, row), row.Track, host_.Library()));
     return edit.Commit();
 }
 
@@ -169,10 +176,10 @@ bool TEventForm::ApplyCtrlMove(const TEditObj &row, int32_t newTick)
     const int32_t from = row.Tick - row.Part->PartStart;
     const int32_t to = newTick - row.Part->PartStart;
     TSongEdit edit(*song_, ChannelTexts(row.Status).Move);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, leMove,
+    edit.Add(DoCtrlEdit(edit.Song(), EventListEditor, leMove,
                         {CtrlRequest(row.Status, row.Data1, row.Data2, from, TCtrlMsg::ckDeleted),
                          CtrlRequest(row.Status, row.Data1, row.Data2, to, TCtrlMsg::ckInserted)},
-                        true, row.Part, row.Track, host_.Library()));
+                        true, EditedRowPart(edit, row), row.Track, host_.Library()));
     return edit.Commit();
 }
 
@@ -193,10 +200,10 @@ bool TEventForm::ApplyPitchBendEdit(const TEditObj &row, int32_t newTick, int32_
     const int32_t from = row.Tick - row.Part->PartStart;
     const int32_t to = newTick - row.Part->PartStart;
     TSongEdit edit(*song_, PitchBendTexts.Move);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, leMove,
+    edit.Add(DoCtrlEdit(edit.Song(), EventListEditor, leMove,
                         {CtrlRequest(row.Status, row.Data1, row.Data2, from, TCtrlMsg::ckDeleted),
                          CtrlRequest(row.Status, low, high, to, TCtrlMsg::ckInserted)},
-                        true, row.Part, row.Track, host_.Library()));
+                        true, EditedRowPart(edit, row), row.Track, host_.Library()));
     return edit.Commit();
 }
 
@@ -229,10 +236,10 @@ bool TEventForm::ApplyBankValue(const TEditObj &row, bool msbWanted, uint8_t val
     if (!bank || bank->Data2 == value)
         return false;
     TSongEdit edit(*song_, ControllerTexts.Change);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, leChange,
+    edit.Add(DoCtrlEdit(edit.Song(), EventListEditor, leChange,
                         {TCtrlMsg(bank->Status, bank->Data1, value, bank->Data1, bank->Data2, tick,
                                   TCtrlMsg::ckChanged)},
-                        true, row.Part, row.Track, host_.Library()));
+                        true, EditedRowPart(edit, row), row.Track, host_.Library()));
     return edit.Commit();
 }
 
@@ -243,7 +250,7 @@ bool TEventForm::ApplyProgramChangeEdit(const TEditObj &row, int32_t newTick, in
         return false;
     if (row.FromNoteList)
         return ApplyLoneEdit(row, newTick, uint8_t(program), row.Data2);
-    TPart &part = *row.Part;
+    const TPart &part = *row.Part;
     newTick = ClampTickToPart(newTick, part);
     const int32_t oldR = row.Tick - part.PartStart;
     const int32_t r = newTick - part.PartStart;
@@ -273,7 +280,8 @@ bool TEventForm::ApplyProgramChangeEdit(const TEditObj &row, int32_t newTick, in
         else if (!lsb && lsbChanged)
             requests.push_back(CtrlRequest(ctrl, 32, g, r > 1 ? r - 2 : r, TCtrlMsg::ckInserted));
         TSongEdit edit(*song_, ProgramTexts.Change);
-        edit.Add(DoCtrlEdit(*song_, EventListEditor, leChange, requests, true, &part, row.Track, host_.Library()));
+        edit.Add(DoCtrlEdit(edit.Song(), EventListEditor, leChange, requests, true, &EditedPart(edit, row.Track, part), row.Track,
+                        host_.Library()));
         return edit.Commit();
     }
     // A move takes the bank selects along at their distance before it, not
@@ -293,7 +301,8 @@ bool TEventForm::ApplyProgramChangeEdit(const TEditObj &row, int32_t newTick, in
         requests.push_back(CtrlRequest(ctrl, 32, g, r > 1 ? r - 2 : r, TCtrlMsg::ckInserted));
     requests.push_back(CtrlRequest(row.Status, uint8_t(program), row.Data2, r, TCtrlMsg::ckInserted));
     TSongEdit edit(*song_, ProgramTexts.Move);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, leMove, requests, true, &part, row.Track, host_.Library()));
+    edit.Add(DoCtrlEdit(edit.Song(), EventListEditor, leMove, requests, true, &EditedPart(edit, row.Track, part), row.Track,
+                        host_.Library()));
     return edit.Commit();
 }
 
@@ -309,7 +318,7 @@ bool TEventForm::ApplyTempoEdit(const TEditObj &row, int32_t newTick, int32_t te
     // The entry is taken out and put in with its new values: a change of
     // the entry whatever the song's tempo-update switch says.
     TSongEdit edit(*song_, newTick == row.Tick ? TempoTexts.Change : TempoTexts.Move);
-    edit.Add(DoGlobalCtrlEdit(*song_, leMove, row.Tick, old, newTick, tempo));
+    edit.Add(DoGlobalCtrlEdit(edit.Song(), leMove, row.Tick, old, newTick, tempo));
     return edit.Commit();
 }
 
@@ -326,8 +335,8 @@ bool TEventForm::ApplyTextEdit(const TEditObj &row, int32_t newTick, const std::
     const int type = newTick == row.Tick ? 3 : 4;
     const TEditTexts texts = row.Kind == erChord ? ChordTexts : LyricTexts;
     TSongEdit edit(*song_, type == 3 ? texts.Change : texts.Move);
-    edit.Add(row.Kind == erChord ? DoChordEdit(*song_, type, *row.Text, changed.get())
-                                 : DoKaraokeEdit(*song_, type, *row.Text, nullptr, changed.get()));
+    edit.Add(row.Kind == erChord ? DoChordEdit(edit.Song(), type, *row.Text, changed.get())
+                                 : DoKaraokeEdit(edit.Song(), type, *row.Text, nullptr, changed.get()));
     return edit.Commit();
 }
 
@@ -346,13 +355,14 @@ bool TEventForm::ApplyMetaEdit(const TEditObj &row, int32_t newTick, const TMeta
         auto oldCopy = TMetaStrCounter::CreateCopy(old);
         oldCopy->Tick = row.Tick - row.Part->PartStart;
         changed->Tick = newTick - row.Part->PartStart;
-        edit.Add(DoPartMetaEdit(*song_, type, *oldCopy, changed.get(), *row.Part, row.Track));
+        edit.Add(DoPartMetaEdit(edit.Song(), type, *oldCopy, changed.get(), EditedPart(edit, row.Track, *row.Part),
+                                row.Track));
     } else {
         const int index = MetaIndexInSong(*song_, row.Meta);
         if (index < 0)
             return false;
         changed->Tick = newTick;
-        edit.Add(DoMetaEdit(*song_, type, old, index, changed.get()));
+        edit.Add(DoMetaEdit(edit.Song(), type, old, index, changed.get()));
     }
     return edit.Commit();
 }
@@ -376,7 +386,8 @@ bool TEventForm::ApplySysexMove(const TEditObj &row, int32_t newTick, const TSys
     entry->Tick = row.Part ? newTick - row.Part->PartStart : newTick;
     const int type = newTick == row.Tick ? 3 : 4;
     TSongEdit edit(*song_, type == 3 ? SysexTexts.Change : SysexTexts.Move);
-    edit.Add(DoSysexEdit(*song_, type, index, *entry, row.Part, row.Part ? row.Track : -1));
+    edit.Add(DoSysexEdit(edit.Song(), type, index, *entry, EditedRowPart(edit, row),
+                         row.Part ? row.Track : -1));
     return edit.Commit();
 }
 
@@ -384,7 +395,7 @@ bool TEventForm::ApplyKeyEdit(const TEditObj &row, int32_t newTick, uint8_t key)
 {
     if (!song_ || styleMaker_ || !row.Key)
         return false;
-    TTaktArtListe &map = song_->TaktArtList;
+    const TTaktArtListe &map = song_->TaktArtList;
     int32_t bar = 0, snapped = newTick;
     map.SnapTick(newTick, false, bar, snapped);
     // The entry counts bars as the key list does; the distance to the map's count carries over.
@@ -393,13 +404,13 @@ bool TEventForm::ApplyKeyEdit(const TEditObj &row, int32_t newTick, uint8_t key)
     const TTonartObj entry(row.Key->BarNr, row.Key->Tick, row.Key->Tonart);
     if (snapped != row.Tick) {
         TSongEdit edit(*song_, KeyTexts.Move);
-        edit.Add(DoTonartEdit(*song_, leMove, entry, newBar, snapped, key));
+        edit.Add(DoTonartEdit(edit.Song(), leMove, entry, newBar, snapped, key));
         return edit.Commit();
     }
     if (key == row.Key->Tonart)
         return false;
     TSongEdit edit(*song_, KeyTexts.Change);
-    edit.Add(DoChangeTonartAtBar(*song_, row.Key->BarNr, row.Key->Tick, key));
+    edit.Add(DoChangeTonartAtBar(edit.Song(), row.Key->BarNr, row.Key->Tick, key));
     return edit.Commit();
 }
 
@@ -434,7 +445,7 @@ void TEventForm::EditEventBtnClick()
     }
     const TEditObj row = rows_[size_t(current)];
     TEventDlg dialog(this);
-    TTaktArtListe &map = song_->TaktArtList;
+    const TTaktArtListe &map = song_->TaktArtList;
     const int32_t low = row.Part ? row.Part->PartStart : 0;
     const int32_t high = row.Part ? row.Part->PartEnd : SongUpperLimit();
     uint8_t kind = row.Kind;

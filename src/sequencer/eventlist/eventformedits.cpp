@@ -1,7 +1,8 @@
 // The event list's changes to the song: inserts through the single-event
 // dialog, the copy of a row's event a tick distance later, and deletes.
-// Each is one edit of the song; the list hears the change report, rebuilds,
-// and then makes the row of the event current.
+// Each is one edit of the song, whose operations run on the edit's song;
+// the list hears the change report, rebuilds, and then makes the row of the
+// event current.
 #include "sequencer/eventlist/eventform.h"
 
 #include "controls/buttons/speedbttn.h"
@@ -88,6 +89,12 @@ int FindMetaRow(const std::vector<TEditObj> &rows, int32_t tick, const TMetaStrC
     return first;
 }
 
+// The part a row names, in the edit's song; null for the song's own events.
+TPart *Edited(TSongEdit &edit, int track, const TPart *part)
+{
+    return part ? &EditedPart(edit, track, *part) : nullptr;
+}
+
 int SongMetaIndex(const TTapeSong &song, const TMetaStrCounter &entry)
 {
     int i = 0;
@@ -99,10 +106,11 @@ int SongMetaIndex(const TTapeSong &song, const TMetaStrCounter &entry)
     return -1;
 }
 
-// The record that deletes the noted row's event; null when it is gone or
-// nothing deletes it.
-std::unique_ptr<TUndoBasisObject> DeleteNoted(TTapeSong &song, const TNotedRow &row)
+// The record that deletes the noted row's event in the edit's song; null
+// when it is gone or nothing deletes it.
+std::unique_ptr<TUndoBasisObject> DeleteNoted(TSongEdit &edit, const TNotedRow &row)
 {
+    TTapeSong &song = edit.Song();
     TPart *part = row.PartIndex >= 0 ? song.GetPart(row.Track, row.PartIndex) : nullptr;
     switch (row.Kind) {
     case erNote:
@@ -157,17 +165,19 @@ std::unique_ptr<TUndoBasisObject> DeleteNoted(TTapeSong &song, const TNotedRow &
 
 }  // namespace
 
-bool TEventForm::CommitRecord(std::unique_ptr<TUndoBasisObject> record)
+bool TEventForm::CommitOperation(const std::function<std::unique_ptr<TUndoBasisObject>(TSongEdit &)> &operation)
 {
-    if (!song_ || !record)
+    if (!song_)
         return false;
-    if (record->Kind != ukCompound) {
+    TSongEdit edit(*song_, DeleteNoteText);
+    std::unique_ptr<TUndoBasisObject> record = operation(edit);
+    if (!record)
+        return false;
+    if (record->Kind != ukCompound)
         // A single item (a note's delete) undoes as an item of a step.
-        TSongEdit edit(*song_, DeleteNoteText);
         edit.Add(std::move(record));
-        return edit.Commit();
-    }
-    TSongEdit edit(*song_, std::move(record));
+    else
+        edit.Adopt(std::move(record));
     return edit.Commit();
 }
 
@@ -191,7 +201,8 @@ void TEventForm::DeleteRow(const TEditObj &row)
     }
     if (styleMaker_)
         return;
-    CommitRecord(DeleteNoted(*song_, NoteRow(*song_, row)));
+    const TNotedRow noted = NoteRow(*song_, row);
+    CommitOperation([&](TSongEdit &edit) { return DeleteNoted(edit, noted); });
 }
 
 void TEventForm::DelEventBtnClick()
@@ -224,7 +235,7 @@ void TEventForm::BuildMultiUndoObject()
         return;
     TSongEdit edit(*song_, MultiDeleteText);
     for (const TNotedRow &row : noted)
-        edit.Add(DeleteNoted(*song_, row));
+        edit.Add(DeleteNoted(edit, row));
     ClearRowSelection();
     edit.Commit();
 }
@@ -244,20 +255,25 @@ void TEventForm::CopySpeedClick()
     case erLyric: {
         auto copy = TStrCounter::CreateCopy(*row.Text);
         copy->Tick = t;
-        CommitRecord(row.Kind == erChord ? DoChordEdit(*song_, leInsert, *copy, nullptr)
-                                         : DoKaraokeEdit(*song_, leInsert, *copy, nullptr, nullptr));
+        CommitOperation([&](TSongEdit &edit) {
+            return row.Kind == erChord ? DoChordEdit(edit.Song(), leInsert, *copy, nullptr)
+                                       : DoKaraokeEdit(edit.Song(), leInsert, *copy, nullptr, nullptr);
+        });
         MakeCurrent(FindRowFrom(rows_, t, 0, row.Kind, 255));
         break;
     }
     case erChannel:
         if (row.IsTempo()) {
-            CommitRecord(DoGlobalCtrlEdit(*song_, leInsert, t, row.Msg->GetFlags(), 0, 0));
+            CommitOperation(
+                [&](TSongEdit &edit) { return DoGlobalCtrlEdit(edit.Song(), leInsert, t, row.Msg->GetFlags(), 0, 0); });
             MakeCurrent(FindRowFrom(rows_, t, 0, erChannel, 16));
         } else if (row.Part && !row.FromNoteList && t < row.Part->PartEnd) {
-            CommitRecord(DoCtrlEdit(*song_, EventListEditor, leInsert,
-                                    {TCtrlMsg(row.Status, row.Data1, row.Data2, 255, 255, t - row.Part->PartStart,
-                                              TCtrlMsg::ckInserted)},
-                                    false, row.Part, row.Track, host_.Library()));
+            CommitOperation([&](TSongEdit &edit) {
+                return DoCtrlEdit(edit.Song(), EventListEditor, leInsert,
+                                  {TCtrlMsg(row.Status, row.Data1, row.Data2, 255, 255, t - row.Part->PartStart,
+                                            TCtrlMsg::ckInserted)},
+                                  false, Edited(edit, row.Track, row.Part), row.Track, host_.Library());
+            });
             MakeCurrent(FindRowFrom(rows_, t, 0, erChannel, StatusOf(row.Status)));
         }
         break;
@@ -267,10 +283,13 @@ void TEventForm::CopySpeedClick()
             if ((row.Meta->MetaType != 3 && row.Meta->MetaType != 4) || t >= row.Part->PartEnd)
                 return;
             copy->Tick = t - row.Part->PartStart;
-            CommitRecord(DoPartMetaEdit(*song_, leInsert, *copy, nullptr, *row.Part, row.Track));
+            CommitOperation([&](TSongEdit &edit) {
+                return DoPartMetaEdit(edit.Song(), leInsert, *copy, nullptr, EditedPart(edit, row.Track, *row.Part),
+                                      row.Track);
+            });
         } else {
             copy->Tick = t;
-            CommitRecord(DoMetaEdit(*song_, leInsert, *copy, -1, nullptr));
+            CommitOperation([&](TSongEdit &edit) { return DoMetaEdit(edit.Song(), leInsert, *copy, -1, nullptr); });
         }
         MakeCurrent(FindRowFrom(rows_, t, 0, erMeta, 255));
         break;
@@ -282,20 +301,27 @@ void TEventForm::CopySpeedClick()
 
 // ---- Inserting ----------------------------------------------------------------------------
 
-TPart *TEventForm::SingleSelectedPart(int &track)
+const TPart *TEventForm::SingleSelectedPart(int &track) const
 {
     track = -1;
     if (!song_)
         return nullptr;
-    TPart *last = nullptr;
+    const TPart *last = nullptr;
     if (song_->CountSelectedParts(last) != 1)
         return nullptr;
-    int t = 0, index = 0;
-    TPart *part = nullptr;
-    if (!song_->NextSelectedPart(t, index, part))
-        return nullptr;
-    track = t;
-    return part;
+    // The one selected part of a used track.
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        const TTrackHeader *header = song_->Track(t);
+        if (!header || header->IsUnused())
+            continue;
+        const TPartList &parts = *header->Parts;
+        for (int i = 0; i < parts.Count(); ++i)
+            if (parts.Part(i)->Selected) {
+                track = t;
+                return parts.Part(i);
+            }
+    }
+    return nullptr;
 }
 
 int32_t TEventForm::DefaultInsertTick()
@@ -304,7 +330,7 @@ int32_t TEventForm::DefaultInsertTick()
     if (current >= 0 && current < int(rows_.size()))
         return rows_[size_t(current)].Tick;
     int track = 0;
-    if (TPart *part = SingleSelectedPart(track))
+    if (const TPart *part = SingleSelectedPart(track))
         return part->PartStart;
     return host_.PlayPosition();
 }
@@ -354,7 +380,7 @@ void TEventForm::InsNotenEventBtnClick()
 {
     WOXFarbverlaufClick();
     int track = 0;
-    TPart *part = SingleSelectedPart(track);
+    const TPart *part = SingleSelectedPart(track);
     if (!part)
         return;
     TEventDlg dialog(this);
@@ -382,28 +408,32 @@ void TEventForm::InsNotenEventBtnClick()
         host_.StyleNoteEdit(1, track, *part, std::move(merged));
         return;
     }
-    if (!oldNotes.empty())
-        CommitRecord(::ReplacePartNotes(*song_, track, *part, merged, oldNotes));
-    else
-        CommitRecord(DoNoteListEdit(*song_, leInsert, merged, part, track));
+    CommitOperation([&](TSongEdit &edit) {
+        TPart &written = EditedPart(edit, track, *part);
+        return !oldNotes.empty() ? ::ReplacePartNotes(edit.Song(), track, written, merged, oldNotes)
+                                 : DoNoteListEdit(edit.Song(), leInsert, merged, &written, track);
+    });
     MakeCurrent(FindRowFrom(rows_, part->PartStart + r, 0, erNote, 255));
 }
 
-void TEventForm::InsertPartCtrls(int track, TPart &part, std::vector<TCtrlMsg> events, bool styleRoute)
+void TEventForm::InsertPartCtrls(int track, const TPart &part, std::vector<TCtrlMsg> events, bool styleRoute)
 {
     if (styleMaker_) {
         if (styleRoute)
             host_.StyleCtrlEdit(1, track, part, std::move(events));
         return;
     }
-    CommitRecord(DoCtrlEdit(*song_, EventListEditor, leInsert, events, false, &part, track, host_.Library()));
+    CommitOperation([&](TSongEdit &edit) {
+        return DoCtrlEdit(edit.Song(), EventListEditor, leInsert, events, false, &EditedPart(edit, track, part), track,
+                          host_.Library());
+    });
 }
 
 void TEventForm::CtrlSpeedClick()
 {
     WOXFarbverlaufClick();
     int track = 0;
-    TPart *part = SingleSelectedPart(track);
+    const TPart *part = SingleSelectedPart(track);
     if (!part)
         return;
     TEventDlg dialog(this);
@@ -427,7 +457,7 @@ void TEventForm::PrgChgSpeedClick()
 {
     WOXFarbverlaufClick();
     int track = 0;
-    TPart *part = SingleSelectedPart(track);
+    const TPart *part = SingleSelectedPart(track);
     if (!part)
         return;
     const TTrackHeader *header = song_->Track(track);
@@ -459,7 +489,7 @@ void TEventForm::PitchBendSpeedClck()
 {
     WOXFarbverlaufClick();
     int track = 0;
-    TPart *part = SingleSelectedPart(track);
+    const TPart *part = SingleSelectedPart(track);
     if (!part)
         return;
     TEventDlg dialog(this);
@@ -480,7 +510,7 @@ void TEventForm::InsertPressure(uint8_t status)
 {
     WOXFarbverlaufClick();
     int track = 0;
-    TPart *part = SingleSelectedPart(track);
+    const TPart *part = SingleSelectedPart(track);
     if (!part)
         return;
     TEventDlg dialog(this);
@@ -513,7 +543,7 @@ void TEventForm::SysexSpeedClick()
     if (!song_)
         return;
     int track = 0;
-    TPart *part = SingleSelectedPart(track);
+    const TPart *part = SingleSelectedPart(track);
     TEventDlg dialog(this);
     if (part)
         dialog.SetupSysex(song_->TaktArtList, part->PartStart, part->PartEnd, song_, track,
@@ -528,7 +558,9 @@ void TEventForm::SysexSpeedClick()
     const int32_t tick = entry->Tick;
     if (part)
         entry->Tick -= part->PartStart;
-    CommitRecord(DoSysexEdit(*song_, leInsert, -1, *entry, part, part ? track : -1));
+    CommitOperation([&](TSongEdit &edit) {
+        return DoSysexEdit(edit.Song(), leInsert, -1, *entry, Edited(edit, track, part), part ? track : -1);
+    });
     MakeCurrent(FindRowFrom(rows_, tick, 0, part ? erPartSysex : erSongSysex, 255));
 }
 
@@ -552,8 +584,10 @@ void TEventForm::InsertText(bool chord)
     else
         dialog.GetText(tick, text);
     auto entry = TStrCounter::CreateText(tick, text, 0, 0, false);
-    CommitRecord(chord ? DoChordEdit(*song_, leInsert, *entry, nullptr)
-                       : DoKaraokeEdit(*song_, leInsert, *entry, nullptr, nullptr));
+    CommitOperation([&](TSongEdit &edit) {
+        return chord ? DoChordEdit(edit.Song(), leInsert, *entry, nullptr)
+                     : DoKaraokeEdit(edit.Song(), leInsert, *entry, nullptr, nullptr);
+    });
     MakeCurrent(FindRowFrom(rows_, tick, 0, chord ? erChord : erLyric, 255));
 }
 
@@ -586,18 +620,20 @@ void TEventForm::MetaSpeedClick()
     const int32_t tick = entry->Tick;
     if (entry->MetaType == 3 || entry->MetaType == 4) {
         int track = 0;
-        TPart *part = SingleSelectedPart(track);
+        const TPart *part = SingleSelectedPart(track);
         if (!part) {
             ShowMessageBoxById(this, 12150, 12260, 0);
             return;
         }
         const int32_t at = ClampTickToPart(tick, *part);
         entry->Tick = at - part->PartStart;
-        CommitRecord(DoPartMetaEdit(*song_, leInsert, *entry, nullptr, *part, track));
+        CommitOperation([&](TSongEdit &edit) {
+            return DoPartMetaEdit(edit.Song(), leInsert, *entry, nullptr, EditedPart(edit, track, *part), track);
+        });
         MakeCurrent(FindMetaRow(rows_, at, *entry));
         return;
     }
-    CommitRecord(DoMetaEdit(*song_, leInsert, *entry, -1, nullptr));
+    CommitOperation([&](TSongEdit &edit) { return DoMetaEdit(edit.Song(), leInsert, *entry, -1, nullptr); });
     MakeCurrent(FindMetaRow(rows_, tick, *entry));
 }
 
@@ -612,7 +648,7 @@ void TEventForm::TempoSpeedClick()
         return;
     int32_t tick = 0, tempo = 0;
     dialog.GetTempo(tick, tempo);
-    CommitRecord(DoGlobalCtrlEdit(*song_, leInsert, tick, tempo, 0, 0));
+    CommitOperation([&](TSongEdit &edit) { return DoGlobalCtrlEdit(edit.Song(), leInsert, tick, tempo, 0, 0); });
     MakeCurrent(FindRowFrom(rows_, tick, 0, erChannel, 16));
 }
 

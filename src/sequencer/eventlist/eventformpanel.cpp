@@ -471,7 +471,7 @@ void TEventForm::ApplyPositionEdit()
     const TEditObj row = rows_[size_t(current)];
     if (row.Kind == erSongSysex)
         return;
-    TTaktArtListe &map = song_->TaktArtList;
+    const TTaktArtListe &map = song_->TaktArtList;
     int32_t firstBar = 1, lastBar = 5000;
     if (row.Part && row.Kind != erMeta) {
         firstBar = map.BarAtTick(row.Part->PartStart);
@@ -486,7 +486,7 @@ void TEventForm::ApplyPositionEdit()
     }
     uint16_t style = 0;
     int32_t barStart = 0;
-    map.BarInfo(*bar - 1, style, barStart);
+    TBarWalk(map).Start(*bar - 1, style, barStart);
     const int32_t numerator = std::max<int32_t>(StyleNumerator(style), 1);
     const int32_t denominator = std::max<int32_t>(StyleDenominator(style), 1);
     const int32_t beatTicks = TicksPerQuarter() * 4 / denominator;
@@ -682,9 +682,9 @@ void TEventForm::InsertBankSelect(bool msb)
     const int32_t r = row.Tick - row.Part->PartStart;
     const int32_t at = std::max(r - (msb ? 4 : 2), 0);
     TSongEdit edit(*song_, ucInsertControllers);
-    edit.Add(DoCtrlEdit(*song_, EventListEditor, leInsert,
-                        {TCtrlMsg(0xB0, msb ? 0 : 32, 0, 255, 255, at, TCtrlMsg::ckInserted)}, true, row.Part,
-                        row.Track, host_.Library()));
+    edit.Add(DoCtrlEdit(edit.Song(), EventListEditor, leInsert,
+                        {TCtrlMsg(0xB0, msb ? 0 : 32, 0, 255, 255, at, TCtrlMsg::ckInserted)}, true,
+                        &EditedPart(edit, row.Track, *row.Part), row.Track, host_.Library()));
     if (edit.Commit())
         Reselect(row.Tick, erChannel, 0xC0, row.Data1);
 }
@@ -712,7 +712,7 @@ void TEventForm::AuditionNote(int key, int velocity)
     if (!song_ || !library || !player || current < 0 || current >= int(rows_.size()))
         return;
     const TEditObj &row = rows_[size_t(current)];
-    TTrackHeader *track = row.Kind == erNote ? song_->Track(row.Track) : nullptr;
+    const TTrackHeader *track = row.Kind == erNote ? song_->Track(row.Track) : nullptr;
     if (!track || !track->InstrDef)
         return;
     TInstrResolution resolution;

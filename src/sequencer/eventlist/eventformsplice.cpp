@@ -44,7 +44,7 @@ bool TEventForm::SpliceChangedParts(const std::vector<TChangedPartBars> &parts)
     const bool notesListed = Filters()[efNotes];
     std::vector<const TPart *> spliced;
     for (const TChangedPartBars &changed : parts) {
-        TPart *part = song_->GetPart(changed.Track, changed.PartIndex);
+        const TPart *part = song_->GetPart(changed.Track, changed.PartIndex);
         if (!part)
             return false;
         // A part not listed, or listed without its notes, shows no row of them.

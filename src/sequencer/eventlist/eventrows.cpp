@@ -82,7 +82,7 @@ private:
     int32_t rank_ = 0;
 };
 
-TEditObj MsgRow(uint8_t kind, int32_t tick, TMidiMsg *msg, int track, TPart *part)
+TEditObj MsgRow(uint8_t kind, int32_t tick, const TMidiMsg *msg, int track, const TPart *part)
 {
     TEditObj row;
     row.Kind = kind;
@@ -128,7 +128,7 @@ struct TKeyTick {
 // note-off (which ends every note of the key begun before it); a note-off
 // at a tick ends nothing when the tick before with messages of its key holds
 // no note-on. On and off are judged by their effective status.
-void AddNoteRows(TRowCollector &rows, TMidiCounterColl &notes, int track, TPart &part)
+void AddNoteRows(TRowCollector &rows, const TMidiCounterColl &notes, int track, const TPart &part)
 {
     std::array<std::vector<TKeyTick>, 128> keys;
     for (const TMidiCounter *counter : notes)
@@ -148,10 +148,10 @@ void AddNoteRows(TRowCollector &rows, TMidiCounterColl &notes, int track, TPart 
             }
         }
     std::array<size_t, 128> at{};
-    for (TMidiCounter *counter : notes) {
+    for (const TMidiCounter *counter : notes) {
         const int32_t tick = part.PartStart + counter->Tick;
         for (int j = 0; j < counter->Msgs.Count(); ++j) {
-            TMidiMsg *m = counter->Msgs.Msg(j);
+            const TMidiMsg *m = counter->Msgs.Msg(j);
             const uint8_t status = m->EffectiveStatus();
             if (status != 0x90 && status != 0x80) {
                 TEditObj row = MsgRow(erChannel, tick, m, track, &part);
@@ -194,25 +194,45 @@ bool ChannelMsgListed(const TMidiMsg &m, const TEventFilters &filters)
 }
 
 template <class List, class Make>
-void AddEntries(TRowCollector &rows, List &list, int32_t from, int32_t to, Make make)
+void AddEntries(TRowCollector &rows, const List &list, int32_t from, int32_t to, Make make)
 {
-    for (auto *entry : list)
+    for (const auto *entry : list)
         if (entry->Tick >= from && entry->Tick <= to)
             rows.Add(make(entry));
 }
 
+// The next selected part of a used track after the cursor (track, part
+// index), as the song hands them out; false at the end.
+bool NextSelected(const TTapeSong &song, int &track, int &index, const TPart *&part)
+{
+    for (; track <= TTapeSong::TrackCount; ++track, index = -1) {
+        const TTrackHeader *header = song.Track(track);
+        if (!header || header->IsUnused())
+            continue;
+        const TPartList &parts = *header->Parts;
+        for (int i = index + 1; i < parts.Count(); ++i)
+            if (parts.Part(i)->Selected) {
+                index = i;
+                part = parts.Part(i);
+                return true;
+            }
+    }
+    part = nullptr;
+    return false;
+}
+
 }  // namespace
 
-TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
+TEventRows BuildEventRows(const TTapeSong &song, const TEventFilters &filters)
 {
     TEventRows result;
     TRowCollector rows;
     int32_t lowest = NoTick;
     int32_t highest = -1;
-    int track = 0;
-    int index = 0;
-    TPart *part = nullptr;
-    while (song.NextSelectedPart(track, index, part)) {
+    int track = 1;
+    int index = -1;
+    const TPart *part = nullptr;
+    while (NextSelected(song, track, index, part)) {
         lowest = std::min(lowest, part->PartStart);
         highest = std::max(highest, part->PartEnd);
         const bool first = result.PartCount == 0;
@@ -225,16 +245,16 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
         }
         if (part->Ctrls) {
             rows.BeginPass(TPlacing::Before);
-            for (TMidiCounter *counter : *part->Ctrls)
+            for (const TMidiCounter *counter : *part->Ctrls)
                 for (int j = 0; j < counter->Msgs.Count(); ++j) {
-                    TMidiMsg *m = counter->Msgs.Msg(j);
+                    const TMidiMsg *m = counter->Msgs.Msg(j);
                     if (ChannelMsgListed(*m, filters))
                         rows.Add(MsgRow(erChannel, part->PartStart + counter->Tick, m, track, part));
                 }
         }
         if (filters[efSysex] && part->Sysex) {
             rows.BeginPass(TPlacing::After);
-            for (TSysexCounter *entry : *part->Sysex) {
+            for (const TSysexCounter *entry : *part->Sysex) {
                 TEditObj row;
                 row.Kind = erPartSysex;
                 row.Tick = part->PartStart + entry->Tick;
@@ -247,7 +267,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
         }
         if (part->Metas) {
             rows.BeginPass(TPlacing::Before);
-            for (TMetaStrCounter *entry : *part->Metas) {
+            for (const TMetaStrCounter *entry : *part->Metas) {
                 TEditObj row;
                 row.Kind = erMeta;
                 row.Tick = part->PartStart + entry->Tick;
@@ -265,7 +285,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
         highest = NoTick;
 
     auto text = [](uint8_t kind) {
-        return [kind](TStrCounter *entry) {
+        return [kind](const TStrCounter *entry) {
             TEditObj row;
             row.Kind = kind;
             row.Tick = entry->Tick;
@@ -284,18 +304,18 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
     }
     if (filters[efGlobal]) {
         rows.BeginPass(TPlacing::Before);
-        for (TMidiCounter *counter : song.GlobalCtrlColl) {
+        for (const TMidiCounter *counter : song.GlobalCtrlColl) {
             if (counter->Tick < lowest || counter->Tick > highest)
                 continue;
             for (int j = 0; j < counter->Msgs.Count(); ++j) {
-                TMidiMsg *m = counter->Msgs.Msg(j);
+                const TMidiMsg *m = counter->Msgs.Msg(j);
                 // Only the tempo itself: a message of status 17 beside it holds its exact value.
                 if (m->Status == TGlobalCtrlColl::TempoStatus)
                     rows.Add(MsgRow(erChannel, counter->Tick, m, -1, nullptr));
             }
         }
         rows.BeginPass(TPlacing::Before);
-        AddEntries(rows, song.MetaEvents, lowest, highest, [](TMetaStrCounter *entry) {
+        AddEntries(rows, song.MetaEvents, lowest, highest, [](const TMetaStrCounter *entry) {
             TEditObj row;
             row.Kind = erMeta;
             row.Tick = entry->Tick;
@@ -306,7 +326,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
     }
     rows.BeginPass(TPlacing::Before);
     for (int i = 1; i < song.TuneList.Count(); ++i) {
-        TTonartObj *key = song.TuneList.Entry(i);
+        const TTonartObj *key = song.TuneList.Entry(i);
         if (key->Tick < lowest || key->Tick > highest)
             continue;
         TEditObj row;
@@ -317,7 +337,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
         rows.Add(std::move(row));
     }
     rows.BeginPass(TPlacing::After);
-    AddEntries(rows, song.SysExColl, lowest, highest, [](TSysexCounter *entry) {
+    AddEntries(rows, song.SysExColl, lowest, highest, [](const TSysexCounter *entry) {
         TEditObj row;
         row.Kind = erSongSysex;
         row.Tick = entry->Tick;
@@ -329,7 +349,7 @@ TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters)
     return result;
 }
 
-bool SpliceNoteRows(std::vector<TEditObj> &rows, int track, TPart &part, TRowSplice &splice)
+bool SpliceNoteRows(std::vector<TEditObj> &rows, int track, const TPart &part, TRowSplice &splice)
 {
     const auto ofPart = [&](const TEditObj &row) { return row.Part == &part && row.Track == track && row.FromNotes(); };
     const auto first = std::find_if(rows.begin(), rows.end(), ofPart);

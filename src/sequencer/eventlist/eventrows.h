@@ -2,7 +2,8 @@
 // The rows of the event list: every event of the song's selected parts with
 // the song's chords, lyrics, tempo changes, meta events, key changes and
 // system exclusive messages, as one tick-ordered list filtered by kind. Rows
-// point into the song and hold a copy of what identifies their event; they
+// point into the song (read only: a change goes through an edit, which finds
+// the part in its own song) and hold a copy of what identifies their event; they
 // are valid until the song changes, and the list rebuilds them from every
 // change report (a change of notes alone, the changed parts' note rows).
 // GUI thread only.
@@ -37,14 +38,14 @@ struct TEditObj {
     uint8_t Kind = erChannel;
     int32_t Tick = 0;          // song tick
     int32_t Track = -1;        // 1..64; -1 for the song's own events
-    TPart *Part = nullptr;
+    const TPart *Part = nullptr;
     // The event, by kind: a message (0, 4, 7, 9), a text (1, 2), a system
     // exclusive entry (5, 10), a key change (6) or a meta event (8).
-    TMidiMsg *Msg = nullptr;
-    TStrCounter *Text = nullptr;
-    TSysexCounter *Sysex = nullptr;
-    TTonartObj *Key = nullptr;
-    TMetaStrCounter *Meta = nullptr;
+    const TMidiMsg *Msg = nullptr;
+    const TStrCounter *Text = nullptr;
+    const TSysexCounter *Sysex = nullptr;
+    const TTonartObj *Key = nullptr;
+    const TMetaStrCounter *Meta = nullptr;
     // The message's bytes and, for a note, its note-off (song tick, -1 none).
     uint8_t Status = 0;
     uint8_t Data1 = 0;
@@ -94,7 +95,7 @@ struct TEventRows {
 // out) and of the song's own lists within the parts' range (everything with
 // no part selected). Each pass places its rows at their tick before or after
 // the rows placed earlier there; within one pass the stored order stays.
-TEventRows BuildEventRows(TTapeSong &song, const TEventFilters &filters);
+TEventRows BuildEventRows(const TTapeSong &song, const TEventFilters &filters);
 
 // Where a splice changed the rows: [First, OldEnd) of the rows before became
 // [First, NewEnd); the rows before First and from OldEnd (NewEnd) on are the
@@ -110,7 +111,7 @@ struct TRowSplice {
 // fresh build would place them: after a change of the part's notes alone.
 // False, the rows untouched, when the rows hold none of the part's note
 // rows or the part has no note list (a fresh build places them).
-bool SpliceNoteRows(std::vector<TEditObj> &rows, int track, TPart &part, TRowSplice &splice);
+bool SpliceNoteRows(std::vector<TEditObj> &rows, int track, const TPart &part, TRowSplice &splice);
 
 // From start on, the first row at or after the tick of the kind (kind 4: of
 // the status class, any for 255); the row count when none.

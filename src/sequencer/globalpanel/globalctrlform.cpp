@@ -6,6 +6,7 @@
 #include "document/song.h"
 #include "document/songscores.h"
 #include "editing/globaloperations.h"
+#include "editing/mixervalues.h"
 #include "editing/songedit.h"
 #include "editing/tape/tracksettings.h"
 #include "editing/windowstate.h"
@@ -131,7 +132,8 @@ std::vector<TTempoRampEntry> TempoRamp(int32_t rangeStart, int32_t rangeEnd, int
 
 // ---- The panel -----------------------------------------------------------------------------
 
-TGlobalCtrlForm::TGlobalCtrlForm(QWidget *parent, TTapeForm &tape) : QWidget(parent), tape_(tape)
+TGlobalCtrlForm::TGlobalCtrlForm(QWidget *parent, TTapeForm &tape)
+    : QWidget(parent), tape_(tape), displayChords_(std::make_unique<TStrCounterColl>())
 {
     setObjectName(QStringLiteral("GlobalCtrlForm"));
     setAutoFillBackground(true);
@@ -192,9 +194,10 @@ void TGlobalCtrlForm::SetSong(TTapeSong *song)
         heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
                       : TSongChangeSubscription();
     song_ = song;
+    lanesSong_ = song;
     if (mixer_) {
-        if (song && Library())
-            song->UpdateMixerValues(*Library(), 0);
+        if (song_ && Library())
+            FollowMixerValues(*song_, *Library(), 0);
         mixer_->SetSong(song);
     }
     if (tempoLane_)
@@ -270,7 +273,7 @@ void TGlobalCtrlForm::SelectLane(int kind, bool noRelayout)
     switch (kind) {
     case glMixer:
         mixer_ = new TMixerWin(this, *this);
-        mixer_->SetSong(song_);
+        mixer_->SetSong(lanesSong_);
         mixer_->show();
         MixerBttn->SetDown(true);
         functionButtons(0, ">", "<");
@@ -282,7 +285,7 @@ void TGlobalCtrlForm::SelectLane(int kind, bool noRelayout)
         tempoLane_->setObjectName(QStringLiteral("TempoLane"));
         tempoLane_->SetOwner(this);
         tempoLane_->SetTempoLane();
-        tempoLane_->SetSong(song_);
+        tempoLane_->SetSong(lanesSong_);
         tempoLane_->SetZoom(zoom_);
         tempoLane_->SetStartBar(startBar_);
         tempoLane_->SetPlayPosition(tape_.GetPlayPosition());
@@ -440,7 +443,7 @@ void TGlobalCtrlForm::SetPlayPosition(int32_t tick, bool)
         tempoLane_->SetPlayPosition(tick);
     if (!song_ || textMode_ < glKaraoke || !TextWin->isVisibleTo(this))
         return;
-    const TStrCounterColl &list = textMode_ == glKaraoke ? song_->KaraokeList : song_->DisplayChordList;
+    const TStrCounterColl &list = textMode_ == glKaraoke ? song_->KaraokeList : *displayChords_;
     const TStrCounter *entry = nullptr;
     int index = -1;
     if (list.FindLastTextAtOrBefore(tick < INT32_MAX ? tick + 1 : tick, entry, index, false) < 0 || !entry)
@@ -485,7 +488,7 @@ void TGlobalCtrlForm::HearChange(const TSongChange &change)
     }
     if (mixer_ && change.Has(saTracks | saParts | saPartEvents | saSongEvents)) {
         if (const TInstrLib *library = Library())
-            song_->UpdateMixerValues(*library, tape_.GetPlayPosition());
+            FollowMixerValues(*song_, *library, tape_.GetPlayPosition());
         mixer_->RepaintAll();
     }
 }
@@ -493,7 +496,7 @@ void TGlobalCtrlForm::HearChange(const TSongChange &change)
 void TGlobalCtrlForm::RepaintLane()
 {
     if (tempoLane_)
-        tempoLane_->update(), tempoLane_->SetSong(song_);
+        tempoLane_->update(), tempoLane_->SetSong(lanesSong_);
 }
 
 void TGlobalCtrlForm::RepaintMixer()
@@ -586,8 +589,7 @@ void TGlobalCtrlForm::FillTextWindow()
         TextWin->clear();
         return;
     }
-    memo_ = LayoutTextMemo(textMode_ == glKaraoke ? song_->KaraokeList : song_->DisplayChordList,
-                           textMode_ == glChords);
+    memo_ = LayoutTextMemo(textMode_ == glKaraoke ? song_->KaraokeList : *displayChords_, textMode_ == glChords);
     QString shown = memo_.Text;
     // A music face holds its glyphs at U+F000 + code; blanks and line ends
     // stay, so the text still wraps between chords.
@@ -602,12 +604,12 @@ void TGlobalCtrlForm::RefreshDisplayChords()
 {
     if (!song_)
         return;
-    // The engine reports indexes into its snapshot, so the shown list may
-    // always be built anew.
-    song_->DisplayChordList.ClearItems();
-    song_->DisplayChordList.AddCopiesOf(song_->ChordList);
+    // Built anew from the song's chords at every change: the entries stand
+    // at the chords' ticks, under the names of the shift.
+    displayChords_->ClearItems();
+    displayChords_->AddCopiesOf(song_->ChordList);
     if (chordShift_ != 0)
-        TransposeDisplayChords(*song_, chordShift_, true);
+        TransposeDisplayChords(*song_, *displayChords_, chordShift_, true);
 }
 
 void TGlobalCtrlForm::RefreshChordText()
@@ -677,26 +679,30 @@ void TGlobalCtrlForm::TextWinKeyDown(int key, Qt::KeyboardModifiers modifiers)
                 found = int(i);
         return found;
     };
-    std::unique_ptr<TUndoBasisObject> record;
+    // The line break put in or taken out, found before the edit opens.
+    std::unique_ptr<TStrCounter> lineBreak;
+    int removed = -1;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         const int index = entryAt(caret);
         if (index < 0 || index >= list.Count() || StartsWithBreak(*list.Entry(index)))
             return;
-        const std::unique_ptr<TStrCounter> lineBreak = TStrCounter::CreateText(
-            LineBreakTick(list, index, song_->ppQTickerRes), std::string(1, '\r'), 0, 0, false);
-        record = DoKaraokeEdit(*song_, leInsert, *lineBreak, nullptr, nullptr);
+        lineBreak = TStrCounter::CreateText(LineBreakTick(list, index, song_->ppQTickerRes), std::string(1, '\r'), 0,
+                                            0, false);
     } else if ((key == Qt::Key_Backspace && !(modifiers & Qt::ShiftModifier)) || key == Qt::Key_Delete) {
-        const int index = entryAt(key == Qt::Key_Delete ? caret : caret - 1);
-        if (index < 0 || index >= list.Count() || !StartsWithBreak(*list.Entry(index)))
+        removed = entryAt(key == Qt::Key_Delete ? caret : caret - 1);
+        if (removed < 0 || removed >= list.Count() || !StartsWithBreak(*list.Entry(removed)))
             return;
-        record = DoKaraokeEdit(*song_, leDelete, *list.Entry(index), nullptr, nullptr);
     } else {
         return;
     }
+    const int scroll = TextWin->verticalScrollBar()->value();
+    TSongEdit edit(*song_, std::unique_ptr<TUndoBasisObject>());
+    std::unique_ptr<TUndoBasisObject> record =
+        lineBreak ? DoKaraokeEdit(edit.Song(), leInsert, *lineBreak, nullptr, nullptr)
+                  : DoKaraokeEdit(edit.Song(), leDelete, *list.Entry(removed), nullptr, nullptr);
     if (!record)
         return;
-    const int scroll = TextWin->verticalScrollBar()->value();
-    TSongEdit edit(*song_, std::move(record));
+    edit.Adopt(std::move(record));
     edit.Commit();
     // The change report refilled the memo; the view stays where it was.
     TextWin->verticalScrollBar()->setValue(scroll);
@@ -733,8 +739,11 @@ void TGlobalCtrlForm::MixerSwitchTrack(uint8_t code, int track)
 
 void TGlobalCtrlForm::MixerSetChannel(int track, int channel)
 {
-    if (song_)
-        TSongEdit(*song_, SetTrackChannel(*song_, track, channel)).Commit();
+    if (!song_)
+        return;
+    TSongEdit edit(*song_, std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(SetTrackChannel(edit.Song(), track, channel));
+    edit.Commit();
 }
 
 // ---- The tempo lane's services -------------------------------------------------------------

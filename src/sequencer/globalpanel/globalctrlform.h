@@ -2,8 +2,10 @@
 // The global-controller panel: the tape view's lower split panel for the
 // song's global data. A column of lane buttons chooses the mixer of the 64
 // tracks, the tempo lane, or the karaoke or chord text following the play
-// position. The panel records the mixer's and the tempo lane's changes as
-// one undo step each, starts the tempo fade and opens the song text window.
+// position. The panel holds its song const: it records the mixer's and the
+// tempo lane's changes as one undo step each, starts the tempo fade and
+// opens the song text window. The chord lane's transposed chords are the
+// panel's own.
 #include "document/songchange.h"
 #include "sequencer/mixer/mixerwin.h"
 #include "sequencer/notegridowner.h"
@@ -90,6 +92,8 @@ public:
     void RefreshChordText();
     void RefreshKaraokeText();
     void RefreshDisplayChords();
+    // The chords the chord lane shows: the song's, moved by the lane's shift.
+    const TStrCounterColl &DisplayChords() const { return *displayChords_; }
     int ChordShift() const { return chordShift_; }
     int TextMode() const { return textMode_; }
     void Relayout();
@@ -170,8 +174,13 @@ private:
     void CommitTempo(int mode, std::vector<TTempoItem> &items);
 
     TTapeForm &tape_;
-    TTapeSong *song_ = nullptr;
+    const TTapeSong *song_ = nullptr;
+    // The same song as the tape view hands it, only passed on to the mixer
+    // and the tempo lane, whose SetSong takes it so; the panel itself reads
+    // song_ and changes the song through edits alone.
+    TTapeSong *lanesSong_ = nullptr;
     TSongChangeSubscription heard_;
+    std::unique_ptr<TStrCounterColl> displayChords_;
     TMixerWin *mixer_ = nullptr;
     TCtrlRoll *tempoLane_ = nullptr;
     TCtrlMetric *metric_ = nullptr;

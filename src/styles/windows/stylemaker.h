@@ -205,8 +205,8 @@ public:
     // ---- TEventListHost ----
     bool IsSequencer() const override { return false; }
     bool IsPlaying() const override { return Previewing(); }
-    void StyleNoteEdit(int type, int track, TPart &part, TNoteList notes) override;
-    void StyleCtrlEdit(int type, int track, TPart &part, std::vector<TCtrlMsg> events) override;
+    void StyleNoteEdit(int type, int track, const TPart &part, TNoteList notes) override;
+    void StyleCtrlEdit(int type, int track, const TPart &part, std::vector<TCtrlMsg> events) override;
 
     // ---- TUndoWindow ----
     TTapeSong *WindowSong() override { return workSong_.get(); }
