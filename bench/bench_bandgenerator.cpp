@@ -8,12 +8,12 @@
 // patterns hold the most notes (goal: under 100 ms).
 #include "benchapp.h"
 #include "document/song.h"
+#include "editing/bandgeneration.h"
 #include "editing/bandbars.h"
 #include "editing/undowindow.h"
 #include "foundation/textfile.h"
 #include "styles/model/ownstyle.h"
 #include "styles/model/stylefiles.h"
-#include "styles/windows/bandgeneration.h"
 
 #include <benchmark/benchmark.h>
 

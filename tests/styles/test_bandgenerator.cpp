@@ -3,7 +3,7 @@
 // nothing), the one undo step, and seeded generations of a whole band song
 // compared with reviewed dumps.
 #include "stylemodel/bandfixture.h"
-#include "styles/windows/bandgeneration.h"
+#include "editing/bandgeneration.h"
 #include "editing/songedit.h"
 #include "editing/undowindow.h"
 #include "foundation/tickresolution.h"

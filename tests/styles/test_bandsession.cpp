@@ -4,7 +4,7 @@
 // it was opened in and redone.
 #include "drumrows.h"
 #include "stylemodel/bandfixture.h"
-#include "styles/windows/bandgeneration.h"
+#include "editing/bandgeneration.h"
 #include "foundation/codepage.h"
 #include "foundation/stream.h"
 #include "foundation/woxlist.h"

@@ -1,11 +1,11 @@
 // The style player's recording taken into the song: which tracks get which
 // notes, where the parts lie, how far they grow and what is left alone.
 #include "document/song.h"
+#include "editing/styletakeover.h"
 #include "editing/undorecords.h"
 #include "song/document/part.h"
 #include "song/document/track.h"
 #include "song/maps/timesigmap.h"
-#include "styles/windows/styletakeover.h"
 
 #include <gtest/gtest.h>
 

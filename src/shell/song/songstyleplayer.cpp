@@ -10,6 +10,7 @@
 #include "document/song.h"
 #include "document/stylesections.h"
 #include "editing/songedit.h"
+#include "editing/styletakeover.h"
 #include "editing/stylesectionedit.h"
 #include "foundation/codepage.h"
 #include "foundation/translate.h"
@@ -18,7 +19,6 @@
 #include "shell/song/songformhost.h"
 #include "styles/windows/stylesectioneditor.h"
 #include "styles/windows/styleplayerdlg.h"
-#include "styles/windows/styletakeover.h"
 
 namespace {
 

@@ -35,7 +35,7 @@ void TBandEditForm::changeEvent(QEvent *event)
         UpdateScrollColours();
 }
 
-void TBandEditForm::SetSong(TTapeSong *song, int displayTranspose)
+void TBandEditForm::SetSong(const TTapeSong *song, int displayTranspose)
 {
     editor_->SetSong(song, SheetTranspose(displayTranspose));
     scrollBar_->SetMax(std::max(0, int(std::lround(editor_->PageHeightUnits())) + PageMargin));

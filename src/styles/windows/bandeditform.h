@@ -25,7 +25,7 @@ public:
 
     // The song and the chord display's transposition in the panel's steps
     // (0..12, where 7 stands for a second 6): above 6 the sheet gets one less.
-    void SetSong(TTapeSong *song, int displayTranspose);
+    void SetSong(const TTapeSong *song, int displayTranspose);
     void SetTranspose(int displayTranspose);
     static int SheetTranspose(int displayTranspose) { return displayTranspose > 6 ? displayTranspose - 1 : displayTranspose; }
 

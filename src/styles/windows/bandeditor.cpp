@@ -4,10 +4,9 @@
 #include "styles/windows/bandeditor.h"
 
 #include "controls/dialogs/messagedlg.h"
-#include "document/bandscore.h"
 #include "document/song.h"
-#include "document/songscores.h"
 #include "editing/bandbars.h"
+#include "editing/bandsheet.h"
 #include "editing/songedit.h"
 #include "editing/undocaptions.h"
 #include "engine/rendercontext.h"
@@ -82,6 +81,21 @@ struct TSheetBar {
     int32_t StartTick = 0, Length = 0;
 };
 
+// The band bar (from 1) the band structure plays at the song tick: that of
+// the last item at or before it; before the first item the first's (1 for a
+// structure of one item).
+int32_t BandBarOfTick(const TBandStructCollection &structure, int32_t tick)
+{
+    if (structure.Count() == 0)
+        return 1;
+    if (structure.Item(0).Tick > tick)
+        return structure.Count() >= 2 ? structure.Item(0).BandBarNr : 1;
+    int index = 0;
+    while (index + 1 < structure.Count() && structure.Item(index + 1).Tick <= tick)
+        ++index;
+    return structure.Item(index).BandBarNr;
+}
+
 }  // namespace
 
 struct TBandEditor::TImpl {
@@ -89,7 +103,7 @@ struct TBandEditor::TImpl {
 
     TBandEditor &Self;
     TBandEditorOwner &Owner;
-    TTapeSong *Song = nullptr;
+    const TTapeSong *Song = nullptr;
     TSongChangeSubscription Subscription;
     int Transposition = 0;
 
@@ -144,7 +158,7 @@ struct TBandEditor::TImpl {
     }
 
     // ---- The song and its band score ----
-    void Attach(TTapeSong *song)
+    void Attach(const TTapeSong *song)
     {
         Subscription = {};
         Pages.reset();
@@ -156,9 +170,7 @@ struct TBandEditor::TImpl {
         HideBox();
         if (!Song)
             return;
-        if (!Song->BandScore || !Song->BandSong)
-            CreateBandScore(*Song, TSongScoreDefaults{});
-        BuildBandScore(*Song);
+        EnsureBandScore(*Song);
         Subscription = Song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); });
         Context = MakeRenderContext(*Song, SettingsFile.get());
         ShowH = Context->Settings.ChordShowH;
@@ -196,12 +208,10 @@ struct TBandEditor::TImpl {
         // The band score is built anew by every band record; other edits may
         // change the bars it stands on: a changed time map places its bars
         // and chords anew.
-        if (!Song->BandScore || !Song->BandSong) {
-            CreateBandScore(*Song, TSongScoreDefaults{});
-            BuildBandScore(*Song);
-        } else if (change.Has(saGlobalMaps)) {
-            BuildBandScore(*Song);
-        }
+        if (!Song->BandScore || !Song->BandSong)
+            EnsureBandScore(*Song);
+        else if (change.Has(saGlobalMaps))
+            RebuildBandScore(*Song);
         const int before = Pages ? Pages->PageCount() : 0;
         std::vector<std::string> shown = BandBarsShown();
         // A band edit that keeps the bars lays out only the lines of the
@@ -245,17 +255,14 @@ struct TBandEditor::TImpl {
         PictureValid = false;
         if (!Song || !Song->BandScore)
             return;
-        TScoreData &score = *Song->BandScore;
-        score.FieldList->SetSingleRange(0, Song->BandSong->BarCount());
-        TPrintTrackObject *track = score.PrintSection->PrintTrackList->Count() > 0
-                                       ? score.PrintSection->PrintTrackList->Track(0)
-                                       : nullptr;
-        if (track) {
-            track->Transpose = Transposition;
-            track->ActiveOffsets[0] = track->yFirst;
-            track->ActiveOffsets[1] = track->yNext;
-            track->ActiveOffsets[4] = track->yChord;
-        }
+        const TScoreData &score = *Song->BandScore;
+        // Every band bar, the staff at its stored distances first.
+        TBandSheetView view;
+        view.Transpose = Transposition;
+        ShowBandSheet(*Song, view);
+        const TPrintTrackObject *track = score.PrintSection->PrintTrackList->Count() > 0
+                                             ? score.PrintSection->PrintTrackList->Track(0)
+                                             : nullptr;
         TScorePages::TShowAs showAs;
         showAs.ViewMode = vmBandSheet;
         const auto layOutPages = [&] {
@@ -269,8 +276,8 @@ struct TBandEditor::TImpl {
             const int32_t chordBottom = track->yChord - score.PrintSection->CHigh / 2;
             const int32_t rise = NotesAbove() + SheetInkGap - chordBottom;
             if (rise > 0) {
-                track->ActiveOffsets[4] = track->yChord + rise;
-                track->ActiveOffsets[0] = track->yFirst + rise;
+                view.ChordRise = rise;
+                ShowBandSheet(*Song, view);
             }
         }
         showAs.ChordTexts = score.GlobalTexts.get();
@@ -279,7 +286,8 @@ struct TBandEditor::TImpl {
         // ledger lines and stems stay clear of the chord names of the line
         // below.
         if (const int32_t grow = LineGrowthForInk(); track && grow > 0) {
-            track->ActiveOffsets[1] = track->yNext + grow;
+            view.LineGrowth = grow;
+            ShowBandSheet(*Song, view);
             layOutPages();
         }
         Shown = BandBarsShown();
@@ -438,7 +446,7 @@ struct TBandEditor::TImpl {
     }
 
     // ---- Band bars and slots ----
-    TBandBar *BandBar(int32_t index) const
+    const TBandBar *BandBar(int32_t index) const
     {
         if (!Song || !Song->BandSong || index < 0 || index >= Song->BandSong->BarCount())
             return nullptr;
@@ -603,7 +611,7 @@ struct TBandEditor::TImpl {
         uint16_t style = 0;
         int32_t bar = 1, start = 0;
         Song->TaktArtList.TickToBar(tick, bar, start);
-        Song->TaktArtList.BarInfo(bar, style, start);
+        Song->TaktArtList.BarSignature(bar, style, start);
         const int numerator = StyleNumerator(style), denominator = StyleDenominator(style);
         int32_t step = 0, end = 0;
         if (denominator == 4) {
@@ -664,15 +672,16 @@ struct TBandEditor::TImpl {
                 ~TLoud() { Quiet = false; }
             } loud{Quiet};
             TSongEdit edit(*Song, ucChangeBandChord);
+            TTapeSong &song = edit.Song();
             if (text.empty()) {
                 if (!old.ChordText.empty())
-                    edit.Take(DoBandChordEdit(*Song, index, slot, std::string(), old.Flags));
+                    edit.Take(DoBandChordEdit(song, index, slot, std::string(), old.Flags));
             } else {
                 if (old.ChordText != text || old.Flags != EditMask)
-                    edit.Take(DoBandChordEdit(*Song, index, slot, text, EditMask));
+                    edit.Take(DoBandChordEdit(song, index, slot, text, EditMask));
                 asked = lastBar && !edit.Empty();
                 if (asked && Owner.AskAddBars()) {
-                    edit.Add(DoBandBarsInsertDelete(*Song, leInsert, Song->BandSong->BarCount() + 1, 4));
+                    edit.Add(DoBandBarsInsertDelete(song, leInsert, song.BandSong->BarCount() + 1, 4));
                     grew = true;
                 }
             }
@@ -749,8 +758,8 @@ struct TBandEditor::TImpl {
             return;
         const int32_t index = Selection.front();
         TSongEdit edit(*Song, down ? ucSetBandBarMark : ucClearBandBarMark);
-        edit.Take(second ? DoBandBarFlag2(*Song, down ? bfSet : bfClear, index, code)
-                         : DoBandBarFlag(*Song, down ? bfSet : bfClear, index, code));
+        edit.Take(second ? DoBandBarFlag2(edit.Song(), down ? bfSet : bfClear, index, code)
+                         : DoBandBarFlag(edit.Song(), down ? bfSet : bfClear, index, code));
         edit.Commit();
     }
 
@@ -848,7 +857,7 @@ struct TBandEditor::TImpl {
         int32_t songBar = 1, songBarStart = 0;
         Song->TaktArtList.TickToBar(songTick, songBar, songBarStart);
         // Without a band structure the band bar is the song bar.
-        const int32_t bandBar = Song->BandStruct.Count() > 0 ? Song->BandStruct.BandBarAt(songTick) : songBar;
+        const int32_t bandBar = Song->BandStruct.Count() > 0 ? BandBarOfTick(Song->BandStruct, songTick) : songBar;
         const int32_t tick = Song->TaktArtList.BarToTick(bandBar) + (songTick - songBarStart);
         if (!BarAtTick(tick)) {
             CursorTick.reset();
@@ -912,13 +921,13 @@ TBandEditor::~TBandEditor()
     delete impl_;
 }
 
-void TBandEditor::SetSong(TTapeSong *song, int transposition)
+void TBandEditor::SetSong(const TTapeSong *song, int transposition)
 {
     impl_->Transposition = transposition;
     impl_->Attach(song);
 }
 
-TTapeSong *TBandEditor::Song() const { return impl_->Song; }
+const TTapeSong *TBandEditor::Song() const { return impl_->Song; }
 
 void TBandEditor::SetBoundsAndZoom(int left, int top, int width, int height)
 {
@@ -933,7 +942,7 @@ void TBandEditor::Rebuild()
 {
     if (!impl_->Song)
         return;
-    BuildBandScore(*impl_->Song);
+    RebuildBandScore(*impl_->Song);
     impl_->LayOut();
 }
 

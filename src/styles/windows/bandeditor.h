@@ -46,8 +46,8 @@ public:
 
     // Attaches the song (null: shows nothing) with the chord display's
     // transposition in semitones; page 1 shown.
-    void SetSong(TTapeSong *song, int transposition);
-    TTapeSong *Song() const;
+    void SetSong(const TTapeSong *song, int transposition);
+    const TTapeSong *Song() const;
     void SetBoundsAndZoom(int left, int top, int width, int height);
     // The band score built again from the band song, pages laid out again.
     void Rebuild();

@@ -8,6 +8,7 @@
 #include "controls/edits/combobox.h"
 #include "controls/buttons/textbttn.h"
 #include "document/song.h"
+#include "editing/bandgeneration.h"
 #include "editing/songedit.h"
 #include "editing/song/songtimeline.h"
 #include "editing/windowstate.h"
@@ -21,7 +22,6 @@
 #include "sequencer/tapeviewstate.h"
 #include "song/maps/timesigmap.h"
 #include "styles/windows/bandeditform.h"
-#include "styles/windows/bandgeneration.h"
 #include "styles/windows/bandservices.h"
 #include "styles/windows/bandtooldlg.h"
 #include "styles/model/stylefiles.h"
@@ -296,7 +296,7 @@ std::string TBandForm::TransposeText(int displayTranspose)
 
 // ---- What the tape view calls ---------------------------------------------------------------
 
-void TBandForm::SetSong(TTapeSong *song)
+void TBandForm::SetSong(const TTapeSong *song)
 {
     song_ = song;
     displayTranspose_ = std::clamp(SeqIntSetting(sidBandTranspose), 0, 12);

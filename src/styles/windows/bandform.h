@@ -69,7 +69,7 @@ public:
     TBandToolDlg *ToolWindow() const;
 
     // ---- What the tape view calls ----
-    void SetSong(TTapeSong *song);
+    void SetSong(const TTapeSong *song);
     void SetCaptionActive(bool active);
     void TranslateCaptions();
     void RefreshBand();

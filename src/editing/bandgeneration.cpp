@@ -1,4 +1,4 @@
-#include "styles/windows/bandgeneration.h"
+#include "editing/bandgeneration.h"
 
 #include "document/song.h"
 #include "editing/bandstate.h"

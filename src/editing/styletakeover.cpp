@@ -1,4 +1,4 @@
-#include "styles/windows/styletakeover.h"
+#include "editing/styletakeover.h"
 
 #include "document/song.h"
 #include "editing/partoperations.h"
