@@ -236,9 +236,13 @@ TEST(OctaveHeights, ALineTheUserMovedStaysWhereTheUserPutIt)
         if (editortest::WritingPictures() && g.Rise == 60) {
             ApplyUndoRecord(*song->UndoStore.PopRedo(), *song, *song, false, {});
             e.Relayout();
-            mousetest::Show(e, 1, QPoint(e.Pages()->LineBox(1, 0).Left, e.Pages()->LineBox(1, 0).Top));
+            e.SetZoom(0.25);
+            const TScorePages::TLineBox box = e.Pages()->LineBox(1, 0);
+            mousetest::Show(e, 1, QPoint((box.Left + box.Right) / 2, box.Top));
             for (const double ratio : {1.0, 2.0})
                 editortest::WritePicture(e.Grab(ratio), std::string("octave_dragged_") + (ratio > 1 ? "2x" : "1x"));
+            // The song beside them, for the song tool to render.
+            SaveSongBinary(qEnvironmentVariable("SONAVIA_PNG_DIR").toStdString() + "/octave_dragged.tsn", *song);
         }
     }
 }
