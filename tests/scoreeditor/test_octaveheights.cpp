@@ -13,6 +13,7 @@
 #include "editing/songedit.h"
 #include "editing/undoapply.h"
 #include "engine/scorepages.h"
+#include "layout/barspacing.h"
 #include "layout/pagelines.h"
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
@@ -245,6 +246,33 @@ TEST(OctaveHeights, ALineTheUserMovedStaysWhereTheUserPutIt)
             SaveSongBinary(qEnvironmentVariable("SONAVIA_PNG_DIR").toStdString() + "/octave_dragged.tsn", *song);
         }
     }
+}
+
+// A line dragged along its staff with the pointer a little off its height
+// keeps the layout's place: only a travel of half a staff step or more up
+// or down sets a height.
+TEST(OctaveHeights, ALineDraggedAlongItsStaffKeepsTheLayoutsPlace)
+{
+    editortest::UseMusicFonts();
+    auto song = FluteSong();
+    editortest::TRecordingHost host(song.get());
+    editortest::TEditorWindow window(host);
+    TScoreEditor &e = window.Editor();
+    e.SetSong(song.get(), 0);
+    e.SetZoom(1.0);
+    const int32_t tick = OctaveLine(*song)->Tick, y = OctaveLine(*song)->yPos;
+    const std::optional<double> placed = ViewHeight(e);
+    ASSERT_TRUE(placed);
+    QPoint label;
+    ASSERT_TRUE(MarkLine(e, label));
+    const int jitter = int(std::floor(3 * e.Pages()->NoteSize() * e.Zoom()));
+    const int beat = int(std::lround(e.Pages()->Line(1, 0).Bars->Bar(1)->TotalWidth / 4.0 * e.Pages()->NoteSize()));
+    mousetest::Drag(e, label, label + QPoint(beat, -jitter));
+    const TGraficCharCounter *moved = OctaveLine(*song);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_GT(moved->Tick, tick);
+    EXPECT_EQ(moved->yPos, y);
+    EXPECT_FALSE(moved->HeightIsUsers());
 }
 
 // A line placed with the tool at a height stands there; the same height
