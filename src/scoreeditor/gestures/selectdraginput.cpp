@@ -250,7 +250,8 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                         continue;
                     moved->Tick = symbol->Tick + dt;
                     touched(symbol->Tick, moved->Tick);
-                    // An octave line takes the height it showed, now the user's own.
+                    // Up or down from the height it shows: an octave line
+                    // from the layout's place, which becomes the user's.
                     const uint8_t c = symbol->Char;
                     if (dy != 0 && !(c >= 110 && c <= 115) && c != 155 && !(c >= 157 && c <= 159)) {
                         const int64_t shown = editor_.ShownSymbolHeight(*symbol, marked.Spare, marked.Hit.EditorA,
