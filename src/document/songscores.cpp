@@ -1728,6 +1728,9 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
                     start = snapped;
                 if (const int32_t snapped = nearBarLine(end); snapped < end && snapped > start)
                     end = snapped;
+                // Data 0: the line is written from the notes, and the page
+                // layout places each of its pieces by the notes it covers
+                // (a height the user sets marks it as the user's).
                 printTrack.TrackGraficList->AddSymbol(start, y, 0, up > 0 ? 186 : 187, std::max(1, end - 1 - start), 0,
                                                       0, 0, nullptr);
             }

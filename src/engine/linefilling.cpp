@@ -822,6 +822,11 @@ void MeasureStaffInk(const TScoreSetup &e, TPageLineObject &line)
                         staff.OctaveLineYs.emplace_back(symbol.Tick, TPageLineTrackObject::OctaveLineNotHere);
                         continue;
                     }
+                    // A height the user set is kept on every system.
+                    if (symbol.HeightIsUsers()) {
+                        ink.Take(y - 30, y + 30);
+                        continue;
+                    }
                     // An orchestral score (more than eight staves) keeps its
                     // lines no further out than their own y, so that its
                     // tallest systems still fit a page at the notes' size.

@@ -260,6 +260,17 @@ public:
     // changed as one undo step; false when nothing changed.
     bool ApplySymbolResize(int32_t track, int index, int32_t x, int32_t dragDx, int32_t dragDy, int handle);
     bool InsertBreak(uint8_t glyph);
+    // The height a staff symbol shows at on a staff of a laid-out line (the
+    // staff's index there): an octave line the layout placed where it stands
+    // on that line, else the symbol's own yPos.
+    int32_t ShownSymbolHeight(const TGraficCharCounter &symbol, int page, int line, int staff) const;
+    // The height of a point of the page (y) on a staff of a laid-out line,
+    // in units from the staff's top line; false without that staff.
+    bool StaffPointHeight(int page, int line, int staff, int32_t y, double &units) const;
+    // Before the marked staff symbols move up or down: each marked octave
+    // line the layout placed takes the height it shows as the user's own,
+    // recorded into the step (the marks follow it).
+    void KeepShownOctaveHeights(TUndoBasisObject &step, TTapeSong &song);
     // While marked items are dragged: the focused item's place under x, less
     // its grab offset (layout units); false without a hit or a focused item.
     bool TrackFocusAt(int32_t x, int32_t grabX);

@@ -197,8 +197,11 @@ void MoveMarkedSymbols(TScoreEditorBase &editor, bool snap, int32_t step, int32_
     auto *record = &edit.Record();
     if (marked.ContainsKind(mkPartSymbol))
         DoMoveMarkedSymbols(*record, edit.Song(), *EditedScore(edit, editor), false, dy, false, dx, snap, marked);
-    if (marked.ContainsKind(mkTrackSymbol))
+    if (marked.ContainsKind(mkTrackSymbol)) {
+        if (dy != 0)
+            editor.KeepShownOctaveHeights(*record, edit.Song());
         MoveMarkedStaffSymbols(*record, edit.Song(), p, step, dy, dx, false, snap, marked);
+    }
     if (marked.ContainsKind(mkTrackText) || marked.ContainsKind(mkMacroText))
         MoveMarkedStaffTexts(*record, edit.Song(), p, step, dy, dx, false, snap, marked);
     if (marked.ContainsKind(mkLyric) && dx != 0) {

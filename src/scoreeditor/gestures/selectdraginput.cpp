@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 
 // Moves the items of a record into the step, in their order.
 void TakeRecordItems(TUndoBasisObject &step, std::unique_ptr<TUndoBasisObject> record)
@@ -62,8 +64,15 @@ bool TSelectDragInput::Grab(int page, QPoint at)
         }
     } else {
         grabTick_ = editor_.TickAtHit(at.x());
+        // A staff symbol's height is measured on its own staff where it was marked.
+        if (focus->Kind == mkTrackSymbol) {
+            const auto &symbol = static_cast<const TMarkedSymbolObj &>(*focus);
+            heights_ = editor_.StaffPointHeight(symbol.Spare, symbol.Hit.EditorA, symbol.Hit.EditorB, at.y(),
+                                                grabHeight_);
+        }
     }
     dropTick_ = grabTick_;
+    dropHeight_ = grabHeight_;
     dropKey_ = grabKey_;
     dropStaff_ = grabStaff_;
     editor_.FScreenWorkMode = swm_MoveMode;
@@ -98,6 +107,8 @@ bool TSelectDragInput::DragTo(int page, QPoint at, bool shift)
     dropStaff_ = hit.PrintTrack;
     if (!notes_) {
         dropTick_ = editor_.TickAtHit(at.x());
+        if (heights_ && !editor_.StaffPointHeight(hit.Page, hit.Line, hit.Staff, at.y(), dropHeight_))
+            dropHeight_ = grabHeight_;
         return true;
     }
     int32_t tick = 0;
@@ -116,8 +127,9 @@ bool TSelectDragInput::DragTo(int page, QPoint at, bool shift)
 void TSelectDragInput::Abandon()
 {
     page_ = 0;
-    notes_ = copy_ = false;
+    notes_ = copy_ = heights_ = false;
     grabTick_ = dropTick_ = 0;
+    grabHeight_ = dropHeight_ = 0;
     grabKey_ = dropKey_ = grabStaff_ = dropStaff_ = -1;
 }
 
@@ -153,7 +165,12 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
         DoMoveMarkedNotes(edit.Song(), *step, arrangement, *editor_.EditedScore(edit), !copy, FSelection, dt, keyStep,
                           staffStep, 0, tmKeys);
     } else {
-        if (dt == 0 && staffStep == 0)
+        // A staff symbol follows the pointer up or down from half a staff
+        // step on; a smaller travel keeps its height.
+        int32_t dy = heights_ ? int32_t(std::lround(dropHeight_ - grabHeight_)) : 0;
+        if (std::abs(dy) < 5)
+            dy = 0;
+        if (dt == 0 && staffStep == 0 && dy == 0)
             return false;
         // Copies are made before anything is deleted: the items point into the lists.
         for (int i = 0; i < FSelection.Count(); ++i) {
@@ -233,6 +250,16 @@ bool TSelectDragInput::Drop(int32_t &firstTick, int32_t &lastTick)
                         continue;
                     moved->Tick = symbol->Tick + dt;
                     touched(symbol->Tick, moved->Tick);
+                    // Up or down from the height it shows: an octave line
+                    // from the layout's place, which becomes the user's.
+                    const uint8_t c = symbol->Char;
+                    if (dy != 0 && !(c >= 110 && c <= 115) && c != 155 && !(c >= 157 && c <= 159)) {
+                        const int64_t shown = editor_.ShownSymbolHeight(*symbol, marked.Spare, marked.Hit.EditorA,
+                                                                        marked.Hit.EditorB);
+                        moved->yPos = int32_t(std::clamp<int64_t>(shown + dy, INT32_MIN, INT32_MAX));
+                        if (symbol->IsOctaveLine() && !symbol->HeightIsUsers())
+                            moved->Data = TGraficCharCounter::UsersHeightData;
+                    }
                     if (!copy)
                         TakeRecordItems(*step, DoStaffSymbolEdit(edit.Song(), eaDeleteSymbol, arrangement, *symbol,
                                                                  marked.Hit.EditorE));

@@ -2,7 +2,8 @@
 // The select mode's drag of marked objects, shared by the score editors: a
 // press on the marked objects grabs them at the focused object's tick, key
 // and staff; the drag follows the time, staff and (for notes) key under the
-// pointer, the note sounding at each new key; the drop moves them there, or
+// pointer, the note sounding at each new key, staff symbols its height too;
+// the drop moves them there, or
 // copies them with Ctrl, as one undo step. A drop on the place they came
 // from records nothing.
 #include <QPoint>
@@ -52,4 +53,8 @@ private:
     int32_t grabTick_ = 0, dropTick_ = 0;
     int grabKey_ = -1, dropKey_ = -1;
     int grabStaff_ = -1, dropStaff_ = -1;   // print track indices
+    // The pointer's height on the grabbed and the drop staff (units from
+    // its top line): staff symbols move up or down by the difference.
+    double grabHeight_ = 0, dropHeight_ = 0;
+    bool heights_ = false;
 };

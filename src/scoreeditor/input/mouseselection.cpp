@@ -221,8 +221,10 @@ TMarkPlace TScoreEditorBase::MarkPaintedObject(const TPaintedItem &item, int pag
             hit.List = Score()->GlobalGraficList.get();
             hit.Track = -1;
         } else if (HoldsSymbol(printTrack.TrackGraficList.get(), symbol)) {
+            // A staff's own symbols are keyed by the staff's index, as its texts.
             kind = mkTrackSymbol;
             hit.List = printTrack.TrackGraficList.get();
+            hit.Track = hit.EditorE;
         } else {
             for (int p = 0; track && p < track->Parts->Count() && !kind; ++p)
                 if (HoldsSymbol(track->Parts->Part(p)->Symbols.get(), symbol)) {

@@ -16,6 +16,7 @@
 #include "layout/scoredata.h"
 #include "notation/macro.h"
 #include "render/scorefonts.h"
+#include "scoreeditor/gestures/selectdraginput.h"
 #include "scoreeditor/scoreeditorbase.h"
 #include "scoreeditor/scoreeditorhost.h"
 #include "song/document/undostore.h"
@@ -428,6 +429,61 @@ bool TScoreEditorBase::ApplySymbolResize(int32_t track, int index, int32_t x, in
         return false;
     edit.Commit();
     return true;
+}
+
+int32_t TScoreEditorBase::ShownSymbolHeight(const TGraficCharCounter &symbol, int page, int line, int staff) const
+{
+    if (!symbol.IsOctaveLine() || symbol.HeightIsUsers() || !geometry_ || page < 1 ||
+        page > geometry_->PageCount() || line < 0 || line >= geometry_->LineCount(page))
+        return symbol.yPos;
+    const TPageLineObject &l = geometry_->Line(page, line);
+    if (staff < 0 || staff >= l.StaffCount())
+        return symbol.yPos;
+    const int32_t y = l.Staff(staff)->OctaveLineY(symbol.Tick, symbol.yPos);
+    return y == TPageLineTrackObject::OctaveLineNotHere ? symbol.yPos : y;
+}
+
+bool TScoreEditorBase::StaffPointHeight(int page, int line, int staff, int32_t y, double &units) const
+{
+    if (!geometry_ || page < 1 || page > geometry_->PageCount() || line < 0 || line >= geometry_->LineCount(page))
+        return false;
+    const TPageLineObject &l = geometry_->Line(page, line);
+    if (staff < 0 || staff >= l.StaffCount())
+        return false;
+    const double ns = geometry_->NoteSize();
+    const TPageLineTrackObject &s = *l.Staff(staff);
+    const TScorePages::TLineBox box = geometry_->LineBox(page, line);
+    units = (y - box.Top) / ns - s.yOffset - s.yFirst;
+    return true;
+}
+
+void TScoreEditorBase::KeepShownOctaveHeights(TUndoBasisObject &step, TTapeSong &song)
+{
+    if (!score_ || !score_->PrintSection || !score_->PrintSection->PrintTrackList)
+        return;
+    const int arrangement = EditArrangement();
+    for (int i = 0; i < FSelection.Count(); ++i) {
+        auto *item = dynamic_cast<TMarkedSymbolObj *>(FSelection.Marked(i));
+        if (!item || item->Kind != mkTrackSymbol || (item->SymbolChar != 186 && item->SymbolChar != 187))
+            continue;
+        const TPrintTrackObject *staff = score_->PrintSection->PrintTrackList->TrackAt(item->Hit.Track);
+        int index = -1;
+        if (!staff || staff->TrackGraficList->FindSymbolAt(item->SymbolTick, std::string(1, char(item->SymbolChar)),
+                                                          item->SymbolYPos, index) < 0 || index < 0)
+            continue;
+        const TGraficCharCounter &symbol = *staff->TrackGraficList->Entry(index);
+        if (symbol.HeightIsUsers())
+            continue;
+        auto own = TGraficCharCounter::CreateCopy(symbol);
+        own->yPos = ShownSymbolHeight(symbol, item->Spare, item->Hit.EditorA, item->Hit.EditorB);
+        own->Data = TGraficCharCounter::UsersHeightData;
+        TakeRecordItems(step, DoStaffSymbolEdit(song, eaDeleteSymbol, arrangement,
+                                                *TGraficCharCounter::CreateCopy(symbol), item->Hit.Track));
+        TakeRecordItems(step, DoStaffSymbolEdit(song, eaInsertSymbol, arrangement, *own, item->Hit.Track));
+        item->SymbolYPos = own->yPos;
+        item->Hit.Pos = own->yPos;
+        item->Hit.Element = nullptr;
+    }
 }
 
 bool TScoreEditorBase::TrackFocusAt(int32_t x, int32_t grabX)

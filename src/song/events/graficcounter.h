@@ -24,6 +24,11 @@ public:
     static constexpr uint16_t RecordTag = rtGraficCharCounter;
     static constexpr uint8_t BarSettingsChar = 138;
     static constexpr uint8_t BarMarkChar = 137;
+    // Data of an octave line (codes 186, 187) whose height the user set:
+    // placed at a height with the tool, dragged or moved up or down. It
+    // stands at its yPos on every system; one written from the notes (Data
+    // 0) is placed by the layout by the notes it covers.
+    static constexpr int32_t UsersHeightData = 43;
 
     TGraficCharCounter(int32_t tick, int32_t yPos, int32_t data, uint8_t chr, int32_t lengthT, int32_t xDelta,
                        int32_t val2);
@@ -48,6 +53,8 @@ public:
     void CacheBarInfo();
     void PackBarInfo();
     int32_t GetYPos() const { return yPos; }
+    bool IsOctaveLine() const { return Char == 186 || Char == 187; }
+    bool HeightIsUsers() const { return Data != 0; }
     int32_t GetXDelta() const { return xDelta; }
 
     bool HasBarInfo() const;
