@@ -70,7 +70,7 @@ uint8_t TBarRoll::DetailLevelOf(double p, int32_t ticksPerQuarter)
 
 // ---- Attaching, selection, following the play position ----------------------
 
-void TBarRoll::SetSongAndPart(TTapeSong *song, const TPart *part, double ticksPerPixel)
+void TBarRoll::SetSongAndPart(const TTapeSong *song, const TPart *part, double ticksPerPixel)
 {
     Song = song;
     if (std::isfinite(ticksPerPixel) && ticksPerPixel > 0)

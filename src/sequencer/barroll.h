@@ -36,7 +36,7 @@ public:
 
     // Attaches the song and the zoom; bar snapping follows the part (none:
     // beats, start bar 1).
-    void SetSongAndPart(TTapeSong *song, const TPart *part, double ticksPerPixel);
+    void SetSongAndPart(const TTapeSong *song, const TPart *part, double ticksPerPixel);
     // Shows a range made elsewhere; Start -1 shows none.
     void SetSelection(int32_t start, int32_t end);
     // The bar that makes the play position visible, or 0 when the start bar

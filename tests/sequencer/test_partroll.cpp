@@ -40,10 +40,11 @@ public:
     std::vector<std::string> Calls;
     TTrackRoll *Column = nullptr;
     TPartRoll *Parts = nullptr;
+    TTapeSong *Song = nullptr;
     int32_t ClipLength = -1;
 
     void Log(std::string s) { Calls.push_back(std::move(s)); }
-    void PartSelectionChanged(bool has, bool, TPart *part) override
+    void PartSelectionChanged(bool has, bool, const TPart *part) override
     {
         Log("Selection " + std::to_string(has) + " " + (part ? part->PartName : std::string("-")));
     }
@@ -60,7 +61,7 @@ public:
         if (Column)
             Column->SetTopRow(row);
     }
-    void OpenPartInEditor(int track, TPart *part) override
+    void OpenPartInEditor(int track, const TPart *part) override
     {
         Log("Open " + std::to_string(track) + " " + part->PartName);
     }
@@ -96,7 +97,7 @@ public:
     // As the sequencer form's edit does, the track takes the fader's value.
     void TrackVolumeSet(int track, uint8_t volume, uint8_t atPress) override
     {
-        Column->Song->Track(track)->CurVolume = volume;
+        Song->Track(track)->CurVolume = volume;
         Log("Volume " + std::to_string(track) + " from " + std::to_string(atPress));
     }
     void TrackCommand(uint8_t command, int track) override
@@ -184,6 +185,7 @@ protected:
         parts_->setGeometry(260, 0, 600, 190);
         log_.Column = column_.get();
         log_.Parts = parts_.get();
+        log_.Song = song_.get();
         column_->SetHost(&log_);
         parts_->SetHost(&log_);
         parts_->SetTrackColumn(column_.get());

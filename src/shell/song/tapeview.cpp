@@ -433,7 +433,7 @@ void TTapeView::ShowSplitView(uint8_t kind)
     host_.UpdateEditMenus();
 }
 
-void TTapeView::OpenPartInEditor(int track, TPart *part)
+void TTapeView::OpenPartInEditor(int track, const TPart *part)
 {
     SetCurrentPart(track, part);
     SplitKind(song_.ViewState) = skNoteEditor;

@@ -44,6 +44,21 @@ enum TTrackCommand : uint8_t {
 // The flags a track command leaves as they are.
 constexpr uint8_t KeptFlags = NTC_BandHide | NTC_DeleteTrack;
 
+// The tape view's own part that a window named from the song it holds const:
+// the part in the track, else in whichever track holds it; none when gone.
+TPart *PartOfSong(TTapeSong &song, int track, const TPart *part)
+{
+    if (!part)
+        return nullptr;
+    for (int t = 0; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader *header = song.Track(t == 0 ? track : t);
+        const int index = header ? header->Parts->IndexOf(part) : -1;
+        if (index >= 0)
+            return header->Parts->Part(index);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- Tracks ------------------------------------------------------------------------
@@ -371,8 +386,9 @@ int TTapeView::CurrentTrack() const
     return CurrentTrackNr(song_.ViewState);
 }
 
-void TTapeView::SetCurrentPart(int track, TPart *part)
+void TTapeView::SetCurrentPart(int track, const TPart *named)
 {
+    TPart *part = PartOfSong(song_, track, named);
     if (eventList_)
         eventList_->RebuildList(track, part);
     if (globalCtrl_)
@@ -438,8 +454,9 @@ void TTapeView::ReopenCurrentPart()
         SetCurrentPart(CurrentTrack(), CurrentPart());
 }
 
-void TTapeView::NotifyPartChanged(TPart *part, int track, int kind)
+void TTapeView::NotifyPartChanged(const TPart *named, int track, int kind)
 {
+    TPart *part = PartOfSong(song_, track, named);
     if (!noteEditor_)
         return;
     switch (kind) {
