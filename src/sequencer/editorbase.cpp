@@ -87,7 +87,7 @@ TFirstWindow::TFirstWindow(QWidget *owner, int32_t rowHeight)
 
 TFirstWindow::~TFirstWindow() = default;
 
-void TFirstWindow::SetSong(TTapeSong *song)
+void TFirstWindow::SetSong(const TTapeSong *song)
 {
     Song = song;
     InvalidatePicture();

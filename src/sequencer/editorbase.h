@@ -96,8 +96,9 @@ public:
     ~TFirstWindow() override;
 
     // ---- Setters ----
-    // Stores the song and paints the picture again.
-    virtual void SetSong(TTapeSong *song);
+    // Stores the song and paints the picture again. A window reads the
+    // song; it changes it only through an edit (editing/songedit.h).
+    virtual void SetSong(const TTapeSong *song);
     // The bar within 1..LastStartBar; StartTick from the song's time
     // signatures; the picture follows at once.
     virtual void SetStartBar(int32_t bar);

@@ -59,7 +59,7 @@ public:
     virtual void CloseSplitView(bool relayout) = 0;
     virtual void ShowEventList(bool relayout, bool activate) = 0;
     virtual void HideEventList(bool relayout) = 0;
-    virtual void OpenPartInEditor(int track, TPart *part) = 0;
+    virtual void OpenPartInEditor(int track, const TPart *part) = 0;
 
     // ---- Positions ----
     virtual bool IsPlaying() const = 0;
@@ -70,12 +70,12 @@ public:
     virtual void PressPlay() = 0;
 
     // ---- The current part and track ----
-    virtual void SetCurrentPart(int track, TPart *part) = 0;
+    virtual void SetCurrentPart(int track, const TPart *part) = 0;
     virtual void SetCurrentTrack(int track) = 0;
     // The score panel, when shown, shows the bar (from 0) in its line.
     virtual void ShowBarInScore(int32_t) {}
     virtual void ReopenCurrentPart() = 0;
-    virtual void NotifyPartChanged(TPart *part, int track, int kind) = 0;
+    virtual void NotifyPartChanged(const TPart *part, int track, int kind) = 0;
 
     // ---- What follows the arrangement ----
     virtual void SetGlobalCtrlZoom(double ticksPerPixel) = 0;

@@ -44,7 +44,7 @@ public:
     int32_t ClipLength = -1;
 
     void Log(std::string s) { Calls.push_back(std::move(s)); }
-    void PartSelectionChanged(bool has, bool, TPart *part) override
+    void PartSelectionChanged(bool has, bool, const TPart *part) override
     {
         Log("Selection " + std::to_string(has) + " " + (part ? part->PartName : std::string("-")));
     }
@@ -61,7 +61,7 @@ public:
         if (Column)
             Column->SetTopRow(row);
     }
-    void OpenPartInEditor(int track, TPart *part) override
+    void OpenPartInEditor(int track, const TPart *part) override
     {
         Log("Open " + std::to_string(track) + " " + part->PartName);
     }

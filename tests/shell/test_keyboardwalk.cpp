@@ -270,7 +270,7 @@ TEST_F(KeyboardWalk, ThePartViewsKeysSelectMoveCopyDeleteAndOpenEachEditOneUndoS
     EXPECT_EQ(SelectedParts(*song), 1);
 
     // Ctrl+Right moves the marked part a bar on: one step, undone by Ctrl+Z.
-    TPart *part = parts.CurrentPart;
+    const TPart *part = parts.CurrentPart;
     const int32_t start = part->PartStart;
     const int steps = Steps();
     Key(Qt::Key_Right, Qt::ControlModifier);

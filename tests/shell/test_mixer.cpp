@@ -109,7 +109,7 @@ TEST_F(Mixer, AKnobDragSendsItsControllerAndTheReleaseIsOneStep)
     MidiEngine()->MemoryPort()->Clear();
     Press(*mixer, At(track, 10, 240));
     Move(*mixer, At(track, target, 240));
-    EXPECT_EQ(Header().CtrlStates[0].Value, value) << "the track shows the value while dragging";
+    EXPECT_EQ(mixer->ShownValue(track, mzPanKnob), value) << "the strip shows the value while dragging";
     EXPECT_EQ(UndoSteps(), steps) << "nothing reaches the song before the release";
     const auto sent = ControlChanges(10);
     ASSERT_FALSE(sent.empty()) << "the drag is heard";
@@ -137,10 +137,7 @@ TEST_F(Mixer, ValueDisplaysStepByClickAndByHeldTimerTicks)
         SCOPED_TRACE(c.name);
         const QPoint p = At(track, 20, c.hr);
         const int zone = mixer->HitTest(p.x(), p.y(), false);
-        const auto value = [&] {
-            return zone == mzVolumeValue ? int(Header().CurVolume)
-                                         : int(Header().CtrlStates[zone == mzReverbValue ? 1 : 0].Value);
-        };
+        const auto value = [&] { return mixer->ShownValue(track, zone); };
         const int start = value();
         if (start > 127 || start + c.delta < 0 || start + c.delta > 127)
             continue;   // a knob without event or at its end steps otherwise
@@ -181,8 +178,9 @@ TEST_F(Mixer, AValueDisplayWithoutEventStartsFromTheNeutralValue)
         ASSERT_GT(t, 0) << "a shown track without such an event";
         const int steps = UndoSteps();
         const std::string before = Saved();
-        Press(*mixer, At(t, 20, c.hr), c.button);
-        EXPECT_EQ(song->Track(t)->CtrlStates[c.state].Value, c.expected);
+        const QPoint p = At(t, 20, c.hr);
+        Press(*mixer, p, c.button);
+        EXPECT_EQ(mixer->ShownValue(t, mixer->HitTest(p.x(), p.y(), false)), c.expected);
         Release(*mixer, At(t, 20, c.hr), c.button);
         ExpectOneStep(steps, before);
         EXPECT_FALSE(song->Track(t)->CtrlStates[c.state].None);
@@ -201,7 +199,7 @@ TEST_F(Mixer, TheFaderSetsTheVolumeAtOnceAndTheSongOnRelease)
     const int value = int(std::trunc((hr - 32) * 3.175));
     Press(*mixer, At(track, 10, 40));
     Move(*mixer, At(track, 10, hr));
-    EXPECT_EQ(Header().CurVolume, value);
+    EXPECT_EQ(mixer->ShownValue(track, mzFader), value);
     EXPECT_EQ(UndoSteps(), steps);
     Release(*mixer, At(track, 10, hr));
     ExpectOneStep(steps, before);

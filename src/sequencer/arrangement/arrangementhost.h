@@ -14,12 +14,12 @@ public:
 
     // ---- The part view ----
     // The part selection changed; part is the one clicked (none: nothing selected).
-    virtual void PartSelectionChanged(bool hasSelection, bool paletteOnly, TPart *part) = 0;
+    virtual void PartSelectionChanged(bool hasSelection, bool paletteOnly, const TPart *part) = 0;
     // The arrangement becomes the active panel of the tape view.
     virtual void ActivatePanel() = 0;
     virtual void ScrollToBar(int32_t bar) = 0;
     virtual void SetTopTrack(int32_t row) = 0;
-    virtual void OpenPartInEditor(int track, TPart *part) = 0;
+    virtual void OpenPartInEditor(int track, const TPart *part) = 0;
     virtual void ShowPartPalette(QPoint screenPoint) = 0;
     // A click in the part view: the bar (from 0) and track it hit.
     virtual void ClickAt(int32_t bar, int track) = 0;

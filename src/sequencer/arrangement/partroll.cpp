@@ -93,7 +93,7 @@ TPartRoll::TPartRoll(QWidget *owner, int32_t rowHeight, double ticksPerPixel, bo
     setMouseTracking(true);
 }
 
-void TPartRoll::SetSong(TTapeSong *song)
+void TPartRoll::SetSong(const TTapeSong *song)
 {
     spans_.clear();
     CurrentTrack = -1;
@@ -101,7 +101,6 @@ void TPartRoll::SetSong(TTapeSong *song)
     if (song != Song)
         heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
                       : TSongChangeSubscription();
-    writableSong_ = song;
     TFirstPlayWindow::SetSong(song);
 }
 
@@ -190,7 +189,7 @@ void TPartRoll::RefreshChangedBars(const std::vector<TChangedPartBars> &parts)
     }
 }
 
-void TPartRoll::RedrawParts(const std::vector<std::pair<int, TPart *>> &parts)
+void TPartRoll::RedrawParts(const std::vector<std::pair<int, const TPart *>> &parts)
 {
     for (const auto &[track, part] : parts)
         if (part)
@@ -305,19 +304,19 @@ void TPartRoll::PaintPicture(TWOX_Canvas &canvas, const TRect &area)
     canvas.SetBkMode(bkTransparent);
     canvas.SetTextAlign(taLeft | taTop);
     for (int track = firstTrack; track <= lastTrack; ++track) {
-        TTrackHeader &header = *writableSong_->Track(track);
+        const TTrackHeader &header = *Song->Track(track);
         if (header.IsUnused())
             continue;
-        TPartList &parts = *header.Parts;
+        const TPartList &parts = *header.Parts;
         for (int i = 0; i < parts.Count(); ++i) {
-            TPart &part = *parts.Part(i);
+            const TPart &part = *parts.Part(i);
             if (part.PartStart < lastTick && firstTick < part.PartEnd)
                 DrawPart(canvas, part, track, area);
         }
     }
 }
 
-void TPartRoll::DrawPart(TWOX_Canvas &canvas, TPart &part, int track, const TRect &area)
+void TPartRoll::DrawPart(TWOX_Canvas &canvas, const TPart &part, int track, const TRect &area)
 {
     const TControlColors colours = ControlColors(this);
     const TRect box = PartBox(part, track);
@@ -357,7 +356,7 @@ void TPartRoll::DrawPart(TWOX_Canvas &canvas, TPart &part, int track, const TRec
     }
 }
 
-void TPartRoll::DrawContents(TWOX_Canvas &canvas, TPart &part, int track, const TRect &box)
+void TPartRoll::DrawContents(TWOX_Canvas &canvas, const TPart &part, int track, const TRect &box)
 {
     const int32_t bottom = box.Bottom - 1;
     // Contents stay inside the box.
@@ -476,7 +475,7 @@ bool TPartRoll::OnLengthHandle(int32_t x, int32_t y) const
 
 // ---- Selection ------------------------------------------------------------------------
 
-void TPartRoll::SelectPart(int track, TPart *part, bool select)
+void TPartRoll::SelectPart(int track, const TPart *part, bool select)
 {
     if (!part || part->Selected == select)
         return;
@@ -497,7 +496,7 @@ void TPartRoll::DeselectAllParts(bool alsoTracks)
     if (alsoTracks)
         DeselectTracks();
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &header = *writableSong_->Track(t);
+        const TTrackHeader &header = *Song->Track(t);
         if (header.IsUnused())
             continue;
         for (int i = 0; i < header.Parts->Count(); ++i)
@@ -526,11 +525,11 @@ void TPartRoll::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     int track = 0;
     int32_t tick = 0;
     HitTest(x, y, track, tick);
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     int index = 0;
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
-    if (writableSong_->Track(track)->PartAtTick(tick, part, index)) {
+    if (Song->Track(track)->PartAtTick(tick, part, index)) {
         if (DoubleClicked) {
             DeselectAllParts(true);
             SelectPart(track, part, true);
@@ -870,11 +869,11 @@ bool TPartRoll::TakesClipKey(const QKeyEvent &event) const
 {
     if (PartKeyModifiers(event) != Qt::ControlModifier || !Song || !host_)
         return false;
-    TPart *last = nullptr;
+    const TPart *last = nullptr;
     switch (event.key()) {
     case Qt::Key_A: return true;
     case Qt::Key_C:
-    case Qt::Key_X: return writableSong_->CountSelectedParts(last) > 0;
+    case Qt::Key_X: return Song->CountSelectedParts(last) > 0;
     case Qt::Key_V: return host_->ClipPartLength() > 0;
     default: return false;
     }
@@ -935,7 +934,7 @@ bool TPartRoll::PartKey(int key, Qt::KeyboardModifiers modifiers)
             return false;
         const int32_t tick = CurrentPart ? CurrentPart->PartStart : StartTick;
         for (int t = track + step; t >= 1 && t <= TTapeSong::TrackCount; t += step)
-            if (TPart *part = PartNearTick(t, tick)) {
+            if (const TPart *part = PartNearTick(t, tick)) {
                 GoToPart(t, part, shift);
                 break;
             }
@@ -945,7 +944,7 @@ bool TPartRoll::PartKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_End: {
         if (!plain && !shift)
             return false;
-        const std::vector<TPart *> parts = PartsInOrder(track);
+        const std::vector<const TPart *> parts = PartsInOrder(track);
         if (!parts.empty())
             GoToPart(track, key == Qt::Key_Home ? parts.front() : parts.back(), shift);
         return true;
@@ -994,12 +993,12 @@ int TPartRoll::CursorTrack() const
     return std::max(1, TopRow);
 }
 
-std::vector<TPart *> TPartRoll::PartsInOrder(int track) const
+std::vector<const TPart *> TPartRoll::PartsInOrder(int track) const
 {
-    std::vector<TPart *> parts;
+    std::vector<const TPart *> parts;
     if (!Song || track < 1 || track > TTapeSong::TrackCount || Song->Track(track)->IsUnused())
         return parts;
-    TPartList &list = *writableSong_->Track(track)->Parts;
+    const TPartList &list = *Song->Track(track)->Parts;
     for (int i = 0; i < list.Count(); ++i)
         parts.push_back(list.Part(i));
     std::stable_sort(parts.begin(), parts.end(),
@@ -1007,15 +1006,15 @@ std::vector<TPart *> TPartRoll::PartsInOrder(int track) const
     return parts;
 }
 
-TPart *TPartRoll::NeighbourPart(int track, int step) const
+const TPart *TPartRoll::NeighbourPart(int track, int step) const
 {
-    const std::vector<TPart *> parts = PartsInOrder(track);
+    const std::vector<const TPart *> parts = PartsInOrder(track);
     if (parts.empty())
         return nullptr;
     const auto at = std::find(parts.begin(), parts.end(), CurrentPart);
     if (at == parts.end()) {
         // No current part in the track: the first one that shows, else the last.
-        for (TPart *part : parts)
+        for (const TPart *part : parts)
             if (part->PartEnd > StartTick)
                 return part;
         return parts.back();
@@ -1024,11 +1023,11 @@ TPart *TPartRoll::NeighbourPart(int track, int step) const
     return index >= 0 && index < std::ssize(parts) ? parts[size_t(index)] : nullptr;
 }
 
-TPart *TPartRoll::PartNearTick(int track, int32_t tick) const
+const TPart *TPartRoll::PartNearTick(int track, int32_t tick) const
 {
-    TPart *nearest = nullptr;
+    const TPart *nearest = nullptr;
     int64_t distance = std::numeric_limits<int64_t>::max();
-    for (TPart *part : PartsInOrder(track)) {
+    for (const TPart *part : PartsInOrder(track)) {
         if (part->PartStart <= tick && tick < part->PartEnd)
             return part;
         const int64_t d = std::abs(int64_t(part->PartStart) - tick);
@@ -1040,7 +1039,7 @@ TPart *TPartRoll::PartNearTick(int track, int32_t tick) const
     return nearest;
 }
 
-void TPartRoll::GoToPart(int track, TPart *part, bool extend)
+void TPartRoll::GoToPart(int track, const TPart *part, bool extend)
 {
     if (!part)
         return;
@@ -1061,10 +1060,10 @@ void TPartRoll::GoToPart(int track, TPart *part, bool extend)
 
 void TPartRoll::SelectAllParts()
 {
-    TPart *last = nullptr;
+    const TPart *last = nullptr;
     int lastTrack = -1;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
-        for (TPart *part : PartsInOrder(t)) {
+        for (const TPart *part : PartsInOrder(t)) {
             SelectPart(t, part, true);
             last = part;
             lastTrack = t;
@@ -1156,11 +1155,11 @@ void TPartRoll::RectSelectUp(int32_t x, int32_t y)
     const int32_t fromTick = Song->TaktArtList.BarToTick(std::min(bar0, bar1));
     const int32_t toTick = Song->TaktArtList.BarToTick(std::max(bar0, bar1));
     for (int t = std::min(track0, track1); t <= std::max(track0, track1); ++t) {
-        TTrackHeader &header = *writableSong_->Track(t);
+        const TTrackHeader &header = *Song->Track(t);
         if (header.IsUnused())
             continue;
         for (int i = 0; i < header.Parts->Count(); ++i) {
-            TPart *part = header.Parts->Part(i);
+            const TPart *part = header.Parts->Part(i);
             if (part->PartStart >= fromTick && part->PartEnd < toTick) {
                 SelectPart(t, part, true);
                 CurrentPart = part;
@@ -1176,8 +1175,8 @@ void TPartRoll::TellPlainRelease(int32_t x, int32_t y, bool always)
 {
     if (!Song || !host_)
         return;
-    TPart *last = nullptr;
-    const int selected = writableSong_->CountSelectedParts(last);
+    const TPart *last = nullptr;
+    const int selected = Song->CountSelectedParts(last);
     if (!always && selected > 0)
         host_->PartSelectionChanged(true, false, CurrentPart ? CurrentPart : last);
     if (always || selected <= 1) {

@@ -32,7 +32,7 @@ public:
     // Decides whether a track's notes draw melodic (with stems); none: all but drum tracks.
     void SetLibrary(const TInstrLib *library) { library_ = library; }
 
-    void SetSong(TTapeSong *song) override;
+    void SetSong(const TTapeSong *song) override;
     void SetRowHeight(int32_t rowHeight);
     // Parts drawn with their contents.
     bool Transparent() const { return transparent_; }
@@ -46,7 +46,7 @@ public:
     // Only notes of the parts changed, in their bars: those bars of their boxes are painted again.
     void RefreshChangedBars(const std::vector<TChangedPartBars> &parts);
     // Paints the parts of the selection again (after a selection change).
-    void RedrawParts(const std::vector<std::pair<int, TPart *>> &parts);
+    void RedrawParts(const std::vector<std::pair<int, const TPart *>> &parts);
     // Deselects every part (and with alsoTracks every track), repainting them.
     void DeselectAllParts(bool alsoTracks);
     // A dotted frame over the tracks and ticks of a range; track -1 removes it.
@@ -63,7 +63,7 @@ public:
     TRect PartBox(const TPart &part, int track) const;
 
     int CurrentTrack = -1;
-    TPart *CurrentPart = nullptr;
+    const TPart *CurrentPart = nullptr;
     // Where the paste marker shows; PasteLength -1 none.
     int32_t PasteX = 0, PasteY = -1, PasteLength = -1;
 
@@ -106,8 +106,6 @@ protected:
     void FocusArrived() override;
 
 private:
-    // The song as the panel handed it over, for the writes not yet made through edits.
-    TTapeSong *writableSong_ = nullptr;
     // What the part view shows of a change of its song.
     void HearChange(const TSongChange &change);
     // A note of a part: part-relative start and end ticks and the key.
@@ -116,11 +114,11 @@ private:
         uint8_t Key;
     };
     const std::vector<TNoteSpan> &NoteSpans(const TPart &part);
-    void DrawPart(TWOX_Canvas &canvas, TPart &part, int track, const TRect &area);
-    void DrawContents(TWOX_Canvas &canvas, TPart &part, int track, const TRect &box);
+    void DrawPart(TWOX_Canvas &canvas, const TPart &part, int track, const TRect &area);
+    void DrawContents(TWOX_Canvas &canvas, const TPart &part, int track, const TRect &box);
     int32_t ColumnOf(int32_t tick) const;
     bool Melodic(int track) const;
-    void SelectPart(int track, TPart *part, bool select);
+    void SelectPart(int track, const TPart *part, bool select);
     void DeselectTracks();
     bool AnySelectedPart(int track) const;
     void ShowOutlines(int32_t x, int32_t y);
@@ -132,10 +130,10 @@ private:
     bool TakesClipKey(const QKeyEvent &event) const;
     bool PartKey(int key, Qt::KeyboardModifiers modifiers);
     int CursorTrack() const;
-    std::vector<TPart *> PartsInOrder(int track) const;
-    TPart *NeighbourPart(int track, int step) const;
-    TPart *PartNearTick(int track, int32_t tick) const;
-    void GoToPart(int track, TPart *part, bool extend);
+    std::vector<const TPart *> PartsInOrder(int track) const;
+    const TPart *NeighbourPart(int track, int step) const;
+    const TPart *PartNearTick(int track, int32_t tick) const;
+    void GoToPart(int track, const TPart *part, bool extend);
     void SelectAllParts();
 
     TArrangementHost *host_ = nullptr;

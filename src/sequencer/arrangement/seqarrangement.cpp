@@ -41,11 +41,16 @@ void TSequenzerForm::SetLibrary(const TInstrLib *library)
     TrackColumn->SetLibrary(library);
 }
 
-void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> record)
+void TSequenzerForm::PushArrangementEdit(
+    const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> &operation)
 {
-    if (!record || !Song)
+    if (!Song)
         return;
-    TSongEdit edit(*Song, std::move(record));
+    TSongEdit edit(*Song, std::unique_ptr<TUndoBasisObject>());
+    std::unique_ptr<TUndoBasisObject> record = operation(edit.Song());
+    if (!record)
+        return;
+    edit.Adopt(std::move(record));
     // Parts moved, resized or gone: every view follows the change report.
     FollowCurrentPart();
     edit.Commit();
@@ -55,7 +60,7 @@ void TSequenzerForm::PushArrangementEdit(std::unique_ptr<TUndoBasisObject> recor
 // the song (deleted, swallowed, replaced by a merge) leaves them.
 void TSequenzerForm::FollowCurrentPart()
 {
-    TPart *part = PartView->CurrentPart;
+    const TPart *part = PartView->CurrentPart;
     if (!part || !Song || Song->PartInTrack(PartView->CurrentTrack, part))
         return;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
@@ -95,7 +100,7 @@ void TSequenzerForm::UpdatePartPalette()
 {
     if (!partPalette_ || !Song)
         return;
-    TPart *last = nullptr;
+    const TPart *last = nullptr;
     const int count = Song->CountSelectedParts(last);
     partPalette_->UpdatePartPalette(count, last, ClipPartLength() >= 0);
 }
@@ -148,7 +153,9 @@ void TSequenzerForm::TrackPaletteButton(int button)
     case tpbDelete:
     case tpbTranspose:
         if (edits_)
-            PushArrangementEdit(edits_->TrackCommand(*Song, button, Song->NextSelectedTrack(1)));
+            PushArrangementEdit([&](TTapeSong &song) {
+                return edits_->TrackCommand(song, button, Song->NextSelectedTrack(1));
+            });
         break;
     default: break;
     }
@@ -158,7 +165,9 @@ void TSequenzerForm::TrackPaletteButton(int button)
 void TSequenzerForm::DeleteSelectedTracks()
 {
     if (Song && edits_)
-        PushArrangementEdit(edits_->TrackCommand(*Song, tpbDelete, Song->NextSelectedTrack(1)));
+        PushArrangementEdit([&](TTapeSong &song) {
+            return edits_->TrackCommand(song, tpbDelete, Song->NextSelectedTrack(1));
+        });
     UpdateTrackPalette();
 }
 
@@ -187,7 +196,7 @@ void TSequenzerForm::PartPaletteButton(int button)
             PartView->SetDragMode(0);
             const std::string name =
                 partPalette_ ? FromQString(partPalette_->PTool_NameEdit->text()) : std::string();
-            PushArrangementEdit(edits_->PartCommand(*Song, button, name));
+            PushArrangementEdit([&](TTapeSong &song) { return edits_->PartCommand(song, button, name); });
         }
         break;
     default: break;   // the "..." button and the name field's changes
@@ -207,7 +216,8 @@ void TSequenzerForm::ClickAt(int32_t bar, int track)
 void TSequenzerForm::MoveSelectedParts(int trackDelta, int32_t barDelta, bool copy)
 {
     if (Song && edits_ && (trackDelta != 0 || barDelta != 0))
-        PushArrangementEdit(edits_->MoveSelectedParts(*Song, trackDelta, barDelta, copy));
+        PushArrangementEdit(
+            [&](TTapeSong &song) { return edits_->MoveSelectedParts(song, trackDelta, barDelta, copy); });
 }
 
 void TSequenzerForm::DeleteSelectedParts()
@@ -227,11 +237,15 @@ void TSequenzerForm::NewPartInTrack(int track, int32_t, int32_t, int32_t startBa
         return;
     }
     PartView->DeselectAllParts(false);
-    auto record = edits_->NewPart(*Song, track, from, last, startBar, bars);
-    if (!record)
+    bool made = false;
+    PushArrangementEdit([&](TTapeSong &song) {
+        auto record = edits_->NewPart(song, track, from, last, startBar, bars);
+        made = record != nullptr;
+        return record;
+    });
+    if (!made)
         return;
-    PushArrangementEdit(std::move(record));
-    TPart *part = nullptr;
+    const TPart *part = nullptr;
     int index = -1;
     if (Song->Track(track)->PartAtTick(from, part, index)) {
         PartView->CurrentPart = part;
@@ -256,13 +270,13 @@ void TSequenzerForm::SetArrangementEdits(TArrangementEdits *edits)
 void TSequenzerForm::ResizeSelectedParts(int32_t barDelta)
 {
     if (Song && edits_ && barDelta != 0)
-        PushArrangementEdit(edits_->ResizeSelectedParts(*Song, barDelta));
+        PushArrangementEdit([&](TTapeSong &song) { return edits_->ResizeSelectedParts(song, barDelta); });
 }
 
 void TSequenzerForm::PasteClipAt(int32_t bar, int track)
 {
     if (Song && edits_)
-        PushArrangementEdit(edits_->PasteClip(*Song, bar, track));
+        PushArrangementEdit([&](TTapeSong &song) { return edits_->PasteClip(song, bar, track); });
 }
 
 void TSequenzerForm::PasteClipHere()
@@ -289,14 +303,14 @@ int32_t TSequenzerForm::ClipPartLength() const
 void TSequenzerForm::MoveTrack(int source, int target, bool copy)
 {
     if (Song && edits_ && source != target)
-        PushArrangementEdit(edits_->MoveTrack(*Song, source, target, copy));
+        PushArrangementEdit([&](TTapeSong &song) { return edits_->MoveTrack(song, source, target, copy); });
 }
 
 void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
 {
     if (!Song || track < 1 || track > TTapeSong::TrackCount)
         return;
-    TTrackHeader &header = *Song->Track(track);
+    const TTrackHeader &header = *Song->Track(track);
     // The dialog shows a copy: a new track's proposals change the song only on OK.
     auto shown = TTrackHeader::CreateCopy(header);
     if (newTrack) {
@@ -313,14 +327,18 @@ void TSequenzerForm::EditTrackProperties(int track, bool newTrack)
     if ((RunTrackDialog ? RunTrackDialog(dialog) : dialog.exec()) != QDialog::Accepted)
         return;
     dialog.Apply(*shown);
-    TSongEdit(*Song, SetTrackProperties(*Song, track, *shown, newTrack, library_)).Commit();
+    TSongEdit edit(*Song, std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(SetTrackProperties(edit.Song(), track, *shown, newTrack, library_));
+    edit.Commit();
 }
 
 void TSequenzerForm::TrackVolumeSet(int track, uint8_t volume, uint8_t volumeAtPress)
 {
     if (!Song || track < 1 || track > TTapeSong::TrackCount)
         return;
-    TSongEdit(*Song, SetTrackHeaderVolume(*Song, track, volume, volumeAtPress)).Commit();
+    TSongEdit edit(*Song, std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(SetTrackHeaderVolume(edit.Song(), track, volume, volumeAtPress));
+    edit.Commit();
     if (TNotePlayer *player = NotePlayer(); player && library_)
         player->SendVolume(*Song->Track(track), *library_, volume);
 }
@@ -336,7 +354,7 @@ void TSequenzerForm::ChooseChannel(int track, QPoint screenPoint)
 {
     if (!Song || track < 1 || track > TTapeSong::TrackCount)
         return;
-    TTrackHeader &header = *Song->Track(track);
+    const TTrackHeader &header = *Song->Track(track);
     TMIDIChannel popup(this, true);
     popup.PlaceAtPointer(screenPoint);
     popup.SetChannel(header.MidiChannel);
@@ -344,7 +362,9 @@ void TSequenzerForm::ChooseChannel(int track, QPoint screenPoint)
     const int result = RunChannelPopup ? RunChannelPopup(popup) : popup.exec();
     if (result != QDialog::Accepted || popup.GetChannel() == header.MidiChannel)
         return;
-    TSongEdit(*Song, SetTrackChannel(*Song, track, popup.GetChannel())).Commit();
+    TSongEdit edit(*Song, std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(SetTrackChannel(edit.Song(), track, popup.GetChannel()));
+    edit.Commit();
     TrackCommand(TrackChannelCommand, track);
 }
 

@@ -6,6 +6,8 @@
 #include "controls/sliders/easyscroller.h"
 #include "controls/flatpaint.h"
 #include "document/song.h"
+#include "editing/tape/sequencerstate.h"
+#include "editing/windowstate.h"
 #include "sequencer/arrangement/partroll.h"
 #include "sequencer/seqsettings.h"
 #include "sequencer/tapeform.h"
@@ -80,7 +82,7 @@ void TSequenzerForm::HorzScrollbarScroll(int, int &position)
 {
     if (!scrolledByForm_ && Song && position >= HorzScrollbar->Max() && HorzScrollbar->Max() < GrowLimit) {
         // The view reaches further; the minimum bar count is no part of the song file.
-        Song->MinBarCount = std::min(ReachedBars() + GrowBars, TFirstWindow::LastStartBar);
+        SetSongMinBars(*Song, std::min(ReachedBars() + GrowBars, TFirstWindow::LastStartBar));
         RecomputeHorzRange();
     }
     HorzScrolled(position);
@@ -121,7 +123,7 @@ void TSequenzerForm::VertScrolled(int position)
     PartView->SetTopRow(position + 1);
     TrackColumn->SetTopRow(position + 1);
     if (Song)
-        TopTrackRow(Song->ViewState) = position + 1;
+        KeepViewState(*Song, [position](TSongViewState &state) { TopTrackRow(state) = position + 1; });
 }
 
 void TSequenzerForm::SetTopTrack(int32_t row)

@@ -64,13 +64,13 @@ void TSequenzerForm::ImportTrack()
     std::string fileName;
     if (!AskTrackFile(fileName, true) || !HasFileType(fileName, ftTrack))
         return;
-    std::unique_ptr<TUndoBasisObject> record;
+    TSongEdit edit(*Song, std::unique_ptr<TUndoBasisObject>());
     try {
         TWaitCursor wait;
-        record = ImportTrackWithUndo(*Song, track, fileName);
+        edit.Adopt(ImportTrackWithUndo(edit.Song(), track, fileName));
     } catch (const std::exception &error) {
         ShowMessageBox(this, TranslateE(12150), error.what(), MessageKindError);
         return;
     }
-    TSongEdit(*Song, std::move(record)).Commit();
+    edit.Commit();
 }

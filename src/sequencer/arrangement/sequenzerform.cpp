@@ -1,10 +1,12 @@
 #include "sequencer/arrangement/sequenzerform.h"
 
 #include "editing/tape/songarrangementedits.h"
+#include "editing/windowstate.h"
 
 #include "controls/sliders/alscrollbar.h"
 #include "controls/buttons/bitbttn.h"
 #include "controls/controlstyle.h"
+#include "controls/flatpaint.h"
 #include "controls/sliders/easyscroller.h"
 #include "controls/panels/farbverlauf.h"
 #include "controls/dialogs/filedialogs.h"
@@ -338,7 +340,7 @@ void TSequenzerForm::resizeEvent(QResizeEvent *event)
 
 // ---- The song and its view state ------------------------------------------------
 
-void TSequenzerForm::SetSong(TTapeSong *song)
+void TSequenzerForm::SetSong(const TTapeSong *song)
 {
     if (song != Song)
         heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
@@ -346,7 +348,8 @@ void TSequenzerForm::SetSong(TTapeSong *song)
     Song = song;
     if (!song)
         return;
-    TSongViewState &state = song->ViewState;
+    // A copy to read: the shell reads the split's entries of a const state itself.
+    TSongViewState state = song->ViewState;
     ShowEventListButtons(EventListOpen(state));
     ShowSplitButtons(SplitOpen(state));
     BarRuler->SetSong(song);
@@ -366,9 +369,11 @@ void TSequenzerForm::StoreViewState()
 {
     if (!Song)
         return;
-    TSongViewState &state = Song->ViewState;
-    ArrangementStored(state) = 1;
-    TopTrackRow(state) = VertScrollbar->Position() + 1;
+    const int32_t row = VertScrollbar->Position() + 1;
+    KeepViewState(*Song, [row](TSongViewState &state) {
+        ArrangementStored(state) = 1;
+        TopTrackRow(state) = row;
+    });
 }
 
 void TSequenzerForm::ShowPalettes(bool)
@@ -471,8 +476,10 @@ void TSequenzerForm::ShowScoreBttnClick()
         tape_->ShowSplitView(skScore);
         return;
     }
-    if (Song)
-        SetViewButton(SplitKind(Song->ViewState));
+    if (Song) {
+        TSongViewState state = Song->ViewState;
+        SetViewButton(SplitKind(state));
+    }
     ShowMessageBoxById(this, 12150, 12217, 0);
 }
 
@@ -510,7 +517,7 @@ void TSequenzerForm::CloseEventBtnClick()
         tape_->HideEventList(true);
 }
 
-void TSequenzerForm::OpenPartInEditor(int track, TPart *part)
+void TSequenzerForm::OpenPartInEditor(int track, const TPart *part)
 {
     ShowSplitButtons(true);
     if (tape_)
@@ -547,11 +554,8 @@ void TSequenzerForm::RefreshPartNotes(const std::vector<int32_t> &tracks)
 
 void TSequenzerForm::UpdatePartSelection()
 {
-    if (Song) {
-        TPart *part = nullptr;
-        int track = -1;
-        Song->CollectSelectedParts(part, track);
-    }
+    if (Song)
+        CollectSelectedParts(*Song);
     PartView->RefreshParts();
 }
 
@@ -565,11 +569,11 @@ void TSequenzerForm::RepaintTrackRows()
     TrackColumn->RepaintRows();
 }
 
-void TSequenzerForm::SelectPart(int track, TPart *part, bool select)
+void TSequenzerForm::SelectPart(int track, const TPart *part, bool select)
 {
-    if (!part)
+    if (!part || !Song)
         return;
-    part->Selected = select;
+    SetPartSelected(*Song, *part, select);
     if (tape_)
         tape_->SetCurrentPart(select ? track : -1, select ? part : nullptr);
     UpdatePartSelection();
@@ -602,14 +606,18 @@ void TSequenzerForm::SetLoopCount(int32_t count, int32_t loopStart, int32_t loop
         BarRuler->SetSelection(loopStart, loopEnd);
 }
 
-void TSequenzerForm::PartSelectionChanged(bool hasSelection, bool paletteOnly, TPart *part)
+void TSequenzerForm::PartSelectionChanged(bool hasSelection, bool paletteOnly, const TPart *part)
 {
     if (paletteOnly || !Song)
         return;
-    TPart *first = nullptr;
+    CollectSelectedParts(*Song);
+    const TPart *first = nullptr;
     int firstTrack = -1;
-    Song->CollectSelectedParts(first, firstTrack);
-    TPart *current = nullptr;
+    if (Song->SelectedParts.Count() > 0) {
+        first = Song->SelectedParts.Entry(0)->Part;
+        firstTrack = Song->SelectedParts.Entry(0)->TrackNr;
+    }
+    const TPart *current = nullptr;
     int track = -1;
     if (hasSelection) {
         if (part && part->Selected) {

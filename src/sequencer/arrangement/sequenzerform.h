@@ -60,7 +60,7 @@ public:
     void SetLibrary(const TInstrLib *library);
 
     // ---- Called by the tape view ----
-    void SetSong(TTapeSong *song);
+    void SetSong(const TTapeSong *song);
     void StoreViewState();
     void SetPlayPosition(int32_t tick);
     void ShowPalettes(bool visible);
@@ -84,7 +84,7 @@ public:
     void ApplyBoostVolumes();
     void RepaintTrack(int track);
     void RepaintTrackRows();
-    void SelectPart(int track, TPart *part, bool select);
+    void SelectPart(int track, const TPart *part, bool select);
     void DeselectAllParts();
     void SelectTrack(int track);
     void ShowRangeMarker(int32_t track, int32_t trackCount, int32_t fromTick, int32_t toTick);
@@ -96,8 +96,8 @@ public:
     // ---- Called by the part view and the track column ----
     void ScrollToBar(int32_t bar) override;
     void SetTopTrack(int32_t row) override;
-    void PartSelectionChanged(bool hasSelection, bool paletteOnly, TPart *part) override;
-    void OpenPartInEditor(int track, TPart *part) override;
+    void PartSelectionChanged(bool hasSelection, bool paletteOnly, const TPart *part) override;
+    void OpenPartInEditor(int track, const TPart *part) override;
     void ActivatePanel() override;
 
     // ---- The arrangement's host (seqarrangement.cpp) ----
@@ -235,7 +235,7 @@ public:
     QAction *DeleteMetaMarker;
     QAction *LoopOnOff;
 
-    TTapeSong *Song = nullptr;
+    const TTapeSong *Song = nullptr;
     TBarRoll *BarRuler;
     TPartRoll *PartView = nullptr;
     TTrackRoll *TrackColumn = nullptr;
@@ -277,8 +277,10 @@ private:
     TArrangementEdits *edits_ = nullptr;
     TSeqTrackToolDlg *trackPalette_ = nullptr;
     TSeqPartToolDlg *partPalette_ = nullptr;
-    // Pushes an edit's record through the tape view and shows the new song.
-    void PushArrangementEdit(std::unique_ptr<TUndoBasisObject> record);
+    // One step of the song: the operation makes its record on the edit's
+    // song, the editors follow the current part, the edit commits; an
+    // operation that refused (no record) leaves the song alone.
+    void PushArrangementEdit(const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> &operation);
     double zoom_ = 0;
     int32_t rowHeight_ = MinRowHeight;
     TC2_EasyScroller *zoomPopup_ = nullptr;

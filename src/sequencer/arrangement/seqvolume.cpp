@@ -9,6 +9,7 @@
 #include "editing/songedit.h"
 #include "editing/noteplayer.h"
 #include "sequencer/arrangement/partroll.h"
+#include "editing/tape/sequencerstate.h"
 #include "editing/tape/tracksettings.h"
 #include "sequencer/tapeform.h"
 #include "song/instruments/devices.h"
@@ -19,8 +20,8 @@
 
 void TSequenzerForm::SendTrackVolume(int trackNr, uint8_t volume)
 {
-    TTrackHeader &track = *Song->Track(trackNr);
-    track.CurVolume = volume;
+    const TTrackHeader &track = *Song->Track(trackNr);
+    SetTrackPlayVolume(*Song, trackNr, volume);
     if (TNotePlayer *player = NotePlayer(); player && library_)
         player->SendVolume(track, *library_, volume);
     TrackColumn->RepaintTrack(trackNr);
@@ -33,8 +34,7 @@ int32_t TSequenzerForm::PlayPosition() const
 
 uint8_t TSequenzerForm::TrackVolumeAt(int trackNr, int32_t tick) const
 {
-    TTrackHeader &track = *Song->Track(trackNr);
-    return library_ ? track.VolumeAt(*library_, tick) : track.HdrVolume;
+    return library_ ? ::TrackVolumeAt(*Song, trackNr, *library_, tick) : Song->Track(trackNr)->HdrVolume;
 }
 
 void TSequenzerForm::ApplyMasterVolume(int32_t percent)
@@ -47,10 +47,10 @@ void TSequenzerForm::ApplyMasterVolume(int32_t percent)
     const int32_t tick = PlayPosition();
     TNotePlayer *player = NotePlayer();
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &track = *Song->Track(t);
+        const TTrackHeader &track = *Song->Track(t);
         if (track.IsUnused())
             continue;
-        track.VolumePercent = percent;
+        SetTrackVolumePercent(*Song, t, percent);
         if (player && library_)
             player->SendVolume(track, *library_, TTapeSong::ApplyPercent(TrackVolumeAt(t, tick), percent, 0));
         TrackColumn->RepaintTrack(t);
@@ -70,14 +70,19 @@ void TSequenzerForm::VolumeIncScrollerMouseUp()
         return;
     VolumeIncScrollerMouseMove();
     // One undo step per change of the knob, from where the last one left it.
-    TSongEdit(*Song, SetMasterVolume(*Song, VolumeIncScroller->GetValue())).Commit();
+    TSongEdit edit(*Song, std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(SetMasterVolume(edit.Song(), VolumeIncScroller->GetValue()));
+    edit.Commit();
 }
 
 void TSequenzerForm::SetMasterDeltaBtnClick()
 {
     // The knob returns to 0 as it hears the change.
-    if (Song)
-        TSongEdit(*Song, BakeMasterVolume(*Song, library_)).Commit();
+    if (!Song)
+        return;
+    TSongEdit edit(*Song, std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(BakeMasterVolume(edit.Song(), library_));
+    edit.Commit();
 }
 
 void TSequenzerForm::ApplyBoostVolumes()
@@ -96,19 +101,17 @@ void TSequenzerForm::ApplyBoostVolumes()
         }
     }
     for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
-        TTrackHeader &track = *Song->Track(t);
+        const TTrackHeader &track = *Song->Track(t);
         if (track.IsUnused())
             continue;
-        track.VolumePercent = knob;
+        SetTrackVolumePercent(*Song, t, knob);
         const bool boosted = (track.Condition & NTC_BoostTrack) ||
                              (track.MidiChannel < 16 && boostedChannels[track.MidiChannel]);
         if (!any || boosted) {
-            if (any)
-                track.Condition |= NTC_BoostTrack;
-            track.VolumePercent2 = 0;
+            SetTrackBoostLevel(*Song, t, 0, any);
             SendTrackVolume(t, TTapeSong::ApplyPercent(TrackVolumeAt(t, tick), knob, 0));
         } else {
-            track.VolumePercent2 = -50;
+            SetTrackBoostLevel(*Song, t, -50, false);
             SendTrackVolume(t, TTapeSong::ApplyPercent(TrackVolumeAt(t, tick), knob, -50));
         }
     }

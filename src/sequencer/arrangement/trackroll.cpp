@@ -100,7 +100,7 @@ int32_t TTrackRoll::ShownX(int32_t designX) const
     return designX + numberGrowth_ + (designX < TrackNameRight ? 0 : nameGrowth_);
 }
 
-void TTrackRoll::SetSong(TTapeSong *song)
+void TTrackRoll::SetSong(const TTapeSong *song)
 {
     levels_.fill(0);
     selectedTrack_ = -1;

@@ -27,7 +27,7 @@ public:
     void SetHost(TArrangementHost *host) { host_ = host; }
     void SetLibrary(const TInstrLib *library) { library_ = library; }
 
-    void SetSong(TTapeSong *song) override;
+    void SetSong(const TTapeSong *song) override;
     void SetTopRow(int32_t row) override;
     void SetRowHeight(int32_t rowHeight);
     // y div row height + TopRow, limited to 1..64.

@@ -10,6 +10,7 @@
 #include "sequencer/mixer/meterpaint.h"
 #include "sequencer/midichannel.h"
 #include "editing/noteplayer.h"
+#include "editing/tape/sequencerstate.h"
 #include "song/instruments/devices.h"
 #include "song/instruments/instrfamily.h"
 #include "song/instruments/instrlib.h"
@@ -97,11 +98,11 @@ TMixerWin::TMixerWin(QWidget *owner, TMixerOwner &panel) : TFirstWindow(owner, 1
     setGeometry(211, 0, 400, 200);
 }
 
-void TMixerWin::SetSong(TTapeSong *song)
+void TMixerWin::SetSong(const TTapeSong *song)
 {
     selected_ = -1;
     levels_.fill(0);
-    writableSong_ = song;
+    previewTrack_ = -1;
     TFirstWindow::SetSong(song);
 }
 
@@ -316,7 +317,7 @@ void TMixerWin::PaintKnob(TWOX_Canvas &canvas, int strip, int zone)
 {
     const int track = StripToTrack(strip);
     const TTrackHeader &header = *Song->Track(track);
-    const TCtrlState &state = header.CtrlStates[MixerStateIndex(zone)];
+    const TCtrlState state = ShownState(header, MixerStateIndex(zone));
     const int style = zone <= mzChorusValue ? 3 : zone <= mzReverbValue ? 2 : 1;
     const uint32_t led = zone <= mzChorusValue ? 0x00F5F8 : zone <= mzReverbValue ? 0x2B89EE : 0x174DD9;
     const bool selected = header.Selected || track == selected_;
@@ -330,8 +331,9 @@ void TMixerWin::PaintFader(TWOX_Canvas &canvas, int strip)
     const int track = StripToTrack(strip);
     const TTrackHeader &header = *Song->Track(track);
     const int32_t left = Left(strip), h = height();
-    DrawFader(canvas, left + 6, h - 78, 18, 53, header.CurVolume, false, true, MixerPanBand, ControlColors(this));
-    DrawLedNumber(canvas, left + 10, h - 91, header.CurVolume, nb_zero, 3, 0x000000, MixerLedColour);
+    const uint8_t volume = ShownVolume(header);
+    DrawFader(canvas, left + 6, h - 78, 18, 53, volume, false, true, MixerPanBand, ControlColors(this));
+    DrawLedNumber(canvas, left + 10, h - 91, volume, nb_zero, 3, 0x000000, MixerLedColour);
 }
 
 void TMixerWin::PaintMeter(TWOX_Canvas &canvas, int strip)
@@ -458,24 +460,64 @@ int TMixerWin::StoredValue(int track, int zone) const
     if (!header)
         return 255;
     if (IsVolumeZone(zone))
-        return header->CurVolume;
+        return ShownVolume(*header);
     if (IsKnobZone(zone))
-        return header->CtrlStates[MixerStateIndex(zone)].Value;
+        return ShownState(*header, MixerStateIndex(zone)).Value;
     return 255;
+}
+
+uint8_t TMixerWin::ShownVolume(const TTrackHeader &header) const
+{
+    return previewVolume_ && header.TrackNr == previewTrack_ ? previewLevel_ : header.CurVolume;
+}
+
+TCtrlState TMixerWin::ShownState(const TTrackHeader &header, size_t index) const
+{
+    return !previewVolume_ && header.TrackNr == previewTrack_ && index == previewIndex_ ? previewState_
+                                                                                        : header.CtrlStates[index];
+}
+
+void TMixerWin::DropPreview()
+{
+    previewTrack_ = -1;
+    previewVolume_ = false;
 }
 
 bool TMixerWin::StoreKnob(int track, int zone, int value)
 {
-    TTrackHeader *header = writableSong_ ? writableSong_->Track(track) : nullptr;
+    const TTrackHeader *header = Song ? Song->Track(track) : nullptr;
     if (!header)
         return false;
-    TCtrlState &state = header->CtrlStates[MixerStateIndex(zone)];
+    const size_t index = MixerStateIndex(zone);
+    TCtrlState state = ShownState(*header, index);
     if (state.Value == value)
         return false;
     state.Value = uint8_t(value);
     if (state.None)
         state.Early = true;
     state.None = false;
+    previewTrack_ = track;
+    previewVolume_ = false;
+    previewIndex_ = index;
+    previewState_ = state;
+    return true;
+}
+
+bool TMixerWin::StoreVolume(int track, int value)
+{
+    const TTrackHeader *header = Song ? Song->Track(track) : nullptr;
+    if (!header)
+        return false;
+    const uint8_t volume = uint8_t(std::clamp(value, 0, 127));
+    if (volume == ShownVolume(*header))
+        return false;
+    previewTrack_ = track;
+    previewVolume_ = true;
+    previewLevel_ = volume;
+    // The moving fader is heard; the edit on release sends the value again.
+    const TInstrLib *library = panel_.Library();
+    if (TNotePlayer *player = NotePlayer(); Pressed && player && library)
+        player->SendVolume(*header, *library, volume);
     return true;
 }
 
@@ -487,43 +529,30 @@ bool TMixerWin::KnobFromX(int zone, int32_t x)
 
 bool TMixerWin::VolumeFromY(int32_t y)
 {
-    TTrackHeader *header = writableSong_ ? writableSong_->Track(StripToTrack(strip_)) : nullptr;
-    if (!header)
-        return false;
-    const uint8_t value = uint8_t(std::clamp(int(std::trunc((height() - y - 32) * 3.175)), 0, 127));
-    if (value == header->CurVolume)
-        return false;
-    header->CurVolume = value;
-    return true;
+    return StoreVolume(StripToTrack(strip_), int(std::trunc((height() - y - 32) * 3.175)));
 }
 
 bool TMixerWin::StepValue(int zone, int step)
 {
     const int track = StripToTrack(strip_);
-    TTrackHeader *header = writableSong_ ? writableSong_->Track(track) : nullptr;
+    const TTrackHeader *header = Song ? Song->Track(track) : nullptr;
     if (!header)
         return false;
-    if (zone == mzVolumeValue) {
-        const uint8_t value = uint8_t(std::clamp(header->CurVolume + step, 0, 127));
-        if (value == header->CurVolume)
-            return false;
-        header->CurVolume = value;
-        return true;
-    }
+    if (zone == mzVolumeValue)
+        return StoreVolume(track, ShownVolume(*header) + step);
     if (zone != mzChorusValue && zone != mzReverbValue && zone != mzPanValue)
         return false;
-    const int stored = header->CtrlStates[MixerStateIndex(zone)].Value;
+    const int stored = ShownState(*header, MixerStateIndex(zone)).Value;
     const int from = stored > 127 ? NeutralValue(zone) : stored + step;
     return StoreKnob(track, zone, std::clamp(from, 0, 127));
 }
 
-void TMixerWin::SendValue()
+void TMixerWin::SendValue(int value)
 {
     const int track = StripToTrack(strip_);
     if (track < 0 || sendPort_ < 0 || !IsKnobZone(zone_))
         return;
-    TTrackHeader &header = *writableSong_->Track(track);
-    const int value = StoredValue(track, zone_);
+    const TTrackHeader &header = *Song->Track(track);
     TNotePlayer *player = NotePlayer();
     const TInstrLib *library = panel_.Library();
     if (value > 127 || !player || !library)
@@ -536,9 +565,17 @@ void TMixerWin::SendValue()
 // Only a value the press changed reaches the song, and never "no event".
 void TMixerWin::CommitValue(int track)
 {
-    if (track < 0 || (!IsKnobZone(zone_) && !IsVolumeZone(zone_)))
+    if (track < 0 || (!IsKnobZone(zone_) && !IsVolumeZone(zone_))) {
+        DropPreview();
         return;
+    }
     const int value = StoredValue(track, zone_);
+    const bool knob = IsKnobZone(zone_) && previewTrack_ == track && !previewVolume_;
+    const size_t index = previewIndex_;
+    const TCtrlState state = previewState_;
+    // The strip shows the track's values again, which the edit sets.
+    DropPreview();
+    RepaintStrip(track, false, false);
     if (value > 127 || value == pressValue_)
         return;
     const std::array<uint8_t, 4> numbers = ControllerNumbers(track);
@@ -548,8 +585,11 @@ void TMixerWin::CommitValue(int track)
     } else {
         const uint8_t controller =
             zone_ <= mzChorusValue ? numbers[3] : zone_ <= mzReverbValue ? numbers[2] : numbers[1];
+        // The knob's controller value as the mixer shows it at the play position.
+        if (knob)
+            SetTrackMixerState(*Song, track, index, state);
         panel_.MixerSetController(track, controller, value);
-        SendValue();
+        SendValue(value);
         panel_.MixerTrackCommand(zone_ <= mzChorusValue ? 12 : zone_ <= mzReverbValue ? 13 : 11, track, false);
     }
     SelectTrack(track);
@@ -569,9 +609,8 @@ void TMixerWin::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     if (zone == mzNone)
         return;
     const int track = StripToTrack(strip_);
+    DropPreview();
     pressValue_ = StoredValue(track, zone);
-    if (IsKnobZone(zone))
-        pressState_ = Song->Track(track)->CtrlStates[MixerStateIndex(zone)];
     buttonPress_ = IsButtonZone(zone);
     if (button == Qt::LeftButton) {
         if (zone == mzChorusKnob || zone == mzReverbKnob || zone == mzPanKnob) {
@@ -585,7 +624,7 @@ void TMixerWin::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
                 sendPort_ = resolution.Device->DevPort;
             if (KnobFromX(zone, x)) {
                 RepaintZone(strip_, zone);
-                SendValue();
+                SendValue(StoredValue(track, zone));
             }
         } else if (zone == mzChorusValue || zone == mzReverbValue || zone == mzPanValue || zone == mzVolumeValue) {
             if (StepValue(zone, -1))
@@ -624,7 +663,7 @@ void TMixerWin::FreeMove(int32_t x, int32_t y)
     if (zone_ == mzChorusKnob || zone_ == mzReverbKnob || zone_ == mzPanKnob) {
         if (KnobFromX(zone_, x)) {
             RepaintZone(strip_, zone_);
-            SendValue();
+            SendValue(StoredValue(StripToTrack(strip_), zone_));
         }
         return;
     }
@@ -672,11 +711,8 @@ void TMixerWin::CallMouseRUp(int32_t, int32_t)
 // A press that ends without its release leaves the values as it found them.
 void TMixerWin::DragCancelled()
 {
-    TTrackHeader *header = writableSong_ && strip_ >= 0 ? writableSong_->Track(StripToTrack(strip_)) : nullptr;
-    if (header && IsVolumeZone(zone_) && pressValue_ <= 127)
-        header->CurVolume = uint8_t(pressValue_);
-    else if (header && IsKnobZone(zone_))
-        header->CtrlStates[MixerStateIndex(zone_)] = pressState_;
+    const TTrackHeader *header = Song && strip_ >= 0 ? Song->Track(StripToTrack(strip_)) : nullptr;
+    DropPreview();
     if (header)
         RepaintStrip(header->TrackNr, false, false);
     sendPort_ = -1;
@@ -728,7 +764,7 @@ void TMixerWin::PressDrawnPart(int id)
 
 void TMixerWin::ButtonUp(int zone, int track)
 {
-    TTrackHeader *header = writableSong_->Track(track);
+    const TTrackHeader *header = Song->Track(track);
     if (!header)
         return;
     const bool unused = header->Condition == TTrackHeader::NTC_NoneOnly;

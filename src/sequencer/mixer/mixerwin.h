@@ -2,9 +2,10 @@
 // The mixer of the song's 64 tracks: one strip 40 pixels wide per track with
 // chorus, reverb and pan knobs, boost, mute and solo buttons, the instrument
 // and channel buttons, the volume display, fader and level meter, and the
-// track button. The mouse changes the values in the track header at once;
-// the release hands them to the owner, which records one undo step. Meter
-// levels are the mixer's own state and never reach the song.
+// track button. A moving knob, fader or value display shows its value on
+// the mixer's own and a knob sends it to the device; the release hands it
+// to the owner, which changes the song in one undo step. Meter levels are
+// the mixer's own state and never reach the song.
 #include "controls/drawnparts.h"
 #include "sequencer/editorbase.h"
 #include "song/document/track.h"
@@ -56,7 +57,7 @@ public:
 
     TMixerWin(QWidget *owner, TMixerOwner &panel);
 
-    void SetSong(TTapeSong *song) override;
+    void SetSong(const TTapeSong *song) override;
     // Strips = width div 40 (at most 64); the offset kept so that the last
     // strip shows a track; the meters reset.
     void SetMixerBounds(int32_t left, int32_t top, int32_t width, int32_t height);
@@ -96,6 +97,9 @@ public:
     // The zone at a point (-1 none); with store, the press's zone and strip.
     int HitTest(int32_t x, int32_t y, bool store);
     int Zone() const { return zone_; }
+    // The value a zone of a track shows (255 none): while a press moves it,
+    // the mixer's own, else the track's; volume for the display and the fader.
+    int ShownValue(int track, int zone) const { return StoredValue(track, zone); }
     int Strip() const { return strip_; }
     // The output port knob values went to during the press (-1 none).
     int32_t SendPort() const { return sendPort_; }
@@ -112,8 +116,6 @@ protected:
     void DragCancelled() override;
 
 private:
-    // The song as the panel handed it over, for the writes not yet made through edits.
-    TTapeSong *writableSong_ = nullptr;
     int32_t Left(int strip) const { return StripWidth * (strip - 1); }
     void PaintStrip(TWOX_Canvas &canvas, int strip, const TRect &area);
     void PaintKnob(TWOX_Canvas &canvas, int strip, int zone);
@@ -121,14 +123,21 @@ private:
     void PaintButtons(TWOX_Canvas &canvas, int strip);
     void PaintMeter(TWOX_Canvas &canvas, int strip);
     void RepaintZone(int strip, int zone);
-    // The stored value of the zone's kind (255 none); volume for 12 and 13.
+    // The shown value of the zone's kind (255 none); volume for 12 and 13.
     int StoredValue(int track, int zone) const;
-    // Stores a knob value with the first-event rule; false when unchanged.
+    // What a track's fader and knobs show: the moving value, else the track's.
+    uint8_t ShownVolume(const TTrackHeader &header) const;
+    TCtrlState ShownState(const TTrackHeader &header, size_t index) const;
+    // Shows a knob value with the first-event rule; false when unchanged.
     bool StoreKnob(int track, int zone, int value);
+    bool StoreVolume(int track, int value);
+    // The moving value dropped: the strip shows the track's again.
+    void DropPreview();
     bool KnobFromX(int zone, int32_t x);
     bool VolumeFromY(int32_t y);
     bool StepValue(int zone, int step);
-    void SendValue();
+    // A knob's value on its controller, or the fader's volume, to the track's device.
+    void SendValue(int value);
     void CommitValue(int track);
     void ButtonUp(int zone, int track);
     void ChannelClick(int track);
@@ -143,7 +152,13 @@ private:
     int32_t sendPort_ = -1;
     // The value of the pressed zone's kind before the press (255 none).
     int pressValue_ = 255;
-    TCtrlState pressState_;
+    // The track whose control moves (-1 none) and what it shows: the volume,
+    // or the state of a knob's controller (index 0 pan, 1 reverb, 2 chorus).
+    int previewTrack_ = -1;
+    bool previewVolume_ = false;
+    size_t previewIndex_ = 0;
+    uint8_t previewLevel_ = 0;
+    TCtrlState previewState_;
     bool buttonPress_ = false;
     std::array<int32_t, 64> levels_{};
 };

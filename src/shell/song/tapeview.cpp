@@ -225,11 +225,16 @@ void TTapeView::HandSongTo(TTapePanel *panel)
 
 TPart *TTapeView::HandedPart(int track, const TPart *part) const
 {
-    const TTrackHeader *header = part ? song_.Track(track) : nullptr;
-    if (header)
-        for (int i = 0; i < header->Parts->Count(); ++i)
-            if (song_.GetPart(track, i) == part)
-                return panelSong_.GetPart(track, i);
+    if (!part)
+        return nullptr;
+    // The part in the track, else in whichever track holds it.
+    for (int t = 0; t <= TTapeSong::TrackCount; ++t) {
+        const int nr = t == 0 ? track : t;
+        const TTrackHeader *header = song_.Track(nr);
+        const int index = header ? header->Parts->IndexOf(part) : -1;
+        if (index >= 0)
+            return panelSong_.GetPart(nr, index);
+    }
     return nullptr;
 }
 
@@ -457,7 +462,7 @@ void TTapeView::ShowSplitView(uint8_t kind)
     host_.UpdateEditMenus();
 }
 
-void TTapeView::OpenPartInEditor(int track, TPart *part)
+void TTapeView::OpenPartInEditor(int track, const TPart *part)
 {
     SetCurrentPart(track, part);
     KeepViewState(song_, [](TSongViewState &state) { SplitKind(state) = skNoteEditor; });

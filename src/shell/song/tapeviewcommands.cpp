@@ -330,8 +330,9 @@ int TTapeView::CurrentTrack() const
     return CurrentTrackNr(song_.ViewState);
 }
 
-void TTapeView::SetCurrentPart(int track, TPart *part)
+void TTapeView::SetCurrentPart(int track, const TPart *named)
 {
+    TPart *part = HandedPart(track, named);
     if (eventList_)
         eventList_->RebuildList(track, part);
     if (globalCtrl_)
@@ -399,8 +400,9 @@ void TTapeView::ReopenCurrentPart()
         SetCurrentPart(CurrentTrack(), HandedPart(CurrentTrack(), CurrentPart()));
 }
 
-void TTapeView::NotifyPartChanged(TPart *part, int track, int kind)
+void TTapeView::NotifyPartChanged(const TPart *named, int track, int kind)
 {
+    TPart *part = HandedPart(track, named);
     if (!noteEditor_)
         return;
     switch (kind) {
