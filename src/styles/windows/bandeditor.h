@@ -45,7 +45,9 @@ public:
     ~TBandEditor() override;
 
     // Attaches the song (null: shows nothing) with the chord display's
-    // transposition in semitones; page 1 shown.
+    // transposition in semitones; page 1 shown. The sheet holds the song
+    // const: it makes and shows the band score through editing/bandsheet.h
+    // and changes the band song only through edits.
     void SetSong(const TTapeSong *song, int transposition);
     const TTapeSong *Song() const;
     void SetBoundsAndZoom(int left, int top, int width, int height);

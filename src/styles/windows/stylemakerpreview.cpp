@@ -311,8 +311,8 @@ bool TStyleMakerDlg::InsertBarFromClipboard()
         clip.Rescale(WorkTicksPerQuarter);
     {
         TSongEdit edit(*workSong_, PasteBarText);
-        PasteNotesToPart(edit.Record(), *workSong_, currentInstrNo_, part->PartStart, clip, *part);
-        PasteCtrlsToPart(edit.Record(), *workSong_, currentInstrNo_, part->PartStart, clip, *part);
+        PasteNotesToPart(edit.Record(), edit.Song(), currentInstrNo_, part->PartStart, clip, *part);
+        PasteCtrlsToPart(edit.Record(), edit.Song(), currentInstrNo_, part->PartStart, clip, *part);
         if (edit.Commit())
             Edited();
     }
