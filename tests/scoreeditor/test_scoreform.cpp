@@ -315,7 +315,8 @@ TEST(ScoreForm, ChangePartNotesPushesOneStepOrNone)
     EXPECT_EQ(t.host.Calls, std::vector<std::string>{"push"});
     ASSERT_EQ(song->UndoStore.UndoList().Count(), 1);
     EXPECT_NE(editortest::SongText(*song), before);
-    auto *record = song->UndoStore.UndoList().ItemAs<TUndoBasisObject>(0);
+    // Undone as the song window undoes: the record moves to the redo list.
+    TUndoBasisObject *record = song->UndoStore.PopUndo();
     ApplyUndoRecord(*record, *song, *song, true, {});
     EXPECT_EQ(editortest::SongText(*song), before);
 }
