@@ -29,7 +29,7 @@ public:
     virtual uint8_t Number() const = 0;
 
     // ---- Set-up and state ----
-    virtual void SetSong(TTapeSong *) {}
+    virtual void SetSong(const TTapeSong *) {}
     virtual void SetCaptionActive(bool) {}
     virtual void TranslateCaptions() {}
     // What the panel keeps in the song's view state before it closes (its
@@ -48,7 +48,7 @@ public:
     // shows (-1 none).
     virtual void ShowBar(int32_t) {}
     virtual int32_t FirstBar() const { return -1; }
-    virtual void SetCurrentPart(int, TPart *) {}
+    virtual void SetCurrentPart(int, const TPart *) {}
     virtual void DropCurrentPart() {}
 
     // ---- Input ----
@@ -76,7 +76,7 @@ public:
     virtual void RefreshList() {}
     virtual void RefreshKeepSelection() {}
     // The event list rebuilt for a track and part (-1, none: the whole song).
-    virtual void RebuildList(int, TPart *) {}
+    virtual void RebuildList(int, const TPart *) {}
     virtual void ReloadList() {}
     // The event list selects the rows of the song's marked events.
     virtual void SelectMarkedEvents() {}

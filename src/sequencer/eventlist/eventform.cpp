@@ -768,7 +768,7 @@ public:
     QWidget *Widget() override { return form_; }
     uint8_t Number() const override { return tpEventList; }
     // The form keeps the song const.
-    void SetSong(TTapeSong *song) override { form_->SetSong(song); }
+    void SetSong(const TTapeSong *song) override { form_->SetSong(song); }
     void SetCaptionActive(bool active) override { form_->SetCaptionActive(active); }
     void TranslateCaptions() override { form_->TranslateCaptions(); }
     void StoreState(const TTapeSong &) override { form_->SaveFilters(); }
@@ -783,7 +783,7 @@ public:
         form_->RebuildList();
         form_->SelectMarkedEvents();
     }
-    void RebuildList(int, TPart *) override { form_->RebuildList(); }
+    void RebuildList(int, const TPart *) override { form_->RebuildList(); }
     // The list hears the song's change report itself.
     void ReloadList() override {}
     void SelectMarkedEvents() override { form_->SelectMarkedEvents(); }

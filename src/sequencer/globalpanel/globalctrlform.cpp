@@ -188,13 +188,12 @@ uint8_t TGlobalCtrlForm::Number() const
     return tpGlobalCtrl;
 }
 
-void TGlobalCtrlForm::SetSong(TTapeSong *song)
+void TGlobalCtrlForm::SetSong(const TTapeSong *song)
 {
     if (song != song_)
         heard_ = song ? song->Changes.Subscribe([this](const TSongChange &change) { HearChange(change); })
                       : TSongChangeSubscription();
     song_ = song;
-    lanesSong_ = song;
     if (mixer_) {
         if (song_ && Library())
             FollowMixerValues(*song_, *Library(), 0);
@@ -273,7 +272,7 @@ void TGlobalCtrlForm::SelectLane(int kind, bool noRelayout)
     switch (kind) {
     case glMixer:
         mixer_ = new TMixerWin(this, *this);
-        mixer_->SetSong(lanesSong_);
+        mixer_->SetSong(song_);
         mixer_->show();
         MixerBttn->SetDown(true);
         functionButtons(0, ">", "<");
@@ -285,7 +284,7 @@ void TGlobalCtrlForm::SelectLane(int kind, bool noRelayout)
         tempoLane_->setObjectName(QStringLiteral("TempoLane"));
         tempoLane_->SetOwner(this);
         tempoLane_->SetTempoLane();
-        tempoLane_->SetSong(lanesSong_);
+        tempoLane_->SetSong(song_);
         tempoLane_->SetZoom(zoom_);
         tempoLane_->SetStartBar(startBar_);
         tempoLane_->SetPlayPosition(tape_.GetPlayPosition());
@@ -496,7 +495,7 @@ void TGlobalCtrlForm::HearChange(const TSongChange &change)
 void TGlobalCtrlForm::RepaintLane()
 {
     if (tempoLane_)
-        tempoLane_->update(), tempoLane_->SetSong(lanesSong_);
+        tempoLane_->update(), tempoLane_->SetSong(song_);
 }
 
 void TGlobalCtrlForm::RepaintMixer()

@@ -69,7 +69,7 @@ public:
     // ---- The panel ----
     QWidget *Widget() override { return this; }
     uint8_t Number() const override;
-    void SetSong(TTapeSong *song) override;
+    void SetSong(const TTapeSong *song) override;
     void TranslateCaptions() override;
     void StoreState(const TTapeSong &song) override;
     void SetPlayPosition(int32_t tick, bool playing) override;
@@ -175,10 +175,6 @@ private:
 
     TTapeForm &tape_;
     const TTapeSong *song_ = nullptr;
-    // The same song as the tape view hands it, only passed on to the mixer
-    // and the tempo lane, whose SetSong takes it so; the panel itself reads
-    // song_ and changes the song through edits alone.
-    TTapeSong *lanesSong_ = nullptr;
     TSongChangeSubscription heard_;
     std::unique_ptr<TStrCounterColl> displayChords_;
     TMixerWin *mixer_ = nullptr;

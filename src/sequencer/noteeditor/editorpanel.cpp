@@ -24,7 +24,7 @@ public:
     QWidget *Widget() override { return editor_; }
     uint8_t Number() const override { return tpNoteEditor; }
     // The panel holds the song const: its edits go through the note editor's operations.
-    void SetSong(TTapeSong *song) override
+    void SetSong(const TTapeSong *song) override
     {
         song_ = song;
         editor_->SetSong(song_, tape_.GetPlayPosition(), -1, -1, false);
@@ -40,7 +40,7 @@ public:
     void StoreState(const TTapeSong &) override { editor_->SaveCtrlView(); }
     void SetPlayPosition(int32_t tick, bool follow) override { editor_->SetPlayPosition(tick, follow); }
     void SetLocators(int32_t start, int32_t end) override { editor_->SetLoopRange(start, end); }
-    void SetCurrentPart(int track, TPart *part) override
+    void SetCurrentPart(int track, const TPart *part) override
     {
         if (part)
             editor_->ReloadPart(part, track, tape_.GetPlayPosition());

@@ -55,11 +55,8 @@ TInstrumentChoice InstrumentChoiceOf(const TInstrResolution &picked)
 
 class TSongTapeView : public TSongView, public TTapeViewHost {
 public:
-    // The view reads the song const; the tape view takes the window's song
-    // mutable (WindowSong) only to give it to its panels, which still take it so.
     TSongTapeView(TSongForm &window, const TTapeSong &song)
-        : window_(window), song_(song),
-          tape_(new TTapeView(&window, *this, *static_cast<TUndoWindow &>(window).WindowSong()))
+        : window_(window), song_(song), tape_(new TTapeView(&window, *this, song))
     {
     }
     ~TSongTapeView() override { delete tape_; }

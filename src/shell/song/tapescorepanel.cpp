@@ -36,7 +36,7 @@ public:
     QWidget *Widget() override { return holder_; }
     uint8_t Number() const override { return tpScore; }
 
-    void SetSong(TTapeSong *song) override
+    void SetSong(const TTapeSong *song) override
     {
         song_ = song;
         // An imported song gets its default arrangement, as a score view builds it.

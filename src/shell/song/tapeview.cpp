@@ -43,8 +43,8 @@ int32_t KeptArrangementHeight(const TSequenzerForm &arrangement)
 
 }  // namespace
 
-TTapeView::TTapeView(QWidget *songWindow, TTapeViewHost &host, TTapeSong &song)
-    : QWidget(songWindow), host_(host), song_(song), panelSong_(song)
+TTapeView::TTapeView(QWidget *songWindow, TTapeViewHost &host, const TTapeSong &song)
+    : QWidget(songWindow), host_(host), song_(song)
 {
     setObjectName(QStringLiteral("TapeForm"));
     setAutoFillBackground(true);
@@ -218,12 +218,12 @@ std::unique_ptr<TTapePanel> TTapeView::MakePanel(uint8_t number)
 void TTapeView::HandSongTo(TTapePanel *panel)
 {
     if (panel)
-        panel->SetSong(&panelSong_);
+        panel->SetSong(&song_);
     else
-        arrangement_->SetSong(&panelSong_);
+        arrangement_->SetSong(&song_);
 }
 
-TPart *TTapeView::HandedPart(int track, const TPart *part) const
+const TPart *TTapeView::PartOfSong(int track, const TPart *part) const
 {
     if (!part)
         return nullptr;
@@ -233,7 +233,7 @@ TPart *TTapeView::HandedPart(int track, const TPart *part) const
         const TTrackHeader *header = song_.Track(nr);
         const int index = header ? header->Parts->IndexOf(part) : -1;
         if (index >= 0)
-            return panelSong_.GetPart(nr, index);
+            return part;
     }
     return nullptr;
 }
@@ -263,7 +263,7 @@ void TTapeView::ShowEventList(bool relayout, bool activate)
         ::CollectSelectedParts(song_);
         if (song_.SelectedParts.Count() == 1) {
             const TSelListObject &selected = *song_.SelectedParts.Entry(0);
-            eventList_->RebuildList(selected.TrackNr, HandedPart(selected.TrackNr, selected.Part));
+            eventList_->RebuildList(selected.TrackNr, PartOfSong(selected.TrackNr, selected.Part));
         } else {
             eventList_->RebuildList(-1, nullptr);
         }

@@ -70,9 +70,7 @@ public:
     static constexpr int32_t MinEventListWidth = 262;
     static constexpr int32_t MinEventListEdge = 500;
 
-    // The view reads the song const; its panels still take it mutable
-    // (TTapePanel::SetSong), which is all the mutable song is kept for.
-    TTapeView(QWidget *songWindow, TTapeViewHost &host, TTapeSong &song);
+    TTapeView(QWidget *songWindow, TTapeViewHost &host, const TTapeSong &song);
     ~TTapeView() override;
 
     const TTapeSong &Song() const { return song_; }
@@ -226,15 +224,14 @@ private:
     // The common refresh after a track command.
     void TrackRefresh(int track, bool allStrips);
     void SilenceChannel(int track);
-    // The panels (and the arrangement, for null) given the song; the part of
-    // the song a panel is given for one the view read (none for null). The
-    // two are the only readers of panelSong_.
+    // The panels (and the arrangement, for null) given the song.
     void HandSongTo(TTapePanel *panel);
-    TPart *HandedPart(int track, const TPart *part) const;
+    // The part when the song holds it, in the track or else in another;
+    // none when it is gone.
+    const TPart *PartOfSong(int track, const TPart *part) const;
 
     TTapeViewHost &host_;
     const TTapeSong &song_;
-    TTapeSong &panelSong_;
     TSequenzerForm *arrangement_;
     QWidget *splitter_;
     QWidget *eventSplitter_;

@@ -332,7 +332,7 @@ int TTapeView::CurrentTrack() const
 
 void TTapeView::SetCurrentPart(int track, const TPart *named)
 {
-    TPart *part = HandedPart(track, named);
+    const TPart *part = PartOfSong(track, named);
     if (eventList_)
         eventList_->RebuildList(track, part);
     if (globalCtrl_)
@@ -397,12 +397,12 @@ bool TTapeView::PickTrackInstrument(int track)
 void TTapeView::ReopenCurrentPart()
 {
     if (noteEditor_)
-        SetCurrentPart(CurrentTrack(), HandedPart(CurrentTrack(), CurrentPart()));
+        SetCurrentPart(CurrentTrack(), CurrentPart());
 }
 
 void TTapeView::NotifyPartChanged(const TPart *named, int track, int kind)
 {
-    TPart *part = HandedPart(track, named);
+    const TPart *part = PartOfSong(track, named);
     if (!noteEditor_)
         return;
     switch (kind) {

@@ -19,7 +19,7 @@ void TTapeView::RefreshSequencerAndList()
         ::CollectSelectedParts(song_);
         if (song_.SelectedParts.Count() > 0) {
             const TSelListObject &selected = *song_.SelectedParts.Entry(0);
-            eventList_->RebuildList(selected.TrackNr, HandedPart(selected.TrackNr, selected.Part));
+            eventList_->RebuildList(selected.TrackNr, PartOfSong(selected.TrackNr, selected.Part));
         } else {
             eventList_->RebuildList(-1, nullptr);
         }

@@ -855,7 +855,7 @@ public:
 
     QWidget *Widget() override { return form_; }
     uint8_t Number() const override { return tpBand; }
-    void SetSong(TTapeSong *song) override { form_->SetSong(song); }
+    void SetSong(const TTapeSong *song) override { form_->SetSong(song); }
     void SetCaptionActive(bool active) override { form_->SetCaptionActive(active); }
     void TranslateCaptions() override { form_->TranslateCaptions(); }
     void StoreState(const TTapeSong &song) override { form_->StoreBandToolState(song); }
