@@ -9,8 +9,9 @@
 // after the one in view are left for idle time (goal 100 ms). An unchanged
 // commit lays out no line (goal 16 ms). Counters: lines the page editor
 // filled anew, the pages laid out when the views are painted, the staves'
-// bars taken over instead of built again and the page faults of the timed
-// work (memory touched for the first time, dear on a virtual machine).
+// bars taken over instead of built again, the line records made afresh
+// (not reusing a dropped line's) and the page faults of the timed work
+// (memory touched for the first time, dear on a virtual machine).
 // SpacingCommittedAfterIdle/40: the same, each commit after the idle time
 // has laid the pages of the commit before out whole (untimed), as when a
 // user tries one spacing after another.
@@ -82,7 +83,7 @@ void RunSpacingCommits(benchmark::State &state, bool idle)
 
         auto working = WorkingSettingsCopy(*SettingsFile);
         int32_t style = ssStandard;
-        int64_t laidOutLines = 0, laidOutPages = 0, takenOver = 0, faults = 0;
+        int64_t laidOutLines = 0, laidOutPages = 0, takenOver = 0, faults = 0, recordsMade = 0;
         for (auto _ : state) {
             if (idle) {
                 state.PauseTiming();
@@ -98,7 +99,7 @@ void RunSpacingCommits(benchmark::State &state, bool idle)
                 working->SetInteger(sidSpacingStyle, style = style == ssStandard ? ssWide : ssStandard);
             const int relayouts = host.Relayouts;
             const TScorePages *laidOut = pages.Pages();
-            const int64_t filled = laidOut->LinesFilled();
+            const int64_t filled = laidOut->LinesFilled(), made = laidOut->LineRecordsMade();
             rusage before{};
             getrusage(RUSAGE_SELF, &before);
             CommitSettings(*SettingsFile, *working);
@@ -111,6 +112,8 @@ void RunSpacingCommits(benchmark::State &state, bool idle)
             if (host.Relayouts != relayouts)
                 laidOutLines += pages.Pages()->LinesFilled() - (pages.Pages() == laidOut ? filled : 0);
             laidOutPages += pages.Pages()->PageCount();
+            if (pages.Pages() == laidOut)
+                recordsMade += pages.Pages()->LineRecordsMade() - made;
             // A change of settings starts a fresh count.
             if (page >= 0)
                 takenOver += pages.Pages()->StaffBarsTakenOver();
@@ -119,6 +122,7 @@ void RunSpacingCommits(benchmark::State &state, bool idle)
         state.counters["pages laid out"] = double(laidOutPages) / double(state.iterations());
         state.counters["page faults"] = double(faults) / double(state.iterations());
         state.counters["staff bars taken over"] = double(takenOver) / double(state.iterations());
+        state.counters["line records made"] = double(recordsMade) / double(state.iterations());
     }
     SettingsFile = std::move(savedStore);
     SetSpacingStyle(ssStandard, nullptr);

@@ -474,14 +474,13 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
                     canvas.SetTextAlign(taLeft | taBaseline);
                 {
                     // The number is its staff's ink, over the notes of its own
-                    // line; while the ink is measured it is kept apart and
-                    // placed once the rest of the line's ink is known.
-                    TPaintedItem where = PaintedAt(pkNone, &bar);
-                    if (measuringInk_)
-                        where.Staff = -1;
-                    const TPaintingItem item(canvas, where);
-                    canvas.TextOut(X, y, number);
-                    if (measuringInk_ && index >= 0) {
+                    // line; while the ink is measured it is not drawn: its box
+                    // is kept apart and placed once the rest of the line's
+                    // ink is known.
+                    if (!measuringInk_) {
+                        const TPaintingItem item(canvas, PaintedAt(pkNone, &bar));
+                        canvas.TextOut(X, y, number);
+                    } else if (index >= 0) {
                         // The digits' box by the font's size, whatever fonts
                         // the surface finds: figures stand on the baseline,
                         // about seven tenths of the size high and half wide.

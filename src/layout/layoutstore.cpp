@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 
 #include <cassert>
+#include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -33,6 +35,45 @@ struct alignas(16) TStoredHeader {
 };
 static_assert(sizeof(TStoredHeader) == 16);
 
+// The slabs of stores gone, kept mapped for the next stores: a layout made
+// after another (a score laid out again, a page laid out alone) takes them
+// without mapping pages afresh, and a store let go unmaps nothing (each unmap
+// flushes the address caches of every processor). Up to a few layouts' worth;
+// they go with the process.
+class TSpareSlabs {
+public:
+    static constexpr size_t Kept = 64;
+    TSpareSlabs() { slabs_.reserve(Kept); }
+    std::byte *Take()
+    {
+        const std::lock_guard lock(mutex_);
+        if (slabs_.empty())
+            return nullptr;
+        std::byte *slab = slabs_.back();
+        slabs_.pop_back();
+        return slab;
+    }
+    bool Keep(std::byte *slab)
+    {
+        const std::lock_guard lock(mutex_);
+        if (slabs_.size() >= Kept)
+            return false;
+        slabs_.push_back(slab);
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::byte *> slabs_;
+};
+
+TSpareSlabs &SpareSlabs()
+{
+    // Never destroyed: a store may outlive the static objects.
+    static TSpareSlabs *const spare = new TSpareSlabs;
+    return *spare;
+}
+
 } // namespace
 
 TLayoutStore::~TLayoutStore()
@@ -41,12 +82,15 @@ TLayoutStore::~TLayoutStore()
     assert(live_ == 0);
     for (std::byte *slab : slabs_) {
         STORE_UNPOISON(slab, SlabBytes);
-        munmap(slab, SlabBytes);
+        if (!SpareSlabs().Keep(slab))
+            munmap(slab, SlabBytes);
     }
 }
 
 std::byte *TLayoutStore::NewSlab()
 {
+    if (std::byte *spare = SpareSlabs().Take())
+        return spare;
     // Mapped with its pages present: a layout step fills a slab at once, and
     // one call costs far less than a fault on each page as it is first written.
     void *slab = mmap(nullptr, SlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
