@@ -15,11 +15,6 @@ TTapeSong &Played(const TTapeSong &song)
 
 } // namespace
 
-void ShowMixerValuesAt(const TTapeSong &song, const TInstrLib &library, int32_t tick)
-{
-    Played(song).UpdateMixerValues(library, tick);
-}
-
 void ResetPlayedVolumes(const TTapeSong &song, const TInstrLib *library, int32_t tick)
 {
     TTapeSong &played = Played(song);

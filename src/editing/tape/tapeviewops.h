@@ -11,10 +11,6 @@ class TInstrLib;
 class TTapeSong;
 class TUndoBasisObject;
 
-// The mixer values of every track (the volume and the controller states) as
-// they are in force at the tick.
-void ShowMixerValuesAt(const TTapeSong &song, const TInstrLib &library, int32_t tick);
-
 // Every used track plays at its own volume again: the played change of the
 // volume dropped, the boost off, the current volume the one in force at the
 // tick (the track's own without a library).

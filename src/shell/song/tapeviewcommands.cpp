@@ -7,6 +7,7 @@
 #include "dialogs/pickers/prgchgwahldlg.h"
 #include "document/recordtake.h"
 #include "document/song.h"
+#include "editing/mixervalues.h"
 #include "editing/songedit.h"
 #include "editing/tape/tapeformedits.h"
 #include "editing/tape/tapeviewops.h"
@@ -231,7 +232,7 @@ void TTapeView::SetPositionAll(int32_t tick)
         const bool playing = false;
         if (globalCtrl_) {
             if (const TInstrLib *library = host_.Library())
-                ShowMixerValuesAt(song_, *library, tick);
+                FollowMixerValues(song_, *library, tick);
             globalCtrl_->RepaintMixer();
             globalCtrl_->SetPlayPosition(tick, playing);
             arrangement_->RepaintTrackRows();
@@ -419,8 +420,8 @@ void TTapeView::NotifyPartChanged(const TPart *named, int track, int kind)
 
 void TTapeView::SelectPartFromEditor(int track, const TPart *named)
 {
-    TTrackHeader *header = named ? song_.Track(track) : nullptr;
-    TPart *part = header ? song_.GetPart(track, header->Parts->IndexOf(named)) : nullptr;
+    const TTrackHeader *header = named ? song_.Track(track) : nullptr;
+    const TPart *part = header && header->Parts->IndexOf(named) >= 0 ? named : nullptr;
     if (!part)
         return;
     for (int t = 1; t <= TTapeSong::TrackCount; ++t)
