@@ -40,7 +40,7 @@ public:
 
     QWidget *Widget() override { return this; }
     uint8_t Number() const override { return number_; }
-    void SetSong(TTapeSong *) override { Log("SetSong"); }
+    void SetSong(const TTapeSong *) override { Log("SetSong"); }
     void SetCaptionActive(bool active) override { Log(std::string("Caption ") + (active ? "on" : "off")); }
     void TranslateCaptions() override { Log("Translate"); }
     void StoreState(const TTapeSong &) override { Log("StoreState"); }
@@ -52,7 +52,7 @@ public:
     void SetLocators(int32_t a, int32_t b) override { Log("Locators " + std::to_string(a) + " " + std::to_string(b)); }
     void SetZoom(double z) override { Log("Zoom " + std::to_string(int(z))); }
     void SetStartBar(int32_t bar) override { Log("StartBar " + std::to_string(bar)); }
-    void SetCurrentPart(int track, TPart *part) override
+    void SetCurrentPart(int track, const TPart *part) override
     {
         Log("Part " + std::to_string(track) + (part ? " part" : " none"));
     }
@@ -72,7 +72,7 @@ public:
     bool ShowsControllerLane() const override { return lane_; }
     void RefreshList() override { Log("RefreshList"); }
     void RefreshKeepSelection() override { Log("RefreshKeepSelection"); }
-    void RebuildList(int track, TPart *part) override
+    void RebuildList(int track, const TPart *part) override
     {
         Log("RebuildList " + std::to_string(track) + (part ? " part" : " none"));
     }
