@@ -213,7 +213,20 @@ void TSongEdit::TakeBack(bool publish)
 
 TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part)
 {
-    TPart *written = edit.Song().GetPart(track, PartIndexIn(edit.Song(), track, &part));
+    TPart *written = HeldPart(edit.Song(), track, part);
     Q_ASSERT(written == &part);
     return *written;
+}
+
+bool CommitOperation(const TTapeSong &song,
+                     const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> &operation)
+{
+    TSongEdit edit(song, std::unique_ptr<TUndoBasisObject>());
+    edit.Adopt(operation(edit.Song()));
+    return edit.Commit();
+}
+
+TPart *HeldPart(TTapeSong &song, int32_t track, const TPart &part)
+{
+    return song.GetPart(track, PartIndexIn(song, track, &part));
 }

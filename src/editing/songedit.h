@@ -11,6 +11,7 @@
 #include "document/songchange.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TPart;
@@ -102,3 +103,11 @@ TSongChange ChangeOfUndo(TTapeSong &song, const TUndoBasisObject &record, const 
 // The part of the edit's song that a window read from the same song (const
 // there): the edit is the one way to write it.
 TPart &EditedPart(TSongEdit &edit, int32_t track, const TPart &part);
+// One step of an operation that makes its own record: an edit opened on the
+// song, the operation run on the edit's song, its record the step's. False
+// when it made no step.
+bool CommitOperation(const TTapeSong &song,
+                     const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> &operation);
+// The song's own part that a window read const, for an operation that runs on
+// the song; none when the track no longer holds it.
+TPart *HeldPart(TTapeSong &song, int32_t track, const TPart &part);

@@ -9,8 +9,6 @@
 #include "song/document/undostore.h"
 #include "song/events/midimsg.h"
 
-#include <functional>
-
 namespace {
 
 TNoteList CopiesOfNotes(const TNoteList &notes)
@@ -21,26 +19,12 @@ TNoteList CopiesOfNotes(const TNoteList &notes)
     return copies;
 }
 
-// The song's own part that the part names; null when it is no part of the track.
-TPart *OwnPart(TTapeSong &song, int track, const TPart &part)
-{
-    TTrackHeader *header = song.Track(track);
-    return header ? song.GetPart(track, header->Parts->IndexOf(&part)) : nullptr;
-}
-
-bool Committed(const TTapeSong &song, const std::function<std::unique_ptr<TUndoBasisObject>(TTapeSong &)> &operation)
-{
-    TSongEdit edit(song, std::unique_ptr<TUndoBasisObject>());
-    edit.Adopt(operation(edit.Song()));
-    return edit.Commit();
-}
-
 }  // namespace
 
 std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, const TPart &source,
                                                    const TNoteList &newNotes, const TNoteList &oldNotes)
 {
-    TPart *part = OwnPart(song, track, source);
+    TPart *part = HeldPart(song, track, source);
     if (!part || (newNotes.empty() && oldNotes.empty()))
         return nullptr;
     TNoteList olds = CopiesOfNotes(oldNotes), news = CopiesOfNotes(newNotes);
@@ -56,7 +40,7 @@ std::unique_ptr<TUndoBasisObject> ReplacePartNotes(TTapeSong &song, int track, c
 std::unique_ptr<TUndoBasisObject> ChangePartNotes(TTapeSong &song, int track, const TPart &source,
                                                   const TNoteList &notes)
 {
-    TPart *part = OwnPart(song, track, source);
+    TPart *part = HeldPart(song, track, source);
     if (!part || notes.empty())
         return nullptr;
     TNoteList changed = CopiesOfNotes(notes);
@@ -71,7 +55,7 @@ std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, cons
 {
     if (events.empty())
         return nullptr;
-    TPart *part = OwnPart(song, track, source);
+    TPart *part = HeldPart(song, track, source);
     std::vector<TCtrlMsg> requests;
     for (const auto &event : events)
         requests.push_back(*event);
@@ -85,16 +69,16 @@ std::unique_ptr<TUndoBasisObject> EditPartCtrls(TTapeSong &song, int track, cons
 bool CommitPartNotes(const TTapeSong &song, int track, const TPart &part, const TNoteList &newNotes,
                      const TNoteList &oldNotes)
 {
-    return Committed(song, [&](TTapeSong &own) { return ReplacePartNotes(own, track, part, newNotes, oldNotes); });
+    return CommitOperation(song, [&](TTapeSong &own) { return ReplacePartNotes(own, track, part, newNotes, oldNotes); });
 }
 
 bool CommitChangedNotes(const TTapeSong &song, int track, const TPart &part, const TNoteList &notes)
 {
-    return Committed(song, [&](TTapeSong &own) { return ChangePartNotes(own, track, part, notes); });
+    return CommitOperation(song, [&](TTapeSong &own) { return ChangePartNotes(own, track, part, notes); });
 }
 
 bool CommitPartCtrls(const TTapeSong &song, int track, const TPart &part, int type, const TCtrlList &events,
                      const TInstrLib *library)
 {
-    return Committed(song, [&](TTapeSong &own) { return EditPartCtrls(own, track, part, type, events, library); });
+    return CommitOperation(song, [&](TTapeSong &own) { return EditPartCtrls(own, track, part, type, events, library); });
 }

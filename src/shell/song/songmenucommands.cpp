@@ -73,9 +73,7 @@ void TSongCommands::FindInScore()
 
 void TSongCommands::PushCommandRecord(const TCommandOperation &operation)
 {
-    TSongEdit edit(form_.Song(), std::unique_ptr<TUndoBasisObject>());
-    edit.Adopt(operation(edit.Song()));
-    edit.Commit();
+    CommitOperation(form_.Song(), operation);
 }
 
 int32_t TSongCommands::BarAtPlayPosition(int32_t *barStart) const

@@ -962,20 +962,9 @@ void TStyleMakerDlg::DoPartCtrlEdit(int type, uint8_t, int track, const TPart &p
     Commit(EditPartCtrls(*workSong_, track, part, type, events, services_.Library));
 }
 
-namespace {
-
-// The part of the working song that the event list read from it.
-TPart &OwnPart(TTapeSong &song, int track, const TPart &part)
-{
-    TPartList &parts = *song.Track(track)->Parts;
-    return *parts.Part(parts.IndexOf(&part));
-}
-
-} // namespace
-
 void TStyleMakerDlg::StyleNoteEdit(int type, int track, const TPart &shown, TNoteList notes)
 {
-    TPart &part = OwnPart(*workSong_, track, shown);
+    TPart &part = *HeldPart(*workSong_, track, shown);
     if (type == 1)
         Commit(::ReplacePartNotes(*workSong_, track, part, notes, {}));
     else if (type == 2)
@@ -986,7 +975,7 @@ void TStyleMakerDlg::StyleNoteEdit(int type, int track, const TPart &shown, TNot
 
 void TStyleMakerDlg::StyleCtrlEdit(int type, int track, const TPart &shown, std::vector<TCtrlMsg> events)
 {
-    TPart &part = OwnPart(*workSong_, track, shown);
+    TPart &part = *HeldPart(*workSong_, track, shown);
     Commit(DoCtrlEdit(*workSong_, EventListEditor, type, events, true, &part, track, services_.Library));
 }
 
