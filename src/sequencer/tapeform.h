@@ -82,14 +82,9 @@ public:
     virtual void SetGlobalCtrlStartBar(int32_t bar) = 0;
 
     // ---- Edits with undo ----
-    // Adds a copy of the track header's settings to the record.
-    virtual void AddTrackUndo(TUndoBasisObject &record, int track) = 0;
     // A marker or other meta text of the song (part none) or of a part.
     virtual void DoMetaTextEdit(uint8_t op, uint8_t caller, std::unique_ptr<TMetaStrCounter> entry,
                                 const TMetaStrCounter *old, TPart *part, bool refresh) = 0;
-    // The track's header volume with undo into the record, and the
-    // controller sent with it.
-    virtual void SetTrackVolume(TUndoBasisObject &record, int track, uint8_t volume, uint8_t controller) = 0;
     virtual void DoTempoListEdit(int mode, std::vector<TTempoItem> &items) = 0;
     // The controller's value for the track at the play position, one undo
     // step of the song window (the mixer).

@@ -8,7 +8,7 @@
 #include "document/markedlist.h"
 #include "document/song.h"
 #include "editing/globaloperations.h"
-#include "editing/mixervalues.h"
+#include "editing/tape/sequencerstate.h"
 #include "editing/songedit.h"
 #include "foundation/configfile.h"
 #include "foundation/globals.h"

@@ -1,6 +1,7 @@
 #include "editing/tape/sequencerstate.h"
 
 #include "document/song.h"
+#include "song/document/track.h"
 #include "song/partkinds.h"
 
 namespace {
@@ -57,4 +58,22 @@ void SetTrackMixerState(const TTapeSong &song, int track, size_t index, const TC
 void SetSongMinBars(const TTapeSong &song, int32_t bars)
 {
     LiftedSong(song).MinBarCount = bars;
+}
+
+void FollowMixerValues(const TTapeSong &song, const TInstrLib &library, int32_t tick)
+{
+    LiftedSong(song).UpdateMixerValues(library, tick);
+}
+
+void ResetPlayedVolumes(const TTapeSong &song, const TInstrLib *library, int32_t tick)
+{
+    TTapeSong &played = LiftedSong(song);
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t) {
+        TTrackHeader &track = *played.Track(t);
+        if (track.IsUnused())
+            continue;
+        track.VolumePercent2 = 0;
+        track.Condition &= uint8_t(~NTC_BoostTrack);
+        track.CurVolume = library ? track.VolumeAt(*library, tick) : track.HdrVolume;
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What the arrangement and the mixer change in a song they hold const other
-// than through an edit: the levels the tracks play with at the play position
-// (the current volume, the master volume's and the boost's percentages, the
+// What the tape view, the arrangement and the mixers change in a song they
+// hold const other than through an edit: the levels the tracks play with at
+// the play position (the current volume, the master volume's and the boost's percentages, the
 // boost a channel shares, the mixer's controller values) and the bars the
 // arrangement's range reaches. The player and a move of the play position
 // set them again from the song's events; none is recorded, published or
@@ -27,3 +27,11 @@ void SetTrackBoostLevel(const TTapeSong &song, int track, int32_t percent, bool 
 void SetTrackMixerState(const TTapeSong &song, int track, size_t index, const TCtrlState &state);
 // The bars the arrangement's range reaches at least.
 void SetSongMinBars(const TTapeSong &song, int32_t bars);
+// Each track's volume and the states of its pan, reverb, chorus and the
+// song's mixer controller in force at the tick, where the mixer and the track
+// column show them and an auditioned note takes its volume.
+void FollowMixerValues(const TTapeSong &song, const TInstrLib &library, int32_t tick);
+// Every used track plays at its own volume again: the played change of the
+// volume dropped, the boost off, the current volume the one in force at the
+// tick (the track's own without a library).
+void ResetPlayedVolumes(const TTapeSong &song, const TInstrLib *library, int32_t tick);

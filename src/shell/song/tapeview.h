@@ -131,10 +131,8 @@ public:
     void NotifyPartChanged(const TPart *part, int track, int kind) override;
     void SetGlobalCtrlZoom(double ticksPerPixel) override;
     void SetGlobalCtrlStartBar(int32_t bar) override;
-    void AddTrackUndo(TUndoBasisObject &record, int track) override;
     void DoMetaTextEdit(uint8_t op, uint8_t caller, std::unique_ptr<TMetaStrCounter> entry,
                         const TMetaStrCounter *old, TPart *part, bool refresh) override;
-    void SetTrackVolume(TUndoBasisObject &record, int track, uint8_t volume, uint8_t controller) override;
     void DoTempoListEdit(int mode, std::vector<TTempoItem> &items) override;
     void SetTrackController(int track, int controller, int value) override
     {

@@ -7,10 +7,9 @@
 #include "dialogs/pickers/prgchgwahldlg.h"
 #include "document/recordtake.h"
 #include "document/song.h"
-#include "editing/mixervalues.h"
 #include "editing/songedit.h"
+#include "editing/tape/sequencerstate.h"
 #include "editing/tape/tapeformedits.h"
-#include "editing/tape/tapeviewops.h"
 #include "editing/trackoperations.h"
 #include "editing/windowstate.h"
 #include "foundation/tickresolution.h"
@@ -30,17 +29,6 @@
 #include <algorithm>
 
 namespace {
-
-// What an operation records on the song of an edit goes into the caller's
-// step, as the operation itself would record it there.
-template <class F> void RecordIntoStep(TUndoBasisObject &step, const TTapeSong &song, F &&operation)
-{
-    TSongEdit edit(song, nullptr);
-    operation(edit);
-    const std::unique_ptr<TUndoBasisObject> done = edit.Release();
-    while (done && done->Items.Count() > 0)
-        step.Items.Add(done->Items.Extract(0));
-}
 
 enum TTrackCommand : uint8_t {
     tcMute = 0,
@@ -162,28 +150,9 @@ void TTapeView::TrackCommand(uint8_t command, int track, bool refresh)
         TrackRefresh(track, allStrips);
 }
 
-void TTapeView::AddTrackUndo(TUndoBasisObject &record, int track)
-{
-    RecordIntoStep(record, song_, [track](TSongEdit &edit) { RecordTrackHeader(edit.Record(), edit.Song(), track); });
-}
-
 void TTapeView::ResetTrackVolumes()
 {
     ResetPlayedVolumes(song_, host_.Library(), GetPlayPosition());
-}
-
-void TTapeView::SetTrackVolume(TUndoBasisObject &record, int track, uint8_t volume, uint8_t controller)
-{
-    const TTrackHeader *header = song_.Track(track);
-    if (!header)
-        return;
-    RecordIntoStep(record, song_, [track, volume](TSongEdit &edit) {
-        DoTrackHeaderVolume(edit.Record(), edit.Song(), track, volume);
-    });
-    if (const TInstrLib *library = host_.Library())
-        if (const TOutDevice *device = header->Device(*library))
-            MidiSendShort(device->DevPort, uint8_t(0xB0 | (header->MidiChannel & 0x0F)), controller & 0x7F,
-                          volume & 0x7F);
 }
 
 int32_t TTapeView::GridTicks()
