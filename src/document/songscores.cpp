@@ -37,6 +37,8 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -65,15 +67,20 @@ int32_t LastMusicBar(const TTapeSong &song, const TTrackHeader &track, bool &sou
     int64_t lastOn = -1, lastOff = -1;
     for (int i = 0; i < track.Parts->Count(); ++i) {
         const TPart *part = track.Parts->Part(i);
-        for (const TMidiCounter *c : *part->Notes) {
+        // The counters come in tick order: from the end, the first note-on
+        // and the first note-off found are the part's last.
+        const TNoteCounterColl &notes = *part->Notes;
+        bool on = false, off = false;
+        for (int k = notes.Count(); k-- > 0 && !(on && off);) {
+            const TMidiCounter *c = notes.Counter(k);
             const int64_t tick = int64_t(part->PartStart) + c->Tick;
             for (int m = 0; m < c->Msgs.Count(); ++m) {
                 const TMidiMsg &msg = *c->Msgs.Msg(m);
                 const uint8_t kind = msg.Status & 0xF0;
                 if (kind == 0x90 && msg.Data2 > 0)
-                    lastOn = std::max(lastOn, tick);
+                    lastOn = std::max(lastOn, tick), on = true;
                 else if (kind == 0x80 || kind == 0x90)
-                    lastOff = std::max(lastOff, tick);
+                    lastOff = std::max(lastOff, tick), off = true;
             }
         }
     }
@@ -209,18 +216,30 @@ std::vector<TStaffNote> StaffNotesOfPart(const TPart &part)
 {
     std::vector<TStaffNote> notes;
     notes.reserve(size_t(part.Notes->Count()));
-    std::array<std::vector<size_t>, 128> open;
+    // The sounding notes of each key, first struck first: a note-off ends
+    // the oldest. They are chained by index through later.
+    constexpr size_t None = SIZE_MAX;
+    std::array<size_t, 128> oldest, newest;
+    oldest.fill(None);
+    newest.fill(None);
+    std::vector<size_t> later;
+    later.reserve(notes.capacity());
     for (const TMidiCounter *c : *part.Notes)
         for (int m = 0; m < c->Msgs.Count(); ++m) {
             TMidiMsg *msg = const_cast<TMidiCounter *>(c)->Msgs.Msg(m);
             const uint8_t kind = msg->Status & 0xF0;
             const uint8_t key = msg->Data1 & 0x7F;
             if (kind == 0x90 && msg->Data2 > 0) {
-                open[key].push_back(notes.size());
+                const size_t index = notes.size();
                 notes.push_back({c->Tick, c->Tick, key, msg, 0});
-            } else if ((kind == 0x80 || kind == 0x90) && !open[key].empty()) {
-                notes[open[key].front()].Off = c->Tick;
-                open[key].erase(open[key].begin());
+                later.push_back(None);
+                (newest[key] == None ? oldest[key] : later[newest[key]]) = index;
+                newest[key] = index;
+            } else if ((kind == 0x80 || kind == 0x90) && oldest[key] != None) {
+                notes[oldest[key]].Off = c->Tick;
+                oldest[key] = later[oldest[key]];
+                if (oldest[key] == None)
+                    newest[key] = None;
             }
         }
     const auto earlier = [](const TStaffNote &a, const TStaffNote &b) {
@@ -1255,7 +1274,7 @@ TClefBar ClefBarOf(const TTaktArtListe &map, int32_t bar)
 // less than a beat, or for one chord only, between a bar line's change and
 // one inside the bar costs half a change more. Sets the clefs the bar starts
 // and ends in, and at, the tick of the change inside it (-1 without one).
-void ChooseClefInBar(const std::vector<TClefNote> &notes, const TClefBar &bar, int32_t quarter, int before,
+void ChooseClefInBar(std::span<TClefNote> notes, const TClefBar &bar, int32_t quarter, int before,
                      int after, int &start, int &end, int32_t &at)
 {
     // What another choice must save over the stretch's clef, unless that
@@ -1339,7 +1358,12 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
         return normal >= 0 && size_t(normal) != clef ? value * OtherClefWeight : value;
     };
     std::vector<std::array<int64_t, 2>> cost;
-    std::vector<std::vector<TClefNote>> barNotes;
+    // Each note with the index of the bar it starts in.
+    std::vector<std::pair<size_t, TClefNote>> placed;
+    size_t noteCount = 0;
+    for (const std::vector<TStaffNote> &notes : partNotes)
+        noteCount += notes.size();
+    placed.reserve(noteCount);
     const TTaktArtListe &map = song.TaktArtList;
     TBarCursor onBars(map), offBars(map);
     for (int i = 0; i < track.Parts->Count(); ++i) {
@@ -1357,10 +1381,8 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             }
             if (bar < 1 || bar >= TTaktArtListe::BarLimit)
                 continue;
-            if (cost.size() < size_t(bar)) {
+            if (cost.size() < size_t(bar))
                 cost.resize(size_t(bar), {0, 0});
-                barNotes.resize(size_t(bar));
-            }
             TClefNote note;
             note.On = tick;
             note.Off = int32_t(std::clamp<int64_t>(int64_t(part.PartStart) + std::max(n.On + 1, n.Off), 0, INT32_MAX));
@@ -1374,15 +1396,13 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             if (!keyboard)
                 offBars.TickToBar(std::max(tick, note.Off - 1), lastBar, lastStart);
             lastBar = std::clamp(lastBar, bar, TTaktArtListe::BarLimit - 1);
-            if (cost.size() < size_t(lastBar)) {
+            if (cost.size() < size_t(lastBar))
                 cost.resize(size_t(lastBar), {0, 0});
-                barNotes.resize(size_t(lastBar));
-            }
             for (int32_t b = bar; b <= lastBar; ++b) {
                 cost[size_t(b - 1)][0] += note.Cost[0];
                 cost[size_t(b - 1)][1] += note.Cost[1];
             }
-            barNotes[size_t(bar - 1)].push_back(note);
+            placed.emplace_back(size_t(bar - 1), note);
         }
     }
     const size_t bars = cost.size();
@@ -1441,9 +1461,26 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
     };
     std::vector<TBarChoice> chosen(bars);
     std::vector<TClefBar> barTicks(bars);
+    // The notes of each bar side by side, in the order they came.
+    std::vector<size_t> barFirst(bars + 1, 0);
+    for (const auto &p : placed)
+        ++barFirst[p.first + 1];
+    for (size_t b = 0; b < bars; ++b)
+        barFirst[b + 1] += barFirst[b];
+    std::vector<TClefNote> notesByBar(placed.size());
+    {
+        std::vector<size_t> fill(barFirst.begin(), barFirst.end() - 1);
+        for (const auto &p : placed)
+            notesByBar[fill[p.first]++] = p.second;
+    }
+    const auto barNotes = [&](size_t b) {
+        return std::span<TClefNote>(notesByBar.data() + barFirst[b], barFirst[b + 1] - barFirst[b]);
+    };
     for (size_t b = 0; b < bars; ++b) {
-        std::stable_sort(barNotes[b].begin(), barNotes[b].end(),
-                         [](const TClefNote &x, const TClefNote &y) { return x.On < y.On; });
+        const auto byOn = [](const TClefNote &x, const TClefNote &y) { return x.On < y.On; };
+        const std::span<TClefNote> inBar = barNotes(b);
+        if (!std::is_sorted(inBar.begin(), inBar.end(), byOn))
+            std::stable_sort(inBar.begin(), inBar.end(), byOn);
         barTicks[b] = ClefBarOf(map, int32_t(b + 1));
     }
     for (int round = 0; round < 2; ++round) {
@@ -1452,7 +1489,7 @@ TClefChanges AddClefChangesForNotes(const TTapeSong &song, TTrackHeader &track, 
             const int next = b + 1 == bars ? -1 : round == 0 ? clefs[b + 1] : chosen[b + 1].Start;
             TBarChoice &c = chosen[b];
             c.Start = clefs[b];
-            ChooseClefInBar(barNotes[b], barTicks[b], quarter, previous, next, c.Start, c.End, c.Inside);
+            ChooseClefInBar(barNotes(b), barTicks[b], quarter, previous, next, c.Start, c.End, c.Inside);
             previous = c.End;
         }
     }
@@ -1483,65 +1520,86 @@ bool StaffLineKeys(uint8_t type, int &lowest, int &highest)
     }
 }
 
-// The beat of the bar at tick that beams group: its start and length. Bars
-// counted in eighths or shorter beam three of them together where the
-// numerator is a multiple of three (a 3/8 bar's sixteenths are one group),
-// else by quarters or pairs, as the score draws the beams.
-std::pair<int32_t, int32_t> BeamBeatAt(const TTaktArtListe &map, int32_t tick)
-{
-    int32_t bar = 1, barStart = 0;
-    map.TickToBar(tick, bar, barStart);
-    const int32_t quarter = std::max(1, map.TicksPerQuarter());
-    int32_t beat = quarter;
-    if (const TTaktArtFeld *field = map.FieldAtTick(barStart);
-        field && field->Denominator > 4 && field->Numerator > 0) {
-        const int32_t unit = std::max(1, 4 * quarter / field->Denominator);
-        beat = field->Numerator % 3 == 0                                          ? 3 * unit
-               : quarter % unit == 0 && (field->Numerator * unit) % quarter == 0 ? quarter
-                                                                                  : 2 * unit;
+// The beats and beamed groups of the bars, for one walk through a staff's
+// notes: what they are depends on the bar's start alone, so the values found
+// for the last bar serve every tick in it.
+class TBeamBars {
+public:
+    explicit TBeamBars(const TTaktArtListe &map) : map_(map), bars_(map) {}
+    void TickToBar(int32_t tick, int32_t &bar, int32_t &barStart) { bars_.TickToBar(tick, bar, barStart); }
+    // The beat of the bar at tick that beams group: its start and length.
+    // Bars counted in eighths or shorter beam three of them together where
+    // the numerator is a multiple of three (a 3/8 bar's sixteenths are one
+    // group), else by quarters or pairs, as the score draws the beams.
+    std::pair<int32_t, int32_t> BeatAt(int32_t tick)
+    {
+        Enter(tick);
+        return {start_ + (tick - start_) / beat_ * beat_, beat_};
     }
-    return {barStart + (tick - barStart) / beat * beat, beat};
-}
+    // The beamed group a note of the length struck at tick belongs to:
+    // notes shorter than half a beat are beamed by the beat, longer ones (a
+    // 4/4 bar's eighths) by the bar's note groups, as the score draws the beams.
+    std::pair<int32_t, int32_t> GroupAt(int32_t tick, int32_t length)
+    {
+        const auto beat = BeatAt(tick);
+        if (length < beat.second / 2 || !field_ || field_->Numerator <= 0 || field_->Denominator <= 0)
+            return beat;
+        if (!tables_)
+            tables_ = BeatTablesFor(field_->Numerator, field_->Denominator, 0,
+                                    TTickerResolution(std::max(1, map_.TicksPerQuarter())));
+        int32_t start = start_;
+        for (int g = 0; g <= tables_->GroupCount; ++g) {
+            const int32_t groupLength = std::max(1, tables_->Groups[size_t(g)]);
+            if (tick < start + groupLength)
+                return groupLength > beat.second ? std::pair{start, groupLength} : beat;
+            start += groupLength;
+        }
+        return beat;
+    }
 
-// The beamed group a note of the length struck at tick belongs to: notes
-// shorter than half a beat are beamed by the beat, longer ones (a 4/4 bar's
-// eighths) by the bar's note groups, as the score draws the beams.
-std::pair<int32_t, int32_t> BeamGroupAt(const TTaktArtListe &map, int32_t tick, int32_t length)
-{
-    const auto beat = BeamBeatAt(map, tick);
-    if (length < beat.second / 2)
-        return beat;
-    int32_t bar = 1, barStart = 0;
-    map.TickToBar(tick, bar, barStart);
-    const TTaktArtFeld *field = map.FieldAtTick(barStart);
-    if (!field || field->Numerator <= 0 || field->Denominator <= 0)
-        return beat;
-    const TBeatTables tables = BeatTablesFor(field->Numerator, field->Denominator, 0,
-                                             TTickerResolution(std::max(1, map.TicksPerQuarter())));
-    int32_t start = barStart;
-    for (int g = 0; g <= tables.GroupCount; ++g) {
-        const int32_t groupLength = std::max(1, tables.Groups[size_t(g)]);
-        if (tick < start + groupLength)
-            return groupLength > beat.second ? std::pair{start, groupLength} : beat;
-        start += groupLength;
+private:
+    void Enter(int32_t tick)
+    {
+        int32_t bar = 1, barStart = 0;
+        bars_.TickToBar(tick, bar, barStart);
+        if (known_ && barStart == start_)
+            return;
+        known_ = true;
+        start_ = barStart;
+        tables_.reset();
+        const int32_t quarter = std::max(1, map_.TicksPerQuarter());
+        beat_ = quarter;
+        field_ = map_.FieldAtTick(barStart);
+        if (field_ && field_->Denominator > 4 && field_->Numerator > 0) {
+            const int32_t unit = std::max(1, 4 * quarter / field_->Denominator);
+            beat_ = field_->Numerator % 3 == 0                                          ? 3 * unit
+                    : quarter % unit == 0 && (field_->Numerator * unit) % quarter == 0 ? quarter
+                                                                                         : 2 * unit;
+        }
     }
-    return beat;
-}
+
+    const TTaktArtListe &map_;
+    TBarCursor bars_;
+    bool known_ = false;
+    int32_t start_ = 0, beat_ = 1;
+    const TTaktArtFeld *field_ = nullptr;
+    std::optional<TBeatTables> tables_;
+};
 
 // Moves the ends of a run of notes [first, after) (by their starts) off the
 // middle of a beamed group: the group's notes join the run where each may
 // (may(n)), else the run leaves the group out.
 template <class TNote, class TMay>
-void TakeBeamedGroupsWhole(const TTaktArtListe &map, const std::vector<TNote> &notes, size_t &first, size_t &after,
+void TakeBeamedGroupsWhole(TBeamBars &beams, const std::vector<TNote> &notes, size_t &first, size_t &after,
                            const TMay &may)
 {
     // Notes shorter than a beat are beamed.
     const auto shortIn = [&](const TNote &n, std::pair<int32_t, int32_t> group) {
         return n.On >= group.first && n.On < group.first + group.second &&
-               n.Off - n.On < BeamBeatAt(map, n.On).second;
+               n.Off - n.On < beams.BeatAt(n.On).second;
     };
     if (first < after) {
-        const auto beat = BeamGroupAt(map, notes[first].On, notes[first].Off - notes[first].On);
+        const auto beat = beams.GroupAt(notes[first].On, notes[first].Off - notes[first].On);
         size_t k = first;
         while (k > 0 && shortIn(notes[k - 1], beat) && shortIn(notes[first], beat))
             --k;
@@ -1552,7 +1610,7 @@ void TakeBeamedGroupsWhole(const TTaktArtListe &map, const std::vector<TNote> &n
                 ++first;
     }
     if (first < after) {
-        const auto beat = BeamGroupAt(map, notes[after - 1].On, notes[after - 1].Off - notes[after - 1].On);
+        const auto beat = beams.GroupAt(notes[after - 1].On, notes[after - 1].Off - notes[after - 1].On);
         size_t k = after;
         while (k < notes.size() && shortIn(notes[k], beat) && shortIn(notes[after - 1], beat))
             ++k;
@@ -1587,18 +1645,25 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
     std::vector<TNote> notes;
     for (int i = 0; i < track.Parts->Count() && size_t(i) < partNotes.size(); ++i) {
         const int64_t start = track.Parts->Part(i)->PartStart;
+        // A part's notes come in order: the clef changes up to each note
+        // are counted on from the note before.
+        size_t changesBefore = 0;
         for (const TStaffNote &n : partNotes[size_t(i)]) {
             const int32_t on = int32_t(std::clamp<int64_t>(start + n.On, 0, INT32_MAX));
             const int32_t off = int32_t(std::clamp<int64_t>(start + std::max(n.On + 1, n.Off), 0, INT32_MAX));
             TNote note{on, off, n.Key, lowest, highest};
-            const auto after = std::upper_bound(clefChanges.begin(), clefChanges.end(), on,
-                                                [](int32_t tick, const auto &c) { return tick < c.first; });
-            if (after != clefChanges.begin())
-                StaffLineKeys(std::prev(after)->second, note.Lowest, note.Highest);
+            while (changesBefore < clefChanges.size() && clefChanges[changesBefore].first <= on)
+                ++changesBefore;
+            if (changesBefore > 0)
+                StaffLineKeys(clefChanges[changesBefore - 1].second, note.Lowest, note.Highest);
             notes.push_back(note);
         }
     }
-    std::stable_sort(notes.begin(), notes.end(), [](const TNote &a, const TNote &b) { return a.On < b.On; });
+    // One part's notes come in order already.
+    const auto byOn = [](const TNote &a, const TNote &b) { return a.On < b.On; };
+    if (!std::is_sorted(notes.begin(), notes.end(), byOn))
+        std::stable_sort(notes.begin(), notes.end(), byOn);
+    TBeamBars beams(map);
     int64_t longest = 0;
     for (const TNote &n : notes)
         longest = std::max<int64_t>(longest, int64_t(n.Off) - n.On);
@@ -1669,7 +1734,7 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
             while (after > first && after < notes.size() && notes[after].On == notes[after - 1].On)
                 --after;
             // So is a beamed group, the notes shorter than a beat struck in one beat.
-            TakeBeamedGroupsWhole(map, notes, first, after,
+            TakeBeamedGroupsWhole(beams, notes, first, after,
                                   [&](const TNote &n) { return fits(n) && n.Lowest == notes[i].Lowest; });
             if (after <= first || std::none_of(notes.begin() + std::ptrdiff_t(first),
                                                notes.begin() + std::ptrdiff_t(after), beyond)) {
@@ -1684,7 +1749,7 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
                                                  [](int32_t tick, const auto &c) { return tick < c.first; });
             if (change != clefChanges.end() && change->first < end && change->first > notes[after - 1].On) {
                 int32_t changeBar = 1, changeBarStart = 0;
-                map.TickToBar(change->first, changeBar, changeBarStart);
+                beams.TickToBar(change->first, changeBar, changeBarStart);
                 const int32_t changeBarEnd = map.BarToTick(std::min(changeBar + 1, TTaktArtListe::BarLimit - 1));
                 if (std::all_of(notes.begin() + std::ptrdiff_t(first), notes.begin() + std::ptrdiff_t(after),
                                 [&](const TNote &n) { return n.Off <= changeBarEnd; }))
@@ -1694,7 +1759,7 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
             // held from before it into a later bar (its tied piece would be
             // written an octave away from its head), keeps the line off.
             int32_t runBar = 1, runBarStart = 0;
-            map.TickToBar(notes[first].On, runBar, runBarStart);
+            beams.TickToBar(notes[first].On, runBar, runBarStart);
             const int32_t runBarEnd = map.BarToTick(std::min(runBar + 1, TTaktArtListe::BarLimit - 1));
             bool clear = true;
             for (size_t n = first; n-- > 0 && clear && int64_t(notes[n].On) + longest > runBarEnd;)
@@ -1719,7 +1784,7 @@ void AddOctaveLines(const TTapeSong &song, const TTrackHeader &track, const TPar
                 const int32_t sixteenth = std::max(1, map.TicksPerQuarter() / 4);
                 const auto nearBarLine = [&](int32_t tick) {
                     int32_t barNr = 1, barStart = 0;
-                    map.TickToBar(tick, barNr, barStart);
+                    beams.TickToBar(tick, barNr, barStart);
                     const int32_t next = map.BarToTick(std::min(barNr + 1, TTaktArtListe::BarLimit - 1));
                     return tick - barStart < sixteenth ? barStart : next - tick < sixteenth ? next : tick;
                 };

@@ -765,27 +765,27 @@ void TScoreData::SetNoteSizeForTrackCount(const TTrackTable &tracks, const TTakt
             const TPart &part = *track->Parts->Part(p);
             if (!part.Notes)
                 continue;
-            const TNoteCounterColl &notes = *part.Notes;
-            for (int i = 0; i < notes.Count();) {
-                const TMidiCounter *c = notes.Counter(i);
+            // The counters in tick order: past the first note of a bar, the
+            // rest of the bar adds nothing, so a counter before the bar's
+            // end is passed by its tick alone.
+            int64_t barEnd = INT64_MIN;
+            for (const TMidiCounter *c : *part.Notes) {
+                const int64_t at = int64_t(part.PartStart) + c->Tick;
+                if (at < barEnd)
+                    continue;
                 bool starts = false;
                 for (int m = 0; m < c->Msgs.Count() && !starts; ++m) {
                     const TMidiMsg &msg = *c->Msgs.Msg(m);
                     starts = (msg.Status & 0xF0) == 0x90 && msg.Data2 != 0;
                 }
-                if (!starts) {
-                    ++i;
+                if (!starts)
                     continue;
-                }
-                const int32_t tick = int32_t(std::min<int64_t>(int64_t(part.PartStart) + c->Tick, INT32_MAX));
+                const int32_t tick = int32_t(std::min<int64_t>(at, INT32_MAX));
                 int32_t bar = 1, barStart = 0;
                 bars.TickToBar(tick, bar, barStart);
                 if (own.empty() || own.back() != bar)
                     own.push_back(bar);
-                // The rest of the bar adds nothing: on at its next bar.
-                const int32_t next = bars.BarToTick(bar + 1);
-                const int skip = next > tick ? notes.LowerBound(int32_t(int64_t(next) - part.PartStart)) : 0;
-                i = std::max(i + 1, skip);
+                barEnd = bars.BarToTick(bar + 1);
             }
         }
         std::sort(own.begin(), own.end());
