@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <utility>
 #include <tuple>
 #include <vector>
@@ -143,7 +144,8 @@ public:
     struct TSpaceNeed {
         int32_t Tick, NoteClass, LastTickOffset, Accidentals, SignKind, Extent, MarkFlag, TrailingMark;
     };
-    // A staff's bar of a recorded build, with its space and the carries it left.
+    // A staff's bar of a recorded build, with its space and the carries it
+    // left, kept in its line record's lists.
     struct TRecordedBar {
         bool Recorded = false;
         bool Takeable = false;
@@ -153,8 +155,8 @@ public:
         bool ClearedBefore = true;
         bool Pattern = true;
         const TPart *Part = nullptr;   // the staff's part at the bar (nil: none)
-        std::vector<TSpaceNeed> Space;
-        std::vector<TCarriedVoice> CarriedAfter;   // by voice list, in the staff's order
+        uint32_t SpaceFrom = 0, SpaceCount = 0;       // in the record's Space
+        uint32_t CarriedFrom = 0, CarriedCount = 0;   // in the record's CarriedAfter, by voice list
     };
     // What a recorded build keeps of its staves' bars, by the line's staff
     // position, then bar index.
@@ -163,6 +165,36 @@ public:
         // The carries the recorded build started with, by the line's staff
         // position and voice list.
         TCarriedVoices Carried;
+        // The bars' space and carries, one after another as recorded: a
+        // record used again records into the room of its lists (the carries
+        // past CarriedUsed are left over from before, kept for their room).
+        std::vector<TSpaceNeed> Space;
+        std::vector<TCarriedVoice> CarriedAfter;
+        size_t CarriedUsed = 0;
+
+        std::span<const TSpaceNeed> SpaceOf(const TRecordedBar &bar) const
+        {
+            return std::span<const TSpaceNeed>(Space).subspan(bar.SpaceFrom, bar.SpaceCount);
+        }
+        std::span<const TCarriedVoice> CarriedOf(const TRecordedBar &bar) const
+        {
+            return std::span<const TCarriedVoice>(CarriedAfter).subspan(bar.CarriedFrom, bar.CarriedCount);
+        }
+        // Empties the lists, keeping their room.
+        void ClearBars()
+        {
+            Space.clear();
+            CarriedUsed = 0;
+        }
+        // Room for count more carries after those used; their first index.
+        uint32_t AddCarries(size_t count)
+        {
+            const size_t from = CarriedUsed;
+            CarriedUsed += count;
+            if (CarriedAfter.size() < CarriedUsed)
+                CarriedAfter.resize(CarriedUsed);
+            return uint32_t(from);
+        }
     };
     // A part whose notes a change touched, over its song bars.
     struct TPartChange {
@@ -234,7 +266,7 @@ public:
     // The builder's own record, handed out (recording stopped): a line built
     // once keeps it. The room given (a record no line keeps any more) takes
     // its place, so that the next build records into lists made before.
-    TLineRecord TakeOwnRecord(TLineRecord room = {});
+    TLineRecord TakeOwnRecord(TLineRecord room);
     // The second build takes over the bars of the first build's line first
     // (nil: builds every bar) where they come out the same: a staff's bar
     // built from what the first build built it from (the bar before taken
@@ -375,7 +407,7 @@ private:
     // Takes staff m's bar over from the recorded line; false: to be built.
     // Whether a change reaches the part's bar after the record of a bar
     // taken over from before.
-    bool ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded,
+    bool ChangeReaches(const TPart *part, int32_t songBar, const TLineRecord &record, const TRecordedBar &recorded,
                        const std::vector<TPartChange> &changes) const;
     // Whether one of the changes (nil: none) is to the part before the song bar.
     static bool ChangedBefore(const TPart *part, int32_t songBar, const std::vector<TPartChange> *changes);
@@ -387,7 +419,7 @@ private:
     // Moves bar `from` of every voice of source into staff as its bar barIndex, with the
     // carries and findings recorded when it was built; false (nothing moved): no whole bar there.
     bool MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source, int from, TPageLineTrackObject &staff,
-                         int m, int barIndex, TRecordedBar &recorded);
+                         int m, int barIndex, const TLineRecord &record, const TRecordedBar &recorded);
 
     // Looks up and sets on the calling thread what building staff m of the
     // bar reads or adds to the builder's shared tables (parallel: all of it,

@@ -581,10 +581,12 @@ void TBarBuilder::RecordStaffBars(bool record, TLineRecord *into)
     recordInto_ = record ? into ? into : &own_ : nullptr;
     if (recordInto_)
         recordInto_->Carried = carried_;
-    if (recordInto_)
+    if (recordInto_) {
         for (auto &bars : recordInto_->Staves)
             for (TRecordedBar &bar : bars)
                 bar.Recorded = bar.Takeable = false;
+        recordInto_->ClearBars();
+    }
 }
 
 TBarBuilder::TLineRecord TBarBuilder::TakeOwnRecord(TLineRecord room)
@@ -596,7 +598,8 @@ TBarBuilder::TLineRecord TBarBuilder::TakeOwnRecord(TLineRecord room)
 
 void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
 {
-    std::vector<std::vector<TRecordedBar>> &staves = recordInto_->Staves;
+    TLineRecord &record = *recordInto_;
+    std::vector<std::vector<TRecordedBar>> &staves = record.Staves;
     if (staves.size() <= size_t(m)) {
         staves.reserve(std::max(size_t(m) + 1, CurrentLine ? size_t(std::max(CurrentLine->StaffCount(), 0)) : 0));
         staves.resize(size_t(m) + 1);
@@ -609,6 +612,7 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
     TRecordedBar &bar = bars[size_t(barIndex)];
     bar.Recorded = bar.Takeable = work.Staff != nullptr;
     bar.ClearedBefore = !bar.Takeable || work.ClearedBefore;
+    bar.SpaceCount = bar.CarriedCount = 0;
     if (!bar.Takeable)
         return;
     bar.EnteredEmpty = work.EnteredEmpty;
@@ -616,14 +620,20 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
     bar.EnteredDistinct = work.EnteredDistinct;
     bar.Pattern = work.Pattern;
     bar.Part = work.Part;
-    bar.Space.swap(work.Space);
+    bar.SpaceFrom = uint32_t(record.Space.size());
+    bar.SpaceCount = uint32_t(work.Space.size());
+    record.Space.insert(record.Space.end(), work.Space.begin(), work.Space.end());
+    const size_t carries = work.Deferred ? work.CarriedAfter.size() : work.Lists.size();
+    bar.CarriedFrom = record.AddCarries(carries);
+    bar.CarriedCount = uint32_t(carries);
+    TCarriedVoice *const into = record.CarriedAfter.data() + bar.CarriedFrom;
     if (work.Deferred) {
-        bar.CarriedAfter.swap(work.CarriedAfter);
+        for (size_t i = 0; i < carries; ++i)
+            std::swap(into[i], work.CarriedAfter[i]);
         return;
     }
-    bar.CarriedAfter.resize(work.Lists.size());
-    for (size_t i = 0; i < work.Lists.size(); ++i)
-        bar.CarriedAfter[i] = carried_.find({m, work.Lists[i].List})->second;
+    for (size_t i = 0; i < carries; ++i)
+        into[i] = carried_.find({m, work.Lists[i].List})->second;
 }
 
 void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first, TLineRecord *record,
@@ -675,7 +685,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
     if (recordedBars.size() <= size_t(barIndex) || !recordedBars[size_t(barIndex)].Takeable)
         return false;
     TRecordedBar &recorded = recordedBars[size_t(barIndex)];
-    if (recorded.CarriedAfter.size() != work.Lists.size())
+    if (recorded.CarriedCount != work.Lists.size())
         return false;
     // A tie mark the bar after it cleared in the first build: that bar is
     // built here again (it clears the same marks, with no key carried in
@@ -689,7 +699,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
             return false;
     }
     const int32_t songBar = work.Bar->BarNumber;
-    if (changes_ && ChangeReaches(work.Part, songBar, recorded, *changes_))
+    if (changes_ && ChangeReaches(work.Part, songBar, record, recorded, *changes_))
         return false;
     if (lastTaken_.size() <= size_t(m))
         lastTaken_.resize(size_t(m) + 1, -1);
@@ -709,7 +719,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
             !(barIndex == 0 && recorded.EnteredUnknown && unknown && !ChangedBefore(work.Part, songBar, changes_)))
             return false;
     }
-    if (!MoveRecordedBar(work, *source.Staff(from), barIndex, staff, m, barIndex, recorded))
+    if (!MoveRecordedBar(work, *source.Staff(from), barIndex, staff, m, barIndex, record, recorded))
         return false;
     lastTaken_[size_t(m)] = barIndex;
     ++takenOver_;
@@ -717,7 +727,8 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
 }
 
 bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source, int from,
-                                  TPageLineTrackObject &staff, int m, int barIndex, TRecordedBar &recorded)
+                                  TPageLineTrackObject &staff, int m, int barIndex, const TLineRecord &record,
+                                  const TRecordedBar &recorded)
 {
     for (const TVoiceList &voice : work.Lists) {
         const auto &bars = source.BarNotes(voice.List);
@@ -728,16 +739,17 @@ bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source,
             staff.BarStructs(voice.List).size() != size_t(barIndex))
             return false;
     }
+    const std::span<const TCarriedVoice> carried = record.CarriedOf(recorded);
     for (size_t i = 0; i < work.Lists.size(); ++i) {
         const int list = work.Lists[i].List;
         auto &bars = source.BarNotes(list);
         static_cast<TBarNotes &>(*bars[size_t(from)]).BarInfo = work.Bar;
         AppendLineBar(staff.BarNotes(list), std::move(bars[size_t(from)]));
         AppendLineBar(staff.BarStructs(list), std::move(source.BarStructs(list)[size_t(from)]));
-        carried_.find({m, list})->second = recorded.CarriedAfter[i];
+        carried_.find({m, list})->second = carried[i];
     }
-    // The bar leaves the record with its notes.
-    work.Space.swap(recorded.Space);
+    const std::span<const TSpaceNeed> space = record.SpaceOf(recorded);
+    work.Space.assign(space.begin(), space.end());
     // Recorded again as it was built.
     work.EnteredEmpty = recorded.EnteredEmpty;
     work.EnteredUnknown = recorded.EnteredUnknown;
@@ -755,9 +767,10 @@ bool TBarBuilder::ChangedBefore(const TPart *part, int32_t songBar, const std::v
                        [&](const TPartChange &change) { return change.Part == part && change.FromSongBar < songBar; });
 }
 
-bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded,
-                                const std::vector<TPartChange> &changes) const
+bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TLineRecord &record,
+                                const TRecordedBar &recorded, const std::vector<TPartChange> &changes) const
 {
+    const std::span<const TCarriedVoice> carriedAfter = record.CarriedOf(recorded);
     // A bar of no part, then and now, has no notes to change.
     if (recorded.Part != part)
         return true;
@@ -765,7 +778,7 @@ bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecor
         return false;
     if (!part->Notes)
         return true;
-    for (const TCarriedVoice &carry : recorded.CarriedAfter)
+    for (const TCarriedVoice &carry : carriedAfter)
         if (carry.Part != part)
             return true;
     const TTaktArtListe &bars = setup_.Song->TaktArtList;
@@ -778,7 +791,7 @@ bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecor
         // all, and where the notes sounding on from it end.
         const int32_t from = bars.BarToTick(songBar + 1) - part->PartStart;
         const int32_t to = bars.BarToTick(change.FromSongBar) - part->PartStart;
-        for (const TCarriedVoice &carry : recorded.CarriedAfter)
+        for (const TCarriedVoice &carry : carriedAfter)
             for (const TCarriedVoice::TNote &note : carry.Notes)
                 if (note.End >= to)
                     return true;
@@ -802,6 +815,7 @@ void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
     ForgetBarAfterLine();
     if (!recordInto_ || barIndex < 0 || !line.Bars || barIndex >= line.Bars->Count())
         return;
+    const TLineRecord &record = *recordInto_;
     std::vector<std::vector<TRecordedBar>> &staves = recordInto_->Staves;
     for (int m = 0; m < line.StaffCount() && size_t(m) < staves.size(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
@@ -812,7 +826,7 @@ void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
         if (!recorded.Takeable || !recorded.EnteredEmpty || recorded.Pattern)
             continue;
         const std::vector<TVoiceList> lists = setup_.VoiceListsOf(*staff.PrintTrack);
-        bool whole = lists.size() == recorded.CarriedAfter.size();
+        bool whole = lists.size() == recorded.CarriedCount;
         for (const TVoiceList &voice : lists)
             whole = whole && size_t(barIndex) < staff.BarNotes(voice.List).size() &&
                     AsBarNotes(staff.BarNotes(voice.List)[size_t(barIndex)].get()) &&
@@ -826,8 +840,10 @@ void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
             kept.Notes.push_back(std::move(staff.BarNotes(voice.List)[size_t(barIndex)]));
             kept.Structs.push_back(std::move(staff.BarStructs(voice.List)[size_t(barIndex)]));
         }
-        kept.Space.swap(recorded.Space);
-        kept.CarriedAfter = recorded.CarriedAfter;
+        const std::span<const TSpaceNeed> space = record.SpaceOf(recorded);
+        const std::span<const TCarriedVoice> carried = record.CarriedOf(recorded);
+        kept.Space.assign(space.begin(), space.end());
+        kept.CarriedAfter.assign(carried.begin(), carried.end());
         recorded.Takeable = false;
     }
     if (!kept_.empty())

@@ -113,9 +113,9 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
     if (recordedBars.size() <= size_t(j) || !recordedBars[size_t(j)].Takeable)
         return false;
     TRecordedBar &recorded = recordedBars[size_t(j)];
-    if (recorded.Pattern || recorded.Part != work.Part || recorded.CarriedAfter.size() != work.Lists.size())
+    if (recorded.Pattern || recorded.Part != work.Part || recorded.CarriedCount != work.Lists.size())
         return false;
-    if (cacheChanges_ && ChangeReaches(work.Part, work.Bar->BarNumber, recorded, *cacheChanges_))
+    if (cacheChanges_ && ChangeReaches(work.Part, work.Bar->BarNumber, *source->Record, recorded, *cacheChanges_))
         return false;
     // The bar after it cleared a tie mark in it.
     if (size_t(j) + 1 < recordedBars.size() && recordedBars[size_t(j) + 1].Recorded &&
@@ -162,9 +162,9 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
             const TCarriedVoice *then = &none;
             if (j > 0) {
                 const TRecordedBar &last = recordedBars[size_t(j) - 1];
-                if (!last.Takeable || last.CarriedAfter.size() != work.Lists.size())
+                if (!last.Takeable || last.CarriedCount != work.Lists.size())
                     return false;
-                then = &last.CarriedAfter[k];
+                then = &source->Record->CarriedOf(last)[k];
             } else if (const auto it = source->Record->Carried.find({from, work.Lists[k].List});
                        it != source->Record->Carried.end()) {
                 then = &it->second;
@@ -186,7 +186,7 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
         if (!nothingCarried && (barIndex != 0 || j != 0))
             return false;
     }
-    if (!MoveRecordedBar(work, *source->Line->Staff(from), j, staff, m, barIndex, recorded))
+    if (!MoveRecordedBar(work, *source->Line->Staff(from), j, staff, m, barIndex, *source->Record, recorded))
         return false;
     if (!afterItsBar) {
         // Entered as this build enters it: whether each list's ties out are

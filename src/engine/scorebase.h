@@ -349,6 +349,11 @@ protected:
     // lowest shown staff (score units from its top), read by each staff's bars.
     const TPageLineObject *paintedSystem_ = nullptr;
     int64_t paintedSystemHeight_ = 0;
+    // The keyboard brace part of each staff of the system being painted
+    // (KeyboardBracePart) and the staff it pairs with, found once for the
+    // painting; empty until asked.
+    mutable std::vector<std::pair<uint8_t, int>> paintedBraces_;
+    uint8_t BracePartOf(const TPageLineObject &line, int staffIndex, int *other = nullptr) const;
 
 public:
     // ---- Paint cursor ----
