@@ -20,6 +20,7 @@
 #include <span>
 #include <utility>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class TBarCache;
@@ -483,6 +484,11 @@ private:
     TKeyCounts PartKeyCounts(const TMidiCounterColl &notes);
     void RecordNoteSpace(TBarNotes &bar, std::vector<TSpaceNeed> &space, uint8_t staffType) const;
     void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar);
+    // Whether the list's symbols stand in tick order, found once for a
+    // build of bars (kept for the lists of the calling thread's build).
+    bool SortedByTick(const TGraficCollection &list);
+    std::unordered_map<const TGraficCollection *, std::pair<int, bool>> sortedLists_;
+    const TPageLineObject *sortedFor_ = nullptr;   // the line whose build they were found for
     // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
     // Brindo staff) and the song's karaoke texts (kind 50).
     void MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,

@@ -52,22 +52,29 @@ constexpr int StemBase = 4;   // the base voice value of the stem pass
 // Pattern symbols and the content character each gives the bar.
 bool IsPatternCode(uint8_t code) { return (code >= 110 && code <= 114) || code == 240; }
 
-const TGraficCharCounter *SymbolAt(const TGraficCollection &list, int32_t tick, int32_t offset,
-                                   bool (*accept)(uint8_t))
+// The first symbol in list order with a tick from `from` to before `to`
+// and an accepted code; with the list in tick order (sorted) only those
+// ticks are looked at.
+template <class TAccept>
+const TGraficCharCounter *FirstSymbolIn(const TGraficCollection &list, int64_t from, int64_t to, bool sorted,
+                                        TAccept accept)
 {
-    for (int i = 0; i < list.Count(); ++i) {
-        const TGraficCharCounter &entry = *list.Entry(i);
-        if (entry.Tick + offset == tick && accept(entry.Char))
-            return &entry;
+    int i = 0;
+    if (sorted) {
+        int high = list.Count();
+        while (i < high) {
+            const int middle = i + (high - i) / 2;
+            if (list.Entry(middle)->Tick < from)
+                i = middle + 1;
+            else
+                high = middle;
+        }
     }
-    return nullptr;
-}
-
-const TGraficCharCounter *SymbolIn(const TGraficCollection &list, int32_t from, int32_t to, uint8_t code)
-{
-    for (int i = 0; i < list.Count(); ++i) {
+    for (; i < list.Count(); ++i) {
         const TGraficCharCounter &entry = *list.Entry(i);
-        if (entry.Tick >= from && entry.Tick < to && entry.Char == code)
+        if (sorted && entry.Tick >= to)
+            break;
+        if (entry.Tick >= from && entry.Tick < to && accept(entry.Char))
             return &entry;
     }
     return nullptr;
@@ -340,17 +347,19 @@ bool TBarBuilder::FindPatternSymbol(const TPrintTrackObject &track, const TBarIn
 {
     const int32_t start = bar.StartTick, end = bar.EndTick();
     const TGraficCharCounter *symbol = nullptr;
+    const auto pieceEnd = [](uint8_t c) { return c == 114; };
     if (track.TrackGraficList) {
-        symbol = SymbolAt(*track.TrackGraficList, start, 0, IsPatternCode);
+        const TGraficCollection &list = *track.TrackGraficList;
+        symbol = FirstSymbolIn(list, start, int64_t(start) + 1, false, IsPatternCode);
         if (!symbol)
-            symbol = SymbolAt(*track.TrackGraficList, end - 1, 0, [](uint8_t c) { return c == 114; });
+            symbol = FirstSymbolIn(list, end - 1, int64_t(end - 1) + 1, false, pieceEnd);
         if (!symbol && barIndex > 0 && CurrentLine && CurrentLine->Bars) {
             const TBarInfoObject &previous = *CurrentLine->Bars->Bar(barIndex - 1);
-            symbol = SymbolIn(*track.TrackGraficList, previous.StartTick, previous.EndTick(), 114);
+            symbol = FirstSymbolIn(list, previous.StartTick, previous.EndTick(), false, pieceEnd);
         }
     }
     if (!symbol && setup_.Symbols)
-        symbol = SymbolAt(*setup_.Symbols, start, 0, IsPatternCode);
+        symbol = FirstSymbolIn(*setup_.Symbols, start, int64_t(start) + 1, false, IsPatternCode);
     if (symbol) {
         code = symbol->Char;
         return true;
@@ -450,6 +459,11 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
 {
     if (!line.Bars || !setup_.TimeSignatures || !setup_.Song)
         return;
+    // A line is built from its first bar on, in one call or bar by bar:
+    // the symbol lists stay as they are while it is built.
+    if (sortedFor_ != &line || BarIndexOf(line, firstBar) <= 0)
+        sortedLists_.clear();
+    sortedFor_ = &line;
     CurrentLine = &line;
     const int staves = line.StaffCount();
     if (staves > 0)
@@ -557,23 +571,25 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
 void TBarBuilder::TStaffBar::Reset()
 {
     // The vectors keep their room for the next bar.
-    std::vector<TVoiceList> lists;
-    std::vector<TCarriedVoice> carriedAfter;
-    std::vector<TSpaceNeed> space;
-    std::vector<TCarriedVoice::TNote> started;
-    lists.swap(Lists);
-    carriedAfter.swap(CarriedAfter);
-    space.swap(Space);
-    started.swap(Started);
-    *this = TStaffBar{};
-    lists.clear();
-    carriedAfter.clear();
-    space.clear();
-    started.clear();
-    Lists.swap(lists);
-    CarriedAfter.swap(carriedAfter);
-    Space.swap(space);
-    Started.swap(started);
+    Staff = nullptr;
+    Bar = nullptr;
+    Signature = 1028;
+    FirstOnLine = false;
+    Lists.clear();
+    Part = nullptr;
+    Clef = 0;
+    Clefs.Start = 0;
+    Clefs.Changes.clear();
+    Deferred = false;
+    KeysFor = -1;
+    AbsTrans = 0;
+    CarriedAfter.clear();
+    Space.clear();
+    StartedKnown = false;
+    Started.clear();
+    EnteredEmpty = EnteredUnknown = EnteredDistinct = true;
+    ClearedBefore = false;
+    Pattern = false;
 }
 
 void TBarBuilder::RecordStaffBars(bool record, TLineRecord *into)
@@ -1921,12 +1937,40 @@ void TBarBuilder::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &t
     }
 }
 
+bool TBarBuilder::SortedByTick(const TGraficCollection &list)
+{
+    auto &[count, sorted] = sortedLists_[&list];
+    if (count != list.Count() + 1) {
+        count = list.Count() + 1;
+        sorted = true;
+        for (int i = 1; i < list.Count() && sorted; ++i)
+            sorted = list.Entry(i - 1)->Tick <= list.Entry(i)->Tick;
+    }
+    return sorted;
+}
+
 void TBarBuilder::ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar)
 {
     TBarInfoObject &bar = *CurrentBar;
-    for (int i = 0; i < list.Count(); ++i) {
+    // Symbols in tick order: only those from the bar's start to its end
+    // tick act on it, in the same order.
+    int first = 0;
+    const bool sorted = SortedByTick(list);
+    if (sorted) {
+        int high = list.Count();
+        while (first < high) {
+            const int middle = first + (high - first) / 2;
+            if (int64_t(list.Entry(middle)->Tick) + tickOffset < bar.StartTick)
+                first = middle + 1;
+            else
+                high = middle;
+        }
+    }
+    for (int i = first; i < list.Count(); ++i) {
         TGraficCharCounter &symbol = *list.Entry(i);
         const int32_t tick = symbol.Tick + tickOffset;
+        if (sorted && int64_t(symbol.Tick) + tickOffset > bar.EndTick())
+            break;
         // A clef change where a bar starts stands before its bar line, at the
         // end of the bar before (where the line starts, in its header too).
         if (symbol.Char == 157 || symbol.Char == 158) {

@@ -47,13 +47,15 @@ void TBarCache::Add(TPageLineObject &line, TBarBuilder::TLineRecord &record, TPa
         add(*hidden, *hiddenRecord, hiddenIndex, 1);
 }
 
-const TBarCache::TSource *TBarCache::Find(int32_t scoreBar, const TPrintTrackObject *track) const
+const TBarCache::TSource *TBarCache::Find(int32_t scoreBar, const TPrintTrackObject *track, int &staff) const
 {
+    staff = -1;
     if (scoreBar < 1 || size_t(scoreBar) >= bars_.size())
         return nullptr;
     for (const TSource &source : bars_[size_t(scoreBar)])
-        if (source.Line && StaffOf(source.LineIndex, track) >= 0)
+        if (source.Line && (staff = StaffOf(source.LineIndex, track)) >= 0)
             return &source;
+    staff = -1;
     return nullptr;
 }
 
@@ -100,13 +102,13 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
     // The score's last bar may be shortened by the first staff built.
     if (!work.Staff || work.Deferred || (setup_.Schluss && work.Bar->Ordinal == setup_.ScoreBarCount))
         return false;
-    const TBarCache::TSource *source = cache_->Find(work.Bar->Ordinal, staff.PrintTrack);
+    int from = -1;
+    const TBarCache::TSource *source = cache_->Find(work.Bar->Ordinal, staff.PrintTrack, from);
     if (!source || !source->Line->Bars || source->Index >= source->Line->Bars->Count())
         return false;
     const int j = source->Index;
     if (cacheChanges_ && j == 0)
         return false;
-    const int from = cache_->StaffOf(source->LineIndex, staff.PrintTrack);
     if (from < 0 || size_t(from) >= source->Record->Staves.size())
         return false;
     auto &recordedBars = source->Record->Staves[size_t(from)];

@@ -147,7 +147,8 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
     };
 
     PaintSystemStart(canvas, line, xOffset, yOffset, band);
-    for (int m = 0; m < line.StaffCount(); ++m) {
+    int shownBefore = 0;   // shown staves before staff m
+    for (int m = 0; m < line.StaffCount(); shownBefore += line.Staff(m)->Visible && line.Staff(m)->PrintTrack, ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
         if (!staff.Visible || !staff.PrintTrack || size_t(m) >= drawing.Staves.size())
             continue;
@@ -204,6 +205,7 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
             call.Position = BarPosition;
             call.Printing = printing;
             call.Exporting = exporting;
+            call.ShownIndex = shownBefore;
             call.Number = ViewMode == vmBandSheet || ViewMode == vmLineEditor ? bar.BarNumber : bar.Ordinal;
             numberShown = BarNumberShown(section ? section->NumTyp : 0, b, numberShown);
             call.NumberShown = numberShown;

@@ -312,6 +312,7 @@ protected:
         std::string Title;            // track title of a line's first bar; empty for none
         int32_t TitleIndent = 0;      // units: the first-line or next-line indent
         bool Printing = false, Exporting = false;
+        int ShownIndex = -1;          // the staff among the line's shown staves; -1: counted by the painter
     };
     // The line start or bar header (clef, key and time signature, track
     // title) by PaintLineStart at the bar's left edge; true when it painted one.
