@@ -11,6 +11,7 @@
 #include "engine/pitchspelling.h"
 #include "engine/scoresetup.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -193,7 +194,7 @@ public:
             const size_t from = CarriedUsed;
             CarriedUsed += count;
             if (CarriedAfter.size() < CarriedUsed)
-                CarriedAfter.resize(CarriedUsed);
+                CarriedAfter.resize(std::max(CarriedUsed, 2 * CarriedAfter.size()));
             return uint32_t(from);
         }
     };
@@ -373,6 +374,8 @@ private:
         uint16_t Signature = 1028;
         bool FirstOnLine = false;
         std::vector<TVoiceList> Lists;
+        // The builder's carry of each voice list (set by the preparation).
+        std::vector<TCarriedVoice *> Carries;
         const TPart *Part = nullptr;
         uint8_t Clef = 0;   // at the bar's start
         TBarClefs Clefs;
@@ -420,7 +423,7 @@ private:
     // Moves bar `from` of every voice of source into staff as its bar barIndex, with the
     // carries and findings recorded when it was built; false (nothing moved): no whole bar there.
     bool MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source, int from, TPageLineTrackObject &staff,
-                         int m, int barIndex, const TLineRecord &record, const TRecordedBar &recorded);
+                         int barIndex, const TLineRecord &record, const TRecordedBar &recorded);
 
     // Looks up and sets on the calling thread what building staff m of the
     // bar reads or adds to the builder's shared tables (parallel: all of it,
@@ -589,6 +592,9 @@ private:
     static bool CountKeyBlocks(const TMidiCounterColl &notes, TPartKeys &keys, size_t first, size_t last);
     TLayoutWorkers *workers_ = nullptr;
     TLineRecord own_;                       // the first build's
+    // The most space needs and carries a line's record held: a record
+    // recorded into takes that room at once.
+    size_t spaceRoom_ = 0, carriesRoom_ = 0;
     TLineRecord *recordInto_ = nullptr;     // nil: not recording
     TPageLineObject *takeFrom_ = nullptr;
     TLineRecord *takeRecord_ = nullptr;

@@ -576,6 +576,7 @@ void TBarBuilder::TStaffBar::Reset()
     Signature = 1028;
     FirstOnLine = false;
     Lists.clear();
+    Carries.clear();
     Part = nullptr;
     Clef = 0;
     Clefs.Start = 0;
@@ -602,6 +603,9 @@ void TBarBuilder::RecordStaffBars(bool record, TLineRecord *into)
             for (TRecordedBar &bar : bars)
                 bar.Recorded = bar.Takeable = false;
         recordInto_->ClearBars();
+        recordInto_->Space.reserve(spaceRoom_);
+        if (recordInto_->CarriedAfter.size() < carriesRoom_)
+            recordInto_->CarriedAfter.resize(carriesRoom_);
     }
 }
 
@@ -642,6 +646,8 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
     const size_t carries = work.Deferred ? work.CarriedAfter.size() : work.Lists.size();
     bar.CarriedFrom = record.AddCarries(carries);
     bar.CarriedCount = uint32_t(carries);
+    spaceRoom_ = std::max(spaceRoom_, record.Space.size());
+    carriesRoom_ = std::max(carriesRoom_, record.CarriedUsed);
     TCarriedVoice *const into = record.CarriedAfter.data() + bar.CarriedFrom;
     if (work.Deferred) {
         for (size_t i = 0; i < carries; ++i)
@@ -649,7 +655,7 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
         return;
     }
     for (size_t i = 0; i < carries; ++i)
-        into[i] = carried_.find({m, work.Lists[i].List})->second;
+        into[i] = *work.Carries[i];
 }
 
 void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first, TLineRecord *record,
@@ -735,7 +741,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
             !(barIndex == 0 && recorded.EnteredUnknown && unknown && !ChangedBefore(work.Part, songBar, changes_)))
             return false;
     }
-    if (!MoveRecordedBar(work, *source.Staff(from), barIndex, staff, m, barIndex, record, recorded))
+    if (!MoveRecordedBar(work, *source.Staff(from), barIndex, staff, barIndex, record, recorded))
         return false;
     lastTaken_[size_t(m)] = barIndex;
     ++takenOver_;
@@ -743,7 +749,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
 }
 
 bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source, int from,
-                                  TPageLineTrackObject &staff, int m, int barIndex, const TLineRecord &record,
+                                  TPageLineTrackObject &staff, int barIndex, const TLineRecord &record,
                                   const TRecordedBar &recorded)
 {
     for (const TVoiceList &voice : work.Lists) {
@@ -762,7 +768,7 @@ bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source,
         static_cast<TBarNotes &>(*bars[size_t(from)]).BarInfo = work.Bar;
         AppendLineBar(staff.BarNotes(list), std::move(bars[size_t(from)]));
         AppendLineBar(staff.BarStructs(list), std::move(source.BarStructs(list)[size_t(from)]));
-        carried_.find({m, list})->second = carried[i];
+        *work.Carries[i] = carried[i];
     }
     const std::span<const TSpaceNeed> space = record.SpaceOf(recorded);
     work.Space.assign(space.begin(), space.end());
@@ -977,8 +983,9 @@ void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, 
     // The shared tables get their entries here, so that the staves' builds
     // only read them: the carries, and for builds on several threads the
     // part's index and the spelling key.
+    work.Carries.clear();
     for (const TVoiceList &voice : work.Lists) {
-        carried_[{m, voice.List}];
+        work.Carries.push_back(&carried_[{m, voice.List}]);
         // The voice bar's slot is emptied here: what it held goes back to
         // the store on this thread.
         auto &bars = staff.BarNotes(voice.List);

@@ -160,7 +160,7 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
         };
         bool nothingCarried = true;
         for (size_t k = 0; k < work.Lists.size(); ++k) {
-            const TCarriedVoice &now = carried_.find({m, work.Lists[k].List})->second;
+            const TCarriedVoice &now = *work.Carries[k];
             const TCarriedVoice *then = &none;
             if (j > 0) {
                 const TRecordedBar &last = recordedBars[size_t(j) - 1];
@@ -188,7 +188,7 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
         if (!nothingCarried && (barIndex != 0 || j != 0))
             return false;
     }
-    if (!MoveRecordedBar(work, *source->Line->Staff(from), j, staff, m, barIndex, *source->Record, recorded))
+    if (!MoveRecordedBar(work, *source->Line->Staff(from), j, staff, barIndex, *source->Record, recorded))
         return false;
     if (!afterItsBar) {
         // Entered as this build enters it: whether each list's ties out are
@@ -196,7 +196,7 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
         bool enteredEmpty = true, enteredUnknown = true;
         for (size_t k = 0; k < work.Lists.size(); ++k) {
             const bool known = (knownNow >> k) & 1;
-            TCarriedVoice &carry = carried_.find({m, work.Lists[k].List})->second;
+            TCarriedVoice &carry = *work.Carries[k];
             carry.TiedOutKnown = known;
             enteredEmpty = enteredEmpty && ((knownEmptyNow >> k) & 1);
             enteredUnknown = enteredUnknown && !known;
