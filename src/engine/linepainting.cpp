@@ -316,7 +316,9 @@ int BracketFamily(const TTapeSong *song, const TPrintTrackObject &track)
 void TScoreBase::PaintSystemStart(TWOX_Canvas &canvas, TPageLineObject &line, int32_t xOffset, int32_t yOffset,
                                   const TPaintBand *band)
 {
-    if (ViewMode != vmPageEditor && ViewMode != vmLineEditor)
+    // The joining bar line and the brackets belong to no staff: a staff's
+    // ink leaves them out.
+    if ((ViewMode != vmPageEditor && ViewMode != vmLineEditor) || measuringInk_)
         return;
     struct TShown {
         int Family;
