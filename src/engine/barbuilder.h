@@ -11,14 +11,17 @@
 #include "engine/pitchspelling.h"
 #include "engine/scoresetup.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <utility>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class TBarCache;
@@ -143,7 +146,8 @@ public:
     struct TSpaceNeed {
         int32_t Tick, NoteClass, LastTickOffset, Accidentals, SignKind, Extent, MarkFlag, TrailingMark;
     };
-    // A staff's bar of a recorded build, with its space and the carries it left.
+    // A staff's bar of a recorded build, with its space and the carries it
+    // left, kept in its line record's lists.
     struct TRecordedBar {
         bool Recorded = false;
         bool Takeable = false;
@@ -153,8 +157,8 @@ public:
         bool ClearedBefore = true;
         bool Pattern = true;
         const TPart *Part = nullptr;   // the staff's part at the bar (nil: none)
-        std::vector<TSpaceNeed> Space;
-        std::vector<TCarriedVoice> CarriedAfter;   // by voice list, in the staff's order
+        uint32_t SpaceFrom = 0, SpaceCount = 0;       // in the record's Space
+        uint32_t CarriedFrom = 0, CarriedCount = 0;   // in the record's CarriedAfter, by voice list
     };
     // What a recorded build keeps of its staves' bars, by the line's staff
     // position, then bar index.
@@ -163,6 +167,36 @@ public:
         // The carries the recorded build started with, by the line's staff
         // position and voice list.
         TCarriedVoices Carried;
+        // The bars' space and carries, one after another as recorded: a
+        // record used again records into the room of its lists (the carries
+        // past CarriedUsed are left over from before, kept for their room).
+        std::vector<TSpaceNeed> Space;
+        std::vector<TCarriedVoice> CarriedAfter;
+        size_t CarriedUsed = 0;
+
+        std::span<const TSpaceNeed> SpaceOf(const TRecordedBar &bar) const
+        {
+            return std::span<const TSpaceNeed>(Space).subspan(bar.SpaceFrom, bar.SpaceCount);
+        }
+        std::span<const TCarriedVoice> CarriedOf(const TRecordedBar &bar) const
+        {
+            return std::span<const TCarriedVoice>(CarriedAfter).subspan(bar.CarriedFrom, bar.CarriedCount);
+        }
+        // Empties the lists, keeping their room.
+        void ClearBars()
+        {
+            Space.clear();
+            CarriedUsed = 0;
+        }
+        // Room for count more carries after those used; their first index.
+        uint32_t AddCarries(size_t count)
+        {
+            const size_t from = CarriedUsed;
+            CarriedUsed += count;
+            if (CarriedAfter.size() < CarriedUsed)
+                CarriedAfter.resize(std::max(CarriedUsed, 2 * CarriedAfter.size()));
+            return uint32_t(from);
+        }
     };
     // A part whose notes a change touched, over its song bars.
     struct TPartChange {
@@ -234,7 +268,7 @@ public:
     // The builder's own record, handed out (recording stopped): a line built
     // once keeps it. The room given (a record no line keeps any more) takes
     // its place, so that the next build records into lists made before.
-    TLineRecord TakeOwnRecord(TLineRecord room = {});
+    TLineRecord TakeOwnRecord(TLineRecord room);
     // The second build takes over the bars of the first build's line first
     // (nil: builds every bar) where they come out the same: a staff's bar
     // built from what the first build built it from (the bar before taken
@@ -340,6 +374,8 @@ private:
         uint16_t Signature = 1028;
         bool FirstOnLine = false;
         std::vector<TVoiceList> Lists;
+        // The builder's carry of each voice list (set by the preparation).
+        std::vector<TCarriedVoice *> Carries;
         const TPart *Part = nullptr;
         uint8_t Clef = 0;   // at the bar's start
         TBarClefs Clefs;
@@ -375,7 +411,7 @@ private:
     // Takes staff m's bar over from the recorded line; false: to be built.
     // Whether a change reaches the part's bar after the record of a bar
     // taken over from before.
-    bool ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded,
+    bool ChangeReaches(const TPart *part, int32_t songBar, const TLineRecord &record, const TRecordedBar &recorded,
                        const std::vector<TPartChange> &changes) const;
     // Whether one of the changes (nil: none) is to the part before the song bar.
     static bool ChangedBefore(const TPart *part, int32_t songBar, const std::vector<TPartChange> *changes);
@@ -387,7 +423,7 @@ private:
     // Moves bar `from` of every voice of source into staff as its bar barIndex, with the
     // carries and findings recorded when it was built; false (nothing moved): no whole bar there.
     bool MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source, int from, TPageLineTrackObject &staff,
-                         int m, int barIndex, TRecordedBar &recorded);
+                         int barIndex, const TLineRecord &record, const TRecordedBar &recorded);
 
     // Looks up and sets on the calling thread what building staff m of the
     // bar reads or adds to the builder's shared tables (parallel: all of it,
@@ -451,6 +487,11 @@ private:
     TKeyCounts PartKeyCounts(const TMidiCounterColl &notes);
     void RecordNoteSpace(TBarNotes &bar, std::vector<TSpaceNeed> &space, uint8_t staffType) const;
     void ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar);
+    // Whether the list's symbols stand in tick order, found once for a
+    // build of bars (kept for the lists of the calling thread's build).
+    bool SortedByTick(const TGraficCollection &list);
+    std::unordered_map<const TGraficCollection *, std::pair<int, bool>> sortedLists_;
+    const TPageLineObject *sortedFor_ = nullptr;   // the line whose build they were found for
     // Text widths under the bar's notes: a staff's verse n (kind 50, 53 on a
     // Brindo staff) and the song's karaoke texts (kind 50).
     void MeasureVerses(TWOX_Canvas &canvas, const TStrCounterColl &verses, int32_t partStart, int32_t verse,
@@ -551,6 +592,9 @@ private:
     static bool CountKeyBlocks(const TMidiCounterColl &notes, TPartKeys &keys, size_t first, size_t last);
     TLayoutWorkers *workers_ = nullptr;
     TLineRecord own_;                       // the first build's
+    // The most space needs and carries a line's record held: a record
+    // recorded into takes that room at once.
+    size_t spaceRoom_ = 0, carriesRoom_ = 0;
     TLineRecord *recordInto_ = nullptr;     // nil: not recording
     TPageLineObject *takeFrom_ = nullptr;
     TLineRecord *takeRecord_ = nullptr;

@@ -52,22 +52,29 @@ constexpr int StemBase = 4;   // the base voice value of the stem pass
 // Pattern symbols and the content character each gives the bar.
 bool IsPatternCode(uint8_t code) { return (code >= 110 && code <= 114) || code == 240; }
 
-const TGraficCharCounter *SymbolAt(const TGraficCollection &list, int32_t tick, int32_t offset,
-                                   bool (*accept)(uint8_t))
+// The first symbol in list order with a tick from `from` to before `to`
+// and an accepted code; with the list in tick order (sorted) only those
+// ticks are looked at.
+template <class TAccept>
+const TGraficCharCounter *FirstSymbolIn(const TGraficCollection &list, int64_t from, int64_t to, bool sorted,
+                                        TAccept accept)
 {
-    for (int i = 0; i < list.Count(); ++i) {
-        const TGraficCharCounter &entry = *list.Entry(i);
-        if (entry.Tick + offset == tick && accept(entry.Char))
-            return &entry;
+    int i = 0;
+    if (sorted) {
+        int high = list.Count();
+        while (i < high) {
+            const int middle = i + (high - i) / 2;
+            if (list.Entry(middle)->Tick < from)
+                i = middle + 1;
+            else
+                high = middle;
+        }
     }
-    return nullptr;
-}
-
-const TGraficCharCounter *SymbolIn(const TGraficCollection &list, int32_t from, int32_t to, uint8_t code)
-{
-    for (int i = 0; i < list.Count(); ++i) {
+    for (; i < list.Count(); ++i) {
         const TGraficCharCounter &entry = *list.Entry(i);
-        if (entry.Tick >= from && entry.Tick < to && entry.Char == code)
+        if (sorted && entry.Tick >= to)
+            break;
+        if (entry.Tick >= from && entry.Tick < to && accept(entry.Char))
             return &entry;
     }
     return nullptr;
@@ -340,17 +347,19 @@ bool TBarBuilder::FindPatternSymbol(const TPrintTrackObject &track, const TBarIn
 {
     const int32_t start = bar.StartTick, end = bar.EndTick();
     const TGraficCharCounter *symbol = nullptr;
+    const auto pieceEnd = [](uint8_t c) { return c == 114; };
     if (track.TrackGraficList) {
-        symbol = SymbolAt(*track.TrackGraficList, start, 0, IsPatternCode);
+        const TGraficCollection &list = *track.TrackGraficList;
+        symbol = FirstSymbolIn(list, start, int64_t(start) + 1, false, IsPatternCode);
         if (!symbol)
-            symbol = SymbolAt(*track.TrackGraficList, end - 1, 0, [](uint8_t c) { return c == 114; });
+            symbol = FirstSymbolIn(list, end - 1, int64_t(end - 1) + 1, false, pieceEnd);
         if (!symbol && barIndex > 0 && CurrentLine && CurrentLine->Bars) {
             const TBarInfoObject &previous = *CurrentLine->Bars->Bar(barIndex - 1);
-            symbol = SymbolIn(*track.TrackGraficList, previous.StartTick, previous.EndTick(), 114);
+            symbol = FirstSymbolIn(list, previous.StartTick, previous.EndTick(), false, pieceEnd);
         }
     }
     if (!symbol && setup_.Symbols)
-        symbol = SymbolAt(*setup_.Symbols, start, 0, IsPatternCode);
+        symbol = FirstSymbolIn(*setup_.Symbols, start, int64_t(start) + 1, false, IsPatternCode);
     if (symbol) {
         code = symbol->Char;
         return true;
@@ -450,6 +459,11 @@ void TBarBuilder::BuildBars(TWOX_Canvas *canvas, int32_t firstBar, TPageLineObje
 {
     if (!line.Bars || !setup_.TimeSignatures || !setup_.Song)
         return;
+    // A line is built from its first bar on, in one call or bar by bar:
+    // the symbol lists stay as they are while it is built.
+    if (sortedFor_ != &line || BarIndexOf(line, firstBar) <= 0)
+        sortedLists_.clear();
+    sortedFor_ = &line;
     CurrentLine = &line;
     const int staves = line.StaffCount();
     if (staves > 0)
@@ -557,23 +571,26 @@ void TBarBuilder::BuildBarsByStaff(TWOX_Canvas *canvas, int32_t firstBar, TPageL
 void TBarBuilder::TStaffBar::Reset()
 {
     // The vectors keep their room for the next bar.
-    std::vector<TVoiceList> lists;
-    std::vector<TCarriedVoice> carriedAfter;
-    std::vector<TSpaceNeed> space;
-    std::vector<TCarriedVoice::TNote> started;
-    lists.swap(Lists);
-    carriedAfter.swap(CarriedAfter);
-    space.swap(Space);
-    started.swap(Started);
-    *this = TStaffBar{};
-    lists.clear();
-    carriedAfter.clear();
-    space.clear();
-    started.clear();
-    Lists.swap(lists);
-    CarriedAfter.swap(carriedAfter);
-    Space.swap(space);
-    Started.swap(started);
+    Staff = nullptr;
+    Bar = nullptr;
+    Signature = 1028;
+    FirstOnLine = false;
+    Lists.clear();
+    Carries.clear();
+    Part = nullptr;
+    Clef = 0;
+    Clefs.Start = 0;
+    Clefs.Changes.clear();
+    Deferred = false;
+    KeysFor = -1;
+    AbsTrans = 0;
+    CarriedAfter.clear();
+    Space.clear();
+    StartedKnown = false;
+    Started.clear();
+    EnteredEmpty = EnteredUnknown = EnteredDistinct = true;
+    ClearedBefore = false;
+    Pattern = false;
 }
 
 void TBarBuilder::RecordStaffBars(bool record, TLineRecord *into)
@@ -581,10 +598,15 @@ void TBarBuilder::RecordStaffBars(bool record, TLineRecord *into)
     recordInto_ = record ? into ? into : &own_ : nullptr;
     if (recordInto_)
         recordInto_->Carried = carried_;
-    if (recordInto_)
+    if (recordInto_) {
         for (auto &bars : recordInto_->Staves)
             for (TRecordedBar &bar : bars)
                 bar.Recorded = bar.Takeable = false;
+        recordInto_->ClearBars();
+        recordInto_->Space.reserve(spaceRoom_);
+        if (recordInto_->CarriedAfter.size() < carriesRoom_)
+            recordInto_->CarriedAfter.resize(carriesRoom_);
+    }
 }
 
 TBarBuilder::TLineRecord TBarBuilder::TakeOwnRecord(TLineRecord room)
@@ -596,7 +618,8 @@ TBarBuilder::TLineRecord TBarBuilder::TakeOwnRecord(TLineRecord room)
 
 void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
 {
-    std::vector<std::vector<TRecordedBar>> &staves = recordInto_->Staves;
+    TLineRecord &record = *recordInto_;
+    std::vector<std::vector<TRecordedBar>> &staves = record.Staves;
     if (staves.size() <= size_t(m)) {
         staves.reserve(std::max(size_t(m) + 1, CurrentLine ? size_t(std::max(CurrentLine->StaffCount(), 0)) : 0));
         staves.resize(size_t(m) + 1);
@@ -609,6 +632,7 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
     TRecordedBar &bar = bars[size_t(barIndex)];
     bar.Recorded = bar.Takeable = work.Staff != nullptr;
     bar.ClearedBefore = !bar.Takeable || work.ClearedBefore;
+    bar.SpaceCount = bar.CarriedCount = 0;
     if (!bar.Takeable)
         return;
     bar.EnteredEmpty = work.EnteredEmpty;
@@ -616,14 +640,22 @@ void TBarBuilder::RecordStaffBar(TStaffBar &work, int m, int barIndex)
     bar.EnteredDistinct = work.EnteredDistinct;
     bar.Pattern = work.Pattern;
     bar.Part = work.Part;
-    bar.Space.swap(work.Space);
+    bar.SpaceFrom = uint32_t(record.Space.size());
+    bar.SpaceCount = uint32_t(work.Space.size());
+    record.Space.insert(record.Space.end(), work.Space.begin(), work.Space.end());
+    const size_t carries = work.Deferred ? work.CarriedAfter.size() : work.Lists.size();
+    bar.CarriedFrom = record.AddCarries(carries);
+    bar.CarriedCount = uint32_t(carries);
+    spaceRoom_ = std::max(spaceRoom_, record.Space.size());
+    carriesRoom_ = std::max(carriesRoom_, record.CarriedUsed);
+    TCarriedVoice *const into = record.CarriedAfter.data() + bar.CarriedFrom;
     if (work.Deferred) {
-        bar.CarriedAfter.swap(work.CarriedAfter);
+        for (size_t i = 0; i < carries; ++i)
+            std::swap(into[i], work.CarriedAfter[i]);
         return;
     }
-    bar.CarriedAfter.resize(work.Lists.size());
-    for (size_t i = 0; i < work.Lists.size(); ++i)
-        bar.CarriedAfter[i] = carried_.find({m, work.Lists[i].List})->second;
+    for (size_t i = 0; i < carries; ++i)
+        into[i] = *work.Carries[i];
 }
 
 void TBarBuilder::TakeStaffBarsFrom(TPageLineObject *first, TLineRecord *record,
@@ -675,7 +707,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
     if (recordedBars.size() <= size_t(barIndex) || !recordedBars[size_t(barIndex)].Takeable)
         return false;
     TRecordedBar &recorded = recordedBars[size_t(barIndex)];
-    if (recorded.CarriedAfter.size() != work.Lists.size())
+    if (recorded.CarriedCount != work.Lists.size())
         return false;
     // A tie mark the bar after it cleared in the first build: that bar is
     // built here again (it clears the same marks, with no key carried in
@@ -689,7 +721,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
             return false;
     }
     const int32_t songBar = work.Bar->BarNumber;
-    if (changes_ && ChangeReaches(work.Part, songBar, recorded, *changes_))
+    if (changes_ && ChangeReaches(work.Part, songBar, record, recorded, *changes_))
         return false;
     if (lastTaken_.size() <= size_t(m))
         lastTaken_.resize(size_t(m) + 1, -1);
@@ -709,7 +741,7 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
             !(barIndex == 0 && recorded.EnteredUnknown && unknown && !ChangedBefore(work.Part, songBar, changes_)))
             return false;
     }
-    if (!MoveRecordedBar(work, *source.Staff(from), barIndex, staff, m, barIndex, recorded))
+    if (!MoveRecordedBar(work, *source.Staff(from), barIndex, staff, barIndex, record, recorded))
         return false;
     lastTaken_[size_t(m)] = barIndex;
     ++takenOver_;
@@ -717,7 +749,8 @@ bool TBarBuilder::TakeStaffBar(TStaffBar &work, TPageLineTrackObject &staff, int
 }
 
 bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source, int from,
-                                  TPageLineTrackObject &staff, int m, int barIndex, TRecordedBar &recorded)
+                                  TPageLineTrackObject &staff, int barIndex, const TLineRecord &record,
+                                  const TRecordedBar &recorded)
 {
     for (const TVoiceList &voice : work.Lists) {
         const auto &bars = source.BarNotes(voice.List);
@@ -728,16 +761,17 @@ bool TBarBuilder::MoveRecordedBar(TStaffBar &work, TPageLineTrackObject &source,
             staff.BarStructs(voice.List).size() != size_t(barIndex))
             return false;
     }
+    const std::span<const TCarriedVoice> carried = record.CarriedOf(recorded);
     for (size_t i = 0; i < work.Lists.size(); ++i) {
         const int list = work.Lists[i].List;
         auto &bars = source.BarNotes(list);
         static_cast<TBarNotes &>(*bars[size_t(from)]).BarInfo = work.Bar;
         AppendLineBar(staff.BarNotes(list), std::move(bars[size_t(from)]));
         AppendLineBar(staff.BarStructs(list), std::move(source.BarStructs(list)[size_t(from)]));
-        carried_.find({m, list})->second = recorded.CarriedAfter[i];
+        *work.Carries[i] = carried[i];
     }
-    // The bar leaves the record with its notes.
-    work.Space.swap(recorded.Space);
+    const std::span<const TSpaceNeed> space = record.SpaceOf(recorded);
+    work.Space.assign(space.begin(), space.end());
     // Recorded again as it was built.
     work.EnteredEmpty = recorded.EnteredEmpty;
     work.EnteredUnknown = recorded.EnteredUnknown;
@@ -755,9 +789,10 @@ bool TBarBuilder::ChangedBefore(const TPart *part, int32_t songBar, const std::v
                        [&](const TPartChange &change) { return change.Part == part && change.FromSongBar < songBar; });
 }
 
-bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecordedBar &recorded,
-                                const std::vector<TPartChange> &changes) const
+bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TLineRecord &record,
+                                const TRecordedBar &recorded, const std::vector<TPartChange> &changes) const
 {
+    const std::span<const TCarriedVoice> carriedAfter = record.CarriedOf(recorded);
     // A bar of no part, then and now, has no notes to change.
     if (recorded.Part != part)
         return true;
@@ -765,7 +800,7 @@ bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecor
         return false;
     if (!part->Notes)
         return true;
-    for (const TCarriedVoice &carry : recorded.CarriedAfter)
+    for (const TCarriedVoice &carry : carriedAfter)
         if (carry.Part != part)
             return true;
     const TTaktArtListe &bars = setup_.Song->TaktArtList;
@@ -778,7 +813,7 @@ bool TBarBuilder::ChangeReaches(const TPart *part, int32_t songBar, const TRecor
         // all, and where the notes sounding on from it end.
         const int32_t from = bars.BarToTick(songBar + 1) - part->PartStart;
         const int32_t to = bars.BarToTick(change.FromSongBar) - part->PartStart;
-        for (const TCarriedVoice &carry : recorded.CarriedAfter)
+        for (const TCarriedVoice &carry : carriedAfter)
             for (const TCarriedVoice::TNote &note : carry.Notes)
                 if (note.End >= to)
                     return true;
@@ -802,6 +837,7 @@ void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
     ForgetBarAfterLine();
     if (!recordInto_ || barIndex < 0 || !line.Bars || barIndex >= line.Bars->Count())
         return;
+    const TLineRecord &record = *recordInto_;
     std::vector<std::vector<TRecordedBar>> &staves = recordInto_->Staves;
     for (int m = 0; m < line.StaffCount() && size_t(m) < staves.size(); ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
@@ -812,7 +848,7 @@ void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
         if (!recorded.Takeable || !recorded.EnteredEmpty || recorded.Pattern)
             continue;
         const std::vector<TVoiceList> lists = setup_.VoiceListsOf(*staff.PrintTrack);
-        bool whole = lists.size() == recorded.CarriedAfter.size();
+        bool whole = lists.size() == recorded.CarriedCount;
         for (const TVoiceList &voice : lists)
             whole = whole && size_t(barIndex) < staff.BarNotes(voice.List).size() &&
                     AsBarNotes(staff.BarNotes(voice.List)[size_t(barIndex)].get()) &&
@@ -826,8 +862,10 @@ void TBarBuilder::KeepBarAfterLine(TPageLineObject &line, int barIndex)
             kept.Notes.push_back(std::move(staff.BarNotes(voice.List)[size_t(barIndex)]));
             kept.Structs.push_back(std::move(staff.BarStructs(voice.List)[size_t(barIndex)]));
         }
-        kept.Space.swap(recorded.Space);
-        kept.CarriedAfter = recorded.CarriedAfter;
+        const std::span<const TSpaceNeed> space = record.SpaceOf(recorded);
+        const std::span<const TCarriedVoice> carried = record.CarriedOf(recorded);
+        kept.Space.assign(space.begin(), space.end());
+        kept.CarriedAfter.assign(carried.begin(), carried.end());
         recorded.Takeable = false;
     }
     if (!kept_.empty())
@@ -945,8 +983,9 @@ void TBarBuilder::PrepareStaffBar(TStaffBar &work, TPageLineTrackObject &staff, 
     // The shared tables get their entries here, so that the staves' builds
     // only read them: the carries, and for builds on several threads the
     // part's index and the spelling key.
+    work.Carries.clear();
     for (const TVoiceList &voice : work.Lists) {
-        carried_[{m, voice.List}];
+        work.Carries.push_back(&carried_[{m, voice.List}]);
         // The voice bar's slot is emptied here: what it held goes back to
         // the store on this thread.
         auto &bars = staff.BarNotes(voice.List);
@@ -1905,12 +1944,40 @@ void TBarBuilder::MeasureSongTexts(TWOX_Canvas &canvas, const TStrCounterColl &t
     }
 }
 
+bool TBarBuilder::SortedByTick(const TGraficCollection &list)
+{
+    auto &[count, sorted] = sortedLists_[&list];
+    if (count != list.Count() + 1) {
+        count = list.Count() + 1;
+        sorted = true;
+        for (int i = 1; i < list.Count() && sorted; ++i)
+            sorted = list.Entry(i - 1)->Tick <= list.Entry(i)->Tick;
+    }
+    return sorted;
+}
+
 void TBarBuilder::ApplySymbolSpacing(TGraficCollection &list, int32_t tickOffset, bool firstScoreBar)
 {
     TBarInfoObject &bar = *CurrentBar;
-    for (int i = 0; i < list.Count(); ++i) {
+    // Symbols in tick order: only those from the bar's start to its end
+    // tick act on it, in the same order.
+    int first = 0;
+    const bool sorted = SortedByTick(list);
+    if (sorted) {
+        int high = list.Count();
+        while (first < high) {
+            const int middle = first + (high - first) / 2;
+            if (int64_t(list.Entry(middle)->Tick) + tickOffset < bar.StartTick)
+                first = middle + 1;
+            else
+                high = middle;
+        }
+    }
+    for (int i = first; i < list.Count(); ++i) {
         TGraficCharCounter &symbol = *list.Entry(i);
         const int32_t tick = symbol.Tick + tickOffset;
+        if (sorted && int64_t(symbol.Tick) + tickOffset > bar.EndTick())
+            break;
         // A clef change where a bar starts stands before its bar line, at the
         // end of the bar before (where the line starts, in its header too).
         if (symbol.Char == 157 || symbol.Char == 158) {

@@ -47,13 +47,15 @@ void TBarCache::Add(TPageLineObject &line, TBarBuilder::TLineRecord &record, TPa
         add(*hidden, *hiddenRecord, hiddenIndex, 1);
 }
 
-const TBarCache::TSource *TBarCache::Find(int32_t scoreBar, const TPrintTrackObject *track) const
+const TBarCache::TSource *TBarCache::Find(int32_t scoreBar, const TPrintTrackObject *track, int &staff) const
 {
+    staff = -1;
     if (scoreBar < 1 || size_t(scoreBar) >= bars_.size())
         return nullptr;
     for (const TSource &source : bars_[size_t(scoreBar)])
-        if (source.Line && StaffOf(source.LineIndex, track) >= 0)
+        if (source.Line && (staff = StaffOf(source.LineIndex, track)) >= 0)
             return &source;
+    staff = -1;
     return nullptr;
 }
 
@@ -100,22 +102,22 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
     // The score's last bar may be shortened by the first staff built.
     if (!work.Staff || work.Deferred || (setup_.Schluss && work.Bar->Ordinal == setup_.ScoreBarCount))
         return false;
-    const TBarCache::TSource *source = cache_->Find(work.Bar->Ordinal, staff.PrintTrack);
+    int from = -1;
+    const TBarCache::TSource *source = cache_->Find(work.Bar->Ordinal, staff.PrintTrack, from);
     if (!source || !source->Line->Bars || source->Index >= source->Line->Bars->Count())
         return false;
     const int j = source->Index;
     if (cacheChanges_ && j == 0)
         return false;
-    const int from = cache_->StaffOf(source->LineIndex, staff.PrintTrack);
     if (from < 0 || size_t(from) >= source->Record->Staves.size())
         return false;
     auto &recordedBars = source->Record->Staves[size_t(from)];
     if (recordedBars.size() <= size_t(j) || !recordedBars[size_t(j)].Takeable)
         return false;
     TRecordedBar &recorded = recordedBars[size_t(j)];
-    if (recorded.Pattern || recorded.Part != work.Part || recorded.CarriedAfter.size() != work.Lists.size())
+    if (recorded.Pattern || recorded.Part != work.Part || recorded.CarriedCount != work.Lists.size())
         return false;
-    if (cacheChanges_ && ChangeReaches(work.Part, work.Bar->BarNumber, recorded, *cacheChanges_))
+    if (cacheChanges_ && ChangeReaches(work.Part, work.Bar->BarNumber, *source->Record, recorded, *cacheChanges_))
         return false;
     // The bar after it cleared a tie mark in it.
     if (size_t(j) + 1 < recordedBars.size() && recordedBars[size_t(j) + 1].Recorded &&
@@ -158,13 +160,13 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
         };
         bool nothingCarried = true;
         for (size_t k = 0; k < work.Lists.size(); ++k) {
-            const TCarriedVoice &now = carried_.find({m, work.Lists[k].List})->second;
+            const TCarriedVoice &now = *work.Carries[k];
             const TCarriedVoice *then = &none;
             if (j > 0) {
                 const TRecordedBar &last = recordedBars[size_t(j) - 1];
-                if (!last.Takeable || last.CarriedAfter.size() != work.Lists.size())
+                if (!last.Takeable || last.CarriedCount != work.Lists.size())
                     return false;
-                then = &last.CarriedAfter[k];
+                then = &source->Record->CarriedOf(last)[k];
             } else if (const auto it = source->Record->Carried.find({from, work.Lists[k].List});
                        it != source->Record->Carried.end()) {
                 then = &it->second;
@@ -186,7 +188,7 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
         if (!nothingCarried && (barIndex != 0 || j != 0))
             return false;
     }
-    if (!MoveRecordedBar(work, *source->Line->Staff(from), j, staff, m, barIndex, recorded))
+    if (!MoveRecordedBar(work, *source->Line->Staff(from), j, staff, barIndex, *source->Record, recorded))
         return false;
     if (!afterItsBar) {
         // Entered as this build enters it: whether each list's ties out are
@@ -194,7 +196,7 @@ bool TBarBuilder::TakeCachedStaffBar(TStaffBar &work, TPageLineTrackObject &staf
         bool enteredEmpty = true, enteredUnknown = true;
         for (size_t k = 0; k < work.Lists.size(); ++k) {
             const bool known = (knownNow >> k) & 1;
-            TCarriedVoice &carry = carried_.find({m, work.Lists[k].List})->second;
+            TCarriedVoice &carry = *work.Carries[k];
             carry.TiedOutKnown = known;
             enteredEmpty = enteredEmpty && ((knownEmptyNow >> k) & 1);
             enteredUnknown = enteredUnknown && !known;

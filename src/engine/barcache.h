@@ -38,8 +38,9 @@ public:
     void Add(TPageLineObject &line, TBarBuilder::TLineRecord &record, TPageLineObject *hidden = nullptr,
              TBarBuilder::TLineRecord *hiddenRecord = nullptr);
     // The cached line holding the score bar that shows the print track's
-    // staff (the line itself, else its first build); nil: none.
-    const TSource *Find(int32_t scoreBar, const TPrintTrackObject *track) const;
+    // staff (the line itself, else its first build), with the staff's
+    // position there (StaffOf); nil: none.
+    const TSource *Find(int32_t scoreBar, const TPrintTrackObject *track, int &staff) const;
     // Whether every score bar the line holds is lent by a line added before:
     // added, the line would lend nothing.
     bool Covers(const TPageLineObject &line) const;

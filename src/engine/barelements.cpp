@@ -391,8 +391,8 @@ void TScoreBase::PaintBarElements(TWOX_Canvas &canvas, const TBarPaintCall &call
 
     // The index of the staff among the shown staves of the line, and whether
     // its print track is the first of the arrangement.
-    int staffIndex = 0;
-    if (CurrentLine)
+    int staffIndex = std::max(call.ShownIndex, 0);
+    if (CurrentLine && call.ShownIndex < 0)
         for (int i = 0; i < CurrentLine->StaffCount() && CurrentLine->Staff(i) != &staff; ++i)
             staffIndex += CurrentLine->Staff(i)->Visible && CurrentLine->Staff(i)->PrintTrack;
 

@@ -44,6 +44,7 @@
 #include "song/maps/timesigmap.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -134,7 +135,24 @@ private:
         int32_t CourtesyKeyWidth = 0;
         int32_t CourtesyKey = 0;
     };
-    TStaffHeader StaffHeader(const TPrintTrackObject &track, int32_t s, int32_t songBar, int32_t previousSongBar,
+    // A staff's keys at the bar, the bar before and the bar after, the
+    // song's keys transposed as the staff reads: the same for staves of one
+    // transposition, found once for a bar.
+    struct TStaffKeys {
+        uint8_t Key = 0, Previous = 0, Next = 0;
+    };
+    class TBarKeys {
+    public:
+        TBarKeys(const TScoreSetup &e, int32_t songBar, int32_t previousSongBar, int32_t nextSongBar);
+        const TStaffKeys &Of(const TPrintTrackObject &track);
+
+    private:
+        const TScoreSetup &e_;
+        uint8_t key_, previous_, next_;
+        std::array<TStaffKeys, 24> staff_{};
+        std::array<bool, 24> known_{};
+    };
+    TStaffHeader StaffHeader(const TPrintTrackObject &track, int32_t s, const TStaffKeys &keys, int32_t previousSongBar,
                              int32_t nextSongBar, bool timeShown, uint16_t signature,
                              const TBarInfoAttribut *settings) const;
 
@@ -146,7 +164,24 @@ private:
     int32_t trackNumber_;
 };
 
-TLineFill::TStaffHeader TLineFill::StaffHeader(const TPrintTrackObject &track, int32_t s, int32_t songBar,
+TLineFill::TBarKeys::TBarKeys(const TScoreSetup &e, int32_t songBar, int32_t previousSongBar, int32_t nextSongBar)
+    : e_(e), key_(e.SongKeyAtBar(songBar)), previous_(previousSongBar >= 1 ? e.SongKeyAtBar(previousSongBar) : 0),
+      next_(nextSongBar >= 1 ? e.SongKeyAtBar(nextSongBar) : 0)
+{
+}
+
+const TLineFill::TStaffKeys &TLineFill::TBarKeys::Of(const TPrintTrackObject &track)
+{
+    const size_t at = size_t(((track.Transpose % 12) + 12) % 12) + (track.Enharm ? 12 : 0);
+    TStaffKeys &keys = staff_[at];
+    if (!known_[at]) {
+        keys = {e_.StaffKey(track, key_), e_.StaffKey(track, previous_), e_.StaffKey(track, next_)};
+        known_[at] = true;
+    }
+    return keys;
+}
+
+TLineFill::TStaffHeader TLineFill::StaffHeader(const TPrintTrackObject &track, int32_t s, const TStaffKeys &keys,
                                                    int32_t previousSongBar, int32_t nextSongBar, bool timeShown,
                                                    uint16_t signature, const TBarInfoAttribut *settings) const
 {
@@ -161,9 +196,9 @@ TLineFill::TStaffHeader TLineFill::StaffHeader(const TPrintTrackObject &track, i
         h.EndSpace = -12;
         return h;
     }
-    const uint8_t key = e_.StaffKeyAtBar(track, songBar);
+    const uint8_t key = keys.Key;
     const bool hasPrevious = previousSongBar >= 1;
-    const uint8_t previousKey = hasPrevious ? e_.StaffKeyAtBar(track, previousSongBar) : key;
+    const uint8_t previousKey = hasPrevious ? keys.Previous : key;
     uint8_t shownKey = key;
     if (key == 0 && hasPrevious && previousKey != 0 && !IsDrumOrHarmonica(type))
         shownKey = previousKey;
@@ -218,7 +253,7 @@ TLineFill::TStaffHeader TLineFill::StaffHeader(const TPrintTrackObject &track, i
 
     // The courtesy key at the end of the bar when the next bar changes it.
     if (nextSongBar >= 1 && !IsDrumOrHarmonica(type)) {
-        const uint8_t nextKey = e_.StaffKeyAtBar(track, nextSongBar);
+        const uint8_t nextKey = keys.Next;
         if (nextKey != shownKey && key == shownKey) {
             h.CourtesyKeyWidth = KeySignatureWidth(nextKey == 0 ? shownKey : nextKey) + 28;
             h.CourtesyKey = nextKey;
@@ -280,6 +315,7 @@ TBarInfoObject *TLineFill::AddBar(int32_t s)
 
     int32_t header = 0, endSpace = -100, courtesyKeyWidth = 0, courtesyKey = 0;
     bool keyShown = false, clefShown = false;
+    TBarKeys keys(e, songBar, previousSongBar, nextSongBar);
     for (int m = 0; m < line_.StaffCount(); ++m) {
         TPageLineTrackObject &staff = *line_.Staff(m);
         if (!staff.PrintTrack)
@@ -289,8 +325,8 @@ TBarInfoObject *TLineFill::AddBar(int32_t s)
             if (track)
                 staff.SetStaffType(track->KeyTyp, false);
         }
-        const TStaffHeader h = StaffHeader(*staff.PrintTrack, s, songBar, previousSongBar, nextSongBar, timeShown,
-                                           signature, settings);
+        const TStaffHeader h = StaffHeader(*staff.PrintTrack, s, keys.Of(*staff.PrintTrack), previousSongBar,
+                                           nextSongBar, timeShown, signature, settings);
         header = std::max(header, h.Width);
         endSpace = std::max(endSpace, h.EndSpace);
         keyShown = keyShown || h.KeyShown;

@@ -115,9 +115,15 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
     // Each staff's bars read the system's height: found once for the line.
     struct TSystemHeight {
         const TPageLineObject *&System;
-        ~TSystemHeight() { System = nullptr; }
-    } systemHeight{paintedSystem_};
+        std::vector<std::pair<uint8_t, int>> &Braces;
+        ~TSystemHeight()
+        {
+            System = nullptr;
+            Braces.clear();
+        }
+    } systemHeight{paintedSystem_, paintedBraces_};
     paintedSystem_ = &line;
+    paintedBraces_.clear();
     paintedSystemHeight_ = ShownStavesHeight(line);
     canvas.SetROP2(r2CopyPen);
     const TPrintSectionData *section = Score ? Score->PrintSection.get() : nullptr;
@@ -141,7 +147,8 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
     };
 
     PaintSystemStart(canvas, line, xOffset, yOffset, band);
-    for (int m = 0; m < line.StaffCount(); ++m) {
+    int shownBefore = 0;   // shown staves before staff m
+    for (int m = 0; m < line.StaffCount(); shownBefore += line.Staff(m)->Visible && line.Staff(m)->PrintTrack, ++m) {
         TPageLineTrackObject &staff = *line.Staff(m);
         if (!staff.Visible || !staff.PrintTrack || size_t(m) >= drawing.Staves.size())
             continue;
@@ -155,7 +162,7 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
         if (band && (std::max(geometry.AreaBottom, geometry.BarBottom) + band->Margin < band->Top ||
                      std::min(geometry.AreaTop, geometry.BarTop) - band->Margin > band->Bottom))
             continue;
-        if (ViewMode != vmPageEditor || KeyboardBracePart(Song, line, m) == 0)   // a keyboard's pair takes a brace
+        if (ViewMode != vmPageEditor || BracePartOf(line, m) == 0)   // a keyboard's pair takes a brace
             PaintBracket(canvas, track, geometry.BarTop, geometry.BarBottom, xOffset, shownStaves);
 
         const bool openStart = section && section->StartOpen && shownStaves == 1 &&
@@ -198,6 +205,7 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
             call.Position = BarPosition;
             call.Printing = printing;
             call.Exporting = exporting;
+            call.ShownIndex = shownBefore;
             call.Number = ViewMode == vmBandSheet || ViewMode == vmLineEditor ? bar.BarNumber : bar.Ordinal;
             numberShown = BarNumberShown(section ? section->NumTyp : 0, b, numberShown);
             call.NumberShown = numberShown;
@@ -229,6 +237,24 @@ void TScoreBase::PaintLaidOutLine(TWOX_Canvas &canvas, TPageLineObject &line, bo
     }
     CurrentLine = nullptr;
     CurrentBar = nullptr;
+}
+
+uint8_t TScoreBase::BracePartOf(const TPageLineObject &line, int staffIndex, int *other) const
+{
+    if (&line != paintedSystem_ || staffIndex < 0 || staffIndex >= line.StaffCount())
+        return KeyboardBracePart(Song, line, staffIndex, other);
+    if (paintedBraces_.empty()) {
+        paintedBraces_.resize(size_t(line.StaffCount()));
+        for (int m = 0; m < line.StaffCount(); ++m) {
+            int partner = -1;
+            paintedBraces_[size_t(m)].first = KeyboardBracePart(Song, line, m, &partner);
+            paintedBraces_[size_t(m)].second = partner;
+        }
+    }
+    const auto &[part, partner] = paintedBraces_[size_t(staffIndex)];
+    if (other)
+        *other = partner;
+    return part;
 }
 
 TPaintedItem TScoreBase::PaintedAt(uint8_t kind, const void *object, int32_t tick) const
@@ -290,7 +316,9 @@ int BracketFamily(const TTapeSong *song, const TPrintTrackObject &track)
 void TScoreBase::PaintSystemStart(TWOX_Canvas &canvas, TPageLineObject &line, int32_t xOffset, int32_t yOffset,
                                   const TPaintBand *band)
 {
-    if (ViewMode != vmPageEditor && ViewMode != vmLineEditor)
+    // The joining bar line and the brackets belong to no staff: a staff's
+    // ink leaves them out.
+    if ((ViewMode != vmPageEditor && ViewMode != vmLineEditor) || measuringInk_)
         return;
     struct TShown {
         int Family;
@@ -303,7 +331,7 @@ void TScoreBase::PaintSystemStart(TWOX_Canvas &canvas, TPageLineObject &line, in
             continue;
         const TPrintTrackObject &track = *staff.PrintTrack;
         const double g = track.SmallNote ? 0.7 * Zoom : Zoom;
-        const bool brace = ViewMode == vmPageEditor && KeyboardBracePart(Song, line, m) != 0;
+        const bool brace = ViewMode == vmPageEditor && BracePartOf(line, m) != 0;
         shown.push_back({brace ? 0 : BracketFamily(Song, track), StaffGeometryOf(staff, yOffset, Zoom, g)});
     }
     if (shown.size() < 2)

@@ -92,7 +92,7 @@ TScoreBase::TLineStartValues TScoreBase::LineStartValuesOf(const TPageLineObject
     }
     v.OnlyDrumOrHarmonica = line.AllStavesDrumOrHarmonica();
     int partner = -1;
-    v.PairBrace = ViewMode == vmPageEditor ? KeyboardBracePart(Song, line, staffIndex, &partner) : 0;
+    v.PairBrace = ViewMode == vmPageEditor ? BracePartOf(line, staffIndex, &partner) : 0;
     if (v.PairBrace == 1 || v.PairBrace == 2) {
         const TPageLineTrackObject &a = *line.Staff(std::min(staffIndex, partner));
         const TPageLineTrackObject &b = *line.Staff(std::max(staffIndex, partner));

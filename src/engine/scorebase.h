@@ -312,6 +312,7 @@ protected:
         std::string Title;            // track title of a line's first bar; empty for none
         int32_t TitleIndent = 0;      // units: the first-line or next-line indent
         bool Printing = false, Exporting = false;
+        int ShownIndex = -1;          // the staff among the line's shown staves; -1: counted by the painter
     };
     // The line start or bar header (clef, key and time signature, track
     // title) by PaintLineStart at the bar's left edge; true when it painted one.
@@ -349,6 +350,11 @@ protected:
     // lowest shown staff (score units from its top), read by each staff's bars.
     const TPageLineObject *paintedSystem_ = nullptr;
     int64_t paintedSystemHeight_ = 0;
+    // The keyboard brace part of each staff of the system being painted
+    // (KeyboardBracePart) and the staff it pairs with, found once for the
+    // painting; empty until asked.
+    mutable std::vector<std::pair<uint8_t, int>> paintedBraces_;
+    uint8_t BracePartOf(const TPageLineObject &line, int staffIndex, int *other = nullptr) const;
 
 public:
     // ---- Paint cursor ----

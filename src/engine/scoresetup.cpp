@@ -148,9 +148,18 @@ TPrintTrackObject *TScoreSetup::PrintTrackOf(int staff) const
 
 uint8_t TScoreSetup::StaffKeyAtBar(const TPrintTrackObject &track, int32_t songBar) const
 {
-    const int32_t key = Keys ? Keys->KeyAtBar(songBar) : DefaultKey;
+    return StaffKey(track, SongKeyAtBar(songBar));
+}
+
+uint8_t TScoreSetup::SongKeyAtBar(int32_t songBar) const
+{
+    return Keys ? Keys->KeyAtBar(songBar) : DefaultKey;
+}
+
+uint8_t TScoreSetup::StaffKey(const TPrintTrackObject &track, uint8_t songKey) const
+{
     // Octave shifts leave the key as it is.
-    return TransposeKey(key, ((track.Transpose % 12) + 12) % 12, track.Enharm);
+    return TransposeKey(songKey, ((track.Transpose % 12) + 12) % 12, track.Enharm);
 }
 
 bool TScoreSetup::ChordSharpsAt(const TPrintTrackObject &track, int32_t songBar) const

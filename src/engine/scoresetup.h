@@ -165,6 +165,10 @@ struct TScoreSetup {
     // and its chord texts alike: the key list's key (DefaultKey without a
     // list) transposed by the print track's Transpose, spelt by its Enharm.
     uint8_t StaffKeyAtBar(const TPrintTrackObject &track, int32_t songBar) const;
+    // The song's key at the bar (DefaultKey without a key list), and the
+    // staff's key from it.
+    uint8_t SongKeyAtBar(int32_t songBar) const;
+    uint8_t StaffKey(const TPrintTrackObject &track, uint8_t songKey) const;
     // Chord texts of the staff at the song bar are spelt with sharps: the
     // staff's key uses sharps, or there is no key list.
     bool ChordSharpsAt(const TPrintTrackObject &track, int32_t songBar) const;
