@@ -136,6 +136,26 @@ void ValueReader::ReadThrough(void *bytes, size_t n)
     }
 }
 
+const uint8_t *ValueReader::LookThrough(size_t n)
+{
+    if (n > BufferSize)
+        return nullptr;
+    // The bytes not yet consumed move to the front, and the stream fills
+    // the room behind them.
+    const size_t kept = len_ - pos_;
+    std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+    bufferStart_ += int64_t(pos_);
+    pos_ = 0;
+    len_ = kept;
+    while (len_ < n) {
+        const size_t got = stream_.Read(buffer_.data() + len_, BufferSize - len_);
+        if (got == 0)
+            return nullptr;
+        len_ += got;
+    }
+    return buffer_.data();
+}
+
 uint8_t ValueReader::PeekByte()
 {
     Fill();

@@ -106,6 +106,8 @@ public:
     // Appends copies of every message of the source, in its order.
     void AppendCopiesOf(const TMidiList &source);
     void WriteTo(ValueWriter &writer) const;
+    // The message records without the list header.
+    void WriteMsgs(ValueWriter &writer) const;
 
     int Count() const { return int(size_); }
     // ERangeError outside 0..Count-1.
