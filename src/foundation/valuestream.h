@@ -101,7 +101,7 @@ public:
     void Read(void *bytes, size_t n)   // exactly n bytes or EReadError
     {
         if (len_ - pos_ >= n) {
-            std::memcpy(bytes, buffer_.data() + pos_, n);
+            std::memcpy(bytes, data_ + pos_, n);
             pos_ += n;
         } else {
             ReadThrough(bytes, n);
@@ -110,7 +110,7 @@ public:
     uint8_t ReadByte()
     {
         if (pos_ < len_)
-            return buffer_[pos_++];
+            return data_[pos_++];
         uint8_t b;
         ReadThrough(&b, 1);
         return b;
@@ -131,7 +131,7 @@ public:
     // The next n bytes (n at most BufferSize) together in the buffer, for a
     // record of fixed size to be decoded in one go; null when the stream
     // holds fewer. Nothing is consumed: Consume(k), k <= n, moves on.
-    const uint8_t *Look(size_t n) { return len_ - pos_ >= n ? buffer_.data() + pos_ : LookThrough(n); }
+    const uint8_t *Look(size_t n) { return len_ - pos_ >= n ? data_ + pos_ : LookThrough(n); }
     void Consume(size_t n) { pos_ += n; }
     uint8_t PeekByte();                 // next byte without consuming it
     int32_t ReadInteger();
@@ -156,6 +156,10 @@ private:
     TStream &stream_;
     TFileFormat format_;
     std::array<uint8_t, BufferSize> buffer_{};
+    // The bytes read from: the buffer, or all of a stream that holds its
+    // bytes in memory (read in place, nothing copied).
+    const uint8_t *data_ = buffer_.data();
+    bool held_ = false;
     size_t pos_ = 0, len_ = 0;
-    int64_t bufferStart_ = 0;           // stream offset of buffer_[0]
+    int64_t bufferStart_ = 0;           // stream offset of data_[0]
 };
