@@ -316,20 +316,31 @@ void TFileStream::FailWrite(const TStreamFault &fault, int error)
     throw EWriteError(StreamErrorText(fault, path_, SystemReason(error)));
 }
 
-void TFileStream::FlushOut()
+namespace {
+
+// Writes the bytes whole, counting them into written; the system's error
+// when a write fails (ENOSPC when it writes nothing), else 0.
+int WriteWhole(int fd, const uint8_t *data, size_t left, int64_t &written)
 {
-    const uint8_t *data = buffer_.data();
-    size_t left = buffer_.size();
     while (left > 0) {
-        const ssize_t n = ::write(out_, data, left);
+        const ssize_t n = ::write(fd, data, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            FailWrite(WriteFault, n < 0 ? errno : ENOSPC);
+            return n < 0 ? errno : ENOSPC;
         data += n;
         left -= size_t(n);
-        written_ += n;
+        written += n;
     }
+    return 0;
+}
+
+} // namespace
+
+void TFileStream::FlushOut()
+{
+    if (const int error = WriteWhole(out_, buffer_.data(), buffer_.size(), written_))
+        FailWrite(WriteFault, error);
     buffer_.clear();
 }
 
@@ -379,9 +390,9 @@ void TFileStream::Write(const void *buffer, size_t n)
     const auto *bytes = static_cast<const uint8_t *>(buffer);
     if (buffer_.size() + n > WriteBufferBytes) {
         FlushOut();
-        if (n > WriteBufferBytes) {
-            buffer_.assign(bytes, bytes + n);
-            FlushOut();
+        if (n > WriteBufferBytes) {   // straight from the caller's bytes
+            if (const int error = WriteWhole(out_, bytes, n, written_))
+                FailWrite(WriteFault, error);
             return;
         }
     }
