@@ -295,7 +295,6 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
     if (out_ < 0)
         throw EWriteError(StreamErrorText(CannotCreate, path, SystemReason(errno)));
     ::fchmod(out_, permissions);
-    buffer_.reserve(WriteBufferBytes);
 }
 
 TFileStream::~TFileStream()
@@ -396,6 +395,8 @@ void TFileStream::Write(const void *buffer, size_t n)
             return;
         }
     }
+    if (buffer_.capacity() == 0)   // taken when a write first needs it
+        buffer_.reserve(WriteBufferBytes);
     buffer_.insert(buffer_.end(), bytes, bytes + n);
 }
 

@@ -114,7 +114,7 @@ void OrderByAddress(void **freeSlots, size_t count)
 // farther below than a list's neighbouring slots do, so that a list whose
 // slots came from blocks far apart makes a run per block. False, with the
 // addresses as they were, when they are not made so or form too many runs.
-bool OrderRuns(void **freeSlots, size_t count)
+bool OrderRuns(void **&freeSlots, size_t count, size_t capacity)
 {
     constexpr uintptr_t MaxStep = 128 * Grain;
     const size_t maxRuns = std::max<size_t>(256, count / 16);
@@ -141,13 +141,15 @@ bool OrderRuns(void **freeSlots, size_t count)
     for (size_t k = 0; k + 1 < runs.size(); ++k)
         if (runs[k].Low < runs[k + 1].High)
             return false;
-    std::unique_ptr<void *[]> work(new (std::nothrow) void *[count]);
-    if (!work)
+    // The runs go to a stack of the same capacity, which takes the old one's place.
+    auto ordered = static_cast<void **>(std::malloc(capacity * sizeof(void *)));
+    if (!ordered)
         return false;
-    void **to = work.get();
+    void **to = ordered;
     for (const TRun &run : runs)
         to = std::copy(freeSlots + run.Begin, freeSlots + run.End, to);
-    std::copy(work.get(), work.get() + count, freeSlots);
+    std::free(freeSlots);
+    freeSlots = ordered;
     return true;
 }
 
@@ -179,7 +181,8 @@ struct SlotStack {
         // order: turning them round is enough.
         if (std::is_sorted(freeSlots, freeSlots + count))
             std::reverse(freeSlots, freeSlots + count);
-        else if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()) && !OrderRuns(freeSlots, count))
+        else if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()) &&
+                 !OrderRuns(freeSlots, count, capacity))
             OrderByAddress(freeSlots, count);
         pushed = 0;
     }
