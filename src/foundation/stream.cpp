@@ -295,7 +295,6 @@ TFileStream::TFileStream(const std::string &path, Mode mode, int64_t maxBytes) :
     if (out_ < 0)
         throw EWriteError(StreamErrorText(CannotCreate, path, SystemReason(errno)));
     ::fchmod(out_, permissions);
-    buffer_.reserve(WriteBufferBytes);
 }
 
 TFileStream::~TFileStream()
@@ -316,20 +315,31 @@ void TFileStream::FailWrite(const TStreamFault &fault, int error)
     throw EWriteError(StreamErrorText(fault, path_, SystemReason(error)));
 }
 
-void TFileStream::FlushOut()
+namespace {
+
+// Writes the bytes whole, counting them into written; the system's error
+// when a write fails (ENOSPC when it writes nothing), else 0.
+int WriteWhole(int fd, const uint8_t *data, size_t left, int64_t &written)
 {
-    const uint8_t *data = buffer_.data();
-    size_t left = buffer_.size();
     while (left > 0) {
-        const ssize_t n = ::write(out_, data, left);
+        const ssize_t n = ::write(fd, data, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            FailWrite(WriteFault, n < 0 ? errno : ENOSPC);
+            return n < 0 ? errno : ENOSPC;
         data += n;
         left -= size_t(n);
-        written_ += n;
+        written += n;
     }
+    return 0;
+}
+
+} // namespace
+
+void TFileStream::FlushOut()
+{
+    if (const int error = WriteWhole(out_, buffer_.data(), buffer_.size(), written_))
+        FailWrite(WriteFault, error);
     buffer_.clear();
 }
 
@@ -379,12 +389,14 @@ void TFileStream::Write(const void *buffer, size_t n)
     const auto *bytes = static_cast<const uint8_t *>(buffer);
     if (buffer_.size() + n > WriteBufferBytes) {
         FlushOut();
-        if (n > WriteBufferBytes) {
-            buffer_.assign(bytes, bytes + n);
-            FlushOut();
+        if (n > WriteBufferBytes) {   // straight from the caller's bytes
+            if (const int error = WriteWhole(out_, bytes, n, written_))
+                FailWrite(WriteFault, error);
             return;
         }
     }
+    if (buffer_.capacity() == 0)   // taken when a write first needs it
+        buffer_.reserve(WriteBufferBytes);
     buffer_.insert(buffer_.end(), bytes, bytes + n);
 }
 

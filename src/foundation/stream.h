@@ -28,6 +28,9 @@ public:
     virtual int64_t Position() const = 0;
     virtual void Seek(int64_t position) = 0;
     virtual int64_t Size() const = 0;
+    // All the stream's bytes, where it holds them in memory (empty else),
+    // for a reader to read them in place while nothing writes the stream.
+    virtual std::span<const uint8_t> HeldBytes() const { return {}; }
 };
 
 class TMemoryStream : public TStream {
@@ -40,6 +43,7 @@ public:
     int64_t Position() const override { return pos_; }
     void Seek(int64_t position) override;
     int64_t Size() const override { return int64_t(data_.size()); }
+    std::span<const uint8_t> HeldBytes() const override { return data_; }
     const std::vector<uint8_t> &Bytes() const { return data_; }
 private:
     std::vector<uint8_t> data_;
@@ -55,6 +59,7 @@ public:
     int64_t Position() const override { return pos_; }
     void Seek(int64_t position) override;
     int64_t Size() const override { return int64_t(bytes_.size()); }
+    std::span<const uint8_t> HeldBytes() const override { return bytes_; }
 private:
     std::span<const uint8_t> bytes_;
     int64_t pos_ = 0;

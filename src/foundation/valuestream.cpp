@@ -101,6 +101,12 @@ void ValueWriter::WriteDate(double dateTime)
 ValueReader::ValueReader(TStream &stream, const TFileFormat &format)
     : stream_(stream), format_(format), bufferStart_(stream.Position())
 {
+    if (const std::span<const uint8_t> held = stream.HeldBytes(); !held.empty()) {
+        data_ = held.data();
+        held_ = true;
+        len_ = held.size();
+        SetPosition(stream.Position());
+    }
 }
 
 ValueReader::~ValueReader()
@@ -114,7 +120,7 @@ ValueReader::~ValueReader()
 
 void ValueReader::Fill()
 {
-    if (pos_ < len_)
+    if (pos_ < len_ || held_)
         return;
     bufferStart_ += int64_t(len_);
     pos_ = len_ = 0;
@@ -129,11 +135,31 @@ void ValueReader::ReadThrough(void *bytes, size_t n)
         if (pos_ == len_)
             throw EReadError();
         const size_t count = std::min(n, len_ - pos_);
-        std::memcpy(out, buffer_.data() + pos_, count);
+        std::memcpy(out, data_ + pos_, count);
         pos_ += count;
         out += count;
         n -= count;
     }
+}
+
+const uint8_t *ValueReader::LookThrough(size_t n)
+{
+    if (n > BufferSize || held_)
+        return nullptr;
+    // The bytes not yet consumed move to the front, and the stream fills
+    // the room behind them.
+    const size_t kept = len_ - pos_;
+    std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+    bufferStart_ += int64_t(pos_);
+    pos_ = 0;
+    len_ = kept;
+    while (len_ < n) {
+        const size_t got = stream_.Read(buffer_.data() + len_, BufferSize - len_);
+        if (got == 0)
+            return nullptr;
+        len_ += got;
+    }
+    return buffer_.data();
 }
 
 uint8_t ValueReader::PeekByte()
@@ -141,7 +167,7 @@ uint8_t ValueReader::PeekByte()
     Fill();
     if (pos_ == len_)
         throw EReadError();
-    return buffer_[pos_];
+    return data_[pos_];
 }
 
 int32_t ValueReader::ReadInteger()
@@ -264,6 +290,12 @@ double ValueReader::ReadDate()
 void ValueReader::SetPosition(int64_t offset)
 {
     stream_.Seek(offset);
+    if (held_) {
+        // Past the end the reader stands at the end, its position the one asked for.
+        pos_ = size_t(std::min<int64_t>(offset, int64_t(len_)));
+        bufferStart_ = offset - int64_t(pos_);
+        return;
+    }
     bufferStart_ = offset;
     pos_ = len_ = 0;
 }

@@ -60,6 +60,16 @@ public:
         const uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
         Write(b, 4);
     }
+    // Room for the next n bytes (n below BufferSize) in the buffer, for a
+    // record of fixed size to be put together in place; Advance(n) then
+    // takes them as written.
+    uint8_t *Room(size_t n)
+    {
+        if (used_ + n >= BufferSize)
+            Flush();
+        return buffer_.data() + used_;
+    }
+    void Advance(size_t n) { used_ += n; }
     void WriteInteger(int32_t v);
     void WriteString(const std::string &text);
     void WriteBoolean(bool flag);
@@ -91,7 +101,7 @@ public:
     void Read(void *bytes, size_t n)   // exactly n bytes or EReadError
     {
         if (len_ - pos_ >= n) {
-            std::memcpy(bytes, buffer_.data() + pos_, n);
+            std::memcpy(bytes, data_ + pos_, n);
             pos_ += n;
         } else {
             ReadThrough(bytes, n);
@@ -100,7 +110,7 @@ public:
     uint8_t ReadByte()
     {
         if (pos_ < len_)
-            return buffer_[pos_++];
+            return data_[pos_++];
         uint8_t b;
         ReadThrough(&b, 1);
         return b;
@@ -118,6 +128,11 @@ public:
         Read(b, 4);
         return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
     }
+    // The next n bytes (n at most BufferSize) together in the buffer, for a
+    // record of fixed size to be decoded in one go; null when the stream
+    // holds fewer. Nothing is consumed: Consume(k), k <= n, moves on.
+    const uint8_t *Look(size_t n) { return len_ - pos_ >= n ? data_ + pos_ : LookThrough(n); }
+    void Consume(size_t n) { pos_ += n; }
     uint8_t PeekByte();                 // next byte without consuming it
     int32_t ReadInteger();
     std::string ReadString();
@@ -136,10 +151,15 @@ private:
     // Bytes the buffer does not hold whole: read through it from the stream.
     void ReadThrough(void *bytes, size_t n);
     void Fill();
+    const uint8_t *LookThrough(size_t n);
     void Skip(size_t n);                // exactly n bytes or EReadError
     TStream &stream_;
     TFileFormat format_;
     std::array<uint8_t, BufferSize> buffer_{};
+    // The bytes read from: the buffer, or all of a stream that holds its
+    // bytes in memory (read in place, nothing copied).
+    const uint8_t *data_ = buffer_.data();
+    bool held_ = false;
     size_t pos_ = 0, len_ = 0;
-    int64_t bufferStart_ = 0;           // stream offset of buffer_[0]
+    int64_t bufferStart_ = 0;           // stream offset of data_[0]
 };

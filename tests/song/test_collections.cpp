@@ -424,9 +424,17 @@ TEST(EventPool, FreedSlotsAreHandedOutAgainInAddressOrder)
     const TSlotsAgain shuffled = FreeAndTakeAgain(40, 20000, [](std::vector<void *> &taken) {
         std::shuffle(taken.begin(), taken.end(), std::mt19937(5));
     });
+    // A list whose slots lie in two places with another list's between them.
+    const TSlotsAgain apart = FreeAndTakeAgain(40, 12000, [](std::vector<void *> &taken) {
+        std::vector<void *> outer(taken.begin(), taken.begin() + 4000);
+        outer.insert(outer.end(), taken.begin() + 8000, taken.end());
+        std::vector<void *> inner(taken.begin() + 4000, taken.begin() + 8000);
+        taken.assign(outer.rbegin(), outer.rend());
+        taken.insert(taken.end(), inner.rbegin(), inner.rend());
+    });
     if (!runs.Pooled)
         GTEST_SKIP() << "objects take the ordinary heap in this build";
-    for (const TSlotsAgain *result : {&runs, &shuffled}) {
+    for (const TSlotsAgain *result : {&runs, &shuffled, &apart}) {
         EXPECT_TRUE(std::is_sorted(result->Again.begin(), result->Again.end()));
         EXPECT_EQ(result->Again, result->Freed);
     }

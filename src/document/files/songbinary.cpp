@@ -568,13 +568,21 @@ std::unique_ptr<TStoredSong> StoredForm(const TTapeSong &song, const std::string
     }
 }
 
-// Room for the record in memory: its messages take some 20 bytes each;
-// room not written is never touched, so the estimate is generous.
+// Room for the record in memory: a tick's record takes 12 bytes and 9 for
+// each message, so 48 hold up to four messages. The ticks are counted, not
+// the messages (that would walk every one); room not written is never
+// touched, so the estimate is generous.
 std::vector<uint8_t> RecordRoom(const TTapeSong &song)
 {
-    constexpr size_t BytesPerMessage = 32;
+    constexpr size_t BytesPerTick = 48;
+    size_t ticks = 0;
+    for (const auto &track : song.Tracks)
+        for (int i = 0; i < track->Parts->Count(); ++i) {
+            const TPart &part = *track->Parts->Part(i);
+            ticks += size_t(part.Notes->Count()) + size_t(part.Ctrls->Count());
+        }
     std::vector<uint8_t> room;
-    room.reserve(256 * 1024 + PartMessageCount(song) * BytesPerMessage);
+    room.reserve(256 * 1024 + ticks * BytesPerTick);
     return room;
 }
 

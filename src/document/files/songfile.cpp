@@ -228,12 +228,9 @@ void WriteFileAtomically(const std::string &path, const std::function<void(TStre
 
 void WriteFileAtomically(const std::string &path, std::string_view bytes)
 {
-    WriteChunksAtomically(path, [&](const TPutBytes &put) {
-        // In pieces the file's buffer takes without a copy of the whole.
-        constexpr size_t Piece = 32 * 1024;
-        for (size_t from = 0; from < bytes.size(); from += Piece)
-            put(bytes.substr(from, Piece));
-    });
+    // Written as they stand: the file's stream writes a large block
+    // straight from it, without a copy.
+    WriteChunksAtomically(path, [&](const TPutBytes &put) { put(bytes); });
 }
 
 void WriteChunksAtomically(const std::string &path, const std::function<void(const TPutBytes &put)> &write)

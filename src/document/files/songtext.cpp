@@ -715,8 +715,9 @@ bool SameEvents(const TMidiCounterColl &a, const TMidiCounterColl &b)
         const TMidiCounter *d = *other++;
         if (c->Tick != d->Tick || c->Msgs.Count() != d->Msgs.Count())
             return false;
-        for (int k = 0; k < c->Msgs.Count(); ++k) {
-            const TMidiMsg &m = *c->Msgs.Msg(k), &n = *d->Msgs.Msg(k);
+        TMidiMsg *const *at = d->Msgs.begin();
+        for (const TMidiMsg *x : c->Msgs) {
+            const TMidiMsg &m = *x, &n = **at++;
             if (m.Status != n.Status || m.Data1 != n.Data1 || m.Data2 != n.Data2 || m.Flags != n.Flags)
                 return false;
             if ((m.Attributes || n.Attributes) &&

@@ -30,11 +30,18 @@ void MoveAllMsgs(TMidiList &from, TMidiList &to)
 void TMidiCounterColl::ReadFrom(ValueReader &reader)
 {
     ReadHeader(reader);
+    if (items_.empty())
+        items_.reserve(size_t(StoredCount));
     // A tick without messages holds nothing and has no line in the text
-    // form: it is left out, so that both forms read the same list.
+    // form: it is left out, so that both forms read the same list. Ticks in
+    // order, as written, are appended without a search.
     for (int32_t i = 0; i < StoredCount; ++i) {
         std::unique_ptr<TMidiCounter> counter = TMidiCounter::CreateFromReader(reader);
-        if (counter->Msgs.Count() > 0)
+        if (counter->Msgs.Count() == 0)
+            continue;
+        if (items_.empty() || items_.back()->Tick <= counter->Tick)
+            items_.push_back(std::move(counter));
+        else
             AddInOrder(std::move(counter));
     }
 }

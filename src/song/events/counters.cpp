@@ -12,6 +12,7 @@
 #include "song/keylines.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -426,8 +427,15 @@ std::unique_ptr<TMidiCounter> TMidiCounter::CreateCopy(const TMidiCounter &sourc
 
 std::unique_ptr<TMidiCounter> TMidiCounter::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
-    auto counter = std::make_unique<TMidiCounter>(reader.ReadInt32Raw());
+    int32_t tick = 0;
+    if (const uint8_t *p = reader.Look(6)) {   // record tag, tick
+        tick = int32_t(uint32_t(p[2]) | uint32_t(p[3]) << 8 | uint32_t(p[4]) << 16 | uint32_t(p[5]) << 24);
+        reader.Consume(6);
+    } else {
+        reader.ReadWord();
+        tick = reader.ReadInt32Raw();
+    }
+    auto counter = std::make_unique<TMidiCounter>(tick);
     counter->Msgs.ReadFrom(reader);
     return counter;
 }
@@ -439,9 +447,22 @@ std::unique_ptr<TCounter> TMidiCounter::CreateAt(int32_t tick) const
 
 void TMidiCounter::WriteTo(ValueWriter &writer) const
 {
-    writer.WriteWord(RecordTag);
-    writer.WriteInt32Raw(Tick);
-    Msgs.WriteTo(writer);
+    if (Msgs.Count() > 0xFFFF) {
+        writer.WriteWord(RecordTag);
+        writer.WriteInt32Raw(Tick);
+        Msgs.WriteTo(writer);   // refuses the count
+        return;
+    }
+    // Record tag, tick and the list header in one piece, then the messages.
+    const auto count = uint16_t(Msgs.Count());
+    const auto tick = uint32_t(Tick);
+    uint8_t *p = writer.Room(12);
+    const uint8_t head[12] = {uint8_t(RecordTag), uint8_t(RecordTag >> 8), uint8_t(tick), uint8_t(tick >> 8),
+                              uint8_t(tick >> 16), uint8_t(tick >> 24), uint8_t(count), uint8_t(count >> 8),
+                              uint8_t(count), uint8_t(count >> 8), 8, 0};
+    std::memcpy(p, head, sizeof head);
+    writer.Advance(sizeof head);
+    Msgs.WriteMsgs(writer);
 }
 
 void TMidiCounter::WriteText(std::vector<std::string> &lines, const std::string &indent) const

@@ -110,7 +110,7 @@ public:
 };
 
 // The MIDI messages at one tick.
-class TMidiCounter : public TCounter {
+class TMidiCounter final : public TCounter {
 public:
     static constexpr uint16_t RecordTag = rtMidiCounter;
 

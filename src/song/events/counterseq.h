@@ -22,6 +22,7 @@
 // one sequence at the same time while no thread changes it. The position of
 // the last lookup by index, which makes walks by index cheap, is kept per
 // thread.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cassert>
@@ -143,6 +144,13 @@ public:
         }
         AppendLeaf(std::move(item));
         ++size_;
+    }
+
+    // Room for n items appended in order to an empty sequence: its first
+    // leaf takes up to a leaf's worth at once.
+    void reserve(size_t n) {
+        if (size_ == 0)
+            root_->items.reserve(std::min(n, LeafMax));
     }
 
     // Removes the item at i and hands it to the caller.

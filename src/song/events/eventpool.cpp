@@ -108,38 +108,48 @@ void OrderByAddress(void **freeSlots, size_t count)
         std::copy(from, from + count, freeSlots);
 }
 
-// Puts addresses that came back as a few runs, each highest first and all
-// apart (lists freed one after another, each last to first), in order by
-// moving the runs whole. False, with the addresses as they were, when they
-// are not made so.
-bool OrderRuns(void **freeSlots, size_t count)
+// Puts addresses that came back as runs, each highest first and all apart
+// (lists freed one after another, each last to first), in order by moving
+// the runs whole. A run ends where the next address is higher or lies
+// farther below than a list's neighbouring slots do, so that a list whose
+// slots came from blocks far apart makes a run per block. False, with the
+// addresses as they were, when they are not made so or form too many runs.
+bool OrderRuns(void **&freeSlots, size_t count, size_t capacity)
 {
-    constexpr size_t MaxRuns = 256;
+    constexpr uintptr_t MaxStep = 128 * Grain;
+    const size_t maxRuns = std::max<size_t>(256, count / 16);
     const auto at = [freeSlots](size_t i) { return reinterpret_cast<uintptr_t>(freeSlots[i]); };
     struct TRun {
+        uintptr_t High, Low;
         size_t Begin, End;
     };
-    std::array<TRun, MaxRuns> runs;
-    size_t runCount = 0, begin = 0;
-    for (size_t i = 1; i <= count; ++i)
-        if (i == count || at(i) > at(i - 1)) {
-            if (runCount == MaxRuns)
-                return false;
-            runs[runCount++] = {begin, i};
-            begin = i;
-        }
-    const auto last = runs.begin() + std::ptrdiff_t(runCount);
-    std::sort(runs.begin(), last, [&](const TRun &a, const TRun &b) { return at(a.Begin) > at(b.Begin); });
-    for (size_t k = 0; k + 1 < runCount; ++k)
-        if (at(runs[k].End - 1) < at(runs[k + 1].Begin))
-            return false;
-    std::unique_ptr<void *[]> work(new (std::nothrow) void *[count]);
-    if (!work)
+    std::vector<TRun> runs;
+    try {
+        runs.reserve(std::min<size_t>(maxRuns, 4096));
+        size_t begin = 0;
+        for (size_t i = 1; i <= count; ++i)
+            if (i == count || at(i) > at(i - 1) || at(i - 1) - at(i) > MaxStep) {
+                if (runs.size() == maxRuns)
+                    return false;
+                runs.push_back({at(begin), at(i - 1), begin, i});
+                begin = i;
+            }
+    } catch (const std::bad_alloc &) {
         return false;
-    void **to = work.get();
-    for (auto run = runs.begin(); run != last; ++run)
-        to = std::copy(freeSlots + run->Begin, freeSlots + run->End, to);
-    std::copy(work.get(), work.get() + count, freeSlots);
+    }
+    std::sort(runs.begin(), runs.end(), [](const TRun &a, const TRun &b) { return a.High > b.High; });
+    for (size_t k = 0; k + 1 < runs.size(); ++k)
+        if (runs[k].Low < runs[k + 1].High)
+            return false;
+    // The runs go to a stack of the same capacity, which takes the old one's place.
+    auto ordered = static_cast<void **>(std::malloc(capacity * sizeof(void *)));
+    if (!ordered)
+        return false;
+    void **to = ordered;
+    for (const TRun &run : runs)
+        to = std::copy(freeSlots + run.Begin, freeSlots + run.End, to);
+    std::free(freeSlots);
+    freeSlots = ordered;
     return true;
 }
 
@@ -171,7 +181,8 @@ struct SlotStack {
         // order: turning them round is enough.
         if (std::is_sorted(freeSlots, freeSlots + count))
             std::reverse(freeSlots, freeSlots + count);
-        else if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()) && !OrderRuns(freeSlots, count))
+        else if (!std::is_sorted(freeSlots, freeSlots + count, std::greater<>()) &&
+                 !OrderRuns(freeSlots, count, capacity))
             OrderByAddress(freeSlots, count);
         pushed = 0;
     }

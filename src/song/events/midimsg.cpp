@@ -99,6 +99,24 @@ void ParseMsgLine(const std::string &line, TMidiMsg &msg, int32_t &tick)
     msg.Flags = uint16_t(flags);
 }
 
+// The message record field by field.
+std::unique_ptr<TMidiMsg> ReadMsgByFields(ValueReader &reader)
+{
+    reader.ReadWord();   // record tag
+    auto msg = TMidiMsg::CreateEmpty();
+    msg->Status = reader.ReadByte();
+    msg->Data1 = reader.ReadByte();
+    msg->Data2 = reader.ReadByte();
+    msg->Flags = reader.ReadWord();
+    if (reader.Format().Versions[7] > 2) {
+        if (reader.ReadWord() == 1)
+            msg->Attributes = TAttributeList::CreateFromReader(reader);
+    } else if (reader.Format().Versions[1] > 2) {
+        reader.ReadWord();
+    }
+    return msg;
+}
+
 }  // namespace
 
 // ---- TMidiMsg ----------------------------------------------------------------
@@ -123,29 +141,35 @@ std::unique_ptr<TMidiMsg> TMidiMsg::CreateCopy(const TMidiMsg &source)
 
 std::unique_ptr<TMidiMsg> TMidiMsg::CreateFromReader(ValueReader &reader)
 {
-    reader.ReadWord();   // record tag
-    auto msg = CreateEmpty();
-    msg->Status = reader.ReadByte();
-    msg->Data1 = reader.ReadByte();
-    msg->Data2 = reader.ReadByte();
-    msg->Flags = reader.ReadWord();
-    if (reader.Format().Versions[7] > 2) {
-        if (reader.ReadWord() == 1)
-            msg->Attributes = TAttributeList::CreateFromReader(reader);
-    } else if (reader.Format().Versions[1] > 2) {
-        reader.ReadWord();
-    }
+    // The record's fixed fields: tag, status, data 1 and 2, flags, and the
+    // attribute word where the layout has one, taken in one piece.
+    const TFileFormat &format = reader.Format();
+    const bool attributeWord = format.Versions[7] > 2;
+    const size_t size = attributeWord || format.Versions[1] > 2 ? 9 : 7;
+    const uint8_t *p = reader.Look(size);
+    if (!p)
+        return ReadMsgByFields(reader);   // the end of the stream: fails where the fields end
+    auto msg = std::make_unique<TMidiMsg>(p[2], p[3], p[4], uint16_t(p[5] | p[6] << 8), nullptr);
+    const bool withAttributes = attributeWord && (p[7] | p[8] << 8) == 1;
+    reader.Consume(size);
+    if (withAttributes)
+        msg->Attributes = TAttributeList::CreateFromReader(reader);
     return msg;
 }
 
 void TMidiMsg::WriteTo(ValueWriter &writer) const
 {
-    writer.WriteWord(RecordTag);
-    writer.WriteByte(Status);
-    writer.WriteByte(Data1);
-    writer.WriteByte(Data2);
-    writer.WriteWord(Flags);
-    writer.WriteWord(Attributes ? 1 : 0);
+    uint8_t *p = writer.Room(9);
+    p[0] = uint8_t(RecordTag);
+    p[1] = uint8_t(RecordTag >> 8);
+    p[2] = Status;
+    p[3] = Data1;
+    p[4] = Data2;
+    p[5] = uint8_t(Flags);
+    p[6] = uint8_t(Flags >> 8);
+    p[7] = Attributes ? 1 : 0;
+    p[8] = 0;
+    writer.Advance(9);
     if (Attributes)
         Attributes->WriteTo(writer);
 }
@@ -346,9 +370,14 @@ std::unique_ptr<TMidiMsg> TMidiList::ListPut(int index, std::unique_ptr<TMidiMsg
 
 void TMidiList::ReadFrom(ValueReader &reader)
 {
-    StoredCount = reader.ReadWord();
-    reader.ReadWord();   // capacity
-    reader.ReadWord();
+    if (const uint8_t *p = reader.Look(6)) {   // count, capacity, 8
+        StoredCount = uint16_t(p[0] | p[1] << 8);
+        reader.Consume(6);
+    } else {
+        StoredCount = reader.ReadWord();
+        reader.ReadWord();
+        reader.ReadWord();
+    }
     for (int32_t i = 0; i < StoredCount; ++i)
         Add(TMidiMsg::CreateFromReader(reader));
 }
@@ -374,8 +403,14 @@ void TMidiList::AppendCopiesOf(const TMidiList &source)
 void TMidiList::WriteTo(ValueWriter &writer) const
 {
     WriteListHeader(writer, Count());
-    for (int i = 0; i < Count(); ++i)
-        Msg(i)->WriteTo(writer);
+    WriteMsgs(writer);
+}
+
+void TMidiList::WriteMsgs(ValueWriter &writer) const
+{
+    TMidiMsg *const *items = Slots();
+    for (uint32_t i = 0; i < size_; ++i)
+        items[i]->WriteTo(writer);
 }
 
 int TickOrderKey(uint8_t status, uint8_t data1)

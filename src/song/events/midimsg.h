@@ -20,7 +20,7 @@ class TAttributeList;
 class TBogenAttribut;
 
 // Messages take their memory from the event pool.
-class TMidiMsg : public TWoxObject {
+class TMidiMsg final : public TWoxObject {
 public:
     static constexpr uint16_t RecordTag = rtMidiMsg;
     SONAVIA_POOLED_ALLOCATION
@@ -106,8 +106,13 @@ public:
     // Appends copies of every message of the source, in its order.
     void AppendCopiesOf(const TMidiList &source);
     void WriteTo(ValueWriter &writer) const;
+    // The message records without the list header.
+    void WriteMsgs(ValueWriter &writer) const;
 
     int Count() const { return int(size_); }
+    // The messages in their order, for walks that need no index.
+    TMidiMsg *const *begin() const { return Slots(); }
+    TMidiMsg *const *end() const { return Slots() + size_; }
     // ERangeError outside 0..Count-1.
     const TMidiMsg *Msg(int index) const { return Slots()[CheckIndex(index, size_)]; }
     TMidiMsg *Msg(int index) { return Slots()[CheckIndex(index, size_)]; }
