@@ -223,7 +223,10 @@ bool TScorePages::FillNext()
     const bool last = room <= 0 || attempt_ == Attempts || noteSize_ <= SmallestNoteSize;
     if (!last && line.Height > room) {
         const double smaller = SmallerNoteSize(noteSize_, room, line.Height);
-        sizeSteps_.push_back({noteSize_, smaller, line.FirstBar, line.BarCount});
+        TSizeStep &step = sizeSteps_.emplace_back(TSizeStep{noteSize_, smaller, line.FirstBar, line.BarCount, {}});
+        step.Lines.reserve(lines_.size());
+        for (const TLine &tried : lines_)
+            step.Lines.push_back(LineStateOf(*tried.Line).Start);
         noteSize_ = smaller;
         ++attempt_;
         Restart();
@@ -849,7 +852,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     // bar after it, which the filling tried), a whole layout may choose
     // another size: unless those lines, filled again, make way for the same
     // sizes, the layout starts over from the section's note size.
-    if (!sizeSteps_.empty() && firstBar <= SizeDecidedThrough() && !SameSizeSteps()) {
+    if (!sizeSteps_.empty() && firstBar <= SizeDecidedThrough() && !SameSizeSteps(firstBar, lastBar)) {
         const bool whole = complete_;
         noteSize_ = sectionNoteSize_;
         attempt_ = 1;
@@ -1050,7 +1053,7 @@ int32_t TScorePages::SizeDecidedThrough() const
     return through;
 }
 
-bool TScorePages::SameSizeSteps()
+bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar)
 {
     TScoreBase &e = *engine_;
     if (lines_.empty())
@@ -1071,30 +1074,68 @@ bool TScorePages::SameSizeSteps()
     } restore{*this, noteSize_, e.Builder.Carried()};
     const TCarriedVoices start = LineStateOf(*lines_.front().Line).Start.Carried;
     const int32_t room = std::min(PageRoom(true), PageRoom(false));
-    for (TSizeStep &step : sizeSteps_) {
+    enum class TFound { Same, Other, Unsure };
+    // The step's lines filled from the from'th line tried before. A line
+    // filled from the one before it, itself filled again without its own
+    // predecessor, starts as it did when it ends where it ended and carries
+    // what it carried.
+    const auto check = [&](TSizeStep &step, size_t from) {
+        std::vector<TLineStart> &tried = step.Lines;
         noteSize_ = step.NoteSize;
         PrepareEngine();
         e.Builder.ForgetBarAfterLine();
-        e.Builder.SetCarried(start);
+        e.Builder.SetCarried(from > 0 ? tried[from - 1].Carried : start);
+        TLine previous;
+        int32_t bar = 1;
+        if (from > 0) {
+            previous = FillLineAt(tried[from - 1].FirstBar, int(from - 1), nullptr);
+            if (previous.BarCount <= 0 || previous.FirstBar + previous.BarCount != tried[from].FirstBar ||
+                !(e.Builder.Carried() == tried[from].Carried))
+                return TFound::Unsure;
+            bar = tried[from].FirstBar;
+        }
+        std::vector<TLineStart> lines(tried.begin(), tried.begin() + std::ptrdiff_t(from));
         // The lines as a whole layout fills them at the size, up to the
         // first one too tall: it must make way for the same size.
-        std::vector<TLine> tried;
-        for (int32_t bar = 1;;) {
+        for (size_t index = from;; ++index) {
             if (bar > e.ScoreBarCount)
-                return false;
-            TLine line = FillLineAt(bar, int(tried.size()), tried.empty() ? nullptr : tried.back().Line.get());
+                return TFound::Other;
+            TLine line = FillLineAt(bar, int(index), previous.Line.get());
             if (line.BarCount <= 0)
-                return false;
+                return TFound::Other;
+            const TLineStart &started = LineStateOf(*line.Line).Start;
+            if (index == from && from > 0 && !(started == tried[from]))
+                return TFound::Unsure;
             if (line.Height > room) {
                 if (SmallerNoteSize(step.NoteSize, room, line.Height) != step.Smaller)
-                    return false;
+                    return TFound::Other;
                 step.FirstBar = line.FirstBar;
                 step.BarCount = line.BarCount;
-                break;
+                tried = std::move(lines);
+                return TFound::Same;
             }
+            // A line after the change that starts as the one tried before
+            // did fills as it did, and so do the lines after it.
+            if (bar > lastBar && index < tried.size() && started == tried[index]) {
+                std::copy(lines.begin() + std::ptrdiff_t(from), lines.end(), tried.begin() + std::ptrdiff_t(from));
+                return TFound::Same;
+            }
+            lines.push_back(started);
             bar += line.BarCount;
-            tried.push_back(std::move(line));
+            previous = std::move(line);
         }
+    };
+    for (TSizeStep &step : sizeSteps_) {
+        // The lines tried before the one that holds the bar before the
+        // change fill as they did.
+        size_t from = 0;
+        while (from + 1 < step.Lines.size() && step.Lines[from + 1].FirstBar < firstBar)
+            ++from;
+        TFound found = check(step, from);
+        if (found == TFound::Unsure)
+            found = check(step, 0);
+        if (found != TFound::Same)
+            return false;
     }
     return true;
 }

@@ -312,7 +312,9 @@ private:
     // Whether the lines that made the notes smaller, filled again at the
     // sizes they were tried at, make way for the same sizes: a whole layout
     // then chooses the size the pages have. The steps take the lines' bars.
-    bool SameSizeSteps();
+    // After a change to bars firstBar..lastBar the lines tried before it
+    // stand, and a line after it that starts as it did before ends the check.
+    bool SameSizeSteps(int32_t firstBar, int32_t lastBar);
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     // The line info that leaves out the line's staves without notes or words
     // (none where every staff stays or none would). everyPlayer keeps every
@@ -377,6 +379,8 @@ private:
     struct TSizeStep {
         double NoteSize = 1.0, Smaller = 1.0;
         int32_t FirstBar = 0, BarCount = 0;
+        // The lines tried at NoteSize before that line: where each started.
+        std::vector<TLineStart> Lines;
     };
     std::vector<TSizeStep> sizeSteps_;
     std::unique_ptr<TScoreBase> engine_;
