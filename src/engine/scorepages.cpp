@@ -1075,10 +1075,18 @@ bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar)
     const TCarriedVoices start = LineStateOf(*lines_.front().Line).Start.Carried;
     const int32_t room = std::min(PageRoom(true), PageRoom(false));
     enum class TFound { Same, Other, Unsure };
-    // The step's lines filled from the from'th line tried before. A line
-    // filled from the one before it, itself filled again without its own
-    // predecessor, starts as it did when it ends where it ended and carries
-    // what it carried.
+    // Whether a line started as one tried before: what the builder carries
+    // into its first bar, and the rest of its start.
+    const auto StartsAs = [&](const TPageLineObject &line, const TLineStart &started, const TLineStart &before) {
+        if (started.FirstBar != before.FirstBar || !SameCarryInto(line, started.Carried, before.Carried))
+            return false;
+        TLineStart compared = started;
+        compared.Carried = before.Carried;
+        return compared == before;
+    };
+    // The step's lines filled from the from'th line tried before, which
+    // follows on from the line before it filled again; unsure where that
+    // line ends elsewhere or the from'th line starts otherwise than before.
     const auto check = [&](TSizeStep &step, size_t from) {
         std::vector<TLineStart> &tried = step.Lines;
         noteSize_ = step.NoteSize;
@@ -1089,8 +1097,7 @@ bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar)
         int32_t bar = 1;
         if (from > 0) {
             previous = FillLineAt(tried[from - 1].FirstBar, int(from - 1), nullptr);
-            if (previous.BarCount <= 0 || previous.FirstBar + previous.BarCount != tried[from].FirstBar ||
-                !(e.Builder.Carried() == tried[from].Carried))
+            if (previous.BarCount <= 0 || previous.FirstBar + previous.BarCount != tried[from].FirstBar)
                 return TFound::Unsure;
             bar = tried[from].FirstBar;
         }
@@ -1104,7 +1111,7 @@ bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar)
             if (line.BarCount <= 0)
                 return TFound::Other;
             const TLineStart &started = LineStateOf(*line.Line).Start;
-            if (index == from && from > 0 && !(started == tried[from]))
+            if (index == from && from > 0 && !StartsAs(*line.Line, started, tried[from]))
                 return TFound::Unsure;
             if (line.Height > room) {
                 if (SmallerNoteSize(step.NoteSize, room, line.Height) != step.Smaller)
@@ -1116,7 +1123,7 @@ bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar)
             }
             // A line after the change that starts as the one tried before
             // did fills as it did, and so do the lines after it.
-            if (bar > lastBar && index < tried.size() && started == tried[index]) {
+            if (bar > lastBar && index < tried.size() && StartsAs(*line.Line, started, tried[index])) {
                 std::copy(lines.begin() + std::ptrdiff_t(from), lines.end(), tried.begin() + std::ptrdiff_t(from));
                 return TFound::Same;
             }

@@ -526,3 +526,74 @@ TEST(ScorePages, ALineHidingStavesTakingOverBarsOfItsFirstBuildIsTheLineBuiltAga
             EXPECT_GT(taken.StaffBarsTakenOver(), 0);
         }
 }
+
+// A system further on, too tall at the section's note size, makes the notes
+// smaller; a change on a line before it is checked again from the line
+// before the change and on. Each change is laid out again to the pages of a
+// whole layout of the changed song, at the note size that layout chooses.
+TEST(ScorePages, AChangeBeforeTheSystemThatMadeTheNotesSmallerKeepsTheSizeOfAWholeLayout)
+{
+    constexpr int Low = 28, OnTheStaff = 72;
+    constexpr int32_t Bar = 384;
+    const struct {
+        const char *Name;
+        int32_t At;    // the bar changed
+        int Before;    // key of the note in that bar's second beat before the change (0: none)
+        int After;     // and after it (0: none)
+        int Growth;    // of the note size a whole layout chooses: -1 smaller, 0 the same, 1 larger
+    } cases[] = {
+        {"a note put on the staff on the second line", 6, 0, OnTheStaff, 0},
+        {"a note put on the staff on the third line", 10, 0, OnTheStaff, 0},
+        {"a note put far below the staff on the second line", 6, 0, Low, 0},
+        {"the note far below on the fifth line taken away", 18, Low, 0, 1},
+    };
+    const auto setNote = [](TTapeSong &song, int32_t bar, int from, int to) {
+        TNoteCounterColl &notes = *song.GetPart(2, 0)->Notes;
+        const int32_t tick = (bar - 1) * Bar + 96;
+        if (from)
+            notes.DeleteNoteAt(tick, uint8_t(from));
+        TMidiMsg *on = nullptr, *off = nullptr;
+        if (to)
+            notes.PlaceNote(tick, tick + 96, 0x90, uint8_t(to), 90, 0, 0, 0, on, off, false, nullptr, nullptr);
+    };
+    const auto song = [&](int32_t bar, int key) {
+        std::string melody = "track 2: ", bass = "track 3: ";
+        for (int b = 0; b < 20; ++b) {
+            melody += std::string(b ? ", " : "") + "C5 w";
+            bass += std::string(b ? ", " : "") + "C3 w";
+        }
+        TSongFixture fixture = BuildSongFixture("time 4/4\n" + melody + "\n" + bass + "\n", 96);
+        TPrintSectionData &section = *fixture.Score->PrintSection;
+        section.NotSize = 12.0;
+        section.FreeLDiv = false;
+        section.BarsPLine = 4;
+        // The fifth line's note far below the staff makes it too tall.
+        setNote(*fixture.Song, 18, 0, Low);
+        if (bar != 18)
+            setNote(*fixture.Song, bar, 0, key);
+        return fixture;
+    };
+    const auto pictures = [](TScorePages &pages) {
+        std::string text = pages.Summary();
+        for (const std::string &page : PageRecordings(pages, 1, pages.PageCount()))
+            text += page;
+        return text;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSongFixture before = song(c.At, c.Before);
+        TSongFixture after = song(c.At, c.After);
+        if (c.At == 18)
+            setNote(*after.Song, 18, Low, c.After);
+        TFixedMetricsRecording measure;
+        TScorePages edited(*before.Song, *before.Score, 96, measure);
+        const double size = edited.NoteSize();
+        ASSERT_LT(size, 12.0);
+        setNote(*before.Song, c.At, c.Before, c.After);
+        edited.Relayout(c.At, c.At);
+        TScorePages whole(*after.Song, *after.Score, 96, measure);
+        EXPECT_EQ(edited.NoteSize(), whole.NoteSize());
+        EXPECT_EQ(pictures(edited), pictures(whole));
+        EXPECT_EQ((whole.NoteSize() > size) - (whole.NoteSize() < size), c.Growth);
+    }
+}
