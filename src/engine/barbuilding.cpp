@@ -53,27 +53,12 @@ constexpr int StemBase = 4;   // the base voice value of the stem pass
 bool IsPatternCode(uint8_t code) { return (code >= 110 && code <= 114) || code == 240; }
 
 // The first symbol in list order with a tick from `from` to before `to`
-// and an accepted code; with the list in tick order (sorted) only those
-// ticks are looked at.
+// and an accepted code.
 template <class TAccept>
-const TGraficCharCounter *FirstSymbolIn(const TGraficCollection &list, int64_t from, int64_t to, bool sorted,
-                                        TAccept accept)
+const TGraficCharCounter *FirstSymbolIn(const TGraficCollection &list, int64_t from, int64_t to, TAccept accept)
 {
-    int i = 0;
-    if (sorted) {
-        int high = list.Count();
-        while (i < high) {
-            const int middle = i + (high - i) / 2;
-            if (list.Entry(middle)->Tick < from)
-                i = middle + 1;
-            else
-                high = middle;
-        }
-    }
-    for (; i < list.Count(); ++i) {
+    for (int i = 0; i < list.Count(); ++i) {
         const TGraficCharCounter &entry = *list.Entry(i);
-        if (sorted && entry.Tick >= to)
-            break;
         if (entry.Tick >= from && entry.Tick < to && accept(entry.Char))
             return &entry;
     }
@@ -350,16 +335,16 @@ bool TBarBuilder::FindPatternSymbol(const TPrintTrackObject &track, const TBarIn
     const auto pieceEnd = [](uint8_t c) { return c == 114; };
     if (track.TrackGraficList) {
         const TGraficCollection &list = *track.TrackGraficList;
-        symbol = FirstSymbolIn(list, start, int64_t(start) + 1, false, IsPatternCode);
+        symbol = FirstSymbolIn(list, start, int64_t(start) + 1, IsPatternCode);
         if (!symbol)
-            symbol = FirstSymbolIn(list, end - 1, int64_t(end - 1) + 1, false, pieceEnd);
+            symbol = FirstSymbolIn(list, end - 1, int64_t(end - 1) + 1, pieceEnd);
         if (!symbol && barIndex > 0 && CurrentLine && CurrentLine->Bars) {
             const TBarInfoObject &previous = *CurrentLine->Bars->Bar(barIndex - 1);
-            symbol = FirstSymbolIn(list, previous.StartTick, previous.EndTick(), false, pieceEnd);
+            symbol = FirstSymbolIn(list, previous.StartTick, previous.EndTick(), pieceEnd);
         }
     }
     if (!symbol && setup_.Symbols)
-        symbol = FirstSymbolIn(*setup_.Symbols, start, int64_t(start) + 1, false, IsPatternCode);
+        symbol = FirstSymbolIn(*setup_.Symbols, start, int64_t(start) + 1, IsPatternCode);
     if (symbol) {
         code = symbol->Char;
         return true;
