@@ -256,6 +256,13 @@ public:
     // carries in what building the score in order carries.
     const TCarriedVoices &Carried() const { return carried_; }
     void SetCarried(const TCarriedVoices &carried) { carried_ = carried; }
+    void SetCarried(TCarriedVoices &&carried) { carried_ = std::move(carried); }
+    // The carry, leaving none.
+    TCarriedVoices TakeCarried() { return std::exchange(carried_, {}); }
+    // Whether no note of the part's notes sounds at the tick (from the
+    // part's start): a bar that looks its carry up there takes none, as one
+    // whose known carry holds no note.
+    bool NothingSoundsAt(TMidiCounterColl &notes, int32_t tick);
 
     // A line that hides its empty staves is built twice: with every staff to
     // find its bars, then with the staves it shows. While recording, a build

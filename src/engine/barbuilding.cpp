@@ -244,6 +244,13 @@ void TBarBuilder::NotesSoundingAt(TMidiCounterColl &notes, int32_t tick, std::ve
         NotesSoundingIn(notes, tick, out);
 }
 
+bool TBarBuilder::NothingSoundsAt(TMidiCounterColl &notes, int32_t tick)
+{
+    soundingScratch_.clear();
+    NotesSoundingAt(notes, tick, soundingScratch_);
+    return soundingScratch_.empty();
+}
+
 TMidiMsg *TBarBuilder::NoteStartingAt(TMidiCounterColl &notes, int32_t tick, uint8_t key, int32_t &offTick)
 {
     if (const TPartNoteIndex *index = IndexOf(notes))

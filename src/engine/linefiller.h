@@ -16,6 +16,9 @@ struct TScoreSetup;
 // Whether the track's staff shows sung text on the filled line: the karaoke
 // line it carries, or syllables of its parts' verses.
 bool StaffSingsOnLine(const TScoreSetup &setup, const TPrintTrackObject &track, const TPageLineObject &line);
+// The song bar score bar s shows and the tick it starts at; false outside
+// the score.
+bool ScoreBarStart(const TScoreSetup &setup, int32_t s, int32_t &songBar, int32_t &startTick);
 
 class TLineFiller {
 public:

@@ -262,6 +262,20 @@ TLineFill::TStaffHeader TLineFill::StaffHeader(const TPrintTrackObject &track, i
     return h;
 }
 
+}  // namespace
+
+bool ScoreBarStart(const TScoreSetup &setup, int32_t s, int32_t &songBar, int32_t &startTick)
+{
+    songBar = SongBarOf(setup.Score, s, setup.ScoreBarCount);
+    if (songBar < 1 || !setup.TimeSignatures)
+        return false;
+    uint16_t signature = 1028;
+    setup.TimeSignatures->BarSignature(songBar, signature, startTick);
+    return true;
+}
+
+namespace {
+
 TBarInfoObject *TLineFill::AddBar(int32_t s)
 {
     TScoreSetup &e = e_;

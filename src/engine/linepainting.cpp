@@ -76,6 +76,17 @@ const TLineStart &TScoreBase::StartLine(TPageLineObject &line, const TPageLineOb
     return state.Start;
 }
 
+void TScoreBase::TakeLineStart(TPageLineObject &line, const TLineStart &start)
+{
+    startedLine_ = nullptr;
+    TLineState &state = LineStateOf(line);
+    state.Start.FirstBar = start.FirstBar;
+    state.Start.Tracks = start.Tracks;
+    state.Start.FollowsOn = start.FollowsOn;
+    state.HasStart = true;
+    state.HasDrawing = false;
+}
+
 const TLineDrawing &TScoreBase::LayOutLine(TPageLineObject &line, int32_t xOffset, int32_t yOffset, int32_t clipRight)
 {
     TLineState &state = LineStateOf(line);

@@ -73,13 +73,22 @@ void TLineStarts::ScanOpenSlurs(TScan &scan, const TPrintTrackObject &track, int
 TLineStart TLineStarts::StartOf(const TPageLineObject &line, const TPageLineObject *previous,
                                 const TLineStart *previousStart, const TNoteLayout &layout)
 {
-    TLineStart start;
-    start.FirstBar = line.FirstBar;
     if (!line.Bars || line.Bars->Count() == 0 || !setup_.Score || !setup_.Score->PrintSection ||
-        !setup_.Score->PrintSection->PrintTrackList)
+        !setup_.Score->PrintSection->PrintTrackList) {
+        TLineStart start;
+        start.FirstBar = line.FirstBar;
         return start;
-    const TBarInfoObject &first = *line.Bars->Bar(0);
+    }
+    return StartOf(*line.Bars->Bar(0), previous, previousStart, layout);
+}
+
+TLineStart TLineStarts::StartOf(const TBarInfoObject &first, const TPageLineObject *previous,
+                                const TLineStart *previousStart, const TNoteLayout &layout)
+{
+    TLineStart start;
     start.FirstBar = first.Ordinal;
+    if (!setup_.Score || !setup_.Score->PrintSection || !setup_.Score->PrintSection->PrintTrackList)
+        return start;
     const bool previousBars = previous && previous->Bars && previous->Bars->Count() > 0;
     // After a jump only the slurs starting on the line before go on.
     const bool jump =

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class TBarInfoObject;
 class TNoteLayout;
 class TPageLineObject;
 class TPrintTrackObject;
@@ -23,6 +24,10 @@ public:
     // line), whose own start state is previousStart (nil when it has none).
     // The bar builder's carry is not set here.
     TLineStart StartOf(const TPageLineObject &line, const TPageLineObject *previous, const TLineStart *previousStart,
+                       const TNoteLayout &layout);
+    // The same for a line whose first bar is first: a line's start reads
+    // nothing else of the line itself.
+    TLineStart StartOf(const TBarInfoObject &first, const TPageLineObject *previous, const TLineStart *previousStart,
                        const TNoteLayout &layout);
     // The next lines are not taken in order. Without resume, the start
     // states of the lines before are not those of the song now.

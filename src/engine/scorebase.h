@@ -217,6 +217,9 @@ public:
     // line of the score), kept with the line; previousLine's own start state
     // is read when it has one.
     const TLineStart &StartLine(TPageLineObject &line, const TPageLineObject *previousLine);
+    // Gives the line a start state found before (its carry stays the one
+    // kept with the line); the next line started scans the slurs afresh.
+    void TakeLineStart(TPageLineObject &line, const TLineStart &start);
     // The line's drawing for its origin (xOffset, yOffset) in pixels, bars
     // starting beyond clipRight left out, kept with the line: the note
     // layout over its start state, made when the line has none for that place.

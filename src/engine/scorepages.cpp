@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -180,6 +181,7 @@ double SmallerNoteSize(double size, int32_t room, int32_t height)
 
 void TScorePages::Restart()
 {
+    DropSizeLines();
     playerStaves_.clear();
     engine_->Builder.ForgetBarAfterLine();
     engine_->Builder.ForgetKeyEstimates();
@@ -448,7 +450,8 @@ bool TScorePages::LayOutMore(int lines, std::chrono::steady_clock::time_point un
 
 TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous,
                                            int32_t expectedBars, bool keepRecord, TLine *replaced,
-                                           const std::vector<TBarBuilder::TPartChange> *changes)
+                                           const std::vector<TBarBuilder::TPartChange> *changes,
+                                           const TLineStart *knownStart)
 {
     TScoreBase &e = *engine_;
     const TPrintSectionData &section = *score_.PrintSection;
@@ -557,7 +560,10 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     TPageLineObject &line = *result.Line;
     line.ArrangeStaves(info, 0, false, zoom_);
     LineStateOf(line).Start.Carried = carried;
-    e.StartLine(line, previous);
+    if (knownStart)
+        e.TakeLineStart(line, *knownStart);
+    else
+        e.StartLine(line, previous);
     if (e.MeasurePaintedInk(line, noteSize_))
         line.ArrangeStaves(info, 0, false, zoom_);
     result.Info = info;
@@ -676,21 +682,39 @@ bool TScorePages::SameCarryInto(const TPageLineObject &line, const TCarriedVoice
     // part; anything else it looks up afresh.
     if (!line.Bars || line.Bars->Count() == 0)
         return true;
-    const int32_t songBar = line.Bars->Bar(0)->BarNumber;
+    std::vector<const TPrintTrackObject *> staves(size_t(std::max(line.StaffCount(), 0)));
+    for (int m = 0; m < line.StaffCount(); ++m)
+        staves[size_t(m)] = line.Staff(m)->PrintTrack;
+    return SameCarryInto(staves, line.Bars->Bar(0)->BarNumber, line.Bars->Bar(0)->StartTick, a, b);
+}
+
+bool TScorePages::SameCarryInto(std::span<const TPrintTrackObject *const> staves, int32_t songBar,
+                                int32_t startTick, const TCarriedVoices &a, const TCarriedVoices &b) const
+{
+    const auto partOf = [&](int staff) -> const TPart * {
+        const TPrintTrackObject *track = staff >= 0 && size_t(staff) < staves.size() ? staves[size_t(staff)] : nullptr;
+        const TTrackHeader *header = track ? song_.Track(track->TrackNr) : nullptr;
+        return header ? header->PartAtBar(songBar) : nullptr;
+    };
     auto taken = [&](const TCarriedVoices &carried, const std::pair<int, int> &key) -> const TCarriedVoice * {
         const auto it = carried.find(key);
-        if (it == carried.end() || key.first < 0 || key.first >= line.StaffCount())
+        if (it == carried.end() || key.first < 0 || size_t(key.first) >= staves.size())
             return nullptr;
-        const TPrintTrackObject *track = line.Staff(key.first)->PrintTrack;
-        const TTrackHeader *header = track ? song_.Track(track->TrackNr) : nullptr;
-        const TPart *part = header ? header->PartAtBar(songBar) : nullptr;
         const TCarriedVoice &carry = it->second;
-        return carry.AfterSongBar == songBar - 1 && carry.Part == part ? &carry : nullptr;
+        return carry.AfterSongBar == songBar - 1 && carry.Part == partOf(key.first) ? &carry : nullptr;
+    };
+    // A carry looked up where no note of the part sounds enters as a known
+    // one without notes does.
+    auto nothingSounds = [&](int staff) {
+        const TPart *part = partOf(staff);
+        return !part || !part->Notes || engine_->Builder.NothingSoundsAt(*part->Notes, startTick - part->PartStart);
     };
     auto same = [&](const TCarriedVoices &from, const TCarriedVoices &other) {
         for (const auto &[key, carry] : from) {
             const TCarriedVoice *x = taken(from, key), *y = taken(other, key);
-            if (bool(x) != bool(y) || (x && (x->Notes != y->Notes || x->TiedOut != y->TiedOut)))
+            if (x && y && (x->Notes != y->Notes || x->TiedOut != y->TiedOut))
+                return false;
+            if (bool(x) != bool(y) && (!(x ? x : y)->Notes.empty() || !nothingSounds(key.first)))
                 return false;
         }
         return true;
@@ -852,7 +876,10 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     // bar after it, which the filling tried), a whole layout may choose
     // another size: unless those lines, filled again, make way for the same
     // sizes, the layout starts over from the section's note size.
-    if (!sizeSteps_.empty() && firstBar <= SizeDecidedThrough() && !SameSizeSteps(firstBar, lastBar)) {
+    const bool checkSizes = !sizeSteps_.empty() && firstBar <= SizeDecidedThrough();
+    if (!checkSizes)
+        DropSizeLines();   // the change may reach bars they hold
+    if (checkSizes && !SameSizeSteps(firstBar, lastBar, partChanges ? &*partChanges : nullptr)) {
         const bool whole = complete_;
         noteSize_ = sectionNoteSize_;
         attempt_ = 1;
@@ -1045,6 +1072,13 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
         }
 }
 
+void TScorePages::DropSizeLines()
+{
+    for (TLine &line : sizeLines_)
+        dropped_.push_back(std::move(line));
+    sizeLines_.clear();
+}
+
 int32_t TScorePages::SizeDecidedThrough() const
 {
     int32_t through = 0;
@@ -1053,7 +1087,8 @@ int32_t TScorePages::SizeDecidedThrough() const
     return through;
 }
 
-bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar)
+bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar,
+                                const std::vector<TBarBuilder::TPartChange> *changes)
 {
     TScoreBase &e = *engine_;
     if (lines_.empty())
@@ -1069,10 +1104,10 @@ bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar)
             Pages.noteSize_ = NoteSize;
             Pages.PrepareEngine();
             Pages.engine_->Builder.ForgetBarAfterLine();
-            Pages.engine_->Builder.SetCarried(Carried);
+            Pages.engine_->Builder.SetCarried(std::move(Carried));
         }
-    } restore{*this, noteSize_, e.Builder.Carried()};
-    const TCarriedVoices start = LineStateOf(*lines_.front().Line).Start.Carried;
+    } restore{*this, noteSize_, e.Builder.TakeCarried()};
+    const TCarriedVoices &start = LineStateOf(*lines_.front().Line).Start.Carried;
     const int32_t room = std::min(PageRoom(true), PageRoom(false));
     enum class TFound { Same, Other, Unsure };
     // Whether a line started as one tried before: what the builder carries
@@ -1084,52 +1119,141 @@ bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar)
         compared.Carried = before.Carried;
         return compared == before;
     };
+    // Whether the line after line, starting at the bar, starts as the one
+    // tried before did: found from its first bar, without filling it.
+    std::vector<const TPrintTrackObject *> staves;
+    const auto NextStartsAs = [&](const TPageLineObject &line, const TLineStart &lineStart, size_t index,
+                                  int32_t bar, const TLineStart &before) {
+        if (before.FirstBar != bar)
+            return false;
+        TBarInfoObject first;
+        first.Ordinal = bar;
+        if (!ScoreBarStart(e, bar, first.BarNumber, first.StartTick))
+            return false;
+        // What the bar builder carries in is read by the staves of the
+        // line's first build: the print tracks its line info shows.
+        const TLineInfoList *stored = score_.LineList.get();
+        const int number = int(index) + 1;
+        const TLineInfoObject *info = stored && number < stored->Count() ? stored->Line(number) : nullptr;
+        const TPrintTrackList &tracks = *score_.PrintSection->PrintTrackList;
+        staves.clear();
+        for (int t = 0; t < tracks.Count(); ++t)
+            if (!info || t >= info->Singles->Count() || info->Singles->Single(t)->Visible)
+                staves.push_back(tracks.Track(t));
+        if (!SameCarryInto(staves, first.BarNumber, first.StartTick, e.Builder.Carried(), before.Carried))
+            return false;
+        e.LineStarts.Restart();
+        TLineStart next = e.LineStarts.StartOf(first, &line, &lineStart, e.NoteLayout);
+        next.Carried = before.Carried;
+        return next == before;
+    };
+    // Whether a start tried before names the score's staves as they are.
+    const auto StavesAsNow = [&](const TLineStart &before) {
+        const TPrintTrackList *tracks = score_.PrintSection->PrintTrackList.get();
+        if (!tracks || before.Tracks.size() != size_t(std::max(tracks->Count(), 0)))
+            return false;
+        for (int t = 0; t < tracks->Count(); ++t)
+            if (before.Tracks[size_t(t)].Track != tracks->Track(t))
+                return false;
+        return true;
+    };
     // The step's lines filled from the from'th line tried before, which
-    // follows on from the line before it filled again; unsure where that
-    // line ends elsewhere or the from'th line starts otherwise than before.
+    // starts as it did (the change lies after the bar it starts with); unsure
+    // where its start names staves the score no longer has.
     const auto check = [&](TSizeStep &step, size_t from) {
         std::vector<TLineStart> &tried = step.Lines;
+        if (from > 0 && !StavesAsNow(tried[from]))
+            return TFound::Unsure;
+        // The lines the last check filled at the size lend their bars.
+        std::vector<TLine> lending;
+        if (sizeLinesSize_ == step.NoteSize)
+            lending = std::exchange(sizeLines_, {});
+        const auto lent = [&](int32_t first) -> TLine * {
+            for (TLine &old : lending)
+                if (changes && old.FirstBar == first && old.Record)
+                    return &old;
+            return nullptr;
+        };
+        struct TFilled {
+            TScorePages &Pages;
+            std::vector<TLine> &Lending, Lines;
+            bool Keep = false;
+            ~TFilled()
+            {
+                // The records of the lines let go take the next lines' bars at once.
+                const auto drop = [&](TLine &line) {
+                    Pages.KeepSpare(line.Record);
+                    Pages.KeepSpare(line.HiddenRecord);
+                    Pages.dropped_.push_back(std::move(line));
+                };
+                Pages.DropSizeLines();
+                for (TLine &old : Lending)
+                    drop(old);
+                if (Keep)
+                    Pages.sizeLines_ = std::move(Lines);
+                for (TLine &line : Lines)
+                    drop(line);
+            }
+        } filled{*this, lending, {}};
         noteSize_ = step.NoteSize;
+        sizeLinesSize_ = step.NoteSize;
         PrepareEngine();
         e.Builder.ForgetBarAfterLine();
-        e.Builder.SetCarried(from > 0 ? tried[from - 1].Carried : start);
-        TLine previous;
-        int32_t bar = 1;
-        if (from > 0) {
-            previous = FillLineAt(tried[from - 1].FirstBar, int(from - 1), nullptr);
-            if (previous.BarCount <= 0 || previous.FirstBar + previous.BarCount != tried[from].FirstBar)
-                return TFound::Unsure;
-            bar = tried[from].FirstBar;
-        }
-        std::vector<TLineStart> lines(tried.begin(), tried.begin() + std::ptrdiff_t(from));
+        e.Builder.SetCarried(from > 0 ? tried[from].Carried : start);
+        int32_t bar = from > 0 ? tried[from].FirstBar : 1;
+        // The starts of the lines filled, from the from'th on.
+        std::vector<TLineStart> lines;
+        const auto keep = [&] {
+            for (size_t i = 0; i < lines.size(); ++i)
+                tried[from + i] = std::move(lines[i]);
+        };
         // The lines as a whole layout fills them at the size, up to the
         // first one too tall: it must make way for the same size.
         for (size_t index = from;; ++index) {
             if (bar > e.ScoreBarCount)
                 return TFound::Other;
-            TLine line = FillLineAt(bar, int(index), previous.Line.get());
+            TLine *replaced = lent(bar);
+            TLine line = FillLineAt(bar, int(index), filled.Lines.empty() ? nullptr : filled.Lines.back().Line.get(),
+                                    replaced ? replaced->BarCount : 0, true, replaced, changes,
+                                    index == from && from > 0 ? &tried[from] : nullptr);
             if (line.BarCount <= 0)
                 return TFound::Other;
             const TLineStart &started = LineStateOf(*line.Line).Start;
-            if (index == from && from > 0 && !StartsAs(*line.Line, started, tried[from]))
-                return TFound::Unsure;
             if (line.Height > room) {
                 if (SmallerNoteSize(step.NoteSize, room, line.Height) != step.Smaller)
                     return TFound::Other;
                 step.FirstBar = line.FirstBar;
                 step.BarCount = line.BarCount;
-                tried = std::move(lines);
+                tried.resize(from);
+                std::move(lines.begin(), lines.end(), std::back_inserter(tried));
+                filled.Lines.push_back(std::move(line));
+                filled.Keep = true;
                 return TFound::Same;
             }
             // A line after the change that starts as the one tried before
             // did fills as it did, and so do the lines after it.
             if (bar > lastBar && index < tried.size() && StartsAs(*line.Line, started, tried[index])) {
-                std::copy(lines.begin() + std::ptrdiff_t(from), lines.end(), tried.begin() + std::ptrdiff_t(from));
+                keep();
+                filled.Lines.push_back(std::move(line));
+                filled.Keep = true;
                 return TFound::Same;
             }
             lines.push_back(started);
             bar += line.BarCount;
-            previous = std::move(line);
+            if (bar > lastBar && index + 1 < tried.size() &&
+                NextStartsAs(*line.Line, started, index, bar, tried[index + 1])) {
+                keep();
+                filled.Lines.push_back(std::move(line));
+                filled.Keep = true;
+                return TFound::Same;
+            }
+            // Only the lines near the change are kept: the one before goes.
+            if (filled.Lines.size() == 2) {
+                KeepSpare(filled.Lines.front().Record);
+                KeepSpare(filled.Lines.front().HiddenRecord);
+                filled.Lines.erase(filled.Lines.begin());
+            }
+            filled.Lines.push_back(std::move(line));
         }
     };
     for (TSizeStep &step : sizeSteps_) {

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -273,10 +274,15 @@ private:
     // change does not reach; the line given goes after this.
     TLine FillLineAt(int32_t bar, int lineNumber, const TPageLineObject *previous, int32_t expectedBars = 0,
                      bool keepRecord = false, TLine *replaced = nullptr,
-                     const std::vector<TBarBuilder::TPartChange> *changes = nullptr);
+                     const std::vector<TBarBuilder::TPartChange> *changes = nullptr,
+                     const TLineStart *knownStart = nullptr);
     // Whether the two carries of the bar builder give the line's first bar
     // the same notes and ties.
     bool SameCarryInto(const TPageLineObject &line, const TCarriedVoices &a, const TCarriedVoices &b) const;
+    // The same for the print tracks of a line's staves, by position, with
+    // the song bar its first bar shows and the tick it starts at.
+    bool SameCarryInto(std::span<const TPrintTrackObject *const> staves, int32_t songBar, int32_t startTick,
+                       const TCarriedVoices &a, const TCarriedVoices &b) const;
     // Whether a line laid out before a change starts as it did when it
     // follows the line previous, with the bar builder's carry as it is.
     bool StartsAsBefore(TPageLineObject &line, TPageLineObject &previous) const;
@@ -314,7 +320,11 @@ private:
     // then chooses the size the pages have. The steps take the lines' bars.
     // After a change to bars firstBar..lastBar the lines tried before it
     // stand, and a line after it that starts as it did before ends the check.
-    bool SameSizeSteps(int32_t firstBar, int32_t lastBar);
+    // Lines filled again take over the bars the change (changes, where
+    // known) does not reach from the lines the last check filled.
+    bool SameSizeSteps(int32_t firstBar, int32_t lastBar, const std::vector<TBarBuilder::TPartChange> *changes);
+    // The lines the last check filled are freed in idle time.
+    void DropSizeLines();
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
     // The line info that leaves out the line's staves without notes or words
     // (none where every staff stays or none would). everyPlayer keeps every
@@ -383,6 +393,10 @@ private:
         std::vector<TLineStart> Lines;
     };
     std::vector<TSizeStep> sizeSteps_;
+    // The lines the last check of the steps filled, at sizeLinesSize_, with
+    // their records: the next check takes over their bars.
+    std::vector<TLine> sizeLines_;
+    double sizeLinesSize_ = 0;
     std::unique_ptr<TScoreBase> engine_;
     TScoreObserver *observer_ = nullptr;
     TShowAs showAs_;

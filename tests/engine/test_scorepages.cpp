@@ -527,14 +527,58 @@ TEST(ScorePages, ALineHidingStavesTakingOverBarsOfItsFirstBuildIsTheLineBuiltAga
         }
 }
 
+namespace {
+
+// A song of twenty bars, four a line, whose fifth line is too tall at the
+// section's note size: a note far below the melody's staff in bar 18.
+constexpr int LowerKey = 21, LowKey = 28, KeyOnTheStaff = 72;
+
+// Puts the melody's note on the second beat of the bar from one key to
+// another (0: none).
+void SetMelodyNote(TTapeSong &song, int32_t bar, int from, int to)
+{
+    constexpr int32_t Bar = 384;
+    TNoteCounterColl &notes = *song.GetPart(2, 0)->Notes;
+    const int32_t tick = (bar - 1) * Bar + 96;
+    if (from)
+        notes.DeleteNoteAt(tick, uint8_t(from));
+    TMidiMsg *on = nullptr, *off = nullptr;
+    if (to)
+        notes.PlaceNote(tick, tick + 96, 0x90, uint8_t(to), 90, 0, 0, 0, on, off, false, nullptr, nullptr);
+}
+
+TSongFixture TallFifthLineSong()
+{
+    std::string melody = "track 2: ", bass = "track 3: ";
+    for (int b = 0; b < 20; ++b) {
+        melody += std::string(b ? ", " : "") + "C5 w";
+        bass += std::string(b ? ", " : "") + "C3 w";
+    }
+    TSongFixture fixture = BuildSongFixture("time 4/4\n" + melody + "\n" + bass + "\n", 96);
+    TPrintSectionData &section = *fixture.Score->PrintSection;
+    section.NotSize = 12.0;
+    section.FreeLDiv = false;
+    section.BarsPLine = 4;
+    SetMelodyNote(*fixture.Song, 18, 0, LowKey);
+    return fixture;
+}
+
+std::string PagesText(TScorePages &pages)
+{
+    std::string text = pages.Summary();
+    for (const std::string &page : PageRecordings(pages, 1, pages.PageCount()))
+        text += page;
+    return text;
+}
+
+}  // namespace
+
 // A system further on, too tall at the section's note size, makes the notes
 // smaller; a change on a line before it is checked again from the line
 // before the change and on. Each change is laid out again to the pages of a
 // whole layout of the changed song, at the note size that layout chooses.
 TEST(ScorePages, AChangeBeforeTheSystemThatMadeTheNotesSmallerKeepsTheSizeOfAWholeLayout)
 {
-    constexpr int Low = 28, OnTheStaff = 72;
-    constexpr int32_t Bar = 384;
     const struct {
         const char *Name;
         int32_t At;    // the bar changed
@@ -542,58 +586,72 @@ TEST(ScorePages, AChangeBeforeTheSystemThatMadeTheNotesSmallerKeepsTheSizeOfAWho
         int After;     // and after it (0: none)
         int Growth;    // of the note size a whole layout chooses: -1 smaller, 0 the same, 1 larger
     } cases[] = {
-        {"a note put on the staff on the second line", 6, 0, OnTheStaff, 0},
-        {"a note put on the staff on the third line", 10, 0, OnTheStaff, 0},
-        {"a note put far below the staff on the second line", 6, 0, Low, 0},
-        {"the note far below on the fifth line taken away", 18, Low, 0, 1},
-    };
-    const auto setNote = [](TTapeSong &song, int32_t bar, int from, int to) {
-        TNoteCounterColl &notes = *song.GetPart(2, 0)->Notes;
-        const int32_t tick = (bar - 1) * Bar + 96;
-        if (from)
-            notes.DeleteNoteAt(tick, uint8_t(from));
-        TMidiMsg *on = nullptr, *off = nullptr;
-        if (to)
-            notes.PlaceNote(tick, tick + 96, 0x90, uint8_t(to), 90, 0, 0, 0, on, off, false, nullptr, nullptr);
-    };
-    const auto song = [&](int32_t bar, int key) {
-        std::string melody = "track 2: ", bass = "track 3: ";
-        for (int b = 0; b < 20; ++b) {
-            melody += std::string(b ? ", " : "") + "C5 w";
-            bass += std::string(b ? ", " : "") + "C3 w";
-        }
-        TSongFixture fixture = BuildSongFixture("time 4/4\n" + melody + "\n" + bass + "\n", 96);
-        TPrintSectionData &section = *fixture.Score->PrintSection;
-        section.NotSize = 12.0;
-        section.FreeLDiv = false;
-        section.BarsPLine = 4;
-        // The fifth line's note far below the staff makes it too tall.
-        setNote(*fixture.Song, 18, 0, Low);
-        if (bar != 18)
-            setNote(*fixture.Song, bar, 0, key);
-        return fixture;
-    };
-    const auto pictures = [](TScorePages &pages) {
-        std::string text = pages.Summary();
-        for (const std::string &page : PageRecordings(pages, 1, pages.PageCount()))
-            text += page;
-        return text;
+        {"a note put on the staff on the second line", 6, 0, KeyOnTheStaff, 0},
+        {"a note put on the staff on the third line", 10, 0, KeyOnTheStaff, 0},
+        {"a note put far below the staff on the second line", 6, 0, LowKey, 0},
+        {"the note far below on the fifth line taken away", 18, LowKey, 0, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        TSongFixture before = song(c.At, c.Before);
-        TSongFixture after = song(c.At, c.After);
-        if (c.At == 18)
-            setNote(*after.Song, 18, Low, c.After);
+        TSongFixture before = TallFifthLineSong();
+        TSongFixture after = TallFifthLineSong();
+        if (c.At != 18) {
+            SetMelodyNote(*before.Song, c.At, 0, c.Before);
+            SetMelodyNote(*after.Song, c.At, 0, c.Before);
+        }
+        SetMelodyNote(*after.Song, c.At, c.Before, c.After);
         TFixedMetricsRecording measure;
         TScorePages edited(*before.Song, *before.Score, 96, measure);
         const double size = edited.NoteSize();
         ASSERT_LT(size, 12.0);
-        setNote(*before.Song, c.At, c.Before, c.After);
+        SetMelodyNote(*before.Song, c.At, c.Before, c.After);
         edited.Relayout(c.At, c.At);
         TScorePages whole(*after.Song, *after.Score, 96, measure);
         EXPECT_EQ(edited.NoteSize(), whole.NoteSize());
-        EXPECT_EQ(pictures(edited), pictures(whole));
+        EXPECT_EQ(PagesText(edited), PagesText(whole));
         EXPECT_EQ((whole.NoteSize() > size) - (whole.NoteSize() < size), c.Growth);
     }
+}
+
+// Edits in turn before that system, most naming the part they change: each
+// check of the size fills the lines near the change again, taking over the
+// bars the change does not reach from the lines the check before filled.
+// After every edit the pages are those of a whole layout of the song.
+TEST(ScorePages, EditsInTurnBeforeTheSystemThatMadeTheNotesSmallerKeepTheSizeOfAWholeLayout)
+{
+    const struct {
+        const char *Name;
+        int32_t At;
+        int Before, After;
+        bool Named;   // the change names its part
+    } edits[] = {
+        {"a note put on the staff on the second line", 6, 0, KeyOnTheStaff, true},
+        {"the same note moved further below than the tall system's", 6, KeyOnTheStaff, LowerKey, true},
+        {"a note beside it on the same line", 7, 0, KeyOnTheStaff, true},
+        {"a note on the third line, its part not named", 10, 0, KeyOnTheStaff, false},
+        {"the note further below on the second line taken away", 6, LowerKey, 0, true},
+        {"a note on the line before the tall one", 15, 0, LowKey, true},
+        {"the note far below on the fifth line taken away", 18, LowKey, 0, true},
+    };
+    TSongFixture fixture = TallFifthLineSong();
+    TSongFixture after = TallFifthLineSong();
+    TFixedMetricsRecording measure;
+    TScorePages edited(*fixture.Song, *fixture.Score, 96, measure);
+    ASSERT_LT(edited.NoteSize(), 12.0);
+    std::vector<double> sizes;
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        SetMelodyNote(*fixture.Song, edit.At, edit.Before, edit.After);
+        SetMelodyNote(*after.Song, edit.At, edit.Before, edit.After);
+        if (edit.Named)
+            edited.SetChangedParts({{2, 0, edit.At, edit.At}});
+        edited.Relayout(edit.At, edit.At);
+        TScorePages whole(*after.Song, *after.Score, 96, measure);
+        EXPECT_EQ(edited.NoteSize(), whole.NoteSize());
+        EXPECT_EQ(PagesText(edited), PagesText(whole));
+        sizes.push_back(whole.NoteSize());
+    }
+    // The note below the tall system's made the notes smaller still, until taken away.
+    EXPECT_LT(sizes[1], sizes[0]);
+    EXPECT_GT(sizes[4], sizes[3]);
 }
