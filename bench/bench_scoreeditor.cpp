@@ -10,7 +10,9 @@
 //                        operations (one undo step), the lines holding it laid
 //                        out again and the view repainted; then undone the
 //                        same way: the figure is one of the two; the changed
-//                        band of the page's picture is painted again
+//                        band of the page's picture is painted again. The
+//                        idle steps after each (the note size checked, what
+//                        the change replaced freed) are timed apart
 // Counters: lines laid out and refilled and staves' bars built per step, the
 // pictures' memory; for the edit, its time to the relaid-out pages and the
 // repaint's time apart.
@@ -30,6 +32,7 @@
 #include "song/document/undostore.h"
 #include "song/maps/timesigmap.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -164,7 +167,7 @@ void EditorEditOnPage40(benchmark::State &state)
     }
     const int32_t tick = bar.StartTick;
     const int64_t laidOut = e.Pages()->LinesLaidOut();
-    double refilled = 0, repainted = 0, editMs = 0, paintMs = 0;
+    double refilled = 0, repainted = 0, editMs = 0, paintMs = 0, idleMs = 0;
     bool insert = true;
     // A key the staff's part does not sound at the tick.
     int key = -1;
@@ -199,6 +202,13 @@ void EditorEditOnPage40(benchmark::State &state)
         benchmark::DoNotOptimize(e.Grab(1));
         editMs += std::chrono::duration<double, std::milli>(edited - started).count();
         paintMs += std::chrono::duration<double, std::milli>(TClock::now() - edited).count();
+        // The editor's idle steps, as the event loop runs them before the next key.
+        state.PauseTiming();
+        const TClock::time_point idle = TClock::now();
+        for (int step = 0; step < 100 && e.Pages()->IdleWork(); ++step)
+            QCoreApplication::processEvents();
+        idleMs += std::chrono::duration<double, std::milli>(TClock::now() - idle).count();
+        state.ResumeTiming();
     }
     // The song as it was: the next run (the harness runs the function again
     // with more iterations) starts from the same notes, so that its figures
@@ -215,6 +225,7 @@ void EditorEditOnPage40(benchmark::State &state)
     state.counters["staff bars built"] = double(e.Pages()->StaffBarsBuilt() - builtBefore) / runs;
     state.counters["edit and relayout ms"] = editMs / runs;
     state.counters["repaint ms"] = paintMs / runs;
+    state.counters["idle ms"] = idleMs / runs;
     state.counters["lines laid out"] = double(e.Pages()->LinesLaidOut() - laidOut) / runs;
     state.counters["pages repainted"] = repainted / runs;
     state.counters["pages"] = e.Pages()->PageCount();

@@ -22,4 +22,7 @@ public:
     // whether it is selected (b), its start and end ticks (c, d).
     virtual void AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
                                    const TElementGeometry &geometry, int32_t c, int32_t d) = 0;
+    // The layout starts over: the lines laid out so far, and the items they
+    // hold, go now. Nothing the observer keeps of them is used after.
+    virtual void LinesLetGo() {}
 };

@@ -181,6 +181,8 @@ double SmallerNoteSize(double size, int32_t room, int32_t height)
 
 void TScorePages::Restart()
 {
+    if (observer_ && (!lines_.empty() || !stale_.empty()))
+        observer_->LinesLetGo();
     DropSizeLines();
     playerStaves_.clear();
     engine_->Builder.ForgetBarAfterLine();
@@ -429,6 +431,7 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
     noteSize_ = sectionNoteSize_;
     attempt_ = 1;
     sizeSteps_.clear();
+    sizeCheck_.reset();
     Restart();
     // The song is as it was: what the bars learnt from its notes holds.
     if (keepBars)
@@ -439,6 +442,7 @@ void TScorePages::SetContext(std::shared_ptr<TRenderContext> context, int throug
 
 bool TScorePages::LayOutMore(int lines, std::chrono::steady_clock::time_point until)
 {
+    CheckSizes();
     engine_->Builder.ForgetBarAfterLine();
     if (!FreeDropped(until))
         return complete_;
@@ -876,26 +880,30 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     // bar after it, which the filling tried), a whole layout may choose
     // another size: unless those lines, filled again, make way for the same
     // sizes, the layout starts over from the section's note size.
-    const bool checkSizes = !sizeSteps_.empty() && firstBar <= SizeDecidedThrough();
-    if (!checkSizes)
+    // A change the sizes are checked for, now or with the ones before it.
+    const bool reachesSizes = !sizeSteps_.empty() && firstBar <= SizeDecidedThrough();
+    if (reachesSizes && !sizeCheck_) {
+        sizeCheck_ = TSizeCheck{firstBar, lastBar, partChanges, throughPage};
+    } else if (sizeCheck_) {
+        // The bars beyond the lines tried keep out of the check; their parts
+        // stay changed for the lines it takes bars from.
+        TSizeCheck &check = *sizeCheck_;
+        if (reachesSizes) {
+            check.FirstBar = std::min(check.FirstBar, firstBar);
+            check.LastBar = std::max(check.LastBar, lastBar);
+        }
+        if (check.Changes && partChanges)
+            check.Changes->insert(check.Changes->end(), partChanges->begin(), partChanges->end());
+        else
+            check.Changes.reset();
+        check.ThroughPage = throughPage;
+    } else {
         DropSizeLines();   // the change may reach bars they hold
-    if (checkSizes && !SameSizeSteps(firstBar, lastBar, partChanges ? &*partChanges : nullptr)) {
-        const bool whole = complete_;
-        noteSize_ = sectionNoteSize_;
-        attempt_ = 1;
-        sizeSteps_.clear();
-        Restart();
-        // The lines that hold the changed bars keep their records for the
-        // next change, as lines laid out again do.
-        recordFrom_ = firstBar;
-        recordThrough_ = lastBar;
-        if (whole && throughPage > 0)
-            LayOutThroughPage(throughPage);
-        else if (whole)
-            LayOutMore(INT_MAX);
-        refilled_ = int(lines_.size());
-        return;
     }
+    // The pages in view first: with a page given, the sizes are checked in
+    // idle time.
+    if (sizeCheck_ && throughPage <= 0 && !CheckSizes())
+        return;
     // Stale lines (laid out before a change, not yet taken over) are taken
     // over only once the filling has passed the changed bars.
     if (!stale_.empty())
@@ -1070,6 +1078,30 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
                 LayOutMore(INT_MAX);
             return;
         }
+}
+
+bool TScorePages::CheckSizes()
+{
+    if (!sizeCheck_)
+        return true;
+    const TSizeCheck check = *std::exchange(sizeCheck_, std::nullopt);
+    if (SameSizeSteps(check.FirstBar, check.LastBar, check.Changes ? &*check.Changes : nullptr))
+        return true;
+    const bool whole = complete_;
+    noteSize_ = sectionNoteSize_;
+    attempt_ = 1;
+    sizeSteps_.clear();
+    Restart();
+    // The lines that hold the changed bars keep their records for the next
+    // change, as lines laid out again do.
+    recordFrom_ = check.FirstBar;
+    recordThrough_ = check.LastBar;
+    if (whole && check.ThroughPage > 0)
+        LayOutThroughPage(check.ThroughPage);
+    else if (whole)
+        LayOutMore(INT_MAX);
+    refilled_ = int(lines_.size());
+    return false;
 }
 
 void TScorePages::DropSizeLines()

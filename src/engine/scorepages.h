@@ -82,9 +82,13 @@ public:
     // The pages laid out so far: every page once Complete().
     int PageCount() const { return int(pages_.size()); }
     bool Complete() const { return complete_; }
-    // Work left for idle time: lines to lay out, or lines replaced by a
-    // change still to be freed (LayOutMore frees them).
-    bool IdleWork() const { return !complete_ || !dropped_.empty() || !droppedRecords_.empty(); }
+    // Work left for idle time: lines to lay out, a change to check against
+    // the note size, or lines replaced by a change still to be freed
+    // (LayOutMore does each).
+    bool IdleWork() const
+    {
+        return !complete_ || sizeCheck_.has_value() || !dropped_.empty() || !droppedRecords_.empty();
+    }
     // Lays out lines until the page is whole (the next line starts the page
     // after it) or the score ends.
     void LayOutThroughPage(int page);
@@ -137,6 +141,10 @@ public:
     // 0, only the lines through that page are laid out again now: where more
     // would follow, the lines after it are dropped and laid out when asked
     // for (LayOutThroughPage, LayOutMore), as after TFill::FirstPageFirst.
+    // Where the change reaches the lines that made the notes smaller, a whole
+    // layout may choose another size: without a page, that is checked now
+    // (laid out anew at once where it does); with one, the lines keep their
+    // size until LayOutMore checks it first.
     void Relayout(int32_t firstBar, int32_t lastBar, int throughPage = 0);
     // The same after a change to song bars first..last, the range the song
     // document reports for an edit and its undo: every score bar that shows
@@ -323,6 +331,11 @@ private:
     // Lines filled again take over the bars the change (changes, where
     // known) does not reach from the lines the last check filled.
     bool SameSizeSteps(int32_t firstBar, int32_t lastBar, const std::vector<TBarBuilder::TPartChange> *changes);
+    // Checks the changes waiting for it against the sizes: where a whole
+    // layout may choose another size, the layout starts over from the
+    // section's note size, laid out again as far as it was (through the page
+    // the change gave, where it gave one). False then.
+    bool CheckSizes();
     // The lines the last check filled are freed in idle time.
     void DropSizeLines();
     std::unique_ptr<TPageLineObject> NewLine(int32_t bar, const TLineInfoObject *info) const;
@@ -397,6 +410,14 @@ private:
     // their records: the next check takes over their bars.
     std::vector<TLine> sizeLines_;
     double sizeLinesSize_ = 0;
+    // The changes since the last check of the steps: their bars, their parts
+    // (none: not known) and the page they were laid out again through.
+    struct TSizeCheck {
+        int32_t FirstBar = 0, LastBar = 0;
+        std::optional<std::vector<TBarBuilder::TPartChange>> Changes;
+        int ThroughPage = 0;
+    };
+    std::optional<TSizeCheck> sizeCheck_;
     std::unique_ptr<TScoreBase> engine_;
     TScoreObserver *observer_ = nullptr;
     TShowAs showAs_;

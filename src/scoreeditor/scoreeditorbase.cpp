@@ -91,6 +91,8 @@ void TScoreEditorBase::BindEngine(const TTapeSong *song, const TScoreData *score
     }
 }
 
+void TScoreEditorBase::LinesLetGo() { ForgetMarkedObjects(); }
+
 void TScoreEditorBase::RebindContext(std::shared_ptr<TRenderContext> context, int throughPage)
 {
     if (!pages_ || !context)

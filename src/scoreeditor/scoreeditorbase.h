@@ -419,6 +419,8 @@ public:
     // The score observer: selected slurs report their handles to the selection.
     void AfterPaintElement(TWoxObject *element, int32_t value, int32_t a, int32_t b, int32_t kind,
                            const TElementGeometry &geometry, int32_t c, int32_t d) override;
+    // The layout starts over: the marks of its items are let go first.
+    void LinesLetGo() override;
 
 protected:
     // FHit on a bar of a staff: where it lies, the staff's track, the index

@@ -2,6 +2,7 @@
 #include "songfixture.h"
 
 #include "engine/pitchspelling.h"
+#include "engine/scoreobserver.h"
 #include "engine/scorepages.h"
 #include "engine/scoresetup.h"
 
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include <sstream>
 #include <stdexcept>
@@ -616,7 +618,8 @@ TEST(ScorePages, AChangeBeforeTheSystemThatMadeTheNotesSmallerKeepsTheSizeOfAWho
 // Edits in turn before that system, most naming the part they change: each
 // check of the size fills the lines near the change again, taking over the
 // bars the change does not reach from the lines the check before filled.
-// After every edit the pages are those of a whole layout of the song.
+// After every edit the pages are those of a whole layout of the song: at
+// once, or laid out again through page 1 and checked in idle time.
 TEST(ScorePages, EditsInTurnBeforeTheSystemThatMadeTheNotesSmallerKeepTheSizeOfAWholeLayout)
 {
     const struct {
@@ -633,25 +636,61 @@ TEST(ScorePages, EditsInTurnBeforeTheSystemThatMadeTheNotesSmallerKeepTheSizeOfA
         {"a note on the line before the tall one", 15, 0, LowKey, true},
         {"the note far below on the fifth line taken away", 18, LowKey, 0, true},
     };
-    TSongFixture fixture = TallFifthLineSong();
-    TSongFixture after = TallFifthLineSong();
-    TFixedMetricsRecording measure;
-    TScorePages edited(*fixture.Song, *fixture.Score, 96, measure);
-    ASSERT_LT(edited.NoteSize(), 12.0);
-    std::vector<double> sizes;
-    for (const auto &edit : edits) {
-        SCOPED_TRACE(edit.Name);
-        SetMelodyNote(*fixture.Song, edit.At, edit.Before, edit.After);
-        SetMelodyNote(*after.Song, edit.At, edit.Before, edit.After);
-        if (edit.Named)
-            edited.SetChangedParts({{2, 0, edit.At, edit.At}});
-        edited.Relayout(edit.At, edit.At);
-        TScorePages whole(*after.Song, *after.Score, 96, measure);
-        EXPECT_EQ(edited.NoteSize(), whole.NoteSize());
-        EXPECT_EQ(PagesText(edited), PagesText(whole));
-        sizes.push_back(whole.NoteSize());
+    for (const int throughPage : {0, 1}) {
+        SCOPED_TRACE(throughPage);
+        TSongFixture fixture = TallFifthLineSong();
+        TSongFixture after = TallFifthLineSong();
+        TFixedMetricsRecording measure;
+        TScorePages edited(*fixture.Song, *fixture.Score, 96, measure);
+        ASSERT_LT(edited.NoteSize(), 12.0);
+        std::vector<double> sizes;
+        for (const auto &edit : edits) {
+            SCOPED_TRACE(edit.Name);
+            SetMelodyNote(*fixture.Song, edit.At, edit.Before, edit.After);
+            SetMelodyNote(*after.Song, edit.At, edit.Before, edit.After);
+            if (edit.Named)
+                edited.SetChangedParts({{2, 0, edit.At, edit.At}});
+            const double size = edited.NoteSize();
+            edited.Relayout(edit.At, edit.At, throughPage);
+            TScorePages whole(*after.Song, *after.Score, 96, measure);
+            if (throughPage > 0) {
+                // Larger notes wait for idle time.
+                if (whole.NoteSize() > size)
+                    EXPECT_EQ(edited.NoteSize(), size);
+                edited.LayOutMore(INT_MAX);
+            }
+            EXPECT_EQ(edited.NoteSize(), whole.NoteSize());
+            EXPECT_EQ(PagesText(edited), PagesText(whole));
+            sizes.push_back(whole.NoteSize());
+        }
+        // The note below the tall system's made the notes smaller still, until taken away.
+        EXPECT_LT(sizes[1], sizes[0]);
+        EXPECT_GT(sizes[4], sizes[3]);
     }
-    // The note below the tall system's made the notes smaller still, until taken away.
-    EXPECT_LT(sizes[1], sizes[0]);
-    EXPECT_GT(sizes[4], sizes[3]);
+}
+
+// The pages tell their observer before the lines laid out so far go, while
+// they are still there: when the idle layout reaches the system too tall
+// for the note size page 1 was laid out at.
+TEST(ScorePages, TheObserverHearsBeforeTheLinesGoWhenTheLayoutStartsOver)
+{
+    struct TObserver : TScoreObserver {
+        TScorePages *Pages = nullptr;
+        std::vector<int> LinesThen;   // the lines of page 1 at each call
+        void AfterPaintElement(TWoxObject *, int32_t, int32_t, int32_t, int32_t, const TElementGeometry &, int32_t,
+                               int32_t) override
+        {
+        }
+        void LinesLetGo() override { LinesThen.push_back(Pages->LineCount(1)); }
+    } observer;
+    TSongFixture fixture = TallFifthLineSong();
+    TFixedMetricsRecording measure;
+    TScorePages pages(*fixture.Song, *fixture.Score, 96, measure, nullptr, TScorePages::TFill::FirstPageFirst);
+    observer.Pages = &pages;
+    pages.SetObserver(&observer);
+    const double size = pages.NoteSize();
+    pages.LayOutMore(INT_MAX);
+    ASSERT_LT(pages.NoteSize(), size);
+    ASSERT_EQ(observer.LinesThen.size(), 1u);
+    EXPECT_GT(observer.LinesThen[0], 0);
 }

@@ -242,6 +242,7 @@ void TScoreEditor::LayOutAll()
     layoutTimer_.stop();
     FreeDroppedUndo();
     ApplyLayoutChange(before);
+    FindMarksAgain();
 }
 
 void TScoreEditor::FreeDroppedUndo()
@@ -262,6 +263,7 @@ void TScoreEditor::LayOutThroughPage(int page)
         return;
     }
     ApplyLayoutChange(before);
+    FindMarksAgain();
 }
 
 void TScoreEditor::LayOutIdle()
@@ -286,6 +288,32 @@ void TScoreEditor::LayOutIdle()
     if (!Pages()->IdleWork())
         layoutTimer_.stop();
     ApplyLayoutChange(before);
+    FindMarksAgain();
+}
+
+void TScoreEditor::LinesLetGo()
+{
+    // The marks point into the lines: they go first. The pages may be in
+    // the middle of a paint; their pictures are dropped once laid out.
+    const std::vector<TNoteMarkKey> keys = MarkedNoteKeys();
+    letGoMarks_.insert(letGoMarks_.end(), keys.begin(), keys.end());
+    ForgetMarkedObjects();
+    marks_.clear();
+    ghosts_.clear();
+    linesLetGo_ = true;
+    update();
+}
+
+void TScoreEditor::FindMarksAgain()
+{
+    if (!linesLetGo_)
+        return;
+    linesLetGo_ = false;
+    pictures_.DropAll();
+    RefreshHit();
+    barCursor_.reset();
+    hoverHit_ = {};
+    MarkNotesAgain(std::exchange(letGoMarks_, {}));
 }
 
 void TScoreEditor::DropRecordings()
@@ -1375,6 +1403,7 @@ bool TScoreEditor::RebuildBarRange(int32_t firstBar, int32_t lastBar)
     hoverHit_ = {};
     ApplyLayoutChange(before);
     MarkNotesAgain(keptNotes);
+    FindMarksAgain();
     return Pages()->PageCount() != before;
 }
 

@@ -284,6 +284,10 @@ private:
         int Key = 0;
     };
     std::vector<TNoteMarkKey> MarkedNoteKeys() const;
+    // The layout starts over: the marked notes are found again once it has
+    // laid out (FindMarksAgain), as after an edit.
+    void LinesLetGo() override;
+    void FindMarksAgain();
     void MarkNotesAgain(const std::vector<TNoteMarkKey> &keys);
     void MarkNoteKeys(const std::vector<TNoteMarkKey> &keys);
     // Marks for the notes marked without one whose pages came into view.
@@ -430,6 +434,9 @@ private:
     std::optional<TScoreOverlay> playCursor_;
     std::optional<TScoreOverlay> barCursor_;
     TScoreHit hoverHit_;   // what the bar cursor shows
+    // The layout started over: the notes marked before, to be marked again.
+    bool linesLetGo_ = false;
+    std::vector<TNoteMarkKey> letGoMarks_;
     QRect stepCursor_;   // page units on the current page; empty: none
     TKeyCursor keyCursor_;
     void AnnounceKeyCursor();
