@@ -83,6 +83,11 @@ struct TLineStart {
     TCarriedVoices Carried;           // the bar builder's carry when the line's first bar is built
     const TTrackStart *Of(const TPrintTrackObject *track) const;
     bool operator==(const TLineStart &) const = default;
+    // Equal in every field but the carry.
+    bool SameButCarry(const TLineStart &other) const
+    {
+        return FirstBar == other.FirstBar && FollowsOn == other.FollowsOn && Tracks == other.Tracks;
+    }
 };
 
 // ---- Drawing ----

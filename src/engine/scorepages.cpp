@@ -478,7 +478,7 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     result.Line = NewLine(bar, info);
     // What the bar builder carries into the line's first bar, kept with
     // the line's start state.
-    const TCarriedVoices carried = e.Builder.Carried();
+    TCarriedVoices carried = e.Builder.Carried();
     // The line's bars follow each other closely: the layout threads wait for them awake.
     const TLayoutWorkers::TAwake awake(workers_.get());
     // The builder stops recording and lets go of the line it takes bars
@@ -563,7 +563,7 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
     }
     TPageLineObject &line = *result.Line;
     line.ArrangeStaves(info, 0, false, zoom_);
-    LineStateOf(line).Start.Carried = carried;
+    LineStateOf(line).Start.Carried = std::move(carried);
     if (knownStart)
         e.TakeLineStart(line, *knownStart);
     else
@@ -586,7 +586,7 @@ TScorePages::TLine TScorePages::FillLineAt(int32_t bar, int lineNumber, const TP
         } hiding{firstLineHides_};
         firstLineHides_ = true;
         e.Builder.ForgetBarAfterLine();
-        e.Builder.SetCarried(carried);
+        e.Builder.SetCarried(LineStateOf(line).Start.Carried);
         return FillLineAt(bar, lineNumber, previous, expectedBars, keepRecord, replaced, changes);
     }
     return result;
@@ -732,9 +732,7 @@ bool TScorePages::StartsAsBefore(TPageLineObject &line, TPageLineObject &previou
     const TLineState &kept = LineStateOf(line);
     if (!SameCarryInto(line, e.Builder.Carried(), kept.Start.Carried))
         return false;
-    TLineStart start = e.LineStarts.StartOf(line, &previous, &LineStateOf(previous).Start, e.NoteLayout);
-    start.Carried = kept.Start.Carried;
-    return start == kept.Start;
+    return e.LineStarts.StartOf(line, &previous, &LineStateOf(previous).Start, e.NoteLayout).SameButCarry(kept.Start);
 }
 
 void TScorePages::SetLayoutThreads(int threads)
@@ -917,7 +915,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
         return;
     if (k > 0 && lines_[k].FirstBar >= firstBar)
         --k;
-    const TCarriedVoices carriedAtEnd = e.Builder.Carried();
+    const TCarriedVoices carriedAtEnd = e.Builder.TakeCarried();
     e.Builder.SetCarried(LineStateOf(*lines_[k].Line).Start.Carried);
     const bool numbered = score_.LineList && score_.LineList->Count() > 0;
     std::vector<TLine> fresh;
@@ -1147,9 +1145,7 @@ bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar,
     const auto StartsAs = [&](const TPageLineObject &line, const TLineStart &started, const TLineStart &before) {
         if (started.FirstBar != before.FirstBar || !SameCarryInto(line, started.Carried, before.Carried))
             return false;
-        TLineStart compared = started;
-        compared.Carried = before.Carried;
-        return compared == before;
+        return started.SameButCarry(before);
     };
     // Whether the line after line, starting at the bar, starts as the one
     // tried before did: found from its first bar, without filling it.
@@ -1175,9 +1171,7 @@ bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar,
         if (!SameCarryInto(staves, first.BarNumber, first.StartTick, e.Builder.Carried(), before.Carried))
             return false;
         e.LineStarts.Restart();
-        TLineStart next = e.LineStarts.StartOf(first, &line, &lineStart, e.NoteLayout);
-        next.Carried = before.Carried;
-        return next == before;
+        return e.LineStarts.StartOf(first, &line, &lineStart, e.NoteLayout).SameButCarry(before);
     };
     // Whether a start tried before names the score's staves as they are.
     const auto StavesAsNow = [&](const TLineStart &before) {
