@@ -851,13 +851,16 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     TScoreBase &e = *engine_;
     e.ScoreBarCount = score_.FieldList->TotalBars();
     // A line laid out again takes over the bars of the line it replaces
-    // that no change reaches, where the change names its parts.
+    // that no change reaches: the parts the change names, or every part in
+    // the changed bars.
     std::optional<std::vector<TBarBuilder::TPartChange>> partChanges;
     if (changedPartsKnown_) {
         partChanges.emplace();
         for (const TChangedPart &changed : changedParts_)
             partChanges->push_back({song_.GetPart(changed.Track, changed.PartIndex), changed.FromSongBar,
                                     changed.ToSongBar});
+    } else {
+        partChanges = EveryPartIn(firstBar, lastBar);
     }
     // Also where the changed bars are laid out later.
     const std::optional<std::vector<int32_t>> changedTracks = UpdatePartIndexes(firstBar, lastBar);
@@ -880,8 +883,13 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     // sizes, the layout starts over from the section's note size.
     // A change the sizes are checked for, now or with the ones before it.
     const bool reachesSizes = !sizeSteps_.empty() && firstBar <= SizeDecidedThrough();
+    // The check takes bars over from the lines it filled before: a change
+    // without named parts names every part in its bars.
+    std::optional<std::vector<TBarBuilder::TPartChange>> sizeChanges = partChanges;
+    if (!sizeChanges && (reachesSizes || sizeCheck_))
+        sizeChanges = EveryPartIn(firstBar, lastBar);
     if (reachesSizes && !sizeCheck_) {
-        sizeCheck_ = TSizeCheck{firstBar, lastBar, partChanges, throughPage};
+        sizeCheck_ = TSizeCheck{firstBar, lastBar, std::move(sizeChanges), throughPage};
     } else if (sizeCheck_) {
         // The bars beyond the lines tried keep out of the check; their parts
         // stay changed for the lines it takes bars from.
@@ -890,8 +898,8 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
             check.FirstBar = std::min(check.FirstBar, firstBar);
             check.LastBar = std::max(check.LastBar, lastBar);
         }
-        if (check.Changes && partChanges)
-            check.Changes->insert(check.Changes->end(), partChanges->begin(), partChanges->end());
+        if (check.Changes && sizeChanges)
+            check.Changes->insert(check.Changes->end(), sizeChanges->begin(), sizeChanges->end());
         else
             check.Changes.reset();
         check.ThroughPage = throughPage;
@@ -1076,6 +1084,28 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
                 LayOutMore(INT_MAX);
             return;
         }
+}
+
+std::vector<TBarBuilder::TPartChange> TScorePages::EveryPartIn(int32_t firstBar, int32_t lastBar) const
+{
+    int32_t from = INT32_MAX, to = INT32_MIN;
+    const int32_t last = std::min(lastBar, score_.FieldList->TotalBars());
+    for (int32_t s = std::max(firstBar, 1); s <= last; ++s) {
+        const int32_t songBar = score_.FieldList->ScoreBarToSongBar(s);
+        from = std::min(from, songBar);
+        to = std::max(to, songBar);
+    }
+    // Bars beyond the score reach every song bar after those.
+    if (from > to)
+        from = INT32_MIN;
+    if (from == INT32_MIN || lastBar > last)
+        to = INT32_MAX;
+    std::vector<TBarBuilder::TPartChange> changes;
+    for (int t = 1; t <= TTapeSong::TrackCount; ++t)
+        if (const TTrackHeader *track = song_.Track(t); track && track->Parts)
+            for (int p = 0; p < track->Parts->Count(); ++p)
+                changes.push_back({track->Parts->Part(p), from, to});
+    return changes;
 }
 
 bool TScorePages::CheckSizes()

@@ -331,6 +331,9 @@ private:
     // Lines filled again take over the bars the change (changes, where
     // known) does not reach from the lines the last check filled.
     bool SameSizeSteps(int32_t firstBar, int32_t lastBar, const std::vector<TBarBuilder::TPartChange> *changes);
+    // A change to score bars first..last that names no parts: every part
+    // changed in their song bars, and nowhere else.
+    std::vector<TBarBuilder::TPartChange> EveryPartIn(int32_t firstBar, int32_t lastBar) const;
     // Checks the changes waiting for it against the sizes: where a whole
     // layout may choose another size, the layout starts over from the
     // section's note size, laid out again as far as it was (through the page
