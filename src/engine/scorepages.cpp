@@ -853,12 +853,11 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     // A line laid out again takes over the bars of the line it replaces
     // that no change reaches: the parts the change names, or every part in
     // the changed bars.
-    std::optional<std::vector<TBarBuilder::TPartChange>> partChanges;
+    std::vector<TBarBuilder::TPartChange> partChanges;
     if (changedPartsKnown_) {
-        partChanges.emplace();
         for (const TChangedPart &changed : changedParts_)
-            partChanges->push_back({song_.GetPart(changed.Track, changed.PartIndex), changed.FromSongBar,
-                                    changed.ToSongBar});
+            partChanges.push_back({song_.GetPart(changed.Track, changed.PartIndex), changed.FromSongBar,
+                                   changed.ToSongBar});
     } else {
         partChanges = EveryPartIn(firstBar, lastBar);
     }
@@ -873,9 +872,9 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
         lastBar = std::max(lastBar, e.ScoreBarCount);
         // Their staves' bars are all spelled anew.
         for (const int32_t track : movedKeys)
-            if (const TTrackHeader *header = partChanges ? song_.Track(track) : nullptr; header && header->Parts)
+            if (const TTrackHeader *header = song_.Track(track); header && header->Parts)
                 for (int p = 0; p < header->Parts->Count(); ++p)
-                    partChanges->push_back({header->Parts->Part(p), INT32_MIN, INT32_MAX});
+                    partChanges.push_back({header->Parts->Part(p), INT32_MIN, INT32_MAX});
     }
     // Where the change reaches a line that made the notes smaller (or the
     // bar after it, which the filling tried), a whole layout may choose
@@ -883,13 +882,8 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     // sizes, the layout starts over from the section's note size.
     // A change the sizes are checked for, now or with the ones before it.
     const bool reachesSizes = !sizeSteps_.empty() && firstBar <= SizeDecidedThrough();
-    // The check takes bars over from the lines it filled before: a change
-    // without named parts names every part in its bars.
-    std::optional<std::vector<TBarBuilder::TPartChange>> sizeChanges = partChanges;
-    if (!sizeChanges && (reachesSizes || sizeCheck_))
-        sizeChanges = EveryPartIn(firstBar, lastBar);
     if (reachesSizes && !sizeCheck_) {
-        sizeCheck_ = TSizeCheck{firstBar, lastBar, std::move(sizeChanges), throughPage};
+        sizeCheck_ = TSizeCheck{firstBar, lastBar, partChanges, throughPage};
     } else if (sizeCheck_) {
         // The bars beyond the lines tried keep out of the check; their parts
         // stay changed for the lines it takes bars from.
@@ -898,10 +892,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
             check.FirstBar = std::min(check.FirstBar, firstBar);
             check.LastBar = std::max(check.LastBar, lastBar);
         }
-        if (check.Changes && sizeChanges)
-            check.Changes->insert(check.Changes->end(), sizeChanges->begin(), sizeChanges->end());
-        else
-            check.Changes.reset();
+        check.Changes.insert(check.Changes.end(), partChanges.begin(), partChanges.end());
         check.ThroughPage = throughPage;
     } else {
         DropSizeLines();   // the change may reach bars they hold
@@ -970,7 +961,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
     } shifted{barCache_};
     size_t lending = k;
     const auto lendThrough = [&](int32_t lastLent) {
-        if (!takeOverBars_ || !partChanges)
+        if (!takeOverBars_)
             return;
         if (!barCache_)
             barCache_ = std::make_unique<TBarCache>();
@@ -995,7 +986,7 @@ void TScorePages::Relayout(int32_t firstBar, int32_t lastBar, int throughPage)
         if (!replaced)
             lendThrough(bar + std::max<int32_t>(64, 2 * (fresh.empty() ? 0 : fresh.back().BarCount)));
         TLine line = FillLineAt(bar, int(k + fresh.size()), previous, expected, true, replaced,
-                                partChanges ? &*partChanges : nullptr);
+                                &partChanges);
         ++refilled_;
         if (line.BarCount <= 0)
             break;
@@ -1113,7 +1104,7 @@ bool TScorePages::CheckSizes()
     if (!sizeCheck_)
         return true;
     const TSizeCheck check = *std::exchange(sizeCheck_, std::nullopt);
-    if (SameSizeSteps(check.FirstBar, check.LastBar, check.Changes ? &*check.Changes : nullptr))
+    if (SameSizeSteps(check.FirstBar, check.LastBar, check.Changes))
         return true;
     const bool whole = complete_;
     noteSize_ = sectionNoteSize_;
@@ -1148,7 +1139,7 @@ int32_t TScorePages::SizeDecidedThrough() const
 }
 
 bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar,
-                                const std::vector<TBarBuilder::TPartChange> *changes)
+                                const std::vector<TBarBuilder::TPartChange> &changes)
 {
     TScoreBase &e = *engine_;
     if (lines_.empty())
@@ -1226,7 +1217,7 @@ bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar,
             lending = std::exchange(sizeLines_, {});
         const auto lent = [&](int32_t first) -> TLine * {
             for (TLine &old : lending)
-                if (changes && old.FirstBar == first && old.Record)
+                if (old.FirstBar == first && old.Record)
                     return &old;
             return nullptr;
         };
@@ -1270,7 +1261,7 @@ bool TScorePages::SameSizeSteps(int32_t firstBar, int32_t lastBar,
                 return TFound::Other;
             TLine *replaced = lent(bar);
             TLine line = FillLineAt(bar, int(index), filled.Lines.empty() ? nullptr : filled.Lines.back().Line.get(),
-                                    replaced ? replaced->BarCount : 0, true, replaced, changes,
+                                    replaced ? replaced->BarCount : 0, true, replaced, &changes,
                                     index == from && from > 0 ? &tried[from] : nullptr);
             if (line.BarCount <= 0)
                 return TFound::Other;

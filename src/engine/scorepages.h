@@ -328,9 +328,9 @@ private:
     // then chooses the size the pages have. The steps take the lines' bars.
     // After a change to bars firstBar..lastBar the lines tried before it
     // stand, and a line after it that starts as it did before ends the check.
-    // Lines filled again take over the bars the change (changes, where
-    // known) does not reach from the lines the last check filled.
-    bool SameSizeSteps(int32_t firstBar, int32_t lastBar, const std::vector<TBarBuilder::TPartChange> *changes);
+    // Lines filled again take over the bars the changes do not reach from
+    // the lines the last check filled.
+    bool SameSizeSteps(int32_t firstBar, int32_t lastBar, const std::vector<TBarBuilder::TPartChange> &changes);
     // A change to score bars first..last that names no parts: every part
     // changed in their song bars, and nowhere else.
     std::vector<TBarBuilder::TPartChange> EveryPartIn(int32_t firstBar, int32_t lastBar) const;
@@ -414,10 +414,10 @@ private:
     std::vector<TLine> sizeLines_;
     double sizeLinesSize_ = 0;
     // The changes since the last check of the steps: their bars, their parts
-    // (none: not known) and the page they were laid out again through.
+    // and the page they were laid out again through.
     struct TSizeCheck {
         int32_t FirstBar = 0, LastBar = 0;
-        std::optional<std::vector<TBarBuilder::TPartChange>> Changes;
+        std::vector<TBarBuilder::TPartChange> Changes;
         int ThroughPage = 0;
     };
     std::optional<TSizeCheck> sizeCheck_;

@@ -6,6 +6,7 @@
 #include "layout/printsection.h"
 #include "layout/printtrack.h"
 #include "layout/scoredata.h"
+#include "platform/canvas/recordingcanvas.h"
 #include "song/document/undostore.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,18 @@ QPoint Show(TScoreEditor &e, int page, QPoint at)
 QPoint ShowSpot(TScoreEditor &e, const TStaffSpot &spot)
 {
     return Show(e, spot.Page, PagePoint(e, spot));
+}
+
+QPoint FirstNoteHead(TScoreEditor &e)
+{
+    TRecording_Canvas canvas(TScoreEditorBase::LayoutDpi);
+    e.Pages()->PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
+    for (const TRecordedOperation &op : canvas.Operations())
+        if (op.Item.Kind == pkNote && op.Item.Object && op.Box.Right - op.Box.Left >= 2 &&
+            op.Box.Bottom - op.Box.Top >= 2)
+            return QPoint((op.Box.Left + op.Box.Right) / 2, (op.Box.Top + op.Box.Bottom) / 2);
+    ADD_FAILURE() << "no note on page 1";
+    return {};
 }
 
 void HeldMove(TScoreEditor &e, QPoint view, Qt::KeyboardModifiers modifiers)

@@ -35,6 +35,8 @@ TStaffSpot SpotOfStaff(TScoreEditor &e, int printTrack, int bar, double steps, i
 // The view point of a page point, the page scrolled so that it shows.
 QPoint Show(TScoreEditor &e, int page, QPoint at);
 QPoint ShowSpot(TScoreEditor &e, const TStaffSpot &spot);
+// The page point at the centre of the first note head drawn on page 1.
+QPoint FirstNoteHead(TScoreEditor &e);
 // The pointer with the left button held.
 void HeldMove(TScoreEditor &e, QPoint view, Qt::KeyboardModifiers modifiers = {});
 void Hover(TScoreEditor &e, QPoint view);

@@ -52,18 +52,6 @@ size_t LinePainted(TLineEditor &line, uint8_t kind)
     return objects.size();
 }
 
-// The page point at the centre of the first note head drawn on page 1.
-QPoint FirstNoteHead(TScoreEditor &e)
-{
-    TRecording_Canvas canvas(TScoreEditorBase::LayoutDpi);
-    e.Pages()->PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
-    for (const TRecordedOperation &op : canvas.Operations())
-        if (op.Item.Kind == pkNote && op.Item.Object && op.Box.Right - op.Box.Left >= 2 && op.Box.Bottom - op.Box.Top >= 2)
-            return QPoint((op.Box.Left + op.Box.Right) / 2, (op.Box.Top + op.Box.Bottom) / 2);
-    ADD_FAILURE() << "no note on page 1";
-    return {};
-}
-
 struct TAbandonedDrag {
     const char *Name;
     // Starts the gesture and moves it; Escape and the release follow.
@@ -88,7 +76,7 @@ TEST(EditAbandon, EscapeDuringADragLeavesTheSongAndItsStoreAsTheyWere)
         {"marked note dragged up",
          [](TSession &s, bool complete) {
              TScoreEditor &e = s.E();
-             const QPoint at = mousetest::Show(e, 1, FirstNoteHead(e));
+             const QPoint at = mousetest::Show(e, 1, mousetest::FirstNoteHead(e));
              QTest::mouseClick(&e, Qt::LeftButton, {}, at);
              ASSERT_EQ(e.Selection().Count(), 1);
              const int32_t step = int32_t(std::lround(30 * e.Pages()->NoteSize() * e.Zoom()));

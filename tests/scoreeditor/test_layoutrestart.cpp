@@ -4,7 +4,6 @@
 
 #include "document/markedlist.h"
 #include "engine/scoreobserver.h"
-#include "platform/canvas/recordingcanvas.h"
 
 #include <QTest>
 
@@ -12,28 +11,11 @@
 
 #include <tuple>
 
-namespace {
-
-// The page point at the centre of the first note head drawn on page 1.
-QPoint FirstDrawnNoteHead(TScoreEditor &e)
-{
-    TRecording_Canvas canvas(TScoreEditorBase::LayoutDpi);
-    e.Pages()->PaintPages(1, 1, [&](int) -> TWOX_Canvas & { return canvas; }, [](int) {});
-    for (const TRecordedOperation &op : canvas.Operations())
-        if (op.Item.Kind == pkNote && op.Item.Object && op.Box.Right - op.Box.Left >= 2 &&
-            op.Box.Bottom - op.Box.Top >= 2)
-            return QPoint((op.Box.Left + op.Box.Right) / 2, (op.Box.Top + op.Box.Bottom) / 2);
-    ADD_FAILURE() << "no note on page 1";
-    return {};
-}
-
-}  // namespace
-
 TEST(LayoutRestart, NotesMarkedWhenTheLinesAreLetGoAreMarkedAgainOnceLaidOut)
 {
     mousetest::TSession session("hymn_two_staves.mid");
     TScoreEditor &e = session.E();
-    const QPoint note = mousetest::Show(e, 1, FirstDrawnNoteHead(e));
+    const QPoint note = mousetest::Show(e, 1, mousetest::FirstNoteHead(e));
     QTest::mouseClick(&e, Qt::LeftButton, {}, note);
     ASSERT_EQ(e.Selection().Count(), 1);
     const auto keyOf = [&] {
